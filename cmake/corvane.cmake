@@ -1,0 +1,27 @@
+# Shared compile settings for our own targets.
+function(corvane_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE TOML_HEADER_ONLY=0)
+endfunction()
+
+# Precompiled standard headers: the heavy third-party headers stay out on purpose.
+function(corvane_std_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <cstdint> <expected> <filesystem> <functional> <map>
+    <memory> <optional> <string> <string_view> <unordered_map> <utility>
+    <variant> <vector>)
+endfunction()
+
+# One GoogleTest executable per library; tests are listed at test time so a
+# build never has to run them.
+function(corvane_test_executable name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  corvane_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${ARG_DIR})
+  corvane_std_pch(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,85 @@
+#pragma once
+// Unicode text services. Everything that needs case mapping, character
+// properties, normalisation or UTF-8 checking calls this module, never
+// <cctype> or ICU directly. Texts are UTF-8 in std::string; a "char" here
+// is a Unicode scalar value.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.hpp"
+
+namespace corvane::text {
+
+// --- Character properties -------------------------------------------------
+bool is_white_space(char32_t c);  // Unicode White_Space
+bool is_alphabetic(char32_t c);   // Unicode Alphabetic
+bool is_numeric(char32_t c);      // general category Nd, Nl or No
+bool is_alphanumeric(char32_t c);
+bool is_lowercase(char32_t c);    // Unicode Lowercase
+bool is_uppercase(char32_t c);    // Unicode Uppercase
+
+// --- Walking UTF-8 ----------------------------------------------------------
+// Decodes the scalar at byte offset `pos` of valid UTF-8 and moves `pos`
+// past it. Invalid bytes decode as U+FFFD one byte at a time.
+char32_t next_char(std::string_view s, std::size_t& pos);
+// Decodes the scalar that ends at byte offset `pos` and moves `pos` to its start.
+char32_t prev_char(std::string_view s, std::size_t& pos);
+void append_char(std::string& out, char32_t c);
+std::string from_char(char32_t c);
+std::u32string to_u32(std::string_view s);
+std::string from_u32(std::u32string_view s);
+
+// Number of scalar values.
+std::size_t char_count(std::string_view s);
+// The first `n` scalar values (the whole text when it is shorter).
+std::string_view take_chars(std::string_view s, std::size_t n);
+// Everything after the first `n` scalar values.
+std::string_view skip_chars(std::string_view s, std::size_t n);
+// Byte offset of the n-th scalar (s.size() when past the end).
+std::size_t byte_offset_of_char(std::string_view s, std::size_t n);
+
+// --- White space ------------------------------------------------------------
+std::string_view trim(std::string_view s);
+std::string_view trim_start(std::string_view s);
+std::string_view trim_end(std::string_view s);
+// Pieces between runs of white space; no empty pieces.
+std::vector<std::string_view> split_white_space(std::string_view s);
+bool is_blank(std::string_view s);  // empty or only white space
+
+// --- Case and normalisation --------------------------------------------------
+// Full case mapping, language independent.
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+// One character mapped on its own, without context (may give several chars).
+std::string char_to_lower(char32_t c);
+std::string char_to_upper(char32_t c);
+// Compatibility decomposition with canonical ordering.
+std::string nfkd(std::string_view s);
+// Canonical composition (NFC).
+std::string nfc(std::string_view s);
+// Combining marks (general category Mn, Mc or Me).
+bool is_combining_mark(char32_t c);
+
+// --- UTF-8 validation ---------------------------------------------------------
+struct Utf8Error {
+  std::size_t valid_up_to = 0;               // bytes before the first bad byte
+  std::optional<std::size_t> error_len;       // absent: the data ends inside a sequence
+  // "invalid utf-8 sequence of {} bytes from index {}" or
+  // "incomplete utf-8 byte sequence from index {}".
+  std::string message() const;
+};
+
+// The first problem in `bytes`, or nothing when they are valid UTF-8.
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+// Strict decoding: the text itself, or the error's message.
+Result<std::string> decode_utf8(std::string_view bytes);
+// Lossy decoding: each maximal invalid subpart becomes one U+FFFD.
+std::string decode_utf8_lossy(std::string_view bytes);
+// Drops one leading byte-order mark EF BB BF.
+std::string_view strip_bom(std::string_view bytes);
+
+}  // namespace corvane::text
