@@ -1,0 +1,33 @@
+#pragma once
+// Small file operations shared by every writer and reader of vault files.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.hpp"
+
+namespace corvane {
+
+// The one way files are written in place: a temporary file beside the
+// target, flushed (unless skip_flush), then renamed over it. On failure the
+// target keeps its old content and no temporary file is left.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             bool skip_flush = false);
+
+// The whole file as UTF-8 text. A missing file gives nothing silently; any
+// other failure logs a warning, sets the file aside and gives nothing.
+std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path);
+
+// Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...).
+std::optional<std::filesystem::path> set_unreadable_file_aside(const std::filesystem::path& path);
+
+// `relative` joined under `base`, or nothing when it could leave `base`
+// (empty, absolute, drive or UNC prefix, leading ".", any "..").
+std::optional<std::filesystem::path> join_vault_relative_path(const std::filesystem::path& base,
+                                                              std::string_view relative);
+
+Status copy_folder_tree(const std::filesystem::path& source, const std::filesystem::path& target);
+
+}  // namespace corvane
