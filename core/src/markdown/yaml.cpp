@@ -1,0 +1,551 @@
+#include "markdown/yaml.hpp"
+
+#include <yaml.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace corvane::yaml {
+
+namespace {
+
+constexpr std::size_t kParseDepthCap = 4096;  // far beyond any reader's limit
+
+Mark mark_of(const yaml_mark_t& m) { return Mark{m.line, m.column}; }
+
+ScalarStyle style_of(yaml_scalar_style_t s) {
+  switch (s) {
+    case YAML_PLAIN_SCALAR_STYLE: return ScalarStyle::Plain;
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return ScalarStyle::SingleQuoted;
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return ScalarStyle::DoubleQuoted;
+    case YAML_LITERAL_SCALAR_STYLE: return ScalarStyle::Literal;
+    case YAML_FOLDED_SCALAR_STYLE: return ScalarStyle::Folded;
+    default: return ScalarStyle::Any;
+  }
+}
+
+std::string parser_error_text(const yaml_parser_t& p) {
+  // "<problem> at line L column C, <context> at line L column C"
+  std::string out = p.problem ? p.problem : "unknown YAML error";
+  auto show = [](const yaml_mark_t& m) { return fmt::format("line {} column {}", m.line + 1, m.column + 1); };
+  if (p.problem_mark.line != 0 || p.problem_mark.column != 0) {
+    out += " at " + show(p.problem_mark);
+  } else if (p.problem_offset != 0) {
+    out += fmt::format(" at position {}", p.problem_offset);
+  }
+  if (p.context) {
+    out += ", ";
+    out += p.context;
+    bool has_mark = p.context_mark.line != 0 || p.context_mark.column != 0;
+    bool same = p.context_mark.line == p.problem_mark.line && p.context_mark.column == p.problem_mark.column;
+    if (has_mark && !same) out += " at " + show(p.context_mark);
+  }
+  return out;
+}
+
+struct Frame {
+  std::shared_ptr<Node> node;
+  std::shared_ptr<const Node> pending_key;  // mappings: key waiting for its value
+};
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+template <class T>
+std::optional<T> parse_radix(std::string_view digits, int base) {
+  if (digits.empty()) return std::nullopt;
+  T value{};
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (ec != std::errc() || ptr != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string Error::display() const {
+  std::string out;
+  if (!path.empty()) out = path + ": ";
+  out += message;
+  if (mark && (mark->line != 0 || mark->column != 0))
+    out += fmt::format(" at line {} column {}", mark->line + 1, mark->column + 1);
+  return out;
+}
+
+std::optional<Document> parse_document(std::string_view text, Error& error) {
+  yaml_parser_t parser;
+  if (!yaml_parser_initialize(&parser)) {
+    error = Error{"cannot start the YAML reader", {}, std::nullopt};
+    return std::nullopt;
+  }
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
+
+  Document doc;
+  std::vector<Frame> stack;
+  std::map<std::string, NodePtr> anchors;
+  int documents = 0;
+  bool failed = false;
+
+  auto attach = [&](NodePtr node) -> bool {
+    if (stack.empty()) {
+      doc.root = std::move(node);
+      return true;
+    }
+    Frame& top = stack.back();
+    if (top.node->kind == Node::Kind::Sequence) {
+      top.node->items.push_back(std::move(node));
+    } else if (!top.pending_key) {
+      top.pending_key = std::move(node);
+    } else {
+      top.node->entries.emplace_back(std::move(top.pending_key), std::move(node));
+      top.pending_key.reset();
+    }
+    return true;
+  };
+
+  while (!failed) {
+    yaml_event_t event;
+    if (!yaml_parser_parse(&parser, &event)) {
+      error = Error{parser_error_text(parser), {}, std::nullopt};
+      failed = true;
+      break;
+    }
+    ++doc.event_count;
+    bool done = false;
+    switch (event.type) {
+      case YAML_DOCUMENT_START_EVENT:
+        if (++documents > 1) {
+          error = Error{"deserializing from YAML containing more than one document is not supported", {},
+                        std::nullopt};
+          failed = true;
+        }
+        break;
+      case YAML_SCALAR_EVENT: {
+        auto node = std::make_shared<Node>();
+        node->kind = Node::Kind::Scalar;
+        node->mark = mark_of(event.start_mark);
+        node->style = style_of(event.data.scalar.style);
+        node->text.assign(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+        if (event.data.scalar.tag) node->tag = reinterpret_cast<const char*>(event.data.scalar.tag);
+        if (event.data.scalar.anchor) anchors[reinterpret_cast<const char*>(event.data.scalar.anchor)] = node;
+        attach(node);
+        break;
+      }
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT: {
+        if (stack.size() >= kParseDepthCap) {
+          error = Error{"recursion limit exceeded", {}, mark_of(event.start_mark)};
+          failed = true;
+          break;
+        }
+        auto node = std::make_shared<Node>();
+        bool seq = event.type == YAML_SEQUENCE_START_EVENT;
+        node->kind = seq ? Node::Kind::Sequence : Node::Kind::Mapping;
+        node->mark = mark_of(event.start_mark);
+        const yaml_char_t* tag = seq ? event.data.sequence_start.tag : event.data.mapping_start.tag;
+        const yaml_char_t* anchor = seq ? event.data.sequence_start.anchor : event.data.mapping_start.anchor;
+        if (tag) node->tag = reinterpret_cast<const char*>(tag);
+        if (anchor) anchors[reinterpret_cast<const char*>(anchor)] = node;
+        attach(node);
+        stack.push_back(Frame{node, nullptr});
+        break;
+      }
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        if (!stack.empty()) stack.pop_back();
+        break;
+      case YAML_ALIAS_EVENT: {
+        std::string name = reinterpret_cast<const char*>(event.data.alias.anchor);
+        auto it = anchors.find(name);
+        if (it == anchors.end()) {
+          error = Error{"unknown anchor", {}, mark_of(event.start_mark)};
+          failed = true;
+          break;
+        }
+        auto node = std::make_shared<Node>();
+        node->kind = Node::Kind::Alias;
+        node->mark = mark_of(event.start_mark);
+        node->target = it->second;
+        node->anchor = name;
+        attach(node);
+        break;
+      }
+      case YAML_STREAM_END_EVENT:
+        done = true;
+        break;
+      default:
+        break;
+    }
+    yaml_event_delete(&event);
+    if (done) break;
+  }
+  yaml_parser_delete(&parser);
+  if (failed) return std::nullopt;
+  return doc;
+}
+
+// --- Scalars --------------------------------------------------------------------
+
+bool is_null_word(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+
+std::optional<bool> parse_bool_word(std::string_view s) {
+  if (s == "true" || s == "True" || s == "TRUE") return true;
+  if (s == "false" || s == "False" || s == "FALSE") return false;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_uint(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.size() > 2 && s[0] == '0') {
+    if (s[1] == 'x') return parse_radix<std::uint64_t>(s.substr(2), 16);
+    if (s[1] == 'o') return parse_radix<std::uint64_t>(s.substr(2), 8);
+    if (s[1] == 'b') return parse_radix<std::uint64_t>(s.substr(2), 2);
+  }
+  if (!all_digits(s)) return std::nullopt;
+  return parse_radix<std::uint64_t>(s, 10);
+}
+
+std::optional<std::int64_t> parse_int(std::string_view s) {
+  bool negative = !s.empty() && s[0] == '-';
+  std::string_view body = (negative || (!s.empty() && s[0] == '+')) ? s.substr(1) : s;
+  if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
+  auto magnitude = parse_uint(body);
+  if (!magnitude) return std::nullopt;
+  if (negative) {
+    if (*magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+    return static_cast<std::int64_t>(0 - *magnitude);
+  }
+  if (*magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(*magnitude);
+}
+
+std::optional<double> parse_float(std::string_view s) {
+  std::string_view body = s;
+  bool negative = false;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (body == ".inf" || body == ".Inf" || body == ".INF") return negative ? -HUGE_VAL : HUGE_VAL;
+  if (s == ".nan" || s == ".NaN" || s == ".NAN") return std::nan("");
+  // [0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)? or \.[0-9]+([eE][-+]?[0-9]+)?
+  std::size_t i = 0;
+  std::size_t int_digits = 0, frac_digits = 0;
+  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++int_digits;
+  if (i < body.size() && body[i] == '.') {
+    ++i;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++frac_digits;
+  }
+  if (int_digits == 0 && frac_digits == 0) return std::nullopt;
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != body.size()) return std::nullopt;
+  std::string digits(body);
+  if (digits.front() == '.') digits.insert(digits.begin(), '0');
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ptr != digits.data() + digits.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow reads as infinity, underflow as zero.
+    bool big = false;
+    auto epos = digits.find_first_of("eE");
+    if (epos != std::string::npos) big = digits[epos + 1] != '-';
+    else big = true;
+    value = big ? HUGE_VAL : 0.0;
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+bool plain_reads_as_non_text(std::string_view s) {
+  if (is_null_word(s) || parse_bool_word(s) || parse_int(s) || parse_float(s)) return true;
+  // Digits with a leading zero ("0123", "-007") would read as numbers in
+  // older YAML readers.
+  std::string_view body = s;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+  return body.size() >= 2 && body[0] == '0' && all_digits(body);
+}
+
+// --- Walker ------------------------------------------------------------------------
+
+Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) {}
+
+const Node* Walker::resolve(const Node* node, Error& error) {
+  while (node && node->kind == Node::Kind::Alias) {
+    if (++jumps_ > allowance_) {
+      error = error_at(node, "repetition limit exceeded");
+      return nullptr;
+    }
+    node = node->target.get();
+  }
+  return node;
+}
+
+bool Walker::enter(const Node* node, Error& error) {
+  if (++depth_ > kMaxDepth) {
+    --depth_;
+    error = error_at(node, "recursion limit exceeded");
+    return false;
+  }
+  return true;
+}
+
+void Walker::push_key(std::string_view key) {
+  if (path_.empty()) {
+    path_.emplace_back(key);
+  } else {
+    path_.push_back(path_.back() + "." + std::string(key));
+  }
+}
+
+void Walker::push_index(std::size_t index) {
+  path_.push_back((path_.empty() ? std::string() : path_.back()) + fmt::format("[{}]", index));
+}
+
+void Walker::pop() {
+  if (!path_.empty()) path_.pop_back();
+}
+
+std::string Walker::path() const { return path_.empty() ? std::string() : path_.back(); }
+
+Error Walker::error_at(const Node* node, std::string message) const {
+  Error e;
+  e.message = std::move(message);
+  e.path = path();
+  if (node) e.mark = node->mark;
+  return e;
+}
+
+std::string Walker::describe(const Node* node) {
+  if (!node) return "unit value";
+  switch (node->kind) {
+    case Node::Kind::Sequence: return "sequence";
+    case Node::Kind::Mapping: return "map";
+    case Node::Kind::Alias: return describe(node->target.get());
+    case Node::Kind::Scalar: break;
+  }
+  if (node->style == ScalarStyle::Plain && node->tag.empty()) {
+    if (is_null_word(node->text)) return "unit value";
+    if (auto b = parse_bool_word(node->text)) return fmt::format("boolean `{}`", *b ? "true" : "false");
+    if (auto i = parse_int(node->text)) return fmt::format("integer `{}`", *i);
+    if (auto u = parse_uint(node->text)) return fmt::format("integer `{}`", *u);
+    if (auto f = parse_float(node->text)) return fmt::format("floating point `{}`", format_float64(*f));
+  }
+  return fmt::format("string \"{}\"", node->text);
+}
+
+Error Walker::invalid_type(const Node* node, std::string_view expected) const {
+  return error_at(node, fmt::format("invalid type: {}, expected {}", describe(node), expected));
+}
+
+// --- Emitter ------------------------------------------------------------------------
+
+struct Emitter::Impl {
+  yaml_emitter_t emitter;
+  std::string out;
+  bool ok = true;
+  std::string error;
+
+  static int write_handler(void* data, unsigned char* buffer, size_t size) {
+    static_cast<Impl*>(data)->out.append(reinterpret_cast<const char*>(buffer), size);
+    return 1;
+  }
+
+  void emit(yaml_event_t& event) {
+    if (!ok) {
+      yaml_event_delete(&event);
+      return;
+    }
+    if (!yaml_emitter_emit(&emitter, &event)) {
+      ok = false;
+      error = emitter.problem ? emitter.problem : "YAML writer failed";
+    }
+  }
+
+  void scalar(std::string_view value, yaml_scalar_style_t style, const char* tag = nullptr) {
+    yaml_event_t e;
+    int implicit = tag ? 0 : 1;
+    if (!yaml_scalar_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(tag)),
+                                      reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
+                                      static_cast<int>(value.size()), implicit, implicit, style)) {
+      ok = false;
+      error = "YAML writer failed";
+      return;
+    }
+    emit(e);
+  }
+};
+
+Emitter::Emitter() : impl_(std::make_unique<Impl>()) {
+  yaml_emitter_initialize(&impl_->emitter);
+  yaml_emitter_set_output(&impl_->emitter, &Impl::write_handler, impl_.get());
+  yaml_emitter_set_width(&impl_->emitter, -1);
+  yaml_emitter_set_unicode(&impl_->emitter, 1);
+  yaml_emitter_set_indent(&impl_->emitter, 2);
+  yaml_emitter_set_break(&impl_->emitter, YAML_LN_BREAK);
+  yaml_event_t e;
+  yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING);
+  impl_->emit(e);
+  yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1);
+  impl_->emit(e);
+}
+
+Emitter::~Emitter() { yaml_emitter_delete(&impl_->emitter); }
+
+void Emitter::begin_mapping() {
+  yaml_event_t e;
+  yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE);
+  impl_->emit(e);
+}
+
+void Emitter::begin_tagged_mapping(std::string_view tag) {
+  std::string t(tag);
+  yaml_event_t e;
+  yaml_mapping_start_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(t.data()), 0,
+                                      YAML_BLOCK_MAPPING_STYLE);
+  impl_->emit(e);
+}
+
+void Emitter::end_mapping() {
+  yaml_event_t e;
+  yaml_mapping_end_event_initialize(&e);
+  impl_->emit(e);
+}
+
+void Emitter::begin_sequence() {
+  yaml_event_t e;
+  yaml_sequence_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
+  impl_->emit(e);
+}
+
+void Emitter::begin_tagged_sequence(std::string_view tag) {
+  std::string t(tag);
+  yaml_event_t e;
+  yaml_sequence_start_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(t.data()), 0,
+                                       YAML_BLOCK_SEQUENCE_STYLE);
+  impl_->emit(e);
+}
+
+void Emitter::end_sequence() {
+  yaml_event_t e;
+  yaml_sequence_end_event_initialize(&e);
+  impl_->emit(e);
+}
+
+void Emitter::text(std::string_view value) {
+  yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;
+  if (value.find('\n') != std::string_view::npos) {
+    // The emitter falls back to double quotes where a literal block cannot
+    // hold the text (trailing spaces, control characters).
+    style = YAML_LITERAL_SCALAR_STYLE;
+  } else if (plain_reads_as_non_text(value)) {
+    style = YAML_SINGLE_QUOTED_SCALAR_STYLE;
+  }
+  impl_->scalar(value, style);
+}
+
+void Emitter::tagged_text(std::string_view tag, std::string_view value) {
+  std::string t(tag);
+  yaml_scalar_style_t style = value.find('\n') != std::string_view::npos ? YAML_LITERAL_SCALAR_STYLE
+                                                                          : YAML_ANY_SCALAR_STYLE;
+  impl_->scalar(value, style, t.c_str());
+}
+
+void Emitter::boolean(bool value) { impl_->scalar(value ? "true" : "false", YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::integer(std::int64_t value) { impl_->scalar(fmt::format("{}", value), YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::float64(double value) { impl_->scalar(format_float64(value), YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::float32(float value) { impl_->scalar(format_float32(value), YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::null() { impl_->scalar("null", YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::raw_plain(std::string_view value) { impl_->scalar(value, YAML_PLAIN_SCALAR_STYLE); }
+
+std::optional<std::string> Emitter::finish(std::string& error) {
+  yaml_event_t e;
+  yaml_document_end_event_initialize(&e, 1);
+  impl_->emit(e);
+  yaml_stream_end_event_initialize(&e);
+  impl_->emit(e);
+  if (impl_->ok && !yaml_emitter_flush(&impl_->emitter)) {
+    impl_->ok = false;
+    impl_->error = "YAML writer failed";
+  }
+  if (!impl_->ok) {
+    error = impl_->error;
+    return std::nullopt;
+  }
+  return impl_->out;
+}
+
+// --- Number text ------------------------------------------------------------------------
+
+namespace {
+
+template <class F>
+std::string format_float(F value, int limit, int low_point) {
+  if (std::isnan(value)) return ".nan";
+  if (std::isinf(value)) return value > 0 ? ".inf" : "-.inf";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  bool negative = false;
+  if (sci.front() == '-') {
+    negative = true;
+    sci.remove_prefix(1);
+  }
+  auto epos = sci.find('e');
+  std::string_view mantissa = sci.substr(0, epos);
+  int exp10 = 0;
+  std::string_view exp_text = sci.substr(epos + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp10);
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int n = static_cast<int>(digits.size());
+  int k = exp10 - (n - 1);
+  int p = n + k;
+  std::string out = negative ? "-" : "";
+  if (k >= 0 && p <= limit) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (p >= 1 && p <= limit) {
+    out += digits.substr(0, static_cast<std::size_t>(p));
+    out += ".";
+    out += digits.substr(static_cast<std::size_t>(p));
+  } else if (p >= low_point && p <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-p), '0');
+    out += digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (n > 1) {
+      out += ".";
+      out += digits.substr(1);
+    }
+    out += fmt::format("e{}", p - 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string format_float64(double value) { return format_float(value, 16, -4); }
+std::string format_float32(float value) { return format_float(value, 13, -5); }
+
+}  // namespace corvane::yaml

@@ -1,0 +1,154 @@
+#pragma once
+// Our YAML layer over libyaml. The reader keeps what the front-matter
+// readers need and generic loaders lose: each scalar's style and tag,
+// positions, anchors (aliases stay aliases until a reader follows them, so
+// that expansion can be counted) and duplicate keys. No libyaml type
+// appears here.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace corvane::yaml {
+
+// Zero-based position; shown one-based.
+struct Mark {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  bool operator==(const Mark&) const = default;
+};
+
+enum class ScalarStyle { Any, Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
+
+struct Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+struct Node {
+  enum class Kind { Scalar, Sequence, Mapping, Alias };
+  Kind kind = Kind::Scalar;
+  Mark mark;
+  std::string tag;  // as resolved by the parser ("tag:yaml.org,2002:str", "!local"); empty when none
+  ScalarStyle style = ScalarStyle::Plain;
+  std::string text;                               // scalars
+  std::vector<NodePtr> items;                     // sequences
+  std::vector<std::pair<NodePtr, NodePtr>> entries;  // mappings, in document order
+  NodePtr target;                                 // aliases: the anchored node
+  std::string anchor;                             // aliases: the anchor name
+};
+
+// An error of the reader: the message, the key path under which it arose
+// ("marriages[0].spouse"; empty at the root) and the position, if known.
+struct Error {
+  std::string message;
+  std::string path;
+  std::optional<Mark> mark;
+  // "{path}: {message} at line L column C" (path and position when known;
+  // the position is left out when it is line 1 column 1).
+  std::string display() const;
+};
+
+struct Document {
+  NodePtr root;  // null when the text holds no node at all
+  std::size_t event_count = 0;
+};
+
+// Reads `text` as exactly one YAML document. Fails on syntax errors, an
+// alias to an unknown anchor, a second document, or absurd nesting.
+std::optional<Document> parse_document(std::string_view text, Error& error);
+
+// --- Scalar resolution (the YAML 1.2 core schema) --------------------------
+bool is_null_word(std::string_view s);       // "", "~", "null", "Null", "NULL"
+std::optional<bool> parse_bool_word(std::string_view s);
+std::optional<std::int64_t> parse_int(std::string_view s);   // decimal, 0x, 0o, 0b, signed
+std::optional<std::uint64_t> parse_uint(std::string_view s);
+std::optional<double> parse_float(std::string_view s);       // decimals, exponents, .inf, .nan
+// True when a plain scalar with this text would read as something other
+// than a text (null, boolean, number, or digits with a leading zero).
+bool plain_reads_as_non_text(std::string_view s);
+
+// Walks nodes for the typed readers: follows aliases (counting expansions
+// against the document's allowance), tracks nesting depth and the key path.
+class Walker {
+ public:
+  static constexpr std::size_t kMaxDepth = 128;
+
+  explicit Walker(const Document& doc);
+
+  // Follows aliases. Fails with "repetition limit exceeded" once expansions
+  // pass 100 times the document's event count.
+  const Node* resolve(const Node* node, Error& error);
+
+  // Depth bookkeeping around entering a mapping or sequence; enter() fails
+  // with "recursion limit exceeded" past the limit.
+  bool enter(const Node* node, Error& error);
+  void leave() { --depth_; }
+
+  // Key path handling.
+  void push_key(std::string_view key);
+  void push_index(std::size_t index);
+  void pop();
+  std::string path() const;
+
+  // An error raised at `node` under the current path.
+  Error error_at(const Node* node, std::string message) const;
+
+  // "invalid type: {what node is}, expected {expected}".
+  Error invalid_type(const Node* node, std::string_view expected) const;
+
+  // How a node shows in type errors: `string "x"`, "integer `1`", "unit
+  // value", "sequence", "map"...
+  static std::string describe(const Node* node);
+
+ private:
+  std::size_t allowance_;
+  std::size_t jumps_ = 0;
+  std::size_t depth_ = 0;
+  std::vector<std::string> path_;
+};
+
+// --- Writing -------------------------------------------------------------------
+// Block-style emitter: indentless sequences under keys, no line folding,
+// UTF-8 written as is, texts quoted only where a reader would misread them.
+class Emitter {
+ public:
+  Emitter();
+  ~Emitter();
+  Emitter(const Emitter&) = delete;
+  Emitter& operator=(const Emitter&) = delete;
+
+  void begin_mapping();
+  void end_mapping();
+  void begin_sequence();
+  void end_sequence();
+  // A text value or key, quoted by our rules.
+  void text(std::string_view value);
+  void boolean(bool value);
+  void integer(std::int64_t value);
+  void float64(double value);
+  void float32(float value);
+  void null();
+  // A scalar with an explicit tag (custom values keep their tags).
+  void tagged_text(std::string_view tag, std::string_view value);
+  void begin_tagged_mapping(std::string_view tag);
+  void begin_tagged_sequence(std::string_view tag);
+  // A scalar written as given (numbers from custom fields), plain.
+  void raw_plain(std::string_view value);
+
+  // Ends the document and gives the text, or nothing with `error` set.
+  std::optional<std::string> finish(std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Number text of note files: shortest round-trip digits, fixed notation in a
+// middle range, exponent form outside it, ".inf"/"-.inf"/".nan".
+std::string format_float64(double value);
+std::string format_float32(float value);
+
+}  // namespace corvane::yaml

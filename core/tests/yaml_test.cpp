@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "markdown/yaml.hpp"
+
+namespace {
+
+using namespace corvane::yaml;
+
+std::optional<Document> parse(std::string_view text, Error& error) { return parse_document(text, error); }
+
+TEST(YamlReader, KeepsStylesTagsPositionsAndDuplicateKeys) {
+  Error err;
+  auto doc = parse("a: plain\nb: 'quoted'\nc: !local x\na: again\nd: *missing_not_here\n", err);
+  // The unknown alias fails the whole read.
+  ASSERT_FALSE(doc.has_value());
+  EXPECT_EQ(err.message, "unknown anchor");
+  ASSERT_TRUE(err.mark.has_value());
+  EXPECT_EQ(err.mark->line, 4u);
+
+  doc = parse("a: plain\nb: 'quoted'\nc: !local x\na: again\n", err);
+  ASSERT_TRUE(doc.has_value()) << err.display();
+  const Node& root = *doc->root;
+  ASSERT_EQ(root.kind, Node::Kind::Mapping);
+  ASSERT_EQ(root.entries.size(), 4u);  // duplicates are kept for the readers to judge
+  EXPECT_EQ(root.entries[1].second->style, ScalarStyle::SingleQuoted);
+  EXPECT_EQ(root.entries[2].second->tag, "!local");
+  EXPECT_EQ(root.entries[3].first->text, "a");
+  EXPECT_EQ(root.entries[3].first->mark, (Mark{3, 0}));
+}
+
+TEST(YamlReader, DocumentCountAndEmptyForms) {
+  Error err;
+  auto doc = parse("a: 1\n---\nb: 2\n", err);
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(err.message, "deserializing from YAML containing more than one document is not supported");
+
+  for (std::string_view empty : {std::string_view(""), std::string_view("# only a comment\n\n")}) {
+    doc = parse(empty, err);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root, nullptr);
+  }
+  doc = parse("---\n", err);
+  ASSERT_TRUE(doc && doc->root);
+  EXPECT_EQ(doc->root->kind, Node::Kind::Scalar);
+  EXPECT_EQ(doc->root->text, "");
+
+  doc = parse("a: [1, 2\n", err);
+  ASSERT_FALSE(doc);
+  EXPECT_NE(err.message.find("line"), std::string::npos) << err.message;
+}
+
+TEST(YamlWalker, AliasBombHitsRepetitionLimit) {
+  std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
+  char prev = 'a';
+  for (char c = 'b'; c <= 'j'; ++c) {
+    std::string items;
+    for (int i = 0; i < 9; ++i) items += fmt::format("{}*{}", i ? ", " : "", prev);
+    bomb += fmt::format("{}: &{} [{}]\n", c, c, items);
+    prev = c;
+  }
+  Error err;
+  auto doc = parse(bomb, err);
+  ASSERT_TRUE(doc) << err.display();
+  Walker walker(*doc);
+  // Walk everything, as a generic value reader would.
+  std::function<bool(const Node*)> walk = [&](const Node* n) -> bool {
+    n = walker.resolve(n, err);
+    if (!n) return false;
+    if (n->kind == Node::Kind::Scalar) return true;
+    if (!walker.enter(n, err)) return false;
+    for (auto& item : n->items)
+      if (!walk(item.get())) return false;
+    for (auto& [k, v] : n->entries)
+      if (!walk(k.get()) || !walk(v.get())) return false;
+    walker.leave();
+    return true;
+  };
+  EXPECT_FALSE(walk(doc->root.get()));
+  EXPECT_EQ(err.message, "repetition limit exceeded");
+}
+
+TEST(YamlWalker, NestingLimitCountsTheRoot) {
+  auto nested = [](int levels) {
+    // The root mapping plus levels-1 nested lists.
+    std::string s = "k: ";
+    for (int i = 1; i < levels; ++i) s += "[";
+    for (int i = 1; i < levels; ++i) s += "]";
+    return s + "\n";
+  };
+  for (auto [levels, ok] : {std::pair{128, true}, std::pair{129, false}}) {
+    Error err;
+    auto doc = parse(nested(levels), err);
+    ASSERT_TRUE(doc);
+    Walker walker(*doc);
+    std::function<bool(const Node*)> walk = [&](const Node* n) -> bool {
+      if (n->kind == Node::Kind::Scalar) return true;
+      if (!walker.enter(n, err)) return false;
+      for (auto& item : n->items)
+        if (!walk(item.get())) return false;
+      for (auto& [k, v] : n->entries)
+        if (!walk(v.get())) return false;
+      walker.leave();
+      return true;
+    };
+    EXPECT_EQ(walk(doc->root.get()), ok) << levels;
+    if (!ok) {
+      EXPECT_EQ(err.message, "recursion limit exceeded");
+    }
+  }
+}
+
+TEST(YamlError, DisplayAddsPathAndPosition) {
+  Error e{"invalid type: sequence, expected a string", "marriages[0].spouse", Mark{2, 4}};
+  EXPECT_EQ(e.display(), "marriages[0].spouse: invalid type: sequence, expected a string at line 3 column 5");
+  Error at_start{"missing field `gedcom_id`", "", Mark{0, 0}};
+  EXPECT_EQ(at_start.display(), "missing field `gedcom_id`");
+}
+
+std::string emit_mapping(const std::function<void(Emitter&)>& body) {
+  Emitter e;
+  e.begin_mapping();
+  body(e);
+  e.end_mapping();
+  std::string err;
+  auto out = e.finish(err);
+  EXPECT_TRUE(out.has_value()) << err;
+  return out.value_or("");
+}
+
+TEST(YamlEmitter, QuotesTextsThatWouldReadAsSomethingElse) {
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"No", "No"},
+      {"yes", "yes"},
+      {"true", "'true'"},
+      {"FALSE", "'FALSE'"},
+      {"1850", "'1850'"},
+      {"-12", "'-12'"},
+      {"0x1F", "'0x1F'"},
+      {"0123", "'0123'"},
+      {"1.5e3", "'1.5e3'"},
+      {".inf", "'.inf'"},
+      {"-.Inf", "'-.Inf'"},
+      {".NaN", "'.NaN'"},
+      {"~", "'~'"},
+      {"null", "'null'"},
+      {"", "''"},
+      {"[[Person B]]", "'[[Person B]]'"},
+      {"@I12@", "'@I12@'"},
+      {"ABT 1850", "ABT 1850"},
+      {"a: b", "'a: b'"},
+      {"x #y", "'x #y'"},
+      {" lead", "' lead'"},
+      {"Łódź", "Łódź"},
+      {"two\nlines", "|-\n  two\n  lines"},
+      {"ends\n", "|\n  ends"},
+      {"trail \nx", "\"trail \\nx\""},
+      {std::string("bell\x07"), "\"bell\\a\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = emit_mapping([&](Emitter& e) {
+      e.text("k");
+      e.text(c.value);
+    });
+    EXPECT_EQ(out, "k: " + c.written + "\n") << "value: " << c.value;
+  }
+}
+
+TEST(YamlEmitter, BlockLayoutOfNestedValues) {
+  std::string out = emit_mapping([](Emitter& e) {
+    e.text("type");
+    e.text("person");
+    e.text("aliases");
+    e.begin_sequence();
+    e.text("Person A");
+    e.end_sequence();
+    e.text("parents");
+    e.begin_sequence();
+    e.begin_sequence();
+    e.text("[[Person B]]");
+    e.end_sequence();
+    e.begin_sequence();
+    e.end_sequence();
+    e.end_sequence();
+    e.text("events");
+    e.begin_sequence();
+    e.begin_mapping();
+    e.text("kind");
+    e.text("birth");
+    e.text("highlight");
+    e.boolean(true);
+    e.end_mapping();
+    e.end_sequence();
+    e.text("empty");
+    e.begin_mapping();
+    e.end_mapping();
+    e.text("x");
+    e.float32(0.25f);
+  });
+  EXPECT_EQ(out,
+            "type: person\n"
+            "aliases:\n"
+            "- Person A\n"
+            "parents:\n"
+            "- - '[[Person B]]'\n"
+            "- []\n"
+            "events:\n"
+            "- kind: birth\n"
+            "  highlight: true\n"
+            "empty: {}\n"
+            "x: 0.25\n");
+}
+
+TEST(YamlNumbers, FloatTextAtBothWidths) {
+  struct Case {
+    double value;
+    const char* f64;
+    const char* f32;
+  };
+  const Case cases[] = {
+      {0.5, "0.5", "0.5"},
+      {52, "52.0", "52.0"},
+      {52.2297, "52.2297", "52.2297"},
+      {1e16, "1e16", "1e16"},
+      {0.0001, "0.0001", "0.0001"},
+      {1e-5, "0.00001", "0.00001"},
+      {1e-6, "1e-6", "0.000001"},
+      {1e-7, "1e-7", "1e-7"},
+      {1e12, "1000000000000.0", "1000000000000.0"},
+      {1e14, "100000000000000.0", "1e14"},
+      {1.5e-7, "1.5e-7", "1.5e-7"},
+      {1234000, "1234000.0", "1234000.0"},
+      {-0.0, "-0.0", "-0.0"},
+      {0.0, "0.0", "0.0"},
+      {std::numeric_limits<double>::infinity(), ".inf", ".inf"},
+      {-std::numeric_limits<double>::infinity(), "-.inf", "-.inf"},
+      {std::nan(""), ".nan", ".nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_float64(c.value), c.f64) << c.value;
+    EXPECT_EQ(format_float32(static_cast<float>(c.value)), c.f32) << c.value;
+  }
+  EXPECT_EQ(format_float64(2.5e300), "2.5e300");
+  EXPECT_EQ(format_float32(0.1f), "0.1");
+}
+
+TEST(YamlScalars, CoreSchemaResolution) {
+  EXPECT_EQ(parse_int("0o17"), 15);
+  EXPECT_EQ(parse_int("-0x10"), -16);
+  EXPECT_EQ(parse_int("+7"), 7);
+  EXPECT_FALSE(parse_int("1_000"));
+  EXPECT_FALSE(parse_int("--1"));
+  EXPECT_TRUE(parse_float("1."));
+  EXPECT_TRUE(parse_float(".5"));
+  EXPECT_TRUE(parse_float("1e400"));
+  EXPECT_FALSE(parse_float("1e"));
+  EXPECT_FALSE(parse_float("."));
+  EXPECT_FALSE(plain_reads_as_non_text("yes"));
+  EXPECT_TRUE(plain_reads_as_non_text("-007"));
+}
+
+}  // namespace
