@@ -1,0 +1,14 @@
+#pragma once
+// Whether a word may belong to a date at all.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// The letters and digits of a word, upper-cased ("p.n.e." → "PNE").
+std::string alnum_upper(std::string_view word);
+// `words` is a sorted list of lower-case words (the qualifier vocabulary).
+bool is_date_token(std::string_view word, const std::vector<std::string>& words);
+
+}  // namespace corvane

@@ -1,0 +1,61 @@
+#pragma once
+// Identifier forms, the search for the next free identifier, union numbers and
+// the order-independent key of a couple.
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Selector of an identifier counter in a vault's counters.toml.
+enum class IdKind : std::uint8_t { Person = 0, Source = 1, Research = 2, Place = 3, Union = 4 };
+
+// Raises a vault's counter of a kind to max(stored, floor) + 1, saves it and
+// returns the new value. The vault-files layer supplies it.
+using IdCounterBump =
+    std::function<std::uint64_t(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor)>;
+
+// The process-wide counter used by the one-argument forms below when the tree
+// belongs to a vault folder. Until one is installed, such trees fall back to
+// the highest number in use plus one (and a warning is logged).
+void set_id_counter_bump(IdCounterBump bump);
+
+struct CoupleKey {
+  std::string first;
+  std::optional<std::string> second;  // absent: one partner only
+  // first byte by byte, then absent second before present, then second.
+  auto operator<=>(const CoupleKey&) const = default;
+  bool operator==(const CoupleKey&) const = default;
+};
+
+struct CoupleKeyHash {
+  std::size_t operator()(const CoupleKey& k) const;
+};
+
+// "@I<n>@" not used by any person (nor issued by the vault's counter before).
+std::string next_person_xref(const FamilyTree& tree);
+std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump);
+// "@S<n>@", the same for sources.
+std::string next_source_xref(const FamilyTree& tree);
+std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
+// The next free union number.
+std::uint64_t next_union_number(const FamilyTree& tree);
+std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
+
+// "U12", " U+12 " -> 12; "U0", "u12", "U-3", "U1 2" -> none.
+std::optional<std::uint64_t> parse_union_number(std::string_view text);
+
+// "@I12@" -> "I12"; texts without one enclosing pair come back unchanged.
+std::string strip_xref_at_signs(std::string_view text);
+// The inside of "@...@" (at least three bytes), or none.
+std::optional<std::string> xref_inner(std::string_view text);
+
+CoupleKey couple_key_of_ids(std::string_view a, std::string_view b);
+
+}  // namespace corvane

@@ -1,0 +1,415 @@
+#pragma once
+// The records of the in-memory family graph. Records are plain values that own
+// everything in them; links between records are identifier texts looked up in
+// the maps of FamilyTree.
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/yaml_value.hpp"
+
+namespace corvane {
+
+struct CoupleKey;  // model/ids.hpp
+
+// ---------------------------------------------------------------------------
+// Identifier types that must not be mixed up with other texts.
+
+struct PlaceId {
+  std::string value;
+  auto operator<=>(const PlaceId&) const = default;
+};
+
+struct SourceId {
+  std::string value;
+  auto operator<=>(const SourceId&) const = default;
+};
+
+struct UnionId {
+  std::uint64_t value = 0;
+  auto operator<=>(const UnionId&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Enumerations. The numbers are the stored codes.
+
+enum class Sex : std::uint8_t { Male = 0, Female = 1, Unknown = 2 };
+
+enum class EventKind : std::uint8_t {
+  Birth = 0, Death = 1, Burial = 2, Cremation = 3, Exhumation = 4, Reburial = 5,
+  Marriage = 6, Divorce = 7, Baptism = 8, Emigration = 9, Immigration = 10,
+  Naturalization = 11, Graduation = 12, Retirement = 13, Census = 14, Adoption = 15,
+  Engagement = 16, MarriageBann = 17, MarriageContract = 18, MarriageLicense = 19,
+  MarriageSettlement = 20, Separation = 21, Annulment = 22, Residence = 23, Will = 24,
+  Probate = 25, Confirmation = 26, FirstCommunion = 27, Blessing = 28, BarMitzvah = 29,
+  BasMitzvah = 30, Ordination = 31, Other = 32,
+};
+inline constexpr std::size_t kEventKindCount = 33;
+
+enum class AttributeKind : std::uint8_t {
+  Occupation = 0, Residence = 1, Education = 2, NationalOrigin = 3, Religion = 4,
+  PhysicalDescription = 5, NobilityTitle = 6, SocialSecurityNumber = 7, CountOfChildren = 8,
+  CountOfMarriages = 9, CasteName = 10, Possessions = 11, NationalIdNumber = 12, Fact = 13,
+  Other = 14,
+};
+inline constexpr std::size_t kAttributeKindCount = 15;
+
+enum class SearchOutcome : std::uint8_t { NotKept = 0, Destroyed = 1, SearchedNothing = 2 };
+enum class Certainty : std::uint8_t { Unreliable = 0, Questionable = 1, Secondary = 2, Primary = 3 };
+// Ordered: a later kind is "higher" when two links of one child meet.
+enum class ChildKind : std::uint8_t { Birth = 0, Adopted = 1, Step = 2, Foster = 3 };
+enum class UnionKind : std::uint8_t { Civil = 0, Partners = 1 };
+enum class ResearchStatus : std::uint8_t { Open = 0, Solved = 1, Abandoned = 2 };
+enum class SearchKind : std::uint8_t { Birth = 0, Marriage = 1, Death = 2 };
+
+// The kind of a note, from its `type` value.
+enum class NoteKind : std::uint8_t { Person = 0, Source = 1, Research = 2, Place = 3, Family = 4, Other = 5 };
+
+// Words used in notes and text keys ("birth", "marriage_bann", ...).
+std::string_view event_kind_word(EventKind kind);
+std::optional<EventKind> event_kind_from_word(std::string_view word);
+std::string_view attribute_kind_word(AttributeKind kind);
+std::optional<AttributeKind> attribute_kind_from_word(std::string_view word);
+std::string_view search_outcome_word(SearchOutcome outcome);
+std::optional<SearchOutcome> search_outcome_from_word(std::string_view word);
+std::string_view certainty_word(Certainty certainty);
+// "primary" etc., or a one-digit code "0".."3"; anything else is absent.
+std::optional<Certainty> certainty_from_word(std::string_view word);
+std::string_view union_kind_word(UnionKind kind);
+std::optional<UnionKind> union_kind_from_word(std::string_view word);
+// "male" and "female"; any other text is Unknown.
+Sex sex_from_word(std::string_view word);
+std::string_view child_kind_key(ChildKind kind);  // "parents", "adoptive_parents", ...
+
+// ---------------------------------------------------------------------------
+// Facts.
+
+struct PlaceRef {
+  std::optional<PlaceId> id;
+  std::string text;
+
+  // A written place (plain or as a wikilink) as a reference; absent when blank.
+  static std::optional<PlaceRef> parse(std::string_view text);
+  bool operator==(const PlaceRef&) const = default;
+};
+
+struct NoEvidence {
+  std::optional<std::string> note;
+  SearchOutcome reason = SearchOutcome::NotKept;
+  bool operator==(const NoEvidence&) const = default;
+};
+
+using CitationTarget = std::variant<SourceId, std::string>;  // Id or Free
+
+inline bool is_source_id(const CitationTarget& t) { return t.index() == 0; }
+inline const SourceId* target_id(const CitationTarget& t) { return std::get_if<SourceId>(&t); }
+inline const std::string* target_free(const CitationTarget& t) { return std::get_if<std::string>(&t); }
+
+// "@S12@" and "S12" / "S_name" name a source record; any other text is Free.
+CitationTarget parse_citation_target(std::string text);
+
+struct SourceCitation {
+  CitationTarget target = std::string{};
+  std::optional<std::string> page;
+  std::optional<Certainty> certainty;
+  std::optional<std::string> note;
+  std::optional<std::string> data_date;  // note key `date`
+  std::optional<std::string> text;
+  std::optional<std::string> event;
+  std::optional<std::string> role;
+  std::optional<std::string> new_category;                    // editing only, never written
+  std::optional<std::pair<SourceId, std::string>> shadow;    // editing only, never written
+  CustomFields custom_fields;
+  std::optional<std::string> display;
+  bool operator==(const SourceCitation&) const = default;
+};
+
+struct Event {
+  EventKind kind = EventKind::Other;
+  std::optional<std::string> date;  // stored form of dates
+  std::optional<PlaceRef> place;
+  std::optional<std::string> value;
+  std::optional<std::string> note;
+  std::optional<std::string> event_type;
+  std::optional<std::string> cause;
+  std::optional<std::string> age;
+  std::optional<std::string> agency;
+  std::optional<std::string> address;
+  std::vector<std::string> participants;
+  std::vector<SourceCitation> sources;
+  CustomFields custom_fields;
+  std::optional<NoEvidence> no_evidence;
+  bool highlight = false;
+  bool operator==(const Event&) const = default;
+};
+
+struct Attribute {
+  AttributeKind kind = AttributeKind::Other;
+  std::optional<std::string> value;
+  std::optional<std::string> date;
+  std::optional<PlaceRef> place;
+  std::optional<std::string> note;
+  std::optional<std::string> attribute_type;
+  std::optional<std::string> cause;
+  std::optional<std::string> age;
+  std::optional<std::string> agency;
+  std::optional<std::string> address;
+  std::vector<SourceCitation> sources;
+  CustomFields custom_fields;
+  std::optional<NoEvidence> no_evidence;
+  bool operator==(const Attribute&) const = default;
+};
+
+struct PhotoTag {
+  std::string photo;
+  float x = 0, y = 0, w = 0, h = 0;
+  CustomFields custom_fields;
+  bool operator==(const PhotoTag&) const = default;
+};
+
+struct Relation {
+  std::string kind;
+  std::string target;
+  std::optional<std::string> note;
+  CustomFields custom_fields;
+  bool operator==(const Relation&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Persons.
+
+struct PersonName {
+  std::optional<std::string> full;
+  std::optional<std::string> given;
+  std::optional<std::string> surname;
+  std::optional<std::string> maiden;
+  std::optional<std::string> nickname;
+  std::optional<std::string> prefix;
+  std::optional<std::string> suffix;
+  std::optional<std::string> surname_prefix;
+
+  // The trimmed surname when it has text, else the trimmed maiden name.
+  std::optional<std::string> surname_or_maiden() const;
+  bool operator==(const PersonName&) const = default;
+};
+
+// "Jan" + "Kowalski" -> "Jan Kowalski"; each part trimmed; absent when both are blank.
+std::optional<std::string> join_name_parts(const std::optional<std::string>& first,
+                                           const std::optional<std::string>& second);
+
+struct UnresolvedCouple {
+  std::vector<std::string> resolved;
+  std::vector<std::string> links;
+  bool operator==(const UnresolvedCouple&) const = default;
+};
+
+struct UnresolvedUnion {
+  std::string spouse;
+  std::optional<UnionKind> union_kind;  // note key `union`
+  std::optional<UnionId> union_id;
+  std::vector<Event> events;
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  bool operator==(const UnresolvedUnion&) const = default;
+};
+
+struct UnresolvedLinks {
+  std::vector<UnresolvedCouple> parents;
+  std::vector<UnresolvedCouple> adoptive_parents;
+  std::vector<UnresolvedCouple> step_parents;
+  std::vector<UnresolvedCouple> foster_parents;
+  std::vector<UnresolvedUnion> marriages;
+  std::vector<std::string> parent_unions;
+  bool operator==(const UnresolvedLinks&) const = default;
+};
+
+// The stored couples under a relation key ("parents", "adoptive_parents",
+// "step_parents", "foster_parents"); an empty list for any other key.
+const std::vector<UnresolvedCouple>& unresolved_parents_of_kind(const UnresolvedLinks& links,
+                                                                std::string_view key);
+
+struct Person {
+  std::string id;
+  PersonName name;
+  Sex sex = Sex::Unknown;
+  std::optional<Event> birth;
+  std::optional<Event> death;
+  std::vector<Event> events;
+  std::vector<Attribute> attributes;
+  std::vector<std::string> families_as_child;
+  std::vector<std::string> families_as_spouse;
+  std::optional<std::string> notes;
+  std::vector<std::string> tags;
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> restriction;
+  bool research = false;
+  bool no_descendants = false;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  std::vector<PhotoTag> photo_tags;
+  std::vector<Relation> relations;
+  std::vector<std::string> aliases;
+  UnresolvedLinks unresolved_links;
+
+  // A person with this id and nothing else (sex Unknown).
+  static Person create(std::string id);
+
+  // Year of the birth / death date text (model/labels.cpp).
+  std::optional<std::int32_t> birth_year() const;
+  std::optional<std::int32_t> death_year() const;
+
+  bool operator==(const Person&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Families (unions).
+
+struct Family {
+  std::string id;
+  std::optional<std::string> partner1;
+  std::optional<std::string> partner2;
+  std::vector<std::string> children;
+  std::map<std::string, ChildKind> child_kinds;  // never holds Birth
+  std::optional<UnionKind> union_kind;
+  std::vector<Event> events;
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  std::optional<UnionId> union_id;
+
+  // The kind of a child's link here (Birth when there is no entry).
+  ChildKind child_kind(std::string_view child) const;
+
+  // model/ids.cpp
+  std::optional<CoupleKey> couple_key() const;
+  bool has_couple_key(const CoupleKey& key) const;
+
+  // model/couple.cpp
+  // Stores a non-birth kind; Birth removes the child's entry. `children` is untouched.
+  void set_child_kind(const std::string& child, ChildKind kind);
+  // Moves the content of `other` into this record; `other` keeps only its id.
+  void absorb(Family& other);
+  // Union number, sources, notes, media and custom fields of `other` into this one.
+  void absorb_attachments(Family& other);
+
+  bool operator==(const Family&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Sources and research notes.
+
+struct Source {
+  std::string id;
+  std::string title;
+  std::vector<std::string> aliases;
+  std::optional<std::string> author;
+  std::optional<std::string> publication;
+  std::optional<std::string> abbreviation;
+  std::optional<std::string> category;
+  std::optional<std::string> repository;
+  std::optional<std::string> call_number;
+  std::optional<std::string> url;
+  std::optional<std::string> text;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  bool operator==(const Source&) const = default;
+};
+
+struct LogEntry {
+  std::optional<std::string> date;
+  std::string text;
+  CustomFields custom_fields;
+  bool operator==(const LogEntry&) const = default;
+};
+
+struct SearchAttemptFound {
+  CitationTarget target;
+  bool operator==(const SearchAttemptFound&) const = default;
+};
+struct SearchAttemptNegative {
+  bool operator==(const SearchAttemptNegative&) const = default;
+};
+using SearchAttemptOutcome = std::variant<SearchAttemptFound, SearchAttemptNegative>;
+
+struct SearchAttempt {
+  std::optional<std::string> date;
+  std::string portal;
+  std::string place;
+  std::vector<SearchKind> kinds;
+  std::optional<std::int32_t> year_from;
+  std::optional<std::int32_t> year_to;
+  SearchAttemptOutcome outcome = SearchAttemptNegative{};
+  std::optional<std::string> note;
+  CustomFields custom_fields;
+  bool operator==(const SearchAttempt&) const = default;
+};
+
+struct ResearchNote {
+  std::string id;
+  std::string title;
+  std::vector<std::string> aliases;
+  std::string question;
+  ResearchStatus status = ResearchStatus::Open;
+  std::vector<LogEntry> log;
+  std::optional<std::string> conclusion;
+  std::vector<std::string> people;
+  std::vector<SearchAttempt> searches;
+  std::optional<std::string> notes;
+  CustomFields custom_fields;
+  bool operator==(const ResearchNote&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// The loaded vault.
+
+struct NoteProblem {
+  std::string rel;
+  std::optional<std::uint64_t> line;
+  std::string reason;
+  bool operator==(const NoteProblem&) const = default;
+};
+
+using FileTime = std::filesystem::file_time_type;
+
+struct FamilyTree {
+  std::unordered_map<std::string, Person> persons;
+  std::unordered_map<std::string, Family> families;
+  std::unordered_map<std::string, Source> sources;
+  std::unordered_map<std::string, FileTime> source_mtimes;
+  std::unordered_map<std::string, FileTime> person_mtimes;
+  std::unordered_map<std::string, ResearchNote> research_notes;
+  std::unordered_map<std::string, FileTime> research_mtimes;
+  std::unordered_map<std::string, std::pair<double, double>> place_coords;
+  std::unordered_map<std::string, std::string> note_titles;
+  std::unordered_map<std::string, std::string> source_stems;
+  std::unordered_map<std::string, std::string> research_stems;
+  std::optional<std::filesystem::path> counters_vault;
+  std::unordered_map<std::string, std::string> note_paths;
+  std::unordered_map<std::string, std::vector<std::string>> duplicate_notes;
+  std::vector<NoteProblem> unreadable_notes;
+
+  static FamilyTree new_empty() { return FamilyTree{}; }
+
+  // model/membership.cpp
+  // Makes every person's family lists agree with the families; returns the
+  // number of stale entries dropped.
+  std::size_t rebuild_family_memberships();
+  // Removes the record of one note with its bookkeeping; true when a record went.
+  bool remove_note_record(NoteKind kind, const std::string& id);
+
+  bool operator==(const FamilyTree&) const = default;
+};
+
+}  // namespace corvane
