@@ -322,6 +322,8 @@ void Walker::pop() {
 
 std::string Walker::path() const { return path_.empty() ? std::string() : path_.back(); }
 
+std::string Walker::parent_path() const { return path_.size() < 2 ? std::string() : path_[path_.size() - 2]; }
+
 Error Walker::error_at(const Node* node, std::string message) const {
   Error e;
   e.message = std::move(message);

@@ -92,6 +92,8 @@ class Walker {
   void push_index(std::size_t index);
   void pop();
   std::string path() const;
+  // The path one level up (the record whose key is being read).
+  std::string parent_path() const;
 
   // An error raised at `node` under the current path.
   Error error_at(const Node* node, std::string message) const;

@@ -1,0 +1,362 @@
+#include "markdown/fm_read.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace corvane::fm {
+
+namespace {
+
+constexpr std::string_view kStdTag = "tag:yaml.org,2002:";
+
+bool is_local_tag(const Node* n) { return !n->tag.empty() && n->tag[0] == '!'; }
+
+bool is_plain_untagged(const Node* n) {
+  return n->kind == Node::Kind::Scalar && n->style == yaml::ScalarStyle::Plain && n->tag.empty();
+}
+
+std::string_view std_tag_name(const Node* n) {
+  std::string_view t = n->tag;
+  if (t.substr(0, kStdTag.size()) == kStdTag) return t.substr(kStdTag.size());
+  return {};
+}
+
+// A number as the readers see it: plain untagged scalars, or ones with a
+// standard int/float tag.
+bool numeric_text(const Node* n) {
+  if (n->kind != Node::Kind::Scalar) return false;
+  if (is_plain_untagged(n)) return true;
+  auto name = std_tag_name(n);
+  return name == "int" || name == "float";
+}
+
+}  // namespace
+
+std::optional<Doc> open(std::string_view block, Error& error) {
+  auto document = yaml::parse_document(block, error);
+  if (!document) return std::nullopt;
+  Doc doc;
+  doc.document = std::move(*document);
+  doc.walker = std::make_unique<Walker>(doc.document);
+  return doc;
+}
+
+bool is_plain_null(const Node* node) {
+  return node && is_plain_untagged(node) && yaml::is_null_word(node->text);
+}
+
+const Node* resolve(Walker& w, const Node* node, Error& error) { return w.resolve(node, error); }
+
+bool read_text(Walker& w, const Node* node, std::string& out, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (n->kind != Node::Kind::Scalar) {
+    error = w.invalid_type(n, "a string");
+    return false;
+  }
+  out = n->text;
+  return true;
+}
+
+bool read_optional_text(Walker& w, const Node* node, std::optional<std::string>& out, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (is_plain_null(n)) {
+    out.reset();
+    return true;
+  }
+  if (n->kind == Node::Kind::Scalar && std_tag_name(n) == "null") {
+    if (yaml::is_null_word(n->text)) {
+      out.reset();
+      return true;
+    }
+    error = w.error_at(n, fmt::format("invalid value: string \"{}\", expected null", n->text));
+    return false;
+  }
+  std::string text;
+  if (!read_text(w, n, text, error)) return false;
+  out = std::move(text);
+  return true;
+}
+
+bool read_flag(Walker& w, const Node* node, std::optional<bool>& out, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (is_plain_null(n)) {
+    out.reset();
+    return true;
+  }
+  if (n->kind == Node::Kind::Scalar && (is_plain_untagged(n) || std_tag_name(n) == "bool")) {
+    if (auto b = yaml::parse_bool_word(n->text)) {
+      out = *b;
+      return true;
+    }
+  }
+  error = w.invalid_type(n, "a boolean");
+  return false;
+}
+
+namespace {
+
+template <class T>
+bool read_integer(Walker& w, const Node* node, T& out, Error& error, std::string_view expected) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (numeric_text(n)) {
+    if (auto v = yaml::parse_int(n->text)) {
+      if (*v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          *v > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+        error = w.error_at(n, fmt::format("invalid value: integer `{}`, expected {}", *v, expected));
+        return false;
+      }
+      out = static_cast<T>(*v);
+      return true;
+    }
+    if (auto u = yaml::parse_uint(n->text)) {
+      error = w.error_at(n, fmt::format("invalid value: integer `{}`, expected {}", *u, expected));
+      return false;
+    }
+  }
+  error = w.invalid_type(n, expected);
+  return false;
+}
+
+template <class F>
+bool read_floating(Walker& w, const Node* node, F& out, Error& error, std::string_view expected) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (numeric_text(n)) {
+    if (auto i = yaml::parse_int(n->text)) {
+      out = static_cast<F>(*i);
+      return true;
+    }
+    if (auto u = yaml::parse_uint(n->text)) {
+      out = static_cast<F>(*u);
+      return true;
+    }
+    if (auto f = yaml::parse_float(n->text)) {
+      out = static_cast<F>(*f);
+      return true;
+    }
+  }
+  error = w.invalid_type(n, expected);
+  return false;
+}
+
+}  // namespace
+
+bool read_i32(Walker& w, const Node* node, std::int32_t& out, Error& error) {
+  return read_integer(w, node, out, error, "i32");
+}
+bool read_u32(Walker& w, const Node* node, std::uint32_t& out, Error& error) {
+  return read_integer(w, node, out, error, "u32");
+}
+bool read_f32(Walker& w, const Node* node, float& out, Error& error) { return read_floating(w, node, out, error, "f32"); }
+bool read_f64(Walker& w, const Node* node, double& out, Error& error) { return read_floating(w, node, out, error, "f64"); }
+
+bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  out.clear();
+  if (is_plain_untagged(n) && n->text.empty()) return true;
+  if (n->kind != Node::Kind::Sequence) {
+    error = w.invalid_type(n, "a sequence");
+    return false;
+  }
+  return for_each_item(w, n, [&](std::size_t, const Node* item, Error& err) {
+    std::string text;
+    if (!read_text(w, item, text, err)) return false;
+    out.push_back(std::move(text));
+    return true;
+  }, error);
+}
+
+bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (is_local_tag(n)) {
+    error = w.error_at(n, "untagged and internally tagged enums do not support enum input");
+    return false;
+  }
+  switch (n->kind) {
+    case Node::Kind::Alias:  // resolved above
+    case Node::Kind::Scalar: {
+      auto tag = std_tag_name(n);
+      bool plain = is_plain_untagged(n);
+      if ((plain && yaml::is_null_word(n->text)) || (tag == "null" && yaml::is_null_word(n->text))) {
+        out = YamlValue::null();
+      } else if ((plain || tag == "bool") && yaml::parse_bool_word(n->text)) {
+        out = YamlValue::boolean(*yaml::parse_bool_word(n->text));
+      } else if ((plain || tag == "int") && yaml::parse_int(n->text)) {
+        out = YamlValue::integer(*yaml::parse_int(n->text));
+      } else if ((plain || tag == "float" || tag == "int") && yaml::parse_float(n->text)) {
+        out = YamlValue::floating(*yaml::parse_float(n->text));
+      } else if (plain && yaml::parse_uint(n->text)) {
+        // Beyond 64-bit signed: keep the digits as written.
+        out = YamlValue::string(n->text, false);
+      } else {
+        out = YamlValue::string(n->text, !plain);
+      }
+      return true;
+    }
+    case Node::Kind::Sequence: {
+      if (!w.enter(n, error)) return false;
+      YamlValue::Sequence items;
+      items.reserve(n->items.size());
+      for (const auto& item : n->items) {
+        YamlValue v;
+        if (!read_value(w, item.get(), v, error, deferred)) return false;
+        items.push_back(std::move(v));
+      }
+      w.leave();
+      out = YamlValue::sequence(std::move(items));
+      return true;
+    }
+    case Node::Kind::Mapping: {
+      if (!w.enter(n, error)) return false;
+      YamlValue::Mapping entries;
+      entries.reserve(n->entries.size());
+      for (const auto& [key_node, value_node] : n->entries) {
+        const Node* k = w.resolve(key_node.get(), error);
+        if (!k) return false;
+        if (k->kind != Node::Kind::Scalar) {
+          error = w.invalid_type(k, "a string key");
+          return false;
+        }
+        if (is_local_tag(k)) {
+          error = w.error_at(k, "untagged and internally tagged enums do not support enum input");
+          return false;
+        }
+        bool duplicate = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == k->text; });
+        if (duplicate) {
+          Error dup = w.error_at(k, fmt::format("duplicate entry with key \"{}\"", k->text));
+          if (!deferred) {
+            error = dup;
+            return false;
+          }
+          if (deferred->message.empty()) {
+            // Found only when the record completes: no key path then.
+            dup.path.clear();
+            *deferred = dup;
+          }
+        }
+        YamlValue v;
+        if (!read_value(w, value_node.get(), v, error, deferred)) return false;
+        if (duplicate) {
+          for (auto& e : entries)
+            if (e.first == k->text) e.second = std::move(v);
+        } else {
+          entries.emplace_back(k->text, std::move(v));
+        }
+      }
+      w.leave();
+      out = YamlValue::mapping(std::move(entries));
+      return true;
+    }
+  }
+  return true;
+}
+
+bool for_each_entry(Walker& w, const Node* node, std::string_view expected, const EntryFn& fn, Error& error) {
+  if (!node) return true;
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (is_plain_untagged(n) && n->text.empty()) return true;
+  if (n->kind != Node::Kind::Mapping) {
+    error = w.invalid_type(n, expected);
+    return false;
+  }
+  if (!w.enter(n, error)) return false;
+  for (const auto& [key_node, value_node] : n->entries) {
+    const Node* k = w.resolve(key_node.get(), error);
+    if (!k) return false;
+    if (k->kind != Node::Kind::Scalar) {
+      error = w.invalid_type(k, "field identifier");
+      return false;
+    }
+    w.push_key(k->text);
+    bool ok = fn(k->text, k, value_node.get(), error);
+    w.pop();
+    if (!ok) return false;
+  }
+  w.leave();
+  return true;
+}
+
+bool for_each_item(Walker& w, const Node* node, const ItemFn& fn, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (n->kind != Node::Kind::Sequence) {
+    error = w.invalid_type(n, "a sequence");
+    return false;
+  }
+  if (!w.enter(n, error)) return false;
+  for (std::size_t i = 0; i < n->items.size(); ++i) {
+    w.push_index(i);
+    bool ok = fn(i, n->items[i].get(), error);
+    w.pop();
+    if (!ok) return false;
+  }
+  w.leave();
+  return true;
+}
+
+Error missing_field(Walker& w, const Node* at, std::string_view field) {
+  return w.error_at(at, fmt::format("missing field `{}`", field));
+}
+
+Error duplicate_field(Walker& w, const Node* at, std::string_view field) {
+  // Raised while the repeated key is on the path: the record's own path holds.
+  Error e = w.error_at(at, fmt::format("duplicate field `{}`", field));
+  e.path = w.parent_path();
+  return e;
+}
+
+bool SeenFields::mark(std::string_view field) {
+  if (seen(field)) return false;
+  seen_.emplace_back(field);
+  return true;
+}
+
+bool SeenFields::seen(std::string_view field) const {
+  return std::find(seen_.begin(), seen_.end(), field) != seen_.end();
+}
+
+void emit_value(yaml::Emitter& e, const YamlValue& value) {
+  const std::string* tag = value.tag ? &*value.tag : nullptr;
+  switch (value.kind()) {
+    case YamlValue::Kind::Null:
+      if (tag) e.tagged_text(*tag, "null"); else e.null();
+      break;
+    case YamlValue::Kind::Bool:
+      if (tag) e.tagged_text(*tag, *value.as_bool() ? "true" : "false"); else e.boolean(*value.as_bool());
+      break;
+    case YamlValue::Kind::Int:
+      if (tag) e.tagged_text(*tag, fmt::format("{}", *value.as_int())); else e.integer(*value.as_int());
+      break;
+    case YamlValue::Kind::Float:
+      if (tag) e.tagged_text(*tag, yaml::format_float64(*value.as_float())); else e.float64(*value.as_float());
+      break;
+    case YamlValue::Kind::String:
+      if (tag) e.tagged_text(*tag, *value.as_string()); else e.text(*value.as_string());
+      break;
+    case YamlValue::Kind::Sequence:
+      if (tag) e.begin_tagged_sequence(*tag); else e.begin_sequence();
+      for (const auto& item : *value.as_sequence()) emit_value(e, item);
+      e.end_sequence();
+      break;
+    case YamlValue::Kind::Mapping:
+      if (tag) e.begin_tagged_mapping(*tag); else e.begin_mapping();
+      for (const auto& [k, v] : *value.as_mapping()) {
+        e.text(k);
+        emit_value(e, v);
+      }
+      e.end_mapping();
+      break;
+  }
+}
+
+}  // namespace corvane::fm

@@ -1,0 +1,93 @@
+#pragma once
+// Typed reading of front-matter YAML: the building blocks every record
+// reader (person, place, source, research notes and their list entries)
+// uses. Values are read from the positioned node tree of markdown/yaml.hpp;
+// errors carry the key path and position.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markdown/yaml.hpp"
+#include "model/yaml_value.hpp"
+
+namespace corvane::fm {
+
+using yaml::Error;
+using yaml::Node;
+using yaml::Walker;
+
+// One parsed front-matter document with its walker.
+struct Doc {
+  yaml::Document document;
+  std::unique_ptr<Walker> walker;
+  const Node* root() const { return document.root.get(); }
+};
+
+// Parses `block` as one document; on failure `error` holds the reader's error.
+std::optional<Doc> open(std::string_view block, Error& error);
+
+// A plain (untagged, unquoted) null word: "", "~", "null", "Null", "NULL".
+bool is_plain_null(const Node* node);
+
+// Text of any scalar, exactly as written ("1850", "true", "~" stay texts).
+// Lists and mappings fail with "expected a string".
+bool read_text(Walker& w, const Node* node, std::string& out, Error& error);
+// Absent for a plain null; otherwise as read_text.
+bool read_optional_text(Walker& w, const Node* node, std::optional<std::string>& out, Error& error);
+// Absent for a plain null; the core-schema boolean words; else "expected a boolean".
+bool read_flag(Walker& w, const Node* node, std::optional<bool>& out, Error& error);
+// Numbers: plain integers (and floats where a float is read); "expected i32" etc.
+bool read_i32(Walker& w, const Node* node, std::int32_t& out, Error& error);
+bool read_u32(Walker& w, const Node* node, std::uint32_t& out, Error& error);
+bool read_f32(Walker& w, const Node* node, float& out, Error& error);
+bool read_f64(Walker& w, const Node* node, double& out, Error& error);
+// An empty plain value gives an empty list; a list gives the text of each
+// item; anything else fails with "expected a sequence".
+bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, Error& error);
+
+// The whole node as a generic value. A mapping holding one key twice fails
+// with the duplicate-entry error; a value carrying a local tag ("!x") fails
+// with the local-tag error. With `deferred` set, a duplicate entry is
+// stored there (first one only) instead of failing at once.
+bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred = nullptr);
+
+// Iterates the entries of a record's mapping. `node` may be null (an empty
+// document) or an empty plain scalar, both of which have no entries. Any
+// other non-mapping fails with the invalid-type error expecting `expected`
+// (e.g. "struct PlaceFrontmatter"). The callback gets each key's text and
+// value node, with the key pushed on the walker's path; it returns false to
+// stop with the error it set.
+using EntryFn = std::function<bool(std::string_view key, const Node* key_node, const Node* value, Error& error)>;
+bool for_each_entry(Walker& w, const Node* node, std::string_view expected, const EntryFn& fn, Error& error);
+
+// Iterates the items of a sequence, with "[i]" pushed on the path.
+using ItemFn = std::function<bool(std::size_t index, const Node* item, Error& error)>;
+bool for_each_item(Walker& w, const Node* node, const ItemFn& fn, Error& error);
+
+// Resolves aliases (counted against the document's allowance).
+const Node* resolve(Walker& w, const Node* node, Error& error);
+
+// The record reader's own errors, at the position of `at` (the record's
+// mapping) under the record's path. duplicate_field is called from inside
+// the entry callback, missing_field after the loop.
+Error missing_field(Walker& w, const Node* at, std::string_view field);
+Error duplicate_field(Walker& w, const Node* at, std::string_view field);
+
+// Seen-field bookkeeping for a record's key loop.
+class SeenFields {
+ public:
+  // True the first time; false when the field was seen before.
+  bool mark(std::string_view field);
+  bool seen(std::string_view field) const;
+
+ private:
+  std::vector<std::string> seen_;
+};
+
+// Writes a generic value with the emitter (custom fields, no-evidence maps).
+void emit_value(yaml::Emitter& e, const YamlValue& value);
+
+}  // namespace corvane::fm

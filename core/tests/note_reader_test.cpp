@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "markdown/note_file.hpp"
+#include "markdown/reader.hpp"
+
+namespace {
+
+using namespace corvane;
+namespace fs = std::filesystem;
+
+struct SplitCase {
+  std::string note;
+  std::optional<std::string> block;
+  std::optional<std::string> body;
+  std::optional<std::string> lenient;
+};
+
+TEST(NoteSplit, StrictAndLenientReadings) {
+  const SplitCase cases[] = {
+      {"---\nname: A\n---\nText", "name: A", "Text", "name: A\n"},
+      {"---\r\nname: A\r\n---\r\n\r\nText\r\nMore \r\n", "name: A", "Text\nMore", "name: A\n"},
+      {"\n\n  ---\nname: A\n---\n", "name: A", std::nullopt, std::nullopt},
+      // One byte-order mark is skipped by both readings.
+      {"\xEF\xBB\xBF---\nname: A\n---\nB\n", "name: A", "B", "name: A\n"},
+      {"---\n---\nText\n", std::nullopt, std::nullopt, ""},
+      {"---\na: 1\n---x\nBody\n", "a: 1", "Body", std::nullopt},
+      {"--- \na: 1\n---\n", std::nullopt, std::nullopt, "a: 1\n"},
+      {"---\na: 1\n", std::nullopt, std::nullopt, std::nullopt},
+      {"---\n\n---\nx\n", "", "x", "\n"},
+  };
+  for (const auto& c : cases) {
+    auto block = split_front_matter(c.note);
+    EXPECT_EQ(block ? std::optional<std::string>(std::string(*block)) : std::nullopt, c.block) << c.note;
+    EXPECT_EQ(note_body_after_front_matter(c.note), c.body) << c.note;
+    EXPECT_EQ(front_matter_block_lenient(c.note), c.lenient) << c.note;
+  }
+}
+
+TEST(NoteSplit, KindFromType) {
+  EXPECT_EQ(read_type_hint("---\ntype: person\n---\n"), NoteKind::Person);
+  EXPECT_EQ(read_type_hint("---\ntype: \" person \"\n---\n"), NoteKind::Person);
+  EXPECT_EQ(read_type_hint("---\na: 1\ntype: place\nb: [x]\n---\n"), NoteKind::Place);
+  EXPECT_EQ(read_type_hint("---\ntype: Person\n---\n"), NoteKind::Other);
+  EXPECT_EQ(read_type_hint("---\na: 1\n---\n"), NoteKind::Other);
+  EXPECT_EQ(read_type_hint("---\ntype: person\ntype: person\n---\n"), NoteKind::Other);
+  EXPECT_EQ(read_type_hint("---\ntype: [person]\n---\n"), NoteKind::Other);
+  EXPECT_EQ(read_type_hint("no front matter"), NoteKind::Other);
+
+  auto dup = read_type_hint_block("type: a\ntype: b\n");
+  ASSERT_FALSE(dup);
+  EXPECT_EQ(dup.error().message, "duplicate field `type`");
+}
+
+TEST(NoteSplit, LenientLineValue) {
+  EXPECT_EQ(front_matter_line_value("type: ''\ntype: \"place\"\n", "type"), "place");
+  EXPECT_EQ(front_matter_line_value("  type: person\n", "type"), std::nullopt);
+  EXPECT_EQ(front_matter_line_value("type: a: b\n", "type"), "a: b");
+  EXPECT_EQ(front_matter_line_value("id: '@I3@'\n", "id"), "@I3@");
+}
+
+class NoteFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / fs::path("corvane-note-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(NoteFileTest, WritesOnlyWhenBytesDiffer) {
+  fs::path note = dir / "Persons" / "deep" / "A.md";
+  auto first = write_note_if_changed(note, "---\na: 1\n---\n\n", false);
+  ASSERT_TRUE(first.ok()) << first.error().display();
+  EXPECT_EQ(first.status(), NoteWriteStatus::Written);
+  auto stamp = fs::last_write_time(note);
+  auto second = write_note_if_changed(note, "---\na: 1\n---\n\n", false);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second.status(), NoteWriteStatus::Unchanged);
+  EXPECT_EQ(fs::last_write_time(note), stamp);
+  // CRLF or a missing final break is a difference.
+  EXPECT_EQ(write_note_if_changed(note, "---\r\na: 1\r\n---\r\n\r\n", true).status(), NoteWriteStatus::Written);
+  // Invalid UTF-8 on disk is simply replaced.
+  { std::ofstream(note, std::ios::binary) << "\xff\xfe"; }
+  EXPECT_EQ(write_note_if_changed(note, "x", false).status(), NoteWriteStatus::Written);
+  EXPECT_EQ(slurp(note), "x");
+  for (auto& entry : fs::directory_iterator(note.parent_path())) {
+    EXPECT_EQ(entry.path().filename(), "A.md");  // no temporary file left
+  }
+}
+
+TEST_F(NoteFileTest, FolderThatCannotBeMadeIsAnIoError) {
+  { std::ofstream(dir / "blocker") << "file"; }
+  auto r = write_note_if_changed(dir / "blocker" / "A.md", "x", false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, NoteWriteError::Kind::Io);
+  EXPECT_EQ(r.error().display().rfind("IO error: ", 0), 0u);
+}
+
+TEST(NoteFrame, BodyTrimmedAndFramed) {
+  EXPECT_EQ(frame_note("a: 1\n", "  \n word \n\n"), "---\na: 1\n---\n\nword\n");
+  EXPECT_EQ(frame_note("a: 1\n", " \n"), "---\na: 1\n---\n\n");
+  EXPECT_EQ(frame_note("a: 1\n", "", "# Title\n"), "---\na: 1\n---\n\n# Title\n");
+}
+
+}  // namespace
