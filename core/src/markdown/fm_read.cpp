@@ -325,6 +325,31 @@ bool SeenFields::seen(std::string_view field) const {
   return std::find(seen_.begin(), seen_.end(), field) != seen_.end();
 }
 
+bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {
+  YamlValue v;
+  if (!read_value(w, value, v, error, &deferred_)) return false;
+  pending_.emplace_back(std::string(key), std::move(v));
+  return true;
+}
+
+bool CustomCollector::finish(CustomFields& out, Error& error) {
+  if (!deferred_.message.empty()) {
+    error = deferred_;
+    return false;
+  }
+  out.clear();
+  for (auto& [k, v] : pending_) out.insert_or_assign(std::move(k), std::move(v));
+  pending_.clear();
+  return true;
+}
+
+void emit_custom_fields(yaml::Emitter& e, const CustomFields& fields) {
+  for (const auto& [k, v] : fields) {
+    e.text(k);
+    emit_value(e, v);
+  }
+}
+
 void emit_value(yaml::Emitter& e, const YamlValue& value) {
   const std::string* tag = value.tag ? &*value.tag : nullptr;
   switch (value.kind()) {

@@ -87,6 +87,24 @@ class SeenFields {
   std::vector<std::string> seen_;
 };
 
+// Keys no field reads: their values in document order, turned into the
+// record's custom fields when the record completes (a later value of the
+// same key wins). A duplicate entry inside such a value is reported only
+// then, through `finish`.
+class CustomCollector {
+ public:
+  bool add(Walker& w, std::string_view key, const Node* value, Error& error);
+  // The custom fields, or false with the deferred duplicate-entry error.
+  bool finish(CustomFields& out, Error& error);
+
+ private:
+  std::vector<std::pair<std::string, YamlValue>> pending_;
+  Error deferred_;
+};
+
+// Writes every custom field as its own key, in key order.
+void emit_custom_fields(yaml::Emitter& e, const CustomFields& fields);
+
 // Writes a generic value with the emitter (custom fields, no-evidence maps).
 void emit_value(yaml::Emitter& e, const YamlValue& value);
 
