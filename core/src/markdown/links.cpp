@@ -26,13 +26,18 @@ std::string person_link_text(const std::string& person_id, const NoteTitles& tit
   return plain_link(person_id);
 }
 
-std::string citation_source_link(const SourceCitation& citation, const SourceLinkNames& names) {
-  if (const auto* free = target_free(citation.target)) return *free;
-  const std::string& id = target_id(citation.target)->value;
+std::string citation_target_link(const CitationTarget& target, const std::optional<std::string>& label,
+                                 const SourceLinkNames& names) {
+  if (const auto* free = target_free(target)) return *free;
+  const std::string& id = target_id(target)->value;
   std::string key = "@" + id + "@";
   if (auto it = names.find(key); it != names.end()) return format_aliased_wikilink(note_stem_from_id(key), it->second);
-  if (citation.display) return format_aliased_wikilink(id, *citation.display);
+  if (label) return format_aliased_wikilink(id, *label);
   return plain_link(id);
+}
+
+std::string citation_source_link(const SourceCitation& citation, const SourceLinkNames& names) {
+  return citation_target_link(citation.target, citation.display, names);
 }
 
 std::optional<std::string> format_place_link(const PlaceRef& place) {

@@ -15,6 +15,13 @@ using SourceLinkNames = std::unordered_map<std::string, std::string>;  // "@S1@"
 std::string format_aliased_wikilink(std::string_view target, std::string_view alias);
 std::string person_link_text(const std::string& person_id, const NoteTitles& titles);
 std::string citation_source_link(const SourceCitation& citation, const SourceLinkNames& names);
+// The link text of a citation target with an optional label.
+std::string citation_target_link(const CitationTarget& target, const std::optional<std::string>& label,
+                                 const SourceLinkNames& names);
+// The link of a person reference (an id, or a text) in research notes.
+inline std::string person_reference_link(const std::string& reference, const NoteTitles& titles) {
+  return person_link_text(reference, titles);
+}
 std::optional<std::string> format_place_link(const PlaceRef& place);
 
 // Trimmed; absent when absent or blank.
