@@ -1,0 +1,84 @@
+#include "dates/gedcom_value.hpp"
+
+#include <array>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+struct Civil {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+Civil civil_from_days(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t y = yoe + era * 400;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const auto d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+  const auto m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+  return Civil{y + (m <= 2 ? 1 : 0), m, d};
+}
+
+}  // namespace
+
+std::string gedcom_date_part(std::string_view s) {
+  const auto p = parse_partial_date(s);
+  if (!p || p->year < 1000 || p->year > 9999) return std::string(s);
+  if (!p->month) return fmt::format("{}", p->year);
+  const auto month = kMonths[*p->month - 1];
+  if (!p->day) return fmt::format("{} {}", month, p->year);
+  return fmt::format("{} {} {}", *p->day, month, p->year);
+}
+
+std::string gedcom_date_of(const ImpreciseDate& d) {
+  using Kind = ImpreciseDate::Kind;
+  const std::string a = gedcom_date_part(d.first);
+  switch (d.kind) {
+    case Kind::Exact: return a;
+    case Kind::About: return "ABT " + a;
+    case Kind::Estimated: return "EST " + a;
+    case Kind::Calculated: return "CAL " + a;
+    case Kind::Before: return "BEF " + a;
+    case Kind::After: return "AFT " + a;
+    case Kind::Between: return fmt::format("BET {} AND {}", a, gedcom_date_part(d.second));
+    case Kind::FromTo: return fmt::format("FROM {} TO {}", a, gedcom_date_part(d.second));
+    case Kind::From: return "FROM " + a;
+    case Kind::To: return "TO " + a;
+    case Kind::Text: return d.first;
+  }
+  return d.first;
+}
+
+std::string gedcom_date_value(std::string_view input) {
+  const std::string_view trimmed = text::trim(input);
+  const ImpreciseDate d = parse_imprecise_date(trimmed);
+  if (d.is_text()) return std::string(trimmed);
+  return gedcom_date_of(d);
+}
+
+std::string iso_date_of_unix_seconds(std::int64_t seconds) {
+  const std::int64_t days = seconds < 0 ? 0 : seconds / 86400;
+  const Civil c = civil_from_days(days);
+  return fmt::format("{:04}-{:02}-{:02}", c.year, c.month, c.day);
+}
+
+std::string today_iso_date() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return iso_date_of_unix_seconds(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+}  // namespace corvane

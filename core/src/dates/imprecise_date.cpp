@@ -1,0 +1,430 @@
+#include "dates/imprecise_date.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "calendar/custom.hpp"
+#include "calendar/feasts.hpp"
+#include "calendar/historical.hpp"
+#include "calendar/month_names.hpp"
+#include "dates/date_tokens.hpp"
+#include "dates/stored_form.hpp"
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+using Kind = ImpreciseDate::Kind;
+
+std::atomic<const DateQualifierWords*> g_vocabulary_override{nullptr};
+std::mutex g_vocabulary_mutex;
+
+std::string_view strip_trailing_dots(std::string_view w) {
+  while (!w.empty() && w.back() == '.') w.remove_suffix(1);
+  return w;
+}
+
+std::string prepared_word(std::string_view w) { return text::to_lower(strip_trailing_dots(w)); }
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_ascii_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
+}
+
+bool has_ascii_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), is_ascii_digit); }
+
+std::string join_tokens(std::span<const std::string_view> tokens) {
+  std::string out;
+  for (auto t : tokens) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(t);
+  }
+  return out;
+}
+
+bool has_year(std::string_view s) { return date_year(s).has_value(); }
+
+// Not a lone "+" or "-", an optional "+", then digits read as an unsigned
+// 8-bit number (values above 255 fail), within 1-31.
+std::optional<std::uint8_t> day_number(std::string_view w) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  if (!all_ascii_digits(w)) return std::nullopt;
+  unsigned v = 0;
+  for (char c : w) {
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 255) return std::nullopt;
+  }
+  if (v < 1 || v > 31) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
+std::string padded_year(std::int64_t year) {
+  if (year < 0) return fmt::format("-{:04}", -year);
+  return fmt::format("{:04}", year);
+}
+
+std::optional<std::uint8_t> month_from_word(std::string_view word) {
+  const std::string w = prepared_word(word);
+  for (const auto& [month, name] : date_vocabulary().month_names) {
+    if (name == w) return month;
+  }
+  if (auto m = parse_month_name(word)) return m;
+  return parse_roman_month(word);
+}
+
+bool is_connector(std::string_view token) {
+  const auto& filler = date_vocabulary().filler_words;
+  return std::binary_search(filler.begin(), filler.end(), prepared_word(token));
+}
+
+std::optional<std::string> parse_day_month_year(std::span<const std::string_view> tokens,
+                                                std::optional<std::string_view> context) {
+  std::vector<std::string_view> words;
+  for (auto t : tokens) {
+    if (!is_connector(t)) words.push_back(t);
+  }
+  std::optional<PartialDate> ctx;
+  if (context) ctx = parse_partial_date(*context);
+  auto is_year = [](std::string_view w) { return w.size() == 4 && all_ascii_digits(w); };
+  auto day_of = [](std::string_view w) { return day_number(strip_trailing_dots(w)); };
+  if (words.size() == 3) {
+    auto d = day_of(words[0]);
+    auto m = month_from_word(words[1]);
+    if (d && m && is_year(words[2])) return fmt::format("{}-{:02}-{:02}", words[2], *m, *d);
+    return std::nullopt;
+  }
+  if (words.size() == 2 && is_year(words[1])) {
+    if (auto m = month_from_word(words[0])) return fmt::format("{}-{:02}", words[1], *m);
+    return std::nullopt;
+  }
+  if (words.size() == 2) {
+    auto d = day_of(words[0]);
+    auto m = month_from_word(words[1]);
+    if (d && m && ctx && ctx->day && ctx->year > 0) {
+      return fmt::format("{}-{:02}-{:02}", padded_year(ctx->year), *m, *d);
+    }
+    return std::nullopt;
+  }
+  if (words.size() == 1) {
+    auto m = month_from_word(words[0]);
+    if (m && ctx && ctx->month && ctx->year > 0) return fmt::format("{}-{:02}", padded_year(ctx->year), *m);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parse_word_date(std::span<const std::string_view> tokens) {
+  if (tokens.empty()) return std::nullopt;
+  const auto& words = date_vocabulary().all_words;
+  for (auto t : tokens) {
+    if (!is_date_token(t, words)) return std::nullopt;
+  }
+  std::string joined = join_tokens(tokens);
+  if (!has_year(joined)) return std::nullopt;
+  return joined;
+}
+
+std::optional<std::string> parse_tokens_span(std::span<const std::string_view> tokens) {
+  return parse_date_tokens(DateTokens(tokens.begin(), tokens.end()));
+}
+
+std::optional<std::string> parse_date_operand(std::span<const std::string_view> tokens) {
+  if (auto d = parse_tokens_span(tokens)) return d;
+  if (auto d = parse_word_date(tokens)) return d;
+  if (!tokens.empty()) {
+    std::string joined = join_tokens(tokens);
+    if (has_year(joined)) return joined;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> prepared_tokens(std::span<const std::string_view> tokens) {
+  std::vector<std::string> out;
+  out.reserve(tokens.size());
+  for (auto t : tokens) out.push_back(prepared_word(t));
+  return out;
+}
+
+std::optional<std::pair<std::string, std::string>> split_date_pair(std::span<const std::string_view> tokens,
+                                                                    const std::vector<WordPhrase>& separators) {
+  const auto prepared = prepared_tokens(tokens);
+  const DateTokens all(tokens.begin(), tokens.end());
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::vector<std::string> rest(prepared.begin() + static_cast<std::ptrdiff_t>(i), prepared.end());
+    const auto k = match_separator_phrase(separators, rest);
+    if (!k) continue;
+    if (i + *k >= tokens.size()) continue;
+    if (is_roman_month_in_date(all, i)) continue;
+    const auto end_part = tokens.subspan(i + *k);
+    std::optional<std::string> end = parse_tokens_span(end_part);
+    if (!end) end = parse_word_date(end_part);
+    if (!end) {
+      std::string joined = join_tokens(end_part);
+      if (has_year(joined)) end = std::move(joined);
+    }
+    if (!end) continue;
+    const auto start_part = tokens.subspan(0, i);
+    std::optional<std::string> start = parse_tokens_span(start_part);
+    if (!start) start = parse_word_date(start_part);
+    if (!start) start = parse_day_month_year(start_part, std::string_view(*end));
+    if (!start) {
+      std::string joined = join_tokens(start_part);
+      if (has_year(joined)) start = std::move(joined);
+    }
+    if (!start) continue;
+    return std::make_pair(std::move(*start), std::move(*end));
+  }
+  return std::nullopt;
+}
+
+ImpreciseDate parse_from_operand(std::span<const std::string_view> operand) {
+  if (auto pair = split_date_pair(operand, date_vocabulary().to_phrases)) {
+    return ImpreciseDate::two(Kind::FromTo, std::move(pair->first), std::move(pair->second));
+  }
+  if (auto d = parse_date_operand(operand)) return ImpreciseDate::one(Kind::From, std::move(*d));
+  return ImpreciseDate::text();
+}
+
+bool starts_with_letter(std::string_view w) {
+  if (w.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(w.front());
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  std::size_t pos = 0;
+  return text::is_alphabetic(text::next_char(w, pos));
+}
+
+bool is_feast_date(std::string_view input) {
+  thread_local std::string scratch;
+  for (auto word : text::split_white_space(input)) {
+    while (!word.empty() && (word.front() == ',' || word.front() == '.')) word.remove_prefix(1);
+    if (!starts_with_letter(word)) continue;
+    scratch.clear();
+    fold_calendar_word_into(word, scratch);
+    if (!is_feast_first_word(scratch)) continue;
+    const std::string folded = fold_calendar_word(input);
+    const auto words = text::split_white_space(folded);
+    return find_feast(std::span<const std::string_view>(words)).has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+const DateQualifierWords& date_vocabulary() {
+  if (const auto* words = g_vocabulary_override.load(std::memory_order_acquire)) return *words;
+  return date_qualifier_words();
+}
+
+void replace_date_vocabulary(DateQualifierWords words) {
+  std::lock_guard lock(g_vocabulary_mutex);
+  // Kept for the life of the process: readers may still hold the previous lists.
+  static std::vector<std::unique_ptr<DateQualifierWords>> kept;
+  kept.push_back(std::make_unique<DateQualifierWords>(std::move(words)));
+  g_vocabulary_override.store(kept.back().get(), std::memory_order_release);
+}
+
+DateTokens tokenize_date_text(std::string_view input) {
+  DateTokens out;
+  for (auto w : text::split_white_space(input)) {
+    if (w.size() > 1 && w.front() == '~') {
+      out.push_back(w.substr(0, 1));
+      out.push_back(w.substr(1));
+    } else {
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+LeadingQualifier leading_qualifier_word(const DateTokens& tokens) {
+  const auto& vocab = date_vocabulary();
+  const std::size_t n = std::min(vocab.max_phrase_words, tokens.size());
+  if (n == 0) return {};
+  std::vector<std::string> prepared;
+  for (std::size_t i = 0; i < n; ++i) prepared.push_back(prepared_word(tokens[i]));
+  const auto& phrases = vocab.phrases;
+  // Entries are sorted by phrase: find the first entry with this first word.
+  auto it = std::lower_bound(phrases.begin(), phrases.end(), prepared.front(),
+                             [](const auto& entry, const std::string& word) { return entry.first.front() < word; });
+  LeadingQualifier best;
+  for (; it != phrases.end() && it->first.front() == prepared.front(); ++it) {
+    const auto& phrase = it->first;
+    if (phrase.size() > n) continue;
+    if (!std::equal(phrase.begin(), phrase.end(), prepared.begin())) continue;
+    if (phrase.size() >= best.tokens) best = LeadingQualifier{it->second, phrase.size()};
+  }
+  return best;
+}
+
+std::optional<std::string> parse_date_tokens(const DateTokens& tokens) {
+  if (tokens.empty()) return std::nullopt;
+  std::string rewritten = rewrite_date_with_month_names(join_tokens(tokens));
+  if (parse_partial_date(rewritten)) {
+    std::string_view digits = rewritten;
+    while (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    digits = digits.substr(0, digits.find('-'));
+    if (has_year(digits)) return rewritten;
+  }
+  return parse_day_month_year(tokens, std::nullopt);
+}
+
+std::optional<std::size_t> match_separator_phrase(const std::vector<std::vector<std::string>>& phrases,
+                                                  const std::vector<std::string>& tokens) {
+  std::optional<std::size_t> best;
+  for (const auto& phrase : phrases) {
+    if (phrase.empty() || phrase.size() > tokens.size()) continue;
+    if (!std::equal(phrase.begin(), phrase.end(), tokens.begin())) continue;
+    if (!best || phrase.size() > *best) best = phrase.size();
+  }
+  return best;
+}
+
+bool is_roman_month_in_date(const DateTokens& tokens, std::size_t i) {
+  if (i == 0 || i >= tokens.size()) return false;
+  if (!parse_roman_month(tokens[i])) return false;
+  if (!day_number(strip_trailing_dots(tokens[i - 1]))) return false;
+  return i + 1 < tokens.size() && has_ascii_digit(tokens[i + 1]);
+}
+
+std::optional<DashRange> parse_dash_range(std::string_view input) {
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::next_char(input, pos);
+    if (c != U'-' && c != U'\u2013' && c != U'\u2014') continue;
+    const std::string_view start = text::trim(input.substr(0, at));
+    const std::string_view end = text::trim(input.substr(pos));
+    auto small_number = [](std::string_view s) { return s.size() <= 2 && all_ascii_digits(s); };
+    if (start.empty() || end.empty() || small_number(start) || small_number(end)) continue;
+    if (c == U'-') {
+      bool space_before = false;
+      if (at > 0) {
+        std::size_t p = at;
+        space_before = text::is_white_space(text::prev_char(input, p));
+      }
+      bool space_after = false;
+      if (pos < input.size()) {
+        std::size_t p = pos;
+        space_after = text::is_white_space(text::next_char(input, p));
+      }
+      if (!space_before && !space_after) {
+        if (start.find('-') != std::string_view::npos || end.find('-') != std::string_view::npos) continue;
+      }
+    }
+    const auto start_date = parse_date_tokens(tokenize_date_text(start));
+    const auto end_date = parse_date_tokens(tokenize_date_text(end));
+    if (!start_date || !end_date) continue;
+    const auto a = parse_partial_date(*start_date);
+    const auto b = parse_partial_date(*end_date);
+    if (!a || !b) continue;
+    bool ordered = false;
+    if (a->year < b->year) ordered = true;
+    else if (a->year == b->year) {
+      if (!a->month || !b->month) ordered = true;
+      else if (*a->month < *b->month) ordered = true;
+      else if (*a->month == *b->month) ordered = !a->day || !b->day || *a->day <= *b->day;
+    }
+    if (!ordered) continue;
+    return DashRange{*start_date, std::string(start), *end_date};
+  }
+  return std::nullopt;
+}
+
+std::optional<PartialDate> parse_partial_date(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && s.front() == '-') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dash = s.find('-', start);
+    pieces.push_back(s.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+    if (dash == std::string_view::npos) break;
+    start = dash + 1;
+  }
+  if (pieces.size() > 3 || !all_ascii_digits(pieces[0])) return std::nullopt;
+  std::int64_t year = 0;
+  for (char c : pieces[0]) {
+    year = year * 10 + (c - '0');
+    if (year > INT32_MAX) return std::nullopt;
+  }
+  PartialDate out;
+  out.year = static_cast<std::int32_t>(negative ? -year : year);
+  auto two_digits = [](std::string_view p, int lo, int hi) -> std::optional<std::uint8_t> {
+    if (p.size() != 2 || !all_ascii_digits(p)) return std::nullopt;
+    const int v = (p[0] - '0') * 10 + (p[1] - '0');
+    if (v < lo || v > hi) return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+  };
+  if (pieces.size() >= 2) {
+    out.month = two_digits(pieces[1], 1, 12);
+    if (!out.month) return std::nullopt;
+  }
+  if (pieces.size() == 3) {
+    out.day = two_digits(pieces[2], 1, 31);
+    if (!out.day) return std::nullopt;
+  }
+  return out;
+}
+
+std::string partial_date_text(const PartialDate& d) {
+  std::string out = std::to_string(d.year);
+  if (d.month) {
+    out += fmt::format("-{:02}", *d.month);
+    if (d.day) out += fmt::format("-{:02}", *d.day);
+  }
+  return out;
+}
+
+bool is_special_calendar_date(std::string_view input) {
+  if (double_dated_year(input)) return true;
+  if (is_feast_date(input)) return true;
+  const auto calendar = current_custom_calendar();
+  if (!calendar) return false;
+  return is_custom_calendar_date(*calendar, input);
+}
+
+ImpreciseDate parse_imprecise_date(std::string_view input) {
+  (void)date_vocabulary();
+  const std::string_view s = text::trim(input);
+  if (s.empty()) return ImpreciseDate::text();
+  if (is_special_calendar_date(s)) return ImpreciseDate::text();
+  const DateTokens tokens = tokenize_date_text(s);
+  const LeadingQualifier lq = leading_qualifier_word(tokens);
+  if (!lq.qualifier) {
+    if (auto d = parse_date_tokens(tokens)) return ImpreciseDate::one(Kind::Exact, std::move(*d));
+    if (auto r = parse_dash_range(s)) return ImpreciseDate::two(Kind::FromTo, r->start_date, r->end_date);
+    if (auto d = parse_word_date(tokens)) return ImpreciseDate::one(Kind::Exact, std::move(*d));
+    return ImpreciseDate::text();
+  }
+  const std::span<const std::string_view> operand(tokens.data() + lq.tokens, tokens.size() - lq.tokens);
+  auto one = [&](Kind k) {
+    if (auto d = parse_date_operand(operand)) return ImpreciseDate::one(k, std::move(*d));
+    return ImpreciseDate::text();
+  };
+  switch (*lq.qualifier) {
+    case Qualifier::About: return one(Kind::About);
+    case Qualifier::Estimated: return one(Kind::Estimated);
+    case Qualifier::Calculated: return one(Kind::Calculated);
+    case Qualifier::Before: return one(Kind::Before);
+    case Qualifier::After: return one(Kind::After);
+    case Qualifier::To: return one(Kind::To);
+    case Qualifier::Between:
+      if (auto pair = split_date_pair(operand, date_vocabulary().and_phrases)) {
+        return ImpreciseDate::two(Kind::Between, std::move(pair->first), std::move(pair->second));
+      }
+      return ImpreciseDate::text();
+    case Qualifier::From: return parse_from_operand(operand);
+  }
+  return ImpreciseDate::text();
+}
+
+}  // namespace corvane

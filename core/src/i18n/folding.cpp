@@ -1,0 +1,82 @@
+#include "i18n/folding.hpp"
+
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Letters that have no decomposition but are commonly typed without their stroke.
+void append_transliterated(char32_t c, std::string& out) {
+  switch (c) {
+    case U'ł': out += 'l'; return;
+    case U'ø': out += 'o'; return;
+    case U'đ':
+    case U'ð': out += 'd'; return;
+    case U'ħ': out += 'h'; return;
+    case U'ŧ': out += 't'; return;
+    case U'ı': out += 'i'; return;
+    case U'ŋ': out += 'n'; return;
+    case U'ĸ': out += 'k'; return;
+    case U'ß': out += "ss"; return;
+    case U'æ': out += "ae"; return;
+    case U'œ': out += "oe"; return;
+    case U'þ': out += "th"; return;
+    case U'\u00B7': return;  // middle dot
+    case U'ς': out += "σ"; return;
+    default: text::append_char(out, c);
+  }
+}
+
+bool is_dropped_mark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+         (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+}  // namespace
+
+void push_folded_char(bool& after_space, char32_t c, std::string& out) {
+  if (text::is_white_space(c)) {
+    if (!after_space) {
+      out += ' ';
+      after_space = true;
+    }
+    return;
+  }
+  after_space = false;
+  if (c < 0xC0) {
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+    append_transliterated(c, out);
+    return;
+  }
+  std::string lower = text::char_to_lower(c);
+  for (std::size_t pos = 0; pos < lower.size();) append_transliterated(text::next_char(lower, pos), out);
+}
+
+void strip_combining_marks(std::string_view input, std::string& out) {
+  out.clear();
+  bool after_space = true;
+  bool ascii = true;
+  for (char ch : input) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) {
+    for (char ch : input) push_folded_char(after_space, static_cast<unsigned char>(ch), out);
+  } else {
+    std::string decomposed = text::nfkd(input);
+    for (std::size_t pos = 0; pos < decomposed.size();) {
+      char32_t c = text::next_char(decomposed, pos);
+      if (is_dropped_mark(c)) continue;
+      push_folded_char(after_space, c, out);
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string strip_diacritics(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  strip_combining_marks(text, out);
+  return out;
+}
+
+}  // namespace corvane

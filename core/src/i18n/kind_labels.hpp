@@ -1,0 +1,45 @@
+#pragma once
+// Display labels of event and attribute kinds in the current language, and
+// two small name helpers.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+// The locale key of a kind's label ("event.birth", "attr.ssn").
+std::string_view event_kind_label_key(EventKind kind);
+std::string_view attribute_kind_label_key(AttributeKind kind);
+
+// The user's own trimmed name for a kind `other`, else the kind's label.
+std::string event_kind_label(const Event& event);
+std::string attribute_kind_label(const Attribute& attribute);
+// The label of the kind alone (`other` gives the text of "event.other").
+std::string event_kind_name_label(EventKind kind);
+
+// A name typed on one line cut at its first white space: the first word and
+// the trimmed rest; each absent when empty.
+std::pair<std::optional<std::string>, std::optional<std::string>> split_full_name(
+    std::string_view text);
+
+// One name in the five interface languages; an empty text has no form of its own.
+struct LocalizedName {
+  std::string en;
+  std::string pl;
+  std::string de;
+  std::string fr;
+  std::string es;
+  bool operator==(const LocalizedName&) const = default;
+};
+
+// The name in the current language, or the English one when that is empty.
+std::string_view pick_localized_name(const LocalizedName& name);
+// The picked name of each record, sorted stably by its place-name key.
+std::vector<std::string_view> sorted_localized_names(std::span<const LocalizedName> names);
+
+}  // namespace corvane

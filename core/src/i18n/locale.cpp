@@ -1,0 +1,133 @@
+#include "i18n/locale.hpp"
+
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+
+#include <toml++/toml.h>
+
+#include "assets.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The process-wide current table. Empty until the first set_locale or lookup.
+std::shared_mutex g_locale_mutex;
+std::unique_ptr<const LocaleTable> g_current_locale;
+
+// The calling thread's override, when a ThreadLocaleOverride lives on it.
+thread_local const LocaleTable* t_override_table = nullptr;
+
+bool is_translated_language(std::string_view code) {
+  return code == "pl" || code == "de" || code == "fr" || code == "es";
+}
+
+void flatten_locale_value(const toml::table& table, const std::string& prefix, LocaleTexts& out) {
+  for (const auto& [name, node] : table) {
+    std::string full = prefix.empty() ? std::string(name.str())
+                                      : prefix + "." + std::string(name.str());
+    if (const auto* text = node.as_string()) {
+      out.insert_or_assign(std::move(full), text->get());
+    } else if (const auto* sub = node.as_table()) {
+      flatten_locale_value(*sub, full, out);
+    }
+    // Numbers, booleans, dates and arrays carry no texts.
+  }
+}
+
+LocaleTexts flatten_document(const LocaleDocumentSource& documents, std::string_view code) {
+  if (!documents) return {};
+  std::optional<std::string_view> text = documents(code);
+  if (!text) return {};
+  return parse_locale_toml(*text);
+}
+
+}  // namespace
+
+std::string LocaleTable::get(std::string_view key) const {
+  auto it = texts.find(std::string(key));
+  if (it == texts.end()) return std::string(key);
+  return it->second;
+}
+
+LocaleDocumentSource embedded_locale_documents() {
+  return [](std::string_view code) -> std::optional<std::string_view> {
+    std::string path = "locales/";
+    path += code;
+    path += ".toml";
+    return assets::embedded_asset(path);
+  };
+}
+
+LocaleTexts parse_locale_toml(std::string_view toml_text) {
+  LocaleTexts out;
+  try {
+    toml::table root = toml::parse(toml_text);
+    flatten_locale_value(root, std::string(), out);
+  } catch (const std::exception&) {
+    // A rejected document contributes no keys; lookups fall back.
+    return {};
+  }
+  return out;
+}
+
+LocaleTable build_locale_table(std::string_view code) {
+  return build_locale_table(code, embedded_locale_documents());
+}
+
+LocaleTable build_locale_table(std::string_view code, const LocaleDocumentSource& documents) {
+  LocaleTable table;
+  table.code = std::string(code);
+  table.texts = flatten_document(documents, "en");
+  if (is_translated_language(code)) {
+    for (auto& [key, text] : flatten_document(documents, code)) {
+      table.texts.insert_or_assign(key, std::move(text));
+    }
+  }
+  return table;
+}
+
+void install_locale_table(LocaleTable table) {
+  auto fresh = std::make_unique<const LocaleTable>(std::move(table));
+  std::unique_ptr<const LocaleTable> old;
+  {
+    std::unique_lock lock(g_locale_mutex);
+    old = std::exchange(g_current_locale, std::move(fresh));
+  }
+  // The old table is released outside the lock.
+}
+
+void set_locale(std::string_view code) {
+  // Built before the lock is taken, so readers wait only for the swap.
+  install_locale_table(build_locale_table(code));
+}
+
+std::string lookup_text(std::string_view key) {
+  if (const LocaleTable* table = t_override_table) return table->get(key);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    {
+      std::shared_lock lock(g_locale_mutex);
+      if (g_current_locale) return g_current_locale->get(key);
+    }
+    set_locale("en");
+  }
+  return std::string(key);
+}
+
+LanguageCode current_language() {
+  if (const LocaleTable* table = t_override_table) return table->code;
+  std::shared_lock lock(g_locale_mutex);
+  if (g_current_locale) return g_current_locale->code;
+  return "en";
+}
+
+ThreadLocaleOverride::ThreadLocaleOverride(LocaleTable table)
+    : table_(std::move(table)), previous_(t_override_table) {
+  t_override_table = &table_;
+}
+
+ThreadLocaleOverride::~ThreadLocaleOverride() { t_override_table = previous_; }
+
+}  // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+// Person name texts and the candidate titles of a person's note.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Which surname name texts show.
+enum class NameDisplay : std::uint8_t { Surname = 0, Maiden = 1 };
+
+// The byte of the process-wide name-order setting as a display choice
+// (1 is Maiden; every other value shows the surname as recorded).
+NameDisplay name_display_from_byte(std::uint8_t value);
+
+// The person's name text under a display choice; may be empty.
+std::string format_person_name(const Person& person, NameDisplay display);
+// File-safe base title of the person's note; "Unknown" when the name gives nothing.
+std::string person_note_base_title(const Person& person);
+// Base title first, then the variants with birth year, life span and birth
+// place (the last is the most specific available); never empty.
+std::vector<std::string> person_note_title_candidates(const Person& person);
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+#include "markdown/note_stems.hpp"
+
+#include <array>
+
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+bool is_replaced(char32_t c) {
+  switch (c) {
+    case U'"': case U'#': case U'*': case U'/': case U':': case U'<': case U'>':
+    case U'?': case U'[': case U'\\': case U']': case U'^': case U'|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void drop_trailing_dots_and_spaces(std::string& s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_reserved_device_name(std::string_view head) {
+  static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
+  for (auto n : plain)
+    if (ascii_iequal(head, n)) return true;
+  if (head.size() == 4 && head[3] >= '1' && head[3] <= '9')
+    return ascii_iequal(head.substr(0, 3), "COM") || ascii_iequal(head.substr(0, 3), "LPT");
+  return false;
+}
+
+}  // namespace
+
+std::string sanitize_note_stem(std::string_view input) {
+  std::string replaced;
+  replaced.reserve(input.size());
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    char32_t c = text::next_char(input, pos);
+    if (is_replaced(c)) replaced.push_back(' ');
+    else text::append_char(replaced, c);
+  }
+  std::string out;
+  for (auto piece : text::split_white_space(replaced)) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(piece);
+  }
+  drop_trailing_dots_and_spaces(out);
+  constexpr std::size_t kMaxChars = 120, kMaxBytes = 200;
+  if (out.size() > kMaxBytes || text::char_count(out) > kMaxChars) {
+    std::size_t p = 0, chars = 0, keep = 0;
+    while (p < out.size() && chars < kMaxChars) {
+      std::size_t q = p;
+      text::next_char(out, q);
+      if (q > kMaxBytes) break;
+      p = q;
+      keep = q;
+      ++chars;
+    }
+    out.resize(keep);
+    drop_trailing_dots_and_spaces(out);
+  }
+  std::string_view head = out;
+  if (auto dot = head.find('.'); dot != std::string_view::npos) head = head.substr(0, dot);
+  if (is_reserved_device_name(head)) out.push_back('_');
+  return out;
+}
+
+std::string note_stem_from_id(std::string_view id) {
+  std::string bare;
+  bare.reserve(id.size());
+  for (char c : id)
+    if (c != '@') bare.push_back(c);
+  std::string stem = sanitize_note_stem(bare);
+  if (stem.empty()) return "Unknown";
+  return stem;
+}
+
+}  // namespace corvane

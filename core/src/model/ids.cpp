@@ -1,0 +1,144 @@
+#include "model/ids.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <shared_mutex>
+
+#include "logging.hpp"
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kLogTarget = "corvane_core::model::ids";
+
+std::shared_mutex& bump_lock() {
+  static std::shared_mutex m;
+  return m;
+}
+IdCounterBump& bump_slot() {
+  static IdCounterBump slot;
+  return slot;
+}
+
+// Unsigned decimal: optional "+", one or more ASCII digits, fits in 64 bits.
+std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The number of an enclosed identifier such as "@I12@".
+std::optional<std::uint64_t> enclosed_number(std::string_view key) {
+  if (key.size() < 4 || key.front() != '@' || key.back() != '@') return std::nullopt;
+  if (static_cast<unsigned char>(key[1]) >= 0x80) return std::nullopt;
+  return parse_unsigned(key.substr(2, key.size() - 3));
+}
+
+template <class Map>
+std::uint64_t highest_enclosed_number(const Map& map) {
+  std::uint64_t best = 0;
+  for (const auto& [key, value] : map)
+    if (auto n = enclosed_number(key)) best = std::max(best, *n);
+  return best;
+}
+
+std::uint64_t issue(const FamilyTree& tree, IdKind kind, std::uint64_t highest,
+                    const IdCounterBump& bump) {
+  if (!tree.counters_vault) return highest + 1;
+  if (bump) return bump(*tree.counters_vault, kind, highest);
+  LOG_WARN(kLogTarget, "no identifier counter installed; {} not consulted",
+           tree.counters_vault->string());
+  return highest + 1;
+}
+
+IdCounterBump installed_bump() {
+  std::shared_lock lock(bump_lock());
+  return bump_slot();
+}
+
+}  // namespace
+
+void set_id_counter_bump(IdCounterBump bump) {
+  std::unique_lock lock(bump_lock());
+  bump_slot() = std::move(bump);
+}
+
+std::size_t CoupleKeyHash::operator()(const CoupleKey& k) const {
+  std::size_t h = std::hash<std::string>{}(k.first);
+  if (k.second) h ^= std::hash<std::string>{}(*k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+
+std::string next_person_xref(const FamilyTree& tree) { return next_person_xref(tree, installed_bump()); }
+std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump) {
+  return "@I" + std::to_string(issue(tree, IdKind::Person, highest_enclosed_number(tree.persons), bump)) + "@";
+}
+
+std::string next_source_xref(const FamilyTree& tree) { return next_source_xref(tree, installed_bump()); }
+std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump) {
+  return "@S" + std::to_string(issue(tree, IdKind::Source, highest_enclosed_number(tree.sources), bump)) + "@";
+}
+
+std::uint64_t next_union_number(const FamilyTree& tree) { return next_union_number(tree, installed_bump()); }
+std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump) {
+  std::uint64_t highest = 0;
+  for (const auto& [id, family] : tree.families)
+    if (family.union_id) highest = std::max(highest, family.union_id->value);
+  for (const auto& [id, person] : tree.persons)
+    for (const auto& text : person.unresolved_links.parent_unions)
+      if (auto n = parse_union_number(text)) highest = std::max(highest, *n);
+  return issue(tree, IdKind::Union, highest, bump);
+}
+
+std::optional<std::uint64_t> parse_union_number(std::string_view input) {
+  std::string_view t = text::trim(input);
+  if (t.size() < 2 || t.front() != 'U') return std::nullopt;
+  auto n = parse_unsigned(t.substr(1));
+  if (!n || *n == 0) return std::nullopt;
+  return n;
+}
+
+std::string strip_xref_at_signs(std::string_view t) {
+  if (t.size() >= 3 && t.front() == '@' && t.back() == '@') return std::string(t.substr(1, t.size() - 2));
+  return std::string(t);
+}
+
+std::optional<std::string> xref_inner(std::string_view t) {
+  if (t.size() >= 3 && t.front() == '@' && t.back() == '@') return std::string(t.substr(1, t.size() - 2));
+  return std::nullopt;
+}
+
+CoupleKey couple_key_of_ids(std::string_view a, std::string_view b) {
+  if (a == b) return CoupleKey{std::string(a), std::nullopt};
+  if (a < b) return CoupleKey{std::string(a), std::string(b)};
+  return CoupleKey{std::string(b), std::string(a)};
+}
+
+std::optional<CoupleKey> Family::couple_key() const {
+  if (partner1 && partner2) return couple_key_of_ids(*partner1, *partner2);
+  if (partner1) return CoupleKey{*partner1, std::nullopt};
+  if (partner2) return CoupleKey{*partner2, std::nullopt};
+  return std::nullopt;
+}
+
+bool Family::has_couple_key(const CoupleKey& key) const {
+  if (partner1 && partner2) {
+    if (*partner1 == *partner2) return !key.second && key.first == *partner1;
+    if (!key.second) return false;
+    const std::string& lo = std::min(*partner1, *partner2);
+    const std::string& hi = std::max(*partner1, *partner2);
+    return key.first == lo && *key.second == hi;
+  }
+  const std::optional<std::string>& only = partner1 ? partner1 : partner2;
+  if (!only) return false;
+  return !key.second && key.first == *only;
+}
+
+}  // namespace corvane

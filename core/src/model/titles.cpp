@@ -1,0 +1,92 @@
+#include "model/titles.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "markdown/names.hpp"
+#include "markdown/note_stems.hpp"
+
+namespace corvane {
+
+TitleMap assign_person_note_titles(const std::vector<const Person*>& input) {
+  std::vector<const Person*> persons = input;
+  std::stable_sort(persons.begin(), persons.end(),
+                   [](const Person* a, const Person* b) { return a->id < b->id; });
+  std::vector<std::vector<std::string>> candidates;
+  candidates.reserve(persons.size());
+  std::unordered_map<std::string, std::size_t> counts;
+  for (const Person* p : persons) {
+    candidates.push_back(person_note_title_candidates(*p));
+    for (const auto& c : candidates.back()) ++counts[c];
+  }
+  TitleMap out;
+  std::unordered_set<std::string> given;
+  for (std::size_t i = 0; i < persons.size(); ++i) {
+    const auto& list = candidates[i];
+    std::string title;
+    auto unique = std::find_if(list.begin(), list.end(), [&](const std::string& c) {
+      return counts[c] == 1 && !given.contains(c);
+    });
+    if (unique != list.end()) {
+      title = *unique;
+    } else {
+      std::string base = list.empty() ? std::string("Unknown") : list.back();
+      title = base;
+      for (std::size_t n = 2; given.contains(title); ++n) title = base + " " + std::to_string(n);
+    }
+    given.insert(title);
+    out[persons[i]->id] = std::move(title);
+  }
+  return out;
+}
+
+TitleMap assign_person_note_titles(const std::unordered_map<std::string, Person>& persons) {
+  std::vector<const Person*> list;
+  list.reserve(persons.size());
+  for (const auto& [id, p] : persons) list.push_back(&p);
+  return assign_person_note_titles(list);
+}
+
+std::unordered_map<std::string, std::string> person_title_lookup(const FamilyTree& tree) {
+  std::unordered_map<std::string, std::string> lookup;
+  // Should two recorded ids share a title, the smaller id keeps it so that
+  // the answer does not depend on map order.
+  for (const auto& [id, title] : tree.note_titles) {
+    auto [it, inserted] = lookup.try_emplace(title, id);
+    if (!inserted && id < it->second) it->second = id;
+  }
+  for (auto& [id, title] : assign_person_note_titles(tree.persons)) lookup.try_emplace(title, id);
+  return lookup;
+}
+
+std::string note_title_of_id(const FamilyTree& tree, NoteKind kind, std::string_view id) {
+  const auto& stems = kind == NoteKind::Research ? tree.research_stems : tree.source_stems;
+  if (auto it = stems.find(std::string(id)); it != stems.end()) return it->second;
+  return note_stem_from_id(id);
+}
+
+TitleMap assign_source_note_stems(const FamilyTree& tree) {
+  TitleMap out;
+  std::unordered_set<std::string> in_use;
+  std::vector<std::string> fresh;
+  for (const auto& [id, source] : tree.sources) {
+    if (auto it = tree.source_stems.find(id); it != tree.source_stems.end()) {
+      out[id] = it->second;
+      in_use.insert(it->second);
+    } else {
+      fresh.push_back(id);
+    }
+  }
+  std::sort(fresh.begin(), fresh.end());
+  for (const auto& id : fresh) {
+    std::string base = note_title_of_id(tree, NoteKind::Source, id);
+    std::string stem = base;
+    for (std::size_t n = 2; in_use.contains(stem); ++n) stem = base + " (" + std::to_string(n) + ")";
+    in_use.insert(stem);
+    out[id] = std::move(stem);
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,329 @@
+#include "vocab.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include "logging.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "corvane_core::vocab";
+constexpr std::string_view kFilesTarget = "corvane_core::vault::files";
+constexpr std::string_view kFileName = "vocab.toml";
+
+// --- Reading the file ---------------------------------------------------------
+// A missing file gives nothing silently. A file that cannot be read (no
+// access, locked by another program, an I/O error) is logged and left where
+// it is: it may be readable next time and holds the user's words. Content
+// that is not UTF-8 is logged and set aside, since it will never read.
+
+enum class ReadOutcome { Text, Missing, Unreadable, NotText };
+
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::Missing;
+  std::string text;
+};
+
+std::optional<fs::path> set_file_aside(const fs::path& path) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path target = path;
+    target += n == 0 ? std::string(".bad") : fmt::format(".bad.{}", n);
+    // Never replace an earlier set-aside copy.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      LOG_WARN(kFilesTarget, "{}: set aside as {}", path.string(), target.string());
+      return target;
+    }
+    int err = errno;
+    if (err == EEXIST) continue;
+    if (err == EINVAL || err == ENOSYS) {
+      // The file system cannot refuse to replace; look first instead.
+      std::error_code ec;
+      if (fs::exists(target, ec) || ec) continue;
+      fs::rename(path, target, ec);
+      if (!ec) {
+        LOG_WARN(kFilesTarget, "{}: set aside as {}", path.string(), target.string());
+        return target;
+      }
+      err = ec.value();
+    }
+    LOG_WARN(kFilesTarget, "{}: cannot set it aside: {}", path.string(), std::strerror(err));
+    return std::nullopt;
+  }
+  LOG_WARN(kFilesTarget, "{}: cannot set it aside: too many earlier copies", path.string());
+  return std::nullopt;
+}
+
+ReadResult read_vocab_text(const fs::path& path) {
+  ReadResult result;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return result;
+    LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), std::strerror(errno));
+    result.outcome = ReadOutcome::Unreadable;
+    return result;
+  }
+  std::string bytes;
+  char buffer[16384];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), std::strerror(err));
+      result.outcome = ReadOutcome::Unreadable;
+      return result;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (auto error = text::find_utf8_error(bytes)) {
+    LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), error->message());
+    set_file_aside(path);
+    result.outcome = ReadOutcome::NotText;
+    return result;
+  }
+  result.outcome = ReadOutcome::Text;
+  result.text = std::move(bytes);
+  return result;
+}
+
+// --- Reading entries ------------------------------------------------------------
+
+// How a value that does not fit is described in the reader's messages.
+std::string unexpected(const toml::node& node) {
+  if (const auto* s = node.as_string()) return fmt::format("string \"{}\"", s->get());
+  if (const auto* i = node.as_integer()) return fmt::format("integer `{}`", i->get());
+  if (const auto* f = node.as_floating_point()) return fmt::format("floating point `{}`", f->get());
+  if (const auto* b = node.as_boolean()) return fmt::format("boolean `{}`", b->get());
+  if (node.is_array()) return "sequence";
+  if (node.is_table()) return "map";
+  return "date-time";
+}
+
+Result<std::string> read_string(const toml::node& node) {
+  if (const auto* s = node.as_string()) return s->get();
+  return fail(fmt::format("invalid type: {}, expected a string", unexpected(node)));
+}
+
+Result<NameEntry> read_name_entry(const toml::node& node) {
+  if (const auto* table = node.as_table()) {
+    std::optional<std::string> name;
+    for (const auto& [key, value] : *table) {
+      if (key.str() == "name") {
+        auto text = read_string(value);
+        if (!text) return std::unexpected(text.error());
+        name = std::move(*text);
+      }
+      // Other keys are passed over whatever they hold.
+    }
+    if (!name) return fail("missing field `name`");
+    return NameEntry{std::move(*name)};
+  }
+  if (const auto* array = node.as_array()) {
+    if (array->empty()) return fail("invalid length 0, expected struct NameEntry with 1 element");
+    if (array->size() > 1) {
+      return fail(fmt::format("invalid length {}, expected fewer elements in array", array->size()));
+    }
+    auto text = read_string(*array->get(0));
+    if (!text) return std::unexpected(text.error());
+    return NameEntry{std::move(*text)};
+  }
+  return fail(fmt::format("invalid type: {}, expected struct NameEntry", unexpected(node)));
+}
+
+struct RawRelation {
+  std::string name;
+  std::optional<std::string> placement;
+};
+
+Result<RawRelation> read_relation_entry(const toml::node& node) {
+  if (const auto* table = node.as_table()) {
+    std::optional<std::string> name;
+    std::optional<std::string> placement;
+    for (const auto& [key, value] : *table) {
+      if (key.str() == "name" || key.str() == "placement") {
+        auto text = read_string(value);
+        if (!text) return std::unexpected(text.error());
+        (key.str() == "name" ? name : placement) = std::move(*text);
+      }
+    }
+    if (!name) return fail("missing field `name`");
+    return RawRelation{std::move(*name), std::move(placement)};
+  }
+  if (const auto* array = node.as_array()) {
+    if (array->empty()) {
+      return fail("invalid length 0, expected struct RelationEntry with 2 elements");
+    }
+    if (array->size() > 2) {
+      return fail(fmt::format("invalid length {}, expected fewer elements in array", array->size()));
+    }
+    auto name = read_string(*array->get(0));
+    if (!name) return std::unexpected(name.error());
+    RawRelation raw{std::move(*name), std::nullopt};
+    if (array->size() == 2) {
+      auto placement = read_string(*array->get(1));
+      if (!placement) return std::unexpected(placement.error());
+      raw.placement = std::move(*placement);
+    }
+    return raw;
+  }
+  return fail(fmt::format("invalid type: {}, expected struct RelationEntry", unexpected(node)));
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::vector<NameEntry> read_name_entries(const toml::table& root, std::string_view section) {
+  std::vector<NameEntry> entries;
+  const toml::array* array = root.get_as<toml::array>(section);
+  if (!array) return entries;
+  for (const toml::node& node : *array) {
+    auto entry = read_name_entry(node);
+    if (!entry) {
+      LOG_WARN(kTarget, "{}: skipping a malformed [[{}]]: {}", kFileName, section,
+               entry.error().message);
+      continue;
+    }
+    std::string name(text::trim(entry->name));
+    if (name.empty()) {
+      LOG_WARN(kTarget, "{}: skipping an unnamed [[{}]]", kFileName, section);
+      continue;
+    }
+    if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; })) {
+      LOG_WARN(kTarget, "{}: skipping duplicate [[{}]] {}", kFileName, section, name);
+      continue;
+    }
+    entries.push_back(NameEntry{std::move(name)});
+  }
+  return entries;
+}
+
+std::vector<RelationEntry> read_relation_entries(const toml::table& root) {
+  std::vector<RelationEntry> entries;
+  const toml::array* array = root.get_as<toml::array>("relation_kind");
+  if (!array) return entries;
+  for (const toml::node& node : *array) {
+    auto raw = read_relation_entry(node);
+    if (!raw) {
+      LOG_WARN(kTarget, "{}: skipping a malformed [[relation_kind]]: {}", kFileName,
+               raw.error().message);
+      continue;
+    }
+    std::string name(text::trim(raw->name));
+    if (name.empty()) {
+      LOG_WARN(kTarget, "{}: skipping an unnamed [[relation_kind]]", kFileName);
+      continue;
+    }
+    if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; })) {
+      LOG_WARN(kTarget, "{}: skipping duplicate [[relation_kind]] {}", kFileName, name);
+      continue;
+    }
+    RelationPlacement placement = RelationPlacement::Same;
+    if (raw->placement) {
+      std::string word = ascii_lower(text::trim(*raw->placement));
+      if (word == "above") {
+        placement = RelationPlacement::Above;
+      } else if (word == "below") {
+        placement = RelationPlacement::Below;
+      } else if (word != "same") {
+        LOG_WARN(kTarget, "{}: [[relation_kind]] {}: unknown placement {}, using \"same\"",
+                 kFileName, name, *raw->placement);
+      }
+    }
+    entries.push_back(RelationEntry{std::move(name), placement});
+  }
+  return entries;
+}
+
+template <class Entry>
+void rename_entry(std::vector<Entry>& entries, std::string_view old_name,
+                  std::string_view new_name) {
+  std::string_view trimmed = text::trim(new_name);
+  auto found = std::find_if(entries.begin(), entries.end(),
+                            [&](const Entry& e) { return e.name == old_name; });
+  if (found == entries.end()) return;
+  if (trimmed.empty() || trimmed == old_name) return;
+  bool taken = std::any_of(entries.begin(), entries.end(),
+                           [&](const Entry& e) { return e.name == trimmed; });
+  if (taken) {
+    entries.erase(found);
+  } else {
+    found->name = std::string(trimmed);
+  }
+}
+
+}  // namespace
+
+std::string_view relation_placement_word(RelationPlacement placement) {
+  switch (placement) {
+    case RelationPlacement::Above: return "above";
+    case RelationPlacement::Below: return "below";
+    case RelationPlacement::Same: break;
+  }
+  return "same";
+}
+
+Result<Vocabulary> parse_vocab_toml(std::string_view toml_text) {
+  toml::table root;
+  try {
+    root = toml::parse(toml_text);
+  } catch (const toml::parse_error& error) {
+    const auto& begin = error.source().begin;
+    return fail(fmt::format("{} at line {} column {}", error.description(), begin.line,
+                            begin.column));
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
+  Vocabulary vocabulary;
+  vocabulary.relation_kind = read_relation_entries(root);
+  vocabulary.event_kind = read_name_entries(root, "event_kind");
+  vocabulary.attribute_kind = read_name_entries(root, "attribute_kind");
+  vocabulary.source_category = read_name_entries(root, "source_category");
+  return vocabulary;
+}
+
+Vocabulary load_vocab_toml(const fs::path& vault_folder) {
+  fs::path path = vault_folder / kFileName;
+  ReadResult read = read_vocab_text(path);
+  if (read.outcome != ReadOutcome::Text) return {};
+  auto vocabulary = parse_vocab_toml(read.text);
+  if (!vocabulary) {
+    LOG_WARN(kTarget, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
+    set_file_aside(path);
+    return {};
+  }
+  return std::move(*vocabulary);
+}
+
+void rename_name_entry(std::vector<NameEntry>& entries, std::string_view old_name,
+                       std::string_view new_name) {
+  rename_entry(entries, old_name, new_name);
+}
+
+void rename_relation_entry(std::vector<RelationEntry>& entries, std::string_view old_name,
+                           std::string_view new_name) {
+  rename_entry(entries, old_name, new_name);
+}
+
+}  // namespace corvane

@@ -1,0 +1,97 @@
+#include "i18n/folding.hpp"
+
+#include <gtest/gtest.h>
+
+#include "i18n/search_key.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(StripDiacritics, FoldsForComparison) {
+  struct Row {
+    std::string_view text;
+    std::string_view folded;
+  };
+  const Row rows[] = {
+      {"  Łódź  Wielka ", "lodz wielka"},
+      {"MÜNCHEN", "munchen"},
+      {"Straße", "strasse"},
+      {"STRASSE", "strasse"},
+      {"Ærø", "aero"},
+      {"Œuvre Þór Đakovo Ħal ŦIJ ıi Ŋ ĸ", "oeuvre thor dakovo hal tij ii n k"},
+      {"ΣΟΦΙΑ", "σοφια"},
+      {"σοφός", "σοφοσ"},
+      {"Éva", "eva"},
+      {"\t \u00A0\u2003", ""},
+      {"", ""},
+      {"a \u00B7 b", "a  b"},  // the dot writes nothing but ends the space run
+      {"a \u00B7", "a"},
+      {"\u00B7", ""},
+      {"ＡｂＣ", "abc"},  // full-width forms
+      {"ﬁne", "fine"},
+      {"x\u00B2", "x2"},
+      {"Hello\tWorld", "hello world"},
+      {"Hello\r\n\r\nWorld  ", "hello world"},
+      {"Ça, c'est ÇA!", "ca, c'est ca!"},
+      {"Zoë\u00A0Brontë", "zoe bronte"},
+      {"İstanbul", "istanbul"},
+      {"\u05E9\u05C1", "\u05E9\u05C1"},  // a Hebrew point outside the dropped blocks stays
+      {"e\u20DD", "e"},                  // a mark for symbols is dropped
+      {"한", "\u1112\u1161\u11AB"},      // Hangul syllables become jamo
+      {"¿QUÉ?", "¿que?"},
+      {"µ", "μ"},  // the micro sign decomposes to the Greek letter
+  };
+  for (const Row& row : rows) EXPECT_EQ(strip_diacritics(row.text), row.folded) << row.text;
+}
+
+TEST(StripDiacritics, BufferIsClearedBeforeEachUse) {
+  std::string buffer = "left over";
+  strip_combining_marks("Kraków", buffer);
+  EXPECT_EQ(buffer, "krakow");
+  strip_combining_marks("Ab", buffer);
+  EXPECT_EQ(buffer, "ab");
+}
+
+TEST(SearchKey, SplitsTheFoldedQueryIntoWords) {
+  SearchKey key("  Zielona \u00B7 GÓRA ");
+  EXPECT_EQ(key.folded, "zielona  gora");
+  EXPECT_EQ(key.words, (std::vector<std::string>{"zielona", "gora"}));
+  EXPECT_TRUE(SearchKey("").words.empty());
+  EXPECT_TRUE(SearchKey(" \t ").words.empty());
+  EXPECT_TRUE(SearchKey("\u00B7").words.empty());
+}
+
+TEST(SearchKey, RanksCandidates) {
+  struct Row {
+    std::string_view query;
+    std::string_view candidate;
+    std::uint8_t rank;
+  };
+  const Row rows[] = {
+      {"gora", "Góra Kalwaria", 1},
+      {"gora", "Zielona Góra", 2},
+      {"gora", "Jelenia-Góra", 2},
+      {"gora", "Zagóra", 3},
+      {"gora", "Nowa Wieś", 4},
+      {"zielona gora", "ZIELONA GÓRA", 0},
+      {"zielona gora", "Góra Zielona", 2},
+      {"zielona gora", "Zielona Góra Wschód", 1},
+      {"ost", "Kostrzyn Ostrów", 2},
+      {"ost", "Kostrzyn", 3},
+      {"2", "Henryk2", 3},      // a digit before counts as part of the word
+      {"ski", "Nowak1ski", 3},
+      {"owa", "Łąka·owa", 3},   // the dropped middle dot joins the two parts
+      {"", "anything", 3},
+      {"  ", "", 3},
+      {"\u00B7", "anything", 3},
+      {"a b", "b", 4},
+      {"straße", "STRASSE", 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SearchKey(row.query).match_rank(row.candidate), row.rank)
+        << row.query << " / " << row.candidate;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
