@@ -47,7 +47,7 @@ LocaleTexts flatten_document(const LocaleDocumentSource& documents, std::string_
 }  // namespace
 
 std::string LocaleTable::get(std::string_view key) const {
-  auto it = texts.find(std::string(key));
+  auto it = texts.find(key);
   if (it == texts.end()) return std::string(key);
   return it->second;
 }
@@ -86,6 +86,11 @@ LocaleTable build_locale_table(std::string_view code, const LocaleDocumentSource
       table.texts.insert_or_assign(key, std::move(text));
     }
   }
+  return table;
+}
+
+const LocaleTable& english_locale_table() {
+  static const LocaleTable table = build_locale_table("en");
   return table;
 }
 

@@ -3,6 +3,7 @@
 // ("action.save", "query.op_neg.equals") and looked up in the current
 // language with English beneath it. Five languages are built in; their TOML
 // documents are compiled into the programs.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,8 +16,14 @@ namespace corvane {
 // any other text is accepted and gets the English texts).
 using LanguageCode = std::string;
 
+// Lets a table be searched with a string_view key without a copy.
+struct LocaleKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
 // Dotted key -> text.
-using LocaleTexts = std::unordered_map<std::string, std::string>;
+using LocaleTexts = std::unordered_map<std::string, std::string, LocaleKeyHash, std::equal_to<>>;
 
 // The flattened texts of one language. Built whole, never changed after;
 // safe to read from several threads.
@@ -42,6 +49,10 @@ LocaleTexts parse_locale_toml(std::string_view toml_text);
 // exactly "pl", "de", "fr" or "es". The table keeps `code` unchanged.
 LocaleTable build_locale_table(std::string_view code);
 LocaleTable build_locale_table(std::string_view code, const LocaleDocumentSource& documents);
+
+// The English table, built once on first use and never changed after:
+// texts that must be English whatever the interface language.
+const LocaleTable& english_locale_table();
 
 // Builds the table of `code` and makes it the process-wide current table.
 void set_locale(std::string_view code);

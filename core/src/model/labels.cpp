@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "dates/stored_form.hpp"
+#include "i18n/family_walks.hpp"
 #include "i18n/locale.hpp"
 #include "markdown/names.hpp"
 #include "text.hpp"
@@ -114,6 +115,35 @@ PartnerPair order_partners_male_first(const FamilyTree& tree, const std::optiona
 
 std::string union_ordinal_label(std::uint64_t n, std::optional<std::int32_t> year) {
   return fill_ordinal(lookup_text(year ? "union.ordinal_year" : "union.ordinal"), n, year);
+}
+
+std::string union_ordinal_label_in_locale(std::uint64_t n, std::optional<std::int32_t> year) {
+  // Printed reports use the English texts whatever the current language.
+  static const LocaleTable english = build_locale_table("en");
+  return fill_ordinal(english.get(year ? "union.ordinal_year" : "union.ordinal"), n, year);
+}
+
+std::optional<std::string> pick_root_person(const FamilyTree& tree) {
+  struct Candidate {
+    std::size_t descendants;
+    std::int32_t born;
+    const std::string* id;
+  };
+  std::optional<Candidate> best;
+  for (const auto& [id, p] : tree.persons) {
+    if (p.research || !p.families_as_child.empty() || p.families_as_spouse.empty()) continue;
+    std::size_t reached = reachable_relatives(tree, id, false, true).size();
+    if (reached <= 1) continue;
+    Candidate c{reached - 1, p.birth_year().value_or(std::numeric_limits<std::int32_t>::max()), &id};
+    auto better = [](const Candidate& a, const Candidate& b) {
+      if (a.descendants != b.descendants) return a.descendants > b.descendants;
+      if (a.born != b.born) return a.born < b.born;
+      return *a.id < *b.id;
+    };
+    if (!best || better(c, *best)) best = c;
+  }
+  if (!best) return std::nullopt;
+  return *best->id;
 }
 
 }  // namespace corvane

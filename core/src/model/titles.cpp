@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "markdown/names.hpp"
-#include "markdown/note_stems.hpp"
+#include "i18n/family_walks.hpp"
 
 namespace corvane {
 
@@ -60,12 +60,6 @@ std::unordered_map<std::string, std::string> person_title_lookup(const FamilyTre
   return lookup;
 }
 
-std::string note_title_of_id(const FamilyTree& tree, NoteKind kind, std::string_view id) {
-  const auto& stems = kind == NoteKind::Research ? tree.research_stems : tree.source_stems;
-  if (auto it = stems.find(std::string(id)); it != stems.end()) return it->second;
-  return note_stem_from_id(id);
-}
-
 TitleMap assign_source_note_stems(const FamilyTree& tree) {
   TitleMap out;
   std::unordered_set<std::string> in_use;
@@ -80,7 +74,7 @@ TitleMap assign_source_note_stems(const FamilyTree& tree) {
   }
   std::sort(fresh.begin(), fresh.end());
   for (const auto& id : fresh) {
-    std::string base = note_title_of_id(tree, NoteKind::Source, id);
+    std::string base = note_stem_of_id(tree, NoteKind::Source, id);
     std::string stem = base;
     for (std::size_t n = 2; in_use.contains(stem); ++n) stem = base + " (" + std::to_string(n) + ")";
     in_use.insert(stem);

@@ -25,7 +25,4 @@ std::unordered_map<std::string, std::string> person_title_lookup(const FamilyTre
 // and numbered "(2)", "(3)"... on a clash.
 TitleMap assign_source_note_stems(const FamilyTree& tree);
 
-// The recorded stem of a source or research note, else the stem of its id.
-std::string note_title_of_id(const FamilyTree& tree, NoteKind kind, std::string_view id);
-
 }  // namespace corvane

@@ -185,6 +185,14 @@ TEST_F(LocaleTest, ConcurrentLookupsDuringLanguageChanges) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST_F(LocaleTest, EnglishTableStaysEnglish) {
+  install_locale_table(build_locale_table("pl", documents({{"en", kEnglish}, {"pl", kPolish}})));
+  const LocaleTable& english = english_locale_table();
+  EXPECT_EQ(english.code, "en");
+  EXPECT_EQ(english.texts, build_locale_table("en").texts);
+  EXPECT_EQ(&english, &english_locale_table());
+}
+
 // A fresh process: nothing installed yet. Runs the body in a re-executed
 // child so earlier tests cannot have filled the slot.
 TEST(LocaleFreshProcess, FirstLookupInstallsEnglish) {

@@ -1,0 +1,183 @@
+// Display texts, year labels, life spans, anniversaries and GEDCOM values.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calendar/custom.hpp"
+#include "dates/display.hpp"
+#include "dates/gedcom_value.hpp"
+#include "dates_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+struct Place {
+  std::string text;
+};
+struct Event {
+  std::optional<std::string> date;
+  std::optional<Place> place;
+};
+struct Person {
+  std::optional<Event> birth;
+  std::optional<Event> death;
+};
+
+class DateDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::install_fixture_date_words(); }
+
+  template <class F>
+  auto in(std::string_view code, F&& f) {
+    ThreadLocaleOverride language(testing_support::fixture_locale_table(code));
+    return f();
+  }
+};
+
+TEST_F(DateDisplay, QualifiedDatesInEachLanguage) {
+  struct Case {
+    const char* code;
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"en", "BET 1800 AND 1810", "between 1800 and 1810"},
+      {"pl", "BET 1800 AND 1810", "między 1800 a 1810"},
+      {"de", "FROM 1800 TO 1810", "von 1800 bis 1810"},
+      {"fr", "FROM 1800 TO 1810", "de 1800 à 1810"},
+      {"es", "BEF 1850", "antes de 1850"},
+      {"es", "AFT 1850-03", "después de 1850-03"},
+      {"de", "EST 1850", "geschätzt 1850"},
+      {"en", "EST 1850", "est. 1850"},
+      {"fr", "CAL 1850", "calculé 1850"},
+      {"pl", "TO 1850", "do 1850"},
+      {"en", "  1850-03-12 ", "1850-03-12"},
+      {"en", "", ""},
+      {"pl", "dominica in albis 1750", "dominica in albis 1750"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(in(c.code, [&] { return display_imprecise_date(c.stored); }), c.shown) << c.code << " " << c.stored;
+  }
+}
+
+TEST_F(DateDisplay, AMissingKeyShowsTheKeyItself) {
+  EXPECT_EQ(in("en", [] { return date_qualifier_word("sometime"); }), "date.sometime");
+  EXPECT_EQ(in("en", [] { return date_qualifier_word("about"); }), "about");
+}
+
+TEST_F(DateDisplay, YearLabels) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> en;
+    std::optional<std::string> pl;
+  };
+  const Case cases[] = {
+      {"BET 1800 AND 1800", "1800", "1800"},
+      {"FROM 1800 TO 1810", "from 1800 to 1810", "od 1800 do 1810"},
+      {"BET 1800 AND 1810-06", "between 1800 and 1810", "między 1800 a 1810"},
+      {"ABT the spring", std::nullopt, std::nullopt},
+      {"1850-03-12", "1850", "1850"},
+      {"ABT 1850", "about 1850", "ok. 1850"},
+      {"BEF 1850-03-12", "before 1850", "przed 1850"},
+      {"the spring of 1850", "1850", "1850"},
+      {"850 BC", "-850", "-850"},
+      {"0850", "850", "850"},
+      {"no date", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(in("en", [&] { return date_year_label(c.text); }), c.en) << c.text;
+    EXPECT_EQ(in("pl", [&] { return date_year_label(c.text); }), c.pl) << c.text;
+  }
+}
+
+TEST_F(DateDisplay, LifeSpans) {
+  EXPECT_EQ(in("en", [] { return life_span_label("1801", "1872"); }), "1801\u20131872");
+  EXPECT_EQ(in("en", [] { return life_span_label("about 1801", "1872"); }), "about 1801\u20131872");
+  EXPECT_EQ(in("en", [] { return life_span_label("1801", std::nullopt); }), "b. 1801");
+  EXPECT_EQ(in("en", [] { return life_span_label("   ", "1872"); }), "d. 1872");
+  EXPECT_EQ(in("pl", [] { return life_span_label(" 1801 ", ""); }), "ur. 1801");
+  EXPECT_EQ(in("fr", [] { return life_span_label(std::nullopt, "1872"); }), "\u2020 1872");
+  EXPECT_EQ(in("en", [] { return life_span_label(std::nullopt, "  "); }), "");
+
+  Person p;
+  p.birth = Event{std::nullopt, Place{"Kraków"}};
+  p.death = Event{"1872-05-01", std::nullopt};
+  EXPECT_EQ(in("en", [&] { return person_life_span_label(p); }), "d. 1872");
+  p.birth->date = "ABT 1801";
+  EXPECT_EQ(in("de", [&] { return person_life_span_label(p); }), "um 1801\u20131872");
+  EXPECT_EQ(in("en", [&] { return person_life_lines(p); }),
+            (std::vector<std::string>{"b. 1801 Kraków", "d. 1872"}));
+  EXPECT_EQ(in("en", [] { return person_life_lines(Person{}); }), std::vector<std::string>{});
+}
+
+TEST_F(DateDisplay, YearAndPlaceOfAnEvent) {
+  EXPECT_EQ(event_year_place_text(Event{"1801", Place{"Kraków"}}), "1801 Kraków");
+  EXPECT_EQ(event_year_place_text(Event{"1801", std::nullopt}), "1801");
+  EXPECT_EQ(event_year_place_text(Event{"no date", Place{"Kraków"}}), "Kraków");
+  EXPECT_EQ(event_year_place_text(Event{"no date", std::nullopt}), std::nullopt);
+  EXPECT_EQ(event_year_place_text(Event{std::nullopt, Place{"Kraków"}}), "Kraków");
+  EXPECT_EQ(event_year_place_text(Event{std::nullopt, std::nullopt}), std::nullopt);
+}
+
+TEST_F(DateDisplay, MonthAndDayForAnniversaries) {
+  using MD = DateMonthDay;
+  EXPECT_EQ(date_month_day("ABT 1850-03-12"), (MD{3, 12}));
+  EXPECT_EQ(date_month_day("ABT 0850-03-12"), std::nullopt);
+  EXPECT_EQ(date_month_day("0850-03-12"), (MD{3, 12}));
+  EXPECT_EQ(date_month_day("EST 1850-03"), std::nullopt);
+  EXPECT_EQ(date_month_day("BEF 1850-03-12"), std::nullopt);
+  EXPECT_EQ(date_month_day("12 III 1750/51"), (MD{3, 12}));
+  EXPECT_EQ(date_month_day("marca 1750/51"), std::nullopt);
+  EXPECT_EQ(date_month_day("niedziela po Wielkanocy 1750"), (MD{4, 5}));
+  EXPECT_EQ(date_month_day("the spring of 1850"), std::nullopt);
+  EXPECT_EQ(date_month_day_if_unqualified("ABT 1850-03-12"), std::nullopt);
+  EXPECT_EQ(date_month_day_if_unqualified("1850-03-12"), (MD{3, 12}));
+  EXPECT_EQ(date_month("ABT 0850-03-12"), 3);
+  EXPECT_EQ(date_month("1850-03"), 3);
+  EXPECT_EQ(date_month("BEF 1850-03"), std::nullopt);
+  EXPECT_EQ(date_month("marca 1750/51"), std::nullopt);
+  EXPECT_EQ(date_month("12 III 1750/51"), 3);
+  EXPECT_EQ(date_month("nothing"), std::nullopt);
+}
+
+TEST_F(DateDisplay, CustomCalendarDatesGiveAnniversaries) {
+  auto cal = parse_calendar_toml(testing_support::read_fixture(testing_support::calendar_fixture_dir() / "calendar.toml"));
+  ASSERT_TRUE(cal);
+  set_custom_calendar(std::move(*cal));
+  EXPECT_EQ(date_month_day("Feast of Lights 1203"), (DateMonthDay{1, 3}));
+  EXPECT_EQ(date_month("Thaw 1203"), std::nullopt);
+  set_custom_calendar(std::nullopt);
+}
+
+TEST_F(DateDisplay, TodayAndTheCurrentYear) {
+  EXPECT_EQ(iso_date_of_unix_seconds(-86400 * 400), "1970-01-01");
+  EXPECT_EQ(iso_date_of_unix_seconds(0), "1970-01-01");
+  EXPECT_EQ(iso_date_of_unix_seconds(951782400), "2000-02-29");
+  EXPECT_EQ(iso_date_of_unix_seconds(1709596800), "2024-03-05");
+  EXPECT_EQ(year_of_unix_seconds(-1), 1970);
+  EXPECT_EQ(year_of_unix_seconds(253402300799), 9999);
+  const std::string today = today_iso_date();
+  ASSERT_EQ(today.size(), 10u);
+  EXPECT_EQ(std::to_string(current_year()), today.substr(0, 4));
+}
+
+TEST_F(DateDisplay, GedcomValues) {
+  EXPECT_EQ(gedcom_date_value("1850-03-05"), "5 MAR 1850");
+  EXPECT_EQ(gedcom_date_value("1850-03"), "MAR 1850");
+  EXPECT_EQ(gedcom_date_value("1850"), "1850");
+  EXPECT_EQ(gedcom_date_value("ABT 1850-03-05"), "ABT 5 MAR 1850");
+  EXPECT_EQ(gedcom_date_value("BET 1800 AND 1810-06"), "BET 1800 AND JUN 1810");
+  EXPECT_EQ(gedcom_date_value("FROM 1800-01-01 TO 1810"), "FROM 1 JAN 1800 TO 1810");
+  EXPECT_EQ(gedcom_date_value("0850-03-05"), "0850-03-05");
+  EXPECT_EQ(gedcom_date_value("-0050"), "-0050");
+  EXPECT_EQ(gedcom_date_value("ABT 0850-03-05"), "ABT 0850-03-05");
+  EXPECT_EQ(gedcom_date_value("  Wielkanoc 1750 "), "Wielkanoc 1750");
+  EXPECT_EQ(gedcom_date_value("10000-01-01"), "10000-01-01");
+  EXPECT_EQ(gedcom_date_of(ImpreciseDate::one(ImpreciseDate::Kind::To, "1850-12-31")), "TO 31 DEC 1850");
+  EXPECT_EQ(gedcom_date_part("1850-13"), "1850-13");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "model/ids.hpp"
+
+namespace corvane {
+namespace {
+
+FamilyTree with_persons(std::initializer_list<const char*> ids) {
+  FamilyTree t;
+  for (const char* id : ids) t.persons.emplace(id, Person::create(id));
+  return t;
+}
+
+TEST(ModelIds, NextPersonXref) {
+  EXPECT_EQ(next_person_xref(FamilyTree{}), "@I1@");
+  EXPECT_EQ(next_person_xref(with_persons({"@I3@", "@I12@", "@I7@"})), "@I13@");
+  // Keys that do not count.
+  EXPECT_EQ(next_person_xref(with_persons({"@I12", "@I@", "@I1a@", "@I-5@", "@I+@", "@Iż9@"})), "@I1@");
+  EXPECT_EQ(next_person_xref(with_persons({"@I+5@"})), "@I6@");
+  EXPECT_EQ(next_person_xref(with_persons({"@X40@"})), "@I41@");
+  EXPECT_EQ(next_person_xref(with_persons({"@I007@"})), "@I8@");
+  EXPECT_EQ(next_person_xref(with_persons({"@I99999999999999999999@"})), "@I1@");  // too big
+}
+
+TEST(ModelIds, CounterOfTheVaultIsRaised) {
+  FamilyTree t = with_persons({"@I12@"});
+  t.sources.emplace("@S4@", Source{});
+  t.counters_vault = "/vault";
+  std::uint64_t stored = 50;
+  std::vector<IdKind> kinds;
+  IdCounterBump bump = [&](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
+    EXPECT_EQ(vault, "/vault");
+    kinds.push_back(kind);
+    stored = std::max(stored, floor) + 1;
+    return stored;
+  };
+  EXPECT_EQ(next_person_xref(t, bump), "@I51@");
+  EXPECT_EQ(stored, 51u);
+  EXPECT_EQ(next_person_xref(t, bump), "@I52@");  // each call raises the counter
+  EXPECT_EQ(next_source_xref(t, bump), "@S53@");
+  EXPECT_EQ(next_union_number(t, bump), 54u);
+  EXPECT_EQ(kinds, (std::vector<IdKind>{IdKind::Person, IdKind::Person, IdKind::Source, IdKind::Union}));
+
+  // Without a vault folder the counter is not asked.
+  t.counters_vault.reset();
+  EXPECT_EQ(next_person_xref(t, bump), "@I13@");
+  EXPECT_EQ(kinds.size(), 4u);
+}
+
+TEST(ModelIds, InstalledCounterServesTheOneArgumentForms) {
+  FamilyTree t = with_persons({"@I2@"});
+  t.counters_vault = "/v";
+  set_id_counter_bump([](const std::filesystem::path&, IdKind, std::uint64_t floor) { return floor + 100; });
+  EXPECT_EQ(next_person_xref(t), "@I102@");
+  set_id_counter_bump({});
+  EXPECT_EQ(next_person_xref(t), "@I3@");
+}
+
+TEST(ModelIds, NextUnionNumber) {
+  FamilyTree t;
+  Family a, b;
+  a.id = "F1";
+  a.union_id = UnionId{2};
+  b.id = "F2";
+  b.union_id = UnionId{9};
+  t.families = {{"F1", a}, {"F2", b}};
+  Person p = Person::create("@I1@");
+  p.unresolved_links.parent_unions = {"U 15", "U11"};
+  t.persons.emplace(p.id, p);
+  EXPECT_EQ(next_union_number(t), 12u);
+  EXPECT_EQ(next_union_number(FamilyTree{}), 1u);
+}
+
+TEST(ModelIds, ParseUnionNumber) {
+  struct Case {
+    const char* in;
+    std::optional<std::uint64_t> out;
+  };
+  const Case cases[] = {{"U12", 12},
+                        {"  U12 ", 12},
+                        {"U+12", 12},
+                        {"U18446744073709551615", 18446744073709551615ull},
+                        {"U18446744073709551616", std::nullopt},
+                        {"U0", std::nullopt},
+                        {"U", std::nullopt},
+                        {"U+", std::nullopt},
+                        {"U-3", std::nullopt},
+                        {"u12", std::nullopt},
+                        {"U1 2", std::nullopt},
+                        {"U++1", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(parse_union_number(c.in), c.out) << c.in;
+}
+
+TEST(ModelIds, AtSigns) {
+  EXPECT_EQ(strip_xref_at_signs("@I12@"), "I12");
+  EXPECT_EQ(strip_xref_at_signs("@@I12@@"), "@I12@");
+  EXPECT_EQ(strip_xref_at_signs("@"), "@");
+  EXPECT_EQ(strip_xref_at_signs("@@"), "@@");
+  EXPECT_EQ(strip_xref_at_signs("I12"), "I12");
+  EXPECT_EQ(xref_inner("@"), std::nullopt);
+  EXPECT_EQ(xref_inner("@@"), std::nullopt);
+  EXPECT_EQ(xref_inner("@S1@"), "S1");
+}
+
+TEST(ModelIds, CoupleKeys) {
+  CoupleKey k = couple_key_of_ids("@I2@", "@I10@");
+  EXPECT_EQ(k.first, "@I10@");
+  EXPECT_EQ(k.second, "@I2@");
+  EXPECT_EQ(couple_key_of_ids("@I10@", "@I2@"), k);
+  EXPECT_EQ(couple_key_of_ids("@I2@", "@I2@"), (CoupleKey{"@I2@", std::nullopt}));
+  // Order: first, then no second before a second.
+  EXPECT_LT((CoupleKey{"@I1@", std::nullopt}), (CoupleKey{"@I1@", "@I0@"}));
+  EXPECT_LT((CoupleKey{"@I1", "z"}), (CoupleKey{"@I1@", std::nullopt}));
+
+  Family only2;
+  only2.partner2 = "@I5@";
+  Family only1;
+  only1.partner1 = "@I5@";
+  EXPECT_EQ(only1.couple_key(), only2.couple_key());
+  EXPECT_TRUE(only2.has_couple_key(CoupleKey{"@I5@", std::nullopt}));
+  Family same;
+  same.partner1 = same.partner2 = "@I5@";
+  EXPECT_TRUE(same.has_couple_key(CoupleKey{"@I5@", std::nullopt}));
+  Family both;
+  both.partner1 = "@I2@";
+  both.partner2 = "@I10@";
+  EXPECT_TRUE(both.has_couple_key(k));
+  EXPECT_FALSE(both.has_couple_key(CoupleKey{"@I10@", std::nullopt}));
+  Family none;
+  EXPECT_FALSE(none.couple_key().has_value());
+  EXPECT_FALSE(none.has_couple_key(CoupleKey{"", std::nullopt}));
+}
+
+}  // namespace
+}  // namespace corvane

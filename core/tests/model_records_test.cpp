@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "model/records.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(ModelRecords, PlaceRefParse) {
+  struct Case {
+    const char* in;
+    std::optional<std::string> id;
+    std::optional<std::string> text;  // absent: no reference
+  };
+  const Case cases[] = {
+      {"[[L12|Kraków]]", "L12", "Kraków"},
+      {"[[L12]]", std::nullopt, "L12"},
+      {"[[Places/Kraków|Kraków]]", std::nullopt, "Places/Kraków"},
+      {"L12", std::nullopt, "L12"},
+      {"[[L1a|x]]", std::nullopt, "L1a"},
+      {"  Kraków  ", std::nullopt, "Kraków"},
+      {"   ", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"[[L12| ]]", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    auto ref = PlaceRef::parse(c.in);
+    ASSERT_EQ(ref.has_value(), c.text.has_value());
+    if (!ref) continue;
+    EXPECT_EQ(ref->text, *c.text);
+    EXPECT_EQ(ref->id ? std::optional(ref->id->value) : std::nullopt, c.id);
+  }
+}
+
+TEST(ModelRecords, ParseCitationTarget) {
+  struct Case {
+    const char* in;
+    bool is_id;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"@S12@", true, "S12"},       {"S12", true, "S12"},        {"S_parish_book", true, "S_parish_book"},
+      {"S", false, "S"},            {"S_", false, "S_"},         {"S1a", false, "S1a"},
+      {"@@", false, "@@"},          {"Parish book", false, "Parish book"},
+      {" S12", false, " S12"},      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    CitationTarget t = parse_citation_target(c.in);
+    ASSERT_EQ(is_source_id(t), c.is_id);
+    EXPECT_EQ(c.is_id ? target_id(t)->value : *target_free(t), c.value);
+  }
+}
+
+TEST(ModelRecords, JoinNameParts) {
+  EXPECT_EQ(join_name_parts("  Jan ", "Kowalski"), "Jan Kowalski");
+  EXPECT_EQ(join_name_parts(std::nullopt, " Kowalski "), "Kowalski");
+  EXPECT_EQ(join_name_parts("Jan", std::nullopt), "Jan");
+  EXPECT_EQ(join_name_parts("", " \t"), std::nullopt);
+  EXPECT_EQ(join_name_parts(std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST(ModelRecords, SurnameOrMaiden) {
+  PersonName n;
+  EXPECT_EQ(n.surname_or_maiden(), std::nullopt);
+  n.maiden = " Kowalska ";
+  EXPECT_EQ(n.surname_or_maiden(), "Kowalska");
+  n.surname = "  ";
+  EXPECT_EQ(n.surname_or_maiden(), "Kowalska");
+  n.surname = " Nowak";
+  EXPECT_EQ(n.surname_or_maiden(), "Nowak");
+}
+
+TEST(ModelRecords, NewPersonHasOnlyItsId) {
+  for (const char* id : {"@I1@", ""}) {
+    Person p = Person::create(id);
+    Person expected;
+    expected.id = id;
+    EXPECT_EQ(p, expected);
+    EXPECT_EQ(p.sex, Sex::Unknown);
+    EXPECT_FALSE(p.birth || p.death || p.notes || p.restriction);
+    EXPECT_TRUE(p.events.empty() && p.unresolved_links.parents.empty());
+  }
+  FamilyTree t = FamilyTree::new_empty();
+  EXPECT_EQ(t, FamilyTree{});
+  EXPECT_FALSE(t.counters_vault.has_value());
+}
+
+TEST(ModelRecords, ChildKindBackToBirthRemovesTheEntry) {
+  Family f;
+  f.children = {"@I1@"};
+  f.set_child_kind("@I1@", ChildKind::Step);
+  EXPECT_EQ(f.child_kind("@I1@"), ChildKind::Step);
+  f.set_child_kind("@I1@", ChildKind::Birth);
+  EXPECT_TRUE(f.child_kinds.empty());
+  EXPECT_EQ(f.children.size(), 1u);
+}
+
+TEST(ModelRecords, Words) {
+  EXPECT_EQ(event_kind_word(EventKind::MarriageBann), "marriage_bann");
+  EXPECT_EQ(event_kind_from_word("first_communion"), EventKind::FirstCommunion);
+  EXPECT_EQ(event_kind_from_word("Birth"), std::nullopt);
+  EXPECT_EQ(attribute_kind_word(AttributeKind::NationalIdNumber), "national_id_number");
+  EXPECT_EQ(certainty_from_word("2"), Certainty::Secondary);
+  EXPECT_EQ(certainty_from_word("primary"), Certainty::Primary);
+  EXPECT_EQ(certainty_from_word("4"), std::nullopt);
+  EXPECT_EQ(sex_from_word("female"), Sex::Female);
+  EXPECT_EQ(sex_from_word("Male"), Sex::Unknown);
+  EXPECT_EQ(child_kind_key(ChildKind::Foster), "foster_parents");
+}
+
+TEST(ModelRecords, UnresolvedParentsOfKind) {
+  UnresolvedLinks l;
+  l.step_parents = {UnresolvedCouple{{"@I1@"}, {"[[Jan]]"}}};
+  EXPECT_EQ(unresolved_parents_of_kind(l, "step_parents").size(), 1u);
+  EXPECT_TRUE(unresolved_parents_of_kind(l, "parents").empty());
+  EXPECT_TRUE(unresolved_parents_of_kind(l, "spouses").empty());
+}
+
+TEST(ModelRecords, YamlValueKeepsShapeAndQuoting) {
+  YamlValue v = YamlValue::mapping({{"b", YamlValue::integer(2)},
+                                    {"a", YamlValue::sequence({YamlValue::string("yes", true), YamlValue::null()})}});
+  ASSERT_NE(v.find("a"), nullptr);
+  const auto* seq = v.find("a")->as_sequence();
+  ASSERT_NE(seq, nullptr);
+  EXPECT_TRUE((*seq)[0].quoted);
+  EXPECT_EQ(*(*seq)[0].as_string(), "yes");
+  EXPECT_TRUE((*seq)[1].is_null());
+  EXPECT_EQ(v.as_mapping()->front().first, "b");  // order as read
+  EXPECT_NE(YamlValue::string("1"), YamlValue::integer(1));
+}
+
+}  // namespace
+}  // namespace corvane
