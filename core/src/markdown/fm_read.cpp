@@ -174,12 +174,20 @@ bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, 
   }, error);
 }
 
-bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred) {
+bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred, bool keep_tags) {
   const Node* n = w.resolve(node, error);
   if (!n) return false;
   if (is_local_tag(n)) {
-    error = w.error_at(n, "untagged and internally tagged enums do not support enum input");
-    return false;
+    if (!keep_tags) {
+      error = w.error_at(n, "untagged and internally tagged enums do not support enum input");
+      return false;
+    }
+    // The tagged value carries the node read without its tag.
+    Node untagged = *n;
+    untagged.tag.clear();
+    if (!read_value(w, &untagged, out, error, deferred, keep_tags)) return false;
+    out.tag = n->tag;
+    return true;
   }
   switch (n->kind) {
     case Node::Kind::Alias:  // resolved above
@@ -208,7 +216,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       items.reserve(n->items.size());
       for (const auto& item : n->items) {
         YamlValue v;
-        if (!read_value(w, item.get(), v, error, deferred)) return false;
+        if (!read_value(w, item.get(), v, error, deferred, keep_tags)) return false;
         items.push_back(std::move(v));
       }
       w.leave();
@@ -226,7 +234,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
           error = w.invalid_type(k, "a string key");
           return false;
         }
-        if (is_local_tag(k)) {
+        if (is_local_tag(k) && !keep_tags) {
           error = w.error_at(k, "untagged and internally tagged enums do not support enum input");
           return false;
         }
@@ -244,7 +252,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
           }
         }
         YamlValue v;
-        if (!read_value(w, value_node.get(), v, error, deferred)) return false;
+        if (!read_value(w, value_node.get(), v, error, deferred, keep_tags)) return false;
         if (duplicate) {
           for (auto& e : entries)
             if (e.first == k->text) e.second = std::move(v);
@@ -258,6 +266,32 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
     }
   }
   return true;
+}
+
+std::optional<std::string> scalar_text(Walker& w, const Node* node, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n || n->kind != Node::Kind::Scalar || is_local_tag(n)) return std::nullopt;
+  YamlValue v;
+  if (!read_value(w, n, v, error)) return std::nullopt;
+  if (const auto* s = v.as_string()) return *s;
+  if (const auto* b = v.as_bool()) return std::string(*b ? "true" : "false");
+  if (const auto* i = v.as_int()) return fmt::format("{}", *i);
+  if (const auto* f = v.as_float()) return yaml::format_float64(*f);
+  return std::nullopt;
+}
+
+bool is_text_key(const Node* key) {
+  if (!key || key->kind != Node::Kind::Scalar || is_local_tag(key)) return false;
+  if (std_tag_name(key) == "str") return true;
+  if (!key->tag.empty()) return false;
+  if (key->style != yaml::ScalarStyle::Plain) return true;
+  return yaml::plain_is_text(key->text);
+}
+
+std::optional<bool> node_bool(const Node* node) {
+  if (!node || node->kind != Node::Kind::Scalar) return std::nullopt;
+  if (!(is_plain_untagged(node) || std_tag_name(node) == "bool")) return std::nullopt;
+  return yaml::parse_bool_word(node->text);
 }
 
 bool for_each_entry(Walker& w, const Node* node, std::string_view expected, const EntryFn& fn, Error& error) {

@@ -50,9 +50,20 @@ bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, 
 
 // The whole node as a generic value. A mapping holding one key twice fails
 // with the duplicate-entry error; a value carrying a local tag ("!x") fails
-// with the local-tag error. With `deferred` set, a duplicate entry is
-// stored there (first one only) instead of failing at once.
-bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred = nullptr);
+// with the local-tag error unless `keep_tags` is set (then the tag travels
+// on the value). With `deferred` set, a duplicate entry is stored there
+// (first one only) instead of failing at once.
+bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred = nullptr,
+                bool keep_tags = false);
+
+// The text of a scalar as a generic value shows it: texts unchanged,
+// booleans "true"/"false", numbers in their shortest decimal form; nothing
+// for null, lists, mappings and values with a local tag.
+std::optional<std::string> scalar_text(Walker& w, const Node* node, Error& error);
+// A key that reads as a text (not a number, boolean or null, not tagged).
+bool is_text_key(const Node* key);
+// A plain or !!bool-tagged boolean word.
+std::optional<bool> node_bool(const Node* node);
 
 // Iterates the entries of a record's mapping. `node` may be null (an empty
 // document) or an empty plain scalar, both of which have no entries. Any

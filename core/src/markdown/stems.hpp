@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "markdown/note_stems.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
 
-// File-safe form of a text; may be empty. At most 120 characters and 200 bytes.
-std::string sanitize_note_stem(std::string_view text);
-// Default stem of a record id ("@I12@" -> "I12"); "Unknown" when nothing is left.
-std::string note_stem_from_id(std::string_view id);
 // The recorded path of the person's note, else "Persons/<stem>.md".
 std::string person_note_rel_path(const FamilyTree& tree, const std::string& id);
 // The record whose note has this stem (research notes for NoteKind::Research,

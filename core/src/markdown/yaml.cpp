@@ -202,7 +202,16 @@ std::optional<bool> parse_bool_word(std::string_view s) {
   return std::nullopt;
 }
 
+namespace {
+// "0123": digits with a leading zero read as text, not as a number.
+bool leading_zero_digits(std::string_view s) {
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return s.size() >= 2 && s[0] == '0' && all_digits(s);
+}
+}  // namespace
+
 std::optional<std::uint64_t> parse_uint(std::string_view s) {
+  if (leading_zero_digits(s)) return std::nullopt;
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.size() > 2 && s[0] == '0') {
     if (s[1] == 'x') return parse_radix<std::uint64_t>(s.substr(2), 16);
@@ -228,6 +237,7 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
 }
 
 std::optional<double> parse_float(std::string_view s) {
+  if (leading_zero_digits(s)) return std::nullopt;
   std::string_view body = s;
   bool negative = false;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
@@ -271,13 +281,14 @@ std::optional<double> parse_float(std::string_view s) {
   return negative ? -value : value;
 }
 
+bool plain_is_text(std::string_view s) {
+  return !(is_null_word(s) || parse_bool_word(s) || parse_int(s) || parse_uint(s) || parse_float(s));
+}
+
 bool plain_reads_as_non_text(std::string_view s) {
-  if (is_null_word(s) || parse_bool_word(s) || parse_int(s) || parse_float(s)) return true;
-  // Digits with a leading zero ("0123", "-007") would read as numbers in
-  // older YAML readers.
-  std::string_view body = s;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-  return body.size() >= 2 && body[0] == '0' && all_digits(body);
+  // Digits with a leading zero ("0123", "-007") read as text here but as
+  // numbers in older YAML readers, so they are quoted too.
+  return !plain_is_text(s) || leading_zero_digits(s);
 }
 
 // --- Walker ------------------------------------------------------------------------
