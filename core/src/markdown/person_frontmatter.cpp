@@ -393,8 +393,11 @@ std::variant<std::string, NoteWriteError> render_person_note(const Person& perso
   CustomFields custom = person.custom_fields;
   if (birth && birth->no_evidence) custom.erase("born_no_evidence");
   if (death && death->no_evidence) custom.erase("died_no_evidence");
-  if (birth) custom.erase("born_highlight");
-  if (death) custom.erase("died_highlight");
+  // A highlight key is written from the event's flag; a custom value under
+  // the same key (one that was not a boolean) is dropped only when the flag
+  // is written in its place, so that it is never lost.
+  if (birth && birth->highlight) custom.erase("born_highlight");
+  if (death && death->highlight) custom.erase("died_highlight");
   fm::emit_custom_fields(e, custom);
   e.end_mapping();
 
