@@ -95,7 +95,9 @@ TEST(PersonNoteRoundTrip, FixturesReadBuildAndWriteByteForByte) {
     // The written note writes itself again; a note already in written form
     // reads back to the very same person.
     Built again = build_from_note(std::get<std::string>(written));
-    if (expected == input) EXPECT_TRUE(again.person == b.person);
+    if (expected == input) {
+      EXPECT_TRUE(again.person == b.person);
+    }
     auto rewritten = render_person_note(again.person, title_of(again.person), again.lists, {});
     EXPECT_EQ(std::get<std::string>(rewritten), std::get<std::string>(written));
     ++checked;
