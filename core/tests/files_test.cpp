@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "config/app_config.hpp"
 #include "logging.hpp"
 #include "vault/files.hpp"
 
@@ -262,6 +263,20 @@ TEST_F(FilesTest, CopyFolderTreeCopiesNestedFilesAndStopsAtErrors) {
   // Copying a folder into itself is refused instead of never ending.
   EXPECT_FALSE(corvane::copy_folder_tree(src, src / "copy"));
   EXPECT_FALSE(corvane::copy_folder_tree(dir_ / "missing", dir_ / "dst3"));
+}
+
+TEST(RecordVaultBackupTime, SetsTheFirstMatchingEntryOnly) {
+  std::vector<corvane::VaultEntry> vaults(3);
+  vaults[0].id = "smith";
+  vaults[1].id = "jones";
+  vaults[2].id = "jones";
+  corvane::record_vault_backup_time(vaults, "jones", 1700000000);
+  EXPECT_FALSE(vaults[0].last_backup_at);
+  EXPECT_EQ(vaults[1].last_backup_at, 1700000000u);
+  EXPECT_FALSE(vaults[2].last_backup_at);
+  auto before = vaults;
+  corvane::record_vault_backup_time(vaults, "Jones", 1);
+  EXPECT_EQ(vaults, before);
 }
 
 }  // namespace

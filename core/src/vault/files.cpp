@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "config/app_config.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -154,6 +155,16 @@ Status copy_folder_tree(const fs::path& source, const fs::path& target) {
   }
   if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
   return {};
+}
+
+void record_vault_backup_time(std::vector<VaultEntry>& vaults, std::string_view vault_id,
+                              std::uint64_t unix_seconds) {
+  for (auto& entry : vaults) {
+    if (entry.id == vault_id) {
+      entry.last_backup_at = unix_seconds;
+      return;
+    }
+  }
 }
 
 }  // namespace corvane

@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.hpp"
 
 namespace corvane {
+
+struct VaultEntry;  // config/app_config.hpp
 
 // The one way files are written in place: a temporary file beside the
 // target ("<name>.<pid>.<unique>.tmp", created exclusively, never through a
@@ -36,5 +39,11 @@ std::optional<std::filesystem::path> join_vault_relative_path(const std::filesys
 // Copies a folder with everything in it; a link is copied as the file it
 // points to. Stops at the first error, keeping what was copied.
 Status copy_folder_tree(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Sets `last_backup_at` of the first entry whose id equals `vault_id`
+// (byte for byte); an unknown id changes nothing. Callers hold the
+// settings lock between loading and saving.
+void record_vault_backup_time(std::vector<VaultEntry>& vaults, std::string_view vault_id,
+                              std::uint64_t unix_seconds);
 
 }  // namespace corvane
