@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #ifdef _WIN32
+#include <share.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -123,6 +124,8 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 Status flush_folder(const fs::path&) { return {}; }
 
+std::FILE* open_for_append(const fs::path& path) { return _wfsopen(path.c_str(), L"ab", _SH_DENYNO); }
+
 std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, const fs::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
   DWORD code = GetLastError();
@@ -221,6 +224,14 @@ std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, cons
     err = errno;
   }
   return std::unexpected(NoReplaceError{err == EEXIST, errno_text(err)});
+}
+
+std::FILE* open_for_append(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) ::close(fd);
+  return f;
 }
 
 Status flush_folder(const fs::path& folder) {

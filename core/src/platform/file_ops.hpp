@@ -1,5 +1,6 @@
 #pragma once
 // File-system steps the atomic write and the copies are built from.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ class NewFile {
 // The whole content of a file. On failure `code` (when given) tells why,
 // so that a missing file can be told apart.
 Result<std::string> read_file_bytes(const std::filesystem::path& path, std::error_code* code = nullptr);
+
+// Opens a file for appending, creating it when missing, shared with other
+// processes for reading, writing and deleting. Null on failure.
+std::FILE* open_for_append(const std::filesystem::path& path);
 
 // Renames `from` to `to`, replacing an existing `to` (also while `from` is
 // still open).
