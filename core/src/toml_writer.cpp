@@ -300,6 +300,21 @@ std::string write_toml_document(const TomlTable& root) {
   return std::move(p.out);
 }
 
+Status toml_table_set_integer(TomlTable& table, std::string_view key, std::int32_t value) {
+  table.set(std::string(key), TomlValue(static_cast<std::int64_t>(value)));
+  return {};
+}
+
+Status toml_table_set_u16(TomlTable& table, std::string_view key, std::uint16_t value) {
+  table.set(std::string(key), TomlValue(static_cast<std::int64_t>(value)));
+  return {};
+}
+
+Status toml_table_set_u8(TomlTable& table, std::string_view key, std::uint8_t value) {
+  table.set(std::string(key), TomlValue(static_cast<std::int64_t>(value)));
+  return {};
+}
+
 Result<TomlTable> parse_toml_document(std::string_view text) {
   try {
     toml::table parsed = toml::parse(text);

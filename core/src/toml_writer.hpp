@@ -144,6 +144,12 @@ std::string toml_inline_value(const TomlValue& value);
 // The text ends with a line break unless it is empty.
 std::string write_toml_document(const TomlTable& root);
 
+// Integer writers for tables under construction: insert (or replace) `key`
+// with the value as a TOML integer.
+Status toml_table_set_integer(TomlTable& table, std::string_view key, std::int32_t value);
+Status toml_table_set_u16(TomlTable& table, std::string_view key, std::uint16_t value);
+Status toml_table_set_u8(TomlTable& table, std::string_view key, std::uint8_t value);
+
 // Parses TOML text into values. Tables come back with their keys in
 // ascending byte order. The error is the reader's description with the
 // line and column.
