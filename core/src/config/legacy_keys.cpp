@@ -1,47 +1,16 @@
 #include "config/legacy_keys.hpp"
 
-#include <fmt/format.h>
-
 #include "app_identity.hpp"
 #include "config/life_story.hpp"
 #include "text.hpp"
 #include "toml_writer.hpp"
+#include "vault/archives.hpp"
 
 namespace corvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Stand-in for the vault list's slug rule until vault/archives offers
-// unique_vault_slug: letters and digits lower-cased, other runs become one
-// "-", at most about 48 bytes, unique in the list by "-2", "-3", ...
-std::string vault_slug(const std::vector<VaultEntry>& entries, std::string_view name) {
-  std::string slug;
-  std::size_t pos = 0;
-  while (pos < name.size()) {
-    char32_t c = text::next_char(name, pos);
-    if (text::is_alphabetic(c) || text::is_numeric(c)) {
-      slug += text::char_to_lower(c);
-    } else if (slug.empty() || slug.back() != '-') {
-      slug += '-';
-    }
-    if (slug.size() >= 48) break;
-  }
-  std::size_t first = slug.find_first_not_of('-');
-  slug = first == std::string::npos ? std::string() : slug.substr(first, slug.find_last_not_of('-') - first + 1);
-  if (slug.empty()) slug = "archive";
-  auto taken = [&](const std::string& id) {
-    for (const auto& e : entries)
-      if (e.id == id) return true;
-    return false;
-  };
-  if (!taken(slug)) return slug;
-  for (unsigned n = 2;; ++n) {
-    std::string candidate = fmt::format("{}-{}", slug, n);
-    if (!taken(candidate)) return candidate;
-  }
-}
 
 // The last component of a path as a name; none for a root or a path
 // ending in "..". A trailing separator or "." does not count as a component.
@@ -70,7 +39,7 @@ void carry_vault_path(AppConfig& config) {
   if (!config.vault_path || !config.vaults.empty()) return;
   std::string name = last_component_name(*config.vault_path).value_or(app_identity().display_name);
   VaultEntry entry;
-  entry.id = vault_slug(config.vaults, name);
+  entry.id = unique_vault_slug(config.vaults, name);
   entry.name = std::move(name);
   entry.path = *config.vault_path;
   entry.managed = false;
