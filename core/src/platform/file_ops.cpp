@@ -124,6 +124,17 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 Status flush_folder(const fs::path&) { return {}; }
 
+Status flush_existing_file(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot open {}: {}", path.string(), last_error_text()));
+  BOOL ok = FlushFileBuffers(h);
+  std::string err = ok ? std::string() : last_error_text();
+  CloseHandle(h);
+  if (!ok) return fail(fmt::format("cannot flush {}: {}", path.string(), err));
+  return {};
+}
+
 std::FILE* open_for_append(const fs::path& path) { return _wfsopen(path.c_str(), L"ab", _SH_DENYNO); }
 
 std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, const fs::path& to) {
@@ -232,6 +243,16 @@ std::FILE* open_for_append(const fs::path& path) {
   std::FILE* f = ::fdopen(fd, "ab");
   if (!f) ::close(fd);
   return f;
+}
+
+Status flush_existing_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return fail(fmt::format("cannot flush {}: {}", path.string(), errno_text(err)));
+  return {};
 }
 
 Status flush_folder(const fs::path& folder) {

@@ -61,6 +61,10 @@ struct NoReplaceError {
 std::expected<void, NoReplaceError> rename_no_replace(const std::filesystem::path& from,
                                                       const std::filesystem::path& to);
 
+// Flushes an existing file's data to the disk (a file written by another
+// library, for example).
+Status flush_existing_file(const std::filesystem::path& path);
+
 // Flushes a folder's entries to the disk, so a rename inside it survives a
 // power cut. A no-op where the system does this itself.
 Status flush_folder(const std::filesystem::path& folder);
