@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <initializer_list>
 #include <iterator>
 
@@ -102,6 +103,40 @@ std::optional<std::string> vault_founder_person(
   if (it == archives.end() || !it->second.founder) return std::nullopt;
   if (!has_person || !has_person(*it->second.founder)) return std::nullopt;
   return it->second.founder;
+}
+
+std::string effective_language(const AppConfig& config, std::string_view system_language) {
+  if (config.language) return *config.language;
+  std::string_view code = system_language.substr(0, 2);
+  for (std::string_view known : {"en", "pl", "de", "fr", "es"})
+    if (code == known) return std::string(code);
+  return "en";
+}
+
+std::uint64_t effective_map_label_limit(const AppConfig& c) {
+  return c.map_label_limit ? std::clamp<std::uint64_t>(*c.map_label_limit, 10, 2000) : 100;
+}
+
+std::uint64_t effective_map_cluster_above(const AppConfig& c) {
+  return c.map_cluster_above ? std::clamp<std::uint64_t>(*c.map_cluster_above, 100, 50000) : 1000;
+}
+
+std::uint64_t effective_map_recent_labels_life(const AppConfig& c) {
+  return c.map_recent_labels_life ? std::min<std::uint64_t>(*c.map_recent_labels_life, 500) : 10;
+}
+
+std::optional<std::uint64_t> effective_map_recent_labels(const AppConfig& c) {
+  if (!c.map_recent_labels || *c.map_recent_labels == 0) return std::nullopt;
+  return std::min<std::uint64_t>(*c.map_recent_labels, 500);
+}
+
+std::uint64_t utc_day_number_today() {
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return s < 0 ? 0 : static_cast<std::uint64_t>(s) / 86400;
+}
+
+bool update_check_due(const AppConfig& c, std::uint64_t today) {
+  return c.update_check != false && c.update_checked_day != today;
 }
 
 }  // namespace corvane

@@ -249,4 +249,27 @@ std::optional<std::string> vault_founder_person(
     const std::map<std::string, ArchiveMarks>& archives, const std::filesystem::path& vault,
     const std::function<bool(std::string_view)>& has_person);
 
+// --- Effective values of absent or out-of-range settings ----------------------------
+//
+// Tree switches absent: autocommit, tree_portraits, tree_dim_dead_ends and
+// the three relation switches count as on; tree_horizontal, tree_occupation,
+// tree_birthplace and tree_show_all_spouses as off.
+
+// The interface language: the stored code as it is, else the system
+// language's first two letters when they are en, pl, de, fr or es, else en.
+std::string effective_language(const AppConfig& config, std::string_view system_language);
+// 100 when absent, else limited to 10..2000.
+std::uint64_t effective_map_label_limit(const AppConfig& config);
+// 1000 when absent, else limited to 100..50000.
+std::uint64_t effective_map_cluster_above(const AppConfig& config);
+// 10 when absent, else at most 500.
+std::uint64_t effective_map_recent_labels_life(const AppConfig& config);
+// Off (none) when absent or 0, else the count, at most 500.
+std::optional<std::uint64_t> effective_map_recent_labels(const AppConfig& config);
+// Today's UTC date as days since 1970-01-01 (0 for a clock before 1970).
+std::uint64_t utc_day_number_today();
+// The update check runs when update_check is not false and the last check
+// was on another day.
+bool update_check_due(const AppConfig& config, std::uint64_t today);
+
 }  // namespace corvane
