@@ -168,3 +168,25 @@ TEST(WidgetState, WidgetOperationsFocusAndUnfocusById) {
   EXPECT_FALSE(sim.ui().is_focused("a"));
   EXPECT_FALSE(sim.ui().is_focused("b"));
 }
+
+#include "tk/text_editor.hpp"
+
+TEST(WidgetState, TextEditorSendsActionsTheApplicationApplies) {
+  editor::Content content("first\nsecond");
+  Simulator sim([&] {
+    return element(text_editor(content).id("notes").on_action([](editor::Action a) { return msg(std::move(a)); }));
+  });
+  sim.set_update([&](const Message& m) { if (auto* a = as<editor::Action>(m)) content.perform(*a); });
+  ASSERT_TRUE(sim.click_id("notes"));
+  sim.tap_key(NamedKey::End, Modifiers{Modifiers::kControl});
+  sim.tap_key(NamedKey::ArrowUp);
+  sim.type("!");
+  sim.tap_key(NamedKey::Enter);
+  EXPECT_EQ(content.text(), "first!\n\nsecond");
+  sim.tap_key(NamedKey::ArrowDown);
+  sim.tap_key(NamedKey::End, Modifiers{Modifiers::kShift});
+  sim.tap_char("c", Modifiers{Modifiers::kControl});
+  EXPECT_EQ(sim.clipboard().text, "second");
+  sim.tap_key(NamedKey::Backspace);
+  EXPECT_EQ(content.text(), "first!\n\n");
+}
