@@ -55,12 +55,22 @@ QTextOption::WrapMode wrap_mode(Wrapping w) {
 
 bool register_font(std::span<const std::uint8_t> bytes) {
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-  return QFontDatabase::addApplicationFontFromData(data) != -1;
+  bool ok = QFontDatabase::addApplicationFontFromData(data) != -1;
+  if (ok) clear_measure_cache();
+  return ok;
+}
+
+void clear_measure_cache() {
+  std::unique_lock lock(g_cache_mutex);
+  g_cache.clear();
 }
 
 void set_default_font_family(std::string family) {
-  std::unique_lock lock(g_family_mutex);
-  g_default_family = std::move(family);
+  {
+    std::unique_lock lock(g_family_mutex);
+    g_default_family = std::move(family);
+  }
+  clear_measure_cache();
 }
 
 std::string default_font_family() {

@@ -37,6 +37,8 @@ enum class Wrapping : std::uint8_t { None, Word, Glyph, WordOrGlyph };
 // Registers a font (TTF/OTF bytes); returns false when the bytes are not a font.
 bool register_font(std::span<const std::uint8_t> bytes);
 void set_default_font_family(std::string family);
+// Forgets remembered measurements (done by register_font too, as a new font can change them).
+void clear_measure_cache();
 std::string default_font_family();
 
 // Width and height of one line (no wrapping, line breaks ignored).
