@@ -169,10 +169,11 @@ TEST_F(FilesTest, ReadingMissingFileIsSilentAndBadTextIsSetAside) {
   EXPECT_EQ(slurp(dir_ / "vocab.toml.bad"), "bad \xff text");
   EXPECT_FALSE(fs::exists(dir_ / "vocab.toml"));
 
-  // A folder in the file's place is set aside too.
+  // What cannot be opened (here a folder in the file's place) is left alone.
   fs::create_directories(dir_ / "evidence_gaps.toml");
   EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "evidence_gaps.toml"));
-  EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml.bad"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml"));
+  EXPECT_FALSE(fs::exists(dir_ / "evidence_gaps.toml.bad"));
 }
 
 TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {
