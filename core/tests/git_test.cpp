@@ -110,6 +110,30 @@ TEST_F(GitSetup, RevisionChecks) {
   EXPECT_FALSE(git_rev_is_commit(vault_, "HEAD^"));  // the root commit has no parent
 }
 
+// A repository copied in from elsewhere may name another working folder;
+// history still works on the vault's own files only.
+TEST_F(GitSetup, ConfiguredWorkTreeElsewhereIsNotUsed) {
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  put(vault_ / "a.md", "vault 1\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "base"));
+  const fs::path elsewhere = fresh_dir("elsewhere");
+  put(elsewhere / "a.md", "someone else's file\n");
+  put(elsewhere / "b.md", "another\n");
+  raw_git(vault_, {"config", "core.worktree", elsewhere.string()});
+
+  put(vault_ / "a.md", "vault 2\n");
+  auto reverted = git_commit_and_revert(vault_, "drift");
+  ASSERT_TRUE(reverted) << reverted.error().display();
+  EXPECT_TRUE(*reverted);
+  EXPECT_EQ(slurp(vault_ / "a.md"), "vault 1\n");
+  EXPECT_EQ(slurp(elsewhere / "a.md"), "someone else's file\n");
+  EXPECT_EQ(slurp(elsewhere / "b.md"), "another\n");
+  auto listing = git_output(vault_, {"ls-files"});
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(*listing, "a.md\n");
+  fs::remove_all(elsewhere);
+}
+
 class GitWithoutPath : public TempVault {
  protected:
   void SetUp() override {

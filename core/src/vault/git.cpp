@@ -72,13 +72,13 @@ std::vector<std::pair<std::string, std::string>> driver_overrides(const fs::path
   return env;
 }
 
-fs::path ceiling_for(const fs::path& vault) {
+fs::path absolute_vault(const fs::path& vault) {
   std::error_code ec;
   fs::path absolute = fs::absolute(vault, ec);
   if (ec) absolute = vault;
   absolute = absolute.lexically_normal();
   if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-  return absolute.parent_path();
+  return absolute;
 }
 
 // The vault's repository must be its own `.git` folder: a `.git` file (or
@@ -97,7 +97,8 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
   // git looks for a repository in the vault folder only, never in a
   // repository that happens to hold the vault.
-  const fs::path ceiling = ceiling_for(vault);
+  const fs::path absolute = absolute_vault(vault);
+  const fs::path ceiling = absolute.parent_path();
 
   platform::ProcessOptions options;
   options.cwd = vault;
@@ -105,6 +106,9 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
 
   std::vector<std::string> full = fixed_safety_arguments();
+  // The working files are the vault's, whatever core.worktree says: a
+  // copied repository must not make add, revert or diff reach elsewhere.
+  if (args.empty() || args.front() != "init") full.push_back("--work-tree=" + absolute.string());
   full.insert(full.end(), args.begin(), args.end());
   auto out = platform::run_process("git", full, options);
   if (!out) return std::unexpected(from_process_error(out.error()));
