@@ -225,5 +225,19 @@ TEST_F(GitSetup, VaultConfigurationCannotRunPrograms) {
   fs::remove_all(marks);
 }
 
+// An empty or relative PATH entry must not pick a program from the vault.
+TEST_F(GitWithoutPath, ProgramIsNeverTakenFromTheVault) {
+  ASSERT_TRUE(saved_);
+  ::setenv("PATH", (":.:" + *saved_).c_str(), 1);
+  const fs::path fake = vault_ / "git";
+  put(fake, fmt::format("#!/bin/sh\ntouch '{}.ran'\nexit 0\n", fake.string()));
+  fs::permissions(fake, fs::perms::owner_all);
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  EXPECT_TRUE(fs::is_directory(vault_ / ".git"));
+  EXPECT_FALSE(fs::exists(vault_ / "git.ran"));
+  ::setenv("PATH", "relative/bin", 1);
+  EXPECT_EQ(git_output(vault_, {"status"}).error(), GitError::not_found());
+}
+
 }  // namespace
 }  // namespace corvane
