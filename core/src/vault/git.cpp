@@ -1,7 +1,6 @@
 #include "vault/git.hpp"
 
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
