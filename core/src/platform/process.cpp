@@ -210,6 +210,7 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
 
 #include <windows.h>
 
+#include <cwchar>
 #include <map>
 
 namespace corvane::platform {
