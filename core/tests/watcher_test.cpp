@@ -86,6 +86,15 @@ TEST_F(WatchHandler, OnlyNotesOutsideSkippedFoldersAreRead) {
                          }));
 }
 
+TEST_F(WatchHandler, PathOutsideTheVaultHasNoRelativePath) {
+  auto state = make_state();
+  const fs::path outside = fresh_dir("outside");
+  put(outside / ".hidden" / "o.md", "outside");
+  handle_watch_batch(state, std::vector<fs::path>{outside / ".hidden" / "o.md"});
+  EXPECT_EQ(drain(*rx_), std::vector<std::string>{"updated  [o] outside"});
+  fs::remove_all(outside);
+}
+
 TEST_F(WatchHandler, UnchangedTimeIsSkippedAndANewTimeReadsAgain) {
   auto state = make_state();
   const fs::path ann = vault_ / "Persons" / "Ann.md";
