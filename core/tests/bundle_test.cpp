@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "i18n/text_args.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -134,24 +136,24 @@ TEST_F(BundleTest, HostileEntriesAreRefusedAndNamed) {
 
 TEST_F(BundleTest, FailuresGiveTheirTexts) {
   make_zip(dir_ / "none.gedz", {{"a.jpg", "x"}});
-  EXPECT_EQ(open_import_file(dir_ / "none.gedz").error(), "The .gedz bundle holds no .ged file");
+  EXPECT_EQ(open_import_file(dir_ / "none.gedz").error(), lookup_text_with_args("status.gedz_no_ged", {}));
   make_zip(dir_ / "refused.gedz", {{"../tree.ged", "0 HEAD\n"}, {"a.jpg", "x"}});
-  EXPECT_EQ(open_import_file(dir_ / "refused.gedz").error(), "The .gedz bundle holds no .ged file");
+  EXPECT_EQ(open_import_file(dir_ / "refused.gedz").error(), lookup_text_with_args("status.gedz_no_ged", {}));
 
   std::ofstream(dir_ / "not.gedz") << "this is not a zip at all";
   auto not_zip = open_import_file(dir_ / "not.gedz");
   ASSERT_FALSE(not_zip);
-  EXPECT_EQ(not_zip.error(), "The .gedz bundle cannot be read: Not a zip archive");
+  EXPECT_EQ(not_zip.error(), lookup_text_with_args("status.gedz_unreadable", {{"err", "Not a zip archive"}}));
 
   auto missing = open_import_file(dir_ / "missing.gedz");
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("The .gedz bundle cannot be read: ")) << missing.error();
+  EXPECT_TRUE(missing.error().starts_with(lookup_text_with_args("status.gedz_unreadable", {{"err", ""}}))) << missing.error();
 
   // An entry that declares 300 MiB is refused before anything is read.
   make_zip(dir_ / "huge.gedz", {{"family.ged", "0 HEAD\n"}});
   declare_size(dir_ / "huge.gedz", "family.ged", 300u << 20);
   EXPECT_EQ(open_import_file(dir_ / "huge.gedz").error(),
-            "The .gedz bundle cannot be read: family.ged: 300 MiB > 256 MiB");
+            lookup_text_with_args("status.gedz_unreadable", {{"err", "family.ged: 300 MiB > 256 MiB"}}));
 
   EXPECT_FALSE(open_import_file(dir_ / "missing.ged"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "i18n/text_args.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -117,7 +119,7 @@ TEST_F(MediaImportTest, FailedStoreEndsTheImportWithItsText) {
   log::Capture capture;
   auto r = import_note_media(report_, "@I1@", links, source, copier_);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("Could not copy " + (import_dir() / "a.jpg").string() + " into the archive: "))
+  EXPECT_TRUE(r.error().starts_with(lookup_text_with_args("status.import_media_failed", {{"file", (import_dir() / "a.jpg").string()}, {"err", ""}})))
       << r.error();
   EXPECT_TRUE(links.empty());
   EXPECT_EQ(capture.count(log::Level::Error, "could not be copied"), 1u);

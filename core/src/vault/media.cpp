@@ -8,7 +8,7 @@
 #include "text.hpp"
 #include "vault/files.hpp"
 #include "vault/media_store.hpp"
-#include "vault/vault_texts.hpp"
+#include "i18n/text_args.hpp"
 
 namespace corvane {
 
@@ -151,7 +151,7 @@ void MediaCopier::add_to(MediaReport& report) const {
 
 std::string media_copy_failure_text(std::string_view file, std::string_view error) {
   LOG_ERROR(kTarget, "import: {} could not be copied: {}", file, error);
-  return vault_text("status.import_media_failed", {{"file", std::string(file)}, {"err", std::string(error)}});
+  return lookup_text_with_args("status.import_media_failed", {{"file", std::string(file)}, {"err", std::string(error)}});
 }
 
 std::optional<BundleEntryRef> find_bundle_entry(const MediaBundle& bundle, std::string_view link) {
