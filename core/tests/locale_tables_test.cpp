@@ -466,7 +466,9 @@ TEST(LocaleTables, DateAndMonthTextsAreExactlyTheParserWords) {
 
 TEST(LocaleTables, TranslationsAreNotLeftInEnglish) {
   // Short labels may legitimately match English (names of programs, "Import",
-  // "Stop"); a long sentence copied over untranslated may not.
+  // "Stop"); a long sentence copied over untranslated may not. The portal list
+  // is made of proper names only.
+  const std::set<std::string> names_only = {"capture.portals"};
   const auto& en = english();
   for (const auto& doc : documents()) {
     if (doc.code == "en") {
@@ -475,7 +477,7 @@ TEST(LocaleTables, TranslationsAreNotLeftInEnglish) {
     SCOPED_TRACE(doc.code);
     for (const auto& [key, text] : doc.texts) {
       const std::string& base = en.texts.at(key);
-      if (base.size() >= 40) {
+      if (base.size() >= 40 && names_only.count(key) == 0) {
         EXPECT_NE(text, base) << key;
       }
     }
