@@ -18,12 +18,41 @@ bool has_ascii_digit(std::string_view w) {
   return std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool is_ascii(std::string_view w) {
+  return std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
+
+std::string lower_word(std::string_view word) {
+  if (!is_ascii(word)) return text::to_lower(word);
+  std::string out(word);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string upper_word(std::string_view word) {
+  if (!is_ascii(word)) return text::to_upper(word);
+  std::string out(word);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
 
 std::string alnum_upper(std::string_view word) {
   std::string kept;
   kept.reserve(word.size());
   std::size_t pos = 0;
+  if (is_ascii(word)) {
+    for (char c : word) {
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) kept.push_back(c);
+      else if (c >= 'a' && c <= 'z') kept.push_back(static_cast<char>(c - 'a' + 'A'));
+    }
+    return kept;
+  }
   while (pos < word.size()) {
     const std::size_t start = pos;
     const char32_t c = text::next_char(word, pos);
@@ -43,7 +72,7 @@ bool is_date_token(std::string_view word, const std::vector<std::string>& words)
   if (std::find(kTokenWords.begin(), kTokenWords.end(), up) != kTokenWords.end()) return true;
   std::string_view w = word;
   while (!w.empty() && w.back() == '.') w.remove_suffix(1);
-  const std::string lower = text::to_lower(w);
+  const std::string lower = lower_word(w);
   return std::binary_search(words.begin(), words.end(), lower);
 }
 

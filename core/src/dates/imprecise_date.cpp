@@ -30,7 +30,7 @@ std::string_view strip_trailing_dots(std::string_view w) {
   return w;
 }
 
-std::string prepared_word(std::string_view w) { return text::to_lower(strip_trailing_dots(w)); }
+std::string prepared_word(std::string_view w) { return lower_word(strip_trailing_dots(w)); }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -121,12 +121,13 @@ std::optional<std::string> parse_day_month_year(std::span<const std::string_view
 
 std::optional<std::string> parse_word_date(std::span<const std::string_view> tokens) {
   if (tokens.empty()) return std::nullopt;
+  // Both tests are pure; the year test is the cheaper one for most texts.
+  std::string joined = join_tokens(tokens);
+  if (!has_year(joined)) return std::nullopt;
   const auto& words = date_vocabulary().all_words;
   for (auto t : tokens) {
     if (!is_date_token(t, words)) return std::nullopt;
   }
-  std::string joined = join_tokens(tokens);
-  if (!has_year(joined)) return std::nullopt;
   return joined;
 }
 

@@ -171,7 +171,7 @@ int precision_of(const std::string& s) {
 
 std::string words_lower_no_dots(std::string_view w) {
   while (!w.empty() && w.back() == '.') w.remove_suffix(1);
-  return text::to_lower(w);
+  return lower_word(w);
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
@@ -261,6 +261,8 @@ std::optional<std::string> pick_more_precise_date(const std::optional<std::strin
 }
 
 std::optional<std::int32_t> date_text_year(std::string_view input) {
+  // Every way to a year goes through an ASCII digit; most free texts have none.
+  if (std::none_of(input.begin(), input.end(), is_ascii_digit)) return std::nullopt;
   if (auto dd = double_dated_year(input)) return dd->year;
   const std::string_view trimmed = text::trim(input);
   if (trimmed.find('-') != std::string_view::npos || trimmed.find("\u2013") != std::string_view::npos ||

@@ -136,6 +136,9 @@ class WindowHost : public InterfaceHost {
           out.send(op.on_monitor(s ? std::optional<Size>(Size{float(s->size().width()), float(s->size().height())}) : std::nullopt));
         }
         break;
+      case O::IsMaximized:
+        if (op.on_flag) out.send(op.on_flag(window_->windowStates() & Qt::WindowMaximized));
+        break;
       case O::Close: window_->close(); break;
     }
   }
@@ -194,6 +197,9 @@ class Window : public QRasterWindow {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Widgets may answer the redraw (a canvas reporting its size); their messages run after this paint.
+    auto out = ui_.dispatch(event::RedrawRequested{Clock::now()}, &clipboard_);
+    for (auto& m : out.messages) runtime_.post(std::move(m));
     DrawList list;
     ui_.draw(list, theme_);
     QPainter p(this);
@@ -234,7 +240,7 @@ class Window : public QRasterWindow {
     std::string text = (mods.control() || mods.alt()) ? std::string() : e->text().toStdString();
     if (e->key() == Qt::Key_Backtab) mods.bits |= Modifiers::kShift;
     if (mods != last_mods_) { last_mods_ = mods; dispatch(event::ModifiersChanged{mods}); }
-    dispatch(event::KeyPressed{key, mods, text});
+    dispatch(event::KeyPressed{key, mods, text, e->isAutoRepeat()});
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     Key key;
