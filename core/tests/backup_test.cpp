@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <unistd.h>
 #include <zip.h>
 
@@ -19,18 +21,12 @@
 
 namespace {
 
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void spit(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 struct ZipEntry {
   std::string data;
@@ -68,10 +64,7 @@ std::map<std::string, ZipEntry> read_zip(const fs::path& path) {
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane-backup-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = corvane::testing::fresh_test_dir("corvane-backup");
     fs::create_directories(vault());
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -209,28 +202,6 @@ TEST_F(BackupTest, ChangedSinceBackupComparesWholeSeconds) {
   EXPECT_TRUE(vault_changed_since_backup(dir_ / "missing", true, t));
 }
 
-// Rewrites the uncompressed size an entry declares, in both headers.
-void declare_size(const fs::path& path, std::string_view name, std::uint32_t size) {
-  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto put32 = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
-  };
-  auto get16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
-           (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
-  };
-  for (std::size_t i = 0; i + 46 < bytes.size(); ++i) {
-    if (bytes.compare(i, 4, "PK\x03\x04") == 0 && bytes.compare(i + 30, name.size(), name) == 0 &&
-        get16(i + 26) == name.size())
-      put32(i + 22);
-    if (bytes.compare(i, 4, "PK\x01\x02") == 0 && bytes.compare(i + 46, name.size(), name) == 0 &&
-        get16(i + 28) == name.size())
-      put32(i + 24);
-  }
-  f.seekp(0);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Every file under a folder with its bytes.
 std::map<std::string, std::string> files_of(const fs::path& root) {
@@ -304,7 +275,7 @@ TEST_F(BackupTest, HostileArchivesFailWholeAndLeaveNothing) {
 
   // An entry that unpacks to more than it declares, and one over the limit.
   make_zip(dir_ / "bomb.zip", {{"a.md", "a", false}, {"big.bin", std::string(300000, 'z'), false}});
-  declare_size(dir_ / "bomb.zip", "big.bin", 1000);
+  corvane::testing::declare_zip_entry_size(dir_ / "bomb.zip", "big.bin", 1000);
   auto bomb = unpack_backup_archive(dir_ / "bomb.zip", dir_ / "t1");
   ASSERT_FALSE(bomb);
   EXPECT_FALSE(fs::exists(dir_ / "t1"));
