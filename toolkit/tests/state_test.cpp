@@ -190,3 +190,25 @@ TEST(WidgetState, TextEditorSendsActionsTheApplicationApplies) {
   sim.tap_key(NamedKey::Backspace);
   EXPECT_EQ(content.text(), "first!\n\n");
 }
+
+TEST(WidgetState, WordWiseMovesDeletesAndDoubleClickSelection) {
+  Form f;
+  f.value = "John Henry Smith";
+  Simulator sim([&] { return f.view(); });
+  sim.set_update([&](const Message& m) { if (auto* e = as<Edited>(m)) f.value = e->text; });
+  sim.click_id("name");
+  sim.tap_key(NamedKey::End);
+  sim.tap_key(NamedKey::ArrowLeft, Modifiers{Modifiers::kControl});
+  sim.tap_key(NamedKey::Backspace, Modifiers{Modifiers::kControl});
+  EXPECT_EQ(f.value, "John Smith");
+  sim.tap_key(NamedKey::Home);
+  sim.tap_key(NamedKey::Delete, Modifiers{Modifiers::kControl});
+  EXPECT_EQ(f.value, " Smith");
+  // Double click on "Smith" selects it; typing replaces the word.
+  auto field = sim.find_id("name");
+  Point p{field->bounds.x + 5 + caret_x(" Smith", {}, 16, 4), field->bounds.center().y};
+  sim.click_at(p);
+  sim.click_at(p);
+  sim.type("Jones");
+  EXPECT_EQ(f.value, " Jones");
+}
