@@ -222,3 +222,20 @@ TEST(Render, ImagesFromPathAndEncodedBytesAndIntoFramesWithRadiusAndOpacity) {
   EXPECT_TRUE(near(c.at({2, 2}), Color::white));                     // cut by the corner radius
   EXPECT_TRUE(near(c.at({25, 50}), Color{1, 0.5f, 0.5f, 1}, 0.05f));  // half-transparent red over white
 }
+
+TEST(Render, OutlinedCirclesDrawTheirFillAndRingAtEveryScale) {
+  for (float scale : {1.f, 2.f}) {
+    canvas::Frame f({100, 100});
+    for (float x : {20.f, 50.f, 80.f}) {
+      Path p = Path::make_circle({x, 50}, 10);
+      f.fill(p, Color::from_hex(0xFF0000));
+      f.stroke(p, Stroke{}.with_color(Color::from_hex(0x0000FF)).with_width(3));
+    }
+    Snapshot s = render_list(*f.into_geometry(), {100, 100}, Color::white, scale);
+    for (float x : {20.f, 50.f, 80.f}) {
+      EXPECT_TRUE(near(s.at({x, 50}, scale), Color::from_hex(0xFF0000))) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 10, 50}, scale), Color::from_hex(0x0000FF), 0.1f)) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 14, 50}, scale), Color::white)) << x << " at " << scale;
+    }
+  }
+}
