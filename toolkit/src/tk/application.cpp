@@ -122,11 +122,14 @@ class Window;
 // Window and dialog requests, answered on the GUI thread.
 class WindowHost : public InterfaceHost {
  public:
-  WindowHost(UserInterface& ui, Clipboard* cb, QWindow* w) : InterfaceHost(ui, cb), window_(w) {}
+  WindowHost(UserInterface& ui, Clipboard* cb, QWindow* w, const float* scale)
+      : InterfaceHost(ui, cb), window_(w), scale_(scale) {}
   void window(const task::Window& op, Sink& out) override {
     using O = task::Window::Op;
     switch (op.op) {
-      case O::Resize: window_->resize(int(op.size.width), int(op.size.height)); break;
+      case O::Resize:
+        window_->resize(int(std::lround(op.size.width * *scale_)), int(std::lround(op.size.height * *scale_)));
+        break;
       case O::Maximize: op.flag ? window_->showMaximized() : window_->showNormal(); break;
       case O::Size: if (op.on_size) out.send(op.on_size(ui_.window_size())); break;
       case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(float(window_->devicePixelRatio()))); break;
@@ -173,6 +176,7 @@ class WindowHost : public InterfaceHost {
 
  private:
   QWindow* window_;
+  const float* scale_;
 };
 
 class Window : public QRasterWindow {
@@ -181,7 +185,7 @@ class Window : public QRasterWindow {
                   std::function<std::string()> title, std::function<Theme()> theme, std::function<float()> scale,
                   Size size)
       : scale_fn_(std::move(scale)), update_(std::move(update)), view_(std::move(view)), subs_(std::move(subs)), title_(std::move(title)),
-        theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this),
+        theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this, &scale_),
         runtime_(0, [this] { QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection); }) {
     frame_timer_.setInterval(16);
     QObject::connect(&frame_timer_, &QTimer::timeout, [this] {
