@@ -307,6 +307,21 @@ QImage decode(const ImageHandle& handle) {
 }
 
 namespace {
+struct SpriteKey {
+  float radius, width;
+  QRgb fill, stroke;
+  float scale;
+  bool operator==(const SpriteKey&) const = default;
+};
+struct SpriteKeyHash {
+  std::size_t operator()(const SpriteKey& k) const {
+    std::size_t h = std::hash<float>{}(k.radius) ^ (std::hash<float>{}(k.width) << 1) ^ (std::hash<float>{}(k.scale) << 2);
+    return h ^ (std::size_t(k.fill) << 17) ^ std::size_t(k.stroke);
+  }
+};
+std::mutex g_sprite_mutex;
+std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
+
 // A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
 bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
   auto* f = std::get_if<op::FillPath>(&a);
@@ -316,9 +331,40 @@ bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
   auto* c1 = std::get_if<Path::Circle>(&f->path.commands()[0]);
   auto* c2 = std::get_if<Path::Circle>(&s->path.commands()[0]);
   if (!c1 || !c2 || c1->center != c2->center || c1->radius != c2->radius) return false;
-  p.setPen(pen_for(s->stroke));
-  p.setBrush(qcolor(f->fill.style.color));
-  p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
+  const QTransform& t = p.transform();
+  qreal scale = std::abs(t.m11());
+  if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
+    p.setPen(pen_for(s->stroke));
+    p.setBrush(qcolor(f->fill.style.color));
+    p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
+    return true;
+  }
+  // Many equal pins: draw the disc once into a sprite, then only copy it.
+  qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const float r = c1->radius + s->stroke.width / 2 + 1;
+  SpriteKey key{c1->radius, s->stroke.width, qcolor(f->fill.style.color).rgba(), qcolor(s->stroke.color).rgba(),
+                float(scale * dpr)};
+  QImage sprite;
+  {
+    std::lock_guard lock(g_sprite_mutex);
+    if (auto it = g_sprites.find(key); it != g_sprites.end()) sprite = it->second;
+  }
+  if (sprite.isNull()) {
+    int side = int(std::ceil(2 * r * key.scale));
+    sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.scale(key.scale, key.scale);
+    sp.setPen(pen_for(s->stroke));
+    sp.setBrush(qcolor(f->fill.style.color));
+    sp.drawEllipse(QPointF(r, r), c1->radius, c1->radius);
+    sp.end();
+    std::lock_guard lock(g_sprite_mutex);
+    if (g_sprites.size() > 256) g_sprites.clear();
+    g_sprites.emplace(key, sprite);
+  }
+  p.drawImage(QRectF(c1->center.x - r, c1->center.y - r, 2 * r, 2 * r), sprite);
   return true;
 }
 }  // namespace
