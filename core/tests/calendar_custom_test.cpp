@@ -156,7 +156,21 @@ TEST_F(CustomCalendarTest, LoadingWarnsAndDropsTheCalendarBefore) {
     EXPECT_EQ(records[0].target, "corvane_core::calendar::custom");
     EXPECT_TRUE(records[0].message.starts_with("calendar.toml ignored: ")) << records[0].message;
     EXPECT_NE(records[0].message.find(c.warning), std::string::npos) << records[0].message;
+    if (std::string_view(c.warning).starts_with("calendar.toml: ")) {
+      EXPECT_EQ(records[0].message, std::string("calendar.toml ignored: ") + c.warning);
+    }
   }
+}
+
+TEST_F(CustomCalendarTest, TheRefusedFixtureLogsItsWarningText) {
+  set_custom_calendar(fixture_calendar());
+  log::Capture capture;
+  load_custom_calendar(testing_support::calendar_fixture_dir() / "day_past_month_end");
+  EXPECT_EQ(current_custom_calendar(), nullptr);
+  const auto records = capture.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].message,
+            "calendar.toml ignored: calendar.toml: \"Long Night\" falls on day 31 but Frost has 28 days");
 }
 
 TEST_F(CustomCalendarTest, LoadingAValidFileInstallsItAndAMissingOneRemovesIt) {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "text.hpp"
+#include "i18n/folding.hpp"
 
 namespace corvane {
 namespace {
@@ -127,67 +127,6 @@ const FeastVocabulary& vocabulary() {
   return vocab;
 }
 
-// Letters without a decomposition, spelled out after lower-casing.
-std::string_view spelled_out(char32_t c) {
-  switch (c) {
-    case U'ß': return "ss";
-    case U'æ': return "ae";
-    case U'œ': return "oe";
-    case U'þ': return "th";
-    case U'ł': return "l";
-    case U'ø': return "o";
-    case U'đ': return "d";
-    case U'ð': return "d";
-    case U'ħ': return "h";
-    case U'ı': return "i";
-    case U'ĸ': return "k";
-    case U'ŋ': return "n";
-    case U'ŧ': return "t";
-    case U'ς': return "σ";
-    default: return {};
-  }
-}
-
-bool is_dropped_mark(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
-
-// Lower case, accents removed, special letters spelled out, white-space runs
-// made one space, no space at either end.
-void strip_marks_into(std::string_view input, std::string& out) {
-  const std::string decomposed = text::nfkd(input);
-  bool pending_space = false;
-  bool any = false;
-  std::size_t pos = 0;
-  while (pos < decomposed.size()) {
-    const char32_t c = text::next_char(decomposed, pos);
-    if (is_dropped_mark(c) || c == 0x00B7) continue;
-    if (text::is_white_space(c)) {
-      pending_space = any;
-      continue;
-    }
-    if (pending_space) {
-      out.push_back(' ');
-      pending_space = false;
-    }
-    any = true;
-    if (c < 0x80) {
-      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
-      continue;
-    }
-    const std::string lower = text::char_to_lower(c);
-    std::size_t lp = 0;
-    while (lp < lower.size()) {
-      const char32_t l = text::next_char(lower, lp);
-      if (is_dropped_mark(l)) continue;
-      const auto sp = spelled_out(l);
-      if (!sp.empty()) out.append(sp);
-      else text::append_char(out, l);
-    }
-  }
-}
-
 }  // namespace
 
 const std::vector<Feast>& feast_table() {
@@ -196,11 +135,8 @@ const std::vector<Feast>& feast_table() {
 }
 
 void fold_calendar_word_into(std::string_view input, std::string& out) {
-  const std::size_t start = out.size();
-  strip_marks_into(input, out);
-  auto it = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                           [](char c) { return c == ',' || c == '.'; });
-  out.erase(it, out.end());
+  strip_combining_marks(input, out);
+  out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == ',' || c == '.'; }), out.end());
 }
 
 std::string fold_calendar_word(std::string_view input) {

@@ -46,7 +46,7 @@ bool is_feast_first_word(std::string_view folded_word);
 // Lower case, diacritics removed, special letters spelled out, white-space
 // runs made single spaces, then every "," and "." removed.
 std::string fold_calendar_word(std::string_view text);
-// The same, appended to `out` (reuses the caller's buffer).
+// The same, written over `out` (reuses the caller's buffer).
 void fold_calendar_word_into(std::string_view text, std::string& out);
 
 }  // namespace corvane

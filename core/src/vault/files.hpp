@@ -5,14 +5,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.hpp"
 
 namespace corvane {
 
+struct VaultEntry;  // config/app_config.hpp
+
 // The one way files are written in place: a temporary file beside the
-// target, flushed (unless skip_flush), then renamed over it. On failure the
-// target keeps its old content and no temporary file is left.
+// target ("<name>.<pid>.<unique>.tmp", created exclusively, never through a
+// link), flushed unless skip_flush, renamed over the target, then the
+// folder flushed unless skip_flush. On failure the target keeps its old
+// content and no temporary file is left. The target's folder must exist.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              bool skip_flush = false);
 
@@ -20,14 +25,25 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 // other failure logs a warning, sets the file aside and gives nothing.
 std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path);
 
-// Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...).
+// Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...),
+// never replacing anything. Gives the new path, or nothing when the file
+// was not moved.
 std::optional<std::filesystem::path> set_unreadable_file_aside(const std::filesystem::path& path);
 
 // `relative` joined under `base`, or nothing when it could leave `base`
-// (empty, absolute, drive or UNC prefix, leading ".", any "..").
+// (empty, absolute, drive or UNC prefix, leading ".", any ".."). Both "/"
+// and "\" separate names.
 std::optional<std::filesystem::path> join_vault_relative_path(const std::filesystem::path& base,
                                                               std::string_view relative);
 
+// Copies a folder with everything in it; a link is copied as the file it
+// points to. Stops at the first error, keeping what was copied.
 Status copy_folder_tree(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Sets `last_backup_at` of the first entry whose id equals `vault_id`
+// (byte for byte); an unknown id changes nothing. Callers hold the
+// settings lock between loading and saving.
+void record_vault_backup_time(std::vector<VaultEntry>& vaults, std::string_view vault_id,
+                              std::uint64_t unix_seconds);
 
 }  // namespace corvane

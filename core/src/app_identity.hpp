@@ -1,0 +1,21 @@
+#pragma once
+// The program's identity, installed once per process by the program entry.
+#include <string>
+
+namespace corvane {
+
+struct AppIdentity {
+  std::string short_name = "corvane";    // names the data folder, log file, in-vault backup folder
+  std::string display_name = "Corvane";  // shown to people
+  std::string version = "0.0.0";
+};
+
+// Installs the identity. Only the first call in a process takes effect;
+// it returns false for every later call.
+bool install_app_identity(AppIdentity identity);
+
+// The installed identity, or the defaults before installation. Any thread
+// may call it without locking; the reference stays valid for the process.
+const AppIdentity& app_identity();
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+// Where config.toml lives, loading it, saving it, and the settings lock.
+//
+// Nothing is cached: every load reads and parses the file again and every
+// save writes the whole file from the record it is given. A caller that
+// changes settings holds the settings lock from before its load until after
+// its save (update_app_config does exactly that), so two changes made at
+// the same time cannot undo each other. Readers that only look load without
+// the lock; saving replaces the file in one rename, so they never see half
+// a file.
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "config/app_config.hpp"
+#include "result.hpp"
+
+namespace corvane {
+
+// The roaming folder joined with the program's short name.
+std::filesystem::path app_data_folder();
+// app_data_folder() / "config.toml".
+std::filesystem::path app_config_path();
+
+// The settings from app_config_path(). Never fails:
+// - a missing, unreadable or non-UTF-8 file gives the defaults silently;
+// - a file that does not parse as the record gives the defaults; the first
+//   time in the run it is also copied to config.toml.bad and a warning is
+//   logged;
+// - otherwise the older keys of earlier versions are carried into their
+//   current fields.
+// Loading never writes config.toml.
+AppConfig load_app_config();
+AppConfig load_app_config_from(const std::filesystem::path& file);
+
+// Writes the whole record (folder created when missing, no flush to disk)
+// through the atomic write. A record that cannot be rendered or written is
+// logged with the reason, and the file keeps its previous content; the
+// error is also returned for callers that want it.
+Status save_app_config(const AppConfig& config);
+Status save_app_config_to(const std::filesystem::path& file, const AppConfig& config);
+
+// The process-wide lock around every load-change-save of config.toml.
+std::mutex& settings_lock();
+
+// Lock, load, change, save, unlock: the one way to change settings.
+Status update_app_config(const std::function<void(AppConfig&)>& change);
+Status update_app_config_at(const std::filesystem::path& file, const std::function<void(AppConfig&)>& change);
+
+}  // namespace corvane

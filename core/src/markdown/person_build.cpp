@@ -1,0 +1,321 @@
+#include "markdown/person_build.hpp"
+
+#include "markdown/frontmatter_out.hpp"
+#include "markdown/links.hpp"
+#include "markdown/source_frontmatter.hpp"
+#include "markdown/wikilink.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::optional<std::string> non_blank(std::optional<std::string> t) {
+  if (!t || text::is_blank(*t)) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+std::optional<SearchOutcome> parse_gap_reason(std::string_view raw) {
+  std::string word(text::trim(raw));
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return search_outcome_from_word(word);
+}
+
+std::variant<NoEvidence, YamlValue> parse_explained_gap(YamlValue value) {
+  if (value.tag) return value;
+  if (const auto* s = value.as_string()) {
+    if (auto reason = parse_gap_reason(*s)) return NoEvidence{std::nullopt, *reason};
+    return value;
+  }
+  if (const auto* m = value.as_mapping()) {
+    std::optional<SearchOutcome> reason;
+    std::optional<std::string> note;
+    for (const auto& [k, v] : *m) {
+      const YamlValue& inner = v;  // tags inside are looked through
+      if (k == "reason") {
+        if (const auto* s = inner.as_string()) reason = parse_gap_reason(*s);
+        if (!reason) return value;
+      } else if (k == "note") {
+        if (const auto* s = inner.as_string()) note = non_blank(std::string(text::trim(*s)));
+      } else {
+        return value;
+      }
+    }
+    if (!reason) return value;
+    return NoEvidence{std::move(note), *reason};
+  }
+  return value;
+}
+
+std::optional<NoEvidence> parse_no_evidence_value(std::optional<YamlValue> value, CustomFields& custom_fields) {
+  if (!value) return std::nullopt;
+  auto parsed = parse_explained_gap(std::move(*value));
+  if (auto* gap = std::get_if<NoEvidence>(&parsed)) return *gap;
+  custom_fields.insert_or_assign("no_evidence", std::move(std::get<YamlValue>(parsed)));
+  return std::nullopt;
+}
+
+std::optional<SourceCitation> citation_from_front_matter(CitationFm entry) {
+  std::string source(text::trim(entry.source.value_or("")));
+  Wikilink link = parse_wikilink_owned(source);
+  if (link.target.empty()) return std::nullopt;
+  SourceCitation c;
+  CitationTarget target = parse_citation_target(link.target);
+  if (is_source_id(target)) {
+    c.target = std::move(target);
+    if (link.alias && !link.alias->empty()) c.display = link.alias;
+  } else {
+    c.target = std::move(source);
+  }
+  if (entry.certainty) c.certainty = certainty_from_word(text::trim(*entry.certainty));
+  c.page = trim_to_option(entry.page);
+  c.note = trim_to_option(entry.note);
+  c.data_date = trim_to_option(entry.date);
+  c.text = trim_to_option(entry.text);
+  c.event = trim_to_option(entry.event);
+  c.role = trim_to_option(entry.role);
+  c.custom_fields = std::move(entry.custom_fields);
+  return c;
+}
+
+std::vector<SourceCitation> citations_from_front_matter(std::vector<CitationFm> entries) {
+  std::vector<SourceCitation> out;
+  for (auto& e : entries)
+    if (auto c = citation_from_front_matter(std::move(e))) out.push_back(std::move(*c));
+  return out;
+}
+
+std::optional<Event> event_from_front_matter(EventFm entry) {
+  auto kind_text = trim_to_option(entry.kind);
+  if (!kind_text) return std::nullopt;
+  Event ev;
+  std::optional<std::string> own_kind_text;
+  if (auto k = event_kind_from_word(*kind_text)) {
+    ev.kind = *k;
+  } else {
+    ev.kind = EventKind::Other;
+    own_kind_text = std::move(kind_text);
+  }
+  ev.event_type = own_kind_text ? std::move(own_kind_text) : trim_to_option(entry.type);
+  ev.custom_fields = std::move(entry.custom_fields);
+  ev.no_evidence = parse_no_evidence_value(std::move(entry.no_evidence), ev.custom_fields);
+  ev.date = trim_to_option(entry.date);
+  if (entry.place) ev.place = PlaceRef::parse(*entry.place);
+  ev.value = trim_to_option(entry.value);
+  ev.note = trim_to_option(entry.note);
+  ev.cause = trim_to_option(entry.cause);
+  ev.age = trim_to_option(entry.age);
+  ev.agency = trim_to_option(entry.agency);
+  ev.address = trim_to_option(entry.address);
+  for (const auto& w : entry.with) {
+    auto target = parse_wikilink(w).target;
+    if (!target.empty()) ev.participants.emplace_back(target);
+  }
+  ev.sources = citations_from_front_matter(std::move(entry.sources));
+  ev.highlight = entry.highlight.value_or(false);
+  return ev;
+}
+
+namespace {
+
+struct LifeEventKeys {
+  std::optional<std::string>& date;
+  std::optional<std::string>& place;
+  std::optional<std::string>& note;
+  std::optional<std::string>& cause;
+  std::optional<std::string>& age;
+  std::optional<std::string>& agency;
+  std::optional<std::string>& address;
+  std::vector<CitationFm>& sources;
+  std::optional<YamlValue>& no_evidence;
+  std::optional<YamlValue>& highlight;
+  const char* gap_key;
+  const char* highlight_key;
+};
+
+std::optional<Event> build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFields& person_custom) {
+  std::optional<Event> ev;
+  auto make = [&] {
+    if (!ev) {
+      ev.emplace();
+      ev->kind = kind;
+    }
+  };
+  std::optional<PlaceRef> place = k.place ? PlaceRef::parse(*k.place) : std::nullopt;
+  if (k.date) {
+    make();
+    ev->date = std::move(k.date);
+    ev->place = std::move(place);
+  } else if (place) {
+    make();
+    ev->place = std::move(place);
+  }
+  if (kind == EventKind::Death && !ev && deceased) make();
+  auto note = non_blank(k.note), cause = non_blank(k.cause), age = non_blank(k.age), agency = non_blank(k.agency),
+       address = non_blank(k.address);
+  if (note || cause || age || agency || address) {
+    make();
+    ev->note = std::move(note);
+    ev->cause = std::move(cause);
+    ev->age = std::move(age);
+    ev->agency = std::move(agency);
+    ev->address = std::move(address);
+  }
+  auto sources = citations_from_front_matter(std::move(k.sources));
+  if (!sources.empty()) {
+    make();
+    ev->sources = std::move(sources);
+  }
+  if (k.no_evidence) {
+    auto parsed = parse_explained_gap(std::move(*k.no_evidence));
+    if (auto* gap = std::get_if<NoEvidence>(&parsed)) {
+      if (ev) {
+        ev->no_evidence = *gap;
+      } else {
+        person_custom.insert_or_assign(k.gap_key, explained_gap_to_yaml(*gap));
+      }
+    } else {
+      person_custom.insert_or_assign(k.gap_key, std::move(std::get<YamlValue>(parsed)));
+    }
+  }
+  if (k.highlight) {
+    const bool* b = k.highlight->tag ? nullptr : k.highlight->as_bool();
+    if (b && *b) {
+      if (kind == EventKind::Birth) {
+        make();
+        ev->highlight = true;
+      } else if (ev) {
+        ev->highlight = true;
+      } else {
+        person_custom.insert_or_assign(k.highlight_key, YamlValue::boolean(true));
+      }
+    } else if (!b) {
+      person_custom.insert_or_assign(k.highlight_key, std::move(*k.highlight));
+    }
+  }
+  return ev;
+}
+
+}  // namespace
+
+std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter fm, std::optional<std::string> body) {
+  Person p;
+  CustomFields custom = std::move(fm.custom_fields);
+  custom.erase("type");
+
+  PersonNoteLinks links;
+  links.parents = std::move(fm.parents);
+  links.adoptive_parents = std::move(fm.adoptive_parents);
+  links.step_parents = std::move(fm.step_parents);
+  links.foster_parents = std::move(fm.foster_parents);
+  links.parent_unions = std::move(fm.parent_unions);
+  links.marriages = std::move(fm.marriages);
+  for (auto& m : fm.remarriages) links.marriages.push_back(std::move(m));
+
+  p.birth = build_life_event(EventKind::Birth,
+                             {fm.born, fm.birthplace, fm.born_note, fm.born_cause, fm.born_age, fm.born_agency,
+                              fm.born_address, fm.born_sources, fm.born_no_evidence, fm.born_highlight,
+                              "born_no_evidence", "born_highlight"},
+                             false, custom);
+  p.death = build_life_event(EventKind::Death,
+                             {fm.died, fm.deathplace, fm.died_note, fm.died_cause, fm.died_age, fm.died_agency,
+                              fm.died_address, fm.died_sources, fm.died_no_evidence, fm.died_highlight,
+                              "died_no_evidence", "died_highlight"},
+                             fm.deceased.value_or(false), custom);
+
+  const std::pair<std::optional<std::string>*, AttributeKind> simple[] = {
+      {&fm.occupation, AttributeKind::Occupation},
+      {&fm.religion, AttributeKind::Religion},
+      {&fm.education, AttributeKind::Education},
+      {&fm.nationality, AttributeKind::NationalOrigin},
+  };
+  for (auto [value, kind] : simple) {
+    if (auto v = trim_to_option(*value)) {
+      Attribute a;
+      a.kind = kind;
+      a.value = std::move(v);
+      p.attributes.push_back(std::move(a));
+    }
+  }
+  for (auto& f : fm.facts) {
+    auto word = trim_to_option(f.kind);
+    if (!word) continue;
+    Attribute a;
+    if (auto k = attribute_kind_from_word(*word)) {
+      a.kind = *k;
+      a.attribute_type = trim_to_option(f.type);
+    } else {
+      a.kind = AttributeKind::Other;
+      a.attribute_type = std::move(word);
+    }
+    a.value = trim_to_option(f.value);
+    a.date = trim_to_option(f.date);
+    a.note = trim_to_option(f.note);
+    a.cause = trim_to_option(f.cause);
+    a.age = trim_to_option(f.age);
+    a.agency = trim_to_option(f.agency);
+    a.address = trim_to_option(f.address);
+    if (f.place) a.place = PlaceRef::parse(*f.place);
+    a.sources = citations_from_front_matter(std::move(f.sources));
+    a.custom_fields = std::move(f.custom_fields);
+    a.no_evidence = parse_no_evidence_value(std::move(f.no_evidence), a.custom_fields);
+    if (f.highlight) a.custom_fields.insert_or_assign("highlight", YamlValue::boolean(*f.highlight));
+    p.attributes.push_back(std::move(a));
+  }
+  for (auto& e : fm.events)
+    if (auto ev = event_from_front_matter(std::move(e))) p.events.push_back(std::move(*ev));
+  p.sources = citations_from_front_matter(std::move(fm.sources));
+  for (auto& r : fm.relations) {
+    auto kind = trim_to_option(r.kind);
+    if (!kind || !r.person) continue;
+    auto target = parse_wikilink(*r.person).target;
+    if (target.empty()) continue;
+    Relation rel;
+    rel.kind = std::move(*kind);
+    rel.target = std::string(target);
+    rel.note = trim_to_option(r.note);
+    rel.custom_fields = std::move(r.custom_fields);
+    p.relations.push_back(std::move(rel));
+  }
+
+  auto married = trim_to_option(fm.married_name);
+  auto older = trim_to_option(fm.surname);
+  auto maiden = trim_to_option(fm.maiden_name);
+  if (married) {
+    p.name.surname = married;
+    p.name.maiden = maiden ? maiden : older;
+  } else if (older) {
+    p.name.surname = maiden ? older : std::nullopt;
+    p.name.maiden = maiden ? maiden : older;
+  } else {
+    p.name.maiden = maiden;
+  }
+  p.name.full = join_name_parts(fm.given, p.name.surname ? p.name.surname : p.name.maiden);
+  p.name.given = std::move(fm.given);
+  p.name.nickname = std::move(fm.nickname);
+  p.name.prefix = std::move(fm.name_prefix);
+  p.name.suffix = std::move(fm.name_suffix);
+  p.name.surname_prefix = std::move(fm.surname_prefix);
+  p.sex = sex_from_word(fm.sex);
+
+  for (auto& t : fm.photo_tags) {
+    PhotoTag tag{std::move(t.photo), t.x, t.y, t.w, t.h, std::move(t.custom_fields)};
+    tag.custom_fields.erase("type");
+    p.photo_tags.push_back(std::move(tag));
+  }
+  p.id = std::move(fm.gedcom_id);
+  p.notes = std::move(body);
+  p.tags = std::move(fm.tags);
+  p.restriction = std::move(fm.restriction);
+  p.research = fm.research.value_or(false);
+  p.no_descendants = fm.no_descendants.value_or(false);
+  p.media = std::move(fm.media);
+  p.custom_fields = std::move(custom);
+  p.aliases = yaml_string_list(fm.aliases);
+  return {std::move(p), std::move(links)};
+}
+
+}  // namespace corvane

@@ -1,0 +1,418 @@
+#include "markdown/person_frontmatter.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "dates/stored_form.hpp"
+#include "markdown/frontmatter_out.hpp"
+#include "markdown/wikilink.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 53> kMainKeys = {
+    "gedcom_id", "aliases", "given", "surname", "maiden_name", "married_name", "nickname", "name_prefix",
+    "name_suffix", "surname_prefix", "sex", "born", "birthplace", "died", "deathplace", "deceased", "born_note",
+    "died_note", "born_cause", "born_age", "born_agency", "born_address", "died_cause", "died_age", "died_agency",
+    "died_address", "occupation", "religion", "education", "nationality", "parents", "adoptive_parents",
+    "step_parents", "foster_parents", "marriages", "remarriages", "parent_unions", "relations", "restriction",
+    "research", "no_descendants", "tags", "media", "photo_tags", "events", "facts", "sources", "born_sources",
+    "died_sources", "born_no_evidence", "died_no_evidence", "born_highlight", "died_highlight"};
+
+// Link groups: a text, a list of texts, or a list of lists of texts.
+bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm::Error& error) {
+  YamlValue v;
+  if (!fm::read_value(w, value, v, error, nullptr, true)) return false;
+  auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag; };
+  out.clear();
+  if (is_text(v)) {
+    out.push_back({*v.as_string()});
+    return true;
+  }
+  if (const auto* seq = v.as_sequence(); seq && !v.tag) {
+    if (std::all_of(seq->begin(), seq->end(), is_text)) {
+      if (!seq->empty()) {
+        std::vector<std::string> group;
+        for (const auto& item : *seq) group.push_back(*item.as_string());
+        out.push_back(std::move(group));
+      }
+      return true;
+    }
+    bool lists = std::all_of(seq->begin(), seq->end(), [&](const YamlValue& item) {
+      const auto* inner = item.as_sequence();
+      return inner && !item.tag && std::all_of(inner->begin(), inner->end(), is_text);
+    });
+    if (lists) {
+      for (const auto& item : *seq) {
+        std::vector<std::string> group;
+        for (const auto& t : *item.as_sequence()) group.push_back(*t.as_string());
+        out.push_back(std::move(group));
+      }
+      return true;
+    }
+  }
+  fm::Error ignored;
+  error = w.error_at(w.resolve(value, ignored), "data did not match any variant of untagged enum Repr");
+  return false;
+}
+
+bool read_generic(fm::Walker& w, const fm::Node* value, std::optional<YamlValue>& out, fm::Error& error) {
+  const fm::Node* n = w.resolve(value, error);
+  if (!n) return false;
+  if (fm::is_plain_null(n)) {
+    out.reset();
+    return true;
+  }
+  YamlValue v;
+  if (!fm::read_value(w, n, v, error)) return false;
+  out = std::move(v);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> match_person_front_matter_key(std::string_view key) {
+  if (key == "id") return "gedcom_id";
+  if (key == "birth_date") return "born";
+  if (key == "born_place" || key == "birth_place") return "birthplace";
+  if (key == "death_date") return "died";
+  if (key == "died_place" || key == "death_place") return "deathplace";
+  for (auto k : kMainKeys)
+    if (k == key) return k;
+  return std::nullopt;
+}
+
+Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
+  fm::Error error;
+  auto doc = fm::open(block, error);
+  if (!doc) return fail(error.display());
+  fm::Walker& w = *doc->walker;
+  const fm::Node* root = doc->root();
+  PersonFrontmatter p;
+  fm::SeenFields seen;
+  fm::CustomCollector custom;
+  bool ok = fm::for_each_entry(w, root, "struct PersonFrontmatter", [&](std::string_view key, const fm::Node*,
+                                                                       const fm::Node* v, fm::Error& err) {
+    auto field = match_person_front_matter_key(key);
+    if (!field) return custom.add(w, key, v, err);
+    std::string_view f = *field;
+    if (!seen.mark(f)) {
+      err = fm::duplicate_field(w, root, f);
+      return false;
+    }
+    // Optional texts.
+    std::optional<std::string>* opt = nullptr;
+    if (f == "given") opt = &p.given;
+    else if (f == "surname") opt = &p.surname;
+    else if (f == "maiden_name") opt = &p.maiden_name;
+    else if (f == "married_name") opt = &p.married_name;
+    else if (f == "nickname") opt = &p.nickname;
+    else if (f == "name_prefix") opt = &p.name_prefix;
+    else if (f == "name_suffix") opt = &p.name_suffix;
+    else if (f == "surname_prefix") opt = &p.surname_prefix;
+    else if (f == "born") opt = &p.born;
+    else if (f == "birthplace") opt = &p.birthplace;
+    else if (f == "died") opt = &p.died;
+    else if (f == "deathplace") opt = &p.deathplace;
+    else if (f == "born_note") opt = &p.born_note;
+    else if (f == "died_note") opt = &p.died_note;
+    else if (f == "born_cause") opt = &p.born_cause;
+    else if (f == "born_age") opt = &p.born_age;
+    else if (f == "born_agency") opt = &p.born_agency;
+    else if (f == "born_address") opt = &p.born_address;
+    else if (f == "died_cause") opt = &p.died_cause;
+    else if (f == "died_age") opt = &p.died_age;
+    else if (f == "died_agency") opt = &p.died_agency;
+    else if (f == "died_address") opt = &p.died_address;
+    else if (f == "occupation") opt = &p.occupation;
+    else if (f == "religion") opt = &p.religion;
+    else if (f == "education") opt = &p.education;
+    else if (f == "nationality") opt = &p.nationality;
+    else if (f == "restriction") opt = &p.restriction;
+    if (opt) return fm::read_optional_text(w, v, *opt, err);
+
+    if (f == "gedcom_id") return fm::read_text(w, v, p.gedcom_id, err);
+    if (f == "sex") return fm::read_text(w, v, p.sex, err);
+    if (f == "deceased") return fm::read_flag(w, v, p.deceased, err);
+    if (f == "research") return fm::read_flag(w, v, p.research, err);
+    if (f == "no_descendants") return fm::read_flag(w, v, p.no_descendants, err);
+    if (f == "parents") return read_link_groups(w, v, p.parents, err);
+    if (f == "adoptive_parents") return read_link_groups(w, v, p.adoptive_parents, err);
+    if (f == "step_parents") return read_link_groups(w, v, p.step_parents, err);
+    if (f == "foster_parents") return read_link_groups(w, v, p.foster_parents, err);
+    if (f == "marriages") return read_marriage_entries(w, v, p.marriages, err);
+    if (f == "remarriages") return read_marriage_entries(w, v, p.remarriages, err);
+    if (f == "parent_unions") return fm::read_text_list(w, v, p.parent_unions, err);
+    if (f == "tags") return fm::read_text_list(w, v, p.tags, err);
+    if (f == "media") return fm::read_text_list(w, v, p.media, err);
+    if (f == "relations") return read_relation_entries(w, v, p.relations, err);
+    if (f == "photo_tags") return read_photo_tag_entries(w, v, p.photo_tags, err);
+    if (f == "events") return read_event_entries(w, v, p.events, err);
+    if (f == "facts") return read_event_entries(w, v, p.facts, err);
+    if (f == "sources") return read_citation_entries(w, v, p.sources, err);
+    if (f == "born_sources") return read_citation_entries(w, v, p.born_sources, err);
+    if (f == "died_sources") return read_citation_entries(w, v, p.died_sources, err);
+    if (f == "aliases") return read_generic(w, v, p.aliases, err);
+    if (f == "born_no_evidence") return read_generic(w, v, p.born_no_evidence, err);
+    if (f == "died_no_evidence") return read_generic(w, v, p.died_no_evidence, err);
+    if (f == "born_highlight") return read_generic(w, v, p.born_highlight, err);
+    return read_generic(w, v, p.died_highlight, err);
+  }, error);
+  if (!ok) return fail(error.display());
+  if (!seen.seen("gedcom_id")) return fail(fm::missing_field(w, root, "gedcom_id").display());
+  if (!custom.finish(p.custom_fields, error)) return fail(error.display());
+  return p;
+}
+
+// --- Writing ----------------------------------------------------------------------
+
+namespace {
+
+bool simple_attribute(const Attribute& a) {
+  switch (a.kind) {
+    case AttributeKind::Occupation:
+    case AttributeKind::Education:
+    case AttributeKind::NationalOrigin:
+    case AttributeKind::Religion:
+      break;
+    default:
+      return false;
+  }
+  if (!a.value || text::is_blank(*a.value)) return false;
+  return !a.date && !a.place && !a.note && !a.attribute_type && !a.cause && !a.age && !a.agency && !a.address &&
+         !a.no_evidence && a.sources.empty() && a.custom_fields.empty();
+}
+
+EventFm fact_to_front_matter(const Attribute& a, const SourceLinkNames& sources) {
+  EventFm fm;
+  auto type = trim_to_option(a.attribute_type);
+  if (a.kind == AttributeKind::Other && type) {
+    fm.kind = std::move(type);
+  } else {
+    fm.kind = std::string(attribute_kind_word(a.kind));
+    fm.type = std::move(type);
+  }
+  if (a.date) {
+    std::string normalized = normalize_date_text(*a.date);
+    if (!normalized.empty()) fm.date = std::move(normalized);
+  }
+  if (a.place) fm.place = format_place_link(*a.place);
+  fm.value = trim_to_option(a.value);
+  fm.note = trim_to_option(a.note);
+  fm.cause = trim_to_option(a.cause);
+  fm.age = trim_to_option(a.age);
+  fm.agency = trim_to_option(a.agency);
+  fm.address = trim_to_option(a.address);
+  fm.sources = citations_to_front_matter(a.sources, sources);
+  auto [gap, custom] = custom_fields_with_no_evidence(a.no_evidence, a.custom_fields);
+  fm.no_evidence = std::move(gap);
+  fm.custom_fields = std::move(custom);
+  return fm;
+}
+
+bool has_links(const LinkGroups& groups) {
+  return std::any_of(groups.begin(), groups.end(), [](const auto& g) { return !g.empty(); });
+}
+
+void write_link_groups(yaml::Emitter& e, std::string_view key, const LinkGroups& groups) {
+  if (!has_links(groups)) return;
+  e.text(key);
+  e.begin_sequence();
+  if (groups.size() == 1) {
+    for (const auto& link : groups[0]) e.text(link);
+  } else {
+    for (const auto& g : groups) {
+      e.begin_sequence();
+      for (const auto& link : g) e.text(link);
+      e.end_sequence();
+    }
+  }
+  e.end_sequence();
+}
+
+void write_text_list(yaml::Emitter& e, std::string_view key, const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  e.text(key);
+  e.begin_sequence();
+  for (const auto& i : items) e.text(i);
+  e.end_sequence();
+}
+
+void optional_key(yaml::Emitter& e, std::string_view key, const std::optional<std::string>& value) {
+  if (!value) return;
+  e.text(key);
+  e.text(*value);
+}
+
+void true_key(yaml::Emitter& e, std::string_view key, bool value) {
+  if (!value) return;
+  e.text(key);
+  e.boolean(true);
+}
+
+}  // namespace
+
+std::variant<std::string, NoteWriteError> render_person_note(const Person& person, std::string_view title,
+                                                             const PersonRelationLists& lists,
+                                                             const SourceLinkNames& source_titles) {
+  const Event* birth = person.birth ? &*person.birth : nullptr;
+  const Event* death = person.death ? &*person.death : nullptr;
+  auto event_date = [](const Event* ev) -> std::optional<std::string> {
+    if (!ev || !ev->date) return std::nullopt;
+    std::string n = normalize_date_text(*ev->date);
+    if (n.empty()) return std::nullopt;
+    return n;
+  };
+  auto event_place = [](const Event* ev) -> std::optional<std::string> {
+    if (!ev || !ev->place) return std::nullopt;
+    return format_place_link(*ev->place);
+  };
+  auto field = [](const Event* ev, std::optional<std::string> Event::*member) -> std::optional<std::string> {
+    if (!ev) return std::nullopt;
+    return ev->*member;
+  };
+
+  yaml::Emitter e;
+  e.begin_mapping();
+  write_note_type_field(e, NoteType::Person);
+  write_text_list(e, "aliases", collect_note_aliases(title, person.aliases));
+  auto born = event_date(birth);
+  auto died = event_date(death);
+  auto birthplace = event_place(birth);
+  auto deathplace = event_place(death);
+  if (birth && !born && !birthplace) {
+    // Nothing else would bring this birth back when the note is read: keep
+    // it with an empty date rather than lose it.
+    auto blank = [](const std::optional<std::string>& t) { return !t || text::is_blank(*t); };
+    bool details = !blank(birth->note) || !blank(birth->cause) || !blank(birth->age) || !blank(birth->agency) ||
+                   !blank(birth->address) || !birth->sources.empty() || birth->highlight;
+    if (!details) born = std::string();
+  }
+  optional_key(e, "born", born);
+  optional_key(e, "birthplace", birthplace);
+  optional_key(e, "died", died);
+  optional_key(e, "deathplace", deathplace);
+  // A death whose date and place are both unknown still needs a key, or it
+  // would be lost at the next read.
+  true_key(e, "deceased", death && !died && !deathplace);
+  optional_key(e, "born_note", field(birth, &Event::note));
+  optional_key(e, "died_note", field(death, &Event::note));
+  optional_key(e, "born_age", field(birth, &Event::age));
+  optional_key(e, "born_agency", field(birth, &Event::agency));
+  optional_key(e, "born_address", field(birth, &Event::address));
+  optional_key(e, "died_cause", field(death, &Event::cause));
+  optional_key(e, "died_age", field(death, &Event::age));
+  optional_key(e, "died_agency", field(death, &Event::agency));
+  optional_key(e, "died_address", field(death, &Event::address));
+  optional_key(e, "born_cause", field(birth, &Event::cause));
+  optional_key(e, "given", person.name.given);
+  optional_key(e, "maiden_name", person.name.maiden);
+  optional_key(e, "married_name", person.name.surname);
+  optional_key(e, "nickname", person.name.nickname);
+  optional_key(e, "name_prefix", person.name.prefix);
+  optional_key(e, "name_suffix", person.name.suffix);
+  optional_key(e, "surname_prefix", person.name.surname_prefix);
+  e.text("sex");
+  e.text(person.sex == Sex::Male ? "male" : person.sex == Sex::Female ? "female" : "unknown");
+
+  std::optional<std::string> simple[4];  // occupation, religion, education, nationality
+  std::vector<EventFm> facts;
+  for (const auto& a : person.attributes) {
+    int slot = a.kind == AttributeKind::Occupation       ? 0
+               : a.kind == AttributeKind::Religion       ? 1
+               : a.kind == AttributeKind::Education      ? 2
+               : a.kind == AttributeKind::NationalOrigin ? 3
+                                                         : -1;
+    if (slot >= 0 && !simple[slot] && simple_attribute(a)) {
+      simple[slot] = std::string(text::trim(*a.value));
+    } else {
+      facts.push_back(fact_to_front_matter(a, source_titles));
+    }
+  }
+  optional_key(e, "occupation", simple[0]);
+  optional_key(e, "religion", simple[1]);
+  optional_key(e, "education", simple[2]);
+  optional_key(e, "nationality", simple[3]);
+  write_link_groups(e, "parents", lists.parents);
+  write_link_groups(e, "adoptive_parents", lists.adoptive_parents);
+  write_link_groups(e, "step_parents", lists.step_parents);
+  write_link_groups(e, "foster_parents", lists.foster_parents);
+  if (!lists.marriages.empty()) write_marriage_entries(e, "marriages", lists.marriages);
+  if (!lists.remarriages.empty()) write_marriage_entries(e, "remarriages", lists.remarriages);
+  write_text_list(e, "parent_unions", lists.parent_unions);
+  if (!person.relations.empty()) {
+    std::vector<RelationFm> relations;
+    for (const auto& r : person.relations) {
+      RelationFm fm;
+      fm.kind = trim_to_option(r.kind);
+      auto link = lists.person_links.find(r.target);
+      fm.person = link != lists.person_links.end() ? link->second : format_wikilink(Wikilink{r.target, {}, {}});
+      fm.note = trim_to_option(r.note);
+      fm.custom_fields = r.custom_fields;
+      relations.push_back(std::move(fm));
+    }
+    write_relation_entries(e, relations);
+  }
+  optional_key(e, "restriction", person.restriction);
+  true_key(e, "research", person.research);
+  true_key(e, "no_descendants", person.no_descendants);
+  write_text_list(e, "tags", person.tags);
+  write_text_list(e, "media", person.media);
+  if (!person.photo_tags.empty()) {
+    std::vector<PhotoTagFm> tags;
+    for (const auto& t : person.photo_tags) tags.push_back(PhotoTagFm{t.photo, t.x, t.y, t.w, t.h, t.custom_fields});
+    write_photo_tag_entries(e, tags);
+  }
+  if (!person.events.empty()) {
+    std::vector<EventFm> events;
+    for (const auto& ev : person.events) events.push_back(event_to_front_matter(ev, source_titles, lists.person_links));
+    write_event_entry(e, "events", events);
+  }
+  if (!facts.empty()) write_event_entry(e, "facts", facts);
+  auto cites = [&](std::string_view key, const std::vector<SourceCitation>& list) {
+    if (list.empty()) return;
+    write_citation_entries(e, key, citations_to_front_matter(list, source_titles));
+  };
+  cites("sources", person.sources);
+  if (birth) cites("born_sources", birth->sources);
+  if (death) cites("died_sources", death->sources);
+  if (birth && birth->no_evidence) {
+    e.text("born_no_evidence");
+    fm::emit_value(e, explained_gap_to_yaml(*birth->no_evidence));
+  }
+  if (death && death->no_evidence) {
+    e.text("died_no_evidence");
+    fm::emit_value(e, explained_gap_to_yaml(*death->no_evidence));
+  }
+  true_key(e, "born_highlight", birth && birth->highlight);
+  true_key(e, "died_highlight", death && death->highlight);
+  e.text("gedcom_id");
+  e.text(person.id);
+  CustomFields custom = person.custom_fields;
+  if (birth && birth->no_evidence) custom.erase("born_no_evidence");
+  if (death && death->no_evidence) custom.erase("died_no_evidence");
+  // A highlight key is written from the event's flag; a custom value under
+  // the same key (one that was not a boolean) is dropped only when the flag
+  // is written in its place, so that it is never lost.
+  if (birth && birth->highlight) custom.erase("born_highlight");
+  if (death && death->highlight) custom.erase("died_highlight");
+  fm::emit_custom_fields(e, custom);
+  e.end_mapping();
+
+  auto yaml_text = finish_front_matter(e);
+  if (auto* err = std::get_if<NoteWriteError>(&yaml_text)) return *err;
+  return frame_note(std::get<std::string>(yaml_text), person.notes.value_or(""));
+}
+
+NoteWriteResult write_person_note(const Person& person, std::string_view title, const PersonRelationLists& lists,
+                                  const SourceLinkNames& source_titles, const std::filesystem::path& vault_root,
+                                  bool skip_flush, std::string_view note_path) {
+  auto text = render_person_note(person, title, lists, source_titles);
+  if (auto* err = std::get_if<NoteWriteError>(&text)) return {*err};
+  return write_note_if_changed(vault_root / std::filesystem::path(std::string(note_path)), std::get<std::string>(text),
+                               skip_flush);
+}
+
+}  // namespace corvane

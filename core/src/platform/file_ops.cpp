@@ -1,0 +1,273 @@
+#include "platform/file_ops.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <fmt/format.h>
+
+#ifdef _WIN32
+#include <share.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#endif
+
+namespace corvane::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+std::string last_error_text() {
+  DWORD code = GetLastError();
+  return std::system_category().message(static_cast<int>(code));
+}
+#else
+std::string errno_text(int err) { return std::strerror(err); }
+#endif
+
+}  // namespace
+
+std::string unique_suffix() {
+  static std::atomic<std::uint64_t> counter{0};
+  static const std::uint32_t salt = [] {
+    std::random_device rd;
+    return rd();
+  }();
+  return fmt::format("{:08x}{}", salt, counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+#ifdef _WIN32
+
+long current_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+Result<NewFile> NewFile::create(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot create {}: {}", path.string(), last_error_text()));
+  NewFile f;
+  f.handle_ = h;
+  f.path_ = path;
+  return f;
+}
+
+NewFile::NewFile(NewFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) { o.handle_ = nullptr; }
+NewFile& NewFile::operator=(NewFile&& o) noexcept {
+  if (this != &o) {
+    close();
+    handle_ = o.handle_;
+    path_ = std::move(o.path_);
+    o.handle_ = nullptr;
+  }
+  return *this;
+}
+NewFile::~NewFile() { close(); }
+bool NewFile::is_open() const { return handle_ != nullptr; }
+void NewFile::close() {
+  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+}
+
+Status NewFile::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle_), bytes.data(), chunk, &put, nullptr))
+      return fail(fmt::format("cannot write {}: {}", path_.string(), last_error_text()));
+    if (put == 0) return fail(fmt::format("cannot write {}: no progress", path_.string()));
+    bytes.remove_prefix(put);
+  }
+  return {};
+}
+
+Status NewFile::flush() {
+  if (!FlushFileBuffers(static_cast<HANDLE>(handle_)))
+    return fail(fmt::format("cannot flush {}: {}", path_.string(), last_error_text()));
+  return {};
+}
+
+Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code) {
+  std::error_code ec;
+  auto done = [&](std::error_code e) -> Result<std::string> {
+    if (code) *code = e;
+    return fail(fmt::format("cannot read {}: {}", path.string(), e.message()));
+  };
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+      return done(std::make_error_code(std::errc::no_such_file_or_directory));
+    return done(std::error_code(static_cast<int>(err), std::system_category()));
+  }
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  DWORD err = GetLastError();
+  CloseHandle(h);
+  if (got != 0) return done(std::error_code(static_cast<int>(err), std::system_category()));
+  if (code) code->clear();
+  return bytes;
+}
+
+Status replace_file(const fs::path& from, const fs::path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return fail(fmt::format("cannot rename {} to {}: {}", from.string(), to.string(), last_error_text()));
+  return {};
+}
+
+Status flush_folder(const fs::path&) { return {}; }
+
+Status flush_existing_file(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot open {}: {}", path.string(), last_error_text()));
+  BOOL ok = FlushFileBuffers(h);
+  std::string err = ok ? std::string() : last_error_text();
+  CloseHandle(h);
+  if (!ok) return fail(fmt::format("cannot flush {}: {}", path.string(), err));
+  return {};
+}
+
+std::FILE* open_for_append(const fs::path& path) { return _wfsopen(path.c_str(), L"ab", _SH_DENYNO); }
+
+std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+  DWORD code = GetLastError();
+  return std::unexpected(NoReplaceError{code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS,
+                                        std::system_category().message(static_cast<int>(code))});
+}
+
+#else
+
+long current_process_id() { return static_cast<long>(::getpid()); }
+
+Result<NewFile> NewFile::create(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("cannot create {}: {}", path.string(), errno_text(errno)));
+  NewFile f;
+  f.fd_ = fd;
+  f.path_ = path;
+  return f;
+}
+
+NewFile::NewFile(NewFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+NewFile& NewFile::operator=(NewFile&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = o.fd_;
+    path_ = std::move(o.path_);
+    o.fd_ = -1;
+  }
+  return *this;
+}
+NewFile::~NewFile() { close(); }
+bool NewFile::is_open() const { return fd_ >= 0; }
+void NewFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status NewFile::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(fmt::format("cannot write {}: {}", path_.string(), errno_text(errno)));
+    if (n == 0) return fail(fmt::format("cannot write {}: no progress", path_.string()));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status NewFile::flush() {
+  if (::fsync(fd_) != 0) return fail(fmt::format("cannot flush {}: {}", path_.string(), errno_text(errno)));
+  return {};
+}
+
+Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code) {
+  auto done = [&](int err) -> Result<std::string> {
+    std::error_code e(err, std::generic_category());
+    if (code) *code = e;
+    return fail(fmt::format("cannot read {}: {}", path.string(), e.message()));
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return done(errno);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return done(err);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (code) code->clear();
+  return bytes;
+}
+
+Status replace_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return fail(fmt::format("cannot rename {} to {}: {}", from.string(), to.string(), errno_text(errno)));
+  return {};
+}
+
+std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // The file system cannot rename without replacing: a hard link fails on
+    // an existing name, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return {};
+    }
+    err = errno;
+  }
+  return std::unexpected(NoReplaceError{err == EEXIST, errno_text(err)});
+}
+
+std::FILE* open_for_append(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) ::close(fd);
+  return f;
+}
+
+Status flush_existing_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return fail(fmt::format("cannot flush {}: {}", path.string(), errno_text(err)));
+  return {};
+}
+
+Status flush_folder(const fs::path& folder) {
+  const fs::path& dir = folder.empty() ? fs::path(".") : folder;
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("cannot open folder {}: {}", dir.string(), errno_text(errno)));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder; that is not a failed write.
+  if (rc != 0 && err != EINVAL && err != EROFS)
+    return fail(fmt::format("cannot flush folder {}: {}", dir.string(), errno_text(err)));
+  return {};
+}
+
+#endif
+
+}  // namespace corvane::platform

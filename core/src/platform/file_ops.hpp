@@ -1,0 +1,79 @@
+#pragma once
+// File-system steps the atomic write and the copies are built from.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "result.hpp"
+
+namespace corvane::platform {
+
+// A file created for writing that did not exist before: created exclusively,
+// never through a symbolic link, and movable while it is open.
+class NewFile {
+ public:
+  static Result<NewFile> create(const std::filesystem::path& path);
+
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&& other) noexcept;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  // Writes every byte; an interrupted write is retried, one that makes no
+  // progress fails.
+  Status write_all(std::string_view bytes);
+  // Flushes the data and metadata to the disk.
+  Status flush();
+  void close();
+  bool is_open() const;
+
+ private:
+  NewFile() = default;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::filesystem::path path_;
+};
+
+// The whole content of a file. On failure `code` (when given) tells why,
+// so that a missing file can be told apart.
+Result<std::string> read_file_bytes(const std::filesystem::path& path, std::error_code* code = nullptr);
+
+// Opens a file for appending, creating it when missing, shared with other
+// processes for reading, writing and deleting. Null on failure.
+std::FILE* open_for_append(const std::filesystem::path& path);
+
+// Renames `from` to `to`, replacing an existing `to` (also while `from` is
+// still open).
+Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames `from` to `to` only when `to` does not exist. Fails with
+// `exists` set when it does; never replaces anything.
+struct NoReplaceError {
+  bool exists = false;
+  std::string message;
+};
+std::expected<void, NoReplaceError> rename_no_replace(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to);
+
+// Flushes an existing file's data to the disk (a file written by another
+// library, for example).
+Status flush_existing_file(const std::filesystem::path& path);
+
+// Flushes a folder's entries to the disk, so a rename inside it survives a
+// power cut. A no-op where the system does this itself.
+Status flush_folder(const std::filesystem::path& folder);
+
+// A short text unique in this process for its whole life (a counter and a
+// random part), for temporary names.
+std::string unique_suffix();
+
+// The current process id.
+long current_process_id();
+
+}  // namespace corvane::platform

@@ -1,0 +1,52 @@
+#pragma once
+// Zip backup copies of a vault in a backup folder, with rotation.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "result.hpp"
+
+namespace corvane {
+
+struct BackupError {
+  enum class Kind : std::uint8_t { Io, Zip, InsideArchive, NotEmpty, NotWhole, EntryOutside, Unlistable };
+  Kind kind = Kind::Io;
+  std::string message;           // Io, Zip, Unlistable: the underlying error's text
+  std::filesystem::path folder;  // NotEmpty, Unlistable
+  std::string entry;             // EntryOutside: the name as stored
+  std::uint64_t wrote = 0;       // NotWhole
+  std::uint64_t read_back = 0;   // NotWhole
+
+  static BackupError io(std::string m) { return {Kind::Io, std::move(m), {}, {}, 0, 0}; }
+  static BackupError zip(std::string m) { return {Kind::Zip, std::move(m), {}, {}, 0, 0}; }
+
+  // The text shown in status lines and logs.
+  std::string text() const;
+};
+
+struct BackupReport {
+  std::filesystem::path path;  // the final backup file
+  std::uint64_t at = 0;        // Unix seconds in the file name
+  std::uint64_t files = 0;     // entries written
+  std::uint64_t bytes = 0;     // size of the backup file
+  std::uint64_t records = 0;   // entries whose name ends with ".md"
+};
+
+// Every file of a vault that a backup holds, sorted by path: links are
+// skipped, and so are ".git" and the in-vault backup folder at any depth.
+std::expected<std::vector<std::filesystem::path>, BackupError> list_vault_files(const std::filesystem::path& folder);
+
+// Writes <backup_dir>/<vault_id>-<seconds>.zip (as ".zip.part" until it has
+// been read back whole), then keeps only the `keep_last` newest copies of
+// this vault; the copy just made is always kept.
+std::expected<BackupReport, BackupError> write_vault_backup(const std::filesystem::path& vault_root,
+                                                            std::string_view vault_id,
+                                                            const std::filesystem::path& backup_dir,
+                                                            std::uint32_t keep_last);
+
+// True when the vault holds anything the last backup may lack.
+bool vault_changed_since_backup(const std::filesystem::path& vault_root, bool has_last_backup,
+                                std::uint64_t last_backup_at);
+
+}  // namespace corvane

@@ -1,0 +1,244 @@
+#include "vault/git.hpp"
+
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app_identity.hpp"
+#include "platform/process.hpp"
+#include "text.hpp"
+#include "vault/files.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+GitError from_process_error(const platform::ProcessError& e) {
+  if (e.kind == platform::ProcessErrorKind::NotFound) return GitError::not_found();
+  return GitError::io(e.message);
+}
+
+// Settings of a vault's own configuration that would run a program on an
+// ordinary add, commit, revert, log or diff. Values given on the command
+// line outrank every configuration file, includes among them.
+std::vector<std::string> fixed_safety_arguments() {
+  return {"-c", "core.hooksPath=" + git_null_device(),
+          "-c", "core.fsmonitor=false",
+          "-c", "commit.gpgSign=false",
+          "-c", "log.showSignature=false"};
+}
+
+// Content filters and merge drivers are named by a vault's attributes and
+// defined by its configuration; each one defined is emptied for the child
+// (an empty command is never run). Their names can hold "=", so they go
+// through git's numbered configuration variables instead of "-c".
+std::vector<std::pair<std::string, std::string>> driver_overrides(const fs::path& vault,
+                                                                  const fs::path& ceiling) {
+  std::vector<std::string> args = fixed_safety_arguments();
+  for (std::string a : {"config", "--null", "--name-only", "--get-regexp",
+                        "^(filter|merge)\\..+\\.(clean|smudge|process|driver|required)$"})
+    args.push_back(std::move(a));
+  platform::ProcessOptions options;
+  options.cwd = vault;
+  options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
+  auto out = platform::run_process("git", args, options);
+  std::vector<std::pair<std::string, std::string>> env;
+  if (!out || out->exit_code != 0) return env;
+  std::vector<std::string> keys;
+  std::string_view rest = out->stdout_text;
+  while (!rest.empty()) {
+    auto end = rest.find('\0');
+    std::string_view key = rest.substr(0, end);
+    if (!key.empty()) keys.emplace_back(key);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::size_t n = 0;
+  for (const auto& key : keys) {
+    bool required = key.size() > 9 && key.ends_with(".required");
+    env.emplace_back(fmt::format("GIT_CONFIG_KEY_{}", n), key);
+    env.emplace_back(fmt::format("GIT_CONFIG_VALUE_{}", n), required ? "false" : "");
+    ++n;
+  }
+  if (n > 0) env.emplace_back("GIT_CONFIG_COUNT", fmt::format("{}", n));
+  return env;
+}
+
+fs::path ceiling_for(const fs::path& vault) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(vault, ec);
+  if (ec) absolute = vault;
+  absolute = absolute.lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute.parent_path();
+}
+
+// The vault's repository must be its own `.git` folder: a `.git` file (or
+// link) could point git at any repository with any configuration.
+std::optional<GitError> refuse_foreign_git_dir(const fs::path& vault) {
+  std::error_code ec;
+  auto st = fs::symlink_status(vault / ".git", ec);
+  if (ec || st.type() == fs::file_type::not_found) return std::nullopt;
+  if (st.type() == fs::file_type::directory) return std::nullopt;
+  return GitError::io(fmt::format("{}: .git is not a folder; refusing to use it",
+                                  (vault / ".git").string()));
+}
+
+GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
+                                                const std::vector<std::string>& args) {
+  if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
+  // git looks for a repository in the vault folder only, never in a
+  // repository that happens to hold the vault.
+  const fs::path ceiling = ceiling_for(vault);
+
+  platform::ProcessOptions options;
+  options.cwd = vault;
+  options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
+  for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
+
+  std::vector<std::string> full = fixed_safety_arguments();
+  full.insert(full.end(), args.begin(), args.end());
+  auto out = platform::run_process("git", full, options);
+  if (!out) return std::unexpected(from_process_error(out.error()));
+  return std::move(*out);
+}
+
+bool is_git_blank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
+  return true;
+}
+
+}  // namespace
+
+GitError GitError::not_found() { return GitError{GitErrorKind::NotFound, std::nullopt, {}}; }
+
+GitError GitError::io(std::string text) {
+  return GitError{GitErrorKind::Io, std::nullopt, std::move(text)};
+}
+
+GitError GitError::exited(std::optional<std::int32_t> code, std::string stderr_text) {
+  return GitError{GitErrorKind::Exited, code, std::move(stderr_text)};
+}
+
+std::string GitError::display() const {
+  switch (kind) {
+    case GitErrorKind::NotFound:
+      return "git not found on PATH \u2014 version history disabled";
+    case GitErrorKind::Io:
+      return fmt::format("git I/O error: {}", text);
+    case GitErrorKind::Exited:
+      if (exit_code) return fmt::format("git exited {}: {}", *exit_code, text::trim(text));
+      return fmt::format("git was terminated by a signal: {}", text::trim(text));
+  }
+  return {};
+}
+
+std::string git_null_device() {
+  return fs::path::preferred_separator == '\\' ? "NUL" : "/dev/null";
+}
+
+bool git_revision_is_safe(std::string_view rev) {
+  std::size_t i = 0;
+  if (rev.starts_with("HEAD")) {
+    i = 4;
+  } else {
+    while (i < rev.size() && is_hex_digit(rev[i])) ++i;
+    if (i < 4 || i > 64) return false;
+  }
+  while (i < rev.size()) {
+    if (rev[i] != '^' && rev[i] != '~') return false;
+    ++i;
+    std::size_t digits = 0;
+    while (i < rev.size() && is_decimal_digit(rev[i])) ++i, ++digits;
+    if (digits > 6) return false;
+  }
+  return true;
+}
+
+GitResult<GitChildOutput> git_child(const fs::path& vault, const std::vector<std::string>& args) {
+  auto out = run_in_vault(vault, args);
+  if (!out) return std::unexpected(out.error());
+  return GitChildOutput{out->exit_code, text::decode_utf8_lossy(out->stdout_text),
+                        text::decode_utf8_lossy(out->stderr_text)};
+}
+
+GitResult<std::string> git_output(const fs::path& vault, const std::vector<std::string>& args) {
+  auto out = run_in_vault(vault, args);
+  if (!out) return std::unexpected(out.error());
+  if (out->exit_code != 0)
+    return std::unexpected(
+        GitError::exited(out->exit_code, text::decode_utf8_lossy(out->stderr_text)));
+  return text::decode_utf8_lossy(out->stdout_text);
+}
+
+GitStatus git_run(const fs::path& vault, const std::vector<std::string>& args) {
+  auto out = git_output(vault, args);
+  if (!out) return std::unexpected(out.error());
+  return {};
+}
+
+bool git_available() {
+  platform::ProcessOptions options;
+  options.env = {{"GIT_OPTIONAL_LOCKS", "0"}};
+  auto out = platform::run_process("git", {"--version"}, options);
+  return out && out->exit_code == 0;
+}
+
+bool git_rev_is_commit(const fs::path& vault, std::string_view revision) {
+  if (!git_revision_is_safe(revision)) return false;
+  auto out = run_in_vault(vault, {"rev-parse", "--verify", "--quiet",
+                                  std::string(revision) + "^{commit}"});
+  return out && out->exit_code == 0;
+}
+
+bool git_config_is_set(const fs::path& vault, std::string_view key) {
+  auto out = run_in_vault(vault, {"config", std::string(key)});
+  return out && out->exit_code == 0 && !is_git_blank(out->stdout_text);
+}
+
+const std::string& vault_backup_folder_name() {
+  static const std::string name = "." + app_identity().short_name + "-backup";
+  return name;
+}
+
+std::string git_ignore_file_text() {
+  return fmt::format("graph/\nplaces.json\nplaces.backup.json\n{}/\n.DS_Store\nThumbs.db\ndesktop.ini\n",
+                     vault_backup_folder_name());
+}
+
+GitStatus ensure_git_repo(const fs::path& vault) {
+  std::error_code ec;
+  auto st = fs::symlink_status(vault / ".git", ec);
+  bool has_git = !ec && st.type() != fs::file_type::not_found;
+  if (!has_git) {
+    if (auto r = git_run(vault, {"init"}); !r) return r;
+    std::error_code ec2;
+    auto ignore_st = fs::symlink_status(vault / ".gitignore", ec2);
+    if (ec2 || ignore_st.type() == fs::file_type::not_found) {
+      if (auto w = write_file_atomically(vault / ".gitignore", git_ignore_file_text()); !w)
+        return std::unexpected(GitError::io(w.error().message));
+    }
+  } else if (auto refused = refuse_foreign_git_dir(vault)) {
+    return std::unexpected(*refused);
+  }
+  const AppIdentity& names = app_identity();
+  // A vault that cannot take an identity still gets history where the
+  // user configured one elsewhere; failures here are not the caller's.
+  if (!git_config_is_set(vault, "user.name"))
+    (void)git_run(vault, {"config", "user.name", names.display_name});
+  if (!git_config_is_set(vault, "user.email"))
+    (void)git_run(vault, {"config", "user.email",
+                          fmt::format("{}@{}", names.short_name, kCommitMailDomain)});
+  return {};
+}
+
+}  // namespace corvane

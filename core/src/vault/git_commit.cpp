@@ -1,0 +1,128 @@
+#include "vault/git_commit.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "vault/files.hpp"
+#include "vault/git_walk.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "corvane_core::vault::git";
+
+bool exists_no_follow(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::symlink_status(p, ec);
+  return !ec && st.type() != fs::file_type::not_found;
+}
+
+bool is_plain_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && !ec;
+}
+
+}  // namespace
+
+std::vector<std::string> vault_note_pathspecs() {
+  std::vector<std::string> specs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
+  for (std::string_view folder : {"graph", "queries"})
+    specs.push_back(fmt::format(":(exclude,glob)**/{}/**", folder));
+  return specs;
+}
+
+const std::vector<std::string>& vault_settings_files() {
+  static const std::vector<std::string> files = {"calendar.toml", "map.geojson", "vocab.toml",
+                                                 "evidence_gaps.toml"};
+  return files;
+}
+
+GitResult<bool> git_has_staged_changes(const fs::path& vault) {
+  auto out = git_child(vault, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--quiet"});
+  if (!out) return std::unexpected(out.error());
+  if (out->exit_code == 0) return false;
+  if (out->exit_code == 1) return true;
+  return std::unexpected(GitError::exited(out->exit_code, std::move(out->stderr_text)));
+}
+
+GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>& files,
+                           std::string_view message) {
+  std::optional<GitError> first_add_error;
+  for (const auto& file : files) {
+    auto added = git_run(vault, {"add", "--", file});
+    if (added) continue;
+    if (exists_no_follow(vault / fs::path(file))) {
+      LOG_WARN(kTarget, "git add {}: {}", file, added.error().display());
+      if (!first_add_error) first_add_error = added.error();
+    } else {
+      LOG_DEBUG(kTarget, "git add {} (absent, never tracked): {}", file, added.error().display());
+    }
+  }
+  auto staged = git_has_staged_changes(vault);
+  if (!staged) return std::unexpected(staged.error());
+  if (*staged) {
+    if (auto c = git_run(vault, {"commit", "--no-verify", "-m", std::string(message)}); !c)
+      return c;
+  }
+  if (first_add_error) return std::unexpected(*first_add_error);
+  return {};
+}
+
+GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message) {
+  if (list_vault_note_files(vault).empty()) {
+    write_own_work_note(vault, std::nullopt);
+    return false;
+  }
+  std::vector<std::string> add = {"add", "--"};
+  for (auto& spec : vault_note_pathspecs()) add.push_back(std::move(spec));
+  if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
+  for (const auto& name : vault_settings_files()) {
+    if (!is_plain_file(vault / name)) continue;
+    if (auto r = git_run(vault, {"add", "--", name}); !r) return std::unexpected(r.error());
+  }
+  auto staged = git_has_staged_changes(vault);
+  if (!staged) return std::unexpected(staged.error());
+  bool committed = false;
+  if (*staged) {
+    if (auto c = git_run(vault, {"commit", "--no-verify", "-m", std::string(message)}); !c)
+      return std::unexpected(c.error());
+    committed = true;
+  }
+  write_own_work_note(vault, std::nullopt);
+  return committed;
+}
+
+void write_own_work_note(const fs::path& vault, std::optional<std::string_view> message) {
+  const fs::path git_dir = vault / ".git";
+  const fs::path note = git_dir / std::string(kOwnWorkNoteName);
+  if (message) {
+    std::error_code ec;
+    auto st = fs::symlink_status(git_dir, ec);
+    if (ec || st.type() != fs::file_type::directory) return;
+    if (auto w = write_file_atomically(note, *message); !w)
+      LOG_WARN(kTarget, "the own-work note of {} was not updated: {}", vault.string(),
+               w.error().message);
+    return;
+  }
+  std::error_code ec;
+  fs::remove(note, ec);
+  if (ec)
+    LOG_WARN(kTarget, "the own-work note of {} was not updated: {}", vault.string(), ec.message());
+}
+
+GitResult<bool> git_commit_and_revert(const fs::path& vault, std::string_view message) {
+  if (!git_rev_is_commit(vault, "HEAD")) return false;
+  auto committed = git_commit_vault(vault, message);
+  if (!committed) return std::unexpected(committed.error());
+  if (!*committed) return false;
+  if (auto r = git_run(vault, {"revert", "--no-edit", "HEAD"}); !r)
+    return std::unexpected(r.error());
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,48 @@
+#pragma once
+// Commits of vault files, the whole-vault commit, commit-and-revert, and the
+// own-work note: the program's mark inside `.git` that the vault has
+// uncommitted changes of its own and the message they will get.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vault/git.hpp"
+
+namespace corvane {
+
+// The own-work note's file name inside the vault's `.git` folder.
+inline constexpr std::string_view kOwnWorkNoteName = "CORVANE_OWN_WORK";
+
+// The four pathspecs that select a vault's notes for a whole-vault commit.
+std::vector<std::string> vault_note_pathspecs();
+
+// The vault settings files a whole-vault commit takes when they exist.
+const std::vector<std::string>& vault_settings_files();
+
+// Stages each listed vault-relative file and commits what is staged. A file
+// that cannot be added but exists is reported after the commit; one that
+// does not exist and git never tracked is skipped.
+GitStatus git_commit_files(const std::filesystem::path& vault,
+                           const std::vector<std::string>& files, std::string_view message);
+
+// True when git's index differs from the last commit.
+GitResult<bool> git_has_staged_changes(const std::filesystem::path& vault);
+
+// Stages the vault's notes and settings files and commits; false when there
+// was nothing to commit. Deletes the own-work note after a successful run.
+GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message);
+
+// With a text: writes the note (only when `.git` is a folder). Without:
+// deletes it. Failures are logged, never returned.
+void write_own_work_note(const std::filesystem::path& vault,
+                         std::optional<std::string_view> message);
+
+// Commits the vault's state and reverts that commit at once, so the working
+// files return to the last commit while the discarded state stays in
+// history. False when there was no commit to return to or nothing to commit.
+GitResult<bool> git_commit_and_revert(const std::filesystem::path& vault,
+                                      std::string_view message);
+
+}  // namespace corvane

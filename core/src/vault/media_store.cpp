@@ -1,0 +1,165 @@
+#include "vault/media_store.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/file_ops.hpp"
+#include "text.hpp"
+#include "vault/files.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// The last name of a path written with "/" or "\"; "." names are skipped,
+// and a path ending in ".." has none.
+std::optional<std::string_view> last_component(std::string_view path) {
+  std::optional<std::string_view> last;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (part == "." && !first) continue;
+    first = false;
+    last = part;
+  }
+  if (last && (*last == ".." || *last == ".")) return std::nullopt;
+  return last;
+}
+
+// Stem and extension by the usual rule: the extension follows the last
+// "." unless that dot is the first character.
+std::pair<std::string_view, std::optional<std::string_view>> stem_and_extension(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+std::string sanitize_media_name(std::string_view input) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    char32_t c = text::next_char(input, pos);
+    if (c == U'-' || text::is_alphabetic(c) || text::is_numeric(c)) text::append_char(out, c);
+    else out += '_';
+  }
+  return out;
+}
+
+std::pair<std::string, std::optional<std::string>> split_media_file_name(std::string_view file_name) {
+  auto last = last_component(file_name);
+  if (!last) return {"media", std::nullopt};
+  auto [stem, ext] = stem_and_extension(*last);
+  std::string clean_stem = sanitize_media_name(text::decode_utf8_lossy(stem));
+  if (clean_stem.empty()) clean_stem = "media";
+  std::optional<std::string> clean_ext;
+  if (ext) {
+    std::string e = sanitize_media_name(text::decode_utf8_lossy(*ext));
+    if (!e.empty()) clean_ext = std::move(e);
+  }
+  return {std::move(clean_stem), std::move(clean_ext)};
+}
+
+bool path_extension_in(std::string_view path, std::span<const std::string_view> list) {
+  auto slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view ext = name.substr(dot + 1);
+  for (auto entry : list)
+    if (ascii_iequal(ext, entry)) return true;
+  return false;
+}
+
+Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view file_name, std::uint64_t size,
+                                     const MediaReader& read, const MediaWriter& write) {
+  const fs::path folder = vault / "Media";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(fmt::format("cannot create {}: {}", display(folder), ec.message()));
+  auto [stem, ext] = split_media_file_name(file_name);
+
+  std::optional<std::string> source_bytes;
+  for (std::uint64_t n = 1;; ++n) {
+    std::string name = n == 1 ? stem : fmt::format("{}_{}", stem, n);
+    if (ext) name += "." + *ext;
+    const fs::path target = folder / name;
+    auto st = fs::status(target, ec);
+    if (ec && st.type() == fs::file_type::not_found) {
+      if (auto w = write(target); !w) return std::unexpected(w.error());
+      return StoredMedia{"Media/" + name, true};
+    }
+    if (ec) return fail(fmt::format("cannot read {}: {}", display(target), ec.message()));
+    if (!fs::is_regular_file(st)) continue;
+    auto length = fs::file_size(target, ec);
+    if (ec) return fail(fmt::format("cannot read {}: {}", display(target), ec.message()));
+    if (length != size) continue;
+    if (!source_bytes) {
+      auto bytes = read();
+      if (!bytes) return std::unexpected(bytes.error());
+      source_bytes = std::move(*bytes);
+    }
+    auto existing = platform::read_file_bytes(target);
+    if (!existing) return std::unexpected(existing.error());
+    if (*existing == *source_bytes) return StoredMedia{"Media/" + name, false};
+  }
+}
+
+Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path& source) {
+  std::string name;
+  if (auto last = last_component(source.string())) name = text::decode_utf8_lossy(*last);
+  std::error_code ec;
+  auto size = fs::file_size(source, ec);
+  if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));
+  auto read = [&]() { return platform::read_file_bytes(source); };
+  auto write = [&](const fs::path& target) -> Status {
+    fs::path tmp = target;
+    tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+    std::error_code copy_ec;
+    // No overwrite: the temporary name is fresh, and nothing is followed.
+    fs::copy_file(source, tmp, fs::copy_options::none, copy_ec);
+    if (copy_ec) {
+      std::error_code ignored;
+      fs::remove(tmp, ignored);
+      return fail(fmt::format("cannot copy {}: {}", display(source), copy_ec.message()));
+    }
+    if (auto r = platform::replace_file(tmp, target); !r) {
+      std::error_code ignored;
+      fs::remove(tmp, ignored);
+      return r;
+    }
+    return {};
+  };
+  return store_media_file(vault, name, size, read, write);
+}
+
+std::optional<std::string> resolve_portrait_image(const fs::path& vault, const std::vector<std::string>& links) {
+  for (const auto& link : links) {
+    if (link.empty() || !path_extension_in(link, IMAGE_EXTENSIONS)) continue;
+    auto joined = join_vault_relative_path(vault, link);
+    if (!joined) continue;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::status(*joined, ec))) return link;
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane

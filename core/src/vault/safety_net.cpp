@@ -1,0 +1,101 @@
+#include "vault/safety_net.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "text.hpp"
+#include "vault/git.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::vault::safety";
+constexpr std::size_t kRunsKept = 10;
+
+std::uint64_t now_seconds() {
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+}
+
+std::uint64_t run_stamp() {
+  static const std::uint64_t stamp = now_seconds();
+  return stamp;
+}
+
+std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+
+void rotate_runs(const fs::path& backup_root, const fs::path& current_run) {
+  std::error_code ec;
+  fs::directory_iterator it(backup_root, ec);
+  if (ec) return;
+  std::vector<std::pair<std::uint64_t, fs::path>> runs;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    std::error_code st_ec;
+    auto st = it->symlink_status(st_ec);
+    if (st_ec || !fs::is_directory(st)) continue;
+    if (auto n = safety_net_run_number(it->path().filename().string())) runs.emplace_back(*n, it->path());
+  }
+  if (runs.size() <= kRunsKept) return;
+  std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = kRunsKept; i < runs.size(); ++i) {
+    // A clock set back makes the new run look old: it is never removed.
+    if (runs[i].second == current_run) continue;
+    std::error_code rm_ec;
+    fs::remove_all(runs[i].second, rm_ec);
+    if (rm_ec) LOG_WARN(kTarget, "safety net: {} not rotated away: {}", display(runs[i].second), rm_ec.message());
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> safety_net_run_number(std::string_view name) {
+  if (name.starts_with('+')) name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), n);
+  if (err != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return n;
+}
+
+fs::path safety_net_session_path(const fs::path& vault_root) {
+  return vault_root / vault_backup_folder_name() / fmt::format("{}", run_stamp());
+}
+
+fs::path safety_net_entry_path(const fs::path& vault_root, std::optional<std::string_view> label) {
+  std::uint64_t secs = now_seconds();
+  std::string name = label ? fmt::format("{}-{}", secs, *label) : fmt::format("{}", secs);
+  return vault_root / vault_backup_folder_name() / name;
+}
+
+void write_safety_net(const fs::path& run_folder, const fs::path& vault_root, const fs::path& relative) {
+  const fs::path source = vault_root / relative;
+  std::error_code ec;
+  auto st = fs::symlink_status(source, ec);
+  if (ec || !fs::is_regular_file(st)) return;  // nothing to keep
+
+  const fs::path copy = run_folder / relative;
+  if (fs::exists(fs::symlink_status(copy, ec))) return;  // kept earlier in this run
+
+  const bool run_existed = fs::exists(run_folder, ec);
+  fs::create_directories(copy.parent_path(), ec);
+  if (!ec) fs::copy_file(source, copy, fs::copy_options::none, ec);
+  if (ec) {
+    LOG_WARN(kTarget, "safety net: {} not kept: {}", display(source), ec.message());
+    return;
+  }
+  if (!run_existed) rotate_runs(run_folder.parent_path(), run_folder);
+}
+
+}  // namespace corvane

@@ -1,0 +1,158 @@
+#include "vault/write_registry.hpp"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "vault/safety_net.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The key of a root: its components joined with "/", a leading "/" kept.
+std::string root_key(const fs::path& root) {
+  const std::string text = root.string();
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find_first_of("/\\", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view part(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || (part == "." && !parts.empty())) continue;
+    parts.push_back(part);
+  }
+  const bool rooted = !text.empty() && (text.front() == '/' || text.front() == '\\');
+  return fmt::format("{}{}", rooted ? "/" : "", fmt::join(parts, "/"));
+}
+
+struct Registry {
+  std::mutex in_flight_mutex;  // always taken before generation_mutex
+  std::map<std::string, std::uint64_t> in_flight;
+  std::mutex generation_mutex;
+  std::map<std::string, std::uint64_t> generations;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+std::atomic<std::uint64_t> g_write_sequence{0};
+
+}  // namespace
+
+void note_vault_write_started(const fs::path& root) {
+  auto& r = registry();
+  std::lock_guard lock(r.in_flight_mutex);
+  ++r.in_flight[root_key(root)];
+}
+
+void note_vault_write_finished(const fs::path& root) {
+  auto& r = registry();
+  const std::string key = root_key(root);
+  std::lock_guard lock(r.in_flight_mutex);
+  auto it = r.in_flight.find(key);
+  if (it == r.in_flight.end()) return;
+  if (it->second <= 1) r.in_flight.erase(it);
+  else --it->second;
+  // Still under the in-flight lock, so nobody sees the write gone from the
+  // in-flight table without its generation step.
+  std::lock_guard gen_lock(r.generation_mutex);
+  ++r.generations[key];
+}
+
+bool vault_write_in_flight(const fs::path& root) {
+  auto& r = registry();
+  std::lock_guard lock(r.in_flight_mutex);
+  auto it = r.in_flight.find(root_key(root));
+  return it != r.in_flight.end() && it->second > 0;
+}
+
+std::uint64_t vault_write_generation(const fs::path& root) {
+  auto& r = registry();
+  std::lock_guard lock(r.generation_mutex);
+  auto it = r.generations.find(root_key(root));
+  return it == r.generations.end() ? 0 : it->second;
+}
+
+std::optional<std::uint64_t> vault_write_generation_if_idle(const fs::path& root) {
+  auto& r = registry();
+  const std::string key = root_key(root);
+  std::lock_guard lock(r.in_flight_mutex);
+  if (auto it = r.in_flight.find(key); it != r.in_flight.end() && it->second > 0) return std::nullopt;
+  std::lock_guard gen_lock(r.generation_mutex);
+  auto it = r.generations.find(key);
+  return it == r.generations.end() ? 0 : it->second;
+}
+
+std::uint64_t next_write_sequence() { return g_write_sequence.fetch_add(1, std::memory_order_relaxed); }
+
+VaultWriteSession VaultWriteSession::unregistered(const fs::path& root) {
+  VaultWriteSession s;
+  s.root = root;
+  s.sequence = next_write_sequence();
+  s.skip_flush = true;
+  s.open_ = true;
+  return s;
+}
+
+VaultWriteSession::VaultWriteSession(VaultWriteSession&& o) noexcept
+    : root(std::move(o.root)),
+      first(o.first),
+      safety_net(std::move(o.safety_net)),
+      sequence(o.sequence),
+      skip_flush(o.skip_flush),
+      open_(o.open_) {
+  o.open_ = false;
+}
+
+VaultWriteSession& VaultWriteSession::operator=(VaultWriteSession&& o) noexcept {
+  if (this != &o) {
+    finish();
+    root = std::move(o.root);
+    first = o.first;
+    safety_net = std::move(o.safety_net);
+    sequence = o.sequence;
+    skip_flush = o.skip_flush;
+    open_ = o.open_;
+    o.open_ = false;
+  }
+  return *this;
+}
+
+VaultWriteSession::~VaultWriteSession() { finish(); }
+
+void VaultWriteSession::finish() {
+  if (!open_) return;
+  open_ = false;
+  note_vault_write_finished(root);
+}
+
+VaultWriteSession begin_vault_write(const fs::path& root, bool first) {
+  note_vault_write_started(root);
+  VaultWriteSession s;
+  s.root = root;
+  s.first = first;
+  s.safety_net = safety_net_session_path(root);
+  s.sequence = next_write_sequence();
+  s.skip_flush = false;
+  s.open_ = true;
+  return s;
+}
+
+void end_vault_write(VaultWriteSession session) {
+  session.finish();
+  session.root.clear();
+  session.safety_net.reset();
+}
+
+}  // namespace corvane

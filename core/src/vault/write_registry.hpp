@@ -1,0 +1,62 @@
+#pragma once
+// Which vaults have writes in progress, and how many writes have finished
+// in each since the program started. Process-wide; counts only.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace corvane {
+
+// Vault roots are keys compared by components: "/" and "\" both separate,
+// repeated separators, "." components and a trailing separator are
+// ignored; letter case counts; nothing is resolved.
+void note_vault_write_started(const std::filesystem::path& root);
+// Lowers the root's in-flight count and moves its generation on by one.
+// Without a matching start nothing happens.
+void note_vault_write_finished(const std::filesystem::path& root);
+bool vault_write_in_flight(const std::filesystem::path& root);
+// Finished writes on the root; 0 when none was recorded.
+std::uint64_t vault_write_generation(const std::filesystem::path& root);
+// The generation, or nothing while a write on the root is in flight.
+std::optional<std::uint64_t> vault_write_generation_if_idle(const std::filesystem::path& root);
+
+// The next value of the process-wide write sequence counter (the value
+// before adding 1).
+std::uint64_t next_write_sequence();
+
+// The guard of one write into a vault. It ends exactly once: by
+// end_vault_write, or when it is destroyed without having been ended
+// (early returns, exceptions).
+class VaultWriteSession {
+ public:
+  std::filesystem::path root;
+  bool first = false;                              // the caller's flag
+  std::optional<std::filesystem::path> safety_net;  // this run's safety-net folder
+  std::uint64_t sequence = 0;
+  bool skip_flush = false;
+
+  // A session the caller registers itself (the rewrite pass and its place
+  // step): no safety-net folder, skip_flush set, not counted as started.
+  static VaultWriteSession unregistered(const std::filesystem::path& root);
+
+  VaultWriteSession(VaultWriteSession&& other) noexcept;
+  VaultWriteSession& operator=(VaultWriteSession&& other) noexcept;
+  VaultWriteSession(const VaultWriteSession&) = delete;
+  VaultWriteSession& operator=(const VaultWriteSession&) = delete;
+  ~VaultWriteSession();
+
+ private:
+  friend VaultWriteSession begin_vault_write(const std::filesystem::path& root, bool first);
+  friend void end_vault_write(VaultWriteSession session);
+  VaultWriteSession() = default;
+  void finish();
+  bool open_ = false;
+};
+
+// Registers a write in progress on `root`, takes this run's safety-net
+// folder and the next sequence number.
+VaultWriteSession begin_vault_write(const std::filesystem::path& root, bool first = false);
+// Registers the write as finished.
+void end_vault_write(VaultWriteSession session);
+
+}  // namespace corvane

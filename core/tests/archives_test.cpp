@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "app_identity.hpp"
+#include "vault/archives.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+std::vector<VaultEntry> with_ids(std::initializer_list<const char*> ids) {
+  std::vector<VaultEntry> out;
+  for (auto id : ids) {
+    VaultEntry e;
+    e.id = id;
+    e.name = std::string("name of ") + id;
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::string joined(std::size_t n, char c, std::string_view tail) {
+  std::string s(n, c);
+  s.append(tail);
+  return s;
+}
+
+TEST(VaultSlug, NamesBecomeLowerCaseSlugs) {
+  struct Case {
+    std::string name;
+    std::string slug;
+  };
+  const Case cases[] = {
+      {"Kowalski & Nowak", "kowalski-nowak"},
+      {"  Smith  ", "smith"},
+      {"Łódź 1900", "łódź-1900"},
+      {"", "archive"},
+      {" ,.;! ", "archive"},
+      {std::string(60, 'A'), std::string(48, 'a')},
+      {joined(47, 'a', "łbcd"), joined(47, 'a', "ł")},
+      {joined(47, 'a', "!!!!x"), joined(47, 'a', "")},
+      {"İstanbul", "i\xcc\x87stanbul"},
+      {"٣ Ω", "٣-ω"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unique_vault_slug({}, c.name), c.slug) << c.name;
+}
+
+TEST(VaultSlug, TakenIdsGetANumber) {
+  EXPECT_EQ(unique_vault_slug(with_ids({"archive"}), "?"), "archive-2");
+  EXPECT_EQ(unique_vault_slug(with_ids({"smith", "smith-2"}), "Smith"), "smith-3");
+  EXPECT_EQ(unique_vault_slug(with_ids({"Smith"}), "Smith"), "smith");
+}
+
+TEST(PromoteVaultEntry, MovesOneEntryToTheFront) {
+  auto entries = with_ids({"a", "b", "c", "d"});
+  promote_vault_entry(entries, "x");
+  EXPECT_EQ(entries, with_ids({"a", "b", "c", "d"}));
+  promote_vault_entry(entries, "c");
+  EXPECT_EQ(entries, with_ids({"c", "a", "b", "d"}));
+  promote_vault_entry(entries, "c");
+  EXPECT_EQ(entries, with_ids({"c", "a", "b", "d"}));
+}
+
+class ArchivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("corvane-archives-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
+  auto root = default_archives_root();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(*root, dir_ / "Corvane Archives" / app_identity().display_name);
+
+  auto entry = new_archive_vault_path({}, "The Smiths");
+  ASSERT_TRUE(entry) << entry.error().text();
+  EXPECT_EQ(entry->id, "the-smiths");
+  EXPECT_EQ(entry->name, "The Smiths");
+  EXPECT_EQ(entry->path, *root / "the-smiths");
+  EXPECT_TRUE(entry->managed);
+  EXPECT_FALSE(entry->last_backup_at);
+  EXPECT_TRUE(fs::is_directory(entry->path));
+
+  // The empty folder is reused; once it holds a file it is refused.
+  EXPECT_TRUE(new_archive_vault_path({}, "The Smiths"));
+  std::ofstream(entry->path / "note.md") << "x";
+  auto refused = new_archive_vault_path({}, "The Smiths");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, RegistryError::Kind::NotEmpty);
+  EXPECT_EQ(refused.error().text(), (*root / "the-smiths").string() + " exists and is not empty");
+}
+
+TEST_F(ArchivesTest, NoLocalDataFolderIsReported) {
+  ::setenv("XDG_DATA_HOME", "relative", 1);
+  const char* home = std::getenv("HOME");
+  std::optional<std::string> old_home;
+  if (home) old_home = home;
+  ::unsetenv("HOME");
+  // Without HOME the account database may still tell; only check the text.
+  auto r = new_archive_vault_path({}, "x");
+  if (!r) {
+    EXPECT_EQ(r.error().text(), "no data directory on this platform");
+  }
+  if (old_home) ::setenv("HOME", old_home->c_str(), 1);
+  if (r) fs::remove_all(r->path);
+}
+
+}  // namespace

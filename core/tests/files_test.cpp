@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "config/app_config.hpp"
+#include "logging.hpp"
+#include "vault/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("corvane-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
+  auto target = dir_ / "note.md";
+  spit(target, "old");
+  for (bool skip_flush : {false, true}) {
+    ASSERT_TRUE(corvane::write_file_atomically(target, "new content", skip_flush));
+    EXPECT_EQ(slurp(target), "new content");
+    EXPECT_EQ(names(), std::vector<std::string>{"note.md"});
+  }
+  // Creating a file that did not exist, with bytes that are not text.
+  std::string binary("\0\xff\x01", 3);
+  ASSERT_TRUE(corvane::write_file_atomically(dir_ / "image.png", binary));
+  EXPECT_EQ(slurp(dir_ / "image.png"), binary);
+}
+
+TEST_F(FilesTest, AtomicWriteIntoMissingFolderFailsAndCreatesNothing) {
+  auto r = corvane::write_file_atomically(dir_ / "missing" / "a.md", "x");
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().message.empty());
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
+  auto target = dir_ / "counters.toml";
+  spit(target, "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  bool failed = false;
+  if (::geteuid() == 0) {
+    // The superuser ignores folder permissions: write as an ordinary user.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(corvane::write_file_atomically(target, "new") ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2);
+    failed = WEXITSTATUS(status) == 1;
+  } else {
+    failed = !corvane::write_file_atomically(target, "new");
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(names(), std::vector<std::string>{"counters.toml"});
+}
+
+TEST_F(FilesTest, AtomicWriteThatRunsOutOfSpaceKeepsTheOldFile) {
+  auto target = dir_ / "big.md";
+  spit(target, "old");
+  // A file-size limit fails the write the way a full disk does.
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = corvane::write_file_atomically(target, std::string(100000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(names(), std::vector<std::string>{"big.md"});
+}
+
+TEST_F(FilesTest, AtomicWriteWhoseRenameFailsRemovesTheTemporaryFile) {
+  // The target is a non-empty folder: everything succeeds up to the rename.
+  fs::create_directories(dir_ / "taken" / "inside");
+  auto r = corvane::write_file_atomically(dir_ / "taken", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(names(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(FilesTest, PlantedLinksAndConcurrentWritersCannotCollide) {
+  // A link planted under the old fixed temporary name is neither followed
+  // nor clobbered.
+  auto victim = dir_ / "victim.txt";
+  spit(victim, "keep me");
+  auto target = dir_ / "note.md";
+  fs::create_symlink(victim, dir_ / ("note.md." + std::to_string(::getpid()) + ".tmp"));
+  ASSERT_TRUE(corvane::write_file_atomically(target, "new"));
+  EXPECT_EQ(slurp(victim), "keep me");
+  EXPECT_EQ(slurp(target), "new");
+
+  // Many writers of one target in one process: every write succeeds, the
+  // result is one of the written texts whole, and nothing is left behind.
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      std::string body(10000, static_cast<char>('a' + t));
+      for (int i = 0; i < 20; ++i)
+        if (!corvane::write_file_atomically(target, body, true)) ++failures;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto final_text = slurp(target);
+  ASSERT_EQ(final_text.size(), 10000u);
+  EXPECT_EQ(final_text.find_first_not_of(final_text[0]), std::string::npos);
+  EXPECT_EQ(names().size(), 3u);  // note.md, victim.txt, the planted link
+}
+
+TEST_F(FilesTest, ReadingMissingFileIsSilentAndBadTextIsSetAside) {
+  corvane::log::Capture capture;
+  EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "vocab.toml"));
+  EXPECT_TRUE(capture.records().empty());
+
+  spit(dir_ / "ok.toml", "a = 1\n");
+  EXPECT_EQ(corvane::read_text_or_set_aside(dir_ / "ok.toml"), "a = 1\n");
+
+  spit(dir_ / "vocab.toml", "bad \xff text");
+  EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "vocab.toml"));
+  EXPECT_EQ(capture.count(corvane::log::Level::Warn, "cannot read it as text"), 1u);
+  EXPECT_EQ(slurp(dir_ / "vocab.toml.bad"), "bad \xff text");
+  EXPECT_FALSE(fs::exists(dir_ / "vocab.toml"));
+
+  // A folder in the file's place is set aside too.
+  fs::create_directories(dir_ / "evidence_gaps.toml");
+  EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "evidence_gaps.toml"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml.bad"));
+}
+
+TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {
+  auto file = dir_ / "vocab.toml";
+  std::vector<std::string> expected = {"vocab.toml.bad", "vocab.toml.bad.1", "vocab.toml.bad.2"};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    spit(file, "v" + std::to_string(i));
+    auto moved = corvane::set_unreadable_file_aside(file);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->filename().string(), expected[i]);
+    EXPECT_EQ(slurp(*moved), "v" + std::to_string(i));
+  }
+  // Earlier set-aside files are never overwritten.
+  EXPECT_EQ(slurp(dir_ / "vocab.toml.bad"), "v0");
+  // A dangling link still takes its name.
+  fs::create_symlink(dir_ / "nowhere", dir_ / "vocab.toml.bad.3");
+  spit(file, "v3");
+  EXPECT_EQ(corvane::set_unreadable_file_aside(file)->filename().string(), "vocab.toml.bad.4");
+}
+
+TEST_F(FilesTest, SetAsideThatCannotRenameLeavesTheFile) {
+  corvane::log::Capture capture;
+  EXPECT_FALSE(corvane::set_unreadable_file_aside(dir_ / "not-there.toml"));
+  EXPECT_EQ(capture.count(corvane::log::Level::Error, "NOT touching the file"), 1u);
+  EXPECT_FALSE(corvane::set_unreadable_file_aside(fs::path("/")));
+}
+
+TEST(JoinVaultRelativePath, AcceptsPlainNamesAndRefusesEscapes) {
+  const fs::path base = "/vault";
+  struct Case {
+    const char* relative;
+    const char* expected;  // null: refused
+  };
+  const Case cases[] = {
+      {"media/photo.jpg", "/vault/media/photo.jpg"},
+      {"a/./b.png", "/vault/a/b.png"},
+      {"a//b.png", "/vault/a/b.png"},
+      {"Media\\scan.jpg", "/vault/Media/scan.jpg"},
+      {"photo.jpg", "/vault/photo.jpg"},
+      {"x..y.jpg", "/vault/x..y.jpg"},
+      {"", nullptr},
+      {"../x.jpg", nullptr},
+      {"a/../../x.jpg", nullptr},
+      {"a/..", nullptr},
+      {"a\\..\\..\\x.jpg", nullptr},
+      {"./x.jpg", nullptr},
+      {".", nullptr},
+      {"/x.jpg", nullptr},
+      {"\\x.jpg", nullptr},
+      {"C:x.jpg", nullptr},
+      {"C:\\x.jpg", nullptr},
+      {"c:/x.jpg", nullptr},
+      {"\\\\server\\share\\x.jpg", nullptr},
+      {"//server/share/x.jpg", nullptr},
+      {"\\\\?\\C:\\x.jpg", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = corvane::join_vault_relative_path(base, c.relative);
+    if (c.expected) {
+      ASSERT_TRUE(got) << c.relative;
+      EXPECT_EQ(got->string(), c.expected) << c.relative;
+    } else {
+      EXPECT_FALSE(got) << c.relative << " gave " << got->string();
+    }
+  }
+}
+
+TEST_F(FilesTest, CopyFolderTreeCopiesNestedFilesAndStopsAtErrors) {
+  auto src = dir_ / "src";
+  fs::create_directories(src / "Persons" / "deep");
+  spit(src / "a.md", "A");
+  spit(src / "Persons" / "deep" / "b.md", "B");
+  fs::create_symlink(src / "a.md", src / "link.md");
+  auto dst = dir_ / "dst";
+  fs::create_directories(dst);
+  spit(dst / "a.md", "stale");
+  ASSERT_TRUE(corvane::copy_folder_tree(src, dst));
+  EXPECT_EQ(slurp(dst / "a.md"), "A");
+  EXPECT_EQ(slurp(dst / "Persons" / "deep" / "b.md"), "B");
+  EXPECT_FALSE(fs::is_symlink(dst / "link.md"));
+  EXPECT_EQ(slurp(dst / "link.md"), "A");
+
+  // A link to a folder is copied as a file, which cannot be done.
+  fs::create_directory_symlink(src / "Persons", src / "zlink");
+  EXPECT_FALSE(corvane::copy_folder_tree(src, dir_ / "dst2"));
+  fs::remove(src / "zlink");
+
+  // Copying a folder into itself is refused instead of never ending.
+  EXPECT_FALSE(corvane::copy_folder_tree(src, src / "copy"));
+  EXPECT_FALSE(corvane::copy_folder_tree(dir_ / "missing", dir_ / "dst3"));
+}
+
+TEST(RecordVaultBackupTime, SetsTheFirstMatchingEntryOnly) {
+  std::vector<corvane::VaultEntry> vaults(3);
+  vaults[0].id = "smith";
+  vaults[1].id = "jones";
+  vaults[2].id = "jones";
+  corvane::record_vault_backup_time(vaults, "jones", 1700000000);
+  EXPECT_FALSE(vaults[0].last_backup_at);
+  EXPECT_EQ(vaults[1].last_backup_at, 1700000000u);
+  EXPECT_FALSE(vaults[2].last_backup_at);
+  auto before = vaults;
+  corvane::record_vault_backup_time(vaults, "Jones", 1);
+  EXPECT_EQ(vaults, before);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "vault/git_commit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "git_test_support.hpp"
+#include "logging.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing_git;
+
+class GitCommitting : public TempVault {
+ protected:
+  void SetUp() override {
+    TempVault::SetUp();
+    ASSERT_TRUE(ensure_git_repo(vault_));
+  }
+  std::string tracked() { return raw_git(vault_, {"ls-files"}); }
+  int commit_count() {
+    auto out = platform::run_process("git", {"-C", vault_.string(), "rev-list", "--count", "HEAD"});
+    if (!out || out->exit_code != 0) return 0;
+    return std::stoi(out->stdout_text);
+  }
+};
+
+TEST(GitNotePathspecs, FixedList) {
+  EXPECT_EQ(vault_note_pathspecs(),
+            (std::vector<std::string>{":(glob)**/*.md", ":(exclude,glob)**/.*/**",
+                                      ":(exclude,glob)**/graph/**",
+                                      ":(exclude,glob)**/queries/**"}));
+}
+
+TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {
+  put(vault_ / "root.md", "r\n");
+  put(vault_ / "Persons" / "Ann.md", "a\n");
+  put(vault_ / "Persons" / "deep" / "x.md", "x\n");
+  put(vault_ / ".hidden" / "h.md", "h\n");
+  put(vault_ / "notes" / "graph" / "g.md", "g\n");
+  put(vault_ / "queries" / "q.md", "q\n");
+  put(vault_ / "calendar.toml", "c = 1\n");
+  put(vault_ / "vocab.toml", "v = 1\n");
+  fs::create_directories(vault_ / "map.geojson");  // a folder of that name is left alone
+  put(vault_ / "map.geojson" / "inner.txt", "i\n");
+  put(vault_ / "other.txt", "o\n");
+
+  auto made = git_commit_vault(vault_, "autosave 1.0.1");
+  ASSERT_TRUE(made) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(tracked(), "Persons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
+  EXPECT_EQ(raw_git(vault_, {"log", "-1", "--format=%s"}), "autosave 1.0.1\n");
+
+  // Changes that history does not cover leave nothing to commit.
+  put(vault_ / ".hidden" / "h.md", "changed\n");
+  put(vault_ / "queries" / "q.md", "changed\n");
+  put(vault_ / "other.txt", "changed\n");
+  auto again = git_commit_vault(vault_, "nothing");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);
+  EXPECT_EQ(commit_count(), 1);
+}
+
+TEST_F(GitCommitting, VaultWithoutNotesRunsNoGitAndDropsTheOwnWorkNote) {
+  write_own_work_note(vault_, "pending edit");
+  ASSERT_TRUE(fs::exists(vault_ / ".git" / "CORVANE_OWN_WORK"));
+  put(vault_ / "calendar.toml", "c = 1\n");
+  auto made = git_commit_vault(vault_, "x");
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(*made);
+  EXPECT_FALSE(fs::exists(vault_ / ".git" / "CORVANE_OWN_WORK"));
+  EXPECT_EQ(tracked(), "");
+}
+
+TEST_F(GitCommitting, OwnWorkNote) {
+  write_own_work_note(vault_, "Edit Ann\n");
+  EXPECT_EQ(slurp(vault_ / ".git" / "CORVANE_OWN_WORK"), "Edit Ann\n");
+  write_own_work_note(vault_, "Edit Bob");
+  EXPECT_EQ(slurp(vault_ / ".git" / "CORVANE_OWN_WORK"), "Edit Bob");
+  write_own_work_note(vault_, std::nullopt);
+  EXPECT_FALSE(fs::exists(vault_ / ".git" / "CORVANE_OWN_WORK"));
+  write_own_work_note(vault_, std::nullopt);  // already gone: no warning
+
+  put(vault_ / "a.md", "a\n");
+  write_own_work_note(vault_, "Edit A");
+  ASSERT_TRUE(git_commit_vault(vault_, "Edit A"));
+  EXPECT_FALSE(fs::exists(vault_ / ".git" / "CORVANE_OWN_WORK"));
+
+  fs::path plain = fresh_dir("plain");
+  log::Capture capture;
+  write_own_work_note(plain, "x");
+  EXPECT_TRUE(fs::is_empty(plain));
+  EXPECT_EQ(capture.count(log::Level::Warn), 0u);
+  fs::remove_all(plain);
+}
+
+TEST_F(GitCommitting, FileListCommit) {
+  put(vault_ / "a.md", "a\n");
+  put(vault_ / "b.md", "b\n");
+  ASSERT_TRUE(git_commit_files(vault_, {"a.md", "b.md"}, "two notes"));
+  EXPECT_EQ(tracked(), "a.md\nb.md\n");
+
+  // A tracked note deleted from disk is staged as a deletion; a file that
+  // never existed gives a debug line and no error.
+  fs::remove(vault_ / "a.md");
+  put(vault_ / "c.md", "c\n");
+  log::Capture capture;
+  auto r = git_commit_files(vault_, {"a.md", "never.md", "c.md"}, "changes");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(tracked(), "b.md\nc.md\n");
+  EXPECT_EQ(capture.count(log::Level::Debug, "git add never.md (absent, never tracked): git exited"), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn), 0u);
+  EXPECT_EQ(commit_count(), 2);
+}
+
+TEST_F(GitCommitting, FileListCommitGoesOnPastAFileThatCannotBeAdded) {
+  put(vault_ / "one.md", "1\n");
+  put(vault_ / "places.json", "{}\n");  // ignored: git refuses to add it
+  put(vault_ / "three.md", "3\n");
+  log::Capture capture;
+  auto r = git_commit_files(vault_, {"one.md", "places.json", "three.md"}, "batch");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, GitErrorKind::Exited);
+  EXPECT_EQ(capture.count(log::Level::Warn, "git add places.json: git exited 1:"), 1u);
+  EXPECT_EQ(tracked(), "one.md\nthree.md\n");
+  EXPECT_EQ(commit_count(), 1);
+}
+
+TEST_F(GitCommitting, CommitAndRevert) {
+  put(vault_ / "a.md", "first\n");
+  // Without any commit there is nothing to return to.
+  auto none = git_commit_and_revert(vault_, "drift");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  EXPECT_EQ(commit_count(), 0);
+
+  ASSERT_TRUE(git_commit_vault(vault_, "base"));
+  auto unchanged = git_commit_and_revert(vault_, "drift");
+  ASSERT_TRUE(unchanged);
+  EXPECT_FALSE(*unchanged);
+  EXPECT_EQ(commit_count(), 1);
+
+  put(vault_ / "a.md", "outside edit\n");
+  put(vault_ / "new.md", "new\n");
+  auto done = git_commit_and_revert(vault_, "set aside");
+  ASSERT_TRUE(done) << done.error().display();
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(commit_count(), 3);
+  EXPECT_EQ(slurp(vault_ / "a.md"), "first\n");
+  EXPECT_FALSE(fs::exists(vault_ / "new.md"));
+  EXPECT_EQ(raw_git(vault_, {"log", "-1", "--skip=1", "--format=%s"}), "set aside\n");
+  EXPECT_EQ(raw_git(vault_, {"show", "HEAD~1:a.md"}), "outside edit\n");
+}
+
+}  // namespace
+}  // namespace corvane

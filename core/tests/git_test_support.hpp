@@ -1,0 +1,71 @@
+#pragma once
+// Temporary vaults and a plain git for checking what the history module did.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/process.hpp"
+
+namespace corvane::testing_git {
+
+namespace fs = std::filesystem;
+
+// Keeps the user's own git configuration out of every test: no global or
+// system file is read, and nothing is ever written to them.
+inline void isolate_git_configuration() {
+  ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+}
+
+inline fs::path fresh_dir(std::string_view label) {
+  static std::atomic<int> counter{0};
+  fs::path dir = fs::temp_directory_path() /
+                 fmt::format("corvane-{}-{}-{}", label, ::getpid(), counter.fetch_add(1));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+inline void put(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Plain git in `dir`, for checking results; the test fails when it fails.
+inline std::string raw_git(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"-C", dir.string()});
+  auto out = platform::run_process("git", args);
+  EXPECT_TRUE(out && out->exit_code == 0)
+      << "git " << fmt::format("{}", fmt::join(args, " ")) << ": "
+      << (out ? out->stderr_text : out.error().message);
+  return out ? out->stdout_text : std::string{};
+}
+
+class TempVault : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { isolate_git_configuration(); }
+  void SetUp() override { vault_ = fresh_dir("vault"); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(vault_, ec);
+  }
+  fs::path vault_;
+};
+
+}  // namespace corvane::testing_git

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "markdown/names.hpp"
+#include "markdown/note_stems.hpp"
+#include "markdown/wikilink.hpp"
+
+namespace corvane {
+namespace {
+
+using Strings = std::vector<std::string>;
+using O = std::optional<std::string>;
+
+Person named(O full, O given, O surname, O maiden) {
+  Person p = Person::create("@I1@");
+  p.name.full = full;
+  p.name.given = given;
+  p.name.surname = surname;
+  p.name.maiden = maiden;
+  return p;
+}
+
+TEST(MarkdownNames, FormatPersonName) {
+  struct Case {
+    Person p;
+    NameDisplay display;
+    const char* out;
+  };
+  const Case cases[] = {
+      {named("Anna Nowak", "Anna", "Nowak", "Kowalska"), NameDisplay::Surname, "Anna Nowak"},
+      {named("Anna Nowak", "Anna", "Nowak", "Kowalska"), NameDisplay::Maiden, "Anna Kowalska"},
+      {named("Anna Maria Nowak", {}, "nowak", "Kowalska"), NameDisplay::Maiden, "Anna Maria Kowalska"},
+      {named("Anna Nowak", {}, "Zielińska", "Kowalska"), NameDisplay::Maiden, "Anna Kowalska"},
+      {named("Anna Kowalska", {}, {}, "Kowalska"), NameDisplay::Maiden, "Anna Kowalska"},
+      {named("Kowalska", {}, {}, "Kowalska"), NameDisplay::Maiden, "Kowalska"},
+      {named({}, {}, {}, "Kowalska"), NameDisplay::Maiden, "Kowalska"},
+      {named("  Anna  Nowak ", {}, "Nowak", "  "), NameDisplay::Maiden, "Anna  Nowak"},
+      {named({}, "Jan", {}, "Kowalska"), NameDisplay::Surname, "Jan Kowalska"},
+      {named({}, " Jan ", {}, {}), NameDisplay::Surname, "Jan"},
+      {named({}, {}, "Nowak", {}), NameDisplay::Surname, "Nowak"},
+      {named(" ", {}, {}, {}), NameDisplay::Surname, ""},
+      {named({}, {}, {}, {}), NameDisplay::Maiden, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_person_name(c.p, c.display), c.out) << c.out;
+}
+
+Event dated(EventKind k, O date, O place = {}) {
+  Event e;
+  e.kind = k;
+  e.date = date;
+  if (place) e.place = PlaceRef{std::nullopt, *place};
+  return e;
+}
+
+TEST(MarkdownNames, TitleCandidates) {
+  Person jan = named({}, "Jan", "Kowalski", {});
+  jan.birth = dated(EventKind::Birth, "1850", "Kraków?");
+  jan.death = dated(EventKind::Death, "1910");
+  EXPECT_EQ(person_note_title_candidates(jan),
+            (Strings{"Jan Kowalski", "Jan Kowalski (1850)", "Jan Kowalski (1850\u20131910)",
+                     "Jan Kowalski (1850, Kraków)"}));
+
+  Person nobody = Person::create("@I2@");
+  EXPECT_EQ(person_note_base_title(nobody), "Unknown");
+  nobody.birth = dated(EventKind::Birth, "1900");
+  EXPECT_EQ(person_note_title_candidates(nobody), (Strings{"Unknown", "Unknown (1900)"}));
+
+  Person placed = named({}, "N", {}, {});
+  placed.birth = dated(EventKind::Birth, "sometime", "Lwów");
+  EXPECT_EQ(person_note_title_candidates(placed), (Strings{"N", "N (Lwów)"}));
+  placed.birth->place->text = "??";
+  EXPECT_EQ(person_note_title_candidates(placed), Strings{"N"});
+
+  Person died = named({}, "N", {}, {});
+  died.death = dated(EventKind::Death, "1910");
+  EXPECT_EQ(person_note_title_candidates(died), Strings{"N"});
+
+  Person odd = named("A/B", {}, {}, {});
+  odd.birth = dated(EventKind::Birth, "-5");
+  EXPECT_EQ(person_note_title_candidates(odd), (Strings{"A B", "A B (-5)"}));
+}
+
+TEST(MarkdownNoteStems, Sanitize) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"a/b:c", "a b c"},
+      {"Who? Me!", "Who Me!"},
+      {"[[Link]]", "Link"},
+      {"  Jan\t\tKowalski \n", "Jan Kowalski"},
+      {"Dr. J. ...", "Dr. J"},
+      {"...", ""},
+      {"?", ""},
+      {"Smith . .", "Smith"},
+      {"con", "con_"},
+      {"Nul.old", "Nul.old_"},
+      {"lpt1", "lpt1_"},
+      {"Lpt1.md.bak", "Lpt1.md.bak_"},
+      {"LPT0", "LPT0"},
+      {"COM10", "COM10"},
+      {"CONSOLE", "CONSOLE"},
+      {"CON x", "CON x"},
+      {std::string(150, 'a'), std::string(120, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitize_note_stem(c.in), c.out) << c.in;
+
+  std::string two = "";
+  for (int i = 0; i < 100; ++i) two += "ż";
+  EXPECT_EQ(sanitize_note_stem(two), two);
+  EXPECT_EQ(sanitize_note_stem(two + "ż"), two);
+  std::string three;
+  for (int i = 0; i < 70; ++i) three += "€";
+  EXPECT_EQ(sanitize_note_stem(three).size(), 198u);
+  std::string cut_at_dot(121, 'a');
+  cut_at_dot[119] = '.';
+  EXPECT_EQ(sanitize_note_stem(cut_at_dot), std::string(119, 'a'));
+}
+
+TEST(MarkdownNoteStems, FromId) {
+  EXPECT_EQ(note_stem_from_id("@I12@"), "I12");
+  EXPECT_EQ(note_stem_from_id("@S3@"), "S3");
+  EXPECT_EQ(note_stem_from_id("U7"), "U7");
+  EXPECT_EQ(note_stem_from_id("@@"), "Unknown");
+  EXPECT_EQ(note_stem_from_id("@I/1@"), "I 1");
+  EXPECT_EQ(note_stem_from_id("I1"), note_stem_from_id("@I1@"));
+}
+
+TEST(MarkdownWikilink, Parse) {
+  struct Case {
+    const char* in;
+    const char* target;
+    O heading, alias;
+  };
+  const Case cases[] = {
+      {"[[@I12@]]", "@I12@", {}, {}},
+      {"  [[ Jan Kowalski | grandfather ]]  ", "Jan Kowalski", {}, "grandfather"},
+      {"[[Parish book#Baptisms|book]]", "Parish book", "Baptisms", "book"},
+      {"[[a|b#c]]", "a", {}, "b#c"},
+      {"[[a#b#c]]", "a", "b#c", {}},
+      {"[[a#b|c|d]]", "a", "b", "c|d"},
+      {"[[a#]]", "a", "", {}},
+      {"[[a|]]", "a", {}, ""},
+      {"[[]]", "", {}, {}},
+      {"[[ ]]", "", {}, {}},
+      {"[[a]", "[[a]", {}, {}},
+      {"[[", "[[", {}, {}},
+      {"[[]", "[[]", {}, {}},
+      {"x [[a]]", "x [[a]]", {}, {}},
+      {"[[[a]]]", "[a]", {}, {}},
+      {"[[a [[b]] c]]", "a [[b]] c", {}, {}},
+      {"@I12@", "@I12@", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    Wikilink w = parse_wikilink_owned(c.in);
+    EXPECT_EQ(w.target, c.target);
+    EXPECT_EQ(w.heading, c.heading);
+    EXPECT_EQ(w.alias, c.alias);
+  }
+  EXPECT_EQ(format_wikilink(parse_wikilink_owned("[[a#]]")), "[[a#]]");
+  EXPECT_EQ(format_wikilink(Wikilink{"a", "x|y", {}}), "[[a#x|y]]");
+  EXPECT_TRUE(links_name_target({"[[@I1@|Jan]]", "@I2@"}, "@I2@"));
+  EXPECT_FALSE(links_name_target({"[[@I1@|Jan]]", "@I2@"}, "@i2@"));
+}
+
+}  // namespace
+}  // namespace corvane

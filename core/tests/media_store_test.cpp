@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "vault/media_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void spit(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class MediaStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("corvane-media-store-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "vault");
+    fs::create_directories(dir_ / "outside");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path vault() const { return dir_ / "vault"; }
+  fs::path dir_;
+};
+
+TEST_F(MediaStoreTest, NamesAreNumberedAndIdenticalFilesReused) {
+  spit(dir_ / "outside" / "photo.jpg", "first picture");
+  spit(dir_ / "outside" / "b" / "photo.jpg", "other picture");
+  auto first = media_target_file_name(vault(), dir_ / "outside" / "photo.jpg");
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(*first, (StoredMedia{"Media/photo.jpg", true}));
+  auto second = media_target_file_name(vault(), dir_ / "outside" / "b" / "photo.jpg");
+  EXPECT_EQ(*second, (StoredMedia{"Media/photo_2.jpg", true}));
+  auto again = media_target_file_name(vault(), dir_ / "outside" / "photo.jpg");
+  EXPECT_EQ(*again, (StoredMedia{"Media/photo.jpg", false}));
+  EXPECT_EQ(slurp(vault() / "Media" / "photo_2.jpg"), "other picture");
+  // No temporary files remain.
+  std::size_t files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(vault() / "Media")) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(MediaStoreTest, FoldersAndSameSizeDifferentBytesAreSkipped) {
+  fs::create_directories(vault() / "Media" / "scan.png");
+  spit(vault() / "Media" / "scan_2.png", "12345");
+  int reads = 0;
+  auto r = store_media_file(
+      vault(), "scan.png", 5,
+      [&]() -> Result<std::string> {
+        ++reads;
+        return std::string("abcde");
+      },
+      [&](const fs::path& target) -> Status {
+        spit(target, "abcde");
+        return {};
+      });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->name, "Media/scan_3.png");
+  EXPECT_EQ(reads, 1);
+
+  // A reader that fails is reported; a writer's failure too.
+  auto bad_read = store_media_file(
+      vault(), "scan_2.png", 5, []() -> Result<std::string> { return fail("gone"); },
+      [](const fs::path&) -> Status { return {}; });
+  ASSERT_FALSE(bad_read);
+  EXPECT_EQ(bad_read.error().message, "gone");
+  auto bad_write = store_media_file(
+      vault(), "new.png", 1, []() -> Result<std::string> { return std::string("x"); },
+      [](const fs::path&) -> Status { return fail("disk full"); });
+  ASSERT_FALSE(bad_write);
+  EXPECT_FALSE(fs::exists(vault() / "Media" / "new.png"));
+}
+
+TEST(MediaNames, SanitisedStemsAndExtensions) {
+  struct Case {
+    std::string_view input;
+    std::string stem;
+    std::optional<std::string> ext;
+  };
+  const Case cases[] = {
+      {"Zdjęcie ślubne.JPG", "Zdjęcie_ślubne", "JPG"},
+      {".jpg", "_jpg", std::nullopt},
+      {"¿?.png", "__", "png"},
+      {"", "media", std::nullopt},
+      {"x.tar.gz", "x_tar", "gz"},
+      {"C:\\scans\\Page 1.TIFF", "Page_1", "TIFF"},
+      {"folder/", "folder", std::nullopt},
+      {"a/..", "media", std::nullopt},
+      {"noext", "noext", std::nullopt},
+      {"trailing.", "trailing", std::nullopt},
+      {"ǅemal-2.jpg", "ǅemal-2", "jpg"},
+  };
+  for (const auto& c : cases) {
+    auto [stem, ext] = split_media_file_name(c.input);
+    EXPECT_EQ(stem, c.stem) << c.input;
+    EXPECT_EQ(ext, c.ext) << c.input;
+  }
+  EXPECT_EQ(sanitize_media_name("a b/c.d-é٣"), "a_b_c_d-é٣");
+}
+
+TEST(MediaNames, ExtensionTest) {
+  EXPECT_TRUE(path_extension_in("C:\\scans\\Page.TIFF", MEDIA_EXTENSIONS));
+  EXPECT_TRUE(path_extension_in(".jpg", IMAGE_EXTENSIONS));
+  EXPECT_FALSE(path_extension_in("archive.jpg.bak", MEDIA_EXTENSIONS));
+  EXPECT_FALSE(path_extension_in("jpg", MEDIA_EXTENSIONS));
+  EXPECT_FALSE(path_extension_in("a.jpg/readme", MEDIA_EXTENSIONS));
+  EXPECT_FALSE(path_extension_in("Media/doc.pdf", IMAGE_EXTENSIONS));
+  EXPECT_TRUE(path_extension_in("Media/doc.pdf", MEDIA_EXTENSIONS));
+}
+
+TEST_F(MediaStoreTest, PortraitIsTheFirstExistingPictureInsideTheVault) {
+  spit(vault() / "Media" / "doc.pdf", "pdf");
+  spit(vault() / "Media" / "face.jpg", "jpg");
+  spit(dir_ / "outside.jpg", "outside");
+  EXPECT_EQ(resolve_portrait_image(vault(), {"", "Media/doc.pdf", "../outside.jpg", "Media/gone.png",
+                                             "Media/face.jpg", "Media/later.jpg"}),
+            "Media/face.jpg");
+  EXPECT_EQ(resolve_portrait_image(vault(), {"../outside.jpg"}), std::nullopt);
+}
+
+}  // namespace

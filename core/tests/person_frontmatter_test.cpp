@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "markdown/person_build.hpp"
+#include "markdown/person_frontmatter.hpp"
+
+namespace {
+
+using namespace corvane;
+
+std::string nested(int levels) {
+  std::string s = "gedcom_id: x\nk: ";
+  for (int i = 1; i < levels; ++i) s += "[";
+  for (int i = 1; i < levels; ++i) s += "]";
+  return s + "\n";
+}
+
+std::string alias_bomb() {
+  std::string s = "gedcom_id: x\na: &a [x, x, x, x, x, x, x, x, x]\n";
+  char prev = 'a';
+  for (char c = 'b'; c <= 'i'; ++c) {
+    std::string items;
+    for (int i = 0; i < 9; ++i) items += fmt::format("{}*{}", i ? ", " : "", prev);
+    s += fmt::format("{}: &{} [{}]\n", c, c, items);
+    prev = c;
+  }
+  return s;
+}
+
+TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
+  struct Case {
+    std::string block;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "missing field `gedcom_id`"},
+      {"# only a comment\n", "missing field `gedcom_id`"},
+      {"---\n", "missing field `gedcom_id`"},
+      {"{}\n", "missing field `gedcom_id`"},
+      {"~\n", "invalid type: unit value, expected struct PersonFrontmatter"},
+      {"''\n", "invalid type: string \"\", expected struct PersonFrontmatter"},
+      {"- a\n", "invalid type: sequence, expected struct PersonFrontmatter"},
+      {"gedcom_id: a\n---\ngedcom_id: b\n",
+       "deserializing from YAML containing more than one document is not supported"},
+      {"gedcom_id: a\nborn: 1\nbirth_date: 2\n", "duplicate field `born`"},
+      {"gedcom_id: a\nborn: ~\nborn: 2\n", "duplicate field `born`"},
+      {"id: a\ngedcom_id: b\n", "duplicate field `gedcom_id`"},
+      {"sex: x\nsex: y\n", "duplicate field `sex`"},
+      {"Gedcom_id: a\n", "missing field `gedcom_id`"},
+      {"gedcom_id: a\nparents:\n",
+       "parents: data did not match any variant of untagged enum Repr at line 2 column 9"},
+      {"gedcom_id: a\nparents: 5\n", "parents: data did not match any variant of untagged enum Repr at line 2 column 10"},
+      {"gedcom_id: a\nparents: [a, [b]]\n",
+       "parents: data did not match any variant of untagged enum Repr at line 2 column 10"},
+      {"gedcom_id: a\ndeceased: yes\n", "deceased: invalid type: string \"yes\", expected a boolean at line 2 column 11"},
+      {"gedcom_id: a\ndeceased: 1\n", "deceased: invalid type: integer `1`, expected a boolean at line 2 column 11"},
+      {"gedcom_id: a\ntags: word\n", "tags: invalid type: string \"word\", expected a sequence at line 2 column 7"},
+      {"gedcom_id: [a]\n", "gedcom_id: invalid type: sequence, expected a string at line 1 column 12"},
+      {"gedcom_id: a\nmarriages: '[[X]]'\n",
+       "marriages: invalid type: string \"[[X]]\", expected a sequence at line 2 column 12"},
+      {"gedcom_id: a\nmarriages:\n- ~\n", "marriages[0]: invalid type: unit value, expected struct MarriageFm at line 3 column 3"},
+      {"gedcom_id: a\nmarriages:\n- spouse: [x]\n",
+       "marriages[0].spouse: invalid type: sequence, expected a string at line 3 column 11"},
+      {"gedcom_id: a\nmarriages:\n- married: 1\n  married: 2\n", "marriages[0]: duplicate field `married` at line 3 column 3"},
+      {"gedcom_id: a\nphoto_tags:\n-\n", "photo_tags[0]: missing field `photo`"},
+      {"gedcom_id: a\nphoto_tags:\n- photo: p\n  x: 1\n  y: 1\n  h: 1\n", "photo_tags[0]: missing field `w` at line 3 column 3"},
+      {"gedcom_id: a\nphoto_tags:\n- photo: p\n  x: 1\n  x: 2\n", "photo_tags[0]: duplicate field `x` at line 3 column 3"},
+      {"gedcom_id: a\nphoto_tags:\n- {photo: p, x: '1', y: 1, w: 1, h: 1}\n",
+       "photo_tags[0].x: invalid type: string \"1\", expected f32 at line 3 column 17"},
+      {"gedcom_id: a\nevents:\n- kind: a\n  kind: b\n", "events: duplicate entry with key \"kind\" at line 4 column 3"},
+      {"gedcom_id: a\nextra: !local x\n", "extra: untagged and internally tagged enums do not support enum input at line 2 column 8"},
+      {"gedcom_id: a\nextra: [1, !local x]\n",
+       "extra: untagged and internally tagged enums do not support enum input at line 2 column 12"},
+      {"gedcom_id: a\nextra:\n  k: 1\n  k: 2\n", "duplicate entry with key \"k\" at line 4 column 3"},
+      {"gedcom_id: a\nparents: *nowhere\n", "unknown anchor at line 2 column 10"},
+      {nested(129), "k: recursion limit exceeded"},
+      {alias_bomb(), "f: repetition limit exceeded"},
+  };
+  for (const auto& c : cases) {
+    auto fm = read_person_front_matter(c.block);
+    ASSERT_FALSE(fm.has_value()) << c.block;
+    EXPECT_EQ(fm.error().message.substr(0, c.error.size()), c.error) << c.block << "\n-> " << fm.error().message;
+  }
+  EXPECT_TRUE(read_person_front_matter(nested(128)).has_value());
+}
+
+TEST(PersonFrontmatterRead, LenientListsAndValueShapes) {
+  auto fm = read_person_front_matter(
+      "id: \"@I7@\"\n"
+      "given: ~\n"
+      "nickname: '~'\n"
+      "sex: ~\n"
+      "relations: ~\n"
+      "events:\n- {kind: birth, date: 1850}\n- text\n- 3\n- ~\n- kind: death\n"
+      "parents: '[[Person A]]'\n"
+      "adoptive_parents: [[Person A]]\n"
+      "step_parents: []\n"
+      "tags: [1850, true]\n"
+      "<<: merge\n");
+  ASSERT_TRUE(fm) << fm.error().message;
+  EXPECT_EQ(fm->gedcom_id, "@I7@");
+  EXPECT_FALSE(fm->given);
+  EXPECT_EQ(fm->nickname, "~");
+  EXPECT_EQ(fm->sex, "~");
+  EXPECT_TRUE(fm->relations.empty());
+  ASSERT_EQ(fm->events.size(), 2u);
+  EXPECT_EQ(fm->events[0].date, "1850");
+  EXPECT_EQ(fm->events[1].kind, "death");
+  EXPECT_EQ(fm->parents, (LinkGroups{{"[[Person A]]"}}));
+  EXPECT_EQ(fm->adoptive_parents, (LinkGroups{{"Person A"}}));
+  EXPECT_TRUE(fm->step_parents.empty());
+  EXPECT_EQ(fm->tags, (std::vector<std::string>{"1850", "true"}));
+  EXPECT_TRUE(fm->custom_fields.contains("<<"));
+}
+
+TEST(PersonFrontmatterRead, EntryFieldsAndCustomKeys) {
+  auto fm = read_person_front_matter(
+      "gedcom_id: a\n"
+      "events:\n"
+      "- kind: ' birth '\n"
+      "  type: '  '\n"
+      "  with: [text, 12, true, ~, [x]]\n"
+      "  highlight: 'true'\n"
+      "  zeta: 1\n"
+      "  alpha: 2\n"
+      "  Beta: 3\n"
+      "  12: dropped\n"
+      "sources:\n- '  S12  '\n- ''\n- ~\n- [x]\n- {source: '', id: S12, page: 1.50}\n"
+      "relations:\n- {kind: godparent, person: '[[X]]', type: old, extra: 1}\n");
+  ASSERT_TRUE(fm) << fm.error().message;
+  const auto& ev = fm->events.at(0);
+  EXPECT_EQ(ev.kind, "birth");
+  EXPECT_FALSE(ev.type);
+  EXPECT_EQ(ev.with, (std::vector<std::string>{"text", "12", "true"}));
+  EXPECT_FALSE(ev.highlight);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : ev.custom_fields) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Beta", "alpha", "highlight", "zeta"}));
+  ASSERT_EQ(fm->sources.size(), 2u);
+  EXPECT_EQ(fm->sources[0].source, "S12");
+  EXPECT_EQ(fm->sources[1].source, "S12");
+  EXPECT_EQ(fm->sources[1].page, "1.5");
+  ASSERT_EQ(fm->relations.size(), 1u);
+  EXPECT_EQ(fm->relations[0].custom_fields.size(), 1u);
+}
+
+TEST(PersonBuild, NamesSexAndLifeEvents) {
+  auto build = [](const std::string& block) {
+    auto fm = read_person_front_matter("gedcom_id: '@I1@'\n" + block);
+    EXPECT_TRUE(fm) << (fm ? "" : fm.error().message);
+    return person_from_front_matter(std::move(*fm), std::nullopt).first;
+  };
+  auto p = build("given: Ada\nsurname: Ash\n");
+  EXPECT_EQ(p.name.full, "Ada Ash");
+  EXPECT_FALSE(p.name.surname);
+  EXPECT_EQ(p.name.maiden, "Ash");
+  p = build("given: Ada\nsurname: Ash\nmarried_name: Elm\n");
+  EXPECT_EQ(p.name.full, "Ada Elm");
+  EXPECT_EQ(p.name.maiden, "Ash");
+  p = build("given: Ada\nsurname: Ash\nmarried_name: Elm\nmaiden_name: Oak\n");
+  EXPECT_EQ(p.name.maiden, "Oak");
+  EXPECT_EQ(build("sex: Male\n").sex, Sex::Unknown);
+  EXPECT_EQ(build("sex: female\n").sex, Sex::Female);
+
+  p = build("born: ''\n");
+  ASSERT_TRUE(p.birth);
+  EXPECT_EQ(p.birth->date, "");
+  p = build("birthplace: Kraków\n");
+  ASSERT_TRUE(p.birth && p.birth->place);
+  EXPECT_FALSE(p.birth->date);
+  p = build("deceased: true\n");
+  ASSERT_TRUE(p.death);
+  Event empty_death;
+  empty_death.kind = EventKind::Death;
+  EXPECT_EQ(*p.death, empty_death);
+  p = build("born_highlight: true\n");
+  ASSERT_TRUE(p.birth);
+  EXPECT_TRUE(p.birth->highlight);
+  p = build("died_highlight: true\n");
+  EXPECT_FALSE(p.death);
+  EXPECT_EQ(p.custom_fields.at("died_highlight"), YamlValue::boolean(true));
+  p = build("born_no_evidence: destroyed\n");
+  EXPECT_FALSE(p.birth);
+  EXPECT_TRUE(p.custom_fields.at("born_no_evidence").as_mapping());
+  p = build("born: 1850\nborn_no_evidence: {reason: ' not_kept ', note: ' x '}\n");
+  ASSERT_TRUE(p.birth && p.birth->no_evidence);
+  EXPECT_EQ(p.birth->no_evidence->note, "x");
+  p = build("born_no_evidence: {reason: destroyed, extra: 1}\n");
+  EXPECT_TRUE(p.custom_fields.contains("born_no_evidence"));
+  p = build("occupation: '   '\ntype: person\n");
+  EXPECT_TRUE(p.attributes.empty());
+  EXPECT_FALSE(p.custom_fields.contains("type"));
+}
+
+TEST(PersonBuild, EventsCitationsAndRelations) {
+  auto fm = read_person_front_matter(
+      "gedcom_id: a\n"
+      "events:\n"
+      "- {type: x, date: '1900'}\n"
+      "- {kind: Birth}\n"
+      "- {kind: birth, type: home birth}\n"
+      "- {kind: Christening, type: church}\n"
+      "- {kind: marriage_banns}\n"
+      "- kind: census\n  date: '  abt 1850 '\n  with: ['[[I1#h|a]]', '', '[[ ]]']\n  no_evidence: true\n"
+      "  sources: [{page: 1}, {source: '[[S12|Parish register]]', certainty: ' 2 '}]\n"
+      "relations:\n- {kind: ' ', person: '[[X]]'}\n- {kind: witness, person: '[[ ]]'}\n- {kind: witness, person: '[[I2|Jan]]'}\n"
+      "marriages:\n- spouse: a\nremarriages:\n- spouse: b\n");
+  ASSERT_TRUE(fm) << fm.error().message;
+  auto [p, links] = person_from_front_matter(std::move(*fm), std::string("body"));
+  ASSERT_EQ(p.events.size(), 5u);
+  EXPECT_EQ(p.events[0].kind, EventKind::Other);
+  EXPECT_EQ(p.events[0].event_type, "Birth");
+  EXPECT_EQ(p.events[1].event_type, "home birth");
+  EXPECT_EQ(p.events[2].event_type, "Christening");
+  EXPECT_EQ(p.events[3].event_type, "marriage_banns");
+  const Event& census = p.events[4];
+  EXPECT_EQ(census.date, "abt 1850");
+  EXPECT_EQ(census.participants, (std::vector<std::string>{"I1"}));
+  EXPECT_FALSE(census.no_evidence);
+  EXPECT_EQ(census.custom_fields.at("no_evidence"), YamlValue::boolean(true));
+  ASSERT_EQ(census.sources.size(), 1u);
+  EXPECT_EQ(census.sources[0].target, CitationTarget(SourceId{"S12"}));
+  EXPECT_EQ(census.sources[0].display, "Parish register");
+  EXPECT_EQ(census.sources[0].certainty, Certainty::Secondary);
+  ASSERT_EQ(p.relations.size(), 1u);
+  EXPECT_EQ(p.relations[0].target, "I2");
+  ASSERT_EQ(links.marriages.size(), 2u);
+  EXPECT_EQ(links.marriages[1].spouse, "b");
+  EXPECT_EQ(p.notes, "body");
+}
+
+TEST(PersonBuild, CitationTargets) {
+  struct Case {
+    std::string source;
+    std::optional<CitationTarget> target;
+  };
+  const Case cases[] = {
+      {"S12", SourceId{"S12"}},
+      {"@S12@", SourceId{"S12"}},
+      {"S_old", SourceId{"S_old"}},
+      {"S_", std::string("S_")},
+      {"S", std::string("S")},
+      {"S12a", std::string("S12a")},
+      {"[[Parish register 1850|PR]]", std::string("[[Parish register 1850|PR]]")},
+      {"[[ |x]]", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CitationFm fm;
+    fm.source = c.source;
+    auto citation = citation_from_front_matter(fm);
+    if (!c.target) {
+      EXPECT_FALSE(citation) << c.source;
+      continue;
+    }
+    ASSERT_TRUE(citation) << c.source;
+    EXPECT_EQ(citation->target, *c.target) << c.source;
+    EXPECT_FALSE(citation->display) << c.source;
+  }
+}
+
+}  // namespace

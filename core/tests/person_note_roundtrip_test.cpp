@@ -1,0 +1,121 @@
+// Person notes read, built and written back, compared byte for byte with
+// the expected files in fixtures/person_notes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "markdown/frontmatter_out.hpp"
+#include "markdown/person_build.hpp"
+#include "markdown/reader.hpp"
+#include "markdown/wikilink.hpp"
+
+namespace {
+
+using namespace corvane;
+namespace fs = std::filesystem;
+
+fs::path fixtures() { return fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/person_notes"; }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Built {
+  Person person;
+  PersonRelationLists lists;
+};
+
+// What the vault's relation lists would give for a note whose links all
+// resolve to themselves: every link written back as it was read.
+Built build_from_note(const std::string& note) {
+  auto block = split_front_matter(note);
+  EXPECT_TRUE(block.has_value());
+  auto fm = read_person_front_matter(block.value_or(""));
+  EXPECT_TRUE(fm.has_value()) << (fm ? "" : fm.error().message);
+  if (!fm) return {};
+  std::vector<std::string> with_texts;
+  for (const auto& e : fm->events)
+    for (const auto& w : e.with) with_texts.push_back(w);
+  std::vector<std::string> relation_texts;
+  for (const auto& r : fm->relations)
+    if (r.person) relation_texts.push_back(*r.person);
+
+  auto [person, links] = person_from_front_matter(std::move(*fm), note_body_after_front_matter(note));
+  Built b;
+  b.person = std::move(person);
+  for (const auto* texts : {&with_texts, &relation_texts})
+    for (const auto& t : *texts) b.lists.person_links.emplace(std::string(parse_wikilink(t).target), t);
+  b.lists.parents = links.parents;
+  b.lists.adoptive_parents = links.adoptive_parents;
+  b.lists.step_parents = links.step_parents;
+  b.lists.foster_parents = links.foster_parents;
+  b.lists.parent_unions = links.parent_unions;
+  for (auto& m : links.marriages) {
+    MarriageFmOut out;
+    out.spouse = m.spouse;
+    out.union_kind = m.union_kind;
+    out.union_id = m.union_id;
+    for (auto& e : m.events)
+      if (auto ev = event_from_front_matter(e)) out.events.push_back(event_to_front_matter(*ev, {}, {}));
+    out.sources = citations_to_front_matter(citations_from_front_matter(m.sources), {});
+    out.note = m.note;
+    out.media = m.media;
+    out.custom_fields = m.custom_fields;
+    b.lists.marriages.push_back(std::move(out));
+  }
+  return b;
+}
+
+std::string title_of(const Person& p) { return p.aliases.empty() ? std::string() : p.aliases.front(); }
+
+TEST(PersonNoteRoundTrip, FixturesReadBuildAndWriteByteForByte) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(fixtures())) {
+    std::string name = entry.path().filename().string();
+    if (name.ends_with(".expected.md") || !name.ends_with(".md")) continue;
+    SCOPED_TRACE(name);
+    std::string input = slurp(entry.path());
+    fs::path expected_path = entry.path();
+    expected_path.replace_extension(".expected.md");
+    std::string expected = fs::exists(expected_path) ? slurp(expected_path) : input;
+
+    Built b = build_from_note(input);
+    auto written = render_person_note(b.person, title_of(b.person), b.lists, {});
+    ASSERT_TRUE(std::holds_alternative<std::string>(written));
+    if (std::getenv("CORVANE_WRITE_EXPECTED") && std::get<std::string>(written) != input) {
+      // Regenerating golden files is a deliberate act; review the diff.
+      std::ofstream(expected_path, std::ios::binary) << std::get<std::string>(written);
+      expected = std::get<std::string>(written);
+    }
+    EXPECT_EQ(std::get<std::string>(written), expected);
+
+    // The written note writes itself again; a note already in written form
+    // reads back to the very same person.
+    Built again = build_from_note(std::get<std::string>(written));
+    if (expected == input) {
+      EXPECT_TRUE(again.person == b.person);
+    }
+    auto rewritten = render_person_note(again.person, title_of(again.person), again.lists, {});
+    EXPECT_EQ(std::get<std::string>(rewritten), std::get<std::string>(written));
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
+TEST(PersonNoteRoundTrip, SecondWriteIsUnchanged) {
+  fs::path dir = fs::temp_directory_path() / "corvane-person-note-write";
+  fs::remove_all(dir);
+  Built b = build_from_note(slurp(fixtures() / "03-everything.md"));
+  auto first = write_person_note(b.person, title_of(b.person), b.lists, {}, dir, true, "Persons/I3.md");
+  ASSERT_TRUE(first.ok()) << first.error().display();
+  EXPECT_EQ(first.status(), NoteWriteStatus::Written);
+  auto second = write_person_note(b.person, title_of(b.person), b.lists, {}, dir, true, "Persons/I3.md");
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second.status(), NoteWriteStatus::Unchanged);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "dates/display.hpp"
+#include "privacy.hpp"
+
+namespace corvane {
+namespace {
+
+Person born(std::string id, std::optional<std::string> birth_date, bool with_birth = true) {
+  Person p = Person::create(std::move(id));
+  if (with_birth) {
+    p.birth = Event{};
+    p.birth->kind = EventKind::Birth;
+    p.birth->date = std::move(birth_date);
+  }
+  return p;
+}
+
+TEST(Privacy, WhoIsLiving) {
+  struct Case {
+    Person p;
+    bool living;
+  };
+  Person dead = born("@I5@", "1990");
+  dead.death = Event{};
+  dead.death->kind = EventKind::Death;
+  const Case cases[] = {
+      {born("@I1@", "1925"), false},       {born("@I2@", "1926"), true},
+      {born("@I3@", "ABT 1950"), true},    {born("@I4@", "2099"), true},
+      {dead, false},                       {born("@I6@", std::nullopt), false},
+      {born("@I7@", "in the spring"), false}, {born("@I8@", std::nullopt, false), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_living(c.p, 2025), c.living) << c.p.id;
+  // Far-off reference years do not overflow.
+  EXPECT_FALSE(is_living(born("@I9@", "1900"), std::numeric_limits<std::int32_t>::max()));
+  EXPECT_TRUE(is_living(born("@I9@", "1900"), std::numeric_limits<std::int32_t>::min()));
+}
+
+TEST(Privacy, NoReferenceYearOrNoLivingGivesTheSameTree) {
+  FamilyTree t;
+  Person dead = born("@I1@", "1990");
+  dead.death = Event{};
+  dead.death->kind = EventKind::Death;
+  t.persons.emplace(dead.id, dead);
+  auto shared = std::make_shared<const FamilyTree>(t);
+  EXPECT_EQ(build_privacy_view(shared, std::nullopt), shared);
+  EXPECT_EQ(build_privacy_view(shared, 2025), shared);
+  auto empty = std::make_shared<const FamilyTree>();
+  EXPECT_EQ(build_privacy_view(empty, 2025), empty);
+  EXPECT_EQ(build_privacy_view(nullptr, 2025), nullptr);
+}
+
+TEST(Privacy, FamilyOfALivingPartner) {
+  FamilyTree t;
+  Person old = born("@I1@", "1900");
+  old.death = Event{};
+  old.death->kind = EventKind::Death;
+  Relation godparent;
+  godparent.kind = "godparent";
+  godparent.target = "@I2@";
+  Relation friend_of;
+  friend_of.kind = "friend";
+  friend_of.target = "@I3@";
+  old.relations = {godparent, friend_of};
+  t.persons.emplace(old.id, old);
+  t.persons.emplace("@I2@", born("@I2@", "1990"));
+  Person dead_child = born("@I3@", "1800");
+  t.persons.emplace("@I3@", dead_child);
+  t.persons.emplace("@I4@", born("@I4@", "2000"));
+  Family f;
+  f.id = "F1";
+  f.partner1 = "@I1@";
+  f.partner2 = "@I2@";
+  f.children = {"@I3@", "@I4@"};
+  f.child_kinds = {{"@I3@", ChildKind::Foster}, {"@I4@", ChildKind::Adopted}};
+  f.union_kind = UnionKind::Civil;
+  f.union_id = UnionId{2};
+  Event wedding;
+  wedding.kind = EventKind::Marriage;
+  f.events = {wedding};
+  f.media = {"a.jpg"};
+  f.notes = "n";
+  f.custom_fields = {{"k", YamlValue::null()}};
+  t.families.emplace(f.id, f);
+  auto shared = std::make_shared<const FamilyTree>(t);
+  auto view = build_privacy_view(shared, 2025);
+  ASSERT_NE(view, shared);
+  const Family& v = view->families.at("F1");
+  EXPECT_EQ(v.partner1, "@I1@");
+  EXPECT_EQ(v.partner2, "@I2@");
+  EXPECT_EQ(v.children, (std::vector<std::string>{"@I3@", "@I4@"}));
+  EXPECT_EQ(v.child_kinds, (std::map<std::string, ChildKind>{{"@I3@", ChildKind::Foster}}));
+  EXPECT_EQ(v.union_kind, UnionKind::Civil);
+  EXPECT_EQ(v.union_id, UnionId{2});
+  EXPECT_TRUE(v.events.empty() && v.media.empty() && v.custom_fields.empty() && !v.notes);
+  ASSERT_EQ(view->persons.at("@I1@").relations.size(), 1u);
+  EXPECT_EQ(view->persons.at("@I1@").relations[0].target, "@I3@");
+  EXPECT_EQ(*shared, t);
+}
+
+TEST(Privacy, ReferenceYear) {
+  EXPECT_EQ(privacy_reference_year(false), std::nullopt);
+  EXPECT_EQ(privacy_reference_year(true), current_year());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#include "vault/version_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(VersionTextBump, PatchAndMinor) {
+  struct Case {
+    std::string current;
+    std::string patch;
+    std::string minor;
+  };
+  const Case cases[] = {
+      {"1.4.2", "1.4.3", "1.5.0"},
+      {"  2.0.9\t", "2.0.10", "2.1.0"},
+      {"1.0.0.7", "1.0.1", "1.1.0"},
+      {"0.3.1", "1.3.2", "1.4.0"},
+      {"", "1.0.1", "1.1.0"},
+      {"snapshot", "1.0.1", "1.1.0"},
+      {"3", "3.0.1", "3.1.0"},
+      {"3.x", "3.0.1", "3.1.0"},
+      {"3.2.", "3.2.1", "3.3.0"},
+      {"+4.1.1", "4.1.2", "4.2.0"},
+      {"-4.1.1", "1.1.2", "1.2.0"},
+      {"1.2 .3", "1.0.4", "1.1.0"},
+      {"007.010.0009", "7.10.10", "7.11.0"},
+      {"1.4294967295.4294967295", "1.4294967295.0", "1.0.0"},
+      {"4294967296.1.1", "1.1.2", "1.2.0"},
+      {"1.++2.3", "1.0.4", "1.1.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bump_version_text(c.current, false), c.patch) << c.current;
+    EXPECT_EQ(bump_version_text(c.current, true), c.minor) << c.current;
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,298 @@
+#include "watcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "git_test_support.hpp"
+#include "logging.hpp"
+
+// The note reader is not the watcher's; these tests stand in a reader whose
+// "notes" are the file's text.
+namespace corvane {
+struct ChangedNote {
+  std::string text;
+};
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_git::fresh_dir;
+using testing_git::put;
+namespace fs = std::filesystem;
+
+// "skip..." is not an accepted note; "broken..." fails to read.
+std::expected<ChangedNotePtr, NoteFileError> stub_reader(const fs::path& path) {
+  std::string text = testing_git::slurp(path);
+  if (text.starts_with("broken"))
+    return std::unexpected(NoteFileError{NoteFileError::Kind::Yaml, "mapping values are not allowed"});
+  if (text.starts_with("skip")) return ChangedNotePtr{};
+  return std::make_shared<const ChangedNote>(ChangedNote{text});
+}
+
+std::string describe(const WatchEvent& e) {
+  if (const auto* u = std::get_if<WatchUpdated>(&e))
+    return "updated " + u->relative_path + " [" + u->file_stem + "] " + u->note->text;
+  return "removed " + std::get<WatchRemoved>(e).relative_path;
+}
+
+std::vector<std::string> drain(WatchReceiver& rx) {
+  std::vector<std::string> out;
+  while (auto e = rx.try_receive()) out.push_back(describe(*e));
+  return out;
+}
+
+class WatchHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = fresh_dir("watch");
+    put(vault_ / "Persons" / "Ann.md", "ann");
+  }
+  void TearDown() override { fs::remove_all(vault_); }
+
+  WatchHandlerState make_state() {
+    auto [tx, rx] = make_watch_channel();
+    rx_.emplace(std::move(rx));
+    return make_watch_handler_state(vault_, std::move(tx), stub_reader);
+  }
+  void bump_time(const fs::path& p, int seconds = 5) {
+    fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
+  }
+
+  fs::path vault_;
+  std::optional<WatchReceiver> rx_;
+};
+
+TEST_F(WatchHandler, OnlyNotesOutsideSkippedFoldersAreRead) {
+  auto state = make_state();
+  const char* paths[] = {"root.md",          "Persons/Bob.MD",     "Persons/x.markdown",
+                         "Persons/.md",      "Persons/.draft.md",  ".git/x.md",
+                         "a/.obsidian/b.md", "queries/q.md",       "deep/graph/g.md",
+                         "Places/London.md", "Sources/Places/x.md", "Sources/S1.md"};
+  std::vector<fs::path> batch;
+  for (const char* p : paths) {
+    put(vault_ / p, std::string("text of ") + p);
+    batch.push_back(vault_ / p);
+  }
+  handle_watch_batch(state, batch);
+  EXPECT_EQ(drain(*rx_), (std::vector<std::string>{
+                             "updated root.md [root] text of root.md",
+                             "updated Persons/.draft.md [.draft] text of Persons/.draft.md",
+                             "updated Sources/S1.md [S1] text of Sources/S1.md",
+                         }));
+}
+
+TEST_F(WatchHandler, UnchangedTimeIsSkippedAndANewTimeReadsAgain) {
+  auto state = make_state();
+  const fs::path ann = vault_ / "Persons" / "Ann.md";
+  handle_watch_batch(state, std::vector<fs::path>{ann});  // as in the start snapshot
+  EXPECT_TRUE(drain(*rx_).empty());
+  put(ann, "ann 2");
+  bump_time(ann);
+  handle_watch_batch(state, std::vector<fs::path>{ann, ann.parent_path()});
+  auto events = drain(*rx_);
+  ASSERT_EQ(events, std::vector<std::string>{"updated Persons/Ann.md [Ann] ann 2"});
+  handle_watch_batch(state, std::vector<fs::path>{ann});
+  EXPECT_TRUE(drain(*rx_).empty());
+}
+
+TEST_F(WatchHandler, UpdatedCarriesTheLastWriteTime) {
+  auto state = make_state();
+  const fs::path bob = vault_ / "Bob.md";
+  put(bob, "bob");
+  handle_watch_batch(state, std::vector<fs::path>{bob});
+  auto e = rx_->try_receive();
+  ASSERT_TRUE(e);
+  const auto& u = std::get<WatchUpdated>(*e);
+  ASSERT_TRUE(u.modified);
+  EXPECT_EQ(*u.modified, fs::last_write_time(bob));
+  EXPECT_EQ(state.snapshot.at(bob), *u.modified);
+}
+
+TEST_F(WatchHandler, RemovedEvenWhenNeverSeen) {
+  auto state = make_state();
+  fs::remove(vault_ / "Persons" / "Ann.md");
+  handle_watch_batch(state, std::vector<fs::path>{vault_ / "Persons" / "Ann.md", vault_ / "ghost.md"});
+  EXPECT_EQ(drain(*rx_), (std::vector<std::string>{"removed Persons/Ann.md", "removed ghost.md"}));
+  EXPECT_TRUE(state.snapshot.empty());
+}
+
+TEST_F(WatchHandler, ReadFailuresAreLoggedAndRetriedAfterTheNextChange) {
+  auto state = make_state();
+  const fs::path p = vault_ / "Persons" / "Cy.md";
+  put(p, "broken front matter");
+  log::Capture capture;
+  handle_watch_batch(state, std::vector<fs::path>{p});
+  EXPECT_TRUE(drain(*rx_).empty());
+  EXPECT_EQ(capture.count(log::Level::Warn, "watcher: failed to read " + p.string() +
+                                                ": YAML error: mapping values are not allowed"),
+            1u);
+  handle_watch_batch(state, std::vector<fs::path>{p});  // same time: not read again
+  EXPECT_EQ(capture.count(log::Level::Warn), 1u);
+  put(p, "repaired");
+  bump_time(p);
+  handle_watch_batch(state, std::vector<fs::path>{p});
+  EXPECT_EQ(drain(*rx_), std::vector<std::string>{"updated Persons/Cy.md [Cy] repaired"});
+
+  // Not a note this reading accepts: nothing, and no log line.
+  put(vault_ / "family.md", "skip: a family note");
+  handle_watch_batch(state, std::vector<fs::path>{vault_ / "family.md"});
+  EXPECT_TRUE(drain(*rx_).empty());
+  EXPECT_EQ(capture.count(log::Level::Warn), 1u);
+}
+
+TEST_F(WatchHandler, WatchErrorsAreLogged) {
+  auto state = make_state();
+  log::Capture capture;
+  handle_watch_batch(state, platform::FileWatchError{"queue overflowed"});
+  EXPECT_EQ(capture.count(log::Level::Warn, "watcher error: queue overflowed"), 1u);
+}
+
+TEST_F(WatchHandler, ReceiverGoneDiscardsRecords) {
+  auto state = make_state();
+  rx_.reset();
+  put(vault_ / "x.md", "x");
+  handle_watch_batch(state, std::vector<fs::path>{vault_ / "x.md"});  // no crash, nothing kept
+  EXPECT_TRUE(state.snapshot.contains(vault_ / "x.md"));
+}
+
+TEST(NoteFileErrorDisplay, Texts) {
+  EXPECT_EQ((NoteFileError{NoteFileError::Kind::Io, "stream did not contain valid UTF-8"}).display(),
+            "IO error: stream did not contain valid UTF-8");
+  EXPECT_EQ((NoteFileError{NoteFileError::Kind::Yaml, "bad"}).display(), "YAML error: bad");
+}
+
+// --- With the real watch -----------------------------------------------------
+
+TEST(DebouncedWatch, ThreeQuickWritesGiveOneBatch) {
+  const fs::path dir = fresh_dir("debounce");
+  std::mutex m;
+  std::vector<std::vector<fs::path>> batches;
+  auto watch = platform::DebouncedFileWatch::start(dir, {}, [&](platform::FileWatchBatch b) {
+    std::lock_guard lock(m);
+    if (auto* paths = std::get_if<std::vector<fs::path>>(&b)) batches.push_back(*paths);
+  });
+  ASSERT_TRUE(watch) << watch.error().display();
+  const fs::path note = dir / "a.md";
+  put(note, "one");
+  std::this_thread::sleep_for(40ms);
+  put(note, "one two");
+  std::this_thread::sleep_for(40ms);
+  put(note, "one two three");
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(20ms);
+    std::lock_guard lock(m);
+    if (!batches.empty()) break;
+  }
+  std::this_thread::sleep_for(600ms);  // room for a second batch, were there one
+  std::lock_guard lock(m);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0], std::vector<fs::path>{note});
+  watch->reset();
+  fs::remove_all(dir);
+}
+
+TEST(DebouncedWatch, MissingRootIsAnError) {
+  auto watch = platform::DebouncedFileWatch::start(fs::temp_directory_path() / "corvane-no-such-folder-x",
+                                                   {}, [](platform::FileWatchBatch) {});
+  ASSERT_FALSE(watch);
+  EXPECT_TRUE(watch.error().display().starts_with("cannot watch ")) << watch.error().display();
+}
+
+class VaultWatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = fresh_dir("vaultwatch");
+    put(vault_ / "Persons" / "Ann.md", "ann");
+    for (const char* f : {".git/objects", "queries", "graph", "Places", ".corvane-backup/run"})
+      fs::create_directories(vault_ / f);
+    auto w = start_vault_watcher(vault_, stub_reader);
+    ASSERT_TRUE(w) << w.error().display();
+    watch_.emplace(std::move(*w));
+  }
+  void TearDown() override {
+    watch_.reset();
+    fs::remove_all(vault_);
+  }
+  // Events until `last` has arrived (or five seconds passed).
+  std::vector<std::string> events_until(const std::string& last) {
+    std::vector<std::string> out;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+      auto e = watch_->events.receive_for(100ms);
+      if (!e) continue;
+      out.push_back(describe(*e));
+      if (out.back() == last) break;
+    }
+    return out;
+  }
+
+  fs::path vault_;
+  std::optional<VaultWatch> watch_;
+};
+
+TEST_F(VaultWatcher, SeveralQuickWritesGiveOneUpdate) {
+  const fs::path p = vault_ / "Persons" / "Bob.md";
+  put(p, "b");
+  std::this_thread::sleep_for(30ms);
+  put(p, "bo");
+  std::this_thread::sleep_for(30ms);
+  put(p, "bob");
+  EXPECT_EQ(events_until("updated Persons/Bob.md [Bob] bob"),
+            std::vector<std::string>{"updated Persons/Bob.md [Bob] bob"});
+  put(vault_ / "end.md", "end");
+  EXPECT_EQ(events_until("updated end.md [end] end"),
+            std::vector<std::string>{"updated end.md [end] end"});
+}
+
+TEST_F(VaultWatcher, RenameGivesRemovalAndUpdate) {
+  fs::rename(vault_ / "Persons" / "Ann.md", vault_ / "Persons" / "Anne.md");
+  std::vector<std::string> events;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (events.size() < 2 && std::chrono::steady_clock::now() < until)
+    if (auto e = watch_->events.receive_for(100ms)) events.push_back(describe(*e));
+  put(vault_ / "end.md", "end");
+  for (auto& e : events_until("updated end.md [end] end")) events.push_back(e);
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"removed Persons/Ann.md",
+                                              "updated Persons/Anne.md [Anne] ann",
+                                              "updated end.md [end] end"}));
+}
+
+TEST_F(VaultWatcher, NothingUnderIgnoredFolders) {
+  for (const char* f : {".git/objects/x.md", "queries/q.md", "graph/g.md", "Places/London.md",
+                        ".corvane-backup/run/Ann.md", "Persons/.hidden/h.md", "notes.txt"})
+    put(vault_ / f, "ignored");
+  // A folder made after the watch began is watched too.
+  put(vault_ / "Sources" / "new" / "S1.md", "source");
+  EXPECT_EQ(events_until("updated Sources/new/S1.md [S1] source"),
+            std::vector<std::string>{"updated Sources/new/S1.md [S1] source"});
+  put(vault_ / "last.md", "last");
+  EXPECT_EQ(events_until("updated last.md [last] last"),
+            std::vector<std::string>{"updated last.md [last] last"});
+}
+
+TEST_F(VaultWatcher, DroppingTheHandleClosesTheChannelAfterItsRecords) {
+  put(vault_ / "a.md", "a");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  std::optional<WatchEvent> first;
+  while (!first && std::chrono::steady_clock::now() < until) first = watch_->events.receive_for(100ms);
+  ASSERT_TRUE(first);
+  put(vault_ / "b.md", "b");
+  std::this_thread::sleep_for(1s);  // b's record is sent by now
+  WatchReceiver rx = std::move(watch_->events);
+  { VaultWatchHandle drop = std::move(watch_->handle); }
+  watch_.reset();
+  auto second = rx.receive_for(5s);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(describe(*second), "updated b.md [b] b");
+  EXPECT_FALSE(rx.receive_for(5s));
+  EXPECT_TRUE(rx.closed());
+}
+
+}  // namespace
+}  // namespace corvane
