@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "markdown/person_build.hpp"
 #include "markdown/reader.hpp"
 #include "markdown/research_frontmatter.hpp"
 #include "markdown/source_frontmatter.hpp"
@@ -27,6 +28,14 @@ std::optional<std::string_view> front_matter_of_kind(std::string_view note, Note
   auto hint = read_type_hint_block(*block);
   if (!hint || note_kind_from_type(hint->type) != kind) return std::nullopt;
   return block;
+}
+
+std::optional<std::string> parse_person_note(std::string_view note) {
+  auto block = front_matter_of_kind(note, NoteKind::Person);
+  if (!block) return std::nullopt;
+  auto fm = read_person_front_matter(*block);
+  if (!fm) return std::nullopt;
+  return person_from_front_matter(std::move(*fm), std::nullopt).first.id;
 }
 
 std::optional<Source> parse_source_note(std::string_view note) {
