@@ -20,6 +20,14 @@ std::vector<std::string> aliases_without_title(std::vector<std::string> aliases,
   return aliases;
 }
 
+// The writers put "# <title>" where a note has no text of its own; reading
+// that line back as the note's text would make every write change the record.
+std::optional<std::string> body_unless_placeholder(std::string_view note, std::string_view title) {
+  auto body = note_body_after_front_matter(note);
+  if (body && text::trim(*body) == text::trim("# " + std::string(title))) return std::nullopt;
+  return body;
+}
+
 }  // namespace
 
 std::optional<std::string_view> front_matter_of_kind(std::string_view note, NoteKind kind) {
@@ -56,7 +64,7 @@ std::optional<Source> parse_source_note(std::string_view note) {
   s.call_number = std::move(fm->call_number);
   s.url = std::move(fm->url);
   s.text = std::move(fm->text);
-  s.notes = note_body_after_front_matter(note);
+  s.notes = body_unless_placeholder(note, s.title);
   s.custom_fields = std::move(fm->custom_fields);
   s.custom_fields.erase("type");
   return s;
@@ -90,7 +98,7 @@ std::optional<ResearchNote> parse_research_note(std::string_view note) {
   }
   r.searches = search_attempts_from_front_matter(std::move(fm->searches));
   if (fm->conclusion && !text::is_blank(*fm->conclusion)) r.conclusion = std::move(fm->conclusion);
-  r.notes = note_body_after_front_matter(note);
+  r.notes = body_unless_placeholder(note, r.title);
   r.custom_fields = std::move(fm->custom_fields);
   r.custom_fields.erase("type");
   return r;

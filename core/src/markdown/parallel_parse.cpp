@@ -54,9 +54,10 @@ std::string report_path(const fs::path& path) {
   return rel;
 }
 
-// " at line L column C" at the end of a display text: the 0-based line.
+// The first " at line L column C" of an error text (the reader's own
+// position of the problem): the 0-based line.
 std::optional<std::uint64_t> line_of_message(std::string_view message) {
-  std::size_t at = message.rfind(" at line ");
+  std::size_t at = message.find(" at line ");
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = message.substr(at + 9);
   std::uint64_t line = 0;
@@ -113,9 +114,10 @@ std::string note_file_stem(const fs::path& path) {
 
 NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
   NoteProblem p;
-  if (error.mark) p.line = note_line(block, error.mark->line);
-  p.rel = report_path(path);
   p.reason = error.display();
+  // Syntax errors carry their position in the text only.
+  p.line = note_line(block, error.mark ? std::optional<std::uint64_t>(error.mark->line) : line_of_message(p.reason));
+  p.rel = report_path(path);
   return p;
 }
 
