@@ -146,7 +146,7 @@ std::optional<std::string> PlainWordIterator::next() {
   if (pos_ >= words_.size()) return std::nullopt;
   std::string w(words_[pos_++]);
   w.erase(std::remove(w.begin(), w.end(), '.'), w.end());
-  return lower_word(w);
+  return text::to_lower(w);
 }
 
 std::optional<std::string> next_plain_word(PlainWordIterator& it) { return it.next(); }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text.hpp"
 #include "dates/date_tokens.hpp"
 
 namespace corvane {
@@ -52,7 +53,7 @@ std::optional<std::uint8_t> parse_month_name(std::string_view word) {
   if (word.empty()) return std::nullopt;
   // No month form is longer than 13 bytes in UTF-8; skip case mapping of long words.
   if (word.size() > 40) return std::nullopt;
-  const std::string up = upper_word(word);
+  const std::string up = text::to_upper(word);
   for (const auto& f : kEnglish) {
     if (f.word == up) return f.month;
   }

@@ -24,22 +24,17 @@ bool is_ascii(std::string_view w) {
 
 }  // namespace
 
-std::string lower_word(std::string_view word) {
-  if (!is_ascii(word)) return text::to_lower(word);
-  std::string out(word);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::optional<std::uint8_t> parse_day_number(std::string_view w) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  if (w.empty() || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  unsigned v = 0;
+  for (char c : w) {
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 255) return std::nullopt;  // read as an 8-bit number
   }
-  return out;
-}
-
-std::string upper_word(std::string_view word) {
-  if (!is_ascii(word)) return text::to_upper(word);
-  std::string out(word);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  if (v < 1 || v > 31) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
 }
 
 std::string alnum_upper(std::string_view word) {
@@ -72,7 +67,7 @@ bool is_date_token(std::string_view word, const std::vector<std::string>& words)
   if (std::find(kTokenWords.begin(), kTokenWords.end(), up) != kTokenWords.end()) return true;
   std::string_view w = word;
   while (!w.empty() && w.back() == '.') w.remove_suffix(1);
-  const std::string lower = lower_word(w);
+  const std::string lower = text::to_lower(w);
   return std::binary_search(words.begin(), words.end(), lower);
 }
 
