@@ -26,13 +26,6 @@ constexpr const char* kTarget = "corvane_core::markdown::reader";
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 
-std::optional<FileTime> modified_time(const fs::path& path) {
-  std::error_code ec;
-  auto t = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return t;
-}
-
 template <class Record>
 struct KindEntry {
   std::string stem;
@@ -51,7 +44,7 @@ std::vector<KindEntry<Record>> read_kind_folder(const fs::path& vault, std::stri
     if (!record) continue;
     auto rel = vault_relative_slash_path(vault, path);
     if (!rel) continue;
-    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), modified_time(path)});
+    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), file->modified});
   }
   return entries;
 }
