@@ -1,0 +1,13 @@
+#pragma once
+// Private to the toolkit: paints a draw list with QPainter.
+#include <QImage>
+#include <QPainter>
+
+#include "tk/draw.hpp"
+
+namespace tk::qt {
+
+void paint(QPainter& painter, const DrawList& list);
+QImage decode(const ImageHandle& handle);
+
+}  // namespace tk::qt

@@ -1,0 +1,372 @@
+#include "tk/application.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cstdlib>
+
+#include "internal/qt_paint.hpp"
+#include "tk/platform.hpp"
+#include "tk/runtime.hpp"
+#include "tk/text.hpp"
+
+namespace tk {
+
+Application::Application(Boot boot, Update update, View view)
+    : boot_(std::move(boot)), update_(std::move(update)), view_(std::move(view)) {}
+
+Application application(Application::Boot boot, Application::Update update, Application::View view) {
+  return Application(std::move(boot), std::move(update), std::move(view));
+}
+
+namespace {
+
+class SystemClipboard : public Clipboard {
+ public:
+  std::string read() override { return QGuiApplication::clipboard()->text().toStdString(); }
+  void write(std::string t) override { QGuiApplication::clipboard()->setText(QString::fromStdString(t)); }
+};
+
+NamedKey named_key(int k) {
+  switch (k) {
+    case Qt::Key_F1: return NamedKey::F1;
+    case Qt::Key_F2: return NamedKey::F2;
+    case Qt::Key_F3: return NamedKey::F3;
+    case Qt::Key_F4: return NamedKey::F4;
+    case Qt::Key_F5: return NamedKey::F5;
+    case Qt::Key_F6: return NamedKey::F6;
+    case Qt::Key_F7: return NamedKey::F7;
+    case Qt::Key_F8: return NamedKey::F8;
+    case Qt::Key_F9: return NamedKey::F9;
+    case Qt::Key_F10: return NamedKey::F10;
+    case Qt::Key_F11: return NamedKey::F11;
+    case Qt::Key_F12: return NamedKey::F12;
+    case Qt::Key_Escape: return NamedKey::Escape;
+    case Qt::Key_Up: return NamedKey::ArrowUp;
+    case Qt::Key_Down: return NamedKey::ArrowDown;
+    case Qt::Key_Left: return NamedKey::ArrowLeft;
+    case Qt::Key_Right: return NamedKey::ArrowRight;
+    case Qt::Key_Home: return NamedKey::Home;
+    case Qt::Key_End: return NamedKey::End;
+    case Qt::Key_PageUp: return NamedKey::PageUp;
+    case Qt::Key_PageDown: return NamedKey::PageDown;
+    case Qt::Key_Delete: return NamedKey::Delete;
+    case Qt::Key_Insert: return NamedKey::Insert;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return NamedKey::Tab;
+    case Qt::Key_Space: return NamedKey::Space;
+    case Qt::Key_Return: case Qt::Key_Enter: return NamedKey::Enter;
+    case Qt::Key_Backspace: return NamedKey::Backspace;
+    case Qt::Key_Shift: return NamedKey::Shift;
+    case Qt::Key_Control: return NamedKey::Control;
+    case Qt::Key_Alt: return NamedKey::Alt;
+    case Qt::Key_Meta: return NamedKey::Super;
+    default: return NamedKey::None;
+  }
+}
+
+Modifiers modifiers(Qt::KeyboardModifiers m) {
+  Modifiers out;
+  if (m & Qt::ShiftModifier) out.bits |= Modifiers::kShift;
+  if (m & Qt::ControlModifier) out.bits |= Modifiers::kControl;
+  if (m & Qt::AltModifier) out.bits |= Modifiers::kAlt;
+  if (m & Qt::MetaModifier) out.bits |= Modifiers::kLogo;
+  return out;
+}
+
+MouseButton button(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    case Qt::BackButton: return MouseButton::Back;
+    case Qt::ForwardButton: return MouseButton::Forward;
+    default: return MouseButton::Left;
+  }
+}
+
+Qt::CursorShape shape(Interaction i) {
+  switch (i) {
+    case Interaction::Pointer: return Qt::PointingHandCursor;
+    case Interaction::Grab: return Qt::OpenHandCursor;
+    case Interaction::Grabbing: return Qt::ClosedHandCursor;
+    case Interaction::Text: return Qt::IBeamCursor;
+    case Interaction::Crosshair: return Qt::CrossCursor;
+    case Interaction::ResizeHorizontal: return Qt::SizeHorCursor;
+    case Interaction::ResizeVertical: return Qt::SizeVerCursor;
+    case Interaction::NotAllowed: return Qt::ForbiddenCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+QString filter_string(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const auto& f : filters) {
+    QStringList pats;
+    for (const auto& e : f.extensions) pats << QString::fromStdString("*." + e);
+    parts << QString::fromStdString(f.name) + " (" + pats.join(' ') + ")";
+  }
+  return parts.join(";;");
+}
+
+class Window;
+
+// Window and dialog requests, answered on the GUI thread.
+class WindowHost : public InterfaceHost {
+ public:
+  WindowHost(UserInterface& ui, Clipboard* cb, QWindow* w, const float* scale)
+      : InterfaceHost(ui, cb), window_(w), scale_(scale) {}
+  void window(const task::Window& op, Sink& out) override {
+    using O = task::Window::Op;
+    switch (op.op) {
+      case O::Resize:
+        window_->resize(int(std::lround(op.size.width * *scale_)), int(std::lround(op.size.height * *scale_)));
+        break;
+      case O::Maximize: op.flag ? window_->showMaximized() : window_->showNormal(); break;
+      case O::Size: if (op.on_size) out.send(op.on_size(ui_.window_size())); break;
+      case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(float(window_->devicePixelRatio()))); break;
+      case O::MonitorSize:
+        if (op.on_monitor) {
+          QScreen* s = window_->screen();
+          out.send(op.on_monitor(s ? std::optional<Size>(Size{float(s->size().width()), float(s->size().height())}) : std::nullopt));
+        }
+        break;
+      case O::IsMaximized:
+        if (op.on_flag) out.send(op.on_flag(window_->windowStates() & Qt::WindowMaximized));
+        break;
+      case O::Close: window_->close(); break;
+    }
+  }
+  void dialog(const task::Dialog& op, Sink& out) override {
+    // Dialogs open after the current update returns; jobs keep running meanwhile.
+    QTimer::singleShot(0, window_, [op, &out] {
+      std::vector<std::filesystem::path> result;
+      QString title = QString::fromStdString(op.options.title);
+      QString dir = QString::fromStdString(op.options.directory.string());
+      QString filter = filter_string(op.options.filters);
+      switch (op.kind) {
+        case task::Dialog::Kind::OpenFiles:
+          if (op.options.multiple) {
+            for (const auto& f : QFileDialog::getOpenFileNames(nullptr, title, dir, filter)) result.emplace_back(f.toStdString());
+          } else if (auto f = QFileDialog::getOpenFileName(nullptr, title, dir, filter); !f.isEmpty()) {
+            result.emplace_back(f.toStdString());
+          }
+          break;
+        case task::Dialog::Kind::SaveFile: {
+          QString start = dir.isEmpty() ? QString::fromStdString(op.options.file_name)
+                                        : dir + "/" + QString::fromStdString(op.options.file_name);
+          if (auto f = QFileDialog::getSaveFileName(nullptr, title, start, filter); !f.isEmpty()) result.emplace_back(f.toStdString());
+          break;
+        }
+        case task::Dialog::Kind::Folder:
+          if (auto f = QFileDialog::getExistingDirectory(nullptr, title, dir); !f.isEmpty()) result.emplace_back(f.toStdString());
+          break;
+      }
+      if (op.on_result) out.send(op.on_result(std::move(result)));
+    });
+  }
+
+ private:
+  QWindow* window_;
+  const float* scale_;
+};
+
+class Window : public QRasterWindow {
+ public:
+  explicit Window(Application::Update update, Application::View view, std::function<Subscription()> subs,
+                  std::function<std::string()> title, std::function<Theme()> theme, std::function<float()> scale,
+                  Size size)
+      : scale_fn_(std::move(scale)), update_(std::move(update)), view_(std::move(view)), subs_(std::move(subs)), title_(std::move(title)),
+        theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this, &scale_),
+        runtime_(0, [this] { QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection); }) {
+    frame_timer_.setInterval(16);
+    QObject::connect(&frame_timer_, &QTimer::timeout, [this] {
+      runtime_.tick_frames(Clock::now());
+      dispatch(event::FrameTick{Clock::now()});
+    });
+  }
+  ~Window() override { frame_timer_.stop(); }
+
+  void start(Task boot) {
+    runtime_.spawn(std::move(boot), &host_);
+    refresh();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // Widgets may answer the redraw (a canvas reporting its size); their messages run after this paint.
+    auto out = ui_.dispatch(event::RedrawRequested{Clock::now()}, &clipboard_);
+    for (auto& m : out.messages) runtime_.post(std::move(m));
+    DrawList list;
+    ui_.draw(list, theme_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    Color bg = theme_.palette().background;
+    p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
+    p.scale(scale_, scale_);
+    qt::paint(p, list);
+  }
+  void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
+  Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }
+  Point logical(QPointF p) const { return {float(p.x()) / scale_, float(p.y()) / scale_}; }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    dispatch(event::CursorMoved{logical(e->position())});
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    dispatch(event::CursorMoved{logical(e->position())});
+    dispatch(event::ButtonPressed{button(e->button())});
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    dispatch(event::CursorMoved{logical(e->position())});
+    dispatch(event::ButtonReleased{button(e->button())});
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (!e->pixelDelta().isNull())
+      dispatch(event::WheelScrolled{{float(e->pixelDelta().x()) / scale_, float(e->pixelDelta().y()) / scale_}, true});
+    else
+      dispatch(event::WheelScrolled{{float(e->angleDelta().x()) / 120.f, float(e->angleDelta().y()) / 120.f}, false});
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    Key key;
+    key.named = named_key(e->key());
+    if (key.named == NamedKey::None) {
+      // The character without modifiers, lower case, so shortcuts match "c" whatever the shift state.
+      char32_t code = char32_t(e->key());
+      QString t = e->key() >= 0x20 && e->key() < 0x110000 ? QString::fromUcs4(&code, 1).toLower() : e->text();
+      key.character = t.toStdString();
+    }
+    Modifiers mods = modifiers(e->modifiers());
+    std::string text = (mods.control() || mods.alt()) ? std::string() : e->text().toStdString();
+    if (e->key() == Qt::Key_Backtab) mods.bits |= Modifiers::kShift;
+    if (mods != last_mods_) { last_mods_ = mods; dispatch(event::ModifiersChanged{mods}); }
+    dispatch(event::KeyPressed{key, mods, text, e->isAutoRepeat()});
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    Key key;
+    key.named = named_key(e->key());
+    Modifiers mods = modifiers(e->modifiers());
+    if (mods != last_mods_) { last_mods_ = mods; dispatch(event::ModifiersChanged{mods}); }
+    dispatch(event::KeyReleased{key, mods});
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Leave) { dispatch(event::CursorLeft{}); }
+    if (e->type() == QEvent::InputMethodQuery) {
+      auto* q = static_cast<QInputMethodQueryEvent*>(e);
+      if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, ui_.text_focused());
+      q->accept();
+      return true;
+    }
+    if (e->type() == QEvent::InputMethod) {
+      auto* im = static_cast<QInputMethodEvent*>(e);
+      if (!im->commitString().isEmpty()) dispatch(event::ImeCommit{im->commitString().toStdString()});
+      return true;
+    }
+    if (e->type() == QEvent::FocusIn) dispatch(event::WindowFocused{true});
+    if (e->type() == QEvent::FocusOut) dispatch(event::WindowFocused{false});
+    return QRasterWindow::event(e);
+  }
+
+ private:
+  void dispatch(const Event& ev) {
+    auto out = ui_.dispatch(ev, &clipboard_);
+    runtime_.broadcast(ev, out.status);
+    for (auto& m : out.messages) runtime_.post(std::move(m));
+    setCursor(QCursor(shape(ui_.mouse_interaction())));
+    if (out.redraw) update();
+    if (ui_.text_focused() != ime_on_) {
+      ime_on_ = ui_.text_focused();
+      QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
+  }
+
+  // Runs every queued message through update, then rebuilds the view once.
+  void pump() {
+    bool any = false;
+    for (int round = 0; round < 64; ++round) {
+      auto ms = runtime_.drain();
+      if (ms.empty()) break;
+      any = true;
+      for (auto& m : ms) runtime_.spawn(update_(std::move(m)), &host_);
+    }
+    if (any) refresh();
+  }
+
+  void refresh() {
+    if (theme_fn_) theme_ = theme_fn_();
+    if (scale_fn_) {
+      float s = scale_fn_();
+      if (s > 0.05f && s < 20.f && s != scale_) {
+        scale_ = s;
+        ui_.resize(logical_size());
+      }
+    }
+    ui_.rebuild(view_());
+    if (subs_) runtime_.track(subs_());
+    if (title_) setTitle(QString::fromStdString(title_()));
+    bool frames = runtime_.wants_frames();
+    if (frames && !frame_timer_.isActive()) frame_timer_.start();
+    if (!frames && frame_timer_.isActive()) frame_timer_.stop();
+    setCursor(QCursor(shape(ui_.mouse_interaction())));
+    update();
+  }
+
+  std::function<float()> scale_fn_;
+  float scale_ = 1;
+  Application::Update update_;
+  Application::View view_;
+  std::function<Subscription()> subs_;
+  std::function<std::string()> title_;
+  std::function<Theme()> theme_fn_;
+  Theme theme_ = Theme::light();
+  SystemClipboard clipboard_;
+  UserInterface ui_;
+  WindowHost host_;
+  QTimer frame_timer_;
+  bool ime_on_ = false;
+  Modifiers last_mods_;
+  Runtime runtime_;
+};
+
+}  // namespace
+
+std::expected<void, std::string> Application::run() {
+  if (!QCoreApplication::instance()) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if ((!qpa || !*qpa) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      return std::unexpected(std::string("no display to open a window on"));
+  }
+  init_platform(false);
+  for (const auto& f : fonts_) register_font(f);
+  set_default_font_family(default_font_);
+  Window w(update_, view_, subscription_, title_, theme_, scale_, window_.size);
+  w.resize(int(window_.size.width), int(window_.size.height));
+  if (window_.min_size) w.setMinimumSize(QSize(int(window_.min_size->width), int(window_.min_size->height)));
+  if (window_.max_size) w.setMaximumSize(QSize(int(window_.max_size->width), int(window_.max_size->height)));
+  if (!window_.resizable) {
+    w.setMinimumSize(w.size());
+    w.setMaximumSize(w.size());
+  }
+  if (!window_.decorations) w.setFlag(Qt::FramelessWindowHint, true);
+  if (window_.icon && window_.icon->width > 0) {
+    const auto& ic = *window_.icon;
+    QImage img(ic.rgba.data(), int(ic.width), int(ic.height), int(ic.width) * 4, QImage::Format_RGBA8888);
+    if (ic.rgba.size() >= std::size_t(ic.width) * ic.height * 4) w.setIcon(QIcon(QPixmap::fromImage(img.copy())));
+  }
+  Task boot = boot_ ? boot_() : Task::none();
+  w.start(std::move(boot));
+  if (window_.visible) w.show();
+  if (!w.handle() && window_.visible) return std::unexpected(std::string("the window could not be created"));
+  QApplication::exec();
+  return {};
+}
+
+}  // namespace tk

@@ -1,0 +1,64 @@
+#pragma once
+// The windowed application: state lives with the application's own functions;
+// the toolkit runs the loop of update, view and redraw.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tk/subscription.hpp"
+#include "tk/task.hpp"
+#include "tk/theme.hpp"
+#include "tk/widget.hpp"
+
+namespace tk {
+
+struct WindowIcon {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+struct WindowSettings {
+  Size size{1024, 768};
+  std::optional<Size> min_size, max_size;
+  bool resizable = true;
+  bool decorations = true;
+  bool visible = true;
+  std::optional<WindowIcon> icon;
+};
+
+class Application {
+ public:
+  using Boot = std::function<Task()>;
+  using Update = std::function<Task(Message)>;
+  using View = std::function<Element()>;
+  Application(Boot boot, Update update, View view);
+  Application& subscription(std::function<Subscription()> f) { subscription_ = std::move(f); return *this; }
+  Application& title(std::function<std::string()> f) { title_ = std::move(f); return *this; }
+  Application& theme(std::function<Theme()> f) { theme_ = std::move(f); return *this; }
+  // Logical pixels per window pixel on top of the screen's own ratio (interface zoom).
+  Application& scale_factor(std::function<float()> f) { scale_ = std::move(f); return *this; }
+  Application& font(std::vector<std::uint8_t> bytes) { fonts_.push_back(std::move(bytes)); return *this; }
+  Application& default_font(std::string family) { default_font_ = std::move(family); return *this; }
+  Application& window(WindowSettings s) { window_ = std::move(s); return *this; }
+  // Runs until the window closes. An error when the window could not be made.
+  std::expected<void, std::string> run();
+
+ private:
+  Boot boot_;
+  Update update_;
+  View view_;
+  std::function<Subscription()> subscription_;
+  std::function<std::string()> title_;
+  std::function<Theme()> theme_;
+  std::function<float()> scale_;
+  std::vector<std::vector<std::uint8_t>> fonts_;
+  std::string default_font_ = "Inter";
+  WindowSettings window_;
+};
+
+Application application(Application::Boot boot, Application::Update update, Application::View view);
+
+}  // namespace tk

@@ -1,0 +1,52 @@
+#pragma once
+// Image and vector-image handles. Each handle has a process-wide identity so
+// the painter can cache its decoded form.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace tk {
+
+class ImageHandle {
+ public:
+  enum class Kind : std::uint8_t { Path, Bytes, Rgba };
+  struct Data {
+    std::uint64_t id = 0;
+    Kind kind = Kind::Path;
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;  // encoded bytes, or RGBA pixels
+    std::uint32_t width = 0, height = 0;
+  };
+  ImageHandle() = default;
+  static ImageHandle from_path(std::filesystem::path path);
+  static ImageHandle from_bytes(std::vector<std::uint8_t> encoded);
+  // RGBA, 8 bits per channel, rows top to bottom; any thread may make one.
+  static ImageHandle from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+  std::uint64_t id() const { return data_ ? data_->id : 0; }
+  const Data* data() const { return data_.get(); }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  std::shared_ptr<const Data> data_;
+};
+
+class SvgHandle {
+ public:
+  SvgHandle() = default;
+  static SvgHandle from_memory(std::vector<std::uint8_t> bytes);
+  static SvgHandle from_path(std::filesystem::path path);
+  std::uint64_t id() const { return data_ ? data_->id : 0; }
+  const ImageHandle::Data* data() const { return data_.get(); }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  std::shared_ptr<const ImageHandle::Data> data_;
+};
+
+// Natural size of an image (decodes the header); 0×0 when unreadable.
+struct ImageSize { std::uint32_t width = 0, height = 0; };
+ImageSize image_dimensions(const ImageHandle& h);
+ImageSize svg_dimensions(const SvgHandle& h);
+
+}  // namespace tk

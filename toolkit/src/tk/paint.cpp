@@ -1,0 +1,443 @@
+#include <QBuffer>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "internal/qt_paint.hpp"
+#include "internal/qt_text.hpp"
+
+namespace tk::qt {
+
+namespace {
+QColor qcolor(Color c) {
+  return QColor::fromRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                          std::clamp(c.a, 0.f, 1.f));
+}
+QPointF qp(Point p) { return {p.x, p.y}; }
+QRectF qr(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+void add_rounded_rect(QPainterPath& path, const Rect& r, const Radius& rad) {
+  float lim = std::min(r.width, r.height) / 2;
+  float tl = std::min(rad.top_left, lim), tr = std::min(rad.top_right, lim);
+  float br = std::min(rad.bottom_right, lim), bl = std::min(rad.bottom_left, lim);
+  if (tl <= 0 && tr <= 0 && br <= 0 && bl <= 0) { path.addRect(qr(r)); return; }
+  path.moveTo(r.x + tl, r.y);
+  path.lineTo(r.right() - tr, r.y);
+  if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.y, 2 * tr, 2 * tr), 90, -90);
+  path.lineTo(r.right(), r.bottom() - br);
+  if (br > 0) path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+  path.lineTo(r.x + bl, r.bottom());
+  if (bl > 0) path.arcTo(QRectF(r.x, r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+  path.lineTo(r.x, r.y + tl);
+  if (tl > 0) path.arcTo(QRectF(r.x, r.y, 2 * tl, 2 * tl), 180, -90);
+  path.closeSubpath();
+}
+
+QBrush brush_for(const Background& bg, const Rect& r) {
+  if (bg.kind == Background::Kind::Solid) return QBrush(qcolor(bg.color));
+  if (bg.kind == Background::Kind::Gradient) {
+    // The gradient line runs through the centre at the given angle, across the whole rectangle.
+    float a = bg.gradient.angle_radians;
+    float dx = std::cos(a), dy = std::sin(a);
+    float half = (std::abs(dx) * r.width + std::abs(dy) * r.height) / 2;
+    Point c = r.center();
+    QLinearGradient g(QPointF(c.x - dx * half, c.y - dy * half), QPointF(c.x + dx * half, c.y + dy * half));
+    for (const auto& s : bg.gradient.stops) g.setColorAt(std::clamp(s.offset, 0.f, 1.f), qcolor(s.color));
+    return QBrush(g);
+  }
+  return QBrush(Qt::NoBrush);
+}
+
+QPainterPath to_qpath(const Path& path, FillRule rule) {
+  QPainterPath p;
+  p.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  for (const auto& cmd : path.commands()) {
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, Path::MoveTo>) p.moveTo(qp(c.p));
+          else if constexpr (std::is_same_v<T, Path::LineTo>) p.lineTo(qp(c.p));
+          else if constexpr (std::is_same_v<T, Path::QuadTo>) p.quadTo(qp(c.c), qp(c.p));
+          else if constexpr (std::is_same_v<T, Path::CubicTo>) p.cubicTo(qp(c.c1), qp(c.c2), qp(c.p));
+          else if constexpr (std::is_same_v<T, Path::Arc>) {
+            // Qt measures angles counter-clockwise in degrees; ours run clockwise (y down) in radians.
+            QRectF box(c.center.x - c.radius, c.center.y - c.radius, 2 * c.radius, 2 * c.radius);
+            double start = -c.start * 180.0 / M_PI, sweep = -(c.end - c.start) * 180.0 / M_PI;
+            QPointF first(c.center.x + c.radius * std::cos(c.start), c.center.y + c.radius * std::sin(c.start));
+            if (p.elementCount() == 0) p.moveTo(first);
+            else p.lineTo(first);
+            p.arcTo(box, start, sweep);
+          } else if constexpr (std::is_same_v<T, Path::Circle>) {
+            p.addEllipse(qp(c.center), c.radius, c.radius);
+          } else if constexpr (std::is_same_v<T, Path::RectangleCmd>) {
+            p.addRect(qr(c.r));
+          } else if constexpr (std::is_same_v<T, Path::RoundedRect>) {
+            add_rounded_rect(p, c.r, c.radius);
+          } else if constexpr (std::is_same_v<T, Path::Close>) {
+            p.closeSubpath();
+          }
+        },
+        cmd);
+  }
+  return p;
+}
+
+std::mutex g_image_mutex;
+std::unordered_map<std::uint64_t, QImage> g_images;
+
+struct SvgKey {
+  std::uint64_t id;
+  int w, h;
+  std::uint32_t tint;
+  bool operator==(const SvgKey&) const = default;
+};
+struct SvgKeyHash {
+  std::size_t operator()(const SvgKey& k) const {
+    return std::hash<std::uint64_t>{}(k.id) ^ (std::size_t(k.w) << 20) ^ (std::size_t(k.h) << 40) ^ k.tint;
+  }
+};
+std::unordered_map<SvgKey, QImage, SvgKeyHash> g_svgs;
+
+QImage render_svg(const SvgHandle& h, int w, int hgt, std::optional<Color> tint) {
+  const auto* d = h.data();
+  if (!d || w <= 0 || hgt <= 0) return {};
+  std::uint32_t tint_key = tint ? (qcolor(*tint).rgba() | 1u) : 0u;
+  SvgKey key{d->id, w, hgt, tint_key};
+  {
+    std::lock_guard lock(g_image_mutex);
+    if (auto it = g_svgs.find(key); it != g_svgs.end()) return it->second;
+  }
+  QSvgRenderer r;
+  if (d->kind == ImageHandle::Kind::Path) r.load(QString::fromStdString(d->path.string()));
+  else r.load(QByteArray(reinterpret_cast<const char*>(d->bytes.data()), qsizetype(d->bytes.size())));
+  QImage img(w, hgt, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  if (r.isValid()) {
+    QPainter p(&img);
+    r.render(&p);
+    if (tint) {
+      p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      p.fillRect(img.rect(), qcolor(*tint));
+    }
+  }
+  std::lock_guard lock(g_image_mutex);
+  if (g_svgs.size() > 512) g_svgs.clear();
+  g_svgs.emplace(key, img);
+  return img;
+}
+
+void paint_quad(QPainter& p, const op::Quad& q) {
+  const Rect& r = q.bounds;
+  if (r.width <= 0 || r.height <= 0) return;
+  if (q.shadow.color.a > 0) {
+    // A soft shadow: layered translucent outlines spread over the blur radius.
+    Rect sr = r.translated(q.shadow.offset);
+    int steps = std::max(1, int(std::ceil(q.shadow.blur / 2)));
+    for (int i = steps; i >= 1; --i) {
+      float grow = q.shadow.blur * float(i) / float(steps) / 2;
+      QPainterPath path;
+      Radius rad = q.border.radius;
+      add_rounded_rect(path, Rect(sr.x - grow, sr.y - grow, sr.width + 2 * grow, sr.height + 2 * grow),
+                       Radius(rad.top_left + grow, rad.top_right + grow, rad.bottom_right + grow, rad.bottom_left + grow));
+      Color c = q.shadow.color;
+      c.a = c.a / float(steps + 1);
+      p.fillPath(path, qcolor(c));
+    }
+    if (q.shadow.blur <= 0) {
+      QPainterPath path;
+      add_rounded_rect(path, sr, q.border.radius);
+      p.fillPath(path, qcolor(q.shadow.color));
+    }
+  }
+  QPainterPath path;
+  add_rounded_rect(path, r, q.border.radius);
+  if (q.background.kind != Background::Kind::None) {
+    if (q.border.radius.is_zero() && q.background.kind == Background::Kind::Solid)
+      p.fillRect(qr(r), qcolor(q.background.color));
+    else
+      p.fillPath(path, brush_for(q.background, r));
+  }
+  if (q.border.width > 0 && q.border.color.a > 0) {
+    float w = q.border.width;
+    QPainterPath inner;
+    Radius rad = q.border.radius;
+    auto shrink = [w](float v) { return std::max(0.f, v - w / 2); };
+    add_rounded_rect(inner, Rect(r.x + w / 2, r.y + w / 2, std::max(0.f, r.width - w), std::max(0.f, r.height - w)),
+                     Radius(shrink(rad.top_left), shrink(rad.top_right), shrink(rad.bottom_right), shrink(rad.bottom_left)));
+    QPen pen(qcolor(q.border.color), w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.strokePath(inner, pen);
+  }
+}
+
+void paint_text(QPainter& p, const op::Text& t) {
+  const TextPrimitive& tp = t.text;
+  if (tp.content.empty() || tp.color.a <= 0) return;
+  QString s = QString::fromUtf8(tp.content.data(), qsizetype(tp.content.size()));
+  s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(s, make_font(tp.font, tp.size));
+  std::vector<float> widths;
+  float max_w = tp.anchored ? kInfinity : tp.bounds.width;
+  float widest = lay_out(layout, tp, max_w, &widths);
+  float lh = tp.line_height.to_pixels(tp.size);
+  float total_h = float(layout.lineCount()) * lh;
+  float x = tp.bounds.x, y = tp.bounds.y;
+  float box_w = std::isinf(tp.bounds.width) ? widest : tp.bounds.width;
+  if (tp.anchored) {
+    x = tp.anchor.x - (tp.align_x == Alignment::Center ? widest / 2 : tp.align_x == Alignment::End ? widest : 0);
+    y = tp.anchor.y - (tp.align_y == Alignment::Center ? total_h / 2 : tp.align_y == Alignment::End ? total_h : 0);
+    box_w = widest;
+  } else if (!std::isinf(tp.bounds.height)) {
+    y += tp.align_y == Alignment::Center ? (tp.bounds.height - total_h) / 2
+         : tp.align_y == Alignment::End  ? tp.bounds.height - total_h
+                                         : 0;
+  }
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    QTextLine line = layout.lineAt(i);
+    float w = widths[std::size_t(i)];
+    float off = tp.align_x == Alignment::Center ? (box_w - w) / 2 : tp.align_x == Alignment::End ? box_w - w : 0;
+    line.setPosition(QPointF(off, line.position().y()));
+  }
+  p.setPen(qcolor(tp.color));
+  layout.draw(&p, QPointF(x, y));
+}
+
+void paint_image(QPainter& p, const op::Image& im) {
+  QImage img = decode(im.handle);
+  if (img.isNull() || im.bounds.width <= 0 || im.bounds.height <= 0) return;
+  p.save();
+  p.setOpacity(p.opacity() * std::clamp(im.opacity, 0.f, 1.f));
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!im.radius.is_zero()) {
+    QPainterPath clip;
+    add_rounded_rect(clip, im.bounds, im.radius);
+    p.setClipPath(clip, Qt::IntersectClip);
+  }
+  p.drawImage(qr(im.bounds), img);
+  p.restore();
+}
+
+void paint_svg(QPainter& p, const op::Svg& s) {
+  if (s.bounds.width <= 0 || s.bounds.height <= 0) return;
+  qreal scale = p.transform().m11();
+  if (scale <= 0) scale = 1;
+  QImage img = render_svg(s.handle, int(std::ceil(s.bounds.width * scale)), int(std::ceil(s.bounds.height * scale)), s.tint);
+  if (img.isNull()) return;
+  p.save();
+  p.setOpacity(p.opacity() * s.opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(qr(s.bounds), img);
+  p.restore();
+}
+
+QPen pen_for(const Stroke& s) {
+  QPen pen(qcolor(s.color), s.width);
+  pen.setCapStyle(s.cap == LineCap::Round ? Qt::RoundCap : s.cap == LineCap::Square ? Qt::SquareCap : Qt::FlatCap);
+  pen.setJoinStyle(s.join == LineJoin::Round ? Qt::RoundJoin : s.join == LineJoin::Bevel ? Qt::BevelJoin : Qt::MiterJoin);
+  if (!s.dash.empty() && s.width > 0) {
+    // Qt counts dashes in pen widths.
+    QList<qreal> pattern;
+    for (float d : s.dash) pattern.push_back(std::max(0.01f, d) / s.width);
+    if (pattern.size() % 2) pattern.append(pattern);
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(s.dash_offset / s.width);
+  }
+  return pen;
+}
+}  // namespace
+
+struct Layer {
+  std::weak_ptr<const DrawList> owner;
+  QImage image;
+  qreal scale = 1;
+};
+std::mutex g_layer_mutex;
+std::unordered_map<const DrawList*, Layer> g_layers;
+
+// A kept geometry is rasterised once per scale and then only copied.
+QImage layer_for(const Geometry& g, qreal scale) {
+  {
+    std::lock_guard lock(g_layer_mutex);
+    auto it = g_layers.find(g.get());
+    if (it != g_layers.end() && it->second.owner.lock() == g && it->second.scale == scale) return it->second.image;
+  }
+  Size sz = *g->layer;
+  QImage img(std::max(1, int(std::ceil(sz.width * scale))), std::max(1, int(std::ceil(sz.height * scale))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    paint(p, *g);
+  }
+  std::lock_guard lock(g_layer_mutex);
+  std::erase_if(g_layers, [](const auto& kv) { return kv.second.owner.expired(); });
+  g_layers[g.get()] = Layer{g, img, scale};
+  return img;
+}
+
+QImage decode(const ImageHandle& handle) {
+  const auto* d = handle.data();
+  if (!d) return {};
+  {
+    std::lock_guard lock(g_image_mutex);
+    if (auto it = g_images.find(d->id); it != g_images.end()) return it->second;
+  }
+  QImage img;
+  switch (d->kind) {
+    case ImageHandle::Kind::Path: img.load(QString::fromStdString(d->path.string())); break;
+    case ImageHandle::Kind::Bytes:
+      img.loadFromData(reinterpret_cast<const uchar*>(d->bytes.data()), qsizetype(d->bytes.size()));
+      break;
+    case ImageHandle::Kind::Rgba:
+      img = QImage(d->bytes.data(), int(d->width), int(d->height), int(d->width) * 4, QImage::Format_RGBA8888).copy();
+      break;
+  }
+  if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::lock_guard lock(g_image_mutex);
+  if (g_images.size() > 1024) g_images.clear();
+  g_images.emplace(d->id, img);
+  return img;
+}
+
+namespace {
+struct SpriteKey {
+  float radius, width;
+  QRgb fill, stroke;
+  float scale;
+  bool operator==(const SpriteKey&) const = default;
+};
+struct SpriteKeyHash {
+  std::size_t operator()(const SpriteKey& k) const {
+    std::size_t h = std::hash<float>{}(k.radius) ^ (std::hash<float>{}(k.width) << 1) ^ (std::hash<float>{}(k.scale) << 2);
+    return h ^ (std::size_t(k.fill) << 17) ^ std::size_t(k.stroke);
+  }
+};
+std::mutex g_sprite_mutex;
+std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
+
+// A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
+bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
+  auto* f = std::get_if<op::FillPath>(&a);
+  auto* s = std::get_if<op::StrokePath>(&b);
+  if (!f || !s || f->path.commands().size() != 1 || s->path.commands().size() != 1) return false;
+  if (f->fill.style.kind != Background::Kind::Solid || !s->stroke.dash.empty() || s->stroke.width <= 0) return false;
+  auto* c1 = std::get_if<Path::Circle>(&f->path.commands()[0]);
+  auto* c2 = std::get_if<Path::Circle>(&s->path.commands()[0]);
+  if (!c1 || !c2 || c1->center != c2->center || c1->radius != c2->radius) return false;
+  const QTransform& t = p.transform();
+  qreal scale = std::abs(t.m11());
+  if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
+    p.setPen(pen_for(s->stroke));
+    p.setBrush(qcolor(f->fill.style.color));
+    p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
+    return true;
+  }
+  // Many equal pins: draw the disc once into a sprite, then only copy it.
+  qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const float r = c1->radius + s->stroke.width / 2 + 1;
+  SpriteKey key{c1->radius, s->stroke.width, qcolor(f->fill.style.color).rgba(), qcolor(s->stroke.color).rgba(),
+                float(scale * dpr)};
+  QImage sprite;
+  {
+    std::lock_guard lock(g_sprite_mutex);
+    if (auto it = g_sprites.find(key); it != g_sprites.end()) sprite = it->second;
+  }
+  if (sprite.isNull()) {
+    int side = int(std::ceil(2 * r * key.scale));
+    sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.scale(key.scale, key.scale);
+    sp.setPen(pen_for(s->stroke));
+    sp.setBrush(qcolor(f->fill.style.color));
+    sp.drawEllipse(QPointF(r, r), c1->radius, c1->radius);
+    sp.end();
+    std::lock_guard lock(g_sprite_mutex);
+    if (g_sprites.size() > 256) g_sprites.clear();
+    g_sprites.emplace(key, sprite);
+  }
+  p.drawImage(QRectF(c1->center.x - r, c1->center.y - r, 2 * r, 2 * r), sprite);
+  return true;
+}
+}  // namespace
+
+void paint(QPainter& p, const DrawList& list) {
+  const auto& ops = list.ops();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
+    const auto& o = ops[i];
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, op::Quad>) paint_quad(p, x);
+          else if constexpr (std::is_same_v<T, op::Text>) paint_text(p, x);
+          else if constexpr (std::is_same_v<T, op::Image>) paint_image(p, x);
+          else if constexpr (std::is_same_v<T, op::Svg>) paint_svg(p, x);
+          else if constexpr (std::is_same_v<T, op::PushClip>) {
+            p.save();
+            p.setClipRect(qr(x.bounds), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+          } else if constexpr (std::is_same_v<T, op::PopClip> || std::is_same_v<T, op::PopTransform>) {
+            p.restore();
+          } else if constexpr (std::is_same_v<T, op::PushTransform>) {
+            p.save();
+          } else if constexpr (std::is_same_v<T, op::Translate>) {
+            p.translate(x.v.x, x.v.y);
+          } else if constexpr (std::is_same_v<T, op::Rotate>) {
+            p.rotate(x.radians * 180.0 / M_PI);
+          } else if constexpr (std::is_same_v<T, op::Scale>) {
+            p.scale(x.x, x.y);
+          } else if constexpr (std::is_same_v<T, op::FillPath>) {
+            if (x.path.commands().size() == 1 && x.fill.style.kind == Background::Kind::Solid) {
+              if (auto* c = std::get_if<Path::Circle>(&x.path.commands()[0])) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(qcolor(x.fill.style.color));
+                p.drawEllipse(qp(c->center), c->radius, c->radius);
+                return;
+              }
+              if (auto* r = std::get_if<Path::RectangleCmd>(&x.path.commands()[0])) {
+                p.fillRect(qr(r->r), qcolor(x.fill.style.color));
+                return;
+              }
+            }
+            QPainterPath qpath = to_qpath(x.path, x.fill.rule);
+            QRectF br = qpath.boundingRect();
+            p.fillPath(qpath, brush_for(x.fill.style, Rect(float(br.x()), float(br.y()), float(br.width()), float(br.height()))));
+          } else if constexpr (std::is_same_v<T, op::StrokePath>) {
+            if (x.stroke.width <= 0) return;
+            if (x.path.commands().size() == 1 && x.stroke.dash.empty()) {
+              if (auto* c = std::get_if<Path::Circle>(&x.path.commands()[0])) {
+                p.setPen(pen_for(x.stroke));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(qp(c->center), c->radius, c->radius);
+                return;
+              }
+            }
+            p.strokePath(to_qpath(x.path, FillRule::NonZero), pen_for(x.stroke));
+          } else if constexpr (std::is_same_v<T, op::DrawGeometry>) {
+            if (!x.geometry) return;
+            p.save();
+            if (!std::isinf(x.clip.width)) p.setClipRect(qr(x.clip), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.translate(x.translation.x, x.translation.y);
+            qreal scale = std::abs(p.transform().m11()) * (p.device() ? p.device()->devicePixelRatioF() : 1.0);
+            if (x.geometry->layer && !p.transform().isRotating() && scale > 0) {
+              QImage img = layer_for(x.geometry, scale);
+              p.drawImage(QRectF(0, 0, x.geometry->layer->width, x.geometry->layer->height), img);
+            } else {
+              paint(p, *x.geometry);
+            }
+            p.restore();
+          }
+        },
+        o);
+  }
+}
+
+}  // namespace tk::qt

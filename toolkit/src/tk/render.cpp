@@ -1,0 +1,93 @@
+#include "tk/render.hpp"
+
+#include <QImage>
+#include <QPainter>
+
+#include "internal/qt_paint.hpp"
+#include "tk/platform.hpp"
+
+namespace tk {
+
+Color Snapshot::pixel(std::uint32_t x, std::uint32_t y) const {
+  if (x >= width || y >= height) return Color::transparent;
+  const std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+  return Color::rgb8(p[0], p[1], p[2], p[3] / 255.f);
+}
+
+Color Snapshot::at(Point logical, float scale) const {
+  return pixel(std::uint32_t(logical.x * scale), std::uint32_t(logical.y * scale));
+}
+
+namespace {
+Snapshot to_snapshot(const QImage& img) {
+  QImage rgba = img.convertToFormat(QImage::Format_RGBA8888);
+  Snapshot s;
+  s.width = std::uint32_t(rgba.width());
+  s.height = std::uint32_t(rgba.height());
+  s.rgba.resize(std::size_t(s.width) * s.height * 4);
+  for (std::uint32_t y = 0; y < s.height; ++y)
+    std::memcpy(&s.rgba[std::size_t(y) * s.width * 4], rgba.constScanLine(int(y)), std::size_t(s.width) * 4);
+  return s;
+}
+
+template <class F>
+Snapshot paint_into(Size size, Color background, float scale, F&& body) {
+  int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(QColor::fromRgbF(background.r, background.g, background.b, background.a));
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    body(p);
+  }
+  return to_snapshot(img);
+}
+}  // namespace
+
+Snapshot render_list(const DrawList& list, Size size, Color background, float scale) {
+  return paint_into(size, background, scale, [&](QPainter& p) { qt::paint(p, list); });
+}
+
+Snapshot render(const UserInterface& ui, const Theme& theme, float scale) {
+  DrawList list;
+  ui.draw(list, theme);
+  return render_list(list, ui.window_size(), theme.palette().background, scale);
+}
+
+Snapshot render_element(Element root, Size size, const Theme& theme, float scale) {
+  UserInterface ui(size);
+  ui.rebuild(std::move(root));
+  return render(ui, theme, scale);
+}
+
+struct Surface::Impl {
+  QImage image;
+  float scale;
+};
+
+Surface::Surface(Size size, float scale) : impl_(std::make_unique<Impl>()) {
+  impl_->scale = scale;
+  impl_->image = QImage(std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale))),
+                        QImage::Format_ARGB32_Premultiplied);
+}
+Surface::~Surface() = default;
+
+void Surface::paint(const DrawList& list, Color bg) {
+  impl_->image.fill(QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
+  QPainter p(&impl_->image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.scale(impl_->scale, impl_->scale);
+  qt::paint(p, list);
+}
+
+Snapshot Surface::snapshot() const { return to_snapshot(impl_->image); }
+
+bool save_png(const Snapshot& s, const std::filesystem::path& path) {
+  QImage img(s.rgba.data(), int(s.width), int(s.height), int(s.width) * 4, QImage::Format_RGBA8888);
+  return img.save(QString::fromStdString(path.string()), "PNG");
+}
+
+}  // namespace tk

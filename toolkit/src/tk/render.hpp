@@ -1,0 +1,42 @@
+#pragma once
+// Offscreen rendering of an interface or any element tree to pixels and PNG.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tk/theme.hpp"
+#include "tk/user_interface.hpp"
+
+namespace tk {
+
+struct Snapshot {
+  std::uint32_t width = 0, height = 0;  // physical pixels
+  std::vector<std::uint8_t> rgba;       // straight alpha, rows top to bottom
+  Color pixel(std::uint32_t x, std::uint32_t y) const;
+  // The pixel at a logical point for a snapshot taken at `scale`.
+  Color at(Point logical, float scale = 1) const;
+};
+
+// Paints the interface over the theme's background at `scale` physical pixels per logical pixel.
+Snapshot render(const UserInterface& ui, const Theme& theme, float scale = 1);
+Snapshot render_element(Element root, Size size, const Theme& theme, float scale = 1);
+Snapshot render_list(const DrawList& list, Size size, Color background, float scale = 1);
+// A reusable offscreen target, like a window's backing store.
+class Surface {
+ public:
+  Surface(Size size, float scale = 1);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  void paint(const DrawList& list, Color background);
+  Snapshot snapshot() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+bool save_png(const Snapshot& snapshot, const std::filesystem::path& path);
+
+}  // namespace tk

@@ -1,0 +1,73 @@
+#pragma once
+// Runs tasks and subscriptions: a pool of worker threads for jobs, a timer
+// thread, stream threads, and one queue of messages for the GUI thread.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tk/subscription.hpp"
+#include "tk/task.hpp"
+#include "tk/user_interface.hpp"
+
+namespace tk {
+
+// What runs on the GUI thread: widget, window, clipboard and dialog actions.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual void widget(const task::Widget& op) = 0;
+  virtual void window(const task::Window& op, Sink& out) = 0;
+  virtual void clipboard_write(const std::string& text) = 0;
+  virtual void dialog(const task::Dialog& op, Sink& out) = 0;
+};
+
+// Applies widget operations to an interface; window and dialog requests answer
+// with fixed values (the headless host of tests).
+class InterfaceHost : public Host {
+ public:
+  explicit InterfaceHost(UserInterface& ui, Clipboard* clipboard = nullptr) : ui_(ui), clipboard_(clipboard) {}
+  void widget(const task::Widget& op) override;
+  void window(const task::Window& op, Sink& out) override;
+  void clipboard_write(const std::string& text) override { if (clipboard_) clipboard_->write(text); }
+  void dialog(const task::Dialog& op, Sink& out) override;
+  std::vector<std::filesystem::path> dialog_answer;  // what a dialog "chooses"
+
+ protected:
+  UserInterface& ui_;
+  Clipboard* clipboard_;
+};
+
+class Runtime {
+ public:
+  // workers 0: one per hardware thread. `wake` is called from any thread when messages are queued.
+  explicit Runtime(std::size_t workers = 0, std::function<void()> wake = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Starts a task. GUI-thread actions go to `host` at once (on the calling thread).
+  void spawn(Task task, Host* host);
+  // Queues a message from any thread.
+  void post(Message m);
+  // Takes every queued message, in arrival order.
+  std::vector<Message> drain();
+  // Blocks until at least `count` messages are queued or the timeout passes.
+  bool wait_for(std::size_t count, std::chrono::milliseconds timeout);
+
+  // Keeps running subscriptions whose identity is asked for again, starts new
+  // ones and stops the rest.
+  void track(const Subscription& subscription);
+  // Hands a window event to the event listeners; their messages are queued.
+  void broadcast(const Event& event, EventStatus status);
+  bool wants_frames() const;
+  void tick_frames(Instant now);
+  std::size_t running_subscriptions() const;
+  std::uint64_t subscription_starts() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tk

@@ -1,0 +1,79 @@
+#pragma once
+// Headless testing tools: build a view, find controls, press and type into
+// them, and collect the messages they publish.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tk/render.hpp"
+#include "tk/user_interface.hpp"
+
+namespace tk::testing {
+
+class MemoryClipboard : public Clipboard {
+ public:
+  std::string read() override { return text; }
+  void write(std::string t) override { text = std::move(t); }
+  std::string text;
+};
+
+struct Found {
+  Rect bounds;
+  std::string text;
+};
+
+class Simulator {
+ public:
+  // `view` builds the element tree from the current state; call rebuild() after the state changes.
+  explicit Simulator(std::function<Element()> view, Size window = {1024, 768}, Theme theme = Theme::light());
+  // With `update`, every published message goes to it at once and the view is rebuilt.
+  void set_update(std::function<void(const Message&)> update) { update_ = std::move(update); }
+  void rebuild();
+  void resize(Size window);
+
+  std::optional<Found> find_text(std::string_view text);
+  std::optional<Found> find_id(std::string_view id);
+  std::vector<Found> all_texts();
+
+  bool click(std::string_view text);
+  bool click_id(std::string_view id);
+  void click_at(Point p, MouseButton button = MouseButton::Left);
+  void move_to(Point p);
+  void press_at(Point p, MouseButton button = MouseButton::Left);
+  void release_at(Point p, MouseButton button = MouseButton::Left);
+  void scroll_at(Point p, float lines_y);
+  // Types each character as a key press carrying its text.
+  void type(std::string_view text);
+  void tap_key(NamedKey key, Modifiers mods = {});
+  void tap_char(std::string ch, Modifiers mods = {});
+  void ime_commit(std::string text);
+  // Opens the pick list currently showing `current` and chooses `option`.
+  bool select(std::string_view current, std::string_view option);
+  void send(const Event& event);
+  // What the window does before it paints.
+  void redraw() { send(event::RedrawRequested{Clock::now()}); }
+
+  std::vector<Message> take_messages();
+  const std::vector<Message>& messages() const { return messages_; }
+  MemoryClipboard& clipboard() { return clipboard_; }
+  UserInterface& ui() { return ui_; }
+  Snapshot snapshot(float scale = 1) const { return render(ui_, theme_, scale); }
+  void set_theme(Theme t) { theme_ = std::move(t); }
+  const Theme& theme() const { return theme_; }
+
+ private:
+  std::function<Element()> view_;
+  std::function<void(const Message&)> update_;
+  UserInterface ui_;
+  Theme theme_;
+  MemoryClipboard clipboard_;
+  std::vector<Message> messages_;
+};
+
+// Lays out an element alone and returns its layout tree (for layout tests).
+Node layout_of(Element root, Size window);
+// Absolute rectangle of the node reached by following child indices from the root.
+Rect rect_at(const Node& root, std::initializer_list<std::size_t> path);
+
+}  // namespace tk::testing

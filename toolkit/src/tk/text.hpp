@@ -1,0 +1,57 @@
+#pragma once
+// Fonts and text measurement. Measuring is safe from any thread once the
+// platform is up (tk::init_platform or a running application).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tk/geometry.hpp"
+
+namespace tk {
+
+enum class Weight : std::uint16_t {
+  Thin = 100, ExtraLight = 200, Light = 300, Normal = 400, Medium = 500, Semibold = 600, Bold = 700,
+  ExtraBold = 800, Black = 900,
+};
+
+struct Font {
+  std::string family;  // empty: the default family ("Inter" unless changed)
+  Weight weight = Weight::Normal;
+  bool italic = false;
+  static Font named(std::string family, Weight w = Weight::Normal) { return {std::move(family), w, false}; }
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+struct LineHeight {
+  bool relative = true;
+  float value = 1.3f;  // a factor of the size, or pixels when not relative
+  static LineHeight factor(float f) { return {true, f}; }
+  static LineHeight pixels(float px) { return {false, px}; }
+  float to_pixels(float size) const { return relative ? value * size : value; }
+  friend bool operator==(LineHeight, LineHeight) = default;
+};
+
+enum class Wrapping : std::uint8_t { None, Word, Glyph, WordOrGlyph };
+
+// Registers a font (TTF/OTF bytes); returns false when the bytes are not a font.
+bool register_font(std::span<const std::uint8_t> bytes);
+void set_default_font_family(std::string family);
+// Forgets remembered measurements (done by register_font too, as a new font can change them).
+void clear_measure_cache();
+std::string default_font_family();
+
+// Width and height of one line (no wrapping, line breaks ignored).
+Size measure_line(std::string_view text, const Font& font, float size, LineHeight line_height = {});
+// Size of a paragraph broken into lines no wider than max_width.
+Size measure_paragraph(std::string_view text, const Font& font, float size, LineHeight line_height,
+                       float max_width, Wrapping wrapping);
+// Caret position helpers for a single line: x of the caret before byte `index`,
+// and the byte index nearest to x.
+float caret_x(std::string_view text, const Font& font, float size, std::size_t index);
+std::size_t index_at_x(std::string_view text, const Font& font, float size, float x);
+// Byte offsets of the word boundaries before and after `index` (for word-wise caret moves).
+std::size_t previous_word_boundary(std::string_view text, std::size_t index);
+std::size_t next_word_boundary(std::string_view text, std::size_t index);
+
+}  // namespace tk

@@ -1,0 +1,178 @@
+#include "tk/user_interface.hpp"
+
+namespace tk {
+
+UserInterface::UserInterface(Size window) : window_(window) {}
+
+void UserInterface::rebuild(Element root) {
+  if (!root_ || !root) {
+    root_ = std::move(root);
+    if (root_) tree_ = make_tree(root_);
+  } else {
+    root_ = std::move(root);
+    diff_tree(tree_, root_);
+  }
+  relayout();
+}
+
+void UserInterface::resize(Size window) {
+  window_ = window;
+  relayout();
+}
+
+void UserInterface::relayout() {
+  if (!root_) { layout_ = Node(); overlay_.reset(); return; }
+  layout_ = root_->layout(tree_, Limits({0, 0}, window_));
+  refresh_overlay();
+}
+
+void UserInterface::refresh_overlay() {
+  std::optional<Overlay> o;
+  if (root_) o = root_->overlay(tree_, Layout(layout_), window_);
+  if (!o) { overlay_.reset(); return; }
+  Element el = o->element;
+  if (!overlay_ || overlay_tree_.tag != el->tag()) overlay_tree_ = make_tree(el);
+  else diff_tree(overlay_tree_, el);
+  Node node = el->layout(overlay_tree_, Limits({0, 0}, window_));
+  Point p = o->place ? o->place(node.size) : Point{};
+  // Overlays always stay inside the window.
+  p.x = std::clamp(p.x, 0.f, std::max(0.f, window_.width - node.size.width));
+  p.y = std::clamp(p.y, 0.f, std::max(0.f, window_.height - node.size.height));
+  node.position = p;
+  overlay_ = ActiveOverlay{std::move(el), std::move(node)};
+}
+
+std::optional<Rect> UserInterface::overlay_bounds() const {
+  if (!overlay_) return std::nullopt;
+  return Layout(overlay_->node).bounds();
+}
+
+UserInterface::Outcome UserInterface::dispatch(const Event& event, Clipboard* clipboard) {
+  Outcome out;
+  if (auto* m = std::get_if<event::CursorMoved>(&event)) cursor_ = Cursor::at(m->position);
+  if (std::holds_alternative<event::CursorLeft>(event)) cursor_ = Cursor::unavailable();
+  if (auto* r = std::get_if<event::WindowResized>(&event)) { window_ = r->size; relayout(); out.redraw = true; }
+  if (!root_) return out;
+  Shell shell(clipboard);
+  Rect viewport(0, 0, window_.width, window_.height);
+  EventStatus status = EventStatus::Ignored;
+  Cursor root_cursor = cursor_;
+  if (overlay_) {
+    Layout ol(overlay_->node);
+    status = overlay_->element->on_event(overlay_tree_, event, ol, cursor_, shell, viewport);
+    if (cursor_.is_over(ol.bounds())) root_cursor = Cursor::unavailable();
+  }
+  if (status != EventStatus::Captured)
+    status = root_->on_event(tree_, event, Layout(layout_), root_cursor, shell, viewport);
+  if (shell.layout_invalidated()) relayout();
+  else refresh_overlay();
+  out.messages = std::move(shell.messages());
+  out.status = status;
+  out.redraw = out.redraw || shell.redraw_requested() || !out.messages.empty();
+  out.redraw_at = shell.redraw_at();
+  return out;
+}
+
+void UserInterface::draw(Renderer& r, const Theme& theme) const {
+  if (!root_) return;
+  Rect viewport(0, 0, window_.width, window_.height);
+  Cursor root_cursor = cursor_;
+  if (overlay_ && cursor_.is_over(Layout(overlay_->node).bounds())) root_cursor = Cursor::unavailable();
+  root_->draw(tree_, r, theme, theme.palette().text, Layout(layout_), root_cursor, viewport);
+  if (overlay_)
+    overlay_->element->draw(overlay_tree_, r, theme, theme.palette().text, Layout(overlay_->node), cursor_, viewport);
+}
+
+void UserInterface::operate(Operation& op) {
+  if (!root_) return;
+  root_->operate(tree_, Layout(layout_), op);
+  if (overlay_) overlay_->element->operate(overlay_tree_, Layout(overlay_->node), op);
+}
+
+Interaction UserInterface::mouse_interaction() const {
+  if (!root_) return Interaction::Idle;
+  Rect viewport(0, 0, window_.width, window_.height);
+  if (overlay_) {
+    auto i = overlay_->element->mouse_interaction(overlay_tree_, Layout(overlay_->node), cursor_, viewport);
+    if (i != Interaction::None) return i;
+    if (cursor_.is_over(Layout(overlay_->node).bounds())) return Interaction::Idle;
+  }
+  auto i = root_->mouse_interaction(tree_, Layout(layout_), cursor_, viewport);
+  return i == Interaction::None ? Interaction::Idle : i;
+}
+
+namespace {
+struct CollectFocusables : Operation {
+  std::vector<std::pair<Focusable*, std::optional<std::string>>> items;
+  void focusable(Focusable& f, const std::string* id, Rect) override {
+    items.emplace_back(&f, id ? std::optional<std::string>(*id) : std::nullopt);
+  }
+};
+struct FindScrollable : Operation {
+  const std::string& id;
+  std::function<void(Scrollable&)> act;
+  FindScrollable(const std::string& i, std::function<void(Scrollable&)> a) : id(i), act(std::move(a)) {}
+  void scrollable(Scrollable& s, const std::string* sid, Rect, Rect) override { if (sid && *sid == id) act(s); }
+};
+}  // namespace
+
+void UserInterface::focus(const std::string& id) {
+  CollectFocusables c;
+  operate(c);
+  for (auto& [f, fid] : c.items) {
+    if (fid && *fid == id) f->focus();
+    else if (f->is_focused()) f->unfocus();
+  }
+}
+
+void UserInterface::focus_next() {
+  CollectFocusables c;
+  operate(c);
+  if (c.items.empty()) return;
+  std::size_t cur = c.items.size();
+  for (std::size_t i = 0; i < c.items.size(); ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
+  if (cur < c.items.size()) c.items[cur].first->unfocus();
+  c.items[cur >= c.items.size() ? 0 : (cur + 1) % c.items.size()].first->focus();
+}
+
+void UserInterface::focus_previous() {
+  CollectFocusables c;
+  operate(c);
+  if (c.items.empty()) return;
+  std::size_t n = c.items.size(), cur = n;
+  for (std::size_t i = 0; i < n; ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
+  if (cur < n) c.items[cur].first->unfocus();
+  c.items[cur >= n ? n - 1 : (cur + n - 1) % n].first->focus();
+}
+
+void UserInterface::unfocus() {
+  CollectFocusables c;
+  operate(c);
+  for (auto& it : c.items) if (it.first->is_focused()) it.first->unfocus();
+}
+
+bool UserInterface::is_focused(const std::string& id) {
+  CollectFocusables c;
+  operate(c);
+  for (auto& [f, fid] : c.items) if (fid && *fid == id) return f->is_focused();
+  return false;
+}
+
+bool UserInterface::text_focused() {
+  CollectFocusables c;
+  operate(c);
+  for (auto& it : c.items) if (it.first->is_focused()) return true;
+  return false;
+}
+
+void UserInterface::scroll_to(const std::string& id, float offset_y) {
+  FindScrollable f(id, [&](Scrollable& s) { s.scroll_to(offset_y); });
+  operate(f);
+}
+
+void UserInterface::snap_to(const std::string& id, float rel) {
+  FindScrollable f(id, [&](Scrollable& s) { s.snap_to(rel); });
+  operate(f);
+}
+
+}  // namespace tk

@@ -1,0 +1,68 @@
+#pragma once
+// One window's worth of interface: the element tree, its kept state, layout,
+// overlays, event dispatch and drawing. The application loop and the testing
+// tools both drive this.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tk/widget.hpp"
+
+namespace tk {
+
+class UserInterface {
+ public:
+  explicit UserInterface(Size window = {1024, 768});
+  // Replaces the element tree; state is kept where kind, position and id match.
+  void rebuild(Element root);
+  void resize(Size window);
+  Size window_size() const { return window_; }
+  void relayout();
+
+  // Handles one event; returns the messages the widgets published.
+  struct Outcome {
+    std::vector<Message> messages;
+    EventStatus status = EventStatus::Ignored;
+    bool redraw = false;
+    std::optional<Instant> redraw_at;
+  };
+  Outcome dispatch(const Event& event, Clipboard* clipboard = nullptr);
+
+  void draw(Renderer& renderer, const Theme& theme) const;
+  void operate(Operation& operation);
+  Interaction mouse_interaction() const;
+  Cursor cursor() const { return cursor_; }
+
+  const Node& layout() const { return layout_; }
+  const Tree& state() const { return tree_; }
+  bool has_overlay() const { return overlay_.has_value(); }
+  std::optional<Rect> overlay_bounds() const;
+
+  // Widget operations.
+  void focus(const std::string& id);
+  void focus_next();
+  void focus_previous();
+  void unfocus();
+  void scroll_to(const std::string& id, float offset_y);
+  void snap_to(const std::string& id, float relative_y);
+  bool is_focused(const std::string& id);
+  // Whether any text field has keyboard focus (the window routes IME then).
+  bool text_focused();
+
+ private:
+  void refresh_overlay();
+
+  Size window_;
+  Element root_;
+  Tree tree_;
+  Node layout_;
+  Cursor cursor_;
+  struct ActiveOverlay {
+    Element element;
+    Node node;
+  };
+  std::optional<ActiveOverlay> overlay_;
+  Tree overlay_tree_;
+};
+
+}  // namespace tk

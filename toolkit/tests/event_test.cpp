@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/typed.hpp"
+#include "tk/widgets.hpp"
+
+using namespace tk;
+using tk::testing::Simulator;
+
+namespace {
+enum class Msg { Pressed, Backdrop, Picked0, Picked1, Picked2 };
+}
+
+TEST(Events, BackdropInAStackSwallowsPressesMeantForTheButtonBelow) {
+  bool with_backdrop = true;
+  Simulator sim([&] {
+    auto base = container(button(text("Delete")).on_press(msg(Msg::Pressed))).width(fill()).height(fill());
+    if (!with_backdrop) return element(stack({base}));
+    auto backdrop = opaque(container(text("dialog")).width(fill()).height(fill()).center());
+    return element(stack({base, backdrop}));
+  });
+  auto b = sim.find_text("Delete");
+  ASSERT_TRUE(b);
+  sim.click_at(b->bounds.center());
+  EXPECT_TRUE(sim.take_messages().empty());
+  with_backdrop = false;
+  sim.rebuild();
+  sim.click_at(b->bounds.center());
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(*as<Msg>(ms[0]), Msg::Pressed);
+}
+
+TEST(Events, DisabledButtonEmitsNothingAndReportsDisabled) {
+  Simulator sim([] { return element(column({button(text("Save")), button(text("Go")).on_press(msg(Msg::Pressed))})); });
+  sim.click("Save");
+  EXPECT_TRUE(sim.take_messages().empty());
+  sim.click("Go");
+  EXPECT_EQ(sim.take_messages().size(), 1u);
+}
+
+TEST(Events, ButtonPressedThenReleasedOutsideEmitsNothing) {
+  Simulator sim([] { return element(button(text("Go")).on_press(msg(Msg::Pressed))); });
+  auto b = sim.find_text("Go");
+  sim.press_at(b->bounds.center());
+  sim.release_at({500, 500});
+  EXPECT_TRUE(sim.take_messages().empty());
+}
+
+TEST(Events, TooltipNearTheRightEdgeStaysInsideTheWindow) {
+  Simulator sim(
+      [] {
+        auto tipped = tooltip(text("info"), text("A rather long explanation of this control"), TooltipPosition::Right).gap(8);
+        return element(container(tipped).width(fill()).align_x(Alignment::End));
+      },
+      {400, 200});
+  auto target = sim.find_text("info");
+  ASSERT_TRUE(target);
+  EXPECT_FALSE(sim.ui().has_overlay());
+  sim.move_to(target->bounds.center());
+  ASSERT_TRUE(sim.ui().has_overlay());
+  Rect o = *sim.ui().overlay_bounds();
+  EXPECT_LE(o.right(), 400.f);
+  EXPECT_GE(o.x, 0.f);
+  EXPECT_TRUE(sim.find_text("A rather long explanation of this control"));
+  sim.move_to({5, 150});
+  EXPECT_FALSE(sim.ui().has_overlay());
+}
+
+TEST(Events, PickListOpensItsMenuAndEmitsTheChosenOption) {
+  std::optional<std::size_t> selected;
+  Simulator sim([&] {
+    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(Msg(int(Msg::Picked0) + int(i))); })
+                               .placeholder("Choose a tree"),
+                           text("below")}));
+  });
+  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<Msg>(m)) - int(Msg::Picked0)); });
+  ASSERT_TRUE(sim.click("Choose a tree"));
+  ASSERT_TRUE(sim.ui().has_overlay());
+  ASSERT_TRUE(sim.click("Elm"));
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(*as<Msg>(ms[0]), Msg::Picked2);
+  EXPECT_FALSE(sim.ui().has_overlay());
+  // The closed list shows the choice; a press elsewhere closes an open menu without a message.
+  ASSERT_TRUE(sim.select("Elm", "Ash"));
+  EXPECT_EQ(*as<Msg>(sim.take_messages().at(0)), Msg::Picked1);
+  sim.click("Ash");
+  ASSERT_TRUE(sim.ui().has_overlay());
+  sim.click_at({1000, 700});
+  EXPECT_FALSE(sim.ui().has_overlay());
+  EXPECT_TRUE(sim.take_messages().empty());
+}
+
+TEST(Events, ControlsPublishTheirValues) {
+  bool checked = false;
+  float value = 0;
+  Simulator sim([&] {
+    return element(column({checkbox("Living", checked).on_toggle([](bool b) { return msg(b); }),
+                           slider(0, 100, value, [](float v) { return msg(v); }).step(10).width(fixed(200)),
+                           radio("Male", false, msg(Msg::Backdrop))}));
+  });
+  sim.click("Living");
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_TRUE(*as<bool>(ms[0]));
+  auto living = sim.find_text("Living");
+  // The slider sits under the checkbox; press at 3/4 of its track.
+  float y = living->bounds.bottom() + 11;
+  sim.click_at({150, y});
+  ms = sim.take_messages();
+  ASSERT_FALSE(ms.empty());
+  EXPECT_FLOAT_EQ(*as<float>(ms[0]), 80);
+  sim.click("Male");
+  EXPECT_EQ(*as<Msg>(sim.take_messages().at(0)), Msg::Backdrop);
+}
+
+TEST(Events, MouseAreaReportsPressReleaseAndMoves) {
+  Simulator sim([] {
+    return element(mouse_area(Space(fixed(100), fixed(100)))
+                       .on_press(msg(1))
+                       .on_release(msg(2))
+                       .on_move([](Point p) { return msg(p); })
+                       .interaction(Interaction::Crosshair));
+  });
+  sim.move_to({30, 40});
+  EXPECT_EQ(sim.ui().mouse_interaction(), Interaction::Crosshair);
+  sim.send(event::ButtonPressed{});
+  sim.send(event::ButtonReleased{});
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 3u);
+  EXPECT_EQ(as<Point>(ms[0])->x, 30);
+  EXPECT_EQ(*as<int>(ms[1]), 1);
+  EXPECT_EQ(*as<int>(ms[2]), 2);
+}
+
+TEST(Events, ComboBoxFiltersItsMenuByTheTypedTextAndEmitsTheChoice) {
+  std::string typed;
+  Simulator sim([&] {
+    return element(combo_box({"London", "Lisbon", "Paris"}, "City", typed, [](std::size_t i) { return msg(i); })
+                       .id("city")
+                       .on_input([](std::string s) { return msg(s); }));
+  });
+  sim.set_update([&](const Message& m) { if (auto* s = as<std::string>(m)) typed = *s; });
+  ASSERT_TRUE(sim.click_id("city"));
+  sim.type("l");
+  ASSERT_TRUE(sim.ui().has_overlay());
+  EXPECT_TRUE(sim.find_text("London"));
+  EXPECT_TRUE(sim.find_text("Lisbon"));
+  EXPECT_FALSE(sim.find_text("Paris"));
+  sim.take_messages();
+  ASSERT_TRUE(sim.click("Lisbon"));
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(*as<std::size_t>(ms[0]), 1u);
+  EXPECT_FALSE(sim.ui().has_overlay());
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tk/canvas.hpp"
+#include "tk/render.hpp"
+#include "tk/testing.hpp"
+#include "tk/typed.hpp"
+#include "tk/widgets.hpp"
+
+using namespace tk;
+
+namespace {
+bool near(Color a, Color b, float tol = 0.03f) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
+         std::abs(a.a - b.a) <= tol;
+}
+
+const char* kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect width="24" height="24" fill="#000"/></svg>)";
+
+ImageHandle red_square() {
+  std::vector<std::uint8_t> px(8 * 8 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) { px[i] = 255; px[i + 1] = 0; px[i + 2] = 0; px[i + 3] = 255; }
+  return ImageHandle::from_rgba(8, 8, std::move(px));
+}
+
+// Every widget once, at fixed places so a few pixels can be checked.
+Element gallery() {
+  auto swatch = [](Color c) {
+    return element(container(Space(fixed(40), fixed(40))).style([c](const Theme&) {
+      ContainerStyle s;
+      s.background = c;
+      return s;
+    }));
+  };
+  std::vector<std::uint8_t> svg_bytes(kSvg, kSvg + std::strlen(kSvg));
+  return element(
+      column({
+          row({button(text("Primary")).on_press(msg(1)).width(fixed(120)).height(fixed(40)), button(text("Disabled")),
+               swatch(Color::from_hex(0x00FF00))})
+              .spacing(10),
+          text("Heading").size(24).weight(Weight::Bold),
+          text_input("Placeholder", "value").on_input([](std::string s) { return msg(s); }),
+          checkbox("Check", true).on_toggle([](bool b) { return msg(b); }),
+          radio("Radio", true, msg(2)),
+          toggler("Toggle", true).on_toggle([](bool b) { return msg(b); }),
+          slider(0, 10, 5, [](float v) { return msg(v); }),
+          progress_bar(0, 1, 0.5f).height(fixed(12)),
+          pick_list({"One", "Two"}, 0, [](std::size_t i) { return msg(i); }),
+          row({image(red_square()).width(fixed(32)).height(fixed(32)),
+               svg(SvgHandle::from_memory(svg_bytes)).width(fixed(24)).height(fixed(24)).style([](const Theme&, Status) {
+                 return SvgStyle{Color::from_hex(0x0000FF)};
+               })})
+              .spacing(8),
+          Rule::horizontal(2),
+          scrollable(column({text("inside a scrollable")})).height(fixed(40)),
+      })
+          .spacing(8)
+          .padding(10)
+          .width(fill()));
+}
+}  // namespace
+
+TEST(Render, GalleryRendersExpectedPixelsInLightAndDark) {
+  for (const Theme& theme : {Theme::light(), Theme::dark()}) {
+    for (float scale : {1.f, 2.f}) {
+      tk::testing::Simulator sim(gallery, {400, 600}, theme);
+      Snapshot s = sim.snapshot(scale);
+      ASSERT_EQ(s.width, std::uint32_t(400 * scale));
+      // Background corner, primary button body, the green swatch.
+      EXPECT_TRUE(near(s.at({2, 2}, scale), theme.palette().background)) << theme.name();
+      EXPECT_TRUE(near(s.at({14, 12}, scale), theme.extended().primary.base.color)) << theme.name();
+      auto swatch_x = 10 + 120 + 10;
+      auto disabled = sim.find_text("Disabled");
+      ASSERT_TRUE(disabled);
+      float sx = float(swatch_x) + disabled->bounds.width + 20 + 10 + 20;
+      EXPECT_TRUE(near(s.at({sx, 30}, scale), Color::from_hex(0x00FF00))) << sx;
+      // The RGBA image and the tinted icon.
+      auto one = sim.find_text("One");
+      ASSERT_TRUE(one);
+      float img_y = one->bounds.bottom() + 5 + 8 + 16;
+      EXPECT_TRUE(near(s.at({26, img_y}, scale), Color::from_hex(0xFF0000))) << img_y;
+      EXPECT_TRUE(near(s.at({10 + 32 + 8 + 12, img_y - 4}, scale), Color::from_hex(0x0000FF), 0.08f));
+      // Some text ink in the heading differs from the background.
+      auto heading = sim.find_text("Heading");
+      ASSERT_TRUE(heading);
+      bool ink = false;
+      for (float x = heading->bounds.x; x < heading->bounds.right() && !ink; x += 0.5f)
+        ink = !near(s.at({x, heading->bounds.center().y}, scale), theme.palette().background, 0.2f);
+      EXPECT_TRUE(ink);
+      auto dir = std::filesystem::temp_directory_path() / "corvane-toolkit-gallery";
+      std::filesystem::create_directories(dir);
+      auto file = dir / (theme.name() + "-" + std::to_string(int(scale)) + ".png");
+      ASSERT_TRUE(save_png(s, file));
+      EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
+  }
+}
+
+TEST(Render, ContainerGradientBorderAndCornerRadius) {
+  auto el = container(Space(fixed(100), fixed(100))).style([](const Theme&) {
+    ContainerStyle s;
+    s.background = LinearGradient{0, {{0, Color::from_hex(0xFF0000)}, {1, Color::from_hex(0x0000FF)}}};
+    s.border = Border{Color::from_hex(0x00FF00), 4, Radius(0, 0, 30, 0)};
+    return s;
+  });
+  Snapshot s = render_element(element(container(el).padding(10)), {120, 120}, Theme::light());
+  EXPECT_TRUE(near(s.at({12, 60}), Color::from_hex(0x00FF00)));   // left border
+  EXPECT_GT(s.at({20, 60}).r, 0.8f);                              // red end of the gradient
+  EXPECT_GT(s.at({100, 60}).b, 0.8f);                             // blue end
+  EXPECT_TRUE(near(s.at({108, 108}), Color::white));              // rounded bottom-right corner is outside
+  EXPECT_FALSE(near(s.at({11, 108}), Color::white));              // square bottom-left corner is inside
+}
+
+namespace {
+class Pins : public canvas::Program {
+ public:
+  explicit Pins(canvas::Cache cache) : cache_(std::move(cache)) {}
+  std::vector<Geometry> draw(const std::any&, const Theme&, Rect bounds, Cursor) const override {
+    return {cache_.draw(bounds.size(), [](canvas::Frame& f) {
+      f.fill(Path::make_circle(f.center(), 10), Color::from_hex(0xFF0000));
+      Path dashed = Path::line({0, 5}, {f.width(), 5});
+      f.stroke(dashed, Stroke{}.with_color(Color::from_hex(0x0000FF)).with_width(4).with_dash({10, 10}));
+      f.with_save([](canvas::Frame& g) {
+        g.translate({10, 30});
+        g.fill_rectangle({0, 0}, {10, 10}, Color::from_hex(0x00FF00));
+      });
+      f.fill_text(canvas::Text{"Pin", {f.width() / 2, f.height() - 10}, Color::black, 12, {}, {}, Alignment::Center, Alignment::Center});
+    })};
+  }
+
+ private:
+  canvas::Cache cache_;
+};
+}  // namespace
+
+TEST(Render, CanvasCacheRepaintsOnlyAfterClearOrResize) {
+  canvas::Cache cache;
+  Size size{100, 80};
+  auto view = [&] {
+    return element(canvas::Canvas(std::make_shared<Pins>(cache)).width(fixed(size.width)).height(fixed(size.height)));
+  };
+  tk::testing::Simulator sim(view, {200, 200});
+  Snapshot s = sim.snapshot();
+  EXPECT_EQ(cache.repaint_count(), 1u);
+  EXPECT_TRUE(near(s.at({50, 40}), Color::from_hex(0xFF0000)));
+  EXPECT_TRUE(near(s.at({2, 5}), Color::from_hex(0x0000FF)));    // first dash
+  EXPECT_TRUE(near(s.at({15, 5}), Color::white));                // the gap
+  EXPECT_TRUE(near(s.at({15, 35}), Color::from_hex(0x00FF00)));  // translated square
+  EXPECT_FALSE(near(s.at({50, 80 - 10}), Color::white) && near(s.at({48, 70}), Color::white) &&
+               near(s.at({52, 70}), Color::white));
+  for (int i = 0; i < 5; ++i) { sim.rebuild(); sim.snapshot(); }
+  EXPECT_EQ(cache.repaint_count(), 1u);
+  cache.clear();
+  sim.snapshot();
+  EXPECT_EQ(cache.repaint_count(), 2u);
+  sim.snapshot();
+  EXPECT_EQ(cache.repaint_count(), 2u);
+  size = {120, 80};
+  sim.rebuild();
+  sim.snapshot();
+  EXPECT_EQ(cache.repaint_count(), 3u);
+}
+
+TEST(Render, FramePathsArcsEvenOddAndRotation) {
+  canvas::Frame f({100, 100});
+  Path ring;
+  ring.circle({50, 50}, 40).circle({50, 50}, 20);
+  f.fill(ring, Fill(Background(Color::from_hex(0xFF0000)), FillRule::EvenOdd));
+  Path arc;
+  arc.arc({50, 50}, 45, 0, float(M_PI));  // lower half, clockwise from the right
+  f.stroke(arc, Stroke{}.with_color(Color::from_hex(0x0000FF)).with_width(3).with_cap(LineCap::Round));
+  f.with_save([](canvas::Frame& g) {
+    g.translate({90, 10});
+    g.rotate(float(M_PI / 2));
+    g.fill_rectangle({0, 0}, {20, 4}, Color::from_hex(0x00FF00));  // now runs downwards
+  });
+  Snapshot s = render_list(*f.into_geometry(), {100, 100}, Color::white);
+  EXPECT_TRUE(near(s.at({50, 50}), Color::white));                // the hole
+  EXPECT_TRUE(near(s.at({50, 20}), Color::from_hex(0xFF0000)));   // the ring
+  EXPECT_TRUE(near(s.at({50, 95}), Color::from_hex(0x0000FF)));   // bottom of the arc
+  EXPECT_FALSE(near(s.at({50, 5}), Color::from_hex(0x0000FF)));   // no top half
+  EXPECT_TRUE(near(s.at({88, 25}), Color::from_hex(0x00FF00)));
+}
+
+TEST(Render, ImagesFromPathAndEncodedBytesAndIntoFramesWithRadiusAndOpacity) {
+  // Make a small PNG: left half red, right half blue.
+  std::vector<std::uint8_t> px(20 * 10 * 4);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      auto* p = &px[std::size_t(y * 20 + x) * 4];
+      p[0] = x < 10 ? 255 : 0; p[1] = 0; p[2] = x < 10 ? 0 : 255; p[3] = 255;
+    }
+  Snapshot src{20, 10, px};
+  auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-image.png";
+  ASSERT_TRUE(save_png(src, file));
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(file));
+  {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  auto from_path = ImageHandle::from_path(file);
+  auto from_bytes = ImageHandle::from_bytes(bytes);
+  EXPECT_EQ(image_dimensions(from_path).width, 20u);
+  EXPECT_NE(from_path.id(), from_bytes.id());
+  Snapshot s = render_element(element(column({image(from_path), image(from_bytes).width(fixed(40)).height(fixed(20))})),
+                              {100, 100}, Theme::light());
+  EXPECT_TRUE(near(s.at({2, 5}), Color::from_hex(0xFF0000)));
+  EXPECT_TRUE(near(s.at({18, 5}), Color::from_hex(0x0000FF)));
+  EXPECT_TRUE(near(s.at({35, 20}), Color::from_hex(0x0000FF)));
+  EXPECT_FALSE(image_dimensions(ImageHandle::from_bytes({1, 2, 3})).width);
+
+  canvas::Frame f({100, 100});
+  f.draw_image(from_bytes, Rect(0, 0, 100, 100), Radius(50), 0.5f);
+  Snapshot c = render_list(*f.into_geometry(), {100, 100}, Color::white);
+  EXPECT_TRUE(near(c.at({2, 2}), Color::white));                     // cut by the corner radius
+  EXPECT_TRUE(near(c.at({25, 50}), Color{1, 0.5f, 0.5f, 1}, 0.05f));  // half-transparent red over white
+}
+
+TEST(Render, OutlinedCirclesDrawTheirFillAndRingAtEveryScale) {
+  for (float scale : {1.f, 2.f}) {
+    canvas::Frame f({100, 100});
+    for (float x : {20.f, 50.f, 80.f}) {
+      Path p = Path::make_circle({x, 50}, 10);
+      f.fill(p, Color::from_hex(0xFF0000));
+      f.stroke(p, Stroke{}.with_color(Color::from_hex(0x0000FF)).with_width(3));
+    }
+    Snapshot s = render_list(*f.into_geometry(), {100, 100}, Color::white, scale);
+    for (float x : {20.f, 50.f, 80.f}) {
+      EXPECT_TRUE(near(s.at({x, 50}, scale), Color::from_hex(0xFF0000))) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 10, 50}, scale), Color::from_hex(0x0000FF), 0.1f)) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 14, 50}, scale), Color::white)) << x << " at " << scale;
+    }
+  }
+}
