@@ -75,13 +75,13 @@ TEST(YamlWalker, AliasBombHitsRepetitionLimit) {
     if (n->kind == Node::Kind::Scalar) return true;
     if (!walker.enter(n, err)) return false;
     for (auto& item : n->items)
-      if (!walk(item.get())) return false;
+      if (!walk(item)) return false;
     for (auto& [k, v] : n->entries)
-      if (!walk(k.get()) || !walk(v.get())) return false;
+      if (!walk(k) || !walk(v)) return false;
     walker.leave();
     return true;
   };
-  EXPECT_FALSE(walk(doc->root.get()));
+  EXPECT_FALSE(walk(doc->root));
   EXPECT_EQ(err.message, "repetition limit exceeded");
 }
 
@@ -102,13 +102,13 @@ TEST(YamlWalker, NestingLimitCountsTheRoot) {
       if (n->kind == Node::Kind::Scalar) return true;
       if (!walker.enter(n, err)) return false;
       for (auto& item : n->items)
-        if (!walk(item.get())) return false;
+        if (!walk(item)) return false;
       for (auto& [k, v] : n->entries)
-        if (!walk(v.get())) return false;
+        if (!walk(v)) return false;
       walker.leave();
       return true;
     };
-    EXPECT_EQ(walk(doc->root.get()), ok) << levels;
+    EXPECT_EQ(walk(doc->root), ok) << levels;
     if (!ok) {
       EXPECT_EQ(err.message, "recursion limit exceeded");
     }

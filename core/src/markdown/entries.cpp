@@ -14,9 +14,9 @@ using fm::Node;
 const Node* mapping_value(fm::Walker& w, const Node* map, std::string_view key) {
   fm::Error ignored;
   for (const auto& [k, v] : map->entries) {
-    const Node* key_node = w.resolve(k.get(), ignored);
+    const Node* key_node = w.resolve(k, ignored);
     // Only a plain text key matches; a tagged key does not.
-    if (key_node && fm::is_text_key(key_node) && key_node->tag.empty() && key_node->text == key) return v.get();
+    if (key_node && fm::is_text_key(key_node) && key_node->tag.empty() && key_node->text == key) return v;
   }
   return nullptr;
 }
@@ -37,11 +37,11 @@ CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initiali
   CustomFields out;
   fm::Error ignored;
   for (const auto& [k, v] : map->entries) {
-    const Node* key = w.resolve(k.get(), ignored);
+    const Node* key = w.resolve(k, ignored);
     if (!key || !fm::is_text_key(key)) continue;
     if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
     YamlValue value;
-    if (!fm::read_value(w, v.get(), value, ignored, nullptr, true)) continue;
+    if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
     out.insert_or_assign(key->text, std::move(value));
   }
   return out;
@@ -50,13 +50,12 @@ CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initiali
 template <class Entry, class Read>
 bool read_lenient(fm::Walker& w, const Node* value, std::vector<Entry>& out, Read read_item, fm::Error& error) {
   out.clear();
-  YamlValue whole;
-  if (!fm::read_value(w, value, whole, error, nullptr, true)) return false;
+  if (!fm::check_value(w, value, error)) return false;
   const Node* n = w.resolve(value, error);
   if (!n) return false;
   if (n->kind != Node::Kind::Sequence) return true;
   for (const auto& item : n->items) {
-    if (auto entry = read_item(w, item.get())) out.push_back(std::move(*entry));
+    if (auto entry = read_item(w, item)) out.push_back(std::move(*entry));
   }
   return true;
 }
@@ -106,14 +105,14 @@ std::optional<EventFm> deserialize_event_fm(fm::Walker& w, const Node* item_node
     const Node* s = w.resolve(sources, ignored);
     if (s && s->kind == Node::Kind::Sequence) {
       for (const auto& c : s->items)
-        if (auto citation = deserialize_citation_fm(w, c.get())) ev.sources.push_back(std::move(*citation));
+        if (auto citation = deserialize_citation_fm(w, c)) ev.sources.push_back(std::move(*citation));
     }
   }
   if (const Node* with = mapping_value(w, item, "with")) {
     const Node* wn = w.resolve(with, ignored);
     if (wn && wn->kind == Node::Kind::Sequence && wn->tag.empty()) {
       for (const auto& p : wn->items)
-        if (auto t = fm::scalar_text(w, p.get(), ignored)) ev.with.push_back(std::move(*t));
+        if (auto t = fm::scalar_text(w, p, ignored)) ev.with.push_back(std::move(*t));
     } else if (auto t = fm::scalar_text(w, with, ignored)) {
       ev.with.push_back(std::move(*t));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -32,6 +33,26 @@ bool numeric_text(const Node* n) {
   auto name = std_tag_name(n);
   return name == "int" || name == "float";
 }
+
+// Keys met so far in one mapping: a short list while small, a hash set once
+// a mapping is large, so a hostile note with many keys stays linear.
+class KeySet {
+ public:
+  // True when `key` was not there before.
+  bool insert(std::string_view key) {
+    if (set_.empty() && small_.size() < 16) {
+      if (std::find(small_.begin(), small_.end(), key) != small_.end()) return false;
+      small_.push_back(key);
+      return true;
+    }
+    if (set_.empty()) set_.insert(small_.begin(), small_.end());
+    return set_.insert(key).second;
+  }
+
+ private:
+  std::vector<std::string_view> small_;
+  std::unordered_set<std::string_view> set_;
+};
 
 }  // namespace
 
@@ -242,7 +263,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       items.reserve(n->items.size());
       for (const auto& item : n->items) {
         YamlValue v;
-        if (!read_value(w, item.get(), v, error, deferred, keep_tags)) return false;
+        if (!read_value(w, item, v, error, deferred, keep_tags)) return false;
         items.push_back(std::move(v));
       }
       w.leave();
@@ -253,8 +274,9 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       if (!w.enter(n, error)) return false;
       YamlValue::Mapping entries;
       entries.reserve(n->entries.size());
+      KeySet keys;
       for (const auto& [key_node, value_node] : n->entries) {
-        const Node* k = w.resolve(key_node.get(), error);
+        const Node* k = w.resolve(key_node, error);
         if (!k) return false;
         if (k->kind != Node::Kind::Scalar) {
           error = w.invalid_type(k, "a string key");
@@ -264,7 +286,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
           error = w.error_at(k, "untagged and internally tagged enums do not support enum input");
           return false;
         }
-        bool duplicate = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == k->text; });
+        bool duplicate = !keys.insert(k->text);
         if (duplicate) {
           Error dup = w.error_at(k, fmt::format("duplicate entry with key \"{}\"", k->text));
           if (!deferred) {
@@ -278,10 +300,10 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
           }
         }
         YamlValue v;
-        if (!read_value(w, value_node.get(), v, error, deferred, keep_tags)) return false;
+        if (!read_value(w, value_node, v, error, deferred, keep_tags)) return false;
         if (duplicate) {
-          for (auto& e : entries)
-            if (e.first == k->text) e.second = std::move(v);
+          // Only reached with a deferred error, which fails the record: the
+          // value no longer matters, only the errors still to come.
         } else {
           entries.emplace_back(k->text, std::move(v));
         }
@@ -290,6 +312,35 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       out = YamlValue::mapping(std::move(entries));
       return true;
     }
+  }
+  return true;
+}
+
+bool check_value(Walker& w, const Node* node, Error& error) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (n->kind == Node::Kind::Sequence) {
+    if (!w.enter(n, error)) return false;
+    for (const Node* item : n->items)
+      if (!check_value(w, item, error)) return false;
+    w.leave();
+  } else if (n->kind == Node::Kind::Mapping) {
+    if (!w.enter(n, error)) return false;
+    KeySet keys;
+    for (std::size_t i = 0; i < n->entries.size(); ++i) {
+      const Node* k = w.resolve(n->entries[i].first, error);
+      if (!k) return false;
+      if (k->kind != Node::Kind::Scalar) {
+        error = w.invalid_type(k, "a string key");
+        return false;
+      }
+      if (!keys.insert(k->text)) {
+        error = w.error_at(k, fmt::format("duplicate entry with key \"{}\"", k->text));
+        return false;
+      }
+      if (!check_value(w, n->entries[i].second, error)) return false;
+    }
+    w.leave();
   }
   return true;
 }
@@ -331,14 +382,14 @@ bool for_each_entry(Walker& w, const Node* node, std::string_view expected, cons
   }
   if (!w.enter(n, error)) return false;
   for (const auto& [key_node, value_node] : n->entries) {
-    const Node* k = w.resolve(key_node.get(), error);
+    const Node* k = w.resolve(key_node, error);
     if (!k) return false;
     if (k->kind != Node::Kind::Scalar) {
       error = w.invalid_type(k, "field identifier");
       return false;
     }
     w.push_key(k->text);
-    bool ok = fn(k->text, k, value_node.get(), error);
+    bool ok = fn(k->text, k, value_node, error);
     w.pop();
     if (!ok) return false;
   }
@@ -356,7 +407,7 @@ bool for_each_item(Walker& w, const Node* node, const ItemFn& fn, Error& error) 
   if (!w.enter(n, error)) return false;
   for (std::size_t i = 0; i < n->items.size(); ++i) {
     w.push_index(i);
-    bool ok = fn(i, n->items[i].get(), error);
+    bool ok = fn(i, n->items[i], error);
     w.pop();
     if (!ok) return false;
   }

@@ -23,7 +23,7 @@ using yaml::Walker;
 struct Doc {
   yaml::Document document;
   std::unique_ptr<Walker> walker;
-  const Node* root() const { return document.root.get(); }
+  const Node* root() const { return document.root; }
 };
 
 // Parses `block` as one document; on failure `error` holds the reader's error.
@@ -58,6 +58,10 @@ bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, 
 // (first one only) instead of failing at once.
 bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred = nullptr,
                 bool keep_tags = false);
+
+// Checks that the node would read as a generic value with tags kept (no
+// duplicate key, nesting and aliases within bounds) without building it.
+bool check_value(Walker& w, const Node* node, Error& error);
 
 // The text of a scalar as a generic value shows it: texts unchanged,
 // booleans "true"/"false", numbers in their shortest decimal form; nothing
@@ -98,7 +102,7 @@ class SeenFields {
   bool seen(std::string_view field) const;
 
  private:
-  std::vector<std::string> seen_;
+  std::vector<std::string_view> seen_;  // field names outlive the record's reading
 };
 
 // Keys no field reads: their values in document order, turned into the

@@ -48,8 +48,8 @@ std::string parser_error_text(const yaml_parser_t& p) {
 }
 
 struct Frame {
-  std::shared_ptr<Node> node;
-  std::shared_ptr<const Node> pending_key;  // mappings: key waiting for its value
+  Node* node;
+  const Node* pending_key;  // mappings: key waiting for its value
 };
 
 bool all_digits(std::string_view s) {
@@ -96,20 +96,21 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
 
   auto attach = [&](NodePtr node) -> bool {
     if (stack.empty()) {
-      doc.root = std::move(node);
+      doc.root = node;
       return true;
     }
     Frame& top = stack.back();
     if (top.node->kind == Node::Kind::Sequence) {
-      top.node->items.push_back(std::move(node));
+      top.node->items.push_back(node);
     } else if (!top.pending_key) {
-      top.pending_key = std::move(node);
+      top.pending_key = node;
     } else {
-      top.node->entries.emplace_back(std::move(top.pending_key), std::move(node));
-      top.pending_key.reset();
+      top.node->entries.emplace_back(top.pending_key, node);
+      top.pending_key = nullptr;
     }
     return true;
   };
+  auto new_node = [&]() -> Node* { return &doc.arena->emplace_back(); };
 
   while (!failed) {
     yaml_event_t event;
@@ -129,7 +130,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         }
         break;
       case YAML_SCALAR_EVENT: {
-        auto node = std::make_shared<Node>();
+        Node* node = new_node();
         node->kind = Node::Kind::Scalar;
         node->mark = mark_of(event.start_mark);
         node->style = style_of(event.data.scalar.style);
@@ -146,7 +147,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
           failed = true;
           break;
         }
-        auto node = std::make_shared<Node>();
+        Node* node = new_node();
         bool seq = event.type == YAML_SEQUENCE_START_EVENT;
         node->kind = seq ? Node::Kind::Sequence : Node::Kind::Mapping;
         node->mark = mark_of(event.start_mark);
@@ -170,7 +171,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
           failed = true;
           break;
         }
-        auto node = std::make_shared<Node>();
+        Node* node = new_node();
         node->kind = Node::Kind::Alias;
         node->mark = mark_of(event.start_mark);
         node->target = it->second;
@@ -301,7 +302,7 @@ const Node* Walker::resolve(const Node* node, Error& error) {
       error = error_at(node, "repetition limit exceeded");
       return nullptr;
     }
-    node = node->target.get();
+    node = node->target;
   }
   return node;
 }
@@ -315,25 +316,31 @@ bool Walker::enter(const Node* node, Error& error) {
   return true;
 }
 
-void Walker::push_key(std::string_view key) {
-  if (path_.empty()) {
-    path_.emplace_back(key);
-  } else {
-    path_.push_back(path_.back() + "." + std::string(key));
-  }
-}
+void Walker::push_key(std::string_view key) { path_.push_back(PathPart{key, std::string_view::npos}); }
 
-void Walker::push_index(std::size_t index) {
-  path_.push_back((path_.empty() ? std::string() : path_.back()) + fmt::format("[{}]", index));
-}
+void Walker::push_index(std::size_t index) { path_.push_back(PathPart{{}, index}); }
 
 void Walker::pop() {
   if (!path_.empty()) path_.pop_back();
 }
 
-std::string Walker::path() const { return path_.empty() ? std::string() : path_.back(); }
+std::string Walker::path_text(std::size_t parts) const {
+  std::string out;
+  for (std::size_t i = 0; i < parts && i < path_.size(); ++i) {
+    const PathPart& p = path_[i];
+    if (p.index != std::string_view::npos) {
+      out += fmt::format("[{}]", p.index);
+    } else {
+      if (!out.empty()) out += '.';
+      out += p.key;
+    }
+  }
+  return out;
+}
 
-std::string Walker::parent_path() const { return path_.size() < 2 ? std::string() : path_[path_.size() - 2]; }
+std::string Walker::path() const { return path_text(path_.size()); }
+
+std::string Walker::parent_path() const { return path_.empty() ? std::string() : path_text(path_.size() - 1); }
 
 Error Walker::error_at(const Node* node, std::string message) const {
   Error e;
@@ -348,7 +355,7 @@ std::string Walker::describe(const Node* node) {
   switch (node->kind) {
     case Node::Kind::Sequence: return "sequence";
     case Node::Kind::Mapping: return "map";
-    case Node::Kind::Alias: return describe(node->target.get());
+    case Node::Kind::Alias: return describe(node->target);
     case Node::Kind::Scalar: break;
   }
   if (node->style == ScalarStyle::Plain && node->tag.empty()) {

@@ -6,6 +6,7 @@
 // appears here.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ struct Mark {
 enum class ScalarStyle { Any, Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
 
 struct Node;
-using NodePtr = std::shared_ptr<const Node>;
+using NodePtr = const Node*;  // owned by the Document's arena
 
 struct Node {
   enum class Kind { Scalar, Sequence, Mapping, Alias };
@@ -52,7 +53,10 @@ struct Error {
 };
 
 struct Document {
-  NodePtr root;  // null when the text holds no node at all
+  // Every node of the document; a deque never moves its elements, and the
+  // arena itself is heap-held so moving the Document keeps the pointers.
+  std::unique_ptr<std::deque<Node>> arena = std::make_unique<std::deque<Node>>();
+  NodePtr root = nullptr;  // null when the text holds no node at all
   std::size_t event_count = 0;
 };
 
@@ -111,7 +115,14 @@ class Walker {
   std::size_t allowance_;
   std::size_t jumps_ = 0;
   std::size_t depth_ = 0;
-  std::vector<std::string> path_;
+  // Path components, turned into text only when an error needs it: a key
+  // (index = npos) or a list index. Keys point into the document's nodes.
+  struct PathPart {
+    std::string_view key;
+    std::size_t index;
+  };
+  std::vector<PathPart> path_;
+  std::string path_text(std::size_t parts) const;
 };
 
 // --- Writing -------------------------------------------------------------------
