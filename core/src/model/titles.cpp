@@ -5,40 +5,20 @@
 #include <unordered_set>
 
 #include "markdown/names.hpp"
+#include "markdown/title.hpp"
 #include "i18n/family_walks.hpp"
 
 namespace corvane {
 
 TitleMap assign_person_note_titles(const std::vector<const Person*>& input) {
-  std::vector<const Person*> persons = input;
-  std::stable_sort(persons.begin(), persons.end(),
-                   [](const Person* a, const Person* b) { return a->id < b->id; });
-  std::vector<std::vector<std::string>> candidates;
-  candidates.reserve(persons.size());
-  std::unordered_map<std::string, std::size_t> counts;
-  for (const Person* p : persons) {
-    candidates.push_back(person_note_title_candidates(*p));
-    for (const auto& c : candidates.back()) ++counts[c];
-  }
-  TitleMap out;
-  std::unordered_set<std::string> given;
-  for (std::size_t i = 0; i < persons.size(); ++i) {
-    const auto& list = candidates[i];
-    std::string title;
-    auto unique = std::find_if(list.begin(), list.end(), [&](const std::string& c) {
-      return counts[c] == 1 && !given.contains(c);
-    });
-    if (unique != list.end()) {
-      title = *unique;
-    } else {
-      std::string base = list.empty() ? std::string("Unknown") : list.back();
-      title = base;
-      for (std::size_t n = 2; given.contains(title); ++n) title = base + " " + std::to_string(n);
-    }
-    given.insert(title);
-    out[persons[i]->id] = std::move(title);
-  }
-  return out;
+  // The title pass of the note writing; persons in id order.
+  std::vector<TitleEntry> entries;
+  entries.reserve(input.size());
+  for (const Person* p : input) entries.push_back(title_entry_of(*p));
+  sort_title_entries(entries);
+  const CandidateCounts counts = count_title_candidates(entries);
+  const CandidateCounts* tables[] = {&counts};
+  return assign_note_titles(entries, tables, nullptr);
 }
 
 TitleMap assign_person_note_titles(const std::unordered_map<std::string, Person>& persons) {
