@@ -1,0 +1,70 @@
+#pragma once
+// The links of one person note to other persons, in id form where they
+// named a loaded note and as written where they did not.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
+using IdGroup = std::vector<std::string>;
+
+// A union entry whose spouse resolved (or that names none: `spouse` empty).
+struct ResolvedUnion {
+  std::string spouse;
+  std::optional<UnionKind> union_kind;
+  std::optional<UnionId> union_id;
+  std::vector<Event> events;
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  bool operator==(const ResolvedUnion&) const = default;
+};
+
+struct ResolvedLinks {
+  std::vector<IdGroup> parents;
+  std::vector<IdGroup> adoptive_parents;
+  std::vector<IdGroup> step_parents;
+  std::vector<IdGroup> foster_parents;
+  std::vector<ResolvedUnion> marriages;
+  std::vector<std::string> parent_unions;
+  bool operator==(const ResolvedLinks&) const = default;
+};
+
+struct PersonLinks {
+  ResolvedLinks resolved;
+  UnresolvedLinks unresolved;
+  bool operator==(const PersonLinks&) const = default;
+};
+
+// The four parent lists in the order parents, adoptive, step, foster.
+inline std::vector<IdGroup>* parent_groups(ResolvedLinks& links, std::size_t kind) {
+  std::vector<IdGroup>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                   &links.foster_parents};
+  return lists[kind];
+}
+inline const std::vector<IdGroup>* parent_groups(const ResolvedLinks& links, std::size_t kind) {
+  const std::vector<IdGroup>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                         &links.foster_parents};
+  return lists[kind];
+}
+inline std::vector<UnresolvedCouple>* unresolved_couples(UnresolvedLinks& links, std::size_t kind) {
+  std::vector<UnresolvedCouple>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                            &links.foster_parents};
+  return lists[kind];
+}
+
+// One canonical form, so that two records compare equal exactly when they
+// hold the same links.
+void canonicalize_person_links(PersonLinks& links);
+
+// "U<n>" of every listed family that has a union number, in list order.
+std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids);
+
+}  // namespace corvane

@@ -1,0 +1,113 @@
+#include "markdown/refs.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "markdown/wikilink.hpp"
+#include "model/ids.hpp"
+#include "model/refresh.hpp"
+#include "model/titles.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Resolves a target text through the source stems; true when it did.
+bool resolve_target(CitationTarget& target, const SourceMap& sources, const StemIndex& source_stems) {
+  if (const std::string* free = target_free(target)) {
+    auto it = source_stems.find(std::string(parse_wikilink(*free).target));
+    if (it == source_stems.end()) return false;
+    target = SourceId{strip_xref_at_signs(it->second)};
+    return true;
+  }
+  const std::string id = target_id(target)->value;
+  if (sources.contains("@" + id + "@")) return true;
+  auto it = source_stems.find(id);
+  if (it == source_stems.end()) return false;
+  target = SourceId{strip_xref_at_signs(it->second)};
+  return true;
+}
+
+template <class Fn>
+void for_each_events_list(Person& p, Fn&& fn) {
+  if (p.birth) fn(p.birth->sources);
+  if (p.death) fn(p.death->sources);
+  for (auto& e : p.events) fn(e.sources);
+  for (auto& a : p.attributes) fn(a.sources);
+  for (auto& u : p.unresolved_links.marriages) {
+    fn(u.sources);
+    for (auto& e : u.events) fn(e.sources);
+  }
+}
+
+}  // namespace
+
+void drop_aliases_equal_to_titles(PersonMap& persons) {
+  TitleMap titles = assign_person_note_titles(persons);
+  for (auto& [id, p] : persons) {
+    auto it = titles.find(p.id);
+    if (it != titles.end()) std::erase(p.aliases, it->second);
+  }
+}
+
+void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {
+  if (person_stems.empty()) return;
+  for (auto& e : events)
+    for (auto& q : e.participants)
+      if (auto it = person_stems.find(q); it != person_stems.end()) q = it->second;
+}
+
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemIndex& person_stems) {
+  for (auto& [id, p] : persons) resolve_event_participants(p.events, person_stems);
+  for (auto& [id, p] : persons)
+    for (auto& u : p.unresolved_links.marriages) resolve_event_participants(u.events, person_stems);
+  for (auto& [id, f] : families) resolve_event_participants(f.events, person_stems);
+}
+
+void drop_shared_event_copies(PersonMap& persons) {
+  std::vector<std::pair<std::string, std::size_t>> marks;
+  for (const auto& [key, p] : persons)
+    for (std::size_t i = 0; i < p.events.size(); ++i)
+      if (shared_event_held_earlier(p.events[i], p.id, persons)) marks.emplace_back(key, i);
+  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, b.second) < std::tie(b.first, a.second);
+  });
+  for (const auto& [key, i] : marks) {
+    auto& events = persons.at(key).events;
+    if (i < events.size()) events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems) {
+  if (resolve_target(citation.target, sources, source_stems)) citation.display.reset();
+}
+
+void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_stems,
+                              std::vector<SourceCitation>& citations) {
+  for (auto& c : citations) resolve_citation_target(c, sources, source_stems);
+}
+
+void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  for (auto& [id, p] : persons) {
+    resolve(p.sources);
+    for_each_events_list(p, resolve);
+  }
+  for (auto& [id, f] : families) {
+    resolve(f.sources);
+    for (auto& e : f.events) resolve(e.sources);
+  }
+}
+
+void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems) {
+  for (auto& person : note.people)
+    if (auto it = person_stems.find(person); it != person_stems.end()) person = it->second;
+  for (auto& search : note.searches)
+    if (auto* found = std::get_if<SearchAttemptFound>(&search.outcome))
+      resolve_target(found->target, sources, source_stems);
+}
+
+}  // namespace corvane

@@ -1,0 +1,176 @@
+#include "markdown/title.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "markdown/names.hpp"
+#include "markdown/note_stems.hpp"
+#include "markdown/stems.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+TitleEntry title_entry_of(const Person& person) { return {person.id, person_note_title_candidates(person)}; }
+
+CandidateCounts count_title_candidates(const std::vector<TitleEntry>& entries) {
+  CandidateCounts counts;
+  for (const auto& e : entries)
+    for (const auto& c : e.candidates) ++counts[c];
+  return counts;
+}
+
+void sort_title_entries(std::vector<TitleEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TitleEntry& a, const TitleEntry& b) { return a.id < b.id; });
+}
+
+std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second) {
+  std::vector<TitleEntry> out;
+  out.reserve(first.size() + second.size());
+  std::size_t i = 0, j = 0;
+  while (i < first.size() && j < second.size()) {
+    if (second[j].id < first[i].id)
+      out.push_back(std::move(second[j++]));
+    else
+      out.push_back(std::move(first[i++]));
+  }
+  for (; i < first.size(); ++i) out.push_back(std::move(first[i]));
+  for (; j < second.size(); ++j) out.push_back(std::move(second[j]));
+  return out;
+}
+
+NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
+                              std::span<const CandidateCounts* const> count_tables,
+                              const std::unordered_set<std::string>* record_only) {
+  auto count_of = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (const CandidateCounts* table : count_tables)
+      if (auto it = table->find(text); it != table->end()) n += it->second;
+    return n;
+  };
+  NoteTitles out;
+  std::unordered_set<std::string> used;
+  for (const auto& entry : entries) {
+    const std::string* pick = nullptr;
+    for (const auto& c : entry.candidates) {
+      if (count_of(c) == 1 && !used.contains(c)) {
+        pick = &c;
+        break;
+      }
+    }
+    std::string title;
+    if (pick) {
+      title = *pick;
+    } else {
+      const std::string base = entry.candidates.empty() ? std::string("Unknown") : entry.candidates.back();
+      title = base;
+      for (std::uint64_t n = 2; used.contains(title); ++n) title = fmt::format("{} {}", base, n);
+    }
+    used.insert(title);
+    if (!record_only || record_only->contains(entry.id)) out.insert_or_assign(entry.id, std::move(title));
+  }
+  return out;
+}
+
+SourceLinkNames source_link_names(const FamilyTree& tree) {
+  SourceLinkNames out;
+  out.reserve(tree.sources.size());
+  for (const auto& [id, source] : tree.sources) {
+    std::string_view title = text::trim(source.title);
+    out.emplace(id, title.empty() ? note_stem_from_id(id) : std::string(title));
+  }
+  return out;
+}
+
+SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& saved,
+                                         const std::vector<Person>& further,
+                                         const std::vector<Family>& changed_families) {
+  SaveRewritePlan plan;
+  plan.persons.insert_or_assign(saved.id, saved);
+  for (const auto& p : further) plan.persons.insert_or_assign(p.id, p);
+
+  std::vector<TitleEntry> unchanged;
+  for (const auto& [key, person] : tree.persons)
+    if (!plan.persons.contains(person.id)) unchanged.push_back(title_entry_of(person));
+  sort_title_entries(unchanged);
+  const CandidateCounts unchanged_counts = count_title_candidates(unchanged);
+
+  std::vector<TitleEntry> changed;
+  for (const auto& [key, person] : plan.persons) changed.push_back(title_entry_of(person));
+  sort_title_entries(changed);
+  const CandidateCounts changed_counts = count_title_candidates(changed);
+
+  {
+    const CandidateCounts* tables[] = {&unchanged_counts, &changed_counts};
+    plan.titles = assign_note_titles(merge_title_entries(unchanged, changed), tables);
+  }
+  plan.source_links = source_link_names(tree);
+  plan.families = tree.families;
+  for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
+  for (const auto& [key, person] : plan.persons) plan.affected.insert(key);
+
+  bool neutral;
+  if (tree.persons.empty()) {
+    neutral = plan.persons.empty();
+  } else {
+    neutral = std::all_of(plan.persons.begin(), plan.persons.end(), [&](const auto& kv) {
+      auto it = tree.persons.find(kv.first);
+      return it != tree.persons.end() && it->second.id == kv.second.id &&
+             person_note_title_candidates(it->second) == person_note_title_candidates(kv.second);
+    });
+  }
+
+  if (!neutral) {
+    std::vector<TitleEntry> stored;
+    std::unordered_set<std::string> stored_ids;
+    for (const auto& [key, person] : plan.persons) {
+      if (auto it = tree.persons.find(key); it != tree.persons.end()) {
+        stored.push_back(title_entry_of(it->second));
+        stored_ids.insert(it->second.id);
+      }
+    }
+    sort_title_entries(stored);
+    const CandidateCounts old_counts = count_title_candidates(stored);
+    const CandidateCounts* tables[] = {&unchanged_counts, &old_counts};
+    NoteTitles old_titles = assign_note_titles(merge_title_entries(unchanged, std::move(stored)), tables, &stored_ids);
+
+    std::unordered_set<std::string> retitled;
+    for (const auto& [key, person] : plan.persons) {
+      auto now = plan.titles.find(key);
+      auto before = old_titles.find(key);
+      bool has_now = now != plan.titles.end(), has_before = before != old_titles.end();
+      if (has_now != has_before || (has_now && now->second != before->second)) retitled.insert(key);
+    }
+
+    if (!retitled.empty()) {
+      for (const auto& [fid, family] : plan.families) {
+        std::vector<const std::string*> members;
+        if (family.partner1) members.push_back(&*family.partner1);
+        if (family.partner2) members.push_back(&*family.partner2);
+        for (const auto& c : family.children) members.push_back(&c);
+        bool touched = std::any_of(members.begin(), members.end(),
+                                   [&](const std::string* m) { return retitled.contains(*m); });
+        if (touched)
+          for (const std::string* m : members) plan.affected.insert(*m);
+      }
+      auto refers = [&](const Person& p) {
+        for (const auto& r : p.relations)
+          if (retitled.contains(r.target)) return true;
+        for (const auto& e : p.events)
+          for (const auto& q : e.participants)
+            if (retitled.contains(q)) return true;
+        return false;
+      };
+      for (const auto& [key, person] : tree.persons)
+        if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
+      for (const auto& [key, person] : plan.persons)
+        if (refers(person)) plan.affected.insert(person.id);
+    }
+  }
+
+  for (const auto& id : plan.affected) plan.note_paths.emplace(id, person_note_rel_path(tree, id));
+  return plan;
+}
+
+}  // namespace corvane

@@ -1,0 +1,139 @@
+#include "markdown/walk.hpp"
+
+#include <algorithm>
+
+#include "logging.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::markdown::walk";
+
+// The components of a path in the walk's sense: "/" and "\" both separate,
+// empty pieces and "." after the first component are left out.
+std::vector<std::string_view> components(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == '/' || s[i] == '\\')) ++i;
+    std::size_t start = i;
+    while (i < s.size() && s[i] != '/' && s[i] != '\\') ++i;
+    if (i == start) break;
+    std::string_view part = s.substr(start, i - start);
+    if (part == "." && !out.empty()) continue;
+    out.push_back(part);
+  }
+  // A leading "/" is a component of its own so that absolute and relative
+  // paths never share a prefix by accident.
+  if (!s.empty() && (s[0] == '/' || s[0] == '\\')) out.insert(out.begin(), std::string_view(s.data(), 1));
+  return out;
+}
+
+bool folder_is_missing(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+}  // namespace
+
+std::string path_component_text(const fs::path& component) {
+  return text::decode_utf8_lossy(component.native());
+}
+
+bool walk_skips_folder(std::string_view name) {
+  return name.starts_with('.') || name == "queries" || name == "graph";
+}
+
+bool walk_takes_file(const fs::path& name) {
+  const std::string& n = name.native();
+  if (n == "..") return false;
+  std::size_t dot = n.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::string_view(n).substr(dot + 1) == "md";
+}
+
+bool path_order_less(const fs::path& a, const fs::path& b) {
+  auto ca = components(a.native());
+  auto cb = components(b.native());
+  return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end());
+}
+
+std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
+                                                      WalkMode mode) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    bool quiet = mode == WalkMode::Strict || (mode == WalkMode::TopLevelLenient && folder_is_missing(ec));
+    if (!quiet) LOG_WARN(kTarget, "vault walk: skipping unreadable {}: {}", folder.string(), ec.message());
+    return ec;
+  }
+  const fs::directory_iterator end;
+  while (it != end) {
+    const fs::directory_entry& entry = *it;
+    fs::path path = folder / entry.path().filename();
+    std::error_code sec;
+    fs::file_status own = entry.symlink_status(sec);
+    bool query_failed = static_cast<bool>(sec);
+    bool is_link = !query_failed && fs::is_symlink(own);
+    fs::file_status target = own;
+    if (is_link) {
+      target = fs::status(path, sec);
+      query_failed = static_cast<bool>(sec);
+    }
+    if (!query_failed && fs::is_directory(target)) {
+      // Folder links are not followed: no cycles, and the walk stays inside
+      // the tree it was given.
+      std::string name = path_component_text(entry.path().filename());
+      if (!is_link && !walk_skips_folder(name)) {
+        if (mode == WalkMode::Strict) {
+          if (auto err = collect_markdown_files(path, out, WalkMode::Strict)) return err;
+        } else {
+          collect_markdown_files(path, out, WalkMode::NestedLenient);
+        }
+      }
+    } else if (query_failed || fs::is_regular_file(target)) {
+      // Devices, pipes and sockets are never notes: reading one could block.
+      if (walk_takes_file(entry.path().filename())) out.push_back(std::move(path));
+    }
+    it.increment(ec);
+    if (ec) {
+      if (mode == WalkMode::Strict) return ec;
+      LOG_WARN(kTarget, "vault walk: skipping an entry of {}: {}", folder.string(), ec.message());
+      // An iterator that failed to advance is at its end.
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<fs::path> list_markdown_files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  collect_markdown_files(folder, out, WalkMode::TopLevelLenient);
+  std::stable_sort(out.begin(), out.end(), path_order_less);
+  return out;
+}
+
+Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder) {
+  std::vector<fs::path> out;
+  if (auto err = collect_markdown_files(folder, out, WalkMode::Strict))
+    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  std::stable_sort(out.begin(), out.end(), path_order_less);
+  return out;
+}
+
+std::optional<std::string> vault_relative_slash_path(const fs::path& root, const fs::path& path) {
+  auto cr = components(root.native());
+  auto cp = components(path.native());
+  if (cp.size() < cr.size() || !std::equal(cr.begin(), cr.end(), cp.begin())) return std::nullopt;
+  std::string out;
+  for (std::size_t i = cr.size(); i < cp.size(); ++i) {
+    if (!out.empty()) out += '/';
+    out += text::decode_utf8_lossy(cp[i]);
+  }
+  return out;
+}
+
+}  // namespace corvane

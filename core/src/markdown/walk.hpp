@@ -1,0 +1,52 @@
+#pragma once
+// Listing the Markdown notes of a vault folder tree, and the vault-relative
+// form of a note's path.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "result.hpp"
+
+namespace corvane {
+
+enum class WalkMode {
+  TopLevelLenient,  // the outermost call of list_markdown_files
+  NestedLenient,    // every folder entered below a lenient walk
+  Strict,           // list_markdown_files_checked and everything below it
+};
+
+// Every ".md" file under `folder`, sorted in path order. Never fails: a
+// missing or unreadable folder gives an empty list (unreadable parts are
+// logged and left out).
+std::vector<std::filesystem::path> list_markdown_files(const std::filesystem::path& folder);
+// The same, but the first folder or entry that cannot be read fails the
+// whole listing.
+Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std::filesystem::path& folder);
+
+// The recursive worker: appends what it finds (in listing order) and
+// returns the error that stopped it, if any. Folder links are never
+// followed, so the walk cannot loop and never leaves the tree it was given.
+std::optional<std::error_code> collect_markdown_files(const std::filesystem::path& folder,
+                                                      std::vector<std::filesystem::path>& out, WalkMode mode);
+
+// The folder rule: names starting with "." and the names "queries" and
+// "graph" are never entered.
+bool walk_skips_folder(std::string_view name);
+// The file rule: the extension is exactly "md".
+bool walk_takes_file(const std::filesystem::path& name);
+
+// Component-wise byte order of two paths ("/" and "\" both separate).
+bool path_order_less(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// `path` relative to `root`, components joined with "/"; none when the
+// path does not lie under the root. The root itself gives "".
+std::optional<std::string> vault_relative_slash_path(const std::filesystem::path& root,
+                                                     const std::filesystem::path& path);
+
+// The text of a path component; invalid UTF-8 becomes U+FFFD.
+std::string path_component_text(const std::filesystem::path& component);
+
+}  // namespace corvane
