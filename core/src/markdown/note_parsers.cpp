@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "markdown/person_build.hpp"
 #include "markdown/reader.hpp"
 #include "markdown/research_frontmatter.hpp"
 #include "markdown/source_frontmatter.hpp"
@@ -19,6 +20,14 @@ std::vector<std::string> aliases_without_title(std::vector<std::string> aliases,
   return aliases;
 }
 
+// The writers put "# <title>" where a note has no text of its own; reading
+// that line back as the note's text would make every write change the record.
+std::optional<std::string> body_unless_placeholder(std::string_view note, std::string_view title) {
+  auto body = note_body_after_front_matter(note);
+  if (body && text::trim(*body) == text::trim("# " + std::string(title))) return std::nullopt;
+  return body;
+}
+
 }  // namespace
 
 std::optional<std::string_view> front_matter_of_kind(std::string_view note, NoteKind kind) {
@@ -27,6 +36,14 @@ std::optional<std::string_view> front_matter_of_kind(std::string_view note, Note
   auto hint = read_type_hint_block(*block);
   if (!hint || note_kind_from_type(hint->type) != kind) return std::nullopt;
   return block;
+}
+
+std::optional<std::string> parse_person_note(std::string_view note) {
+  auto block = front_matter_of_kind(note, NoteKind::Person);
+  if (!block) return std::nullopt;
+  auto fm = read_person_front_matter(*block);
+  if (!fm) return std::nullopt;
+  return person_from_front_matter(std::move(*fm), std::nullopt).first.id;
 }
 
 std::optional<Source> parse_source_note(std::string_view note) {
@@ -47,7 +64,7 @@ std::optional<Source> parse_source_note(std::string_view note) {
   s.call_number = std::move(fm->call_number);
   s.url = std::move(fm->url);
   s.text = std::move(fm->text);
-  s.notes = note_body_after_front_matter(note);
+  s.notes = body_unless_placeholder(note, s.title);
   s.custom_fields = std::move(fm->custom_fields);
   s.custom_fields.erase("type");
   return s;
@@ -81,7 +98,7 @@ std::optional<ResearchNote> parse_research_note(std::string_view note) {
   }
   r.searches = search_attempts_from_front_matter(std::move(fm->searches));
   if (fm->conclusion && !text::is_blank(*fm->conclusion)) r.conclusion = std::move(fm->conclusion);
-  r.notes = note_body_after_front_matter(note);
+  r.notes = body_unless_placeholder(note, r.title);
   r.custom_fields = std::move(fm->custom_fields);
   r.custom_fields.erase("type");
   return r;

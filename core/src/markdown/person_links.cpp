@@ -5,6 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "importer/union_words.hpp"
+#include "markdown/links.hpp"
+#include "markdown/wikilink.hpp"
+#include "model/ids.hpp"
+#include "model/membership.hpp"
+
+#include "text.hpp"
+
 namespace corvane {
 
 namespace {
@@ -73,6 +81,129 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
   for (const auto& id : family_ids) {
     auto it = tree.families.find(id);
     if (it != tree.families.end() && it->second.union_id) out.push_back(fmt::format("U{}", it->second.union_id->value));
+  }
+  return out;
+}
+
+namespace {
+
+const std::string* lookup(const StemIndex& index, std::string_view target) {
+  if (index.empty()) return nullptr;
+  auto it = index.find(std::string(target));
+  return it == index.end() ? nullptr : &it->second;
+}
+
+bool same_kind_and_type(const Event& a, const Event& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != EventKind::Other || a.event_type == b.event_type;
+}
+
+}  // namespace
+
+std::vector<IdGroup> resolve_parent_entries(const LinkGroups& entries, const StemIndex& person_stems,
+                                            std::vector<UnresolvedCouple>& unresolved) {
+  std::vector<IdGroup> groups;
+  for (const auto& entry : entries) {
+    if (entry.empty()) continue;
+    IdGroup ids;
+    std::vector<std::string> missing;
+    for (const auto& text : entry) {
+      std::string_view target = parse_wikilink(text).target;
+      if (target.empty()) continue;
+      if (const std::string* id = lookup(person_stems, target))
+        ids.push_back(*id);
+      else
+        missing.push_back(text);
+    }
+    if (!missing.empty()) unresolved.push_back(UnresolvedCouple{ids, std::move(missing)});
+    if (!ids.empty()) groups.push_back(std::move(ids));
+  }
+  return groups;
+}
+
+std::vector<SourceCitation> convert_citation_entries(const std::vector<CitationFm>& entries) {
+  std::vector<SourceCitation> out;
+  for (const auto& e : entries)
+    if (auto c = citation_from_front_matter(e)) out.push_back(std::move(*c));
+  return out;
+}
+
+std::vector<Event> union_group_events(const MarriageFm& entry) {
+  struct Group {
+    const std::optional<std::string>& date;
+    const std::optional<std::string>& place;
+    const std::optional<std::string>& note;
+    const std::vector<CitationFm>& sources;
+    EventKind kind;
+  };
+  const Group groups[] = {
+      {entry.married, entry.married_place, entry.married_note, entry.married_sources, EventKind::Marriage},
+      {entry.divorced, entry.divorced_place, entry.divorced_note, entry.divorced_sources, EventKind::Divorce},
+      {entry.annulled, entry.annulled_place, entry.annulled_note, entry.annulled_sources, EventKind::Annulment},
+  };
+  std::vector<Event> out;
+  for (const auto& g : groups) {
+    Event e;
+    e.kind = g.kind;
+    e.sources = convert_citation_entries(g.sources);
+    e.date = trim_to_option(g.date);
+    if (g.place) e.place = PlaceRef::parse(*g.place);
+    e.note = trim_to_option(g.note);
+    if (e.date || e.place || e.note || !e.sources.empty()) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+PersonLinks resolve_person_links(const RelationEntries& entries, const StemIndex& person_stems) {
+  PersonLinks out;
+  const LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                               &entries.foster_parents};
+  for (std::size_t k = 0; k < 4; ++k)
+    *parent_groups(out.resolved, k) =
+        resolve_parent_entries(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
+
+  for (const auto& m : entries.marriages) {
+    std::string_view spouse_target = parse_wikilink(m.spouse).target;
+    std::vector<Event> events;
+    for (const auto& e : m.events)
+      if (auto ev = event_from_front_matter(e)) events.push_back(std::move(*ev));
+    for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);
+
+    ResolvedUnion u;
+    if (m.union_kind) u.union_kind = importer::union_kind_from_word(*m.union_kind);
+    u.custom_fields = m.custom_fields;
+    u.custom_fields.erase("type");
+    if (m.union_id) {
+      if (auto n = parse_union_number(*m.union_id))
+        u.union_id = UnionId{*n};
+      else
+        u.custom_fields.insert_or_assign("union_id", YamlValue::string(*m.union_id, true));
+    }
+    u.events = std::move(events);
+    u.sources = convert_citation_entries(m.sources);
+    u.media = m.media;
+    u.notes = m.note;
+
+    const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
+    if (spouse_target.empty() || spouse) {
+      if (spouse) u.spouse = *spouse;
+      out.resolved.marriages.push_back(std::move(u));
+    } else {
+      UnresolvedUnion x;
+      x.spouse = m.spouse;
+      x.union_kind = u.union_kind;
+      x.union_id = u.union_id;
+      x.events = std::move(u.events);
+      x.sources = std::move(u.sources);
+      x.notes = std::move(u.notes);
+      x.media = std::move(u.media);
+      x.custom_fields = std::move(u.custom_fields);
+      out.unresolved.marriages.push_back(std::move(x));
+    }
+  }
+  for (const auto& t : entries.parent_unions) {
+    std::string_view trimmed = text::trim(t);
+    if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
   }
   return out;
 }

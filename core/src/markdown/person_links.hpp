@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "markdown/person_build.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -66,5 +67,18 @@ void canonicalize_person_links(PersonLinks& links);
 
 // "U<n>" of every listed family that has a union number, in list order.
 std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids);
+
+using RelationEntries = PersonNoteLinks;
+
+// Resolves one person's relation entries through the person stem index.
+PersonLinks resolve_person_links(const RelationEntries& entries, const StemIndex& person_stems);
+// One parent kind: the id groups of the entries that had a resolved link;
+// entries with unresolved links are appended to `unresolved`.
+std::vector<IdGroup> resolve_parent_entries(const LinkGroups& entries, const StemIndex& person_stems,
+                                            std::vector<UnresolvedCouple>& unresolved);
+// The married, divorced and annulled groups of a union entry as events.
+std::vector<Event> union_group_events(const MarriageFm& entry);
+std::vector<SourceCitation> convert_citation_entries(const std::vector<CitationFm>& entries);
+
 
 }  // namespace corvane

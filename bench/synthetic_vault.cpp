@@ -1,0 +1,192 @@
+#include "synthetic_vault.hpp"
+
+#include <array>
+#include <deque>
+
+#include <fmt/format.h>
+
+#include "markdown/note_file.hpp"
+#include "markdown/place_frontmatter.hpp"
+#include "markdown/writer.hpp"
+
+namespace corvane::bench {
+
+namespace {
+
+// splitmix64: small, fast and the same everywhere.
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+  bool chance(unsigned percent) { return below(100) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr std::array<const char*, 12> kMale = {"Jan", "Piotr", "Józef", "Tomasz", "Adam", "Karol",
+                                               "Stanisław", "Franciszek", "Michał", "Wojciech", "Antoni", "Paweł"};
+constexpr std::array<const char*, 12> kFemale = {"Anna", "Maria", "Zofia", "Ewa", "Katarzyna", "Agnieszka",
+                                                 "Helena", "Jadwiga", "Marianna", "Barbara", "Teresa", "Rozalia"};
+constexpr std::array<const char*, 10> kSurnames = {"Kowalski", "Nowak", "Wiśniewski", "Wójcik", "Kamiński",
+                                                   "Lewandowski", "Zieliński", "Szymański", "Dąbrowski", "Kozłowski"};
+constexpr std::array<const char*, 10> kTowns = {"Kraków", "Tarnów", "Bochnia", "Wieliczka", "Myślenice",
+                                                "Nowy Sącz", "Gorlice", "Limanowa", "Brzesko", "Dębica"};
+
+struct Gen {
+  const SyntheticVaultSpec& spec;
+  Rng rng;
+  FamilyTree tree;
+  std::size_t family_count = 0;
+  std::uint64_t union_count = 0;
+
+  std::string place_id(std::size_t i) const { return fmt::format("L{}", i + 1); }
+  std::string place_name(std::size_t i) const {
+    return i < kTowns.size() ? kTowns[i] : fmt::format("{} {}", kTowns[i % kTowns.size()], i / kTowns.size() + 1);
+  }
+  PlaceRef some_place() {
+    std::size_t i = rng.below(spec.places);
+    return PlaceRef{PlaceId{place_id(i)}, place_name(i)};
+  }
+  SourceCitation some_citation() {
+    SourceCitation c;
+    c.target = SourceId{fmt::format("S{}", rng.below(spec.sources) + 1)};
+    c.page = fmt::format("{}", rng.below(400) + 1);
+    if (rng.chance(30)) c.certainty = Certainty::Primary;
+    return c;
+  }
+  std::string date(int year) {
+    if (rng.chance(40)) return fmt::format("{}", year);
+    if (rng.chance(20)) return fmt::format("ABT {}", year);
+    return fmt::format("{}-{:02}-{:02}", year, rng.below(12) + 1, rng.below(28) + 1);
+  }
+
+  std::string add_person(bool male, const std::string& surname, int born) {
+    Person p = Person::create(fmt::format("@I{}@", tree.persons.size() + 1));
+    p.sex = male ? Sex::Male : Sex::Female;
+    p.name.given = male ? kMale[rng.below(kMale.size())] : kFemale[rng.below(kFemale.size())];
+    p.name.surname = surname;
+    Event birth;
+    birth.kind = EventKind::Birth;
+    birth.date = date(born);
+    birth.place = some_place();
+    birth.sources.push_back(some_citation());
+    p.birth = std::move(birth);
+    if (born < 1900 && rng.chance(80)) {
+      Event death;
+      death.kind = EventKind::Death;
+      death.date = date(born + 30 + static_cast<int>(rng.below(50)));
+      death.place = some_place();
+      p.death = std::move(death);
+    }
+    if (rng.chance(50)) {
+      Event residence;
+      residence.kind = EventKind::Residence;
+      residence.date = date(born + 20 + static_cast<int>(rng.below(20)));
+      residence.place = some_place();
+      p.events.push_back(std::move(residence));
+    }
+    if (rng.chance(40)) {
+      Attribute occupation;
+      occupation.kind = AttributeKind::Occupation;
+      occupation.value = rng.chance(50) ? "farmer" : "carpenter";
+      p.attributes.push_back(std::move(occupation));
+    }
+    if (rng.chance(30)) p.notes = "Found in the parish books; see the sources.";
+    std::string id = p.id;
+    tree.persons.emplace(id, std::move(p));
+    return id;
+  }
+
+  void add_family(const std::string& husband, const std::string& wife, int year, std::vector<std::string>& next) {
+    Family f;
+    f.id = fmt::format("@F{}@", ++family_count);
+    f.partner1 = std::min(husband, wife);
+    f.partner2 = std::max(husband, wife);
+    if (rng.chance(60)) f.union_id = UnionId{++union_count};
+    Event marriage;
+    marriage.kind = EventKind::Marriage;
+    marriage.date = date(year);
+    marriage.place = some_place();
+    marriage.sources.push_back(some_citation());
+    f.events.push_back(std::move(marriage));
+    tree.persons.at(husband).families_as_spouse.push_back(f.id);
+    tree.persons.at(wife).families_as_spouse.push_back(f.id);
+    const std::string surname = *tree.persons.at(husband).name.surname;
+    std::size_t children = 1 + rng.below(5);
+    for (std::size_t i = 0; i < children && tree.persons.size() < spec.persons; ++i) {
+      std::string child = add_person(rng.chance(50), surname, year + 1 + static_cast<int>(i) * 2);
+      f.children.push_back(child);
+      if (rng.chance(3)) f.child_kinds[child] = ChildKind::Adopted;
+      tree.persons.at(child).families_as_child.push_back(f.id);
+      next.push_back(child);
+    }
+    tree.families.emplace(f.id, std::move(f));
+  }
+
+  void run() {
+    for (std::size_t i = 0; i < spec.sources; ++i) {
+      Source s;
+      s.id = fmt::format("@S{}@", i + 1);
+      s.title = fmt::format("Parish register of {} {}", place_name(i % spec.places), 1800 + i);
+      s.repository = "Diocesan archive";
+      tree.sources.emplace(s.id, std::move(s));
+    }
+    std::vector<std::string> generation;
+    int year = 1800;
+    while (tree.persons.size() < spec.persons) {
+      // Fresh founders whenever a generation has no couples left to form.
+      while (generation.size() < 2 && tree.persons.size() + 2 <= spec.persons) {
+        generation.push_back(add_person(true, kSurnames[rng.below(kSurnames.size())], year - 25));
+        generation.push_back(add_person(false, kSurnames[rng.below(kSurnames.size())], year - 23));
+      }
+      if (generation.size() < 2) break;
+      std::vector<std::string> men, women, next;
+      for (const auto& id : generation) (tree.persons.at(id).sex == Sex::Male ? men : women).push_back(id);
+      std::size_t couples = std::min(men.size(), women.size());
+      if (couples == 0) {
+        generation.clear();
+        continue;
+      }
+      for (std::size_t i = 0; i < couples && tree.persons.size() < spec.persons; ++i)
+        add_family(men[i], women[i], year, next);
+      generation = std::move(next);
+      year += 25;
+    }
+    tree.rebuild_family_memberships();
+  }
+};
+
+}  // namespace
+
+FamilyTree synthetic_family_tree(const SyntheticVaultSpec& spec) {
+  Gen g{spec, Rng(spec.seed), FamilyTree::new_empty()};
+  g.run();
+  return std::move(g.tree);
+}
+
+std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultSpec& spec) {
+  Gen g{spec, Rng(spec.seed), FamilyTree::new_empty()};
+  g.run();
+  if (auto written = write_all_notes(g.tree, folder); !written) return written.error().display();
+  for (std::size_t i = 0; i < spec.places; ++i) {
+    PlaceFrontmatterOut place;
+    place.id = g.place_id(i);
+    place.name = g.place_name(i);
+    place.lat = 49.0 + static_cast<double>(i % 100) / 50.0;
+    place.lon = 19.0 + static_cast<double>(i / 100) / 50.0;
+    auto text = render_place_front_matter(place);
+    if (!text) return text.error().message;
+    auto r = write_note_if_changed(folder / "Places" / (place.id.value() + ".md"), *text, true);
+    if (!r.ok()) return r.error().display();
+  }
+  return {};
+}
+
+}  // namespace corvane::bench

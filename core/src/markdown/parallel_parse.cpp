@@ -1,0 +1,242 @@
+#include "markdown/parallel_parse.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "markdown/person_frontmatter.hpp"
+#include "markdown/reader.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+NoteError io_error(const fs::path& path, std::string_view what) {
+  return NoteError{NoteError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
+}
+
+std::uint64_t block_line_count(std::string_view block) {
+  if (block.empty()) return 0;
+  std::uint64_t n = 1;
+  for (std::size_t i = 0; i < block.size(); ++i)
+    if (block[i] == '\n' && i + 1 < block.size()) ++n;
+  return n;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::optional<std::uint64_t> note_line(std::string_view block, std::optional<std::uint64_t> zero_based_line) {
+  if (!zero_based_line) return std::nullopt;
+  std::uint64_t line = std::min(saturating_add(*zero_based_line, 1), block_line_count(block));
+  return saturating_add(line, 1);
+}
+
+std::string report_path(const fs::path& path) {
+  std::string rel = text::decode_utf8_lossy(path.native());
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  return rel;
+}
+
+// The first " at line L column C" of an error text (the reader's own
+// position of the problem): the 0-based line.
+std::optional<std::uint64_t> line_of_message(std::string_view message) {
+  std::size_t at = message.find(" at line ");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = message.substr(at + 9);
+  std::uint64_t line = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line);
+  if (ec != std::errc{} || line == 0) return std::nullopt;
+  if (std::string_view(end, static_cast<std::size_t>(rest.data() + rest.size() - end)).find(" column ") != 0)
+    return std::nullopt;
+  return line - 1;
+}
+
+// How many top-level lines of the block set `type`.
+std::size_t type_line_count(std::string_view block) {
+  std::size_t n = 0;
+  std::size_t pos = 0;
+  while (pos <= block.size()) {
+    std::size_t nl = block.find('\n', pos);
+    std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (line.starts_with("type") && text::trim(line.substr(4)).starts_with(':')) ++n;
+    else if (line.starts_with("'type'") || line.starts_with("\"type\"")) ++n;
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return n;
+}
+
+bool custom_type_is_person(const CustomFields& fields) {
+  auto it = fields.find("type");
+  if (it == fields.end()) return false;
+  const std::string* s = it->second.as_string();
+  return s && note_kind_from_type(*s) == NoteKind::Person;
+}
+
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter fm) {
+  auto out = std::make_unique<ParsedPersonNote>();
+  auto [person, links] = person_from_front_matter(std::move(fm), note_body_after_front_matter(note));
+  out->person = std::move(person);
+  out->links = std::move(links);
+  out->stem = note_file_stem(path);
+  std::error_code ec;
+  auto time = fs::last_write_time(path, ec);
+  if (!ec) out->modified = time;
+  return out;
+}
+
+}  // namespace
+
+std::string note_file_stem(const fs::path& path) {
+  const std::string name = path.filename().native();
+  if (name.empty()) return {};
+  std::size_t dot = name.rfind('.');
+  std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
+  return text::is_valid_utf8(stem) ? stem : std::string();
+}
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
+  NoteProblem p;
+  p.reason = error.display();
+  // Syntax errors carry their position in the text only.
+  p.line = note_line(block, error.mark ? std::optional<std::uint64_t>(error.mark->line) : line_of_message(p.reason));
+  p.rel = report_path(path);
+  return p;
+}
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std::string_view message) {
+  NoteProblem p;
+  p.line = note_line(block, line_of_message(message));
+  p.rel = report_path(path);
+  p.reason = std::string(message);
+  return p;
+}
+
+std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(io_error(path, std::strerror(errno)));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(io_error(path, std::strerror(err)));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(io_error(path, "not a regular file"));
+  }
+  NoteFileText out;
+  out.size = static_cast<std::uint64_t>(st.st_size);
+  if (out.size > kMaxNoteBytes) {
+    ::close(fd);
+    out.too_large = true;
+    return out;
+  }
+  out.text.resize(static_cast<std::size_t>(out.size));
+  std::size_t done = 0;
+  while (true) {
+    if (done == out.text.size()) {
+      // The file may have grown since fstat: read on, within the limit.
+      if (out.text.size() > kMaxNoteBytes) break;
+      out.text.resize(out.text.size() + 4096);
+    }
+    ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(io_error(path, std::strerror(err)));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  out.text.resize(done);
+  if (done > kMaxNoteBytes) {
+    out.too_large = true;
+    out.size = done;
+    out.text.clear();
+    return out;
+  }
+  if (!text::is_valid_utf8(out.text)) return std::unexpected(io_error(path, "stream did not contain valid UTF-8"));
+  return out;
+}
+
+PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note) {
+  auto block = split_front_matter(note);
+  if (!block) return NotAPersonNote{};
+
+  // The common case, a readable person note, costs one YAML read; every
+  // other case takes the full road below.
+  if (type_line_count(*block) == 1) {
+    auto fm = front_matter_line_value(*block, "type");
+    if (fm && note_kind_from_type(*fm) == NoteKind::Person) {
+      auto person = read_person_front_matter(*block);
+      if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person));
+    }
+  }
+
+  yaml::Error error;
+  if (!yaml::parse_document(*block, error)) return yaml_error_report(path, *block, error);
+  auto hint = read_type_hint_block(*block);
+  if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
+  auto person = read_person_front_matter(*block);
+  if (!person) return yaml_error_report(path, *block, person.error().message);
+  return parsed(path, note, std::move(*person));
+}
+
+std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
+  auto file = read_note_file(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  if (file->too_large) {
+    NoteProblem p;
+    p.rel = report_path(path);
+    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file->size);
+    return p;
+  }
+  return parse_person_note_text(path, file->text);
+}
+
+std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(
+    const std::vector<fs::path>& paths) {
+  std::vector<PersonNoteOutcome> outcomes(paths.size());
+  std::atomic<bool> stop{false};
+  std::once_flag first_error;
+  NoteError error;
+
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, paths.size(), 16),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                if (stop.load(std::memory_order_acquire)) return;
+                                auto outcome = parse_person_note_file(paths[i]);
+                                if (!outcome) {
+                                  // The first error is kept; a set stop flag always has one.
+                                  std::call_once(first_error, [&] { error = std::move(outcome.error()); });
+                                  stop.store(true, std::memory_order_release);
+                                  return;
+                                }
+                                outcomes[i] = std::move(*outcome);
+                              }
+                            });
+  if (stop.load(std::memory_order_acquire)) return std::unexpected(std::move(error));
+  return outcomes;
+}
+
+}  // namespace corvane

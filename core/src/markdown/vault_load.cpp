@@ -1,0 +1,236 @@
+#include "markdown/vault_load.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "markdown/counter_seed.hpp"
+#include "markdown/family_build.hpp"
+#include "markdown/id_numbers.hpp"
+#include "markdown/note_parsers.hpp"
+#include "markdown/note_paths.hpp"
+#include "markdown/note_stems.hpp"
+#include "markdown/refs.hpp"
+#include "markdown/walk.hpp"
+#include "text.hpp"
+#include "vault/counters.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::markdown::reader";
+
+bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
+
+std::optional<FileTime> modified_time(const fs::path& path) {
+  std::error_code ec;
+  auto t = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return t;
+}
+
+template <class Record>
+struct KindEntry {
+  std::string stem;
+  std::string rel;
+  Record record;
+  std::optional<FileTime> modified;
+};
+
+template <class Record, class Parse>
+std::vector<KindEntry<Record>> read_kind_folder(const fs::path& vault, std::string_view folder, Parse&& parse) {
+  std::vector<KindEntry<Record>> entries;
+  for (const auto& path : list_markdown_files(vault / folder)) {
+    auto file = read_note_file(path);
+    if (!file || file->too_large) continue;
+    std::optional<Record> record = parse(file->text);
+    if (!record) continue;
+    auto rel = vault_relative_slash_path(vault, path);
+    if (!rel) continue;
+    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), modified_time(path)});
+  }
+  return entries;
+}
+
+// Notes not named after their id first, so that a note named after its id
+// wins a duplicated id (the last one registered wins).
+template <class Entry, class IdOf>
+void named_after_id_last(std::vector<Entry>& entries, IdOf&& id_of) {
+  std::stable_partition(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return e.stem != note_stem_from_id(id_of(e)); });
+}
+
+// A number taken from the file name of an unreadable note.
+void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool& rose) {
+  std::size_t slash = rel.rfind('/');
+  std::string_view name = slash == std::string::npos ? std::string_view(rel) : std::string_view(rel).substr(slash + 1);
+  if (!name.ends_with(".md")) return;
+  name.remove_suffix(3);
+  struct Kind {
+    char letter;
+    std::uint64_t* counter;
+  };
+  const Kind kinds[] = {{'I', &counters.person}, {'S', &counters.source}, {'Q', &counters.research},
+                        {'L', &counters.place}};
+  for (const auto& k : kinds) {
+    auto n = parse_id_number(k.letter, name);
+    if (n && *n > *k.counter) {
+      *k.counter = *n;
+      rose = true;
+    }
+  }
+}
+
+void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree) {
+  Counters counters = load_counters(vault);
+  bool rose = seed_counters_from_tree(counters, tree);
+  for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
+    std::string stem = note_file_stem(path);
+    if (stem.empty()) continue;
+    auto n = parse_id_number('L', stem);
+    if (n && *n > counters.place) {
+      counters.place = *n;
+      rose = true;
+    }
+  }
+  for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
+  if (!rose) return;
+  if (auto written = write_counters_toml(counters, vault); !written)
+    LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", written.error().message);
+}
+
+}  // namespace
+
+void read_source_notes(const fs::path& vault, LoadMaps& maps) {
+  auto entries = read_kind_folder<Source>(vault, kSourcesFolder, parse_source_note);
+  named_after_id_last(entries, [](const KindEntry<Source>& e) -> const std::string& { return e.record.id; });
+  for (auto& e : entries) {
+    if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@S_{}@", e.stem);
+    const std::string id = e.record.id;
+    maps.id_paths[id].push_back(e.rel);
+    record_source_note_path(maps.note_paths, id, e.stem, e.rel);
+    if (e.modified) maps.source_mtimes.insert_or_assign(id, *e.modified);
+    maps.source_stems.insert_or_assign(id, e.stem);
+    maps.source_stem_index.insert_or_assign(e.stem, id);
+    maps.sources.insert_or_assign(id, std::move(e.record));
+  }
+}
+
+void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex& person_stems) {
+  auto entries = read_kind_folder<ResearchNote>(vault, kResearchFolder, parse_research_note);
+  for (auto& e : entries) {
+    if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@Q_{}@", e.stem);
+    if (text_is_blank_id(e.record.title)) e.record.title = e.stem;
+  }
+  named_after_id_last(entries, [](const KindEntry<ResearchNote>& e) -> const std::string& { return e.record.id; });
+  for (auto& e : entries) {
+    const std::string id = e.record.id;
+    maps.id_paths[id].push_back(e.rel);
+    record_research_note_path(maps.note_paths, id, e.stem, e.rel);
+    maps.research_stems.insert_or_assign(id, e.stem);
+    resolve_research_note_links(e.record, person_stems, maps.sources, maps.source_stem_index);
+    if (e.modified) maps.research_mtimes.insert_or_assign(id, *e.modified);
+    maps.research_notes.insert_or_assign(id, std::move(e.record));
+  }
+}
+
+std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
+  // 1. Walk.
+  auto listed = list_markdown_files_checked(vault);
+  if (!listed) return std::unexpected(NoteError{NoteError::Kind::Io, listed.error().message});
+  const std::vector<fs::path>& paths = *listed;
+
+  // 2. Parse.
+  auto parsed = parse_person_notes_parallel(paths);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  std::vector<PersonNoteOutcome>& outcomes = *parsed;
+
+  FamilyTree tree = FamilyTree::new_empty();
+
+  // 3. Unreadable notes; 4. person note entries.
+  struct PersonEntry {
+    std::string rel;
+    ParsedPersonNote* note;
+  };
+  std::vector<PersonEntry> entries;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
+      if (auto rel = vault_relative_slash_path(vault, paths[i])) problem->rel = std::move(*rel);
+      tree.unreadable_notes.push_back(std::move(*problem));
+    } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
+      auto rel = vault_relative_slash_path(vault, paths[i]);
+      if (rel) entries.push_back({std::move(*rel), note->get()});
+    }
+  }
+  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
+                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
+  std::stable_partition(entries.begin(), entries.end(), [](const PersonEntry& e) {
+    return e.note->stem != note_stem_from_id(e.note->person.id);
+  });
+
+  // 5. Register.
+  LoadMaps maps;
+  StemIndex person_stems;
+  std::unordered_map<std::string, RelationEntries> relation_entries;
+  for (auto& e : entries) {
+    ParsedPersonNote& n = *e.note;
+    const std::string id = n.person.id;
+    maps.id_paths[id].push_back(e.rel);
+    record_person_note_path(maps.note_paths, id, n.stem, e.rel);
+    tree.note_titles.insert_or_assign(id, n.stem);
+    person_stems.insert_or_assign(n.stem, id);
+    if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
+    relation_entries.insert_or_assign(id, std::move(n.links));
+    tree.persons.insert_or_assign(id, std::move(n.person));
+  }
+  outcomes.clear();
+
+  // 6. Aliases equal to titles.
+  drop_aliases_equal_to_titles(tree.persons);
+
+  // 7. Links.
+  std::unordered_map<std::string, PersonLinks> links;
+  links.reserve(relation_entries.size());
+  for (const auto& [id, rel_entries] : relation_entries) {
+    PersonLinks l = resolve_person_links(rel_entries, person_stems);
+    if (auto it = tree.persons.find(id); it != tree.persons.end()) it->second.unresolved_links = l.unresolved;
+    links.emplace(id, std::move(l));
+  }
+  relation_entries.clear();
+
+  // 8. Families; 9. participants and shared events.
+  tree.families = build_families_from_links(tree.persons, links);
+  links.clear();
+  resolve_all_event_participants(tree.persons, tree.families, person_stems);
+  drop_shared_event_copies(tree.persons);
+
+  // 10. Sources; 11. citations; 12. research notes.
+  read_source_notes(vault, maps);
+  resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
+  read_research_notes(vault, maps, person_stems);
+
+  // 13. Assemble.
+  tree.sources = std::move(maps.sources);
+  tree.source_mtimes = std::move(maps.source_mtimes);
+  tree.research_notes = std::move(maps.research_notes);
+  tree.research_mtimes = std::move(maps.research_mtimes);
+  tree.source_stems = std::move(maps.source_stems);
+  tree.research_stems = std::move(maps.research_stems);
+  tree.note_paths = std::move(maps.note_paths);
+  for (auto& [id, list] : maps.id_paths) {
+    if (list.size() < 2) continue;
+    std::sort(list.begin(), list.end());
+    tree.duplicate_notes.emplace(id, std::move(list));
+  }
+
+  // 14. Counters; 15. the vault the counters belong to.
+  seed_counters_at_open(vault, tree);
+  tree.counters_vault = vault;
+  return tree;
+}
+
+}  // namespace corvane
