@@ -8,6 +8,10 @@
 #include <system_error>
 
 #include "markdown/note_paths.hpp"
+#include "markdown/relations.hpp"
+#include "markdown/stems.hpp"
+#include "markdown/title.hpp"
+#include "model/titles.hpp"
 #include "markdown/place_frontmatter.hpp"
 #include "places/coord_source.hpp"
 #include "text.hpp"
@@ -304,6 +308,37 @@ NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& sessi
   if (auto mtime = tree.source_mtimes.find(source_id); mtime != tree.source_mtimes.end())
     note.loaded = LoadedNoteState::present(NoteDiskStamp{mtime->second, std::nullopt});
   return write_note_batch_sources(session, {note});
+}
+
+namespace {
+
+LoadedNoteState loaded_person_state(const FamilyTree& tree, const std::string& id) {
+  if (auto it = tree.person_mtimes.find(id); it != tree.person_mtimes.end())
+    return LoadedNoteState::present(NoteDiskStamp{it->second, std::nullopt});
+  return LoadedNoteState::unchecked();
+}
+
+}  // namespace
+
+std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons) {
+  const auto titles = assign_person_note_titles(tree.persons);
+  const auto links = source_link_names(tree);
+  std::vector<PreparedPersonNote> out;
+  for (const auto& person : persons) {
+    PreparedPersonNote note;
+    note.person = person;
+    if (auto t = titles.find(person.id); t != titles.end()) note.title = t->second;
+    note.relations = person_relations_for_note(person, tree.families, titles, links);
+    note.rel_path = person_note_rel_path(tree, person.id);
+    note.loaded = loaded_person_state(tree, person.id);
+    out.push_back(std::move(note));
+  }
+  return out;
+}
+
+NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& session, const FamilyTree& tree,
+                                                    const Person& person) {
+  return write_note_batch_persons(session, prepare_person_notes(tree, {person}), source_link_names(tree));
 }
 
 NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,

@@ -126,6 +126,12 @@ NoteWriteOutcome write_note_batch_sources(const VaultWriteSession& session, cons
 // The one source note of `source_id`; nothing when the tree has no such source.
 NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& session, const FamilyTree& tree,
                                                   const std::string& source_id);
+// One person's note with freshly computed title and relation lists.
+NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& session, const FamilyTree& tree,
+                                                    const Person& person);
+// Person notes ready to write for `persons`, titled and linked against `tree`
+// (which already holds the new records); the loaded stamps come from the tree.
+std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons);
 NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,
                                          const LoadedNoteState& loaded = LoadedNoteState::unchecked());
 

@@ -228,13 +228,6 @@ void remove_partner(Family& family, const std::string& person) {
   family.union_id.reset();
 }
 
-std::optional<std::string> family_other_partner(const Family& family, const std::string& person) {
-  if (family.partner1 != person && family.partner2 != person) return std::nullopt;
-  for (const auto* slot : {&family.partner1, &family.partner2})
-    if (*slot && **slot != person) return **slot;
-  return std::nullopt;
-}
-
 std::vector<CoupleFamilyOfChild> couple_families_with_child(const ReconcileContext& context, const std::string& child,
                                                             const std::string& parent, const std::string& kind_child) {
   std::vector<CoupleFamilyOfChild> out;
@@ -536,9 +529,9 @@ void reconcile_person_children(ReconcileContext& context, const Person& person,
 }
 
 std::uint64_t issue_union_number(const FamilyTree& tree) {
-  if (tree.counters_vault) return next_union_number(tree);
-  // Without a vault the tree alone would hand out the same number on every
-  // call; the process-wide floor keeps numbers apart.
+  // A tree without a vault folder (or a vault whose counter cannot be
+  // reached) would hand out the same number on every call; the process-wide
+  // floor keeps the numbers of one run apart.
   static std::mutex mutex;
   static std::uint64_t last = 0;
   std::lock_guard lock(mutex);

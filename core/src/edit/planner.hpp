@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "markdown/relations.hpp"
 #include "model/ids.hpp"
 #include "model/records.hpp"
 
@@ -91,8 +92,6 @@ void move_children(Family& source, Family& target);
 void remove_partner(Family& family, const std::string& person);
 ChildKind family_child_kind(const std::map<std::string, ChildKind>& kinds, const std::string& child);
 bool is_union_event_kind(EventKind kind);
-// The other partner of `person` in the family, if any.
-std::optional<std::string> family_other_partner(const Family& family, const std::string& person);
 
 struct CoupleFamilyOfChild {
   std::string family_id;
