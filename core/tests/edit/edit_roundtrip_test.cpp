@@ -183,46 +183,8 @@ void expect_consistent(const FamilyTree& t, const std::string& when, bool unique
   }
 }
 
-// What the edit form would hand over for a stored person (relations only).
-PersonDraftRelations draft_of(const FamilyTree& t, const std::string& id) {
-  const Person& p = t.persons.at(id);
-  PersonDraftRelations d;
-  d.id = id;
-  for (const auto& fid : p.families_as_child) {
-    const Family& f = t.families.at(fid);
-    ParentCoupleDraft c;
-    if (f.partner1) c.partners.push_back(*f.partner1);
-    if (f.partner2) c.partners.push_back(*f.partner2);
-    c.kind = f.child_kind(id);
-    d.parent_couples.push_back(c);
-  }
-  for (const auto& fid : p.families_as_spouse) {
-    const Family& f = t.families.at(fid);
-    auto partner = family_other_partner(f, id);
-    if (!partner) continue;
-    std::optional<std::uint64_t> number;
-    if (f.union_id) number = f.union_id->value;
-    bool seen = std::any_of(d.unions.begin(), d.unions.end(),
-                            [&](const UnionDraft& u) { return u.partner == *partner && u.union_id == number; });
-    for (const auto& c : f.children) {
-      d.children.push_back(c);
-      if (f.child_kind(c) != ChildKind::Birth) d.child_kinds[c] = f.child_kind(c);
-    }
-    if (seen) continue;
-    UnionDraft u;
-    u.partner = *partner;
-    u.union_id = number;
-    u.union_kind = f.union_kind;
-    for (const auto& e : f.events) {
-      if (e.kind == EventKind::Marriage && u.marriage_date.empty()) {
-        u.marriage_date = e.date.value_or("");
-        if (e.place) u.marriage_place = e.place->text;
-        u.marriage_place_link = e.place;
-      }
-    }
-    d.unions.push_back(u);
-  }
-  return d;
+PersonDraft draft_of(const FamilyTree& t, const std::string& id) {
+  return PersonDraft::from_person(t.persons.at(id), t);
 }
 
 class EditRoundTrip : public ::testing::Test {
@@ -260,9 +222,9 @@ class EditRoundTrip : public ::testing::Test {
     return reread ? std::move(*reread) : FamilyTree{};
   }
 
-  EditPlan plan_relations(const FamilyTree& t, const PersonDraftRelations& first, PersonDraftRelations edited) {
+  EditPlan plan_relations(const FamilyTree& t, const PersonDraft& first, PersonDraft edited) {
     prepare_unions_for_save(edited, t);
-    return plan_person_save(t, t.persons.at(edited.id), parent_couples_for_save(edited.parent_couples),
+    return plan_person_save(t, edited.apply(t.persons.at(edited.id)), parent_couples_for_save(edited.parent_couples),
                             edited.unions, edited.children, child_kind_changes(edited, first));
   }
 

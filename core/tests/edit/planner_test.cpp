@@ -267,7 +267,7 @@ TEST(SavePlan, AddingASpouseAndAbsorbedAttachmentsAreWritten) {
 
 TEST(UnionNumbers, WithoutAVaultNeverRepeat) {
   FamilyTree t;  // no vault folder
-  PersonDraftRelations d;
+  PersonDraft d;
   d.id = "A";
   UnionDraft u1, u2;
   u1.partner = "B";
