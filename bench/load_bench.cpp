@@ -1,1 +1,112 @@
-int main(){}
+// Vault load against its floor: reading the same note files' bytes.
+//
+//   corvane-load-bench [--threads=N] [google benchmark flags]
+//
+// Synthetic vaults of 10,000 and 50,000 persons are generated once under
+// the temporary folder (kept between runs; delete them to regenerate). The
+// data-parallel pool is limited to --threads workers (default 2).
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "markdown/parallel_parse.hpp"
+#include "markdown/vault_load.hpp"
+#include "markdown/walk.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+const fs::path& vault_of(std::size_t persons) {
+  static std::map<std::size_t, fs::path> vaults;
+  auto it = vaults.find(persons);
+  if (it != vaults.end()) return it->second;
+  fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", persons);
+  if (!fs::exists(folder / "Persons")) {
+    bench::SyntheticVaultSpec spec;
+    spec.persons = persons;
+    spec.seed = 42;
+    spec.sources = persons / 100 + 10;
+    spec.places = persons / 50 + 20;
+    fs::remove_all(folder);
+    std::string error = bench::write_synthetic_vault(folder, spec);
+    if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
+  }
+  return vaults.emplace(persons, folder).first->second;
+}
+
+// The floor: list the notes and read every file's bytes, on the same pool.
+void BM_ReadNoteBytes(benchmark::State& state) {
+  const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto paths = list_markdown_files_checked(vault);
+    std::atomic<std::size_t> total{0};
+    oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
+      auto file = read_note_file((*paths)[i]);
+      if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
+    });
+    bytes = total.load();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+// The parallel part of a load alone: the walk and every note parsed.
+void BM_ParseNotes(benchmark::State& state) {
+  const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto paths = list_markdown_files_checked(vault);
+    auto outcomes = parse_person_notes_parallel(*paths);
+    benchmark::DoNotOptimize(outcomes);
+  }
+}
+
+void BM_LoadVault(benchmark::State& state) {
+  const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
+  std::size_t persons = 0;
+  for (auto _ : state) {
+    auto tree = read_family_tree(vault);
+    if (!tree) {
+      state.SkipWithError(tree.error().display().c_str());
+      return;
+    }
+    persons = tree->persons.size();
+    benchmark::DoNotOptimize(persons);
+  }
+  state.counters["persons"] = static_cast<double>(persons);
+}
+
+BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t threads = 2;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0)
+      threads = static_cast<std::size_t>(std::max(1, std::atoi(argv[i] + 10)));
+    else
+      rest.push_back(argv[i]);
+  }
+  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -33,10 +33,13 @@ Sinks& sinks() {
 
 // The highest level any sink takes; enabled() reads only this.
 std::atomic<std::uint8_t> g_max_level{0};
+// The file logger's level (Off without a file), readable outside the lock.
+std::atomic<std::uint8_t> g_file_level{0};
 
 void update_max_level_locked() {
   auto& s = sinks();
   Level max = s.file ? s.file_level : Level::Off;
+  g_file_level.store(static_cast<std::uint8_t>(max), std::memory_order_relaxed);
   if (!s.captures.empty()) max = Level::Trace;
   g_max_level.store(static_cast<std::uint8_t>(max), std::memory_order_relaxed);
 }
@@ -114,8 +117,8 @@ void write(Level level, std::string_view target, std::string message, const char
   if (!enabled(level)) return;
   Record r{level, std::string(target), std::move(message), file, line};
   auto& s = sinks();
-  const bool to_file = s.file != nullptr;  // checked again under the lock
-  std::string formatted;
+  const bool to_file = static_cast<std::uint8_t>(level) <= g_file_level.load(std::memory_order_relaxed);
+  std::string formatted;  // formatted outside the lock; the file is checked again under it
   if (to_file && !is_silenced(target)) {
     auto now = std::chrono::system_clock::now();
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();

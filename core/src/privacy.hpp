@@ -9,8 +9,6 @@
 
 namespace corvane {
 
-using SharedTree = std::shared_ptr<const FamilyTree>;
-
 // Living: no death event, a birth date with a year, and fewer than 100 years
 // between that year and the reference year.
 bool is_living(const Person& person, std::int32_t reference_year);

@@ -1,12 +1,7 @@
 #include "vocab.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include <fmt/format.h>
@@ -14,6 +9,7 @@
 
 #include "logging.hpp"
 #include "text.hpp"
+#include "vault/files.hpp"
 
 namespace corvane {
 
@@ -22,86 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTarget = "corvane_core::vocab";
-constexpr std::string_view kFilesTarget = "corvane_core::vault::files";
 constexpr std::string_view kFileName = "vocab.toml";
-
-// --- Reading the file ---------------------------------------------------------
-// A missing file gives nothing silently. A file that cannot be read (no
-// access, locked by another program, an I/O error) is logged and left where
-// it is: it may be readable next time and holds the user's words. Content
-// that is not UTF-8 is logged and set aside, since it will never read.
-
-enum class ReadOutcome { Text, Missing, Unreadable, NotText };
-
-struct ReadResult {
-  ReadOutcome outcome = ReadOutcome::Missing;
-  std::string text;
-};
-
-std::optional<fs::path> set_file_aside(const fs::path& path) {
-  for (int n = 0; n < 1000; ++n) {
-    fs::path target = path;
-    target += n == 0 ? std::string(".bad") : fmt::format(".bad.{}", n);
-    // Never replace an earlier set-aside copy.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      LOG_WARN(kFilesTarget, "{}: set aside as {}", path.string(), target.string());
-      return target;
-    }
-    int err = errno;
-    if (err == EEXIST) continue;
-    if (err == EINVAL || err == ENOSYS) {
-      // The file system cannot refuse to replace; look first instead.
-      std::error_code ec;
-      if (fs::exists(target, ec) || ec) continue;
-      fs::rename(path, target, ec);
-      if (!ec) {
-        LOG_WARN(kFilesTarget, "{}: set aside as {}", path.string(), target.string());
-        return target;
-      }
-      err = ec.value();
-    }
-    LOG_WARN(kFilesTarget, "{}: cannot set it aside: {}", path.string(), std::strerror(err));
-    return std::nullopt;
-  }
-  LOG_WARN(kFilesTarget, "{}: cannot set it aside: too many earlier copies", path.string());
-  return std::nullopt;
-}
-
-ReadResult read_vocab_text(const fs::path& path) {
-  ReadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return result;
-    LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), std::strerror(errno));
-    result.outcome = ReadOutcome::Unreadable;
-    return result;
-  }
-  std::string bytes;
-  char buffer[16384];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), std::strerror(err));
-      result.outcome = ReadOutcome::Unreadable;
-      return result;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (auto error = text::find_utf8_error(bytes)) {
-    LOG_WARN(kFilesTarget, "{}: cannot read it as text: {}", path.string(), error->message());
-    set_file_aside(path);
-    result.outcome = ReadOutcome::NotText;
-    return result;
-  }
-  result.outcome = ReadOutcome::Text;
-  result.text = std::move(bytes);
-  return result;
-}
 
 // --- Reading entries ------------------------------------------------------------
 
@@ -305,12 +222,12 @@ Result<Vocabulary> parse_vocab_toml(std::string_view toml_text) {
 
 Vocabulary load_vocab_toml(const fs::path& vault_folder) {
   fs::path path = vault_folder / kFileName;
-  ReadResult read = read_vocab_text(path);
-  if (read.outcome != ReadOutcome::Text) return {};
-  auto vocabulary = parse_vocab_toml(read.text);
+  auto text = read_text_or_set_aside(path);
+  if (!text) return {};
+  auto vocabulary = parse_vocab_toml(*text);
   if (!vocabulary) {
     LOG_WARN(kTarget, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
-    set_file_aside(path);
+    set_unreadable_file_aside(path);
     return {};
   }
   return std::move(*vocabulary);

@@ -18,6 +18,7 @@ constexpr std::string_view kTarget = "corvane_core::watcher";
 
 // `path` relative to `root` when it lies under it (component by component).
 std::optional<fs::path> relative_under(const fs::path& path, const fs::path& root) {
+  if (root.empty()) return std::nullopt;
   auto p = path.begin();
   for (auto r = root.begin(); r != root.end(); ++r, ++p) {
     if (r->empty() && std::next(r) == root.end()) break;  // a trailing separator

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <unistd.h>
 #include <zip.h>
 
@@ -15,20 +17,16 @@
 #include "vault/backup.hpp"
 #include "vault/git.hpp"
 
+#include <sys/stat.h>
+
 namespace {
+
+using corvane::testing::slurp;
+using corvane::testing::spit;
 
 namespace fs = std::filesystem;
 using namespace corvane;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void spit(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 struct ZipEntry {
   std::string data;
@@ -66,10 +64,7 @@ std::map<std::string, ZipEntry> read_zip(const fs::path& path) {
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane-backup-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = corvane::testing::fresh_test_dir("corvane-backup");
     fs::create_directories(vault());
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -205,6 +200,98 @@ TEST_F(BackupTest, ChangedSinceBackupComparesWholeSeconds) {
   fs::remove(vault() / "a.md");  // a deletion alone is not seen
   EXPECT_FALSE(vault_changed_since_backup(vault(), true, t));
   EXPECT_TRUE(vault_changed_since_backup(dir_ / "missing", true, t));
+}
+
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> files_of(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = slurp(e.path());
+  return out;
+}
+
+void make_zip(const fs::path& path, const std::vector<std::tuple<std::string, std::string, bool>>& items) {
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, data, link] : items) {
+    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+    zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(idx, 0);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+    if (link)
+      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+TEST_F(BackupTest, UnpackedCopyEqualsTheVaultByteForByte) {
+  spit(vault() / "IMG.JPG", std::string(70000, '\x01') + "end");
+  spit(vault() / "notes.MD", "notes");
+  spit(vault() / "Persons" / "Zoë Nowak.md", "---\nname: Zoë\n---\n");
+  spit(vault() / "Media" / "deep" / "scan.pdf", std::string(100000, 'p'));
+  spit(vault() / "empty.txt", "");
+  spit(vault() / ".git" / "HEAD", "x");
+  auto report = write_vault_backup(vault(), "v", backups(), 10);
+  ASSERT_TRUE(report) << report.error().text();
+  auto restored = dir_ / "restored";
+  auto r = unpack_backup_archive(report->path, restored);
+  ASSERT_TRUE(r) << r.error().text();
+  auto expected = files_of(vault());
+  expected.erase(".git/HEAD");
+  EXPECT_EQ(files_of(restored), expected);
+
+  // A target that holds anything is refused and kept as it was.
+  auto again = unpack_backup_archive(report->path, restored);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text(), restored.string() + " is not empty");
+  EXPECT_EQ(files_of(restored), expected);
+}
+
+TEST_F(BackupTest, HostileArchivesFailWholeAndLeaveNothing) {
+  struct Case {
+    std::vector<std::tuple<std::string, std::string, bool>> items;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"a.md", "a", false}, {"../evil.txt", "evil", false}}, "the archive holds an entry outside it: ../evil.txt"},
+      {{{"/abs.txt", "abs", false}}, "the archive holds an entry outside it: /abs.txt"},
+      {{{"C:evil.txt", "drive", false}}, "the archive holds an entry outside it: C:evil.txt"},
+      {{{"a.md", "a", false}, {"link", "/etc", true}, {"link/passwd", "x", false}},
+       "the archive holds an entry outside it: link"},
+  };
+  for (const auto& c : cases) {
+    make_zip(dir_ / "hostile.zip", c.items);
+    auto target = dir_ / "restore-target";
+    auto r = unpack_backup_archive(dir_ / "hostile.zip", target);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), c.text);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(dir_ / "evil.txt"));
+    EXPECT_FALSE(fs::exists("/abs.txt"));
+  }
+
+  // An entry that unpacks to more than it declares, and one over the limit.
+  make_zip(dir_ / "bomb.zip", {{"a.md", "a", false}, {"big.bin", std::string(300000, 'z'), false}});
+  corvane::testing::declare_zip_entry_size(dir_ / "bomb.zip", "big.bin", 1000);
+  auto bomb = unpack_backup_archive(dir_ / "bomb.zip", dir_ / "t1");
+  ASSERT_FALSE(bomb);
+  EXPECT_FALSE(fs::exists(dir_ / "t1"));
+
+  make_zip(dir_ / "large.zip", {{"big.bin", std::string(5000, 'z'), false}});
+  UnpackLimits tight;
+  tight.max_total_bytes = 4000;
+  auto large = unpack_backup_archive(dir_ / "large.zip", dir_ / "t2", tight);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().kind, BackupError::Kind::Zip);
+  EXPECT_FALSE(fs::exists(dir_ / "t2"));
+
+  std::ofstream(dir_ / "not.zip") << "plain text";
+  auto not_zip = unpack_backup_archive(dir_ / "not.zip", dir_ / "t3");
+  ASSERT_FALSE(not_zip);
+  EXPECT_EQ(not_zip.error().text(), "zip error: Not a zip archive");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
+#include "i18n/text_args.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -41,37 +45,11 @@ void make_zip(const fs::path& path, const std::vector<ZipItem>& items) {
   ASSERT_EQ(zip_close(za), 0);
 }
 
-// Rewrites the uncompressed size an entry declares, in both headers.
-void declare_size(const fs::path& path, std::string_view name, std::uint32_t size) {
-  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto put32 = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
-  };
-  auto get16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
-           (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
-  };
-  for (std::size_t i = 0; i + 46 < bytes.size(); ++i) {
-    if (bytes.compare(i, 4, "PK\x03\x04") == 0 && bytes.compare(i + 30, name.size(), name) == 0 &&
-        get16(i + 26) == name.size())
-      put32(i + 22);
-    if (bytes.compare(i, 4, "PK\x01\x02") == 0 && bytes.compare(i + 46, name.size(), name) == 0 &&
-        get16(i + 28) == name.size())
-      put32(i + 24);
-  }
-  f.seekp(0);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class BundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane-bundle-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvane::testing::fresh_test_dir("corvane-bundle");
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
@@ -134,31 +112,31 @@ TEST_F(BundleTest, HostileEntriesAreRefusedAndNamed) {
 
 TEST_F(BundleTest, FailuresGiveTheirTexts) {
   make_zip(dir_ / "none.gedz", {{"a.jpg", "x"}});
-  EXPECT_EQ(open_import_file(dir_ / "none.gedz").error(), "The .gedz bundle holds no .ged file");
+  EXPECT_EQ(open_import_file(dir_ / "none.gedz").error(), lookup_text_with_args("status.gedz_no_ged", {}));
   make_zip(dir_ / "refused.gedz", {{"../tree.ged", "0 HEAD\n"}, {"a.jpg", "x"}});
-  EXPECT_EQ(open_import_file(dir_ / "refused.gedz").error(), "The .gedz bundle holds no .ged file");
+  EXPECT_EQ(open_import_file(dir_ / "refused.gedz").error(), lookup_text_with_args("status.gedz_no_ged", {}));
 
   std::ofstream(dir_ / "not.gedz") << "this is not a zip at all";
   auto not_zip = open_import_file(dir_ / "not.gedz");
   ASSERT_FALSE(not_zip);
-  EXPECT_EQ(not_zip.error(), "The .gedz bundle cannot be read: Not a zip archive");
+  EXPECT_EQ(not_zip.error(), lookup_text_with_args("status.gedz_unreadable", {{"err", "Not a zip archive"}}));
 
   auto missing = open_import_file(dir_ / "missing.gedz");
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("The .gedz bundle cannot be read: ")) << missing.error();
+  EXPECT_TRUE(missing.error().starts_with(lookup_text_with_args("status.gedz_unreadable", {{"err", ""}}))) << missing.error();
 
   // An entry that declares 300 MiB is refused before anything is read.
   make_zip(dir_ / "huge.gedz", {{"family.ged", "0 HEAD\n"}});
-  declare_size(dir_ / "huge.gedz", "family.ged", 300u << 20);
+  corvane::testing::declare_zip_entry_size(dir_ / "huge.gedz", "family.ged", 300u << 20);
   EXPECT_EQ(open_import_file(dir_ / "huge.gedz").error(),
-            "The .gedz bundle cannot be read: family.ged: 300 MiB > 256 MiB");
+            lookup_text_with_args("status.gedz_unreadable", {{"err", "family.ged: 300 MiB > 256 MiB"}}));
 
   EXPECT_FALSE(open_import_file(dir_ / "missing.ged"));
 }
 
 TEST_F(BundleTest, EntryLargerThanItsDeclaredSizeIsStopped) {
   make_zip(dir_ / "bomb.gedz", {{"tree.ged", "0 HEAD\n"}, {"bomb.jpg", std::string(200000, 'z')}});
-  declare_size(dir_ / "bomb.gedz", "bomb.jpg", 10);
+  corvane::testing::declare_zip_entry_size(dir_ / "bomb.gedz", "bomb.jpg", 10);
   auto opened = open_import_file(dir_ / "bomb.gedz");
   ASSERT_TRUE(opened) << opened.error();
   auto& bundle = std::get<MediaBundle>(opened->source);

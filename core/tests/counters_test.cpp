@@ -19,12 +19,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
+// Every counter write is flushed to the disk; the thousands of bumps of the
+// concurrency tests run on a memory-backed folder where there is one, so
+// that they test the locking rather than the disk.
+fs::path temp_root(bool memory_backed) {
+  std::error_code ec;
+  if (memory_backed && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 class CountersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device rd;
-    vault_ = fs::temp_directory_path() / ("corvane-counters-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(rd()));
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    vault_ = temp_root(name.starts_with("Concurrent")) /
+             ("corvane-counters-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(vault_);
   }
   void TearDown() override {

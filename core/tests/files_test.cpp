@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,26 +18,17 @@
 
 namespace {
 
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
-void spit(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvane::testing::fresh_test_dir("corvane-files");
   }
   void TearDown() override {
     std::error_code ec;
@@ -169,10 +162,11 @@ TEST_F(FilesTest, ReadingMissingFileIsSilentAndBadTextIsSetAside) {
   EXPECT_EQ(slurp(dir_ / "vocab.toml.bad"), "bad \xff text");
   EXPECT_FALSE(fs::exists(dir_ / "vocab.toml"));
 
-  // A folder in the file's place is set aside too.
+  // What cannot be opened (here a folder in the file's place) is left alone.
   fs::create_directories(dir_ / "evidence_gaps.toml");
   EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "evidence_gaps.toml"));
-  EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml.bad"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml"));
+  EXPECT_FALSE(fs::exists(dir_ / "evidence_gaps.toml.bad"));
 }
 
 TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {

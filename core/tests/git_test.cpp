@@ -110,6 +110,30 @@ TEST_F(GitSetup, RevisionChecks) {
   EXPECT_FALSE(git_rev_is_commit(vault_, "HEAD^"));  // the root commit has no parent
 }
 
+// A repository copied in from elsewhere may name another working folder;
+// history still works on the vault's own files only.
+TEST_F(GitSetup, ConfiguredWorkTreeElsewhereIsNotUsed) {
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  put(vault_ / "a.md", "vault 1\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "base"));
+  const fs::path elsewhere = fresh_dir("elsewhere");
+  put(elsewhere / "a.md", "someone else's file\n");
+  put(elsewhere / "b.md", "another\n");
+  raw_git(vault_, {"config", "core.worktree", elsewhere.string()});
+
+  put(vault_ / "a.md", "vault 2\n");
+  auto reverted = git_commit_and_revert(vault_, "drift");
+  ASSERT_TRUE(reverted) << reverted.error().display();
+  EXPECT_TRUE(*reverted);
+  EXPECT_EQ(slurp(vault_ / "a.md"), "vault 1\n");
+  EXPECT_EQ(slurp(elsewhere / "a.md"), "someone else's file\n");
+  EXPECT_EQ(slurp(elsewhere / "b.md"), "another\n");
+  auto listing = git_output(vault_, {"ls-files"});
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(*listing, "a.md\n");
+  fs::remove_all(elsewhere);
+}
+
 class GitWithoutPath : public TempVault {
  protected:
   void SetUp() override {
@@ -199,6 +223,20 @@ TEST_F(GitSetup, VaultConfigurationCannotRunPrograms) {
     if (e.path().extension() == ".ran") ran.push_back(e.path().filename().string());
   EXPECT_TRUE(ran.empty()) << fmt::format("{}", fmt::join(ran, ", "));
   fs::remove_all(marks);
+}
+
+// An empty or relative PATH entry must not pick a program from the vault.
+TEST_F(GitWithoutPath, ProgramIsNeverTakenFromTheVault) {
+  ASSERT_TRUE(saved_);
+  ::setenv("PATH", (":.:" + *saved_).c_str(), 1);
+  const fs::path fake = vault_ / "git";
+  put(fake, fmt::format("#!/bin/sh\ntouch '{}.ran'\nexit 0\n", fake.string()));
+  fs::permissions(fake, fs::perms::owner_all);
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  EXPECT_TRUE(fs::is_directory(vault_ / ".git"));
+  EXPECT_FALSE(fs::exists(vault_ / "git.ran"));
+  ::setenv("PATH", "relative/bin", 1);
+  EXPECT_EQ(git_output(vault_, {"status"}).error(), GitError::not_found());
 }
 
 }  // namespace

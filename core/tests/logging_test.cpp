@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,19 +17,14 @@
 
 namespace {
 
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
 namespace fs = std::filesystem;
 using corvane::log::Level;
 using corvane::log::Record;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
-void spit(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 TEST(LogLine, LayoutAtEachLevel) {
   const std::int64_t t = 1700000000 + 3600 * 5;  // 03:13:20 UTC
@@ -65,11 +62,7 @@ TEST(LogLevel, SettingIsReadWithoutRegardToCase) {
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane-log-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvane::testing::fresh_test_dir("corvane-log");
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_ = old;
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     variable_ = corvane::log::level_variable_name(corvane::app_identity().short_name);

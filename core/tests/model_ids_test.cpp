@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ids.hpp"
+#include "vault/counters.hpp"
 
 namespace corvane {
 namespace {
@@ -47,13 +48,16 @@ TEST(ModelIds, CounterOfTheVaultIsRaised) {
   EXPECT_EQ(kinds.size(), 4u);
 }
 
-TEST(ModelIds, InstalledCounterServesTheOneArgumentForms) {
+TEST(ModelIds, OneArgumentFormsUseTheVaultCounters) {
+  auto vault = std::filesystem::temp_directory_path() / "corvane-model-ids-counters";
+  std::filesystem::remove_all(vault);
+  std::filesystem::create_directories(vault);
   FamilyTree t = with_persons({"@I2@"});
-  t.counters_vault = "/v";
-  set_id_counter_bump([](const std::filesystem::path&, IdKind, std::uint64_t floor) { return floor + 100; });
-  EXPECT_EQ(next_person_xref(t), "@I102@");
-  set_id_counter_bump({});
+  t.counters_vault = vault;
   EXPECT_EQ(next_person_xref(t), "@I3@");
+  EXPECT_EQ(next_person_xref(t), "@I4@");  // the stored counter moved on
+  EXPECT_EQ(load_counters(vault).person, 4u);
+  std::filesystem::remove_all(vault);
 }
 
 TEST(ModelIds, NextUnionNumber) {

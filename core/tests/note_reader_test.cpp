@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +9,9 @@
 #include "markdown/reader.hpp"
 
 namespace {
+
+using corvane::testing::slurp;
+using corvane::testing::spit;
 
 using namespace corvane;
 namespace fs = std::filesystem;
@@ -72,10 +77,6 @@ class NoteFileTest : public ::testing::Test {
   fs::path dir;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(NoteFileTest, WritesOnlyWhenBytesDiffer) {
   fs::path note = dir / "Persons" / "deep" / "A.md";

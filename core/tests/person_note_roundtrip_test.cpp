@@ -2,6 +2,8 @@
 // the expected files in fixtures/person_notes.
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,15 +15,14 @@
 
 namespace {
 
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
 using namespace corvane;
 namespace fs = std::filesystem;
 
 fs::path fixtures() { return fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/person_notes"; }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Built {
   Person person;

@@ -52,6 +52,14 @@ TEST(Process, MissingProgramAndMissingFolderAreToldApart) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, ProcessErrorKind::NotFound);
 
+  // The child's PATH is the one searched.
+  ProcessOptions empty_path;
+  empty_path.env = {{"PATH", "/corvane/no/such/bin"}};
+  auto hidden = run_process("true", {}, empty_path);
+  ASSERT_FALSE(hidden.has_value());
+  EXPECT_EQ(hidden.error().kind, ProcessErrorKind::NotFound);
+  EXPECT_TRUE(run_process("/bin/true", {}, empty_path).has_value());
+
   ProcessOptions opts;
   opts.cwd = "/no/such/folder/anywhere";
   auto bad_cwd = run_process("true", {}, opts);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,27 +15,17 @@
 
 namespace {
 
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void spit(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 class SafetyNetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vault_ = fs::temp_directory_path() /
-             ("corvane-safety-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(vault_);
-    fs::create_directories(vault_);
+    vault_ = corvane::testing::fresh_test_dir("corvane-safety");
   }
   void TearDown() override { fs::remove_all(vault_); }
   fs::path backup_root() const { return vault_ / vault_backup_folder_name(); }

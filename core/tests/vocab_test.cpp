@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,11 +21,7 @@ using log::Level;
 class VocabFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vault_ = fs::temp_directory_path() /
-             ("corvane-vocab-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(vault_);
-    fs::create_directories(vault_);
+    vault_ = corvane::testing::fresh_test_dir("corvane-vocab");
   }
   void TearDown() override {
     std::error_code ec;

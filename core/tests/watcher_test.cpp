@@ -86,6 +86,15 @@ TEST_F(WatchHandler, OnlyNotesOutsideSkippedFoldersAreRead) {
                          }));
 }
 
+TEST_F(WatchHandler, PathOutsideTheVaultHasNoRelativePath) {
+  auto state = make_state();
+  const fs::path outside = fresh_dir("outside");
+  put(outside / ".hidden" / "o.md", "outside");
+  handle_watch_batch(state, std::vector<fs::path>{outside / ".hidden" / "o.md"});
+  EXPECT_EQ(drain(*rx_), std::vector<std::string>{"updated  [o] outside"});
+  fs::remove_all(outside);
+}
+
 TEST_F(WatchHandler, UnchangedTimeIsSkippedAndANewTimeReadsAgain) {
   auto state = make_state();
   const fs::path ann = vault_ / "Persons" / "Ann.md";
@@ -178,11 +187,17 @@ TEST(DebouncedWatch, ThreeQuickWritesGiveOneBatch) {
   });
   ASSERT_TRUE(watch) << watch.error().display();
   const fs::path note = dir / "a.md";
+  const auto started = std::chrono::steady_clock::now();
   put(note, "one");
   std::this_thread::sleep_for(40ms);
   put(note, "one two");
   std::this_thread::sleep_for(40ms);
   put(note, "one two three");
+  if (std::chrono::steady_clock::now() - started > 150ms) {
+    watch->reset();
+    fs::remove_all(dir);
+    GTEST_SKIP() << "the machine was too busy to make three writes within 150 ms";
+  }
   for (int i = 0; i < 100; ++i) {
     std::this_thread::sleep_for(20ms);
     std::lock_guard lock(m);
@@ -237,11 +252,14 @@ class VaultWatcher : public ::testing::Test {
 
 TEST_F(VaultWatcher, SeveralQuickWritesGiveOneUpdate) {
   const fs::path p = vault_ / "Persons" / "Bob.md";
+  const auto started = std::chrono::steady_clock::now();
   put(p, "b");
   std::this_thread::sleep_for(30ms);
   put(p, "bo");
   std::this_thread::sleep_for(30ms);
   put(p, "bob");
+  if (std::chrono::steady_clock::now() - started > 150ms)
+    GTEST_SKIP() << "the machine was too busy to make three writes within 150 ms";
   EXPECT_EQ(events_until("updated Persons/Bob.md [Bob] bob"),
             std::vector<std::string>{"updated Persons/Bob.md [Bob] bob"});
   put(vault_ / "end.md", "end");

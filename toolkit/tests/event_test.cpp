@@ -133,3 +133,25 @@ TEST(Events, MouseAreaReportsPressReleaseAndMoves) {
   EXPECT_EQ(*as<int>(ms[1]), 1);
   EXPECT_EQ(*as<int>(ms[2]), 2);
 }
+
+TEST(Events, ComboBoxFiltersItsMenuByTheTypedTextAndEmitsTheChoice) {
+  std::string typed;
+  Simulator sim([&] {
+    return element(combo_box({"London", "Lisbon", "Paris"}, "City", typed, [](std::size_t i) { return msg(i); })
+                       .id("city")
+                       .on_input([](std::string s) { return msg(s); }));
+  });
+  sim.set_update([&](const Message& m) { if (auto* s = as<std::string>(m)) typed = *s; });
+  ASSERT_TRUE(sim.click_id("city"));
+  sim.type("l");
+  ASSERT_TRUE(sim.ui().has_overlay());
+  EXPECT_TRUE(sim.find_text("London"));
+  EXPECT_TRUE(sim.find_text("Lisbon"));
+  EXPECT_FALSE(sim.find_text("Paris"));
+  sim.take_messages();
+  ASSERT_TRUE(sim.click("Lisbon"));
+  auto ms = sim.take_messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(*as<std::size_t>(ms[0]), 1u);
+  EXPECT_FALSE(sim.ui().has_overlay());
+}

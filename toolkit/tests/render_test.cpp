@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -184,4 +185,57 @@ TEST(Render, FramePathsArcsEvenOddAndRotation) {
   EXPECT_TRUE(near(s.at({50, 95}), Color::from_hex(0x0000FF)));   // bottom of the arc
   EXPECT_FALSE(near(s.at({50, 5}), Color::from_hex(0x0000FF)));   // no top half
   EXPECT_TRUE(near(s.at({88, 25}), Color::from_hex(0x00FF00)));
+}
+
+TEST(Render, ImagesFromPathAndEncodedBytesAndIntoFramesWithRadiusAndOpacity) {
+  // Make a small PNG: left half red, right half blue.
+  std::vector<std::uint8_t> px(20 * 10 * 4);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      auto* p = &px[std::size_t(y * 20 + x) * 4];
+      p[0] = x < 10 ? 255 : 0; p[1] = 0; p[2] = x < 10 ? 0 : 255; p[3] = 255;
+    }
+  Snapshot src{20, 10, px};
+  auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-image.png";
+  ASSERT_TRUE(save_png(src, file));
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(file));
+  {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  auto from_path = ImageHandle::from_path(file);
+  auto from_bytes = ImageHandle::from_bytes(bytes);
+  EXPECT_EQ(image_dimensions(from_path).width, 20u);
+  EXPECT_NE(from_path.id(), from_bytes.id());
+  Snapshot s = render_element(element(column({image(from_path), image(from_bytes).width(fixed(40)).height(fixed(20))})),
+                              {100, 100}, Theme::light());
+  EXPECT_TRUE(near(s.at({2, 5}), Color::from_hex(0xFF0000)));
+  EXPECT_TRUE(near(s.at({18, 5}), Color::from_hex(0x0000FF)));
+  EXPECT_TRUE(near(s.at({35, 20}), Color::from_hex(0x0000FF)));
+  EXPECT_FALSE(image_dimensions(ImageHandle::from_bytes({1, 2, 3})).width);
+
+  canvas::Frame f({100, 100});
+  f.draw_image(from_bytes, Rect(0, 0, 100, 100), Radius(50), 0.5f);
+  Snapshot c = render_list(*f.into_geometry(), {100, 100}, Color::white);
+  EXPECT_TRUE(near(c.at({2, 2}), Color::white));                     // cut by the corner radius
+  EXPECT_TRUE(near(c.at({25, 50}), Color{1, 0.5f, 0.5f, 1}, 0.05f));  // half-transparent red over white
+}
+
+TEST(Render, OutlinedCirclesDrawTheirFillAndRingAtEveryScale) {
+  for (float scale : {1.f, 2.f}) {
+    canvas::Frame f({100, 100});
+    for (float x : {20.f, 50.f, 80.f}) {
+      Path p = Path::make_circle({x, 50}, 10);
+      f.fill(p, Color::from_hex(0xFF0000));
+      f.stroke(p, Stroke{}.with_color(Color::from_hex(0x0000FF)).with_width(3));
+    }
+    Snapshot s = render_list(*f.into_geometry(), {100, 100}, Color::white, scale);
+    for (float x : {20.f, 50.f, 80.f}) {
+      EXPECT_TRUE(near(s.at({x, 50}, scale), Color::from_hex(0xFF0000))) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 10, 50}, scale), Color::from_hex(0x0000FF), 0.1f)) << x << " at " << scale;
+      EXPECT_TRUE(near(s.at({x + 14, 50}, scale), Color::white)) << x << " at " << scale;
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -154,4 +155,17 @@ TEST(TextMeasurement, EightThreadsMeasureTheSameWidthsAsTheGuiThread) {
   }
   ASSERT_GT(gui_other[0], 10);
   for (auto& g : got) EXPECT_EQ(g, gui_other);
+}
+
+TEST(Animation, RepeatsAndReversesWithSineEasing) {
+  Instant t0{};
+  Animation a(0);
+  a.duration(100ms).easing(Easing::EaseInOutSine).repeat(2).auto_reverse(true);
+  a.go(1, t0);
+  EXPECT_NEAR(a.value(t0 + 50ms), 0.5, 1e-4);
+  EXPECT_NEAR(a.value(t0 + 100ms), 1, 1e-4);   // the second run starts at the top and heads back
+  EXPECT_NEAR(a.value(t0 + 175ms), (1 - std::cos(M_PI * 0.25)) / 2, 1e-4);
+  EXPECT_TRUE(a.is_animating(t0 + 150ms));
+  EXPECT_FALSE(a.is_animating(t0 + 200ms));
+  EXPECT_FLOAT_EQ(a.value(t0 + 300ms), 0);
 }

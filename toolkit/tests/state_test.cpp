@@ -190,3 +190,44 @@ TEST(WidgetState, TextEditorSendsActionsTheApplicationApplies) {
   sim.tap_key(NamedKey::Backspace);
   EXPECT_EQ(content.text(), "first!\n\n");
 }
+
+TEST(WidgetState, WordWiseMovesDeletesAndDoubleClickSelection) {
+  Form f;
+  f.value = "John Henry Smith";
+  Simulator sim([&] { return f.view(); });
+  sim.set_update([&](const Message& m) { if (auto* e = as<Edited>(m)) f.value = e->text; });
+  sim.click_id("name");
+  sim.tap_key(NamedKey::End);
+  sim.tap_key(NamedKey::ArrowLeft, Modifiers{Modifiers::kControl});
+  sim.tap_key(NamedKey::Backspace, Modifiers{Modifiers::kControl});
+  EXPECT_EQ(f.value, "John Smith");
+  sim.tap_key(NamedKey::Home);
+  sim.tap_key(NamedKey::Delete, Modifiers{Modifiers::kControl});
+  EXPECT_EQ(f.value, " Smith");
+  // Double click on "Smith" selects it; typing replaces the word.
+  auto field = sim.find_id("name");
+  Point p{field->bounds.x + 5 + caret_x(" Smith", {}, 16, 4), field->bounds.center().y};
+  sim.click_at(p);
+  sim.click_at(p);
+  sim.type("Jones");
+  EXPECT_EQ(f.value, " Jones");
+}
+
+TEST(WidgetState, WheelScrollsTheInnerScrollableUntilItEndsThenTheOuter) {
+  auto view = [] {
+    std::vector<Element> inner_rows;
+    for (int i = 0; i < 10; ++i) inner_rows.push_back(element(text("in " + std::to_string(i)).height(fixed(20))));
+    auto inner = scrollable(column(std::move(inner_rows)).width(fill())).id("inner").height(fixed(100));
+    std::vector<Element> outer_rows{element(inner)};
+    for (int i = 0; i < 30; ++i) outer_rows.push_back(element(text("out " + std::to_string(i)).height(fixed(20))));
+    return element(scrollable(column(std::move(outer_rows)).width(fill())).id("outer").height(fixed(200)));
+  };
+  Simulator sim(view, {300, 300});
+  sim.scroll_at({50, 50}, -1);  // 60 px: the inner one moves
+  EXPECT_FLOAT_EQ(sim.find_text("in 3")->bounds.y, 0);
+  EXPECT_FLOAT_EQ(sim.find_text("out 0")->bounds.y, 100);
+  sim.scroll_at({50, 50}, -1);  // inner reaches its end at 100 px
+  EXPECT_FLOAT_EQ(sim.find_text("in 9")->bounds.bottom(), 100);
+  sim.scroll_at({50, 50}, -1);  // now the outer one takes the wheel
+  EXPECT_FLOAT_EQ(sim.find_text("out 0")->bounds.y, 40);
+}

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "text.hpp"
+#include "dates/date_tokens.hpp"
 
 namespace corvane {
 namespace {

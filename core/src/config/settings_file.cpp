@@ -1,14 +1,13 @@
 #include "config/settings_file.hpp"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "app_identity.hpp"
 #include "config/legacy_keys.hpp"
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
 #include "logging.hpp"
+#include "platform/file_ops.hpp"
 #include "platform/folders.hpp"
 #include "text.hpp"
 #include "vault/files.hpp"
@@ -25,11 +24,9 @@ constexpr const char* kTarget = "corvane_core::config";
 std::atomic<bool> g_warned{false};
 
 std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = platform::read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 fs::path bad_copy_path(fs::path file) {

@@ -18,12 +18,36 @@ bool has_ascii_digit(std::string_view w) {
   return std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool is_ascii(std::string_view w) {
+  return std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
+
+std::optional<std::uint8_t> parse_day_number(std::string_view w) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  if (w.empty() || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  unsigned v = 0;
+  for (char c : w) {
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 255) return std::nullopt;  // read as an 8-bit number
+  }
+  if (v < 1 || v > 31) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
 
 std::string alnum_upper(std::string_view word) {
   std::string kept;
   kept.reserve(word.size());
   std::size_t pos = 0;
+  if (is_ascii(word)) {
+    for (char c : word) {
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) kept.push_back(c);
+      else if (c >= 'a' && c <= 'z') kept.push_back(static_cast<char>(c - 'a' + 'A'));
+    }
+    return kept;
+  }
   while (pos < word.size()) {
     const std::size_t start = pos;
     const char32_t c = text::next_char(word, pos);

@@ -1,10 +1,15 @@
 #pragma once
 // Whether a word may belong to a date at all.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvane {
+
+// A day of the month as written: an optional "+", ASCII digits, 1 to 31.
+std::optional<std::uint8_t> parse_day_number(std::string_view word);
 
 // The letters and digits of a word, upper-cased ("p.n.e." → "PNE").
 std::string alnum_upper(std::string_view word);

@@ -51,19 +51,6 @@ std::string join_tokens(std::span<const std::string_view> tokens) {
 
 bool has_year(std::string_view s) { return date_year(s).has_value(); }
 
-// Not a lone "+" or "-", an optional "+", then digits read as an unsigned
-// 8-bit number (values above 255 fail), within 1-31.
-std::optional<std::uint8_t> day_number(std::string_view w) {
-  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-  if (!all_ascii_digits(w)) return std::nullopt;
-  unsigned v = 0;
-  for (char c : w) {
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  if (v < 1 || v > 31) return std::nullopt;
-  return static_cast<std::uint8_t>(v);
-}
 
 std::string padded_year(std::int64_t year) {
   if (year < 0) return fmt::format("-{:04}", -year);
@@ -93,7 +80,7 @@ std::optional<std::string> parse_day_month_year(std::span<const std::string_view
   std::optional<PartialDate> ctx;
   if (context) ctx = parse_partial_date(*context);
   auto is_year = [](std::string_view w) { return w.size() == 4 && all_ascii_digits(w); };
-  auto day_of = [](std::string_view w) { return day_number(strip_trailing_dots(w)); };
+  auto day_of = [](std::string_view w) { return parse_day_number(strip_trailing_dots(w)); };
   if (words.size() == 3) {
     auto d = day_of(words[0]);
     auto m = month_from_word(words[1]);
@@ -121,12 +108,13 @@ std::optional<std::string> parse_day_month_year(std::span<const std::string_view
 
 std::optional<std::string> parse_word_date(std::span<const std::string_view> tokens) {
   if (tokens.empty()) return std::nullopt;
+  // Both tests are pure; the year test is the cheaper one for most texts.
+  std::string joined = join_tokens(tokens);
+  if (!has_year(joined)) return std::nullopt;
   const auto& words = date_vocabulary().all_words;
   for (auto t : tokens) {
     if (!is_date_token(t, words)) return std::nullopt;
   }
-  std::string joined = join_tokens(tokens);
-  if (!has_year(joined)) return std::nullopt;
   return joined;
 }
 
@@ -288,7 +276,7 @@ std::optional<std::size_t> match_separator_phrase(const std::vector<std::vector<
 bool is_roman_month_in_date(const DateTokens& tokens, std::size_t i) {
   if (i == 0 || i >= tokens.size()) return false;
   if (!parse_roman_month(tokens[i])) return false;
-  if (!day_number(strip_trailing_dots(tokens[i - 1]))) return false;
+  if (!parse_day_number(strip_trailing_dots(tokens[i - 1]))) return false;
   return i + 1 < tokens.size() && has_ascii_digit(tokens[i + 1]);
 }
 

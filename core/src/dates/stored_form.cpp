@@ -114,18 +114,7 @@ std::optional<std::uint8_t> month_word(std::string_view w) {
   return parse_roman_month(w);
 }
 
-// Trailing dots are not removed here.
-std::optional<unsigned> day_word(std::string_view w) {
-  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-  if (!all_ascii_digits(w)) return std::nullopt;
-  unsigned v = 0;
-  for (char c : w) {
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  if (v < 1 || v > 31) return std::nullopt;
-  return v;
-}
+// Trailing dots are not removed here (parse_day_number).
 
 std::optional<std::string> rewrite_words(std::string_view s) {
   const auto words = text::split_white_space(s);
@@ -135,7 +124,7 @@ std::optional<std::string> rewrite_words(std::string_view s) {
     if (auto m = month_word(words[0])) return fmt::format("{}-{:02}", words[1], *m);
   }
   if (words.size() == 3 && is_year(words[2])) {
-    auto d = day_word(words[0]);
+    auto d = parse_day_number(words[0]);
     auto m = month_word(words[1]);
     if (d && m) return fmt::format("{}-{:02}-{:02}", words[2], *m, *d);
   }
@@ -261,6 +250,8 @@ std::optional<std::string> pick_more_precise_date(const std::optional<std::strin
 }
 
 std::optional<std::int32_t> date_text_year(std::string_view input) {
+  // Every way to a year goes through an ASCII digit; most free texts have none.
+  if (std::none_of(input.begin(), input.end(), is_ascii_digit)) return std::nullopt;
   if (auto dd = double_dated_year(input)) return dd->year;
   const std::string_view trimmed = text::trim(input);
   if (trimmed.find('-') != std::string_view::npos || trimmed.find("\u2013") != std::string_view::npos ||

@@ -157,6 +157,32 @@ bool read_u32(Walker& w, const Node* node, std::uint32_t& out, Error& error) {
 bool read_f32(Walker& w, const Node* node, float& out, Error& error) { return read_floating(w, node, out, error, "f32"); }
 bool read_f64(Walker& w, const Node* node, double& out, Error& error) { return read_floating(w, node, out, error, "f64"); }
 
+namespace {
+
+template <class T, class Read>
+bool read_optional_number(Walker& w, const Node* node, std::optional<T>& out, Error& error, Read read) {
+  const Node* n = w.resolve(node, error);
+  if (!n) return false;
+  if (is_plain_null(n)) {
+    out.reset();
+    return true;
+  }
+  T v{};
+  if (!read(w, n, v, error)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool read_optional_i32(Walker& w, const Node* node, std::optional<std::int32_t>& out, Error& error) {
+  return read_optional_number(w, node, out, error, read_i32);
+}
+
+bool read_optional_f64(Walker& w, const Node* node, std::optional<double>& out, Error& error) {
+  return read_optional_number(w, node, out, error, read_f64);
+}
+
 bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, Error& error) {
   const Node* n = w.resolve(node, error);
   if (!n) return false;

@@ -44,6 +44,9 @@ bool read_i32(Walker& w, const Node* node, std::int32_t& out, Error& error);
 bool read_u32(Walker& w, const Node* node, std::uint32_t& out, Error& error);
 bool read_f32(Walker& w, const Node* node, float& out, Error& error);
 bool read_f64(Walker& w, const Node* node, double& out, Error& error);
+// Absent for a plain null; otherwise the number as read_i32 / read_f64 read it.
+bool read_optional_i32(Walker& w, const Node* node, std::optional<std::int32_t>& out, Error& error);
+bool read_optional_f64(Walker& w, const Node* node, std::optional<double>& out, Error& error);
 // An empty plain value gives an empty list; a list gives the text of each
 // item; anything else fails with "expected a sequence".
 bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, Error& error);

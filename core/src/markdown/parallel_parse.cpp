@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -90,15 +91,14 @@ bool custom_type_is_person(const CustomFields& fields) {
   return s && note_kind_from_type(*s) == NoteKind::Person;
 }
 
-PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter fm) {
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter fm,
+                         std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
   auto [person, links] = person_from_front_matter(std::move(fm), note_body_after_front_matter(note));
   out->person = std::move(person);
   out->links = std::move(links);
   out->stem = note_file_stem(path);
-  std::error_code ec;
-  auto time = fs::last_write_time(path, ec);
-  if (!ec) out->modified = time;
+  out->modified = modified;
   return out;
 }
 
@@ -144,6 +144,13 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
   }
   NoteFileText out;
   out.size = static_cast<std::uint64_t>(st.st_size);
+  {
+    // The same clock and epoch as std::filesystem::last_write_time, without
+    // a second stat of the file.
+    auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    out.modified = std::chrono::file_clock::from_sys(
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
+  }
   if (out.size > kMaxNoteBytes) {
     ::close(fd);
     out.too_large = true;
@@ -179,7 +186,8 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
   return out;
 }
 
-PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note) {
+PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
+                                         std::optional<FileTime> modified) {
   auto block = split_front_matter(note);
   if (!block) return NotAPersonNote{};
 
@@ -189,7 +197,7 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
     auto fm = front_matter_line_value(*block, "type");
     if (fm && note_kind_from_type(*fm) == NoteKind::Person) {
       auto person = read_person_front_matter(*block);
-      if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person));
+      if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person), modified);
     }
   }
 
@@ -199,7 +207,7 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
   auto person = read_person_front_matter(*block);
   if (!person) return yaml_error_report(path, *block, person.error().message);
-  return parsed(path, note, std::move(*person));
+  return parsed(path, note, std::move(*person), modified);
 }
 
 std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
@@ -211,7 +219,7 @@ std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::pat
     p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file->size);
     return p;
   }
-  return parse_person_note_text(path, file->text);
+  return parse_person_note_text(path, file->text, file->modified);
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(

@@ -44,7 +44,8 @@ std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const std::fi
 
 // The outcome of one note text already in memory (`path` names it in
 // reports and gives the stem).
-PersonNoteOutcome parse_person_note_text(const std::filesystem::path& path, std::string_view text);
+PersonNoteOutcome parse_person_note_text(const std::filesystem::path& path, std::string_view text,
+                                         std::optional<FileTime> modified = std::nullopt);
 
 // One outcome per path, in list order whatever the number of workers; or
 // the first read error met, in which case no outcome is kept.
@@ -66,6 +67,8 @@ struct NoteFileText {
   std::string text;
   bool too_large = false;
   std::uint64_t size = 0;
+  // The last-write time, as std::filesystem::last_write_time gives it.
+  std::optional<FileTime> modified;
 };
 std::expected<NoteFileText, NoteError> read_note_file(const std::filesystem::path& path);
 

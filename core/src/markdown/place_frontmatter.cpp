@@ -6,32 +6,6 @@ namespace corvane {
 
 namespace {
 
-bool read_optional_f64(fm::Walker& w, const fm::Node* node, std::optional<double>& out, fm::Error& error) {
-  const fm::Node* n = w.resolve(node, error);
-  if (!n) return false;
-  if (fm::is_plain_null(n)) {
-    out.reset();
-    return true;
-  }
-  double v = 0;
-  if (!fm::read_f64(w, n, v, error)) return false;
-  out = v;
-  return true;
-}
-
-bool read_optional_i32(fm::Walker& w, const fm::Node* node, std::optional<std::int32_t>& out, fm::Error& error) {
-  const fm::Node* n = w.resolve(node, error);
-  if (!n) return false;
-  if (fm::is_plain_null(n)) {
-    out.reset();
-    return true;
-  }
-  std::int32_t v = 0;
-  if (!fm::read_i32(w, n, v, error)) return false;
-  out = v;
-  return true;
-}
-
 bool read_historical_name(fm::Walker& w, const fm::Node* node, HistoricalName& out, fm::Error& error) {
   const fm::Node* n = w.resolve(node, error);
   if (!n) return false;
@@ -48,7 +22,7 @@ bool read_historical_name(fm::Walker& w, const fm::Node* node, HistoricalName& o
       have_name = true;
       return fm::read_text(w, value, out.name, err);
     }
-    return read_optional_i32(w, value, key == "from" ? out.from : out.to, err);
+    return fm::read_optional_i32(w, value, key == "from" ? out.from : out.to, err);
   }, error);
   if (!ok) return false;
   if (!have_name) {
@@ -83,8 +57,8 @@ Result<PlaceFrontmatter> read_place_front_matter(std::string_view block) {
     if (key == "id") return fm::read_text(w, value, place.id, err);
     if (key == "name") return fm::read_text(w, value, place.name, err);
     if (key == "source") return fm::read_text(w, value, place.source, err);
-    if (key == "lat") return read_optional_f64(w, value, place.lat, err);
-    if (key == "lon") return read_optional_f64(w, value, place.lon, err);
+    if (key == "lat") return fm::read_optional_f64(w, value, place.lat, err);
+    if (key == "lon") return fm::read_optional_f64(w, value, place.lon, err);
     if (key == "aliases") return fm::read_text_list(w, value, place.aliases, err);
     if (key == "display_name") return fm::read_optional_text(w, value, place.display_name, err);
     if (key == "region") return fm::read_optional_text(w, value, place.region, err);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <tuple>
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include "markdown/wikilink.hpp"
 #include "model/ids.hpp"
 #include "model/refresh.hpp"
-#include "model/titles.hpp"
+#include "markdown/title.hpp"
 
 namespace corvane {
 
@@ -43,7 +45,17 @@ void for_each_events_list(Person& p, Fn&& fn) {
 }  // namespace
 
 void drop_aliases_equal_to_titles(PersonMap& persons) {
-  TitleMap titles = assign_person_note_titles(persons);
+  // The title pass over all persons; the candidates, the costly part, are
+  // computed on the data-parallel pool (each from its own person).
+  std::vector<const Person*> list;
+  list.reserve(persons.size());
+  for (const auto& [id, p] : persons) list.push_back(&p);
+  std::vector<TitleEntry> entries(list.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) { entries[i] = title_entry_of(*list[i]); });
+  sort_title_entries(entries);
+  const CandidateCounts counts = count_title_candidates(entries);
+  const CandidateCounts* tables[] = {&counts};
+  const NoteTitles titles = assign_note_titles(entries, tables);
   for (auto& [id, p] : persons) {
     auto it = titles.find(p.id);
     if (it != titles.end()) std::erase(p.aliases, it->second);

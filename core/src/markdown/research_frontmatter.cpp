@@ -10,19 +10,6 @@ namespace corvane {
 
 namespace {
 
-bool read_optional_i32(fm::Walker& w, const fm::Node* node, std::optional<std::int32_t>& out, fm::Error& error) {
-  const fm::Node* n = w.resolve(node, error);
-  if (!n) return false;
-  if (fm::is_plain_null(n)) {
-    out.reset();
-    return true;
-  }
-  std::int32_t v = 0;
-  if (!fm::read_i32(w, n, v, error)) return false;
-  out = v;
-  return true;
-}
-
 // Reads one known field of an entry: true when `key` was a field of it.
 using FieldReader = std::function<bool(std::string_view key, const fm::Node* value, bool& ok, fm::Error& error)>;
 
@@ -87,8 +74,8 @@ bool read_search_fm(fm::Walker& w, const fm::Node* node, SearchFm& entry, fm::Er
     else if (key == "portal") ok = fm::read_text(w, value, entry.portal, err);
     else if (key == "place") ok = fm::read_text(w, value, entry.place, err);
     else if (key == "kinds") ok = fm::read_text_list(w, value, entry.kinds, err);
-    else if (key == "from") ok = read_optional_i32(w, value, entry.from, err);
-    else if (key == "to") ok = read_optional_i32(w, value, entry.to, err);
+    else if (key == "from") ok = fm::read_optional_i32(w, value, entry.from, err);
+    else if (key == "to") ok = fm::read_optional_i32(w, value, entry.to, err);
     else if (key == "found") ok = fm::read_optional_text(w, value, entry.found, err);
     else if (key == "note") ok = fm::read_optional_text(w, value, entry.note, err);
     else return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "logging.hpp"
 #include "markdown/counter_seed.hpp"
@@ -26,13 +27,6 @@ constexpr const char* kTarget = "corvane_core::markdown::reader";
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 
-std::optional<FileTime> modified_time(const fs::path& path) {
-  std::error_code ec;
-  auto t = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return t;
-}
-
 template <class Record>
 struct KindEntry {
   std::string stem;
@@ -51,7 +45,7 @@ std::vector<KindEntry<Record>> read_kind_folder(const fs::path& vault, std::stri
     if (!record) continue;
     auto rel = vault_relative_slash_path(vault, path);
     if (!rel) continue;
-    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), modified_time(path)});
+    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), file->modified});
   }
   return entries;
 }
@@ -176,6 +170,12 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   LoadMaps maps;
   StemIndex person_stems;
   std::unordered_map<std::string, RelationEntries> relation_entries;
+  person_stems.reserve(entries.size());
+  relation_entries.reserve(entries.size());
+  tree.persons.reserve(entries.size());
+  tree.note_titles.reserve(entries.size());
+  tree.person_mtimes.reserve(entries.size());
+  maps.id_paths.reserve(entries.size());
   for (auto& e : entries) {
     ParsedPersonNote& n = *e.note;
     const std::string id = n.person.id;
@@ -193,13 +193,23 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   drop_aliases_equal_to_titles(tree.persons);
 
   // 7. Links.
+  // Each person's links resolve on their own: on the data-parallel pool.
+  std::vector<std::pair<const std::string*, const RelationEntries*>> to_resolve;
+  to_resolve.reserve(relation_entries.size());
+  for (const auto& [id, rel_entries] : relation_entries) to_resolve.emplace_back(&id, &rel_entries);
+  std::vector<PersonLinks> resolved(to_resolve.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, to_resolve.size(), [&](std::size_t i) {
+    resolved[i] = resolve_person_links(*to_resolve[i].second, person_stems);
+  });
   std::unordered_map<std::string, PersonLinks> links;
-  links.reserve(relation_entries.size());
-  for (const auto& [id, rel_entries] : relation_entries) {
-    PersonLinks l = resolve_person_links(rel_entries, person_stems);
-    if (auto it = tree.persons.find(id); it != tree.persons.end()) it->second.unresolved_links = l.unresolved;
-    links.emplace(id, std::move(l));
+  links.reserve(resolved.size());
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    const std::string& id = *to_resolve[i].first;
+    if (auto it = tree.persons.find(id); it != tree.persons.end())
+      it->second.unresolved_links = resolved[i].unresolved;
+    links.emplace(id, std::move(resolved[i]));
   }
+  resolved.clear();
   relation_entries.clear();
 
   // 8. Families; 9. participants and shared events.

@@ -109,10 +109,26 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
   return std::nullopt;
 }
 
+namespace {
+
+// Sorts by path order, splitting every path into components once.
+void sort_in_path_order(std::vector<fs::path>& paths) {
+  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
+  keys.reserve(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) keys.emplace_back(components(paths[i].native()), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<fs::path> sorted;
+  sorted.reserve(paths.size());
+  for (const auto& k : keys) sorted.push_back(std::move(paths[k.second]));
+  paths = std::move(sorted);
+}
+
+}  // namespace
+
 std::vector<fs::path> list_markdown_files(const fs::path& folder) {
   std::vector<fs::path> out;
   collect_markdown_files(folder, out, WalkMode::TopLevelLenient);
-  std::stable_sort(out.begin(), out.end(), path_order_less);
+  sort_in_path_order(out);
   return out;
 }
 
@@ -120,7 +136,7 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
   std::vector<fs::path> out;
   if (auto err = collect_markdown_files(folder, out, WalkMode::Strict))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
-  std::stable_sort(out.begin(), out.end(), path_order_less);
+  sort_in_path_order(out);
   return out;
 }
 

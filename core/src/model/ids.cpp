@@ -2,25 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
-#include <shared_mutex>
 
-#include "logging.hpp"
 #include "text.hpp"
+#include "vault/counters.hpp"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kLogTarget = "corvane_core::model::ids";
-
-std::shared_mutex& bump_lock() {
-  static std::shared_mutex m;
-  return m;
-}
-IdCounterBump& bump_slot() {
-  static IdCounterBump slot;
-  return slot;
-}
 
 // Unsigned decimal: optional "+", one or more ASCII digits, fits in 64 bits.
 std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
@@ -52,23 +40,17 @@ std::uint64_t highest_enclosed_number(const Map& map) {
 std::uint64_t issue(const FamilyTree& tree, IdKind kind, std::uint64_t highest,
                     const IdCounterBump& bump) {
   if (!tree.counters_vault) return highest + 1;
-  if (bump) return bump(*tree.counters_vault, kind, highest);
-  LOG_WARN(kLogTarget, "no identifier counter installed; {} not consulted",
-           tree.counters_vault->string());
-  return highest + 1;
+  return bump(*tree.counters_vault, kind, highest);
 }
 
-IdCounterBump installed_bump() {
-  std::shared_lock lock(bump_lock());
-  return bump_slot();
+const IdCounterBump& vault_counters() {
+  static const IdCounterBump bump = [](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
+    return bump_id_counter(vault, kind, floor);
+  };
+  return bump;
 }
 
 }  // namespace
-
-void set_id_counter_bump(IdCounterBump bump) {
-  std::unique_lock lock(bump_lock());
-  bump_slot() = std::move(bump);
-}
 
 std::size_t CoupleKeyHash::operator()(const CoupleKey& k) const {
   std::size_t h = std::hash<std::string>{}(k.first);
@@ -76,17 +58,17 @@ std::size_t CoupleKeyHash::operator()(const CoupleKey& k) const {
   return h;
 }
 
-std::string next_person_xref(const FamilyTree& tree) { return next_person_xref(tree, installed_bump()); }
+std::string next_person_xref(const FamilyTree& tree) { return next_person_xref(tree, vault_counters()); }
 std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump) {
   return "@I" + std::to_string(issue(tree, IdKind::Person, highest_enclosed_number(tree.persons), bump)) + "@";
 }
 
-std::string next_source_xref(const FamilyTree& tree) { return next_source_xref(tree, installed_bump()); }
+std::string next_source_xref(const FamilyTree& tree) { return next_source_xref(tree, vault_counters()); }
 std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump) {
   return "@S" + std::to_string(issue(tree, IdKind::Source, highest_enclosed_number(tree.sources), bump)) + "@";
 }
 
-std::uint64_t next_union_number(const FamilyTree& tree) { return next_union_number(tree, installed_bump()); }
+std::uint64_t next_union_number(const FamilyTree& tree) { return next_union_number(tree, vault_counters()); }
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump) {
   std::uint64_t highest = 0;
   for (const auto& [id, family] : tree.families)

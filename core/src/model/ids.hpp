@@ -9,22 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "model/id_kind.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
 
-// Selector of an identifier counter in a vault's counters.toml.
-enum class IdKind : std::uint8_t { Person = 0, Source = 1, Research = 2, Place = 3, Union = 4 };
 
 // Raises a vault's counter of a kind to max(stored, floor) + 1, saves it and
-// returns the new value. The vault-files layer supplies it.
+// returns the new value. The one-argument forms below use the vault's
+// counters.toml (bump_id_counter) when the tree belongs to a vault folder.
 using IdCounterBump =
     std::function<std::uint64_t(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor)>;
 
-// The process-wide counter used by the one-argument forms below when the tree
-// belongs to a vault folder. Until one is installed, such trees fall back to
-// the highest number in use plus one (and a warning is logged).
-void set_id_counter_bump(IdCounterBump bump);
 
 struct CoupleKey {
   std::string first;

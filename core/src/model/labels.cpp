@@ -119,8 +119,7 @@ std::string union_ordinal_label(std::uint64_t n, std::optional<std::int32_t> yea
 
 std::string union_ordinal_label_in_locale(std::uint64_t n, std::optional<std::int32_t> year) {
   // Printed reports use the English texts whatever the current language.
-  static const LocaleTable english = build_locale_table("en");
-  return fill_ordinal(english.get(year ? "union.ordinal_year" : "union.ordinal"), n, year);
+  return fill_ordinal(english_locale_table().get(year ? "union.ordinal_year" : "union.ordinal"), n, year);
 }
 
 std::optional<std::string> pick_root_person(const FamilyTree& tree) {

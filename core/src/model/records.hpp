@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -411,5 +412,8 @@ struct FamilyTree {
 
   bool operator==(const FamilyTree&) const = default;
 };
+
+// The loaded graph as background jobs share it: read-only, reference-counted.
+using SharedTree = std::shared_ptr<const FamilyTree>;
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "platform/file_ops.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -92,7 +93,6 @@ Status NewFile::flush() {
 }
 
 Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code) {
-  std::error_code ec;
   auto done = [&](std::error_code e) -> Result<std::string> {
     if (code) *code = e;
     return fail(fmt::format("cannot read {}: {}", path.string(), e.message()));
@@ -108,10 +108,11 @@ Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code)
   std::string bytes;
   char buffer[65536];
   DWORD got = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  BOOL ok = TRUE;
+  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
   DWORD err = GetLastError();
   CloseHandle(h);
-  if (got != 0) return done(std::error_code(static_cast<int>(err), std::system_category()));
+  if (!ok) return done(std::error_code(static_cast<int>(err), std::system_category()));
   if (code) code->clear();
   return bytes;
 }

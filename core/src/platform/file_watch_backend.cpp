@@ -117,6 +117,12 @@ struct DebouncedFileWatch::Debouncer {
   bool stopping = false;
 };
 
+#ifndef _WIN32
+// ---------------------------------------------------------------------------
+// Linux: one inotify watch per folder of the tree; new folders are added as
+// they appear, and the files already in them reported, since they may have
+// been written before their folder's watch existed.
+
 namespace {
 
 bool under(const fs::path& path, const fs::path& folder) {
@@ -128,12 +134,6 @@ bool under(const fs::path& path, const fs::path& folder) {
 }
 
 }  // namespace
-
-#ifndef _WIN32
-// ---------------------------------------------------------------------------
-// Linux: one inotify watch per folder of the tree; new folders are added as
-// they appear, and the files already in them reported, since they may have
-// been written before their folder's watch existed.
 
 struct DebouncedFileWatch::Backend {
   ~Backend() {

@@ -6,12 +6,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -83,6 +86,34 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
   return put;
 }
 
+// The program's path along PATH (the child's PATH when the caller sets
+// one), or nothing. Empty PATH elements (the working folder) are not
+// searched: a vault folder must not be able to plant a program.
+std::optional<std::string> find_on_path(const std::string& program,
+                                        const std::vector<std::pair<std::string, std::string>>& env) {
+  std::optional<std::string> path_value;
+  for (const auto& [k, v] : env)
+    if (k == "PATH") path_value = v;
+  if (!path_value) {
+    const char* p = std::getenv("PATH");
+    path_value = p ? std::string(p) : std::string("/usr/local/bin:/usr/bin:/bin");
+  }
+  std::string_view rest = *path_value;
+  for (;;) {
+    auto colon = rest.find(':');
+    std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty()) {
+      std::string candidate = std::string(dir) + "/" + program;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<ProcessOutput, ProcessError> run_process(const std::string& program,
@@ -96,6 +127,16 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
       return std::unexpected(ProcessError{
           ProcessErrorKind::Io, fmt::format("working folder {} does not exist", options.cwd.string())});
     }
+  }
+
+  std::string executable = program;
+  if (program.find('/') == std::string::npos) {
+    auto found = find_on_path(program, options.env);
+    if (!found) {
+      return std::unexpected(
+          ProcessError{ProcessErrorKind::NotFound, fmt::format("{}: program not found", program)});
+    }
+    executable = std::move(*found);
   }
 
   Fd in_r, in_w, out_r, out_w, err_r, err_w;
@@ -135,9 +176,7 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  int rc = (program.find('/') == std::string::npos)
-               ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data())
-               : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  int rc = ::posix_spawn(&pid, executable.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
@@ -210,6 +249,7 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
 
 #include <windows.h>
 
+#include <cwchar>
 #include <map>
 
 namespace corvane::platform {

@@ -1,5 +1,6 @@
 #include "vault/backup.hpp"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
+#include "vault/bundle.hpp"
 #include "vault/git.hpp"
 
 namespace corvane {
@@ -306,6 +308,152 @@ bool vault_changed_since_backup(const fs::path& vault_root, bool has_last_backup
     if (static_cast<std::uint64_t>(secs) > last_backup_at) return true;
   }
   return false;
+}
+
+namespace {
+
+BackupError outside(std::string name) {
+  BackupError e;
+  e.kind = BackupError::Kind::EntryOutside;
+  e.entry = std::move(name);
+  return e;
+}
+
+struct ZipReader {
+  zip_t* za = nullptr;
+  ~ZipReader() {
+    if (za) zip_discard(za);
+  }
+};
+
+// Streams one entry into `dest` through a temporary file beside it.
+std::expected<std::uint64_t, BackupError> unpack_entry(zip_t* za, std::uint64_t index, const std::string& name,
+                                                       std::uint64_t declared, std::uint64_t budget,
+                                                       const fs::path& dest) {
+  zip_file_t* zf = zip_fopen_index(za, index, 0);
+  if (!zf) return std::unexpected(BackupError::zip(zip_strerror(za)));
+  fs::path tmp = dest;
+  tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+  auto file = platform::NewFile::create(tmp);
+  if (!file) {
+    zip_fclose(zf);
+    return std::unexpected(BackupError::io(file.error().message));
+  }
+  auto fail_with = [&](BackupError e) -> std::expected<std::uint64_t, BackupError> {
+    zip_fclose(zf);
+    file->close();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return std::unexpected(std::move(e));
+  };
+  std::uint64_t done = 0;
+  char buffer[65536];
+  for (;;) {
+    zip_int64_t got = zip_fread(zf, buffer, sizeof buffer);
+    if (got < 0) return fail_with(BackupError::io(zip_file_strerror(zf)));
+    if (got == 0) break;
+    done += static_cast<std::uint64_t>(got);
+    // The declared size cannot be trusted: stop as soon as it is passed.
+    if (done > declared) return fail_with(BackupError::zip(fmt::format("{} is larger than it declares", name)));
+    if (done > budget) return fail_with(BackupError::zip(fmt::format("{} unpacks beyond the size limit", name)));
+    if (auto w = file->write_all(std::string_view(buffer, static_cast<std::size_t>(got))); !w)
+      return fail_with(BackupError::io(w.error().message));
+  }
+  zip_fclose(zf);
+  if (auto f = file->flush(); !f) return fail_with(BackupError::io(f.error().message));
+  if (auto r = platform::replace_file(tmp, dest); !r) {
+    file->close();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return std::unexpected(BackupError::io(r.error().message));
+  }
+  return done;
+}
+
+std::expected<void, BackupError> unpack_into(const fs::path& zip_file, const fs::path& target,
+                                             const UnpackLimits& limits) {
+  int code = 0;
+  ZipReader reader;
+  reader.za = zip_open(zip_file.c_str(), ZIP_RDONLY, &code);
+  if (!reader.za) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    auto e = from_zip_error(&error);
+    zip_error_fini(&error);
+    return std::unexpected(e);
+  }
+  zip_t* za = reader.za;
+  zip_int64_t count = zip_get_num_entries(za, 0);
+  if (count < 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
+  if (static_cast<std::uint64_t>(count) > limits.max_entries)
+    return std::unexpected(BackupError::zip(fmt::format("{} entries > {}", count, limits.max_entries)));
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
+
+  std::uint64_t total = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, i, 0, &st) != 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
+    const std::string stored = st.name ? st.name : "";
+    auto safe = safe_entry_name(stored);
+    if (!safe) return std::unexpected(outside(stored));
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
+        ((attributes >> 16) & S_IFMT) == S_IFLNK)
+      return std::unexpected(outside(stored));
+    // Empty segments ("a//b") name the same place as single ones.
+    fs::path dest = target;
+    std::size_t pos = 0;
+    while (pos < safe->size()) {
+      auto end = safe->find('/', pos);
+      if (end == std::string::npos) end = safe->size();
+      if (end > pos) dest /= fs::path(safe->substr(pos, end - pos));
+      pos = end + 1;
+    }
+    if (stored.ends_with('/') || stored.ends_with('\\')) {
+      fs::create_directories(dest, ec);
+      if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest), ec.message())));
+      continue;
+    }
+    if (dest == target) return std::unexpected(outside(stored));
+    fs::create_directories(dest.parent_path(), ec);
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest.parent_path()), ec.message())));
+    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    if (declared > limits.max_entry_bytes || total + declared > limits.max_total_bytes)
+      return std::unexpected(BackupError::zip(fmt::format("{} unpacks beyond the size limit", stored)));
+    auto written = unpack_entry(za, i, stored, declared,
+                                std::min(limits.max_entry_bytes, limits.max_total_bytes - total), dest);
+    if (!written) return std::unexpected(written.error());
+    total += *written;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, BackupError> unpack_backup_archive(const fs::path& zip_file, const fs::path& target,
+                                                       const UnpackLimits& limits) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    fs::directory_iterator it(target, ec);
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
+    if (it != fs::directory_iterator()) {
+      BackupError e;
+      e.kind = BackupError::Kind::NotEmpty;
+      e.folder = target;
+      return std::unexpected(e);
+    }
+  }
+  auto r = unpack_into(zip_file, target, limits);
+  if (!r) {
+    std::error_code rm_ec;
+    fs::remove_all(target, rm_ec);
+    if (rm_ec) LOG_WARN(kTarget, "restore: {} left behind after a failure: {}", display(target), rm_ec.message());
+  }
+  return r;
 }
 
 }  // namespace corvane

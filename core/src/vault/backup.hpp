@@ -45,6 +45,22 @@ std::expected<BackupReport, BackupError> write_vault_backup(const std::filesyste
                                                             const std::filesystem::path& backup_dir,
                                                             std::uint32_t keep_last);
 
+// Limits that keep a hostile archive from filling the disk.
+struct UnpackLimits {
+  std::uint64_t max_entries = 1'000'000;
+  std::uint64_t max_entry_bytes = 4ull << 30;
+  std::uint64_t max_total_bytes = 64ull << 30;
+};
+
+// Unpacks a backup copy into `target` (which must be missing or empty).
+// Entries are streamed to disk; names that leave the target, link entries,
+// entries larger than they declare and archives over the limits fail the
+// whole unpacking. On failure the target folder is removed again (a failed
+// removal is logged) and nothing outside it was ever written.
+std::expected<void, BackupError> unpack_backup_archive(const std::filesystem::path& zip_file,
+                                                       const std::filesystem::path& target,
+                                                       const UnpackLimits& limits = {});
+
 // True when the vault holds anything the last backup may lack.
 bool vault_changed_since_backup(const std::filesystem::path& vault_root, bool has_last_backup,
                                 std::uint64_t last_backup_at);

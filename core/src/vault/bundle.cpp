@@ -10,7 +10,7 @@
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
-#include "vault/vault_texts.hpp"
+#include "i18n/text_args.hpp"
 
 namespace corvane {
 
@@ -33,7 +33,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string unreadable(std::string err) { return vault_text("status.gedz_unreadable", {{"err", std::move(err)}}); }
+std::string unreadable(std::string err) { return lookup_text_with_args("status.gedz_unreadable", {{"err", std::move(err)}}); }
 
 // Clears the borrow flag however the read ends.
 struct BorrowGuard {
@@ -178,7 +178,7 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
     }
     bundle.entries[key].push_back(BundleEntryRef{i, std::move(*clean)});
   }
-  if (!gedcom) return std::unexpected(vault_text("status.gedz_no_ged"));
+  if (!gedcom) return std::unexpected(lookup_text_with_args("status.gedz_no_ged", {}));
 
   auto info = (*archive)->entry_info(gedcom->first);
   if (!info) return std::unexpected(unreadable(info.error().message));

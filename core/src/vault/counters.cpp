@@ -4,8 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
+#include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "vault/files.hpp"
 
@@ -27,11 +26,9 @@ constexpr const char* kFileName = "counters.toml";
 constexpr std::uint64_t kLargestTomlInteger = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = platform::read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 Result<std::uint64_t> read_counter(const TomlValue& v, std::string_view key) {

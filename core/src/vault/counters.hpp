@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/id_kind.hpp"
 #include "result.hpp"
 #include "toml_writer.hpp"
 
 namespace corvane {
 
-enum class IdKind : std::uint8_t { Person = 0, Source = 1, Research = 2, Place = 3, Union = 4 };
 
 // "Person", "Source", "Research", "Place", "Union".
 std::string_view id_kind_name(IdKind kind);

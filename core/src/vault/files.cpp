@@ -56,16 +56,17 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
 std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
   std::error_code ec;
   auto bytes = platform::read_file_bytes(path, &ec);
-  std::string error;
   if (!bytes) {
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
-    error = ec.message();
-  } else {
-    auto decoded = text::decode_utf8(*bytes);
-    if (decoded) return std::move(*decoded);
-    error = decoded.error().message;
+    // No access, locked by another program, a folder in its place: the file
+    // may read next time and holds the user's words, so it stays put.
+    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), ec.message());
+    return std::nullopt;
   }
-  LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), error);
+  auto decoded = text::decode_utf8(*bytes);
+  if (decoded) return std::move(*decoded);
+  // Bytes that are not UTF-8 will never read: move them out of the way.
+  LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), decoded.error().message);
   set_unreadable_file_aside(path);
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "vault/git.hpp"
 
-#include <mutex>
+#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -26,6 +26,40 @@ GitError from_process_error(const platform::ProcessError& e) {
   return GitError::io(e.message);
 }
 
+// The git program along PATH. Where a child is started in the vault folder,
+// a relative or empty PATH entry would be looked up inside the vault, so
+// only absolute entries count. Windows searches PATH from the program's own
+// folder, not the child's, and keeps the plain name.
+std::optional<std::string> git_program() {
+  if (fs::path::preferred_separator == '\\') return std::string("git");
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (true) {
+    auto colon = rest.find(':');
+    const fs::path dir(std::string(rest.substr(0, colon)));
+    if (dir.is_absolute()) {
+      const fs::path candidate = dir / "git";
+      std::error_code ec;
+      const auto st = fs::status(candidate, ec);
+      constexpr auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+      if (!ec && fs::is_regular_file(st) && (st.permissions() & exec) != fs::perms::none)
+        return candidate.string();
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+std::expected<platform::ProcessOutput, GitError> run_git(const std::vector<std::string>& args,
+                                                         const platform::ProcessOptions& options) {
+  auto program = git_program();
+  if (!program) return std::unexpected(GitError::not_found());
+  auto out = platform::run_process(*program, args, options);
+  if (!out) return std::unexpected(from_process_error(out.error()));
+  return std::move(*out);
+}
+
 // Settings of a vault's own configuration that would run a program on an
 // ordinary add, commit, revert, log or diff. Values given on the command
 // line outrank every configuration file, includes among them.
@@ -49,7 +83,7 @@ std::vector<std::pair<std::string, std::string>> driver_overrides(const fs::path
   platform::ProcessOptions options;
   options.cwd = vault;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
-  auto out = platform::run_process("git", args, options);
+  auto out = run_git(args, options);
   std::vector<std::pair<std::string, std::string>> env;
   if (!out || out->exit_code != 0) return env;
   std::vector<std::string> keys;
@@ -72,13 +106,13 @@ std::vector<std::pair<std::string, std::string>> driver_overrides(const fs::path
   return env;
 }
 
-fs::path ceiling_for(const fs::path& vault) {
+fs::path absolute_vault(const fs::path& vault) {
   std::error_code ec;
   fs::path absolute = fs::absolute(vault, ec);
   if (ec) absolute = vault;
   absolute = absolute.lexically_normal();
   if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-  return absolute.parent_path();
+  return absolute;
 }
 
 // The vault's repository must be its own `.git` folder: a `.git` file (or
@@ -97,7 +131,8 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
   // git looks for a repository in the vault folder only, never in a
   // repository that happens to hold the vault.
-  const fs::path ceiling = ceiling_for(vault);
+  const fs::path absolute = absolute_vault(vault);
+  const fs::path ceiling = absolute.parent_path();
 
   platform::ProcessOptions options;
   options.cwd = vault;
@@ -105,10 +140,11 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
 
   std::vector<std::string> full = fixed_safety_arguments();
+  // The working files are the vault's, whatever core.worktree says: a
+  // copied repository must not make add, revert or diff reach elsewhere.
+  if (args.empty() || args.front() != "init") full.push_back("--work-tree=" + absolute.string());
   full.insert(full.end(), args.begin(), args.end());
-  auto out = platform::run_process("git", full, options);
-  if (!out) return std::unexpected(from_process_error(out.error()));
-  return std::move(*out);
+  return run_git(full, options);
 }
 
 bool is_git_blank(std::string_view s) {
@@ -189,7 +225,7 @@ GitStatus git_run(const fs::path& vault, const std::vector<std::string>& args) {
 bool git_available() {
   platform::ProcessOptions options;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}};
-  auto out = platform::run_process("git", {"--version"}, options);
+  auto out = run_git({"--version"}, options);
   return out && out->exit_code == 0;
 }
 

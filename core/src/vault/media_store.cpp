@@ -125,7 +125,8 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
 
 Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path& source) {
   std::string name;
-  if (auto last = last_component(source.string())) name = text::decode_utf8_lossy(*last);
+  const std::string source_text = source.string();
+  if (auto last = last_component(source_text)) name = text::decode_utf8_lossy(*last);
   std::error_code ec;
   auto size = fs::file_size(source, ec);
   if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));

@@ -34,6 +34,10 @@ class TypedApplication {
     app_.theme([s = state_, f = std::move(f)] { return f(**s); });
     return *this;
   }
+  TypedApplication& scale_factor(std::function<float(const State&)> f) {
+    app_.scale_factor([s = state_, f = std::move(f)] { return f(**s); });
+    return *this;
+  }
   TypedApplication& font(std::vector<std::uint8_t> bytes) { app_.font(std::move(bytes)); return *this; }
   TypedApplication& default_font(std::string family) { app_.default_font(std::move(family)); return *this; }
   TypedApplication& window(WindowSettings w) { app_.window(std::move(w)); return *this; }

@@ -122,11 +122,14 @@ class Window;
 // Window and dialog requests, answered on the GUI thread.
 class WindowHost : public InterfaceHost {
  public:
-  WindowHost(UserInterface& ui, Clipboard* cb, QWindow* w) : InterfaceHost(ui, cb), window_(w) {}
+  WindowHost(UserInterface& ui, Clipboard* cb, QWindow* w, const float* scale)
+      : InterfaceHost(ui, cb), window_(w), scale_(scale) {}
   void window(const task::Window& op, Sink& out) override {
     using O = task::Window::Op;
     switch (op.op) {
-      case O::Resize: window_->resize(int(op.size.width), int(op.size.height)); break;
+      case O::Resize:
+        window_->resize(int(std::lround(op.size.width * *scale_)), int(std::lround(op.size.height * *scale_)));
+        break;
       case O::Maximize: op.flag ? window_->showMaximized() : window_->showNormal(); break;
       case O::Size: if (op.on_size) out.send(op.on_size(ui_.window_size())); break;
       case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(float(window_->devicePixelRatio()))); break;
@@ -135,6 +138,9 @@ class WindowHost : public InterfaceHost {
           QScreen* s = window_->screen();
           out.send(op.on_monitor(s ? std::optional<Size>(Size{float(s->size().width()), float(s->size().height())}) : std::nullopt));
         }
+        break;
+      case O::IsMaximized:
+        if (op.on_flag) out.send(op.on_flag(window_->windowStates() & Qt::WindowMaximized));
         break;
       case O::Close: window_->close(); break;
     }
@@ -170,14 +176,16 @@ class WindowHost : public InterfaceHost {
 
  private:
   QWindow* window_;
+  const float* scale_;
 };
 
 class Window : public QRasterWindow {
  public:
   explicit Window(Application::Update update, Application::View view, std::function<Subscription()> subs,
-                  std::function<std::string()> title, std::function<Theme()> theme, Size size)
-      : update_(std::move(update)), view_(std::move(view)), subs_(std::move(subs)), title_(std::move(title)),
-        theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this),
+                  std::function<std::string()> title, std::function<Theme()> theme, std::function<float()> scale,
+                  Size size)
+      : scale_fn_(std::move(scale)), update_(std::move(update)), view_(std::move(view)), subs_(std::move(subs)), title_(std::move(title)),
+        theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this, &scale_),
         runtime_(0, [this] { QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection); }) {
     frame_timer_.setInterval(16);
     QObject::connect(&frame_timer_, &QTimer::timeout, [this] {
@@ -194,6 +202,9 @@ class Window : public QRasterWindow {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Widgets may answer the redraw (a canvas reporting its size); their messages run after this paint.
+    auto out = ui_.dispatch(event::RedrawRequested{Clock::now()}, &clipboard_);
+    for (auto& m : out.messages) runtime_.post(std::move(m));
     DrawList list;
     ui_.draw(list, theme_);
     QPainter p(this);
@@ -201,23 +212,26 @@ class Window : public QRasterWindow {
     p.setRenderHint(QPainter::TextAntialiasing);
     Color bg = theme_.palette().background;
     p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
+    p.scale(scale_, scale_);
     qt::paint(p, list);
   }
-  void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{{float(width()), float(height())}}); }
+  void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
+  Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }
+  Point logical(QPointF p) const { return {float(p.x()) / scale_, float(p.y()) / scale_}; }
   void mouseMoveEvent(QMouseEvent* e) override {
-    dispatch(event::CursorMoved{{float(e->position().x()), float(e->position().y())}});
+    dispatch(event::CursorMoved{logical(e->position())});
   }
   void mousePressEvent(QMouseEvent* e) override {
-    dispatch(event::CursorMoved{{float(e->position().x()), float(e->position().y())}});
+    dispatch(event::CursorMoved{logical(e->position())});
     dispatch(event::ButtonPressed{button(e->button())});
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    dispatch(event::CursorMoved{{float(e->position().x()), float(e->position().y())}});
+    dispatch(event::CursorMoved{logical(e->position())});
     dispatch(event::ButtonReleased{button(e->button())});
   }
   void wheelEvent(QWheelEvent* e) override {
     if (!e->pixelDelta().isNull())
-      dispatch(event::WheelScrolled{{float(e->pixelDelta().x()), float(e->pixelDelta().y())}, true});
+      dispatch(event::WheelScrolled{{float(e->pixelDelta().x()) / scale_, float(e->pixelDelta().y()) / scale_}, true});
     else
       dispatch(event::WheelScrolled{{float(e->angleDelta().x()) / 120.f, float(e->angleDelta().y()) / 120.f}, false});
   }
@@ -234,7 +248,7 @@ class Window : public QRasterWindow {
     std::string text = (mods.control() || mods.alt()) ? std::string() : e->text().toStdString();
     if (e->key() == Qt::Key_Backtab) mods.bits |= Modifiers::kShift;
     if (mods != last_mods_) { last_mods_ = mods; dispatch(event::ModifiersChanged{mods}); }
-    dispatch(event::KeyPressed{key, mods, text});
+    dispatch(event::KeyPressed{key, mods, text, e->isAutoRepeat()});
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     Key key;
@@ -288,6 +302,13 @@ class Window : public QRasterWindow {
 
   void refresh() {
     if (theme_fn_) theme_ = theme_fn_();
+    if (scale_fn_) {
+      float s = scale_fn_();
+      if (s > 0.05f && s < 20.f && s != scale_) {
+        scale_ = s;
+        ui_.resize(logical_size());
+      }
+    }
     ui_.rebuild(view_());
     if (subs_) runtime_.track(subs_());
     if (title_) setTitle(QString::fromStdString(title_()));
@@ -298,6 +319,8 @@ class Window : public QRasterWindow {
     update();
   }
 
+  std::function<float()> scale_fn_;
+  float scale_ = 1;
   Application::Update update_;
   Application::View view_;
   std::function<Subscription()> subs_;
@@ -324,7 +347,7 @@ std::expected<void, std::string> Application::run() {
   init_platform(false);
   for (const auto& f : fonts_) register_font(f);
   set_default_font_family(default_font_);
-  Window w(update_, view_, subscription_, title_, theme_, window_.size);
+  Window w(update_, view_, subscription_, title_, theme_, scale_, window_.size);
   w.resize(int(window_.size.width), int(window_.size.height));
   if (window_.min_size) w.setMinimumSize(QSize(int(window_.min_size->width), int(window_.min_size->height)));
   if (window_.max_size) w.setMaximumSize(QSize(int(window_.max_size->width), int(window_.max_size->height)));

@@ -38,6 +38,8 @@ class Application {
   Application& subscription(std::function<Subscription()> f) { subscription_ = std::move(f); return *this; }
   Application& title(std::function<std::string()> f) { title_ = std::move(f); return *this; }
   Application& theme(std::function<Theme()> f) { theme_ = std::move(f); return *this; }
+  // Logical pixels per window pixel on top of the screen's own ratio (interface zoom).
+  Application& scale_factor(std::function<float()> f) { scale_ = std::move(f); return *this; }
   Application& font(std::vector<std::uint8_t> bytes) { fonts_.push_back(std::move(bytes)); return *this; }
   Application& default_font(std::string family) { default_font_ = std::move(family); return *this; }
   Application& window(WindowSettings s) { window_ = std::move(s); return *this; }
@@ -51,6 +53,7 @@ class Application {
   std::function<Subscription()> subscription_;
   std::function<std::string()> title_;
   std::function<Theme()> theme_;
+  std::function<float()> scale_;
   std::vector<std::vector<std::uint8_t>> fonts_;
   std::string default_font_ = "Inter";
   WindowSettings window_;

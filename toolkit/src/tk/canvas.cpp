@@ -41,7 +41,9 @@ Geometry Cache::draw(Size size, const std::function<void(Frame&)>& paint) const 
   }
   Frame frame(size);
   paint(frame);
-  Geometry g = frame.into_geometry();
+  auto list = std::make_shared<DrawList>(frame.list());
+  list->layer = size;
+  Geometry g = std::move(list);
   std::lock_guard lock(state_->mutex);
   state_->geometry = g;
   state_->size = size;

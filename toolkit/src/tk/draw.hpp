@@ -113,6 +113,8 @@ class DrawList {
   const std::vector<DrawOp>& ops() const { return ops_; }
   std::vector<DrawOp>& ops() { return ops_; }
   void clear() { ops_.clear(); }
+  // Set on kept geometry (a canvas cache): the painter may keep it as a ready raster of this size.
+  std::optional<Size> layer;
 
   void fill_quad(Rect r, Background bg, Border border = {}, Shadow shadow = {}) {
     push(op::Quad{r, std::move(bg), border, shadow});

@@ -49,18 +49,21 @@ struct ButtonPressed { MouseButton button = MouseButton::Left; };
 struct ButtonReleased { MouseButton button = MouseButton::Left; };
 // Lines (wheel notches) or pixels; positive y scrolls content up (towards its top).
 struct WheelScrolled { Vector delta; bool pixels = false; };
-struct KeyPressed { Key key; Modifiers modifiers; std::string text; };
+struct KeyPressed { Key key; Modifiers modifiers; std::string text; bool repeat = false; };
 struct KeyReleased { Key key; Modifiers modifiers; };
 struct ModifiersChanged { Modifiers modifiers; };
 struct ImeCommit { std::string text; };
 struct WindowResized { Size size; };
 struct WindowFocused { bool focused = true; };
 struct FrameTick { Instant now; };
+// Sent to every widget just before the window paints.
+struct RedrawRequested { Instant now; };
 }  // namespace event
 
 using Event = std::variant<event::CursorMoved, event::CursorLeft, event::ButtonPressed, event::ButtonReleased,
                            event::WheelScrolled, event::KeyPressed, event::KeyReleased, event::ModifiersChanged,
-                           event::ImeCommit, event::WindowResized, event::WindowFocused, event::FrameTick>;
+                           event::ImeCommit, event::WindowResized, event::WindowFocused, event::FrameTick,
+                           event::RedrawRequested>;
 
 inline bool is_mouse_event(const Event& e) {
   return std::holds_alternative<event::CursorMoved>(e) || std::holds_alternative<event::ButtonPressed>(e) ||

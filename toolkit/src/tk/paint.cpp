@@ -250,6 +250,38 @@ QPen pen_for(const Stroke& s) {
 }
 }  // namespace
 
+struct Layer {
+  std::weak_ptr<const DrawList> owner;
+  QImage image;
+  qreal scale = 1;
+};
+std::mutex g_layer_mutex;
+std::unordered_map<const DrawList*, Layer> g_layers;
+
+// A kept geometry is rasterised once per scale and then only copied.
+QImage layer_for(const Geometry& g, qreal scale) {
+  {
+    std::lock_guard lock(g_layer_mutex);
+    auto it = g_layers.find(g.get());
+    if (it != g_layers.end() && it->second.owner.lock() == g && it->second.scale == scale) return it->second.image;
+  }
+  Size sz = *g->layer;
+  QImage img(std::max(1, int(std::ceil(sz.width * scale))), std::max(1, int(std::ceil(sz.height * scale))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    paint(p, *g);
+  }
+  std::lock_guard lock(g_layer_mutex);
+  std::erase_if(g_layers, [](const auto& kv) { return kv.second.owner.expired(); });
+  g_layers[g.get()] = Layer{g, img, scale};
+  return img;
+}
+
 QImage decode(const ImageHandle& handle) {
   const auto* d = handle.data();
   if (!d) return {};
@@ -274,8 +306,74 @@ QImage decode(const ImageHandle& handle) {
   return img;
 }
 
+namespace {
+struct SpriteKey {
+  float radius, width;
+  QRgb fill, stroke;
+  float scale;
+  bool operator==(const SpriteKey&) const = default;
+};
+struct SpriteKeyHash {
+  std::size_t operator()(const SpriteKey& k) const {
+    std::size_t h = std::hash<float>{}(k.radius) ^ (std::hash<float>{}(k.width) << 1) ^ (std::hash<float>{}(k.scale) << 2);
+    return h ^ (std::size_t(k.fill) << 17) ^ std::size_t(k.stroke);
+  }
+};
+std::mutex g_sprite_mutex;
+std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
+
+// A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
+bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
+  auto* f = std::get_if<op::FillPath>(&a);
+  auto* s = std::get_if<op::StrokePath>(&b);
+  if (!f || !s || f->path.commands().size() != 1 || s->path.commands().size() != 1) return false;
+  if (f->fill.style.kind != Background::Kind::Solid || !s->stroke.dash.empty() || s->stroke.width <= 0) return false;
+  auto* c1 = std::get_if<Path::Circle>(&f->path.commands()[0]);
+  auto* c2 = std::get_if<Path::Circle>(&s->path.commands()[0]);
+  if (!c1 || !c2 || c1->center != c2->center || c1->radius != c2->radius) return false;
+  const QTransform& t = p.transform();
+  qreal scale = std::abs(t.m11());
+  if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
+    p.setPen(pen_for(s->stroke));
+    p.setBrush(qcolor(f->fill.style.color));
+    p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
+    return true;
+  }
+  // Many equal pins: draw the disc once into a sprite, then only copy it.
+  qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const float r = c1->radius + s->stroke.width / 2 + 1;
+  SpriteKey key{c1->radius, s->stroke.width, qcolor(f->fill.style.color).rgba(), qcolor(s->stroke.color).rgba(),
+                float(scale * dpr)};
+  QImage sprite;
+  {
+    std::lock_guard lock(g_sprite_mutex);
+    if (auto it = g_sprites.find(key); it != g_sprites.end()) sprite = it->second;
+  }
+  if (sprite.isNull()) {
+    int side = int(std::ceil(2 * r * key.scale));
+    sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.scale(key.scale, key.scale);
+    sp.setPen(pen_for(s->stroke));
+    sp.setBrush(qcolor(f->fill.style.color));
+    sp.drawEllipse(QPointF(r, r), c1->radius, c1->radius);
+    sp.end();
+    std::lock_guard lock(g_sprite_mutex);
+    if (g_sprites.size() > 256) g_sprites.clear();
+    g_sprites.emplace(key, sprite);
+  }
+  p.drawImage(QRectF(c1->center.x - r, c1->center.y - r, 2 * r, 2 * r), sprite);
+  return true;
+}
+}  // namespace
+
 void paint(QPainter& p, const DrawList& list) {
-  for (const auto& o : list.ops()) {
+  const auto& ops = list.ops();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
+    const auto& o = ops[i];
     std::visit(
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
@@ -297,17 +395,44 @@ void paint(QPainter& p, const DrawList& list) {
           } else if constexpr (std::is_same_v<T, op::Scale>) {
             p.scale(x.x, x.y);
           } else if constexpr (std::is_same_v<T, op::FillPath>) {
+            if (x.path.commands().size() == 1 && x.fill.style.kind == Background::Kind::Solid) {
+              if (auto* c = std::get_if<Path::Circle>(&x.path.commands()[0])) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(qcolor(x.fill.style.color));
+                p.drawEllipse(qp(c->center), c->radius, c->radius);
+                return;
+              }
+              if (auto* r = std::get_if<Path::RectangleCmd>(&x.path.commands()[0])) {
+                p.fillRect(qr(r->r), qcolor(x.fill.style.color));
+                return;
+              }
+            }
             QPainterPath qpath = to_qpath(x.path, x.fill.rule);
             QRectF br = qpath.boundingRect();
             p.fillPath(qpath, brush_for(x.fill.style, Rect(float(br.x()), float(br.y()), float(br.width()), float(br.height()))));
           } else if constexpr (std::is_same_v<T, op::StrokePath>) {
-            if (x.stroke.width > 0) p.strokePath(to_qpath(x.path, FillRule::NonZero), pen_for(x.stroke));
+            if (x.stroke.width <= 0) return;
+            if (x.path.commands().size() == 1 && x.stroke.dash.empty()) {
+              if (auto* c = std::get_if<Path::Circle>(&x.path.commands()[0])) {
+                p.setPen(pen_for(x.stroke));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(qp(c->center), c->radius, c->radius);
+                return;
+              }
+            }
+            p.strokePath(to_qpath(x.path, FillRule::NonZero), pen_for(x.stroke));
           } else if constexpr (std::is_same_v<T, op::DrawGeometry>) {
             if (!x.geometry) return;
             p.save();
             if (!std::isinf(x.clip.width)) p.setClipRect(qr(x.clip), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             p.translate(x.translation.x, x.translation.y);
-            paint(p, *x.geometry);
+            qreal scale = std::abs(p.transform().m11()) * (p.device() ? p.device()->devicePixelRatioF() : 1.0);
+            if (x.geometry->layer && !p.transform().isRotating() && scale > 0) {
+              QImage img = layer_for(x.geometry, scale);
+              p.drawImage(QRectF(0, 0, x.geometry->layer->width, x.geometry->layer->height), img);
+            } else {
+              paint(p, *x.geometry);
+            }
             p.restore();
           }
         },

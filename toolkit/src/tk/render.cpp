@@ -62,6 +62,29 @@ Snapshot render_element(Element root, Size size, const Theme& theme, float scale
   return render(ui, theme, scale);
 }
 
+struct Surface::Impl {
+  QImage image;
+  float scale;
+};
+
+Surface::Surface(Size size, float scale) : impl_(std::make_unique<Impl>()) {
+  impl_->scale = scale;
+  impl_->image = QImage(std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale))),
+                        QImage::Format_ARGB32_Premultiplied);
+}
+Surface::~Surface() = default;
+
+void Surface::paint(const DrawList& list, Color bg) {
+  impl_->image.fill(QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
+  QPainter p(&impl_->image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.scale(impl_->scale, impl_->scale);
+  qt::paint(p, list);
+}
+
+Snapshot Surface::snapshot() const { return to_snapshot(impl_->image); }
+
 bool save_png(const Snapshot& s, const std::filesystem::path& path) {
   QImage img(s.rgba.data(), int(s.width), int(s.height), int(s.width) * 4, QImage::Format_RGBA8888);
   return img.save(QString::fromStdString(path.string()), "PNG");

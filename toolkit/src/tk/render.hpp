@@ -2,6 +2,7 @@
 // Offscreen rendering of an interface or any element tree to pixels and PNG.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "tk/theme.hpp"
@@ -21,6 +22,21 @@ struct Snapshot {
 Snapshot render(const UserInterface& ui, const Theme& theme, float scale = 1);
 Snapshot render_element(Element root, Size size, const Theme& theme, float scale = 1);
 Snapshot render_list(const DrawList& list, Size size, Color background, float scale = 1);
+// A reusable offscreen target, like a window's backing store.
+class Surface {
+ public:
+  Surface(Size size, float scale = 1);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  void paint(const DrawList& list, Color background);
+  Snapshot snapshot() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 bool save_png(const Snapshot& snapshot, const std::filesystem::path& path);
 
 }  // namespace tk

@@ -29,6 +29,7 @@ void InterfaceHost::window(const task::Window& op, Sink& out) {
     case O::Size: if (op.on_size) out.send(op.on_size(ui_.window_size())); break;
     case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(1.f)); break;
     case O::MonitorSize: if (op.on_monitor) out.send(op.on_monitor(std::nullopt)); break;
+    case O::IsMaximized: if (op.on_flag) out.send(op.on_flag(false)); break;
     case O::Maximize: case O::Close: break;
   }
 }

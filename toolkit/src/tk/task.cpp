@@ -48,6 +48,11 @@ Task Task::monitor_size(std::function<Message(std::optional<Size>)> f) {
   w.on_monitor = std::move(f);
   return of(std::move(w));
 }
+Task Task::is_maximized(std::function<Message(bool)> f) {
+  task::Window w = window_op(task::Window::Op::IsMaximized);
+  w.on_flag = std::move(f);
+  return of(std::move(w));
+}
 Task Task::close_window() { return of(window_op(task::Window::Op::Close)); }
 Task Task::write_clipboard(std::string text) { return of(task::ClipboardWrite{std::move(text)}); }
 Task Task::open_files(FileDialog o, std::function<Message(std::vector<std::filesystem::path>)> f) {

@@ -51,11 +51,12 @@ struct Widget {
   float value = 0;
 };
 struct Window {
-  enum class Op : std::uint8_t { Resize, Maximize, Size, ScaleFactor, MonitorSize, Close };
+  enum class Op : std::uint8_t { Resize, Maximize, IsMaximized, Size, ScaleFactor, MonitorSize, Close };
   Op op = Op::Resize;
   Size size;
   bool flag = false;
   std::function<Message(Size)> on_size;
+  std::function<Message(bool)> on_flag;
   std::function<Message(float)> on_scale;
   std::function<Message(std::optional<Size>)> on_monitor;
 };
@@ -90,6 +91,7 @@ class Task {
   static Task resize_window(Size size);
   static Task maximize(bool maximized);
   static Task window_size(std::function<Message(Size)> f);
+  static Task is_maximized(std::function<Message(bool)> f);
   static Task scale_factor(std::function<Message(float)> f);
   static Task monitor_size(std::function<Message(std::optional<Size>)> f);
   static Task close_window();

@@ -51,6 +51,8 @@ class Simulator {
   // Opens the pick list currently showing `current` and chooses `option`.
   bool select(std::string_view current, std::string_view option);
   void send(const Event& event);
+  // What the window does before it paints.
+  void redraw() { send(event::RedrawRequested{Clock::now()}); }
 
   std::vector<Message> take_messages();
   const std::vector<Message>& messages() const { return messages_; }

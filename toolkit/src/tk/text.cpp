@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <mutex>
 #include <shared_mutex>
@@ -171,5 +172,25 @@ std::size_t index_at_x(std::string_view text, const Font& font, float size, floa
   int u16 = line.xToCursor(x, QTextLine::CursorBetweenCharacters);
   return std::size_t(s.left(u16).toUtf8().size());
 }
+
+namespace {
+// Word starts and ends, skipping the spaces between words.
+std::size_t word_boundary(std::string_view text, std::size_t index, bool forward) {
+  QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  int u16 = int(QString::fromUtf8(text.data(), qsizetype(std::min(index, text.size()))).size());
+  QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
+  f.setPosition(u16);
+  for (;;) {
+    qsizetype p = forward ? f.toNextBoundary() : f.toPreviousBoundary();
+    if (p < 0) return forward ? text.size() : 0;
+    auto reasons = f.boundaryReasons();
+    bool wanted = forward ? bool(reasons & QTextBoundaryFinder::EndOfItem) : bool(reasons & QTextBoundaryFinder::StartOfItem);
+    if (wanted || p == 0 || p == s.size()) return std::size_t(s.left(p).toUtf8().size());
+  }
+}
+}  // namespace
+
+std::size_t previous_word_boundary(std::string_view text, std::size_t index) { return word_boundary(text, index, false); }
+std::size_t next_word_boundary(std::string_view text, std::size_t index) { return word_boundary(text, index, true); }
 
 }  // namespace tk

@@ -50,5 +50,8 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
 // and the byte index nearest to x.
 float caret_x(std::string_view text, const Font& font, float size, std::size_t index);
 std::size_t index_at_x(std::string_view text, const Font& font, float size, float x);
+// Byte offsets of the word boundaries before and after `index` (for word-wise caret moves).
+std::size_t previous_word_boundary(std::string_view text, std::size_t index);
+std::size_t next_word_boundary(std::string_view text, std::size_t index);
 
 }  // namespace tk

@@ -9,6 +9,8 @@ struct TextInputState final : Focusable, TextEditable {
   std::size_t cursor = 0, anchor = 0;  // byte offsets into the value
   std::size_t value_size = 0;
   bool dragging = false;
+  Instant last_click{};
+  std::size_t last_click_index = std::size_t(-1);
   bool is_focused() const override { return focused; }
   void focus() override { focused = true; cursor = anchor = value_size; }
   void unfocus() override { focused = false; dragging = false; }
@@ -107,6 +109,17 @@ EventStatus TextInput::on_event(Tree& tree, const Event& e, Layout l, Cursor c, 
     if (auto pos = c.position_over(b)) {
       st.focused = true;
       std::size_t i = index_at(*pos);
+      Instant now = Clock::now();
+      if (i == st.last_click_index && now - st.last_click < std::chrono::milliseconds(400)) {
+        // A double click selects the word under the pointer.
+        st.anchor = previous_word_boundary(value, utf8::next(value, i));
+        st.cursor = next_word_boundary(value, st.anchor);
+        st.last_click_index = std::size_t(-1);
+        shell.request_redraw();
+        return EventStatus::Captured;
+      }
+      st.last_click = now;
+      st.last_click_index = i;
       st.cursor = i;
       st.anchor = i;
       st.dragging = true;
@@ -162,17 +175,21 @@ EventStatus TextInput::on_event(Tree& tree, const Event& e, Layout l, Cursor c, 
       if (on_submit_) shell.publish(*on_submit_);
       return EventStatus::Captured;
     case NamedKey::Backspace:
-      if (!st.has_selection()) st.anchor = utf8::prev(value, st.cursor);
+      if (!st.has_selection())
+        st.anchor = k->modifiers.control() ? previous_word_boundary(value, st.cursor) : utf8::prev(value, st.cursor);
       if (st.has_selection()) replace_selection("");
       return EventStatus::Captured;
     case NamedKey::Delete:
-      if (!st.has_selection()) st.anchor = utf8::next(value, st.cursor);
+      if (!st.has_selection())
+        st.anchor = k->modifiers.control() ? next_word_boundary(value, st.cursor) : utf8::next(value, st.cursor);
       if (st.has_selection()) replace_selection("");
       return EventStatus::Captured;
     case NamedKey::ArrowLeft:
+      if (k->modifiers.control()) return move(previous_word_boundary(value, st.cursor));
       if (!shift && st.has_selection()) return move(st.sel_start());
       return move(utf8::prev(value, st.cursor));
     case NamedKey::ArrowRight:
+      if (k->modifiers.control()) return move(next_word_boundary(value, st.cursor));
       if (!shift && st.has_selection()) return move(st.sel_end());
       return move(utf8::next(value, st.cursor));
     case NamedKey::Home: return move(0);

@@ -1,0 +1,179 @@
+#include "vault/validation.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "markdown/note_parsers.hpp"
+#include "markdown/note_stems.hpp"
+#include "markdown/reader.hpp"
+#include "markdown/walk.hpp"
+#include "markdown/wikilink_scan.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScannedNote {
+  std::string rel;
+  std::string stem;
+  std::string front_matter;
+  std::optional<std::string> id;
+};
+
+std::optional<std::string> read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !text::is_valid_utf8(bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::string quote_text(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t c = text::next_char(s, i);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        else text::append_char(out, c);
+    }
+  }
+  return out + "\"";
+}
+
+// "I12", "L7": an ASCII capital, then one or more ASCII digits.
+bool shaped_like_id_stem(std::string_view t) {
+  if (t.size() < 2 || t[0] < 'A' || t[0] > 'Z') return false;
+  return std::all_of(t.begin() + 1, t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> block_id(std::string_view block) {
+  if (auto id = front_matter_line_value(block, "id")) return id;
+  return front_matter_line_value(block, "gedcom_id");
+}
+
+std::vector<ScannedNote> scan_notes(const fs::path& vault) {
+  std::vector<fs::path> paths;
+  (void)collect_markdown_files(vault, paths, WalkMode::TopLevelLenient);
+  std::sort(paths.begin(), paths.end());
+  std::vector<ScannedNote> notes;
+  for (const auto& path : paths) {
+    auto note = read_text(path);
+    if (!note) continue;
+    auto block = front_matter_block_lenient(*note);
+    if (!block) continue;
+    NoteKind kind = read_type_hint(*note);
+    if (kind != NoteKind::Person && kind != NoteKind::Source && kind != NoteKind::Research &&
+        kind != NoteKind::Place)
+      continue;
+    auto rel = vault_relative_slash_path(vault, path);
+    if (!rel) continue;
+    ScannedNote s;
+    s.rel = text::decode_utf8_lossy(*rel);
+    s.stem = text::decode_utf8_lossy(path.stem().string());
+    s.front_matter = std::move(*block);
+    s.id = block_id(s.front_matter);
+    notes.push_back(std::move(s));
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.rel < b.rel; });
+  return notes;
+}
+
+}  // namespace
+
+std::string vault_issue_text(const VaultIssue& issue) {
+  return std::visit(
+      [](const auto& i) -> std::string {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, MissingId>) {
+          return fmt::format("MissingId {{ rel: {} }}", quote_text(i.rel));
+        } else if constexpr (std::is_same_v<T, FilenameNotId>) {
+          return fmt::format("FilenameNotId {{ rel: {}, id: {} }}", quote_text(i.rel), quote_text(i.id));
+        } else if constexpr (std::is_same_v<T, DuplicateId>) {
+          std::string rels;
+          for (const auto& r : i.rels) {
+            if (!rels.empty()) rels += ", ";
+            rels += quote_text(r);
+          }
+          return fmt::format("DuplicateId {{ id: {}, rels: [{}] }}", quote_text(i.id), rels);
+        } else if constexpr (std::is_same_v<T, DanglingLink>) {
+          return fmt::format("DanglingLink {{ rel: {}, target: {} }}", quote_text(i.rel), quote_text(i.target));
+        } else {
+          return fmt::format("NameLink {{ rel: {}, target: {} }}", quote_text(i.rel), quote_text(i.target));
+        }
+      },
+      issue);
+}
+
+std::vector<VaultIssue> validate_vault_notes(const fs::path& vault) {
+  std::vector<ScannedNote> notes = scan_notes(vault);
+  std::vector<VaultIssue> issues;
+  std::map<std::string, std::vector<std::string>> stems;   // expected stem -> rels
+  std::map<std::string, std::vector<std::string>> folded;  // lower-cased stem -> rels
+  for (const auto& n : notes) {
+    if (!n.id) {
+      issues.emplace_back(MissingId{n.rel});
+      continue;
+    }
+    std::string expected = note_stem_from_id(*n.id);
+    if (n.stem != expected) issues.emplace_back(FilenameNotId{n.rel, *n.id});
+    stems[expected].push_back(n.rel);
+    folded[text::to_lower(expected)].push_back(n.rel);
+  }
+  std::vector<DuplicateId> duplicates;
+  for (auto& [key, rels] : folded) {
+    if (rels.size() < 2) continue;
+    std::sort(rels.begin(), rels.end());
+    duplicates.push_back(DuplicateId{key, rels});
+  }
+  std::sort(duplicates.begin(), duplicates.end(),
+            [](const auto& a, const auto& b) { return std::tie(a.id, a.rels) < std::tie(b.id, b.rels); });
+  for (auto& d : duplicates) issues.emplace_back(std::move(d));
+  for (const auto& n : notes) {
+    for (const auto& link : scan_wikilinks(n.front_matter)) {
+      const std::string& target = link.link.target;
+      if (target.empty() || stems.contains(target)) continue;
+      if (shaped_like_id_stem(target)) issues.emplace_back(DanglingLink{n.rel, target});
+      else issues.emplace_back(NameLink{n.rel, target});
+    }
+  }
+  std::stable_sort(issues.begin(), issues.end(),
+                   [](const auto& a, const auto& b) { return vault_issue_text(a) < vault_issue_text(b); });
+  return issues;
+}
+
+bool vault_needs_migration(const fs::path& vault) {
+  for (const auto& issue : validate_vault_notes(vault)) {
+    const std::string* rel = nullptr;
+    if (const auto* m = std::get_if<MissingId>(&issue)) rel = &m->rel;
+    if (const auto* f = std::get_if<FilenameNotId>(&issue)) rel = &f->rel;
+    if (!rel) continue;
+    auto note = read_text(vault / fs::path(*rel));
+    if (!note) continue;
+    std::string_view first = std::string_view(*rel).substr(0, rel->find('/'));
+    bool reads = false;
+    switch (read_type_hint(*note)) {
+      case NoteKind::Person: reads = parse_person_note(*note).has_value(); break;
+      case NoteKind::Source: reads = first == "Sources" && parse_source_note(*note).has_value(); break;
+      case NoteKind::Research: reads = first == "Research" && parse_research_note(*note).has_value(); break;
+      case NoteKind::Place: reads = first == "Places" && parse_place_note(*note).has_value(); break;
+      default: break;
+    }
+    if (reads) return true;
+  }
+  return false;
+}
+
+}  // namespace corvane

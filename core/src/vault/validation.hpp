@@ -1,0 +1,41 @@
+#pragma once
+// The structural check of a vault's notes: identifiers, file names and
+// front-matter links; and whether the vault still needs the note-format
+// migration.
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace corvane {
+
+struct MissingId {
+  std::string rel;
+};
+struct FilenameNotId {
+  std::string rel;
+  std::string id;
+};
+struct DuplicateId {
+  std::string id;
+  std::vector<std::string> rels;
+};
+struct DanglingLink {
+  std::string rel;
+  std::string target;
+};
+struct NameLink {
+  std::string rel;
+  std::string target;
+};
+
+using VaultIssue = std::variant<MissingId, FilenameNotId, DuplicateId, DanglingLink, NameLink>;
+
+// One line per issue, also its sort key: `MissingId { rel: "Persons/x.md" }`.
+std::string vault_issue_text(const VaultIssue& issue);
+
+// Never fails: what cannot be read is left out.
+std::vector<VaultIssue> validate_vault_notes(const std::filesystem::path& vault);
+bool vault_needs_migration(const std::filesystem::path& vault);
+
+}  // namespace corvane

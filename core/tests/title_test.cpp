@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "markdown/title.hpp"
+
+namespace {
+
+using namespace corvane;
+
+NoteTitles run(std::vector<TitleEntry> entries, const std::unordered_set<std::string>* only = nullptr) {
+  sort_title_entries(entries);
+  const CandidateCounts counts = count_title_candidates(entries);
+  const CandidateCounts* tables[] = {&counts};
+  return assign_note_titles(entries, tables, only);
+}
+
+TEST(TitlePass, UniquePicksAndFallbacks) {
+  EXPECT_EQ(run({{"@I2@", {"Anna Nowak"}}, {"@I1@", {"Anna Nowak"}}, {"@I3@", {"Anna Nowak"}}}),
+            (NoteTitles{{"@I1@", "Anna Nowak"}, {"@I2@", "Anna Nowak 2"}, {"@I3@", "Anna Nowak 3"}}));
+  EXPECT_EQ(run({{"@I1@", {"Jan Kos", "Jan Kos (1900)"}}, {"@I0@", {"Jan Kos"}}}),
+            (NoteTitles{{"@I1@", "Jan Kos (1900)"}, {"@I0@", "Jan Kos"}}));
+  EXPECT_EQ(run({{"@I1@", {"Jan Kos", "Jan Kos (1900)"}}, {"@I2@", {"Jan Kos", "Jan Kos (1900)"}}}),
+            (NoteTitles{{"@I1@", "Jan Kos (1900)"}, {"@I2@", "Jan Kos (1900) 2"}}));
+  EXPECT_EQ(run({{"@I1@", {}}, {"@I2@", {}}}), (NoteTitles{{"@I1@", "Unknown"}, {"@I2@", "Unknown 2"}}));
+  // Byte order: @I10@ comes before @I2@.
+  EXPECT_EQ(run({{"@I2@", {"A"}}, {"@I10@", {"A"}}}), (NoteTitles{{"@I10@", "A"}, {"@I2@", "A 2"}}));
+  // A repeat inside one list is never a unique pick.
+  EXPECT_EQ(run({{"@I1@", {"X", "X"}}}).at("@I1@"), "X");
+  // A unique candidate already given out by a fallback is skipped.
+  EXPECT_EQ(run({{"@I1@", {"Anna Nowak"}}, {"@I2@", {"Anna Nowak"}}, {"@I3@", {"Anna Nowak 2", "Anna N."}}}).at("@I3@"),
+            "Anna N.");
+  std::unordered_set<std::string> only{"@I2@"};
+  EXPECT_EQ(run({{"@I1@", {"A"}}, {"@I2@", {"A"}}}, &only), (NoteTitles{{"@I2@", "A 2"}}));
+}
+
+TEST(TitlePass, MergeAndLinkNames) {
+  auto merged = merge_title_entries({{"A", {}}, {"C", {}}}, {{"B", {}}});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[1].id, "B");
+  EXPECT_EQ(merge_title_entries({}, {{"B", {}}}).size(), 1u);
+
+  FamilyTree tree;
+  tree.sources["@S1@"].title = " \tParish  book\n";
+  tree.sources["@S7@"].title = "  ";
+  auto names = source_link_names(tree);
+  EXPECT_EQ(names.at("@S1@"), "Parish  book");
+  EXPECT_EQ(names.at("@S7@"), "S7");
+}
+
+Person named(std::string id, std::string given, std::string surname) {
+  Person p = Person::create(std::move(id));
+  p.name.given = std::move(given);
+  p.name.surname = std::move(surname);
+  return p;
+}
+
+TEST(SaveRewritePlan, RetitlingReachesFamiliesAndReferrers) {
+  FamilyTree tree;
+  tree.persons["@I1@"] = named("@I1@", "Jan", "Kos");
+  tree.persons["@I2@"] = named("@I2@", "Anna", "Kos");
+  tree.persons["@I3@"] = named("@I3@", "Piotr", "Kos");
+  tree.persons["@I4@"] = named("@I4@", "Ewa", "Lis");
+  tree.persons["@I4@"].relations.push_back(Relation{"godparent", "@I1@", {}, {}});
+  tree.persons["@I5@"] = named("@I5@", "Adam", "Lis");
+  Family f;
+  f.id = "@F1@";
+  f.partner1 = "@I1@";
+  f.partner2 = "@I2@";
+  f.children = {"@I3@", "@I9@"};
+  tree.families[f.id] = f;
+  tree.note_paths["@I3@"] = "Persons/Kos/I3.md";
+
+  // An occupation changes no title: only the saved person is rewritten.
+  Person same = tree.persons["@I1@"];
+  same.notes = "carpenter";
+  auto neutral = retitle_notes_after_edit(tree, same, {}, {});
+  EXPECT_EQ(neutral.affected, (std::unordered_set<std::string>{"@I1@"}));
+  EXPECT_EQ(neutral.titles.size(), 5u);
+
+  Person renamed = named("@I1@", "Johann", "Kos");
+  auto plan = retitle_notes_after_edit(tree, renamed, {}, {});
+  EXPECT_EQ(plan.titles.at("@I1@"), "Johann Kos");
+  EXPECT_EQ(plan.affected, (std::unordered_set<std::string>{"@I1@", "@I2@", "@I3@", "@I9@", "@I4@"}));
+  EXPECT_EQ(plan.note_paths.at("@I3@"), "Persons/Kos/I3.md");
+  EXPECT_EQ(plan.note_paths.at("@I9@"), "Persons/I9.md");
+
+  // A birth year added to a unique name: not neutral, but no new title.
+  Person born = tree.persons["@I5@"];
+  born.birth = Event{};
+  born.birth->kind = EventKind::Birth;
+  born.birth->date = "1900";
+  auto same_title = retitle_notes_after_edit(tree, born, {}, {});
+  EXPECT_EQ(same_title.affected, (std::unordered_set<std::string>{"@I5@"}));
+
+  auto fresh = retitle_notes_after_edit(FamilyTree{}, named("@I1@", "A", "B"), {}, {});
+  EXPECT_EQ(fresh.affected, (std::unordered_set<std::string>{"@I1@"}));
+}
+
+}  // namespace

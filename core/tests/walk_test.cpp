@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "logging.hpp"
+#include "markdown/walk.hpp"
+#include "vault_test_support.hpp"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::testing_vault;
+
+std::vector<std::string> relative(const fs::path& root, const std::vector<fs::path>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(vault_relative_slash_path(root, p).value_or("?"));
+  return out;
+}
+
+TEST(VaultWalk, FolderAndFileRulesAndPathOrder) {
+  TempDir dir;
+  const fs::path& v = dir.path();
+  for (const char* f : {"B.md", "a.md", "Persons/a b.md", "Persons/a.md", "Persons/Smith/I2.md", "Persons/Smith.md",
+                        "Queries/q.md", "Old.md/inside.md", ".notes.md", "I12.backup.md", "I12.MD", "I12.Md", ".md",
+                        "notes", ".trash/x.md", ".obsidian/y.md", "queries/z.md", "graph/g.md", "Deep/graph/g.md",
+                        "Deep/.hidden/h.md"})
+    write_file(v / f, "x");
+  auto listed = list_markdown_files_checked(v);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(relative(v, *listed),
+            (std::vector<std::string>{".notes.md", "B.md", "I12.backup.md", "Old.md/inside.md", "Persons/Smith/I2.md",
+                                      "Persons/Smith.md", "Persons/a b.md", "Persons/a.md", "Queries/q.md", "a.md"}));
+  EXPECT_EQ(list_markdown_files(v), *listed);
+}
+
+TEST(VaultWalk, MissingFoldersAndLinks) {
+  TempDir dir;
+  const fs::path& v = dir.path();
+  {
+    log::Capture capture;
+    EXPECT_TRUE(list_markdown_files(v / "Places").empty());
+    EXPECT_EQ(capture.records().size(), 0u);
+  }
+  EXPECT_FALSE(list_markdown_files_checked(v / "Places").has_value());
+
+  TempDir outside;
+  write_file(outside.path() / "far.md", "x");
+  write_file(v / "Persons/I1.md", "x");
+  fs::create_directory_symlink(outside.path(), v / "Linked");
+  fs::create_directory_symlink(v, v / "Persons/Loop");
+  fs::create_symlink(outside.path() / "far.md", v / "Persons/far link.md");
+  // Folder links are not followed (no loops, nothing outside the vault);
+  // a link to a note file is listed under its own path.
+  auto listed = list_markdown_files_checked(v);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/far link.md"}));
+}
+
+TEST(VaultWalk, RelativeSlashPaths) {
+  EXPECT_EQ(vault_relative_slash_path("/v", "/v/Persons/Smith/I1.md"), "Persons/Smith/I1.md");
+  EXPECT_EQ(vault_relative_slash_path("/v/", "/v//Persons/./I1.md"), "Persons/I1.md");
+  EXPECT_EQ(vault_relative_slash_path("/v", "/v2/I1.md"), std::nullopt);
+  EXPECT_EQ(vault_relative_slash_path("/v", "/v"), "");
+  EXPECT_EQ(vault_relative_slash_path("/v", "/v/a/\xff.md"), "a/\xEF\xBF\xBD.md");
+  EXPECT_TRUE(path_order_less("Persons/Smith/I2.md", "Persons/Smith.md"));
+  EXPECT_TRUE(path_order_less("B.md", "a.md"));
+}
+
+}  // namespace
