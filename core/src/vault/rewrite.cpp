@@ -19,6 +19,7 @@
 #include "vault/files.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/media.hpp"
 #include "vault/safety_net.hpp"
 
 namespace fs = std::filesystem;
@@ -130,6 +131,51 @@ void unlink_research_notes(const fs::path& vault) {
   }
 }
 
+bool has_media_links(const FamilyTree& tree) {
+  for (const auto& [id, p] : tree.persons)
+    if (!p.media.empty()) return true;
+  for (const auto& [id, s] : tree.sources)
+    if (!s.media.empty()) return true;
+  for (const auto& [id, f] : tree.families)
+    if (!f.media.empty()) return true;
+  return false;
+}
+
+template <class Map>
+std::vector<std::string> sorted_keys(const Map& map) {
+  std::vector<std::string> keys;
+  for (const auto& [id, record] : map) keys.push_back(id);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, const fs::path& vault,
+                                   const RewriteProgress& report) {
+  MediaReport media;
+  if (!has_media_links(tree)) return media;
+  if (report) report(RewriteStage::Media);
+  MediaCopier copier;
+  copier.vault_root = vault;
+  auto visit = [&](auto& map) -> Status {
+    for (const auto& id : sorted_keys(map)) {
+      auto stored = import_note_media(media, id, map.at(id).media, source, copier);
+      if (!stored) return fail(stored.error());
+    }
+    return {};
+  };
+  Status done = visit(tree.persons);
+  if (done) done = visit(tree.sources);
+  if (done) done = visit(tree.families);
+  if (!done) {
+    take_back_media_files(vault, copier.written);
+    return std::unexpected(done.error());
+  }
+  copier.add_to(media);
+  if (!media.missing.empty())
+    LOG_WARN(kTarget, "import: {} media file(s) not found — dropped from their records", media.missing.size());
+  return media;
+}
+
 void drop_vault_people_settings(const fs::path& vault) {
   std::lock_guard lock(settings_lock());
   AppConfig config = load_app_config();
@@ -182,7 +228,8 @@ Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::pa
   return moved;
 }
 
-Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, const RewriteRequest& request, const RewriteProgress& progress) {
+Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
+                                     const RewriteRequest& request, const RewriteProgress& progress) {
   const fs::path& vault = request.vault_root;
   auto report = [&](RewriteStage stage) {
     if (progress) progress(stage);
@@ -202,11 +249,23 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, const RewriteRequest& req
       log_git_failure("rewrite: snapshot before", snap.error());
   }
 
+  if (request.media_source) {
+    auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
+    if (!media) return fail(media.error().message);
+    outcome.media = std::move(*media);
+  }
+  incoming.reset();
+  // Files of the media step are taken back when a later step fails.
+  auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
+    take_back_media_files(vault, outcome.media.written);
+    return fail(std::move(text));
+  };
+
   if (request.mode == RewriteMode::Replace) {
     outcome.research_kept = count_research_notes(vault);
     report(RewriteStage::Clearing);
     auto moved = move_notes_to_safety_net(vault, safety_net_entry_path(vault, "import"), std::nullopt);
-    if (!moved) return fail(moved.error().message);
+    if (!moved) return take_back(moved.error().message);
   } else if (request.mode == RewriteMode::Merge) {
     report(RewriteStage::Clearing);
     std::set<std::string> keep;
@@ -214,11 +273,11 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, const RewriteRequest& req
     for (const auto& [id, p] : tree.persons) keep.insert(person_note_rel_path(tree, id));
     for (const auto& [id, r] : tree.research_notes) keep.insert(research_note_rel_path(tree, id));
     auto moved = move_notes_to_safety_net(vault, safety_net_entry_path(vault, "import"), keep);
-    if (!moved) return fail(moved.error().message);
+    if (!moved) return take_back(moved.error().message);
   }
 
   report(RewriteStage::Writing);
-  if (auto written = write_all_notes(tree, vault); !written) return fail(written.error().display());
+  if (auto written = write_all_notes(tree, vault); !written) return take_back(written.error().display());
 
   if (request.mode == RewriteMode::Replace) {
     unlink_research_notes(vault);

@@ -10,7 +10,11 @@
 #include <set>
 #include <string>
 
+#include <memory>
+
 #include "model/records.hpp"
+#include "vault/bundle.hpp"
+#include "vault/media.hpp"
 #include "result.hpp"
 
 namespace corvane {
@@ -28,11 +32,14 @@ struct RewriteRequest {
   std::string snapshot_message;
   std::string commit_message;
   std::filesystem::path vault_root;
+  // Where the records' media links are resolved; no media step without one.
+  std::shared_ptr<const MediaSource> media_source;
   bool places = false;
   RewriteMode mode = RewriteMode::Fresh;
 };
 
 struct RewriteOutcome {
+  MediaReport media;
   std::optional<std::string> place_mirror_error;
   std::uint64_t places_created = 0;
   std::uint64_t places_bound = 0;
@@ -43,8 +50,10 @@ struct RewriteOutcome {
 
 using RewriteProgress = std::function<void(RewriteStage)>;
 
-// Blocks until done; the failure is the text to show.
-Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, const RewriteRequest& request, const RewriteProgress& progress);
+// Blocks until done; the failure is the text to show. `incoming` (the
+// records an import brought in) is used for the media step when given.
+Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
+                                     const RewriteRequest& request, const RewriteProgress& progress);
 
 // Moves person, source and family notes (and research notes, with a keep
 // set) into `entry`, keeping their folders; notes whose vault-relative path

@@ -67,8 +67,8 @@ TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
   FamilyTree incoming = small_tree("New");
   incoming.research_notes.clear();
   std::vector<RewriteStage> stages;
-  RewriteRequest request{"before", "after", vault_, false, RewriteMode::Replace};
-  auto outcome = rewrite_vault(incoming, request, [&](RewriteStage s) { stages.push_back(s); });
+  RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Replace};
+  auto outcome = rewrite_vault(incoming, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_EQ(outcome->research_kept, 1u);
 
@@ -97,8 +97,8 @@ TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
   }
   FamilyTree tree = small_tree("Merged");
   std::vector<RewriteStage> stages;
-  RewriteRequest merge{"before", "after", vault_, false, RewriteMode::Merge};
-  ASSERT_TRUE(rewrite_vault(tree, merge, [&](RewriteStage s) { stages.push_back(s); }).has_value());
+  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge};
+  ASSERT_TRUE(rewrite_vault(tree, std::nullopt, merge, [&](RewriteStage s) { stages.push_back(s); }).has_value());
   EXPECT_FALSE(fs::exists(vault_ / "Persons/Stray.md"));
   EXPECT_NE(read_file(vault_ / "Research/R1.md").find("[[I1"), std::string::npos);
   EXPECT_NE(read_file(vault_ / "Persons/I1.md").find("Merged"), std::string::npos);
@@ -106,8 +106,26 @@ TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
   fs::path fresh = base_ / "fresh";
   fs::create_directories(fresh);
   stages.clear();
-  RewriteRequest demo{"", "demo", fresh, false, RewriteMode::Fresh};
-  ASSERT_TRUE(rewrite_vault(tree, demo, [&](RewriteStage s) { stages.push_back(s); }).has_value());
+  RewriteRequest demo{"", "demo", fresh, nullptr, false, RewriteMode::Fresh};
+  ASSERT_TRUE(rewrite_vault(tree, std::nullopt, demo, [&](RewriteStage s) { stages.push_back(s); }).has_value());
   EXPECT_EQ(stages, (std::vector<RewriteStage>{RewriteStage::Writing, RewriteStage::Committing}));
   EXPECT_TRUE(fs::exists(fresh / "Persons/I1.md"));
+}
+
+TEST_F(RewriteTest, MediaLinksAreCopiedIntoTheVault) {
+  fs::path import_folder = base_ / "import";
+  fs::create_directories(import_folder);
+  std::ofstream(import_folder / "photo.jpg", std::ios::binary) << "\xFF\xD8\xFF picture";
+  FamilyTree tree = small_tree("Pictured");
+  tree.persons.at("@I1@").media = {"photo.jpg"};
+  std::vector<RewriteStage> stages;
+  RewriteRequest request{"", "demo", vault_, std::make_shared<const MediaSource>(MediaFolder{import_folder}), false,
+                         RewriteMode::Fresh};
+  auto outcome = rewrite_vault(tree, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  EXPECT_EQ(outcome->media.copied, 1u);
+  ASSERT_EQ(outcome->media.written.size(), 1u);
+  EXPECT_TRUE(fs::exists(vault_ / outcome->media.written[0]));
+  EXPECT_EQ(stages.front(), RewriteStage::Media);
+  EXPECT_NE(tree.persons.at("@I1@").media.at(0), "photo.jpg");
 }
