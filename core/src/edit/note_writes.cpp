@@ -53,6 +53,13 @@ std::string sequence_key(const fs::path& full) {
 
 bool has_visible_text(std::string_view s) { return !text::trim(s).empty(); }
 
+// The relative path as checked: "\" separates like "/".
+std::string slashed(std::string_view rel_path) {
+  std::string out(rel_path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
 bool path_is_within(const fs::path& inner, const fs::path& outer) {
   auto [o_end, i_it] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
   (void)i_it;
@@ -139,7 +146,8 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
     record_failure(outcome, failure_label, fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
     return;
   }
-  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(std::string(rel_path)));
+  const std::string checked_rel = slashed(rel_path);
+  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(checked_rel));
 
   auto& table = sequence_table();
   std::unique_lock lock(table.mutex);
@@ -159,7 +167,7 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
   // The number stands even when the write below fails.
   entry.sequence = session.sequence;
   entry.left_known = false;
-  NoteWriteResult result = renderer(NoteWriterContext{session.root, session.skip_flush}, rel_path);
+  NoteWriteResult result = renderer(NoteWriterContext{session.root, session.skip_flush}, checked_rel);
   if (result.ok()) {
     entry.left = note_disk_stamp(*full);
     entry.left_known = true;
@@ -185,7 +193,8 @@ void remove_vault_note_file(const VaultWriteSession& session, std::string_view r
     record_failure(outcome, std::string(rel_path), fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
     return;
   }
-  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(std::string(rel_path)));
+  const std::string checked_rel = slashed(rel_path);
+  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(checked_rel));
 
   auto& table = sequence_table();
   std::unique_lock lock(table.mutex);
