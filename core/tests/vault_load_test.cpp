@@ -80,3 +80,91 @@ TEST(VaultLoad, WritingBackAndLoadingAgainGivesTheSameTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VaultLoad, FailuresAndEdges) {
+  TempDir dir;
+  auto missing = read_family_tree(dir.path() / "nowhere");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, NoteError::Kind::Io);
+  EXPECT_EQ(missing.error().display().rfind("IO error: ", 0), 0u);
+
+  // An empty vault loads empty; nothing rose, so no counters file.
+  auto empty = read_family_tree(dir.path());
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->persons.empty());
+  EXPECT_EQ(empty->counters_vault, dir.path());
+  EXPECT_FALSE(fs::exists(dir.path() / "counters.toml"));
+
+  // Unreadable notes keep their numbers from being issued again.
+  write_file(dir.path() / "Persons/I40.md", "---\ntype: person\nname: [\n---\n");
+  write_file(dir.path() / "Persons/@S7@.md", "---\n: : :\n---\n");
+  write_file(dir.path() / "Persons/Z.md", "---\ntype: person\n---\n");
+  write_file(dir.path() / "Persons/a.md", "---\ntype: person\n---\n");
+  write_file(dir.path() / "Places/Kraków.md", "---\ntype: place\nname: Kraków\n---\n");
+  auto tree = read_family_tree(dir.path());
+  ASSERT_TRUE(tree);
+  std::vector<std::string> rels;
+  for (const auto& p : tree->unreadable_notes) rels.push_back(p.rel);
+  EXPECT_EQ(rels, (std::vector<std::string>{"Persons/@S7@.md", "Persons/I40.md", "Persons/Z.md", "Persons/a.md"}));
+  Counters counters = load_counters(dir.path());
+  EXPECT_EQ(counters.person, 40u);
+  EXPECT_EQ(counters.source, 7u);
+  EXPECT_EQ(counters.place, 0u);
+
+  // One note that is not UTF-8 anywhere fails the load.
+  write_file(dir.path() / "Notes/bad.md", "\xff\xfe");
+  auto bad = read_family_tree(dir.path());
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().message.find("bad.md"), std::string::npos);
+}
+
+TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
+  TempDir dir;
+  write_file(dir.path() / "Sources/Parish book.md", "---\ntype: source\ntitle: Parish book\n---\n");
+  write_file(dir.path() / "Sources/A/Same.md", "---\ntype: source\ntitle: One\n---\n");
+  write_file(dir.path() / "Sources/B/Same.md", "---\ntype: source\ntitle: Two\n---\n");
+  write_file(dir.path() / "Sources/S3.md", "---\ntype: source\ntitle: Named\ngedcom_id: S3\n---\n");
+  write_file(dir.path() / "Sources/Old S3.md", "---\ntype: source\ntitle: Other\ngedcom_id: '@S3@'\n---\n");
+  write_file(dir.path() / "Elsewhere/S9.md", "---\ntype: source\ntitle: Outside\ngedcom_id: S9\n---\n");
+  write_file(dir.path() / "Research/Who was Jan.md", "---\ntype: research\n---\n");
+  auto tree = read_family_tree(dir.path());
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->sources.at("@S_Parish book@").title, "Parish book");
+  EXPECT_EQ(tree->sources.at("@S_Same@").title, "Two");
+  EXPECT_EQ(tree->sources.at("@S3@").title, "Named");
+  EXPECT_FALSE(tree->sources.contains("@S9@"));
+  EXPECT_EQ(tree->duplicate_notes.at("@S_Same@"), (std::vector<std::string>{"Sources/A/Same.md", "Sources/B/Same.md"}));
+  EXPECT_EQ(tree->duplicate_notes.at("@S3@"), (std::vector<std::string>{"Sources/Old S3.md", "Sources/S3.md"}));
+  EXPECT_EQ(tree->research_notes.at("@Q_Who was Jan@").title, "Who was Jan");
+  EXPECT_EQ(tree->research_stems.at("@Q_Who was Jan@"), "Who was Jan");
+}
+
+TEST(NoteWriter, FoldersPathsAndStamps) {
+  TempDir dir;
+  FamilyTree empty;
+  ASSERT_TRUE(write_all_notes(empty, dir.path()));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "Persons"));
+
+  TempDir blocked;
+  write_file(blocked.path() / "Persons", "a file");
+  FamilyTree one;
+  one.persons["@I1@"] = Person::create("@I1@");
+  auto failed = write_all_notes(one, blocked.path());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, NoteError::Kind::Io);
+
+  one.note_paths["@I1@"] = "Archive/I1.md";
+  ASSERT_TRUE(write_all_notes(one, dir.path()));
+  EXPECT_TRUE(fs::exists(dir.path() / "Archive/I1.md"));
+  EXPECT_FALSE(fs::exists(dir.path() / "Persons/I1.md"));
+
+  touch_person_mtime(one, "@I1@");
+  auto first = one.person_mtimes.at("@I1@");
+  touch_person_mtime(one, "@I1@");
+  EXPECT_EQ(one.person_mtimes.size(), 1u);
+  EXPECT_GE(one.person_mtimes.at("@I1@"), first);
+}
+
+}  // namespace

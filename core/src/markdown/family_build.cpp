@@ -116,7 +116,13 @@ std::unordered_map<std::string, Family> build_families_from_links(
     for (const auto& m : r->marriages) {
       FamilyBuilder& b = builders[FamilyKey{union_couple(*pid, m), number_of(m.union_id)}];
       if (!b.union_kind) b.union_kind = m.union_kind;
-      for (const auto& e : m.events) merge_event_into_list(b.events, e, same_family_event);
+      for (const auto& e : m.events) {
+        // Both partners usually describe the union alike: an event equal to
+        // the first one would merge into it and change nothing (an event
+        // always matches itself), so the date comparison is skipped.
+        if (!b.events.empty() && b.events.front() == e) continue;
+        merge_event_into_list(b.events, e, same_family_event);
+      }
       if (b.sources.empty()) b.sources = m.sources;
       if (!b.notes) b.notes = m.notes;
       for (const auto& item : m.media)

@@ -19,7 +19,7 @@ struct IdNumberMaxima {
 IdNumberMaxima id_number_maxima(const FamilyTree& tree);
 
 // (relation key, link text) of every unresolved parent link, kinds in the
-// order parents, adoptive, step, foster.
+// order parents, adoptive, step, foster. The texts point into `links`.
 std::vector<std::pair<std::string_view, const std::string*>> unresolved_parent_link_texts(
     const UnresolvedLinks& links);
 

@@ -123,7 +123,11 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, cons
 
 NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std::string_view message) {
   NoteProblem p;
-  p.line = note_line(block, line_of_message(message));
+  auto line = line_of_message(message);
+  // A missing key is placed at its record's mapping; error texts leave out
+  // the position of the first line, where the note's own record starts.
+  if (!line && message.find("missing field `") != std::string_view::npos) line = 0;
+  p.line = note_line(block, line);
   p.rel = report_path(path);
   p.reason = std::string(message);
   return p;

@@ -149,6 +149,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   struct PersonEntry {
     std::string rel;
     ParsedPersonNote* note;
+    std::string id_stem;  // note_stem_from_id of the person's id
   };
   std::vector<PersonEntry> entries;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -157,14 +158,16 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
       auto rel = vault_relative_slash_path(vault, paths[i]);
-      if (rel) entries.push_back({std::move(*rel), note->get()});
+      if (rel) entries.push_back({std::move(*rel), note->get(), {}});
     }
   }
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
-  std::stable_partition(entries.begin(), entries.end(), [](const PersonEntry& e) {
-    return e.note->stem != note_stem_from_id(e.note->person.id);
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+    entries[i].id_stem = note_stem_from_id(entries[i].note->person.id);
   });
+  std::stable_partition(entries.begin(), entries.end(),
+                        [](const PersonEntry& e) { return e.note->stem != e.id_stem; });
 
   // 5. Register.
   LoadMaps maps;
@@ -180,7 +183,8 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     ParsedPersonNote& n = *e.note;
     const std::string id = n.person.id;
     maps.id_paths[id].push_back(e.rel);
-    record_person_note_path(maps.note_paths, id, n.stem, e.rel);
+    record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id, e.id_stem,
+                                  n.stem, e.rel);
     tree.note_titles.insert_or_assign(id, n.stem);
     person_stems.insert_or_assign(n.stem, id);
     if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <oneapi/tbb/task_arena.h>
+
+#include "markdown/parallel_parse.hpp"
+#include "vault_test_support.hpp"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::testing_vault;
+
+const char* kPerson = "---\ntype: person\ngiven: Jan\ngedcom_id: '@I1@'\n---\n\nBody\n";
+
+TEST(ParallelParse, OutcomesKeepListOrderWhateverTheWorkers) {
+  TempDir dir;
+  std::vector<fs::path> paths;
+  for (int i = 0; i < 200; ++i) {
+    fs::path p = dir.path() / fmt::format("n{:03}.md", i);
+    write_file(p, i % 3 == 0 ? fmt::format("---\ntype: person\ngedcom_id: '@I{}@'\n---\n", i)
+                  : i % 3 == 1 ? std::string("---\ntype: place\nname: [x\n---\n")
+                               : std::string("no front matter"));
+    paths.push_back(p);
+  }
+  for (int threads : {1, 3, 8}) {
+    std::expected<std::vector<PersonNoteOutcome>, NoteError> result;
+    oneapi::tbb::task_arena arena(threads);
+    arena.execute([&] { result = parse_person_notes_parallel(paths); });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), paths.size());
+    for (int i = 0; i < 200; ++i) {
+      const auto& o = (*result)[static_cast<std::size_t>(i)];
+      if (i % 3 == 0) {
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(o));
+        EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(o)->person.id, fmt::format("@I{}@", i));
+      } else {
+        EXPECT_EQ(o.index(), i % 3 == 1 ? 0u : 2u);
+      }
+    }
+  }
+  EXPECT_TRUE(parse_person_notes_parallel({})->empty());
+}
+
+TEST(ParallelParse, AnyUnreadableNoteFailsTheWholeParse) {
+  TempDir dir;
+  std::vector<fs::path> paths;
+  for (int i = 0; i < 50; ++i) {
+    paths.push_back(dir.path() / fmt::format("n{}.md", i));
+    write_file(paths.back(), kPerson);
+  }
+  write_file(paths[37], "---\ntype: person\ngedcom_id: '\xff'\n---\n");
+  for (int threads : {1, 8}) {
+    std::expected<std::vector<PersonNoteOutcome>, NoteError> result;
+    oneapi::tbb::task_arena arena(threads);
+    arena.execute([&] { result = parse_person_notes_parallel(paths); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, NoteError::Kind::Io);
+    EXPECT_NE(result.error().message.find("n37.md"), std::string::npos);
+  }
+  paths[37] = dir.path() / "missing.md";
+  EXPECT_FALSE(parse_person_notes_parallel(paths));
+}
+
+TEST(ParallelParse, SingleNotes) {
+  TempDir dir;
+  auto parse = [&](std::string name, std::string text) {
+    fs::path p = dir.path() / name;
+    write_file(p, text);
+    auto r = parse_person_note_file(p);
+    EXPECT_TRUE(r);
+    return std::move(*r);
+  };
+  // A byte-order mark does not hide the note.
+  std::string with_bom = "\xEF\xBB\xBF";
+  with_bom.append(kPerson);
+  auto bom = parse("bom.md", with_bom);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(bom));
+  auto& note = *std::get<std::unique_ptr<ParsedPersonNote>>(bom);
+  EXPECT_EQ(note.person.notes, "Body");
+  EXPECT_EQ(note.stem, "bom");
+  ASSERT_TRUE(note.modified);
+  EXPECT_EQ(*note.modified, fs::last_write_time(dir.path() / "bom.md"));
+
+  auto missing = parse("Jan.Kowalski.md", "---\ntype: person\ngiven: Jan\n---\n");
+  ASSERT_TRUE(std::holds_alternative<NoteProblem>(missing));
+  EXPECT_NE(std::get<NoteProblem>(missing).reason.find("gedcom_id"), std::string::npos);
+  EXPECT_EQ(std::get<NoteProblem>(missing).rel, (dir.path() / "Jan.Kowalski.md").string());
+
+  auto syntax = parse("s.md", "---\ntype: person\nname: [oops\n---\n");
+  ASSERT_TRUE(std::holds_alternative<NoteProblem>(syntax));
+  EXPECT_EQ(std::get<NoteProblem>(syntax).line, 3u);
+
+  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(parse("p.md", "---\ntype: place\nname: X\n---\n")));
+  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(parse("t.md", "---\ngiven: X\n---\n")));
+  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(
+      parse("d.md", "---\ntype: person\ntype: person\ngedcom_id: '@I1@'\n---\n")));
+
+  // A note above the size limit is reported, not read.
+  std::string huge(kPerson);
+  huge.append(kMaxNoteBytes, 'x');
+  auto big = parse("big.md", huge);
+  ASSERT_TRUE(std::holds_alternative<NoteProblem>(big));
+  EXPECT_EQ(std::get<NoteProblem>(big).line, std::nullopt);
+
+  EXPECT_EQ(note_file_stem("/v/Persons/I7"), "I7");
+  EXPECT_EQ(note_file_stem("/v/.I7"), ".I7");
+  EXPECT_EQ(note_file_stem("/v/Jan.Kowalski.md"), "Jan.Kowalski");
+}
+
+TEST(ParallelParse, ErrorLinesSaturateAtTheBlock) {
+  yaml::Error e{"bad", {}, yaml::Mark{1, 0}};
+  EXPECT_EQ(yaml_error_report("a\\b.md", "x: 1\ny: [\n", e).line, 3u);
+  EXPECT_EQ(yaml_error_report("a\\b.md", "x: 1\ny: [\n", e).rel, "a/b.md");
+  e.mark = yaml::Mark{40, 0};
+  EXPECT_EQ(yaml_error_report("a.md", "x: 1\ny: [", e).line, 3u);
+  e.mark = yaml::Mark{std::numeric_limits<std::size_t>::max(), 0};
+  EXPECT_EQ(yaml_error_report("a.md", "x: 1", e).line, 2u);
+  e.mark.reset();
+  EXPECT_EQ(yaml_error_report("a.md", "x: 1", e).line, std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "markdown/family_build.hpp"
+#include "markdown/person_links.hpp"
+
+namespace {
+
+using namespace corvane;
+
+const StemIndex kStems{{"Jan Kowalski", "@I1@"}, {"Anna Nowak", "@I2@"}, {"I3", "@I3@"}};
+
+TEST(PersonLinks, ParentEntries) {
+  RelationEntries e;
+  e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"},
+               {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
+               {" [[ Nobody ]] "},
+               {"[[]]", "  "},
+               {},
+               {"[[Jan Kowalski#Birth]]", "Jan Kowalski"}};
+  PersonLinks l = resolve_person_links(e, kStems);
+  EXPECT_EQ(l.resolved.parents,
+            (std::vector<IdGroup>{{"@I1@", "@I2@"}, {"@I1@"}, {"@I1@", "@I1@"}}));
+  ASSERT_EQ(l.unresolved.parents.size(), 2u);
+  EXPECT_EQ(l.unresolved.parents[0], (UnresolvedCouple{{"@I1@"}, {"[[Nobody]]"}}));
+  EXPECT_EQ(l.unresolved.parents[1], (UnresolvedCouple{{}, {" [[ Nobody ]] "}}));
+  // With no stems every link stays as written.
+  PersonLinks none = resolve_person_links(e, {});
+  EXPECT_TRUE(none.resolved.parents.empty());
+  EXPECT_EQ(none.unresolved.parents.size(), 4u);
+}
+
+TEST(PersonLinks, Unions) {
+  RelationEntries e;
+  MarriageFm a;
+  a.spouse = "[[Anna Nowak]]";
+  a.union_kind = " Civil Union ";
+  a.union_id = "U7";
+  a.married = " 1901 ";
+  EventFm marriage;
+  marriage.kind = "marriage";
+  marriage.date = "1900";
+  a.events.push_back(marriage);
+  a.custom_fields["type"] = YamlValue::string("x");
+  a.custom_fields["keep"] = YamlValue::string("y");
+  MarriageFm b;
+  b.spouse = "[[Zofia]]";
+  b.union_kind = "married";
+  b.union_id = "u7";
+  b.divorced_sources.push_back(CitationFm{});
+  b.married = "1910";
+  MarriageFm c;
+  c.spouse = "[[ ]]";
+  c.union_kind = "cohabitation";
+  e.marriages = {a, b, c};
+  e.parent_unions = {" U3 ", "", "x"};
+
+  PersonLinks l = resolve_person_links(e, kStems);
+  ASSERT_EQ(l.resolved.marriages.size(), 2u);
+  const ResolvedUnion& u = l.resolved.marriages[0];
+  EXPECT_EQ(u.spouse, "@I2@");
+  EXPECT_EQ(u.union_kind, UnionKind::Civil);
+  EXPECT_EQ(u.union_id, UnionId{7});
+  ASSERT_EQ(u.events.size(), 1u);  // the married group merged into the marriage event
+  EXPECT_EQ(u.events[0].date, "1900");
+  EXPECT_FALSE(u.custom_fields.contains("type"));
+  EXPECT_TRUE(u.custom_fields.contains("keep"));
+  EXPECT_EQ(l.resolved.marriages[1].spouse, "");
+  EXPECT_EQ(l.resolved.marriages[1].union_kind, UnionKind::Partners);
+
+  ASSERT_EQ(l.unresolved.marriages.size(), 1u);
+  const UnresolvedUnion& z = l.unresolved.marriages[0];
+  EXPECT_EQ(z.spouse, "[[Zofia]]");
+  EXPECT_EQ(z.union_kind, std::nullopt);
+  EXPECT_EQ(z.union_id, std::nullopt);
+  EXPECT_EQ(*z.custom_fields.at("union_id").as_string(), "u7");
+  ASSERT_EQ(z.events.size(), 1u);  // the divorce group had only an empty citation
+  EXPECT_EQ(z.events[0].kind, EventKind::Marriage);
+
+  EXPECT_EQ(l.resolved.parent_unions, (std::vector<std::string>{"U3", "x"}));
+  EXPECT_TRUE(l.unresolved.parent_unions.empty());
+}
+
+TEST(PersonLinks, CanonicalForm) {
+  PersonLinks a, b;
+  a.resolved.parents = {{"@I2@", "@I1@"}, {"@I5@"}};
+  b.resolved.parents = {{"@I5@"}, {"@I1@", "@I2@"}};
+  a.unresolved.parent_unions = {"U3"};
+  a.resolved.parent_unions = {"U3"};
+  b.resolved.parent_unions = {"U3"};
+  ResolvedUnion numbered, bare;
+  numbered.spouse = bare.spouse = "@I9@";
+  numbered.union_id = UnionId{3};
+  SourceCitation shown;
+  shown.target = SourceId{"S1"};
+  shown.display = "Book";
+  numbered.sources.push_back(shown);
+  a.resolved.marriages = {numbered, bare};
+  shown.display.reset();
+  numbered.sources = {shown};
+  b.resolved.marriages = {bare, numbered};
+  canonicalize_person_links(a);
+  canonicalize_person_links(b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.resolved.marriages[0].union_id, std::nullopt);
+
+  FamilyTree tree;
+  tree.families["@F1@"].union_id = UnionId{12};
+  tree.families["@F2@"];
+  EXPECT_EQ(union_id_texts(tree, {"@F1@", "@F9@", "@F2@"}), std::vector<std::string>{"U12"});
+}
+
+// Links of several persons, each as its note resolved them.
+using Links = std::unordered_map<std::string, PersonLinks>;
+
+ResolvedUnion union_with(std::string spouse, std::optional<std::uint64_t> number, std::optional<std::string> date = {}) {
+  ResolvedUnion u;
+  u.spouse = std::move(spouse);
+  if (number) u.union_id = UnionId{*number};
+  if (date) {
+    Event e;
+    e.kind = EventKind::Marriage;
+    e.date = date;
+    u.events.push_back(e);
+  }
+  return u;
+}
+
+std::unordered_map<std::string, Person> persons_of(std::initializer_list<const char*> ids) {
+  std::unordered_map<std::string, Person> out;
+  for (const char* id : ids) out[id] = Person::create(id);
+  return out;
+}
+
+TEST(FamilyBuild, BothPartnersDescribeOneUnion) {
+  auto persons = persons_of({"@I1@", "@I2@", "@I3@"});
+  Links links;
+  links["@I2@"].resolved.marriages = {union_with("@I1@", 3, "1900")};
+  links["@I1@"].resolved.marriages = {union_with("@I2@", 3)};
+  links["@I3@"].resolved.parents = {{"@I2@", "@I1@"}};
+  auto families = build_families_from_links(persons, links);
+  ASSERT_EQ(families.size(), 1u);
+  const Family& f = families.at("@F1@");
+  EXPECT_EQ(f.partner1, "@I1@");
+  EXPECT_EQ(f.partner2, "@I2@");
+  EXPECT_EQ(f.union_id, UnionId{3});
+  EXPECT_EQ(f.events.size(), 1u);
+  EXPECT_EQ(f.children, std::vector<std::string>{"@I3@"});
+  EXPECT_EQ(persons["@I3@"].families_as_child, std::vector<std::string>{"@F1@"});
+  EXPECT_EQ(persons["@I1@"].families_as_spouse, std::vector<std::string>{"@F1@"});
+}
+
+TEST(FamilyBuild, NumbersParentUnionsKindsAndResearchMarks) {
+  auto persons = persons_of({"@I1@", "@I2@", "@I3@", "@I4@", "@I5@", "@I10@"});
+  persons["@I3@"].research = true;
+  persons["@I10@"].research = true;
+  Links links;
+  links["@I1@"].resolved.marriages = {union_with("@I2@", 2), union_with("@I2@", 5)};
+  links["@I3@"].resolved.parents = {{"@I1@", "@I2@"}};
+  links["@I4@"].resolved.parents = {{"@I1@", "@I2@"}};
+  links["@I4@"].resolved.parent_unions = {"U+5", "U07", "u2"};
+  links["@I5@"].resolved.parents = {{"@I1@", "@I1@"}};
+  links["@I5@"].resolved.adoptive_parents = {{"@I1@", "@I1@"}};
+  links["@I5@"].resolved.step_parents = {{"@I2@"}};
+  links["@I5@"].resolved.foster_parents = {{"@I2@"}};
+  auto families = build_families_from_links(persons, links);
+  // Keys in order: (I1, -) , (I1, I2, 2), (I1, I2, 5), (I2, -).
+  ASSERT_EQ(families.size(), 4u);
+  EXPECT_EQ(families.at("@F1@").children, std::vector<std::string>{"@I5@"});
+  EXPECT_EQ(families.at("@F1@").child_kind("@I5@"), ChildKind::Adopted);
+  EXPECT_EQ(families.at("@F2@").union_id, UnionId{2});
+  EXPECT_EQ(families.at("@F2@").children, std::vector<std::string>{"@I3@"});
+  EXPECT_EQ(families.at("@F3@").children, std::vector<std::string>{"@I4@"});
+  EXPECT_EQ(families.at("@F4@").child_kind("@I5@"), ChildKind::Foster);
+  EXPECT_EQ(persons["@I4@"].unresolved_links.parent_unions, (std::vector<std::string>{"U07", "u2"}));
+  // Birth families first.
+  EXPECT_EQ(persons["@I5@"].families_as_child, (std::vector<std::string>{"@F1@", "@F4@"}));
+  EXPECT_FALSE(persons["@I3@"].research);
+  EXPECT_TRUE(persons["@I10@"].research);
+}
+
+TEST(FamilyBuild, NumberedAndUnnumberedEntriesStayApart) {
+  auto persons = persons_of({"@I1@", "@I2@", "@I3@"});
+  Links links;
+  links["@I1@"].resolved.marriages = {union_with("@I2@", 3)};
+  links["@I2@"].resolved.marriages = {union_with("@I1@", std::nullopt)};
+  links["@I3@"].resolved.parents = {{"@I1@", "@I2@"}};
+  auto families = build_families_from_links(persons, links);
+  ASSERT_EQ(families.size(), 2u);
+  EXPECT_EQ(families.at("@F1@").union_id, std::nullopt);
+  EXPECT_EQ(families.at("@F1@").children, std::vector<std::string>{"@I3@"});
+  EXPECT_EQ(families.at("@F2@").union_id, UnionId{3});
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "markdown/counter_seed.hpp"
+#include "markdown/id_maxima.hpp"
+#include "markdown/refs.hpp"
+
+namespace {
+
+using namespace corvane;
+
+Event marriage_with(std::vector<std::string> participants, std::string date = "1900") {
+  Event e;
+  e.kind = EventKind::Marriage;
+  e.date = std::move(date);
+  e.participants = std::move(participants);
+  return e;
+}
+
+TEST(References, ParticipantsAndSharedEvents) {
+  PersonMap persons;
+  persons["@I1@"] = Person::create("@I1@");
+  persons["@I2@"] = Person::create("@I2@");
+  persons["@I3@"] = Person::create("@I3@");
+  persons["@I2@"].events = {marriage_with({"Anna Nowak"})};
+  resolve_event_participants(persons["@I2@"].events, StemIndex{{"Anna Nowak", "@I1@"}});
+  EXPECT_EQ(persons["@I2@"].events[0].participants, std::vector<std::string>{"@I1@"});
+
+  persons["@I1@"].events = {marriage_with({"@I2@"})};
+  persons["@I2@"].events = {marriage_with({"@I1@"}), marriage_with({"@I1@"}, "1950")};
+  // @I3@ holds one event that two lower participants hold, between others.
+  Event shared = marriage_with({"@I1@", "@I2@"}, "1960");
+  Event own = marriage_with({}, "1970");
+  persons["@I3@"].events = {own, shared, own};
+  persons["@I1@"].events.push_back(marriage_with({"@I3@"}, "1960"));
+  persons["@I2@"].events.push_back(marriage_with({"@I3@"}, "1960"));
+  drop_shared_event_copies(persons);
+  EXPECT_EQ(persons["@I1@"].events.size(), 2u);
+  ASSERT_EQ(persons["@I2@"].events.size(), 2u);  // the 1950 copy differs in its date and stays
+  EXPECT_EQ(persons["@I2@"].events[0].date, "1950");
+  EXPECT_EQ(persons["@I3@"].events, (std::vector<Event>{own, own}));
+}
+
+TEST(References, CitationTargets) {
+  SourceMap sources;
+  sources["@S4@"].title = "Parish register 1820";
+  sources["@S12@"].title = "Other";
+  const StemIndex stems{{"Parish register 1820", "@S4@"}, {"S9", "@S12@"}};
+  auto cite = [](CitationTarget target) {
+    SourceCitation c;
+    c.target = std::move(target);
+    c.display = "shown";
+    return c;
+  };
+  std::vector<SourceCitation> list = {cite(std::string("[[Parish register 1820|register]]")), cite(SourceId{"S4"}),
+                                      cite(SourceId{"S9"}), cite(SourceId{"S77"}), cite(std::string("S99 register"))};
+  resolve_citation_targets(sources, stems, list);
+  EXPECT_EQ(list[0].target, CitationTarget(SourceId{"S4"}));
+  EXPECT_EQ(list[0].display, std::nullopt);
+  EXPECT_EQ(list[1].display, std::nullopt);
+  EXPECT_EQ(list[2].target, CitationTarget(SourceId{"S12"}));
+  EXPECT_EQ(list[3].display, "shown");
+  EXPECT_EQ(list[4].target, CitationTarget(std::string("S99 register")));
+
+  ResearchNote r;
+  r.people = {"Jan", "Nobody"};
+  SearchAttempt found;
+  found.outcome = SearchAttemptFound{std::string("[[Parish register 1820]]")};
+  r.searches = {found, SearchAttempt{}};
+  resolve_research_note_links(r, StemIndex{{"Jan", "@I1@"}}, sources, stems);
+  EXPECT_EQ(r.people, (std::vector<std::string>{"@I1@", "Nobody"}));
+  EXPECT_EQ(std::get<SearchAttemptFound>(r.searches[0].outcome).target, CitationTarget(SourceId{"S4"}));
+}
+
+TEST(CounterSeed, RaisesToEveryNumberInUse) {
+  FamilyTree tree;
+  Person p = Person::create("@I7@");
+  p.unresolved_links.parents.push_back(UnresolvedCouple{{}, {"[[@I57@|Jan]]", "[[Jan Kowalski]]"}});
+  p.unresolved_links.parent_unions = {" U9 ", "u12"};
+  Event birth;
+  birth.participants = {"@I40@"};
+  birth.place = PlaceRef{PlaceId{"L5"}, "X"};
+  p.birth = birth;
+  Event residence;
+  residence.participants = {"@I41@", "@I12", "i90", "I-3", "I+8"};
+  residence.place = PlaceRef{PlaceId{"L0"}, "Y"};
+  SourceCitation c;
+  c.target = SourceId{"S12"};
+  residence.sources = {c};
+  c.target = std::string("S99 register");
+  residence.sources.push_back(c);
+  p.events = {residence};
+  tree.persons[p.id] = p;
+  tree.persons["@I3@"] = Person::create("@I3@");
+  tree.sources["@S_stem@"];
+  tree.research_notes["@Q4@"].people = {"@I99999999999999999999@"};
+
+  IdNumberMaxima m = id_number_maxima(tree);
+  EXPECT_EQ(m, (IdNumberMaxima{57, 12, 4, 5, 9}));
+  Counters counters;
+  counters.person = 5;
+  counters.source = 20;
+  EXPECT_TRUE(seed_counters_from_tree(counters, tree));
+  EXPECT_EQ(counters.person, 57u);
+  EXPECT_EQ(counters.source, 20u);
+  EXPECT_EQ(counters.union_, 9u);
+  EXPECT_FALSE(seed_counters_from_tree(counters, tree));
+
+  const UnresolvedLinks links{{{{}, {"[[A]]", "[[B]]"}}, {{}, {"[[C]]"}}}, {}, {{{"@I1@"}, {"[[D]]"}}}, {}, {}, {}};
+  auto texts = unresolved_parent_link_texts(links);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[3].first, "step_parents");
+  EXPECT_EQ(*texts[3].second, "[[D]]");
+}
+
+}  // namespace
