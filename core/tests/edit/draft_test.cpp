@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "edit/save_plan.hpp"
 #include "markdown/vault_load.hpp"
 
 namespace fs = std::filesystem;
@@ -152,4 +153,47 @@ TEST(PersonDraft, HandOverOfCouplesAndKinds) {
   edited.children.push_back("E");
   edited.child_kinds = {{"A", ChildKind::Birth}, {"D", ChildKind::Step}};
   EXPECT_EQ(child_kind_changes(edited, first), (ChildKindChanges{{"B", ChildKind::Birth}, {"D", ChildKind::Step}}));
+}
+
+TEST(PersonDraft, NewUnionTakesOverAnExactCopyOfTheSecondWedding) {
+  FamilyTree t;
+  Family f;
+  f.id = "@F1@";
+  f.partner1 = "A";
+  f.partner2 = "X";
+  Event first_wedding, second_wedding;
+  first_wedding.kind = second_wedding.kind = EventKind::Marriage;
+  first_wedding.date = "1850";
+  second_wedding.date = "1870";
+  f.events = {first_wedding, second_wedding};
+  t.families.emplace(f.id, f);
+  t.persons.emplace("A", Person::create("A"));
+  t.persons.emplace("X", Person::create("X"));
+  t.rebuild_family_memberships();
+
+  PersonDraft d = PersonDraft::from_person(t.persons.at("A"), t);
+  ASSERT_EQ(d.unions.size(), 1u);
+  UnionDraft split;
+  split.partner = "X";
+  split.is_new = true;
+  split.marriage_date = "1870";  // the split shows the wedding it takes
+  Event edited = second_wedding;
+  edited.note = "changed";
+  split.moved_in_events = {second_wedding, edited};
+  d.unions.push_back(split);
+  prepare_unions_for_save(d, t);
+  EXPECT_EQ(d.unions[0].moved_out_events, std::vector<Event>{second_wedding});
+  EXPECT_FALSE(d.unions[1].is_new);
+  ASSERT_TRUE(d.unions[1].union_id);
+
+  // Saved, the couple has two unions: the first wedding stays, the second moves.
+  EditPlan plan = plan_person_save(t, d.apply(t.persons.at("A")), {}, d.unions, d.children, {});
+  std::map<std::optional<std::uint64_t>, std::vector<Event>> by_number;
+  for (const auto& fam : plan.families)
+    by_number[fam.union_id ? std::optional<std::uint64_t>(fam.union_id->value) : std::nullopt] = fam.events;
+  ASSERT_TRUE(by_number.contains(std::nullopt));
+  EXPECT_EQ(by_number.at(std::nullopt), std::vector<Event>{first_wedding});
+  ASSERT_TRUE(by_number.contains(d.unions[1].union_id));
+  ASSERT_EQ(by_number.at(d.unions[1].union_id).size(), 1u);
+  EXPECT_EQ(by_number.at(d.unions[1].union_id)[0].date, "1870");
 }
