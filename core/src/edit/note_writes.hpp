@@ -1,0 +1,147 @@
+#pragma once
+// The guarded write and removal of single notes, the batch writers built on
+// them, the place-note renderer and the joining of citation texts.
+//
+// Every note write or removal takes one process-wide lock for that note. A
+// write session begun later wins over one begun earlier, note by note, and a
+// note that was changed on disk after the caller loaded it is reported as a
+// conflict instead of being overwritten.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markdown/links.hpp"
+#include "markdown/note_file.hpp"
+#include "markdown/note_parsers.hpp"
+#include "markdown/person_frontmatter.hpp"
+#include "markdown/source_frontmatter.hpp"
+#include "model/records.hpp"
+#include "result.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane {
+
+// What a renderer receives besides its own record.
+using NoteWriterContext = NoteWriteTarget;
+
+// Modification time and, when known, size of a note file.
+struct NoteDiskStamp {
+  FileTime mtime{};
+  std::optional<std::uintmax_t> size;
+  // Sizes count only when both sides know theirs.
+  bool matches(const NoteDiskStamp& other) const;
+};
+
+// The stamp of the file at `full_path`, or nothing when there is none.
+std::optional<NoteDiskStamp> note_disk_stamp(const std::filesystem::path& full_path);
+
+// What the caller knew of a note's file when it loaded the note.
+struct LoadedNoteState {
+  enum class Kind : std::uint8_t { Unchecked, Absent, Present };
+  Kind kind = Kind::Unchecked;
+  NoteDiskStamp stamp;
+
+  static LoadedNoteState unchecked() { return {}; }
+  static LoadedNoteState absent() { return {Kind::Absent, {}}; }
+  static LoadedNoteState present(NoteDiskStamp stamp) { return {Kind::Present, stamp}; }
+  // Present with the file's current stamp, Absent when there is no file.
+  static LoadedNoteState of_file(const std::filesystem::path& full_path);
+};
+
+struct WrittenNote {
+  std::string id;
+  std::string label;
+  std::string rel_path;
+  bool operator==(const WrittenNote&) const = default;
+};
+
+struct NoteWriteFailure {
+  std::string label;
+  std::string message;
+  bool operator==(const NoteWriteFailure&) const = default;
+};
+
+struct NoteWriteOutcome {
+  std::vector<WrittenNote> written;
+  std::vector<WrittenNote> unchanged;
+  std::vector<std::string> removed;
+  std::vector<std::string> already_absent;
+  std::vector<std::string> skipped;
+  std::vector<NoteWriteFailure> failed;
+  // Notes left alone because their file changed on disk after they were loaded.
+  std::vector<WrittenNote> conflicts;
+  bool operator==(const NoteWriteOutcome&) const = default;
+};
+
+inline constexpr std::string_view kEmptyNotePathMessage = "empty note path (rel unresolved at submission)";
+inline constexpr std::string_view kUnsafeNotePathMessage = "note path leaves the vault: {}";
+inline constexpr std::string_view kNoteConflictMessage =
+    "{} was changed on disk after it was loaded and was not overwritten";
+
+using NoteRenderer = std::function<NoteWriteResult(const NoteWriterContext& context, std::string_view rel_path)>;
+
+// `root` joined with `rel_path` when the path is safe to write or remove:
+// relative, without root, drive, empty, "." or ".." components, and its
+// folder (links resolved) lies inside the vault.
+std::optional<std::filesystem::path> checked_note_path(const std::filesystem::path& root, std::string_view rel_path);
+
+void write_note_guarded(const VaultWriteSession& session, std::string_view rel_path, std::string_view id,
+                        std::string_view label, const NoteRenderer& renderer, NoteWriteOutcome& outcome,
+                        const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+
+void remove_vault_note_file(const VaultWriteSession& session, std::string_view rel_path, NoteWriteOutcome& outcome,
+                            const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+
+// Paths to stage for the history: written, then removed, then already absent.
+std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome);
+void merge_note_write_reports(NoteWriteOutcome& target, NoteWriteOutcome added);
+// Failures and conflicts as one error; success when there are none.
+Status note_write_report_error(NoteWriteOutcome outcome);
+std::optional<std::string> summarize_write_failures(const std::vector<NoteWriteFailure>& failures);
+
+// ---------------------------------------------------------------------------
+// Batch writers.
+
+struct PreparedPersonNote {
+  Person person;
+  std::string title;
+  PersonRelationLists relations;
+  std::string rel_path;
+  LoadedNoteState loaded;
+};
+
+struct PreparedSourceNote {
+  Source source;
+  std::string rel_path;
+  LoadedNoteState loaded;
+};
+
+NoteWriteOutcome write_note_batch_persons(const VaultWriteSession& session, const std::vector<PreparedPersonNote>& notes,
+                                          const SourceLinkNames& source_names);
+NoteWriteOutcome write_note_batch_sources(const VaultWriteSession& session, const std::vector<PreparedSourceNote>& notes);
+// The one source note of `source_id`; nothing when the tree has no such source.
+NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& session, const FamilyTree& tree,
+                                                  const std::string& source_id);
+// One person's note with freshly computed title and relation lists.
+NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& session, const FamilyTree& tree,
+                                                    const Person& person);
+// Person notes ready to write for `persons`, titled and linked against `tree`
+// (which already holds the new records); the loaded stamps come from the tree.
+std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons);
+NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,
+                                         const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+
+// The renderer of place notes.
+NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path);
+// The whole text of a place note, or the YAML writer's error.
+std::variant<std::string, NoteWriteError> render_place_note(const PlaceNote& place);
+
+// Joins the pieces of a citation line with `separator`; after a piece that
+// already ends in punctuation only a space is put.
+std::string join_citation_parts(const std::vector<std::string>& pieces, std::string_view separator);
+
+}  // namespace corvane

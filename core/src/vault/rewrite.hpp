@@ -1,0 +1,64 @@
+#pragma once
+// Applying a whole family graph built elsewhere (an import, a merge, a demo
+// vault) to a vault folder in one blocking pass: snapshot commit, notes set
+// aside into the safety net, every note written, research links turned into
+// plain text after a replacement, final commit.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <memory>
+
+#include "model/records.hpp"
+#include "vault/bundle.hpp"
+#include "vault/media.hpp"
+#include "result.hpp"
+
+namespace corvane {
+
+enum class RewriteMode : std::uint8_t { Replace = 0, Merge = 1, Fresh = 2 };
+
+enum class RewriteStage : std::uint8_t {
+  Reading = 0, Parsing = 1, Snapshot = 2, Media = 3, Places = 4, Clearing = 5, Writing = 6, Mapping = 7,
+  Committing = 8,
+};
+// "rewrite.reading", ... : the text key the window shows for a stage.
+std::string_view rewrite_stage_text_key(RewriteStage stage);
+
+struct RewriteRequest {
+  std::string snapshot_message;
+  std::string commit_message;
+  std::filesystem::path vault_root;
+  // Where the records' media links are resolved; no media step without one.
+  std::shared_ptr<const MediaSource> media_source;
+  bool places = false;
+  RewriteMode mode = RewriteMode::Fresh;
+};
+
+struct RewriteOutcome {
+  MediaReport media;
+  std::optional<std::string> place_mirror_error;
+  std::uint64_t places_created = 0;
+  std::uint64_t places_bound = 0;
+  std::uint64_t place_conflicts = 0;
+  std::uint64_t places_to_review = 0;
+  std::uint64_t research_kept = 0;
+};
+
+using RewriteProgress = std::function<void(RewriteStage)>;
+
+// Blocks until done; the failure is the text to show. `incoming` (the
+// records an import brought in) is used for the media step when given.
+Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
+                                     const RewriteRequest& request, const RewriteProgress& progress);
+
+// Moves person, source and family notes (and research notes, with a keep
+// set) into `entry`, keeping their folders; notes whose vault-relative path
+// is in `keep` stay. Returns the number moved.
+Result<std::size_t> move_notes_to_safety_net(const std::filesystem::path& vault, const std::filesystem::path& entry,
+                                             const std::optional<std::set<std::string>>& keep);
+
+}  // namespace corvane

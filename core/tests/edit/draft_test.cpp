@@ -1,0 +1,199 @@
+#include "edit/draft.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "edit/save_plan.hpp"
+#include "markdown/vault_load.hpp"
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+namespace {
+
+Event ev(EventKind kind) {
+  Event e;
+  e.kind = kind;
+  return e;
+}
+
+}  // namespace
+
+// An untouched draft gives the stored person back, for every person of the
+// example vault.
+TEST(PersonDraft, UntouchedDraftRoundTripsTheExampleVault) {
+  const char* root = std::getenv("CORVANE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  auto tree = read_family_tree(fs::path(root) / "examples/vault");
+  ASSERT_TRUE(tree.has_value());
+  ASSERT_FALSE(tree->persons.empty());
+  for (const auto& [id, stored] : tree->persons) {
+    PersonDraft draft = PersonDraft::from_person(stored, *tree);
+    EXPECT_FALSE(draft.parent_couples.empty());
+    Person applied = draft.apply(stored);
+    Person expected = stored;
+    expected.name.full = applied.name.full;  // recomputed from the parts
+    EXPECT_EQ(applied, expected) << id;
+  }
+}
+
+TEST(PersonDraft, NamesDeathAndBirth) {
+  Person stored = Person::create("@I1@");
+  PersonDraft d = PersonDraft::from_person(stored, FamilyTree{});
+  d.given = "Anna";
+  d.maiden = "Sowa";
+  Person p = d.apply(stored);
+  EXPECT_EQ(p.name.full, "Anna Sowa");
+  d.given = "";
+  d.maiden = "";
+  d.surname = "  Lis ";
+  p = d.apply(stored);
+  EXPECT_EQ(p.name.full, "Lis");
+  EXPECT_EQ(p.name.surname, "  Lis ");
+
+  PersonDraft dead = PersonDraft::from_person(stored, FamilyTree{});
+  dead.deceased = true;
+  ASSERT_TRUE(dead.apply(stored).death);
+  EXPECT_EQ(*dead.apply(stored).death, ev(EventKind::Death));
+  dead.deceased = false;
+  dead.death_highlight = true;
+  EXPECT_FALSE(dead.apply(stored).death);
+  dead.birth_highlight = true;
+  ASSERT_TRUE(dead.apply(stored).birth);
+  EXPECT_TRUE(dead.apply(stored).birth->highlight);
+
+  Person born = stored;
+  born.birth = ev(EventKind::Birth);
+  born.birth->date = "1900";
+  born.birth->note = "at home";
+  PersonDraft b = PersonDraft::from_person(born, FamilyTree{});
+  b.birth_date = "";
+  ASSERT_TRUE(b.apply(born).birth);
+  EXPECT_FALSE(b.apply(born).birth->date);
+  born.birth->note.reset();
+  PersonDraft only_date = PersonDraft::from_person(born, FamilyTree{});
+  only_date.birth_date = "";
+  EXPECT_FALSE(only_date.apply(born).birth);
+
+  // A birth that only explains missing evidence is kept with its explanation.
+  Person gap = stored;
+  gap.birth = ev(EventKind::Birth);
+  gap.birth->no_evidence = NoEvidence{"registers burnt", SearchOutcome::Destroyed};
+  PersonDraft g = PersonDraft::from_person(gap, FamilyTree{});
+  EXPECT_EQ(g.apply(gap).birth, gap.birth);
+  g.birth_no_evidence.reset();  // the user removes the explanation
+  EXPECT_FALSE(g.apply(gap).birth);
+}
+
+TEST(PersonDraft, ListsMergeWithWhatArrivedMeanwhile) {
+  FamilyTree tree;
+  Source s;
+  s.id = "@S1@";
+  s.title = "Parish book";
+  tree.sources.emplace(s.id, s);
+  Person stored = Person::create("@I1@");
+  SourceCitation linked;
+  linked.target = SourceId{"S1"};
+  stored.sources.push_back(linked);
+  stored.custom_fields["height"] = YamlValue::integer(180);
+  stored.relations.push_back(Relation{"godparent", "@I7@", std::nullopt, {}});
+
+  PersonDraft d = PersonDraft::from_person(stored, tree);
+  ASSERT_EQ(d.citations.size(), 1u);
+  EXPECT_EQ(*target_free(d.citations[0].target), "Parish book");
+
+  Person later = stored;  // the note gained a citation and a relation meanwhile
+  SourceCitation free_citation;
+  free_citation.target = std::string("Family bible");
+  later.sources.push_back(free_citation);
+  later.relations.push_back(Relation{"witness", "@I8@", std::nullopt, {}});
+
+  d.tags = {"##kin ", "kin", "#", " "};
+  d.custom_rows = {{" height ", " 180 "}, {"born", "x"}, {"", "y"}, {"eyes", "blue"}};
+  d.relation_rows.push_back({"", "@I9@", "", "", {}});
+  Person p = d.apply(later);
+  ASSERT_EQ(p.sources.size(), 2u);
+  EXPECT_EQ(*target_id(p.sources[0].target), SourceId{"S1"});
+  EXPECT_FALSE(p.sources[0].shadow);
+  EXPECT_EQ(*target_free(p.sources[1].target), "Family bible");
+  EXPECT_EQ(p.tags, std::vector<std::string>{"kin"});
+  EXPECT_EQ(p.custom_fields.at("height"), YamlValue::integer(180));
+  EXPECT_EQ(p.custom_fields.at("eyes"), YamlValue::string("blue"));
+  EXPECT_FALSE(p.custom_fields.contains("born"));
+  ASSERT_EQ(p.relations.size(), 2u);
+  EXPECT_EQ(p.relations[1].kind, "witness");
+
+  // A citation whose shown title was edited stays free text.
+  d.citations[0].target = std::string("Parish book, vol. 2");
+  EXPECT_TRUE(target_free(d.apply(stored).sources[0].target));
+}
+
+TEST(PersonDraft, PlaceRefFromText) {
+  PlaceRef link{PlaceId{"L1"}, " Lipowiec"};
+  EXPECT_EQ(place_ref_from_text("  ", link), std::nullopt);
+  EXPECT_EQ(place_ref_from_text("Lipowiec ", link), link);
+  EXPECT_EQ(place_ref_from_text(" Lipowiec Nowy", link), (PlaceRef{std::nullopt, "Lipowiec Nowy"}));
+}
+
+TEST(PersonDraft, HandOverOfCouplesAndKinds) {
+  ParentCoupleDraft c;
+  c.partners = {"@I2@", "@I1@"};
+  c.choice_key = couple_key_of_ids("@I1@", "@I2@");
+  c.union_choice = std::uint64_t{2};
+  EXPECT_EQ(parent_couples_for_save({c})[0].union_ref, UnionRef{std::uint64_t{2}});
+  c.partners = {"@I1@", "@I3@"};  // partners changed after the choice
+  EXPECT_EQ(parent_couples_for_save({c})[0].union_ref, UnionRef{UnionUnset{}});
+
+  PersonDraft first;
+  first.children = {"A", "B", "C"};
+  first.child_kinds = {{"B", ChildKind::Adopted}};
+  PersonDraft edited = first;
+  edited.children.push_back("D");
+  edited.children.push_back("E");
+  edited.child_kinds = {{"A", ChildKind::Birth}, {"D", ChildKind::Step}};
+  EXPECT_EQ(child_kind_changes(edited, first), (ChildKindChanges{{"B", ChildKind::Birth}, {"D", ChildKind::Step}}));
+}
+
+TEST(PersonDraft, NewUnionTakesOverAnExactCopyOfTheSecondWedding) {
+  FamilyTree t;
+  Family f;
+  f.id = "@F1@";
+  f.partner1 = "A";
+  f.partner2 = "X";
+  Event first_wedding, second_wedding;
+  first_wedding.kind = second_wedding.kind = EventKind::Marriage;
+  first_wedding.date = "1850";
+  second_wedding.date = "1870";
+  f.events = {first_wedding, second_wedding};
+  t.families.emplace(f.id, f);
+  t.persons.emplace("A", Person::create("A"));
+  t.persons.emplace("X", Person::create("X"));
+  t.rebuild_family_memberships();
+
+  PersonDraft d = PersonDraft::from_person(t.persons.at("A"), t);
+  ASSERT_EQ(d.unions.size(), 1u);
+  UnionDraft split;
+  split.partner = "X";
+  split.is_new = true;
+  split.marriage_date = "1870";  // the split shows the wedding it takes
+  Event edited = second_wedding;
+  edited.note = "changed";
+  split.moved_in_events = {second_wedding, edited};
+  d.unions.push_back(split);
+  prepare_unions_for_save(d, t);
+  EXPECT_EQ(d.unions[0].moved_out_events, std::vector<Event>{second_wedding});
+  EXPECT_FALSE(d.unions[1].is_new);
+  ASSERT_TRUE(d.unions[1].union_id);
+
+  // Saved, the couple has two unions: the first wedding stays, the second moves.
+  EditPlan plan = plan_person_save(t, d.apply(t.persons.at("A")), {}, d.unions, d.children, {});
+  std::map<std::optional<std::uint64_t>, std::vector<Event>> by_number;
+  for (const auto& fam : plan.families)
+    by_number[fam.union_id ? std::optional<std::uint64_t>(fam.union_id->value) : std::nullopt] = fam.events;
+  ASSERT_TRUE(by_number.contains(std::nullopt));
+  EXPECT_EQ(by_number.at(std::nullopt), std::vector<Event>{first_wedding});
+  ASSERT_TRUE(by_number.contains(d.unions[1].union_id));
+  ASSERT_EQ(by_number.at(d.unions[1].union_id).size(), 1u);
+  EXPECT_EQ(by_number.at(d.unions[1].union_id)[0].date, "1870");
+}

@@ -1,0 +1,326 @@
+#include "edit/planner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "edit/deletion_edits.hpp"
+#include "edit/reconcile.hpp"
+#include "edit/save_plan.hpp"
+#include "model/family.hpp"
+
+using namespace corvane;
+
+namespace {
+
+Family fam(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
+           std::vector<std::string> children = {}) {
+  Family f;
+  f.id = std::move(id);
+  f.partner1 = std::move(p1);
+  f.partner2 = std::move(p2);
+  f.children = std::move(children);
+  return f;
+}
+
+Event ev(EventKind kind, std::optional<std::string> date = std::nullopt) {
+  Event e;
+  e.kind = kind;
+  e.date = std::move(date);
+  return e;
+}
+
+FamilyTree tree_of(std::vector<Family> families, std::vector<std::string> persons = {}) {
+  FamilyTree t;
+  for (auto& f : families) t.families.emplace(f.id, f);
+  for (auto& id : persons) t.persons.emplace(id, Person::create(id));
+  t.rebuild_family_memberships();
+  return t;
+}
+
+}  // namespace
+
+TEST(NextFamilyId, NumbersAndForms) {
+  struct Case {
+    std::vector<std::string> ids;
+    std::string expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{}, "@F1@"},
+           {{"@F3@", "@F12@", "@F7@"}, "@F13@"},
+           {{"@I40@", "F9", "@F@", "@F-4@"}, "@F1@"},
+           {{"@5@"}, "@F6@"},
+           {{"5@"}, "@F6@"},
+           {{"@FF5@"}, "@F6@"},
+           {{"@F+8@"}, "@F9@"},
+           {{"@F09@"}, "@F10@"},
+           {{"@F4294967296@", "@F2@"}, "@F3@"},
+           {{"@F4294967295@"}, "@F4294967296@"},
+       }) {
+    FamilyTree t;
+    ReconcileContext ctx(t);
+    ctx.ids_in_use.insert(c.ids.begin(), c.ids.end());
+    EXPECT_EQ(next_family_id(ctx), c.expected);
+  }
+  FamilyTree t;
+  ReconcileContext ctx(t);
+  EXPECT_EQ(next_family_id(ctx), "@F1@");
+  EXPECT_EQ(next_family_id(ctx), "@F2@");
+}
+
+TEST(WorkingFamilies, FindTakeStore) {
+  FamilyTree t = tree_of({fam("@F1@", "A", "B")});
+  ReconcileContext ctx(t);
+  Family changed = take_family(ctx, "@F1@");
+  changed.children.push_back("C");
+  store_family(ctx, changed);
+  EXPECT_EQ(find_family(ctx, "@F1@")->children.size(), 1u);
+  EXPECT_TRUE(t.families.at("@F1@").children.empty());  // the graph is untouched
+  Family fresh = take_family(ctx, "@F9@");
+  EXPECT_EQ(fresh.id, "@F9@");
+  fresh.partner2 = "B";
+  store_family(ctx, fresh);
+  EXPECT_EQ(find_family(ctx, "@F9@")->partner1, "B");
+  EXPECT_FALSE(find_family(ctx, "@F9@")->partner2);
+}
+
+TEST(WorkingFamilies, CoupleIdentityAndPreference) {
+  auto f3 = fam("@F1@", "A", "B");
+  f3.union_id = UnionId{3};
+  auto f1 = fam("@F2@", "B", "A");
+  f1.union_id = UnionId{1};
+  FamilyTree t = tree_of({f3, f1});
+  ReconcileContext ctx(t);
+  CoupleKey key = couple_key_of_ids("A", "B");
+  EXPECT_EQ(resolve_couple_identity(ctx, key, UnionUnset{}).union_id, 1u);
+  EXPECT_EQ(resolve_couple_identity(ctx, key, UnionNoNumber{}).union_id, 1u);
+  EXPECT_EQ(resolve_couple_identity(ctx, key, std::uint64_t{7}).union_id, 7u);
+  store_family(ctx, fam("@F3@", "A", "B"));
+  EXPECT_EQ(resolve_couple_identity(ctx, key, UnionUnset{}).union_id, std::nullopt);
+
+  // Events beat children; then the bytewise smaller id.
+  auto with_event = fam("@F20@", "C", "D");
+  with_event.events.push_back(ev(EventKind::Marriage));
+  FamilyTree t2 = tree_of({with_event, fam("@F10@", "C", "D", {"K"}), fam("@F9@", "C", "D", {"L"})});
+  ReconcileContext ctx2(t2);
+  CoupleIdentity cd{couple_key_of_ids("C", "D"), std::nullopt};
+  EXPECT_EQ(find_couple_family(ctx2, cd, {}), "@F20@");
+  EXPECT_EQ(find_couple_family(ctx2, cd, {"@F20@"}), "@F10@");
+}
+
+TEST(WorkingFamilies, AttachMoveRemove) {
+  auto f = fam("@F1@", "B", "A");
+  attach_child_to_couple(f, {"A", "B"}, "C", ChildKind::Adopted);
+  EXPECT_EQ(f.partner1, "B");
+  EXPECT_EQ(f.child_kind("C"), ChildKind::Adopted);
+  attach_child_to_couple(f, {"A", "B"}, "C", ChildKind::Birth);
+  EXPECT_EQ(f.children.size(), 1u);
+  EXPECT_TRUE(f.child_kinds.empty());
+  auto single = fam("@F2@", "A", std::nullopt);
+  attach_child_to_couple(single, {"A", "B"}, "C", ChildKind::Birth);
+  EXPECT_EQ(single.partner2, "B");
+
+  auto source = fam("@F3@", "A", std::nullopt, {"X"});
+  source.child_kinds["X"] = ChildKind::Step;
+  auto target = fam("@F4@", "A", "B", {"X"});
+  target.child_kinds["X"] = ChildKind::Adopted;
+  move_children(source, target);
+  EXPECT_TRUE(source.children.empty());
+  EXPECT_EQ(target.children, std::vector<std::string>{"X"});
+  EXPECT_EQ(target.child_kind("X"), ChildKind::Step);
+
+  auto married = fam("@F5@", "A", "B");
+  married.events = {ev(EventKind::Marriage), ev(EventKind::Residence), ev(EventKind::Divorce)};
+  married.union_kind = UnionKind::Civil;
+  married.union_id = UnionId{2};
+  auto untouched = married;
+  remove_partner(untouched, "Z");
+  EXPECT_EQ(untouched, married);
+  remove_partner(married, "A");
+  EXPECT_EQ(married.partner1, "B");
+  EXPECT_FALSE(married.partner2);
+  ASSERT_EQ(married.events.size(), 1u);
+  EXPECT_EQ(married.events[0].kind, EventKind::Residence);
+  EXPECT_FALSE(married.union_kind);
+  EXPECT_FALSE(married.union_id);
+}
+
+TEST(FamilyEvents, SetFamilyEvent) {
+  Family f = fam("@F1@", "A", "B");
+  set_family_event(f, EventKind::Marriage, "1900", "", std::nullopt);
+  ASSERT_EQ(f.events.size(), 1u);
+  EXPECT_EQ(f.events[0].date, "1900");
+  EXPECT_FALSE(f.events[0].place);
+
+  // Clearing both fields: kept while it carries a note, removed otherwise.
+  f.events[0].note = "by banns";
+  set_family_event(f, EventKind::Marriage, " ", "", std::nullopt);
+  ASSERT_EQ(f.events.size(), 1u);
+  EXPECT_FALSE(f.events[0].date);
+  f.events[0].note.reset();
+  set_family_event(f, EventKind::Marriage, "", "", std::nullopt);
+  EXPECT_TRUE(f.events.empty());
+
+  PlaceRef link{PlaceId{"L3"}, "Lipowiec"};
+  set_family_event(f, EventKind::Marriage, "", "  Lipowiec ", link);
+  EXPECT_EQ(f.events[0].place, link);
+  set_family_event(f, EventKind::Marriage, "", "Lipowiec Nowy", std::nullopt);
+  EXPECT_EQ(f.events[0].place, (PlaceRef{std::nullopt, "Lipowiec Nowy"}));
+
+  Event a = ev(EventKind::Other), b = ev(EventKind::Other);
+  a.event_type = "Feast";
+  b.event_type = "feast";
+  EXPECT_FALSE(same_event_kind(a, b));
+  EXPECT_TRUE(same_event_kind(ev(EventKind::Other), ev(EventKind::Other)));
+  Event m1 = ev(EventKind::Marriage), m2 = ev(EventKind::Marriage);
+  m1.event_type = "x";
+  EXPECT_TRUE(same_event_kind(m1, m2));
+}
+
+TEST(MergeDuplicates, NumbersKeepUnionsApartAndRankPicksTheHome) {
+  auto a = fam("@FA@", "P", "Q");
+  auto b = fam("@FB@", "Q", "P", {"K1", "K2"});
+  auto c = fam("@FC@", "P", "Q");
+  c.events.push_back(ev(EventKind::Marriage, "1900"));
+  auto numbered = fam("@FD@", "P", "Q");
+  numbered.union_id = UnionId{1};
+  FamilyTree t = tree_of({a, b, c, numbered}, {"P", "Q", "K1", "K2"});
+  ReconcileContext ctx(t);
+  merge_duplicate_couple_families(ctx, t.persons.at("P"), {});
+  ASSERT_EQ(ctx.merges.size(), 2u);
+  EXPECT_EQ(ctx.merges[0], (FamilyMerge{"@FA@", "@FC@"}));
+  EXPECT_EQ(ctx.merges[1], (FamilyMerge{"@FB@", "@FC@"}));
+  EXPECT_EQ(find_family(ctx, "@FC@")->children, (std::vector<std::string>{"K1", "K2"}));
+  EXPECT_FALSE(find_family(ctx, "@FB@")->partner1);
+  EXPECT_FALSE(ctx.working_families.contains("@FD@"));
+  // A second run changes nothing.
+  merge_duplicate_couple_families(ctx, t.persons.at("P"), {});
+  EXPECT_EQ(ctx.merges.size(), 2u);
+}
+
+TEST(NormalizeParentCouples, FoldsOneCouple) {
+  std::vector<ParentCoupleRecord> in{
+      {UnionUnset{}, {"B", "A"}, ChildKind::Adopted},
+      {std::uint64_t{2}, {"A", "B"}, ChildKind::Step},
+      {UnionUnset{}, {"C", "C"}, ChildKind::Birth},
+      {UnionUnset{}, {}, ChildKind::Birth},
+  };
+  auto out = normalize_parent_couples(in);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].parents, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(out[0].kind, ChildKind::Step);
+  EXPECT_EQ(out[0].union_ref, UnionRef{std::uint64_t{2}});
+  EXPECT_EQ(out[1].parents, std::vector<std::string>{"C"});
+}
+
+TEST(ParentCouples, ChangedCoupleGetsANewFamily) {
+  auto f = fam("@F1@", "A", "B", {"P"});
+  FamilyTree t = tree_of({f}, {"A", "B", "C", "P"});
+  Person p = t.persons.at("P");
+  EditPlan plan = plan_person_save(t, p, {{UnionUnset{}, {"A", "C"}, ChildKind::Birth}}, {}, {}, {});
+  FamilyTree applied = t;
+  apply_edit_plan(applied, plan);
+  ASSERT_EQ(applied.persons.at("P").families_as_child.size(), 1u);
+  const Family& now = applied.families.at(applied.persons.at("P").families_as_child[0]);
+  EXPECT_EQ(couple_identity_of_family(now)->key, couple_key_of_ids("A", "C"));
+  // The old family lost its only child but keeps its couple.
+  EXPECT_TRUE(applied.families.at("@F1@").children.empty());
+  EXPECT_EQ(applied.families.at("@F1@").partner2, "B");
+}
+
+TEST(ParentCouples, BareSingleParentFamilyMovesIntoTheCouple) {
+  auto g = fam("@FG@", "A", std::nullopt, {"P", "S"});
+  auto h = fam("@FH@", "A", "B");
+  FamilyTree t = tree_of({g, h}, {"A", "B", "P", "S"});
+  ReconcileContext ctx(t);
+  plan_parent_couples(ctx, t.persons.at("P"), {{UnionUnset{}, {"A", "B"}, ChildKind::Birth}});
+  EXPECT_EQ(find_family(ctx, "@FH@")->children, (std::vector<std::string>{"P", "S"}));
+  EXPECT_FALSE(find_family(ctx, "@FG@")->partner1);
+}
+
+TEST(SavePlan, AddingASpouseAndAbsorbedAttachmentsAreWritten) {
+  FamilyTree t = tree_of({}, {"A", "B"});
+  Person a = t.persons.at("A");
+  UnionDraft u;
+  u.partner = "B";
+  u.union_id = 1;
+  EditPlan plan = plan_person_save(t, a, {}, {u}, {}, {});
+  ASSERT_EQ(plan.families.size(), 1u);
+  EXPECT_EQ(plan.persons.size(), 2u);
+
+  // A kept family that only gained a source through a merge is still written.
+  auto kept = fam("@F1@", "A", "B");
+  kept.events.push_back(ev(EventKind::Marriage, "1900"));
+  auto dup = fam("@F2@", "B", "A");
+  SourceCitation cite;
+  cite.target = SourceId{"S1"};
+  dup.sources.push_back(cite);
+  FamilyTree t2 = tree_of({kept, dup}, {"A", "B"});
+  UnionDraft keep_union;
+  keep_union.partner = "B";
+  keep_union.marriage_date = "1900";
+  EditPlan merged = plan_person_save(t2, t2.persons.at("A"), {}, {keep_union}, {}, {});
+  ASSERT_EQ(merged.merges.size(), 1u);
+  bool kept_written = false;
+  for (const auto& f : merged.families)
+    if (f.id == "@F1@") kept_written = f.sources.size() == 1;
+  EXPECT_TRUE(kept_written);
+}
+
+TEST(UnionNumbers, WithoutAVaultNeverRepeat) {
+  FamilyTree t;  // no vault folder
+  PersonDraft d;
+  d.id = "A";
+  UnionDraft u1, u2;
+  u1.partner = "B";
+  u1.is_new = true;
+  u2.partner = "C";
+  u2.is_new = true;
+  d.unions = {u1, u2};
+  prepare_unions_for_save(d, t);
+  ASSERT_TRUE(d.unions[0].union_id && d.unions[1].union_id);
+  EXPECT_LT(*d.unions[0].union_id, *d.unions[1].union_id);
+  EXPECT_FALSE(d.unions[0].is_new);
+}
+
+TEST(Deletion, PartnersChildrenParticipantsResearch) {
+  auto childless = fam("@F1@", "X", "B");
+  auto with_kids = fam("@F2@", "X", "C", {"K"});
+  with_kids.events.push_back(ev(EventKind::Marriage));
+  with_kids.union_id = UnionId{1};
+  auto single = fam("@F3@", "X", std::nullopt, {"L"});
+  auto as_child = fam("@F4@", "M", "N", {"X"});
+  FamilyTree t = tree_of({childless, with_kids, single, as_child}, {"X", "B", "C", "K", "L", "M", "N", "W"});
+  Event witnessed = ev(EventKind::Census);
+  witnessed.participants = {"X", "W", "X"};
+  t.persons.at("W").events.push_back(witnessed);
+  t.persons.at("X").birth = ev(EventKind::Birth);
+  ResearchNote r1, r9;
+  r1.id = "R1a";
+  r9.id = "R9";
+  r1.people = {"X"};
+  r9.people = {"X", "W"};
+  t.research_notes.emplace(r9.id, r9);
+  t.research_notes.emplace(r1.id, r1);
+
+  DeletionPlan plan = plan_deletion_edits(t, "X");
+  EXPECT_EQ(plan.removed_families, (std::vector<std::string>{"@F1@", "@F3@"}));
+  std::map<std::string, Family> families;
+  for (const auto& f : plan.changed_families) families.emplace(f.id, f);
+  ASSERT_TRUE(families.contains("@F2@"));
+  EXPECT_EQ(families.at("@F2@").partner1, "C");
+  EXPECT_FALSE(families.at("@F2@").union_id);
+  EXPECT_TRUE(families.at("@F2@").events.empty());
+  ASSERT_TRUE(families.contains("@F4@"));
+  EXPECT_TRUE(families.at("@F4@").children.empty());
+  std::map<std::string, Person> persons;
+  for (const auto& p : plan.changed_persons) persons.emplace(p.id, p);
+  EXPECT_FALSE(persons.contains("X"));
+  EXPECT_FALSE(persons.contains("M"));
+  EXPECT_EQ(persons.at("W").events[0].participants, std::vector<std::string>{"W"});
+  EXPECT_TRUE(persons.at("B").families_as_spouse.empty());
+  EXPECT_TRUE(persons.at("L").families_as_child.empty());
+  ASSERT_EQ(plan.changed_research_notes.size(), 2u);
+  EXPECT_EQ(plan.changed_research_notes[0].id, "R1a");
+  EXPECT_EQ(plan.changed_research_notes[1].people, std::vector<std::string>{"W"});
+
+  EXPECT_TRUE(plan_deletion_edits(t, "nobody").changed_persons.empty());
+}

@@ -1,0 +1,131 @@
+#include "vault/rewrite.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "markdown/writer.hpp"
+#include "vault/git.hpp"
+#include "vault/safety_net.hpp"
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+FamilyTree small_tree(const std::string& given) {
+  FamilyTree t;
+  Person p = Person::create("@I1@");
+  p.name.given = given;
+  p.name.full = given;
+  t.persons.emplace(p.id, p);
+  ResearchNote r;
+  r.id = "R1";
+  r.title = "Question";
+  r.people = {"@I1@"};
+  t.research_notes.emplace(r.id, r);
+  return t;
+}
+
+class RewriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("corvane-rewrite-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base_);
+    vault_ = base_ / "vault";
+    fs::create_directories(vault_);
+    fs::create_directories(base_ / "config");
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  fs::path base_, vault_;
+};
+
+}  // namespace
+
+TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
+  ASSERT_TRUE(write_all_notes(small_tree("Old"), vault_).has_value());
+  fs::create_directories(vault_ / "Persons/Sub");
+  fs::rename(vault_ / "Persons/I1.md", vault_ / "Persons/Sub/I1.md");
+  std::string research_before = read_file(vault_ / "Research/R1.md");
+  ASSERT_NE(research_before.find("[[I1"), std::string::npos) << research_before;
+  {
+    std::ofstream(vault_ / "plain.md") << "no front matter\n";
+  }
+
+  FamilyTree incoming = small_tree("New");
+  incoming.research_notes.clear();
+  std::vector<RewriteStage> stages;
+  RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Replace};
+  auto outcome = rewrite_vault(incoming, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  EXPECT_EQ(outcome->research_kept, 1u);
+
+  std::vector<RewriteStage> expected{RewriteStage::Clearing, RewriteStage::Writing, RewriteStage::Committing};
+  if (git_available()) expected.insert(expected.begin(), RewriteStage::Snapshot);
+  EXPECT_EQ(stages, expected);
+
+  // The old person note went into the safety net with its folder.
+  bool found = false;
+  for (const auto& entry : fs::recursive_directory_iterator(vault_ / vault_backup_folder_name()))
+    if (entry.path().filename() == "I1.md" && entry.path().parent_path().filename() == "Sub") found = true;
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(fs::exists(vault_ / "Persons/Sub/I1.md"));
+  EXPECT_NE(read_file(vault_ / "Persons/I1.md").find("New"), std::string::npos);
+  EXPECT_TRUE(fs::exists(vault_ / "plain.md"));
+
+  std::string research = read_file(vault_ / "Research/R1.md");
+  EXPECT_EQ(research.find("[["), std::string::npos) << research;
+  EXPECT_NE(research.find("- Old"), std::string::npos) << research;
+}
+
+TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
+  ASSERT_TRUE(write_all_notes(small_tree("Old"), vault_).has_value());
+  {
+    std::ofstream(vault_ / "Persons/Stray.md") << "---\ntype: person\ngedcom_id: '@I9@'\n---\n";
+  }
+  FamilyTree tree = small_tree("Merged");
+  std::vector<RewriteStage> stages;
+  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge};
+  ASSERT_TRUE(rewrite_vault(tree, std::nullopt, merge, [&](RewriteStage s) { stages.push_back(s); }).has_value());
+  EXPECT_FALSE(fs::exists(vault_ / "Persons/Stray.md"));
+  EXPECT_NE(read_file(vault_ / "Research/R1.md").find("[[I1"), std::string::npos);
+  EXPECT_NE(read_file(vault_ / "Persons/I1.md").find("Merged"), std::string::npos);
+
+  fs::path fresh = base_ / "fresh";
+  fs::create_directories(fresh);
+  stages.clear();
+  RewriteRequest demo{"", "demo", fresh, nullptr, false, RewriteMode::Fresh};
+  ASSERT_TRUE(rewrite_vault(tree, std::nullopt, demo, [&](RewriteStage s) { stages.push_back(s); }).has_value());
+  EXPECT_EQ(stages, (std::vector<RewriteStage>{RewriteStage::Writing, RewriteStage::Committing}));
+  EXPECT_TRUE(fs::exists(fresh / "Persons/I1.md"));
+}
+
+TEST_F(RewriteTest, MediaLinksAreCopiedIntoTheVault) {
+  fs::path import_folder = base_ / "import";
+  fs::create_directories(import_folder);
+  std::ofstream(import_folder / "photo.jpg", std::ios::binary) << "\xFF\xD8\xFF picture";
+  FamilyTree tree = small_tree("Pictured");
+  tree.persons.at("@I1@").media = {"photo.jpg"};
+  std::vector<RewriteStage> stages;
+  RewriteRequest request{"", "demo", vault_, std::make_shared<const MediaSource>(MediaFolder{import_folder}), false,
+                         RewriteMode::Fresh};
+  auto outcome = rewrite_vault(tree, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  EXPECT_EQ(outcome->media.copied, 1u);
+  ASSERT_EQ(outcome->media.written.size(), 1u);
+  EXPECT_TRUE(fs::exists(vault_ / outcome->media.written[0]));
+  EXPECT_EQ(stages.front(), RewriteStage::Media);
+  EXPECT_NE(tree.persons.at("@I1@").media.at(0), "photo.jpg");
+}
