@@ -98,7 +98,7 @@ void unlink_research_notes(const fs::path& vault) {
     if (!doc || !doc->root) continue;
     yaml::Walker walker(*doc);
     YamlValue value;
-    if (!fm::read_value(walker, doc->root.get(), value, error, nullptr, true)) continue;
+    if (!fm::read_value(walker, doc->root, value, error, nullptr, true)) continue;
     auto* mapping = std::get_if<YamlValue::Mapping>(&value.data);
     if (!mapping) continue;
     bool changed = false;
