@@ -529,9 +529,10 @@ void reconcile_person_children(ReconcileContext& context, const Person& person,
 }
 
 std::uint64_t issue_union_number(const FamilyTree& tree) {
-  // A tree without a vault folder (or a vault whose counter cannot be
-  // reached) would hand out the same number on every call; the process-wide
-  // floor keeps the numbers of one run apart.
+  // A vault's counters.toml never hands out a number twice.
+  if (tree.counters_vault) return next_union_number(tree);
+  // A tree without a vault folder would hand out the same number on every
+  // call; the process-wide floor keeps the numbers of one run apart.
   static std::mutex mutex;
   static std::uint64_t last = 0;
   std::lock_guard lock(mutex);
