@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "test_support.hpp"
 #include "vault/validation.hpp"
 
@@ -56,6 +58,19 @@ TEST(VaultValidation, MigrationOnlyForNotesThatStillRead) {
   spit(v / "Sources/s2.md", "---\ntype: source\ntitle: Book\n---\n");
   EXPECT_TRUE(vault_needs_migration(v));
   fs::remove_all(v);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VaultValidation, TheExampleVaultIsClean) {
+  fs::path vault = fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "examples" / "vault";
+  auto issues = corvane::validate_vault_notes(vault);
+  std::string listed;
+  for (const auto& i : issues) listed += corvane::vault_issue_text(i) + "\n";
+  EXPECT_TRUE(issues.empty()) << listed;
+  EXPECT_FALSE(corvane::vault_needs_migration(vault));
 }
 
 }  // namespace
