@@ -6,7 +6,6 @@
 // appears here.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +51,29 @@ struct Error {
   std::string display() const;
 };
 
+// Every node of a document, made in blocks: a node never moves once made,
+// also when the arena itself is moved, and a note's nodes cost a handful of
+// allocations rather than one or more per node.
+class NodeArena {
+ public:
+  Node& emplace_back() {
+    if (used_ == kBlock) {
+      blocks_.push_back(std::make_unique<Node[]>(kBlock));
+      used_ = 0;
+    }
+    return blocks_.back()[used_++];
+  }
+  std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  std::vector<std::unique_ptr<Node[]>> blocks_;
+  std::size_t used_ = kBlock;
+};
+
 struct Document {
-  // Every node of the document; a deque never moves its elements, and the
-  // arena itself is heap-held so moving the Document keeps the pointers.
-  std::unique_ptr<std::deque<Node>> arena = std::make_unique<std::deque<Node>>();
+  // Heap-held so that moving the Document keeps the node pointers.
+  std::unique_ptr<NodeArena> arena = std::make_unique<NodeArena>();
   NodePtr root = nullptr;  // null when the text holds no node at all
   std::size_t event_count = 0;
 };
