@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,18 +57,34 @@ struct Error {
 // allocations rather than one or more per node.
 class NodeArena {
  public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      std::size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (std::size_t i = 0; i < count; ++i) blocks_[b]->at(i).~Node();
+    }
+  }
+  // Nodes are constructed as they are made, not a block at a time.
   Node& emplace_back() {
     if (used_ == kBlock) {
-      blocks_.push_back(std::make_unique<Node[]>(kBlock));
+      blocks_.push_back(std::unique_ptr<Block>(new Block));  // left uninitialised
       used_ = 0;
     }
-    return blocks_.back()[used_++];
+    Node* node = ::new (static_cast<void*>(blocks_.back()->bytes + used_ * sizeof(Node))) Node();
+    ++used_;
+    return *node;
   }
   std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
 
  private:
   static constexpr std::size_t kBlock = 64;
-  std::vector<std::unique_ptr<Node[]>> blocks_;
+  struct Block {
+    alignas(Node) std::byte bytes[kBlock * sizeof(Node)];
+    Node& at(std::size_t i) { return *std::launder(reinterpret_cast<Node*>(bytes + i * sizeof(Node))); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
   std::size_t used_ = kBlock;
 };
 
