@@ -202,17 +202,15 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   to_resolve.reserve(relation_entries.size());
   for (const auto& [id, rel_entries] : relation_entries) to_resolve.emplace_back(&id, &rel_entries);
   std::vector<PersonLinks> resolved(to_resolve.size());
+  // Lookups only, and each task writes its own person: safe in parallel.
   oneapi::tbb::parallel_for(std::size_t{0}, to_resolve.size(), [&](std::size_t i) {
     resolved[i] = resolve_person_links(*to_resolve[i].second, person_stems);
+    if (auto it = tree.persons.find(*to_resolve[i].first); it != tree.persons.end())
+      it->second.unresolved_links = std::move(resolved[i].unresolved);  // families need only the resolved part
   });
   std::unordered_map<std::string, PersonLinks> links;
   links.reserve(resolved.size());
-  for (std::size_t i = 0; i < resolved.size(); ++i) {
-    const std::string& id = *to_resolve[i].first;
-    if (auto it = tree.persons.find(id); it != tree.persons.end())
-      it->second.unresolved_links = resolved[i].unresolved;
-    links.emplace(id, std::move(resolved[i]));
-  }
+  for (std::size_t i = 0; i < resolved.size(); ++i) links.emplace(*to_resolve[i].first, std::move(resolved[i]));
   resolved.clear();
   relation_entries.clear();
 
