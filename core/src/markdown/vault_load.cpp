@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "logging.hpp"
 #include "markdown/counter_seed.hpp"
@@ -179,17 +180,33 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   tree.note_titles.reserve(entries.size());
   tree.person_mtimes.reserve(entries.size());
   maps.id_paths.reserve(entries.size());
+  // The tables are independent: each is filled in note order by its own
+  // task. The persons go last, being moved out of the parsed notes.
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        for (auto& e : entries) {
+          const ParsedPersonNote& n = *e.note;
+          const std::string& id = n.person.id;
+          maps.id_paths[id].push_back(e.rel);
+          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id,
+                                        e.id_stem, n.stem, e.rel);
+        }
+      },
+      [&] {
+        for (auto& e : entries) {
+          const ParsedPersonNote& n = *e.note;
+          const std::string& id = n.person.id;
+          tree.note_titles.insert_or_assign(id, n.stem);
+          person_stems.insert_or_assign(n.stem, id);
+          if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
+        }
+      },
+      [&] {
+        for (auto& e : entries) relation_entries.insert_or_assign(e.note->person.id, std::move(e.note->links));
+      });
   for (auto& e : entries) {
-    ParsedPersonNote& n = *e.note;
-    const std::string id = n.person.id;
-    maps.id_paths[id].push_back(e.rel);
-    record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id, e.id_stem,
-                                  n.stem, e.rel);
-    tree.note_titles.insert_or_assign(id, n.stem);
-    person_stems.insert_or_assign(n.stem, id);
-    if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
-    relation_entries.insert_or_assign(id, std::move(n.links));
-    tree.persons.insert_or_assign(id, std::move(n.person));
+    const std::string id = e.note->person.id;
+    tree.persons.insert_or_assign(id, std::move(e.note->person));
   }
   outcomes.clear();
 
