@@ -371,7 +371,7 @@ std::optional<bool> node_bool(const Node* node) {
   return yaml::parse_bool_word(node->text);
 }
 
-bool for_each_entry(Walker& w, const Node* node, std::string_view expected, const EntryFn& fn, Error& error) {
+bool for_each_entry(Walker& w, const Node* node, std::string_view expected, EntryFn fn, Error& error) {
   if (!node) return true;
   const Node* n = w.resolve(node, error);
   if (!n) return false;
@@ -397,7 +397,7 @@ bool for_each_entry(Walker& w, const Node* node, std::string_view expected, cons
   return true;
 }
 
-bool for_each_item(Walker& w, const Node* node, const ItemFn& fn, Error& error) {
+bool for_each_item(Walker& w, const Node* node, ItemFn fn, Error& error) {
   const Node* n = w.resolve(node, error);
   if (!n) return false;
   if (n->kind != Node::Kind::Sequence) {

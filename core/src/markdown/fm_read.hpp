@@ -4,7 +4,9 @@
 // uses. Values are read from the positioned node tree of markdown/yaml.hpp;
 // errors carry the key path and position.
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,18 +74,39 @@ bool is_text_key(const Node* key);
 // A plain or !!bool-tagged boolean word.
 std::optional<bool> node_bool(const Node* node);
 
+// A callable passed down for the length of one call, without the copy and
+// allocation a std::function makes of it (record key loops run per key).
+template <class Sig>
+class FunctionRef;
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+  FunctionRef(F&& f) noexcept
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* object, Args... args) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
+        }) {}
+  R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+ private:
+  void* object_;
+  R (*call_)(void*, Args...);
+};
+
 // Iterates the entries of a record's mapping. `node` may be null (an empty
 // document) or an empty plain scalar, both of which have no entries. Any
 // other non-mapping fails with the invalid-type error expecting `expected`
 // (e.g. "struct PlaceFrontmatter"). The callback gets each key's text and
 // value node, with the key pushed on the walker's path; it returns false to
 // stop with the error it set.
-using EntryFn = std::function<bool(std::string_view key, const Node* key_node, const Node* value, Error& error)>;
-bool for_each_entry(Walker& w, const Node* node, std::string_view expected, const EntryFn& fn, Error& error);
+using EntryFn = FunctionRef<bool(std::string_view key, const Node* key_node, const Node* value, Error& error)>;
+bool for_each_entry(Walker& w, const Node* node, std::string_view expected, EntryFn fn, Error& error);
 
 // Iterates the items of a sequence, with "[i]" pushed on the path.
-using ItemFn = std::function<bool(std::size_t index, const Node* item, Error& error)>;
-bool for_each_item(Walker& w, const Node* node, const ItemFn& fn, Error& error);
+using ItemFn = FunctionRef<bool(std::size_t index, const Node* item, Error& error)>;
+bool for_each_item(Walker& w, const Node* node, ItemFn fn, Error& error);
 
 // Resolves aliases (counted against the document's allowance).
 const Node* resolve(Walker& w, const Node* node, Error& error);

@@ -41,21 +41,48 @@ bool is_reserved_device_name(std::string_view head) {
   return false;
 }
 
+// White space among the ASCII characters, as text::is_white_space has it.
+struct AsciiWhiteSpace {
+  std::array<bool, 128> is{};
+  AsciiWhiteSpace() {
+    for (char32_t c = 0; c < 128; ++c) is[c] = text::is_white_space(c);
+  }
+};
+
 }  // namespace
 
 std::string sanitize_note_stem(std::string_view input) {
-  std::string replaced;
-  replaced.reserve(input.size());
+  // One pass: reserved characters and runs of white space become single
+  // spaces between words. ASCII, most of any name, is classified by table.
+  static const AsciiWhiteSpace ascii;
+  std::string out;
+  out.reserve(input.size());
+  bool gap = false;
   std::size_t pos = 0;
   while (pos < input.size()) {
-    char32_t c = text::next_char(input, pos);
-    if (is_replaced(c)) replaced.push_back(' ');
-    else text::append_char(replaced, c);
-  }
-  std::string out;
-  for (auto piece : text::split_white_space(replaced)) {
-    if (!out.empty()) out.push_back(' ');
-    out.append(piece);
+    unsigned char byte = static_cast<unsigned char>(input[pos]);
+    std::size_t start = pos;
+    bool space;
+    if (byte < 0x80) {
+      ++pos;
+      space = ascii.is[byte] || is_replaced(byte);
+    } else {
+      char32_t c = text::next_char(input, pos);
+      space = text::is_white_space(c);
+      if (!space) {
+        if (gap) out.push_back(' ');
+        gap = false;
+        text::append_char(out, c);
+        continue;
+      }
+    }
+    if (space) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out.push_back(' ');
+    gap = false;
+    out.append(input.substr(start, pos - start));
   }
   drop_trailing_dots_and_spaces(out);
   constexpr std::size_t kMaxChars = 120, kMaxBytes = 200;

@@ -47,19 +47,20 @@ void for_each_events_list(Person& p, Fn&& fn) {
 void drop_aliases_equal_to_titles(PersonMap& persons) {
   // The title pass over all persons; the candidates, the costly part, are
   // computed on the data-parallel pool (each from its own person).
-  std::vector<const Person*> list;
+  std::vector<Person*> list;
   list.reserve(persons.size());
-  for (const auto& [id, p] : persons) list.push_back(&p);
+  for (auto& [id, p] : persons) list.push_back(&p);
   std::vector<TitleEntry> entries(list.size());
   oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) { entries[i] = title_entry_of(*list[i]); });
   sort_title_entries(entries);
   const CandidateCounts counts = count_title_candidates(entries);
   const CandidateCounts* tables[] = {&counts};
   const NoteTitles titles = assign_note_titles(entries, tables);
-  for (auto& [id, p] : persons) {
+  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) {
+    Person& p = *list[i];
     auto it = titles.find(p.id);
     if (it != titles.end()) std::erase(p.aliases, it->second);
-  }
+  });
 }
 
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {

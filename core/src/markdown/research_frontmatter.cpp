@@ -1,5 +1,7 @@
 #include "markdown/research_frontmatter.hpp"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "markdown/fm_read.hpp"

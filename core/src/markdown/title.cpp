@@ -15,6 +15,7 @@ TitleEntry title_entry_of(const Person& person) { return {person.id, person_note
 
 CandidateCounts count_title_candidates(const std::vector<TitleEntry>& entries) {
   CandidateCounts counts;
+  counts.reserve(entries.size() * 2);
   for (const auto& e : entries)
     for (const auto& c : e.candidates) ++counts[c];
   return counts;
@@ -51,6 +52,8 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
   };
   NoteTitles out;
   std::unordered_set<std::string> used;
+  used.reserve(entries.size());
+  out.reserve(record_only ? record_only->size() : entries.size());
   for (const auto& entry : entries) {
     const std::string* pick = nullptr;
     for (const auto& c : entry.candidates) {

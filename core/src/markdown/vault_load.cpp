@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "logging.hpp"
 #include "markdown/counter_seed.hpp"
@@ -179,17 +180,33 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   tree.note_titles.reserve(entries.size());
   tree.person_mtimes.reserve(entries.size());
   maps.id_paths.reserve(entries.size());
+  // The tables are independent: each is filled in note order by its own
+  // task. The persons go last, being moved out of the parsed notes.
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        for (auto& e : entries) {
+          const ParsedPersonNote& n = *e.note;
+          const std::string& id = n.person.id;
+          maps.id_paths[id].push_back(e.rel);
+          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id,
+                                        e.id_stem, n.stem, e.rel);
+        }
+      },
+      [&] {
+        for (auto& e : entries) {
+          const ParsedPersonNote& n = *e.note;
+          const std::string& id = n.person.id;
+          tree.note_titles.insert_or_assign(id, n.stem);
+          person_stems.insert_or_assign(n.stem, id);
+          if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
+        }
+      },
+      [&] {
+        for (auto& e : entries) relation_entries.insert_or_assign(e.note->person.id, std::move(e.note->links));
+      });
   for (auto& e : entries) {
-    ParsedPersonNote& n = *e.note;
-    const std::string id = n.person.id;
-    maps.id_paths[id].push_back(e.rel);
-    record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id, e.id_stem,
-                                  n.stem, e.rel);
-    tree.note_titles.insert_or_assign(id, n.stem);
-    person_stems.insert_or_assign(n.stem, id);
-    if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
-    relation_entries.insert_or_assign(id, std::move(n.links));
-    tree.persons.insert_or_assign(id, std::move(n.person));
+    const std::string id = e.note->person.id;
+    tree.persons.insert_or_assign(id, std::move(e.note->person));
   }
   outcomes.clear();
 
@@ -202,17 +219,15 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   to_resolve.reserve(relation_entries.size());
   for (const auto& [id, rel_entries] : relation_entries) to_resolve.emplace_back(&id, &rel_entries);
   std::vector<PersonLinks> resolved(to_resolve.size());
+  // Lookups only, and each task writes its own person: safe in parallel.
   oneapi::tbb::parallel_for(std::size_t{0}, to_resolve.size(), [&](std::size_t i) {
     resolved[i] = resolve_person_links(*to_resolve[i].second, person_stems);
+    if (auto it = tree.persons.find(*to_resolve[i].first); it != tree.persons.end())
+      it->second.unresolved_links = std::move(resolved[i].unresolved);  // families need only the resolved part
   });
   std::unordered_map<std::string, PersonLinks> links;
   links.reserve(resolved.size());
-  for (std::size_t i = 0; i < resolved.size(); ++i) {
-    const std::string& id = *to_resolve[i].first;
-    if (auto it = tree.persons.find(id); it != tree.persons.end())
-      it->second.unresolved_links = resolved[i].unresolved;
-    links.emplace(id, std::move(resolved[i]));
-  }
+  for (std::size_t i = 0; i < resolved.size(); ++i) links.emplace(*to_resolve[i].first, std::move(resolved[i]));
   resolved.clear();
   relation_entries.clear();
 

@@ -49,7 +49,7 @@ std::string parser_error_text(const yaml_parser_t& p) {
 
 struct Frame {
   Node* node;
-  const Node* pending_key;  // mappings: key waiting for its value
+  std::size_t first;  // where this container's children start in the scratch list
 };
 
 bool all_digits(std::string_view s) {
@@ -90,25 +90,33 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
 
   Document doc;
   std::vector<Frame> stack;
-  std::map<std::string, NodePtr> anchors;
+  // Children of the open containers, innermost last; each container takes
+  // its own at its end event, so its list is allocated once at its size.
+  std::vector<NodePtr> scratch;
+  scratch.reserve(64);
+  std::map<std::string, NodePtr, std::less<>> anchors;
   int documents = 0;
   bool failed = false;
 
-  auto attach = [&](NodePtr node) -> bool {
-    if (stack.empty()) {
+  auto attach = [&](NodePtr node) {
+    if (stack.empty())
       doc.root = node;
-      return true;
-    }
-    Frame& top = stack.back();
-    if (top.node->kind == Node::Kind::Sequence) {
-      top.node->items.push_back(node);
-    } else if (!top.pending_key) {
-      top.pending_key = node;
+    else
+      scratch.push_back(node);
+  };
+  auto close = [&](const Frame& frame) {
+    Node* node = frame.node;
+    std::size_t count = scratch.size() - frame.first;
+    const NodePtr* children = scratch.data() + frame.first;
+    if (node->kind == Node::Kind::Sequence) {
+      node->items.assign(children, children + count);
     } else {
-      top.node->entries.emplace_back(top.pending_key, node);
-      top.pending_key = nullptr;
+      // A mapping's children alternate key, value (the parser never ends a
+      // mapping between a key and its value).
+      node->entries.reserve(count / 2);
+      for (std::size_t i = 0; i + 1 < count; i += 2) node->entries.emplace_back(children[i], children[i + 1]);
     }
-    return true;
+    scratch.resize(frame.first);
   };
   auto new_node = [&]() -> Node* { return &doc.arena->emplace_back(); };
 
@@ -156,15 +164,18 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         if (tag) node->tag = reinterpret_cast<const char*>(tag);
         if (anchor) anchors[reinterpret_cast<const char*>(anchor)] = node;
         attach(node);
-        stack.push_back(Frame{node, nullptr});
+        stack.push_back(Frame{node, scratch.size()});
         break;
       }
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT:
-        if (!stack.empty()) stack.pop_back();
+        if (!stack.empty()) {
+          close(stack.back());
+          stack.pop_back();
+        }
         break;
       case YAML_ALIAS_EVENT: {
-        std::string name = reinterpret_cast<const char*>(event.data.alias.anchor);
+        std::string_view name = reinterpret_cast<const char*>(event.data.alias.anchor);
         auto it = anchors.find(name);
         if (it == anchors.end()) {
           error = Error{"unknown anchor", {}, mark_of(event.start_mark)};
@@ -283,6 +294,18 @@ std::optional<double> parse_float(std::string_view s) {
 }
 
 bool plain_is_text(std::string_view s) {
+  if (s.empty()) return false;
+  // Only these first characters can start a null, a boolean or a number;
+  // most texts are settled here without trying each reading.
+  switch (s[0]) {
+    case '~': case 'n': case 'N': case 't': case 'T': case 'f': case 'F':
+    case '+': case '-': case '.':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+      break;
+    default:
+      return true;
+  }
   return !(is_null_word(s) || parse_bool_word(s) || parse_int(s) || parse_uint(s) || parse_float(s));
 }
 

@@ -6,8 +6,8 @@
 // appears here.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +52,45 @@ struct Error {
   std::string display() const;
 };
 
+// Every node of a document, made in blocks: a node never moves once made,
+// also when the arena itself is moved, and a note's nodes cost a handful of
+// allocations rather than one or more per node.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      std::size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (std::size_t i = 0; i < count; ++i) blocks_[b]->at(i).~Node();
+    }
+  }
+  // Nodes are constructed as they are made, not a block at a time.
+  Node& emplace_back() {
+    if (used_ == kBlock) {
+      blocks_.push_back(std::unique_ptr<Block>(new Block));  // left uninitialised
+      used_ = 0;
+    }
+    Node* node = ::new (static_cast<void*>(blocks_.back()->bytes + used_ * sizeof(Node))) Node();
+    ++used_;
+    return *node;
+  }
+  std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  struct Block {
+    alignas(Node) std::byte bytes[kBlock * sizeof(Node)];
+    Node& at(std::size_t i) { return *std::launder(reinterpret_cast<Node*>(bytes + i * sizeof(Node))); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t used_ = kBlock;
+};
+
 struct Document {
-  // Every node of the document; a deque never moves its elements, and the
-  // arena itself is heap-held so moving the Document keeps the pointers.
-  std::unique_ptr<std::deque<Node>> arena = std::make_unique<std::deque<Node>>();
+  // Heap-held so that moving the Document keeps the node pointers.
+  std::unique_ptr<NodeArena> arena = std::make_unique<NodeArena>();
   NodePtr root = nullptr;  // null when the text holds no node at all
   std::size_t event_count = 0;
 };
