@@ -101,6 +101,10 @@ TEST(MarkdownNoteStems, Sanitize) {
       {"CONSOLE", "CONSOLE"},
       {"CON x", "CON x"},
       {std::string(150, 'a'), std::string(120, 'a')},
+      // Unicode white space: no-break space, ideographic space, line separator.
+      {"Jan\u00A0Kowalski", "Jan Kowalski"},
+      {"\u3000a\u2028b ", "a b"},
+      {"x\u200By", "x\u200By"},  // zero width space is not white space
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_note_stem(c.in), c.out) << c.in;
 
