@@ -133,6 +133,46 @@ std::optional<fs::path> checked_note_path(const fs::path& root, std::string_view
   return joined;
 }
 
+// The shared start of writing or removing one note: the path checked, the
+// safety-net copy taken, and the note claimed in the sequence table under
+// its lock. Nothing is returned (and the outcome says why) when a later
+// session already touched the note or it changed outside since it was read.
+struct NoteClaim {
+  fs::path full;
+  std::string checked_rel;
+  std::unique_lock<std::mutex> lock;
+  SequenceEntry* entry = nullptr;
+};
+
+std::optional<NoteClaim> claim_note(const VaultWriteSession& session, std::string_view rel_path,
+                                    const LoadedNoteState& loaded, NoteWriteOutcome& outcome,
+                                    const std::string& failure_label, WrittenNote conflict) {
+  auto full = checked_note_path(session.root, rel_path);
+  if (!full) {
+    record_failure(outcome, failure_label, fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
+    return std::nullopt;
+  }
+  NoteClaim claim{*full, slashed(rel_path), {}, nullptr};
+  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(claim.checked_rel));
+
+  auto& table = sequence_table();
+  claim.lock = std::unique_lock(table.mutex);
+  std::string key = sequence_key(claim.full);
+  auto found = table.entries.find(key);
+  if (found != table.entries.end() && found->second.sequence > session.sequence) {
+    outcome.skipped.emplace_back(rel_path);
+    return std::nullopt;
+  }
+  if (changed_outside(claim.full, loaded, found == table.entries.end() ? nullptr : &found->second)) {
+    outcome.conflicts.push_back(std::move(conflict));
+    return std::nullopt;
+  }
+  claim.entry = &table.entries[key];
+  // The number stands even when the step that follows fails.
+  claim.entry->sequence = session.sequence;
+  return claim;
+}
+
 void write_note_guarded(const VaultWriteSession& session, std::string_view rel_path, std::string_view id,
                         std::string_view label, const NoteRenderer& renderer, NoteWriteOutcome& outcome,
                         const LoadedNoteState& loaded) {
@@ -141,31 +181,13 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
     return;
   }
   std::string failure_label(has_visible_text(label) ? label : rel_path);
-  auto full = checked_note_path(session.root, rel_path);
-  if (!full) {
-    record_failure(outcome, failure_label, fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
-    return;
-  }
-  const std::string checked_rel = slashed(rel_path);
-  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(checked_rel));
-
-  auto& table = sequence_table();
-  std::unique_lock lock(table.mutex);
-  std::string key = sequence_key(*full);
-  auto found = table.entries.find(key);
-  if (found != table.entries.end() && found->second.sequence > session.sequence) {
-    lock.unlock();
-    outcome.skipped.emplace_back(rel_path);
-    return;
-  }
-  if (changed_outside(*full, loaded, found == table.entries.end() ? nullptr : &found->second)) {
-    lock.unlock();
-    outcome.conflicts.push_back(WrittenNote{std::string(id), std::string(label), std::string(rel_path)});
-    return;
-  }
-  SequenceEntry& entry = table.entries[key];
-  // The number stands even when the write below fails.
-  entry.sequence = session.sequence;
+  auto claim = claim_note(session, rel_path, loaded, outcome, failure_label,
+                          WrittenNote{std::string(id), std::string(label), std::string(rel_path)});
+  if (!claim) return;
+  SequenceEntry& entry = *claim->entry;
+  const std::string& checked_rel = claim->checked_rel;
+  const fs::path* full = &claim->full;
+  auto& lock = claim->lock;
   entry.left_known = false;
   NoteWriteResult result = renderer(NoteWriterContext{session.root, session.skip_flush}, checked_rel);
   if (result.ok()) {
@@ -188,32 +210,14 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
 
 void remove_vault_note_file(const VaultWriteSession& session, std::string_view rel_path, NoteWriteOutcome& outcome,
                             const LoadedNoteState& loaded) {
-  auto full = checked_note_path(session.root, rel_path);
-  if (!full) {
-    record_failure(outcome, std::string(rel_path), fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
-    return;
-  }
-  const std::string checked_rel = slashed(rel_path);
-  if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(checked_rel));
-
-  auto& table = sequence_table();
-  std::unique_lock lock(table.mutex);
-  std::string key = sequence_key(*full);
-  auto found = table.entries.find(key);
-  if (found != table.entries.end() && found->second.sequence > session.sequence) {
-    lock.unlock();
-    outcome.skipped.emplace_back(rel_path);
-    return;
-  }
-  if (changed_outside(*full, loaded, found == table.entries.end() ? nullptr : &found->second)) {
-    lock.unlock();
-    outcome.conflicts.push_back(WrittenNote{std::string{}, std::string(rel_path), std::string(rel_path)});
-    return;
-  }
+  auto claim = claim_note(session, rel_path, loaded, outcome, std::string(rel_path),
+                          WrittenNote{std::string{}, std::string(rel_path), std::string(rel_path)});
+  if (!claim) return;
+  const fs::path* full = &claim->full;
+  auto& lock = claim->lock;
   std::error_code ec;
   bool existed = fs::remove(*full, ec);
-  SequenceEntry& entry = table.entries[key];
-  entry.sequence = session.sequence;
+  SequenceEntry& entry = *claim->entry;
   entry.left_known = !ec;
   entry.left.reset();
   lock.unlock();
