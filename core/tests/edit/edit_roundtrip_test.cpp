@@ -1,6 +1,8 @@
 // Scripted edits on a small vault: each edit is planned, applied, written
 // through the batch writers and read back from disk.
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,12 +28,6 @@ using namespace corvane;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Person person(const std::string& id, const std::string& given, const std::string& surname, Sex sex) {
   Person p = Person::create(id);
@@ -258,8 +254,8 @@ TEST_F(EditRoundTrip, FourScriptedEdits) {
     FamilyTree reread = write_and_reread(applied, plan.persons);
     expect_consistent(reread, "edit 1 reread");
     EXPECT_EQ(canonical(reread), canonical(applied));
-    EXPECT_EQ(read_file(vault_ / "Persons/I3.md"),
-              read_file(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit1_I3.md"));
+    EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I3.md"),
+              corvane::testing::slurp(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit1_I3.md"));
     graph = std::move(reread);
   }
 
@@ -283,8 +279,8 @@ TEST_F(EditRoundTrip, FourScriptedEdits) {
     FamilyTree reread = write_and_reread(applied, plan.persons);
     expect_consistent(reread, "edit 2 reread");
     EXPECT_EQ(canonical(reread), canonical(applied));
-    EXPECT_EQ(read_file(vault_ / "Persons/I10.md"),
-              read_file(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit2_I10.md"));
+    EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I10.md"),
+              corvane::testing::slurp(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit2_I10.md"));
     graph = std::move(reread);
   }
 
@@ -332,7 +328,7 @@ TEST_F(EditRoundTrip, OutsideEditOfAPlannedNoteIsReportedNotOverwritten) {
 
   // Someone edits Greta's note in another program after the vault was loaded.
   fs::path greta = vault_ / person_note_rel_path(graph, "@I7@");
-  std::string outside = read_file(greta) + "\nA line typed elsewhere.\n";
+  std::string outside = corvane::testing::slurp(greta) + "\nA line typed elsewhere.\n";
   {
     std::ofstream out(greta, std::ios::binary | std::ios::trunc);
     out << outside;
@@ -357,6 +353,6 @@ TEST_F(EditRoundTrip, OutsideEditOfAPlannedNoteIsReportedNotOverwritten) {
   ASSERT_EQ(outcome.conflicts.size(), 1u);
   EXPECT_EQ(outcome.conflicts[0].id, "@I7@");
   EXPECT_EQ(outcome.written.size(), 1u);  // Jan's note
-  EXPECT_EQ(read_file(greta), outside);
+  EXPECT_EQ(corvane::testing::slurp(greta), outside);
   EXPECT_FALSE(note_write_report_error(outcome).has_value());
 }

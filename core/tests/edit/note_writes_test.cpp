@@ -1,6 +1,8 @@
 #include "edit/note_writes.hpp"
 
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +18,7 @@ using namespace corvane;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void put_file(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 NoteRenderer text_renderer(std::string text) {
   return [text](const NoteWriterContext& context, std::string_view rel) {
@@ -61,7 +52,7 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
   NoteWriteOutcome late_out, early_out;
   write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("late\n"), late_out);
   write_note_guarded(early, "Persons/A.md", "@I1@", "A", text_renderer("early\n"), early_out);
-  EXPECT_EQ(read_file(root_ / "Persons/A.md"), "late\n");
+  EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "late\n");
   EXPECT_EQ(early_out.skipped, std::vector<std::string>{"Persons/A.md"});
   EXPECT_TRUE(early_out.written.empty());
 
@@ -70,7 +61,7 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
   write_note_guarded(late, "Persons\\..\\Persons/A.md", "@I1@", "A", text_renderer("x\n"), late_out);
   EXPECT_EQ(late_out.failed.size(), 1u);  // ".." is refused outright
   write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out);
-  EXPECT_EQ(read_file(root_ / "Persons/A.md"), "again\n");
+  EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "again\n");
   ASSERT_EQ(late_out.written.size(), 2u);
   EXPECT_EQ(late_out.written[1], (WrittenNote{"@I1@", "A", "Persons/A.md"}));
 
@@ -124,7 +115,7 @@ TEST_F(NoteWritesTest, UnsafePathsAreRefused) {
 }
 
 TEST_F(NoteWritesTest, RemovalSortsResults) {
-  put_file(root_ / "Persons/D.md", "d");
+  corvane::testing::spit(root_ / "Persons/D.md", "d");
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
   remove_vault_note_file(session, "Persons/D.md", out);
@@ -137,17 +128,17 @@ TEST_F(NoteWritesTest, RemovalSortsResults) {
 
 TEST_F(NoteWritesTest, OutsideEditAfterLoadIsAConflict) {
   fs::path note = root_ / "Persons/F.md";
-  put_file(note, "as loaded\n");
+  corvane::testing::spit(note, "as loaded\n");
   LoadedNoteState loaded = LoadedNoteState::of_file(note);
 
   // Someone edits the note in another program after it was loaded.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  put_file(note, "edited outside, longer text\n");
+  corvane::testing::spit(note, "edited outside, longer text\n");
 
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
   write_note_guarded(session, "Persons/F.md", "@I5@", "Fay", text_renderer("ours\n"), out, loaded);
-  EXPECT_EQ(read_file(note), "edited outside, longer text\n");
+  EXPECT_EQ(corvane::testing::slurp(note), "edited outside, longer text\n");
   EXPECT_TRUE(out.written.empty());
   ASSERT_EQ(out.conflicts.size(), 1u);
   EXPECT_EQ(out.conflicts[0].rel_path, "Persons/F.md");
@@ -172,7 +163,7 @@ TEST_F(NoteWritesTest, OutsideEditAfterLoadIsAConflict) {
 
 TEST_F(NoteWritesTest, OwnEarlierWriteIsNotAConflict) {
   fs::path note = root_ / "Persons/G.md";
-  put_file(note, "as loaded\n");
+  corvane::testing::spit(note, "as loaded\n");
   LoadedNoteState loaded = LoadedNoteState::of_file(note);
   auto first = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
@@ -182,14 +173,14 @@ TEST_F(NoteWritesTest, OwnEarlierWriteIsNotAConflict) {
   write_note_guarded(second, "Persons/G.md", "@I6@", "G", text_renderer("second save\n"), out, loaded);
   EXPECT_TRUE(out.conflicts.empty());
   EXPECT_EQ(out.written.size(), 2u);
-  EXPECT_EQ(read_file(note), "second save\n");
+  EXPECT_EQ(corvane::testing::slurp(note), "second save\n");
 
   // A new note expected absent, created meanwhile by someone else.
-  put_file(root_ / "Persons/H.md", "someone else's\n");
+  corvane::testing::spit(root_ / "Persons/H.md", "someone else's\n");
   NoteWriteOutcome fresh;
   write_note_guarded(second, "Persons/H.md", "@I9@", "H", text_renderer("ours\n"), fresh, LoadedNoteState::absent());
   EXPECT_EQ(fresh.conflicts.size(), 1u);
-  EXPECT_EQ(read_file(root_ / "Persons/H.md"), "someone else's\n");
+  EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/H.md"), "someone else's\n");
 }
 
 TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
@@ -234,7 +225,7 @@ TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
       if (std::find(ns.begin(), ns.end(), n) != ns.end()) winner = t;  // sessions begun in t order
     }
     ASSERT_GE(winner, 0);
-    EXPECT_EQ(read_file(root_ / ("Persons/N" + std::to_string(n) + ".md")), body_of(winner)) << n;
+    EXPECT_EQ(corvane::testing::slurp(root_ / ("Persons/N" + std::to_string(n) + ".md")), body_of(winner)) << n;
   }
   std::size_t total = 0;
   for (const auto& out : outcomes) {
@@ -256,7 +247,7 @@ TEST_F(NoteWritesTest, PlaceNotes) {
   auto out = write_note_batch_places(session, place);
   ASSERT_EQ(out.written.size(), 1u);
   EXPECT_EQ(out.written[0].rel_path, "Places/L12.md");
-  std::string text = read_file(root_ / "Places/L12.md");
+  std::string text = corvane::testing::slurp(root_ / "Places/L12.md");
   EXPECT_EQ(text.find("source:"), std::string::npos);
   EXPECT_TRUE(text.ends_with("---\n\n# Kraków\n")) << text;
   EXPECT_NE(text.find("Cracow"), std::string::npos);

@@ -1,6 +1,8 @@
 #include "vault/migrate_notes.hpp"
 
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 #include <unistd.h>
 
 #include <fstream>
@@ -18,12 +20,6 @@ void put(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MigrateNotesTest : public ::testing::Test {
  protected:
@@ -46,7 +42,7 @@ TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
   p.name.full = "Jan";
   t.persons.emplace(p.id, p);
   ASSERT_TRUE(write_all_notes(t, vault_).has_value());
-  std::string current = read_file(vault_ / "Persons/I1.md");
+  std::string current = corvane::testing::slurp(vault_ / "Persons/I1.md");
 
   // An old copy of Jan's note elsewhere, a family note, and plain Markdown.
   put(vault_ / "Old/Jan.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Jan\n---\n");
@@ -60,7 +56,7 @@ TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
   EXPECT_EQ(report.skipped, std::vector<std::string>{"Families/F1.md"});
   EXPECT_FALSE(fs::exists(vault_ / "Old/Jan.md"));
   EXPECT_TRUE(fs::exists(vault_ / "readme.md"));
-  EXPECT_EQ(read_file(vault_ / "Persons/I1.md"), current);
+  EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I1.md"), current);
 
   MigrationReport again = migrate_vault_notes(vault_);
   EXPECT_TRUE(again.removed.empty());

@@ -1,6 +1,8 @@
 #include "vault/rewrite.hpp"
 
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,12 +18,6 @@ using namespace corvane;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 FamilyTree small_tree(const std::string& given) {
   FamilyTree t;
@@ -58,7 +54,7 @@ TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
   ASSERT_TRUE(write_all_notes(small_tree("Old"), vault_).has_value());
   fs::create_directories(vault_ / "Persons/Sub");
   fs::rename(vault_ / "Persons/I1.md", vault_ / "Persons/Sub/I1.md");
-  std::string research_before = read_file(vault_ / "Research/R1.md");
+  std::string research_before = corvane::testing::slurp(vault_ / "Research/R1.md");
   ASSERT_NE(research_before.find("[[I1"), std::string::npos) << research_before;
   {
     std::ofstream(vault_ / "plain.md") << "no front matter\n";
@@ -82,10 +78,10 @@ TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
     if (entry.path().filename() == "I1.md" && entry.path().parent_path().filename() == "Sub") found = true;
   EXPECT_TRUE(found);
   EXPECT_FALSE(fs::exists(vault_ / "Persons/Sub/I1.md"));
-  EXPECT_NE(read_file(vault_ / "Persons/I1.md").find("New"), std::string::npos);
+  EXPECT_NE(corvane::testing::slurp(vault_ / "Persons/I1.md").find("New"), std::string::npos);
   EXPECT_TRUE(fs::exists(vault_ / "plain.md"));
 
-  std::string research = read_file(vault_ / "Research/R1.md");
+  std::string research = corvane::testing::slurp(vault_ / "Research/R1.md");
   EXPECT_EQ(research.find("[["), std::string::npos) << research;
   EXPECT_NE(research.find("- Old"), std::string::npos) << research;
 }
@@ -100,8 +96,8 @@ TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
   RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge};
   ASSERT_TRUE(rewrite_vault(tree, std::nullopt, merge, [&](RewriteStage s) { stages.push_back(s); }).has_value());
   EXPECT_FALSE(fs::exists(vault_ / "Persons/Stray.md"));
-  EXPECT_NE(read_file(vault_ / "Research/R1.md").find("[[I1"), std::string::npos);
-  EXPECT_NE(read_file(vault_ / "Persons/I1.md").find("Merged"), std::string::npos);
+  EXPECT_NE(corvane::testing::slurp(vault_ / "Research/R1.md").find("[[I1"), std::string::npos);
+  EXPECT_NE(corvane::testing::slurp(vault_ / "Persons/I1.md").find("Merged"), std::string::npos);
 
   fs::path fresh = base_ / "fresh";
   fs::create_directories(fresh);
