@@ -34,13 +34,13 @@ const fs::path& vault_of(std::size_t persons) {
   if (it != vaults.end()) return it->second;
   fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", persons);
   if (!fs::exists(folder / "Persons")) {
-    bench::SyntheticVaultSpec spec;
-    spec.persons = persons;
-    spec.seed = 42;
-    spec.sources = persons / 100 + 10;
-    spec.places = persons / 50 + 20;
+    bench::SyntheticVaultShape shape;
+    shape.persons = persons;
+    shape.seed = 42;
+    shape.sources = persons / 100 + 10;
+    shape.places = persons / 50 + 20;
     fs::remove_all(folder);
-    std::string error = bench::write_synthetic_vault(folder, spec);
+    std::string error = bench::write_synthetic_vault(folder, shape);
     if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
   }
   return vaults.emplace(persons, folder).first->second;

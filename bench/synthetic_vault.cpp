@@ -40,7 +40,7 @@ constexpr std::array<const char*, 10> kTowns = {"Kraków", "Tarnów", "Bochnia",
                                                 "Nowy Sącz", "Gorlice", "Limanowa", "Brzesko", "Dębica"};
 
 struct Gen {
-  const SyntheticVaultSpec& spec;
+  const SyntheticVaultShape& shape;
   Rng rng;
   FamilyTree tree;
   std::size_t family_count = 0;
@@ -51,12 +51,12 @@ struct Gen {
     return i < kTowns.size() ? kTowns[i] : fmt::format("{} {}", kTowns[i % kTowns.size()], i / kTowns.size() + 1);
   }
   PlaceRef some_place() {
-    std::size_t i = rng.below(spec.places);
+    std::size_t i = rng.below(shape.places);
     return PlaceRef{PlaceId{place_id(i)}, place_name(i)};
   }
   SourceCitation some_citation() {
     SourceCitation c;
-    c.target = SourceId{fmt::format("S{}", rng.below(spec.sources) + 1)};
+    c.target = SourceId{fmt::format("S{}", rng.below(shape.sources) + 1)};
     c.page = fmt::format("{}", rng.below(400) + 1);
     if (rng.chance(30)) c.certainty = Certainty::Primary;
     return c;
@@ -120,7 +120,7 @@ struct Gen {
     tree.persons.at(wife).families_as_spouse.push_back(f.id);
     const std::string surname = *tree.persons.at(husband).name.surname;
     std::size_t children = 1 + rng.below(5);
-    for (std::size_t i = 0; i < children && tree.persons.size() < spec.persons; ++i) {
+    for (std::size_t i = 0; i < children && tree.persons.size() < shape.persons; ++i) {
       std::string child = add_person(rng.chance(50), surname, year + 1 + static_cast<int>(i) * 2);
       f.children.push_back(child);
       if (rng.chance(3)) f.child_kinds[child] = ChildKind::Adopted;
@@ -131,18 +131,18 @@ struct Gen {
   }
 
   void run() {
-    for (std::size_t i = 0; i < spec.sources; ++i) {
+    for (std::size_t i = 0; i < shape.sources; ++i) {
       Source s;
       s.id = fmt::format("@S{}@", i + 1);
-      s.title = fmt::format("Parish register of {} {}", place_name(i % spec.places), 1800 + i);
+      s.title = fmt::format("Parish register of {} {}", place_name(i % shape.places), 1800 + i);
       s.repository = "Diocesan archive";
       tree.sources.emplace(s.id, std::move(s));
     }
     std::vector<std::string> generation;
     int year = 1800;
-    while (tree.persons.size() < spec.persons) {
+    while (tree.persons.size() < shape.persons) {
       // Fresh founders whenever a generation has no couples left to form.
-      while (generation.size() < 2 && tree.persons.size() + 2 <= spec.persons) {
+      while (generation.size() < 2 && tree.persons.size() + 2 <= shape.persons) {
         generation.push_back(add_person(true, kSurnames[rng.below(kSurnames.size())], year - 25));
         generation.push_back(add_person(false, kSurnames[rng.below(kSurnames.size())], year - 23));
       }
@@ -154,7 +154,7 @@ struct Gen {
         generation.clear();
         continue;
       }
-      for (std::size_t i = 0; i < couples && tree.persons.size() < spec.persons; ++i)
+      for (std::size_t i = 0; i < couples && tree.persons.size() < shape.persons; ++i)
         add_family(men[i], women[i], year, next);
       generation = std::move(next);
       year += 25;
@@ -165,17 +165,17 @@ struct Gen {
 
 }  // namespace
 
-FamilyTree synthetic_family_tree(const SyntheticVaultSpec& spec) {
-  Gen g{spec, Rng(spec.seed), FamilyTree::new_empty()};
+FamilyTree synthetic_family_tree(const SyntheticVaultShape& shape) {
+  Gen g{shape, Rng(shape.seed), FamilyTree::new_empty()};
   g.run();
   return std::move(g.tree);
 }
 
-std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultSpec& spec) {
-  Gen g{spec, Rng(spec.seed), FamilyTree::new_empty()};
+std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultShape& shape) {
+  Gen g{shape, Rng(shape.seed), FamilyTree::new_empty()};
   g.run();
   if (auto written = write_all_notes(g.tree, folder); !written) return written.error().display();
-  for (std::size_t i = 0; i < spec.places; ++i) {
+  for (std::size_t i = 0; i < shape.places; ++i) {
     PlaceFrontmatterOut place;
     place.id = g.place_id(i);
     place.name = g.place_name(i);

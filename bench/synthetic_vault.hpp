@@ -9,7 +9,7 @@
 
 namespace corvane::bench {
 
-struct SyntheticVaultSpec {
+struct SyntheticVaultShape {
   std::size_t persons = 1000;
   std::uint64_t seed = 1;
   std::size_t sources = 50;
@@ -17,10 +17,10 @@ struct SyntheticVaultSpec {
 };
 
 // The tree the generator writes (families keyed "@F<n>@").
-FamilyTree synthetic_family_tree(const SyntheticVaultSpec& spec);
+FamilyTree synthetic_family_tree(const SyntheticVaultShape& shape);
 
 // Writes the tree's notes through the note writer, plus one place note per
 // place, into `folder` (created when missing). Returns an error text or "".
-std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultSpec& spec);
+std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultShape& shape);
 
 }  // namespace corvane::bench

@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "generate" && argc >= 4) {
-    bench::SyntheticVaultSpec spec;
-    spec.persons = number(argv[3], 1000);
-    spec.seed = argc > 4 ? number(argv[4], 1) : 1;
-    std::string error = bench::write_synthetic_vault(argv[2], spec);
+    bench::SyntheticVaultShape shape;
+    shape.persons = number(argv[3], 1000);
+    shape.seed = argc > 4 ? number(argv[4], 1) : 1;
+    std::string error = bench::write_synthetic_vault(argv[2], shape);
     if (!error.empty()) {
       fmt::print(stderr, "{}\n", error);
       return 1;

@@ -30,10 +30,10 @@ bool is_plain_file(const fs::path& p) {
 }  // namespace
 
 std::vector<std::string> vault_note_pathspecs() {
-  std::vector<std::string> specs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
+  std::vector<std::string> pathspecs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
   for (std::string_view folder : {"graph", "queries"})
-    specs.push_back(fmt::format(":(exclude,glob)**/{}/**", folder));
-  return specs;
+    pathspecs.push_back(fmt::format(":(exclude,glob)**/{}/**", folder));
+  return pathspecs;
 }
 
 const std::vector<std::string>& vault_settings_files() {
@@ -79,7 +79,7 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
     return false;
   }
   std::vector<std::string> add = {"add", "--"};
-  for (auto& spec : vault_note_pathspecs()) add.push_back(std::move(spec));
+  for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
   for (const auto& name : vault_settings_files()) {
     if (!is_plain_file(vault / name)) continue;
