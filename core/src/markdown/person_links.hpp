@@ -15,18 +15,9 @@ namespace corvane {
 using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
 using IdGroup = std::vector<std::string>;
 
-// A union entry whose spouse resolved (or that names none: `spouse` empty).
-struct ResolvedUnion {
-  std::string spouse;
-  std::optional<UnionKind> union_kind;
-  std::optional<UnionId> union_id;
-  std::vector<Event> events;
-  std::vector<SourceCitation> sources;
-  std::optional<std::string> notes;
-  std::vector<std::string> media;
-  CustomFields custom_fields;
-  bool operator==(const ResolvedUnion&) const = default;
-};
+// A union entry whose spouse resolved (or that names none: `spouse` empty):
+// the same record as the unresolved entry, with `spouse` now a person id.
+using ResolvedUnion = UnresolvedUnion;
 
 struct ResolvedLinks {
   std::vector<IdGroup> parents;
