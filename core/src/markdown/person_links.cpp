@@ -26,8 +26,7 @@ bool event_less(const Event& a, const Event& b) {
   return key(a) < key(b);
 }
 
-template <class U>
-bool union_less(const U& a, const U& b) {
+bool union_less(const UnresolvedUnion& a, const UnresolvedUnion& b) {
   if (a.spouse != b.spouse) return a.spouse < b.spouse;
   return a.union_id < b.union_id;  // absent first, then ascending
 }
@@ -47,7 +46,7 @@ void canonicalize_person_links(PersonLinks& links) {
     std::stable_sort(groups.begin(), groups.end());
   }
   for (auto& m : r.marriages) std::stable_sort(m.events.begin(), m.events.end(), event_less);
-  std::stable_sort(r.marriages.begin(), r.marriages.end(), union_less<ResolvedUnion>);
+  std::stable_sort(r.marriages.begin(), r.marriages.end(), union_less);
 
   for (auto& t : u.parent_unions) r.parent_unions.push_back(std::move(t));
   u.parent_unions.clear();
@@ -73,7 +72,7 @@ void canonicalize_person_links(PersonLinks& links) {
       return std::tie(a.resolved, a.links) < std::tie(b.resolved, b.links);
     });
   }
-  std::stable_sort(u.marriages.begin(), u.marriages.end(), union_less<UnresolvedUnion>);
+  std::stable_sort(u.marriages.begin(), u.marriages.end(), union_less);
 }
 
 std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids) {
