@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "logging.hpp"
@@ -52,6 +54,21 @@ TEST(VaultWalk, MissingFoldersAndLinks) {
   auto listed = list_markdown_files_checked(v);
   ASSERT_TRUE(listed);
   EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/far link.md"}));
+}
+
+TEST(VaultWalk, PipesAreNeverListedAndBrokenLinksAre) {
+  TempDir dir;
+  const fs::path& v = dir.path();
+  write_file(v / "Persons/I1.md", "x");
+  ASSERT_EQ(::mkfifo((v / "Persons/pipe.md").c_str(), 0600), 0);
+  fs::create_symlink(v / "Persons/gone.md", v / "Persons/broken.md");
+  fs::create_symlink(v / "Persons/pipe.md", v / "Persons/to pipe.md");
+  // A broken link is listed (reading it reports the problem); a pipe, even
+  // behind a link, could block the reader.
+  auto listed = list_markdown_files_checked(v);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/broken.md"}));
+  EXPECT_EQ(list_markdown_files(v), *listed);
 }
 
 TEST(VaultWalk, RelativeSlashPaths) {

@@ -74,16 +74,19 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
   while (it != end) {
     const fs::directory_entry& entry = *it;
     fs::path path = folder / entry.path().filename();
+    // The entry's type comes from the listing itself where the file system
+    // gives it; only links (and file systems that give no type) cost a stat.
     std::error_code sec;
-    fs::file_status own = entry.symlink_status(sec);
+    bool is_link = entry.is_symlink(sec);
     bool query_failed = static_cast<bool>(sec);
-    bool is_link = !query_failed && fs::is_symlink(own);
-    fs::file_status target = own;
-    if (is_link) {
-      target = fs::status(path, sec);
+    fs::file_type type = fs::file_type::none;
+    if (!query_failed) {
+      type = is_link ? fs::status(path, sec).type() : (entry.is_directory(sec) ? fs::file_type::directory
+                                                                                : fs::file_type::none);
+      if (!is_link && !sec && type == fs::file_type::none && entry.is_regular_file(sec)) type = fs::file_type::regular;
       query_failed = static_cast<bool>(sec);
     }
-    if (!query_failed && fs::is_directory(target)) {
+    if (!query_failed && type == fs::file_type::directory) {
       // Folder links are not followed: no cycles, and the walk stays inside
       // the tree it was given.
       std::string name = path_component_text(entry.path().filename());
@@ -94,7 +97,7 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
           collect_markdown_files(path, out, WalkMode::NestedLenient);
         }
       }
-    } else if (query_failed || fs::is_regular_file(target)) {
+    } else if (query_failed || type == fs::file_type::regular) {
       // Devices, pipes and sockets are never notes: reading one could block.
       if (walk_takes_file(entry.path().filename())) out.push_back(std::move(path));
     }
@@ -111,11 +114,18 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
 
 namespace {
 
-// Sorts by path order, splitting every path into components once.
-void sort_in_path_order(std::vector<fs::path>& paths) {
+// Sorts by path order, splitting every path into components once. Every
+// path starts with the walked folder's own text, which orders nothing: only
+// the components below it are compared.
+void sort_in_path_order(std::vector<fs::path>& paths, const fs::path& folder) {
+  const std::size_t skip = folder.native().size();
   std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
   keys.reserve(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) keys.emplace_back(components(paths[i].native()), i);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string_view below = std::string_view(paths[i].native()).substr(skip);
+    while (!below.empty() && (below.front() == '/' || below.front() == '\\')) below.remove_prefix(1);
+    keys.emplace_back(components(below), i);
+  }
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<fs::path> sorted;
   sorted.reserve(paths.size());
@@ -128,7 +138,7 @@ void sort_in_path_order(std::vector<fs::path>& paths) {
 std::vector<fs::path> list_markdown_files(const fs::path& folder) {
   std::vector<fs::path> out;
   collect_markdown_files(folder, out, WalkMode::TopLevelLenient);
-  sort_in_path_order(out);
+  sort_in_path_order(out, folder);
   return out;
 }
 
@@ -136,7 +146,7 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
   std::vector<fs::path> out;
   if (auto err = collect_markdown_files(folder, out, WalkMode::Strict))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
-  sort_in_path_order(out);
+  sort_in_path_order(out, folder);
   return out;
 }
 
