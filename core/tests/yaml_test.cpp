@@ -55,6 +55,71 @@ TEST(YamlReader, DocumentCountAndEmptyForms) {
   EXPECT_NE(err.message.find("line"), std::string::npos) << err.message;
 }
 
+// Everything a reader can see of a read: the tree with positions, styles
+// and tags, or the error.
+std::string dump(const Node* n) {
+  if (!n) return "~";
+  std::string out = fmt::format("{}@{}:{}<{}|{}>", static_cast<int>(n->kind), n->mark.line, n->mark.column, n->tag,
+                                static_cast<int>(n->style));
+  switch (n->kind) {
+    case Node::Kind::Scalar: out += "'" + n->text + "'"; break;
+    case Node::Kind::Alias: out += "*" + n->anchor + "=" + dump(n->target); break;
+    case Node::Kind::Sequence:
+      out += "[";
+      for (const Node* item : n->items) out += dump(item) + ",";
+      out += "]";
+      break;
+    case Node::Kind::Mapping:
+      out += "{";
+      for (const auto& [k, v] : n->entries) out += dump(k) + ":" + dump(v) + ",";
+      out += "}";
+      break;
+  }
+  return out;
+}
+
+std::string read_outcome(std::string_view text) {
+  Error err;
+  auto doc = parse_document(text, err);
+  if (!doc) return "error: " + err.display();
+  return fmt::format("{} events: {}", doc->event_count, dump(doc->root));
+}
+
+TEST(YamlReader, EachReadIsTheSameWhateverWasReadBefore) {
+  // The reader keeps its parser between reads: no read may leave anything
+  // behind for the next, whether it ended well or failed half-way.
+  std::string large = "items:\n";
+  for (int i = 0; i < 2000; ++i) large += fmt::format("- name: \"entry {}\"\n  note: 'x'\n", i);
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "[";
+  deep += "x";
+  for (int i = 0; i < 100; ++i) deep += "]";
+  const std::vector<std::string> texts = {
+      "type: person\ngiven: Anna\nborn: 1850\n",
+      "%TAG !e! tag:example.com,2000:\n---\na: !e!x 1\nb: !local y\n",
+      "a: [1, 2\n",
+      "a: &x {b: c}\nd: *x\ne: *nowhere\n",
+      "a: 1\n---\nb: 2\n",
+      "\"unclosed: 1\n",
+      "key: |\n  literal\n  text\nfolded: >\n  one\n  two\n",
+      "",
+      large,
+      deep,
+      "a:\n  - b\n  -\n    c: d\n  - [e, {f: g}]\n",
+  };
+  std::vector<std::string> first;
+  for (const auto& t : texts) first.push_back(read_outcome(t));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      read_outcome(texts[j]);
+      EXPECT_EQ(read_outcome(texts[i]), first[i]) << "text " << i << " read after text " << j;
+    }
+  }
+  EXPECT_EQ(first[2].rfind("error: ", 0), 0u);
+  EXPECT_NE(first[1].find("tag:example.com,2000:x"), std::string::npos) << first[1];
+  EXPECT_NE(first[8].find("entry 1999"), std::string::npos);
+}
+
 TEST(YamlWalker, AliasBombHitsRepetitionLimit) {
   std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
   char prev = 'a';

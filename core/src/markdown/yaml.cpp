@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -79,12 +80,92 @@ std::string Error::display() const {
   return out;
 }
 
+namespace {
+
+// One libyaml parser per thread, kept between documents: starting a parser
+// allocates some 64 KiB of buffers, which cost more than reading a small
+// note's front matter. After a read that reached the end of its stream the
+// parser is set back to the state yaml_parser_initialize leaves, its buffers
+// and stacks kept; after any other read it is deleted and made anew.
+class ParserSlot {
+ public:
+  ParserSlot() = default;
+  ParserSlot(const ParserSlot&) = delete;
+  ParserSlot& operator=(const ParserSlot&) = delete;
+  ~ParserSlot() {
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+
+  yaml_parser_t* take() {
+    if (ready_) {
+      ready_ = false;
+      return &parser_;
+    }
+    if (!yaml_parser_initialize(&parser_)) return nullptr;
+    return &parser_;
+  }
+
+  // Gives the parser back; `finished` when it read its stream to the end.
+  void give_back(bool finished) {
+    if (!finished) {
+      yaml_parser_delete(&parser_);
+      return;
+    }
+    rewind();
+    ready_ = true;
+  }
+
+ private:
+  void rewind() {
+    yaml_parser_t& p = parser_;
+    while (p.tokens.head != p.tokens.tail) yaml_token_delete(p.tokens.head++);
+    while (p.tag_directives.top != p.tag_directives.start) {
+      --p.tag_directives.top;
+      std::free(p.tag_directives.top->handle);
+      std::free(p.tag_directives.top->prefix);
+    }
+    auto raw = p.raw_buffer;
+    auto buffer = p.buffer;
+    auto tokens = p.tokens;
+    auto indents = p.indents;
+    auto simple_keys = p.simple_keys;
+    auto states = p.states;
+    auto marks = p.marks;
+    auto tag_directives = p.tag_directives;
+    std::memset(&p, 0, sizeof p);
+    p.raw_buffer.start = p.raw_buffer.pointer = p.raw_buffer.last = raw.start;
+    p.raw_buffer.end = raw.end;
+    p.buffer.start = p.buffer.pointer = p.buffer.last = buffer.start;
+    p.buffer.end = buffer.end;
+    p.tokens.start = p.tokens.head = p.tokens.tail = tokens.start;
+    p.tokens.end = tokens.end;
+    p.indents.start = p.indents.top = indents.start;
+    p.indents.end = indents.end;
+    p.simple_keys.start = p.simple_keys.top = simple_keys.start;
+    p.simple_keys.end = simple_keys.end;
+    p.states.start = p.states.top = states.start;
+    p.states.end = states.end;
+    p.marks.start = p.marks.top = marks.start;
+    p.marks.end = marks.end;
+    p.tag_directives.start = p.tag_directives.top = tag_directives.start;
+    p.tag_directives.end = tag_directives.end;
+  }
+
+  yaml_parser_t parser_{};
+  bool ready_ = false;
+};
+
+}  // namespace
+
 std::optional<Document> parse_document(std::string_view text, Error& error) {
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) {
+  thread_local ParserSlot slot;
+  yaml_parser_t* parser_ptr = slot.take();
+  if (!parser_ptr) {
     error = Error{"cannot start the YAML reader", {}, std::nullopt};
     return std::nullopt;
   }
+  yaml_parser_t& parser = *parser_ptr;
+  bool finished = false;
   yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
@@ -192,6 +273,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
       }
       case YAML_STREAM_END_EVENT:
         done = true;
+        finished = true;
         break;
       default:
         break;
@@ -199,7 +281,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
     yaml_event_delete(&event);
     if (done) break;
   }
-  yaml_parser_delete(&parser);
+  slot.give_back(finished && !failed);
   if (failed) return std::nullopt;
   return doc;
 }
