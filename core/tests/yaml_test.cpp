@@ -62,8 +62,8 @@ std::string dump(const Node* n) {
   std::string out = fmt::format("{}@{}:{}<{}|{}>", static_cast<int>(n->kind), n->mark.line, n->mark.column, n->tag,
                                 static_cast<int>(n->style));
   switch (n->kind) {
-    case Node::Kind::Scalar: out += "'" + n->text + "'"; break;
-    case Node::Kind::Alias: out += "*" + n->anchor + "=" + dump(n->target); break;
+    case Node::Kind::Scalar: out += fmt::format("'{}'", n->text); break;
+    case Node::Kind::Alias: out += fmt::format("*{}={}", n->anchor, dump(n->target)); break;
     case Node::Kind::Sequence:
       out += "[";
       for (const Node* item : n->items) out += dump(item) + ",";

@@ -42,7 +42,7 @@ CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initiali
     if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
     YamlValue value;
     if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
-    out.insert_or_assign(key->text, std::move(value));
+    out.insert_or_assign(std::string(key->text), std::move(value));
   }
   return out;
 }

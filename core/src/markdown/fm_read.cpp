@@ -231,7 +231,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
     }
     // The tagged value carries the node read without its tag.
     Node untagged = *n;
-    untagged.tag.clear();
+    untagged.tag = {};
     if (!read_value(w, &untagged, out, error, deferred, keep_tags)) return false;
     out.tag = n->tag;
     return true;
@@ -251,9 +251,9 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
         out = YamlValue::floating(*yaml::parse_float(n->text));
       } else if (plain && yaml::parse_uint(n->text)) {
         // Beyond 64-bit signed: keep the digits as written.
-        out = YamlValue::string(n->text, false);
+        out = YamlValue::string(std::string(n->text), false);
       } else {
-        out = YamlValue::string(n->text, !plain);
+        out = YamlValue::string(std::string(n->text), !plain);
       }
       return true;
     }

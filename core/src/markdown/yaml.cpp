@@ -157,6 +157,54 @@ class ParserSlot {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kChunkBytes = 16 * 1024;
+
+// The thread's spare chunk of the standard size, freed when the thread ends.
+struct SpareChunk {
+  void* chunk = nullptr;
+  ~SpareChunk() { std::free(chunk); }
+};
+thread_local SpareChunk spare_chunk;
+
+}  // namespace
+
+NodeArena::~NodeArena() {
+  while (head_) {
+    Chunk* next = head_->next;
+    if (head_->capacity + kHeader == kChunkBytes && !spare_chunk.chunk)
+      spare_chunk.chunk = head_;
+    else
+      std::free(head_);
+    head_ = next;
+  }
+}
+
+void* NodeArena::allocate_slow(std::size_t bytes, std::size_t align) {
+  std::size_t need = kHeader + bytes + align;
+  void* memory = nullptr;
+  if (need <= kChunkBytes) {
+    need = kChunkBytes;
+    memory = std::exchange(spare_chunk.chunk, nullptr);
+  }
+  if (!memory) memory = std::malloc(need);
+  if (!memory) throw std::bad_alloc();
+  Chunk* chunk = static_cast<Chunk*>(memory);
+  chunk->next = head_;
+  chunk->capacity = need - kHeader;
+  head_ = chunk;
+  used_ = 0;
+  return allocate(bytes, align);
+}
+
+std::string_view NodeArena::copy_text(const char* data, std::size_t size) {
+  if (size == 0) return {};
+  char* out = static_cast<char*>(allocate(size, 1));
+  std::memcpy(out, data, size);
+  return {out, size};
+}
+
 std::optional<Document> parse_document(std::string_view text, Error& error) {
   thread_local ParserSlot slot;
   yaml_parser_t* parser_ptr = slot.take();
@@ -170,11 +218,13 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
   yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
   Document doc;
-  std::vector<Frame> stack;
+  NodeArena& arena = *doc.arena;
+  thread_local std::vector<Frame> stack;
   // Children of the open containers, innermost last; each container takes
-  // its own at its end event, so its list is allocated once at its size.
-  std::vector<NodePtr> scratch;
-  scratch.reserve(64);
+  // its own at its end event, so its list is made once at its size.
+  thread_local std::vector<NodePtr> scratch;
+  stack.clear();
+  scratch.clear();
   std::map<std::string, NodePtr, std::less<>> anchors;
   int documents = 0;
   bool failed = false;
@@ -190,16 +240,22 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
     std::size_t count = scratch.size() - frame.first;
     const NodePtr* children = scratch.data() + frame.first;
     if (node->kind == Node::Kind::Sequence) {
-      node->items.assign(children, children + count);
+      node->items = arena.copy_array(children, count);
     } else {
       // A mapping's children alternate key, value (the parser never ends a
       // mapping between a key and its value).
-      node->entries.reserve(count / 2);
-      for (std::size_t i = 0; i + 1 < count; i += 2) node->entries.emplace_back(children[i], children[i + 1]);
+      std::size_t pairs = count / 2;
+      auto* entries = arena.make_array<std::pair<NodePtr, NodePtr>>(pairs);
+      for (std::size_t i = 0; i < pairs; ++i) entries[i] = {children[2 * i], children[2 * i + 1]};
+      node->entries = {entries, pairs};
     }
     scratch.resize(frame.first);
   };
-  auto new_node = [&]() -> Node* { return &doc.arena->emplace_back(); };
+  auto new_node = [&]() -> Node* { return &arena.emplace_back(); };
+  auto copy_c_text = [&](const yaml_char_t* t) {
+    const char* c = reinterpret_cast<const char*>(t);
+    return arena.copy_text(c, std::strlen(c));
+  };
 
   while (!failed) {
     yaml_event_t event;
@@ -223,8 +279,8 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->kind = Node::Kind::Scalar;
         node->mark = mark_of(event.start_mark);
         node->style = style_of(event.data.scalar.style);
-        node->text.assign(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
-        if (event.data.scalar.tag) node->tag = reinterpret_cast<const char*>(event.data.scalar.tag);
+        node->text = arena.copy_text(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+        if (event.data.scalar.tag) node->tag = copy_c_text(event.data.scalar.tag);
         if (event.data.scalar.anchor) anchors[reinterpret_cast<const char*>(event.data.scalar.anchor)] = node;
         attach(node);
         break;
@@ -242,7 +298,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->mark = mark_of(event.start_mark);
         const yaml_char_t* tag = seq ? event.data.sequence_start.tag : event.data.mapping_start.tag;
         const yaml_char_t* anchor = seq ? event.data.sequence_start.anchor : event.data.mapping_start.anchor;
-        if (tag) node->tag = reinterpret_cast<const char*>(tag);
+        if (tag) node->tag = copy_c_text(tag);
         if (anchor) anchors[reinterpret_cast<const char*>(anchor)] = node;
         attach(node);
         stack.push_back(Frame{node, scratch.size()});
@@ -267,7 +323,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->kind = Node::Kind::Alias;
         node->mark = mark_of(event.start_mark);
         node->target = it->second;
-        node->anchor = name;
+        node->anchor = arena.copy_text(name.data(), name.size());
         attach(node);
         break;
       }
