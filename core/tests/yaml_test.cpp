@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "markdown/fm_read.hpp"
 #include "markdown/yaml.hpp"
 
 namespace {
@@ -331,6 +332,40 @@ TEST(YamlScalars, CoreSchemaResolution) {
   EXPECT_FALSE(parse_float("."));
   EXPECT_FALSE(plain_reads_as_non_text("yes"));
   EXPECT_TRUE(plain_reads_as_non_text("-007"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FmScalarText, TextsTakenAsWrittenAgreeWithTheGenericReading) {
+  // scalar_text takes a scalar that reads as a text straight from the node;
+  // every scalar must give what reading it as a generic value gives.
+  const std::vector<std::string> values = {
+      "Anna", "'1850'", "1850", "-12", "true", "True", "'true'", "~", "null", "''", "\"x y\"", "!!str 12",
+      "!!int 12", "!!int 0x1F", "0x1F", "0o17", "1e3", "1.50", ".inf", "-.inf", ".nan", "007", "-007",
+      "18446744073709551615", "18446744073709551616", "-x", "+", ".", "nothing", "Null", "!!bool true",
+      "!!float 2", "!!null ''", "!local x", "|\n  block\n", ">\n  folded\n", "  spaced  ", "'  quoted  '",
+      "Łódź", "tRue", "0", "+1", "1_000"};
+  for (const auto& v : values) {
+    std::string doc_text = "k: " + v + "\n";
+    corvane::fm::Error err;
+    auto doc = corvane::fm::open(doc_text, err);
+    ASSERT_TRUE(doc) << v << ": " << err.display();
+    const Node* value = doc->root()->entries[0].second;
+    std::optional<std::string> expected;
+    corvane::YamlValue generic;
+    corvane::fm::Error ignored;
+    if (value->tag.empty() || value->tag[0] != '!') {
+      if (corvane::fm::read_value(*doc->walker, value, generic, ignored)) {
+        if (const auto* s = generic.as_string()) expected = *s;
+        else if (const auto* b = generic.as_bool()) expected = *b ? "true" : "false";
+        else if (const auto* i = generic.as_int()) expected = fmt::format("{}", *i);
+        else if (const auto* f = generic.as_float()) expected = format_float64(*f);
+      }
+    }
+    EXPECT_EQ(corvane::fm::scalar_text(*doc->walker, value, ignored), expected) << v;
+  }
 }
 
 }  // namespace

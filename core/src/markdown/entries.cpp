@@ -30,6 +30,7 @@ std::optional<std::string> entry_text_field(fm::Walker& w, const Node* map, std:
   if (!t) return std::nullopt;
   std::string_view trimmed = text::trim(*t);
   if (trimmed.empty()) return std::nullopt;
+  if (trimmed.size() == t->size()) return t;
   return std::string(trimmed);
 }
 

@@ -348,6 +348,10 @@ bool check_value(Walker& w, const Node* node, Error& error) {
 std::optional<std::string> scalar_text(Walker& w, const Node* node, Error& error) {
   const Node* n = w.resolve(node, error);
   if (!n || n->kind != Node::Kind::Scalar || is_local_tag(n)) return std::nullopt;
+  // An untagged scalar that reads as a text is its own text; every other
+  // scalar is read as a generic value first.
+  if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text)))
+    return std::string(n->text);
   YamlValue v;
   if (!read_value(w, n, v, error)) return std::nullopt;
   if (const auto* s = v.as_string()) return *s;
