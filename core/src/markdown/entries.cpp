@@ -16,7 +16,7 @@ const Node* mapping_value(fm::Walker& w, const Node* map, std::string_view key) 
   for (const auto& [k, v] : map->entries) {
     const Node* key_node = w.resolve(k, ignored);
     // Only a plain text key matches; a tagged key does not.
-    if (key_node && fm::is_text_key(key_node) && key_node->tag.empty() && key_node->text == key) return v;
+    if (key_node && key_node->text == key && key_node->tag.empty() && fm::is_text_key(key_node)) return v;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "markdown/fm_read.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -40,17 +41,19 @@ class KeySet {
  public:
   // True when `key` was not there before.
   bool insert(std::string_view key) {
-    if (set_.empty() && small_.size() < 16) {
-      if (std::find(small_.begin(), small_.end(), key) != small_.end()) return false;
-      small_.push_back(key);
+    if (set_.empty() && count_ < kSmall) {
+      if (std::find(small_.begin(), small_.begin() + count_, key) != small_.begin() + count_) return false;
+      small_[count_++] = key;
       return true;
     }
-    if (set_.empty()) set_.insert(small_.begin(), small_.end());
+    if (set_.empty()) set_.insert(small_.begin(), small_.begin() + count_);
     return set_.insert(key).second;
   }
 
  private:
-  std::vector<std::string_view> small_;
+  static constexpr std::size_t kSmall = 16;
+  std::array<std::string_view, kSmall> small_;  // in place: most mappings are small
+  std::size_t count_ = 0;
   std::unordered_set<std::string_view> set_;
 };
 
@@ -432,12 +435,16 @@ Error duplicate_field(Walker& w, const Node* at, std::string_view field) {
 
 bool SeenFields::mark(std::string_view field) {
   if (seen(field)) return false;
-  seen_.emplace_back(field);
+  if (count_ < small_.size())
+    small_[count_++] = field;
+  else
+    more_.emplace_back(field);
   return true;
 }
 
 bool SeenFields::seen(std::string_view field) const {
-  return std::find(seen_.begin(), seen_.end(), field) != seen_.end();
+  return std::find(small_.begin(), small_.begin() + count_, field) != small_.begin() + count_ ||
+         std::find(more_.begin(), more_.end(), field) != more_.end();
 }
 
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {

@@ -455,7 +455,7 @@ bool plain_reads_as_non_text(std::string_view s) {
 
 // --- Walker ------------------------------------------------------------------------
 
-Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) {}
+Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) { path_.reserve(8); }
 
 const Node* Walker::resolve(const Node* node, Error& error) {
   while (node && node->kind == Node::Kind::Alias) {
