@@ -161,7 +161,9 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     return out;
   }
   // Every byte is written by read() below, or cut off when the file shrank.
-  out.text.resize_and_overwrite(static_cast<std::size_t>(out.size), [](char*, std::size_t n) { return n; });
+  // One byte more than the file holds: the read that finds the end goes
+  // there, so a file that has not grown is read without a second buffer.
+  out.text.resize_and_overwrite(static_cast<std::size_t>(out.size) + 1, [](char*, std::size_t n) { return n; });
   std::size_t done = 0;
   while (true) {
     if (done == out.text.size()) {
