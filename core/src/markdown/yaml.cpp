@@ -457,7 +457,7 @@ bool plain_reads_as_non_text(std::string_view s) {
 
 Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) { path_.reserve(8); }
 
-const Node* Walker::resolve(const Node* node, Error& error) {
+const Node* Walker::resolve_alias(const Node* node, Error& error) {
   while (node && node->kind == Node::Kind::Alias) {
     if (++jumps_ > allowance_) {
       error = error_at(node, "repetition limit exceeded");

@@ -142,7 +142,10 @@ class Walker {
 
   // Follows aliases. Fails with "repetition limit exceeded" once expansions
   // pass 100 times the document's event count.
-  const Node* resolve(const Node* node, Error& error);
+  const Node* resolve(const Node* node, Error& error) {
+    if (!node || node->kind != Node::Kind::Alias) return node;
+    return resolve_alias(node, error);
+  }
 
   // Depth bookkeeping around entering a mapping or sequence; enter() fails
   // with "recursion limit exceeded" past the limit.
@@ -168,6 +171,8 @@ class Walker {
   static std::string describe(const Node* node);
 
  private:
+  const Node* resolve_alias(const Node* node, Error& error);
+
   std::size_t allowance_;
   std::size_t jumps_ = 0;
   std::size_t depth_ = 0;
