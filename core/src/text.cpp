@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace corvane::text {
@@ -62,7 +65,11 @@ std::string from_icu(const icu::UnicodeString& u) {
 
 }  // namespace
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool is_white_space(char32_t c) {
+  // ASCII white space is TAB..CR and SPACE; ICU only for the rest.
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 bool is_numeric(char32_t c) {
   auto t = u_charType(static_cast<UChar32>(c));
@@ -174,6 +181,12 @@ std::string_view skip_chars(std::string_view s, std::size_t n) { return s.substr
 std::string_view trim_start(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (!is_white_space(b)) break;
+      ++i;
+      continue;
+    }
     std::size_t p = i;
     if (!is_white_space(next_char(s, p))) break;
     i = p;
@@ -184,6 +197,12 @@ std::string_view trim_start(std::string_view s) {
 std::string_view trim_end(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
+    auto b = static_cast<unsigned char>(s[end - 1]);
+    if (b < 0x80) {
+      if (!is_white_space(b)) break;
+      --end;
+      continue;
+    }
     std::size_t p = end;
     if (!is_white_space(prev_char(s, p))) break;
     end = p;
@@ -282,6 +301,18 @@ std::string Utf8Error::message() const {
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII, eight bytes at a time.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     Step st = step_at(bytes, i);
     if (st.len == 0) return Utf8Error{i, st.incomplete ? std::nullopt : st.error_len};
     i += st.len;

@@ -120,3 +120,23 @@ TEST(ParallelParse, ErrorLinesSaturateAtTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadNoteFile, GivesEveryByteWhateverTheSize) {
+  // Sizes around the read buffer's spare byte and the growth step.
+  TempDir dir;
+  for (std::size_t size : {0u, 1u, 2u, 600u, 4095u, 4096u, 4097u, 8193u, 100000u}) {
+    std::string content;
+    for (std::size_t i = 0; i < size; ++i) content.push_back(static_cast<char>('a' + i % 26));
+    fs::path p = dir.path() / fmt::format("f{}.md", size);
+    write_file(p, content);
+    auto file = read_note_file(p);
+    ASSERT_TRUE(file) << size;
+    EXPECT_FALSE(file->too_large) << size;
+    EXPECT_EQ(file->size, size);
+    EXPECT_EQ(file->text, content) << size;
+  }
+}
+
+}  // namespace

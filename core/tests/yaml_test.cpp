@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "markdown/fm_read.hpp"
 #include "markdown/yaml.hpp"
 
 namespace {
@@ -53,6 +54,71 @@ TEST(YamlReader, DocumentCountAndEmptyForms) {
   doc = parse("a: [1, 2\n", err);
   ASSERT_FALSE(doc);
   EXPECT_NE(err.message.find("line"), std::string::npos) << err.message;
+}
+
+// Everything a reader can see of a read: the tree with positions, styles
+// and tags, or the error.
+std::string dump(const Node* n) {
+  if (!n) return "~";
+  std::string out = fmt::format("{}@{}:{}<{}|{}>", static_cast<int>(n->kind), n->mark.line, n->mark.column, n->tag,
+                                static_cast<int>(n->style));
+  switch (n->kind) {
+    case Node::Kind::Scalar: out += fmt::format("'{}'", n->text); break;
+    case Node::Kind::Alias: out += fmt::format("*{}={}", n->anchor, dump(n->target)); break;
+    case Node::Kind::Sequence:
+      out += "[";
+      for (const Node* item : n->items) out += dump(item) + ",";
+      out += "]";
+      break;
+    case Node::Kind::Mapping:
+      out += "{";
+      for (const auto& [k, v] : n->entries) out += dump(k) + ":" + dump(v) + ",";
+      out += "}";
+      break;
+  }
+  return out;
+}
+
+std::string read_outcome(std::string_view text) {
+  Error err;
+  auto doc = parse_document(text, err);
+  if (!doc) return "error: " + err.display();
+  return fmt::format("{} events: {}", doc->event_count, dump(doc->root));
+}
+
+TEST(YamlReader, EachReadIsTheSameWhateverWasReadBefore) {
+  // The reader keeps its parser between reads: no read may leave anything
+  // behind for the next, whether it ended well or failed half-way.
+  std::string large = "items:\n";
+  for (int i = 0; i < 2000; ++i) large += fmt::format("- name: \"entry {}\"\n  note: 'x'\n", i);
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "[";
+  deep += "x";
+  for (int i = 0; i < 100; ++i) deep += "]";
+  const std::vector<std::string> texts = {
+      "type: person\ngiven: Anna\nborn: 1850\n",
+      "%TAG !e! tag:example.com,2000:\n---\na: !e!x 1\nb: !local y\n",
+      "a: [1, 2\n",
+      "a: &x {b: c}\nd: *x\ne: *nowhere\n",
+      "a: 1\n---\nb: 2\n",
+      "\"unclosed: 1\n",
+      "key: |\n  literal\n  text\nfolded: >\n  one\n  two\n",
+      "",
+      large,
+      deep,
+      "a:\n  - b\n  -\n    c: d\n  - [e, {f: g}]\n",
+  };
+  std::vector<std::string> first;
+  for (const auto& t : texts) first.push_back(read_outcome(t));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      read_outcome(texts[j]);
+      EXPECT_EQ(read_outcome(texts[i]), first[i]) << "text " << i << " read after text " << j;
+    }
+  }
+  EXPECT_EQ(first[2].rfind("error: ", 0), 0u);
+  EXPECT_NE(first[1].find("tag:example.com,2000:x"), std::string::npos) << first[1];
+  EXPECT_NE(first[8].find("entry 1999"), std::string::npos);
 }
 
 TEST(YamlWalker, AliasBombHitsRepetitionLimit) {
@@ -266,6 +332,40 @@ TEST(YamlScalars, CoreSchemaResolution) {
   EXPECT_FALSE(parse_float("."));
   EXPECT_FALSE(plain_reads_as_non_text("yes"));
   EXPECT_TRUE(plain_reads_as_non_text("-007"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FmScalarText, TextsTakenAsWrittenAgreeWithTheGenericReading) {
+  // scalar_text takes a scalar that reads as a text straight from the node;
+  // every scalar must give what reading it as a generic value gives.
+  const std::vector<std::string> values = {
+      "Anna", "'1850'", "1850", "-12", "true", "True", "'true'", "~", "null", "''", "\"x y\"", "!!str 12",
+      "!!int 12", "!!int 0x1F", "0x1F", "0o17", "1e3", "1.50", ".inf", "-.inf", ".nan", "007", "-007",
+      "18446744073709551615", "18446744073709551616", "-x", "+", ".", "nothing", "Null", "!!bool true",
+      "!!float 2", "!!null ''", "!local x", "|\n  block\n", ">\n  folded\n", "  spaced  ", "'  quoted  '",
+      "Łódź", "tRue", "0", "+1", "1_000"};
+  for (const auto& v : values) {
+    std::string doc_text = "k: " + v + "\n";
+    corvane::fm::Error err;
+    auto doc = corvane::fm::open(doc_text, err);
+    ASSERT_TRUE(doc) << v << ": " << err.display();
+    const Node* value = doc->root()->entries[0].second;
+    std::optional<std::string> expected;
+    corvane::YamlValue generic;
+    corvane::fm::Error ignored;
+    if (value->tag.empty() || value->tag[0] != '!') {
+      if (corvane::fm::read_value(*doc->walker, value, generic, ignored)) {
+        if (const auto* s = generic.as_string()) expected = *s;
+        else if (const auto* b = generic.as_bool()) expected = *b ? "true" : "false";
+        else if (const auto* i = generic.as_int()) expected = fmt::format("{}", *i);
+        else if (const auto* f = generic.as_float()) expected = format_float64(*f);
+      }
+    }
+    EXPECT_EQ(corvane::fm::scalar_text(*doc->walker, value, ignored), expected) << v;
+  }
 }
 
 }  // namespace

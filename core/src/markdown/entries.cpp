@@ -16,7 +16,7 @@ const Node* mapping_value(fm::Walker& w, const Node* map, std::string_view key) 
   for (const auto& [k, v] : map->entries) {
     const Node* key_node = w.resolve(k, ignored);
     // Only a plain text key matches; a tagged key does not.
-    if (key_node && fm::is_text_key(key_node) && key_node->tag.empty() && key_node->text == key) return v;
+    if (key_node && key_node->text == key && key_node->tag.empty() && fm::is_text_key(key_node)) return v;
   }
   return nullptr;
 }
@@ -30,6 +30,7 @@ std::optional<std::string> entry_text_field(fm::Walker& w, const Node* map, std:
   if (!t) return std::nullopt;
   std::string_view trimmed = text::trim(*t);
   if (trimmed.empty()) return std::nullopt;
+  if (trimmed.size() == t->size()) return t;
   return std::string(trimmed);
 }
 
@@ -42,7 +43,7 @@ CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initiali
     if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
     YamlValue value;
     if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
-    out.insert_or_assign(key->text, std::move(value));
+    out.insert_or_assign(std::string(key->text), std::move(value));
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "markdown/fm_read.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -40,17 +41,19 @@ class KeySet {
  public:
   // True when `key` was not there before.
   bool insert(std::string_view key) {
-    if (set_.empty() && small_.size() < 16) {
-      if (std::find(small_.begin(), small_.end(), key) != small_.end()) return false;
-      small_.push_back(key);
+    if (set_.empty() && count_ < kSmall) {
+      if (std::find(small_.begin(), small_.begin() + count_, key) != small_.begin() + count_) return false;
+      small_[count_++] = key;
       return true;
     }
-    if (set_.empty()) set_.insert(small_.begin(), small_.end());
+    if (set_.empty()) set_.insert(small_.begin(), small_.begin() + count_);
     return set_.insert(key).second;
   }
 
  private:
-  std::vector<std::string_view> small_;
+  static constexpr std::size_t kSmall = 16;
+  std::array<std::string_view, kSmall> small_;  // in place: most mappings are small
+  std::size_t count_ = 0;
   std::unordered_set<std::string_view> set_;
 };
 
@@ -231,7 +234,7 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
     }
     // The tagged value carries the node read without its tag.
     Node untagged = *n;
-    untagged.tag.clear();
+    untagged.tag = {};
     if (!read_value(w, &untagged, out, error, deferred, keep_tags)) return false;
     out.tag = n->tag;
     return true;
@@ -251,9 +254,9 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
         out = YamlValue::floating(*yaml::parse_float(n->text));
       } else if (plain && yaml::parse_uint(n->text)) {
         // Beyond 64-bit signed: keep the digits as written.
-        out = YamlValue::string(n->text, false);
+        out = YamlValue::string(std::string(n->text), false);
       } else {
-        out = YamlValue::string(n->text, !plain);
+        out = YamlValue::string(std::string(n->text), !plain);
       }
       return true;
     }
@@ -348,6 +351,10 @@ bool check_value(Walker& w, const Node* node, Error& error) {
 std::optional<std::string> scalar_text(Walker& w, const Node* node, Error& error) {
   const Node* n = w.resolve(node, error);
   if (!n || n->kind != Node::Kind::Scalar || is_local_tag(n)) return std::nullopt;
+  // An untagged scalar that reads as a text is its own text; every other
+  // scalar is read as a generic value first.
+  if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text)))
+    return std::string(n->text);
   YamlValue v;
   if (!read_value(w, n, v, error)) return std::nullopt;
   if (const auto* s = v.as_string()) return *s;
@@ -428,12 +435,16 @@ Error duplicate_field(Walker& w, const Node* at, std::string_view field) {
 
 bool SeenFields::mark(std::string_view field) {
   if (seen(field)) return false;
-  seen_.emplace_back(field);
+  if (count_ < small_.size())
+    small_[count_++] = field;
+  else
+    more_.emplace_back(field);
   return true;
 }
 
 bool SeenFields::seen(std::string_view field) const {
-  return std::find(seen_.begin(), seen_.end(), field) != seen_.end();
+  return std::find(small_.begin(), small_.begin() + count_, field) != small_.begin() + count_ ||
+         std::find(more_.begin(), more_.end(), field) != more_.end();
 }
 
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {

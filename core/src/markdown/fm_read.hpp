@@ -3,6 +3,7 @@
 // reader (person, place, source, research notes and their list entries)
 // uses. Values are read from the positioned node tree of markdown/yaml.hpp;
 // errors carry the key path and position.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -125,7 +126,11 @@ class SeenFields {
   bool seen(std::string_view field) const;
 
  private:
-  std::vector<std::string_view> seen_;  // field names outlive the record's reading
+  // Field names outlive the record's reading; the first ones are kept in
+  // place, as most records have few fields.
+  std::array<std::string_view, 24> small_;
+  std::size_t count_ = 0;
+  std::vector<std::string_view> more_;
 };
 
 // Keys no field reads: their values in document order, turned into the

@@ -160,13 +160,16 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     out.too_large = true;
     return out;
   }
-  out.text.resize(static_cast<std::size_t>(out.size));
+  // Every byte is written by read() below, or cut off when the file shrank.
+  // One byte more than the file holds: the read that finds the end goes
+  // there, so a file that has not grown is read without a second buffer.
+  out.text.resize_and_overwrite(static_cast<std::size_t>(out.size) + 1, [](char*, std::size_t n) { return n; });
   std::size_t done = 0;
   while (true) {
     if (done == out.text.size()) {
       // The file may have grown since fstat: read on, within the limit.
       if (out.text.size() > kMaxNoteBytes) break;
-      out.text.resize(out.text.size() + 4096);
+      out.text.resize_and_overwrite(out.text.size() + 4096, [](char*, std::size_t n) { return n; });
     }
     ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
     if (n < 0 && errno == EINTR) continue;

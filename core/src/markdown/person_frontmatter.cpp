@@ -21,6 +21,37 @@ constexpr std::array<std::string_view, 53> kMainKeys = {
     "research", "no_descendants", "tags", "media", "photo_tags", "events", "facts", "sources", "born_sources",
     "died_sources", "born_no_evidence", "died_no_evidence", "born_highlight", "died_highlight"};
 
+// The fields in the order of kMainKeys: the key loop picks a field by its
+// index instead of comparing texts.
+enum PersonKey : std::size_t {
+  kGedcomId, kAliases, kGiven, kSurname, kMaidenName, kMarriedName, kNickname, kNamePrefix, kNameSuffix,
+  kSurnamePrefix, kSex, kBorn, kBirthplace, kDied, kDeathplace, kDeceased, kBornNote, kDiedNote, kBornCause,
+  kBornAge, kBornAgency, kBornAddress, kDiedCause, kDiedAge, kDiedAgency, kDiedAddress, kOccupation, kReligion,
+  kEducation, kNationality, kParents, kAdoptiveParents, kStepParents, kFosterParents, kMarriages, kRemarriages,
+  kParentUnions, kRelations, kRestriction, kResearch, kNoDescendants, kTags, kMedia, kPhotoTags, kEvents, kFacts,
+  kSources, kBornSources, kDiedSources, kBornNoEvidence, kDiedNoEvidence, kBornHighlight, kDiedHighlight,
+  kPersonKeyCount
+};
+static_assert(kPersonKeyCount == kMainKeys.size());
+static_assert(kMainKeys[kGiven] == "given" && kMainKeys[kSurnamePrefix] == "surname_prefix" &&
+              kMainKeys[kSex] == "sex" && kMainKeys[kDeceased] == "deceased" &&
+              kMainKeys[kDiedAddress] == "died_address" && kMainKeys[kNationality] == "nationality" &&
+              kMainKeys[kFosterParents] == "foster_parents" && kMainKeys[kRestriction] == "restriction" &&
+              kMainKeys[kPhotoTags] == "photo_tags" && kMainKeys[kDiedSources] == "died_sources" &&
+              kMainKeys[kDiedHighlight] == "died_highlight");
+
+// The index of the field a key fills, or nothing for a custom key.
+std::optional<std::size_t> person_key_index(std::string_view key) {
+  if (key == "id") return kGedcomId;
+  if (key == "birth_date") return kBorn;
+  if (key == "born_place" || key == "birth_place") return kBirthplace;
+  if (key == "death_date") return kDied;
+  if (key == "died_place" || key == "death_place") return kDeathplace;
+  for (std::size_t i = 0; i < kMainKeys.size(); ++i)
+    if (kMainKeys[i] == key) return i;
+  return std::nullopt;
+}
+
 // Link groups: a text, a list of texts, or a list of lists of texts.
 bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm::Error& error) {
   YamlValue v;
@@ -74,13 +105,7 @@ bool read_generic(fm::Walker& w, const fm::Node* value, std::optional<YamlValue>
 }  // namespace
 
 std::optional<std::string_view> match_person_front_matter_key(std::string_view key) {
-  if (key == "id") return "gedcom_id";
-  if (key == "birth_date") return "born";
-  if (key == "born_place" || key == "birth_place") return "birthplace";
-  if (key == "death_date") return "died";
-  if (key == "died_place" || key == "death_place") return "deathplace";
-  for (auto k : kMainKeys)
-    if (k == key) return k;
+  if (auto index = person_key_index(key)) return kMainKeys[*index];
   return std::nullopt;
 }
 
@@ -95,69 +120,71 @@ Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
   fm::CustomCollector custom;
   bool ok = fm::for_each_entry(w, root, "struct PersonFrontmatter", [&](std::string_view key, const fm::Node*,
                                                                        const fm::Node* v, fm::Error& err) {
-    auto field = match_person_front_matter_key(key);
-    if (!field) return custom.add(w, key, v, err);
-    std::string_view f = *field;
+    auto index = person_key_index(key);
+    if (!index) return custom.add(w, key, v, err);
+    std::string_view f = kMainKeys[*index];
     if (!seen.mark(f)) {
       err = fm::duplicate_field(w, root, f);
       return false;
     }
-    // Optional texts.
-    std::optional<std::string>* opt = nullptr;
-    if (f == "given") opt = &p.given;
-    else if (f == "surname") opt = &p.surname;
-    else if (f == "maiden_name") opt = &p.maiden_name;
-    else if (f == "married_name") opt = &p.married_name;
-    else if (f == "nickname") opt = &p.nickname;
-    else if (f == "name_prefix") opt = &p.name_prefix;
-    else if (f == "name_suffix") opt = &p.name_suffix;
-    else if (f == "surname_prefix") opt = &p.surname_prefix;
-    else if (f == "born") opt = &p.born;
-    else if (f == "birthplace") opt = &p.birthplace;
-    else if (f == "died") opt = &p.died;
-    else if (f == "deathplace") opt = &p.deathplace;
-    else if (f == "born_note") opt = &p.born_note;
-    else if (f == "died_note") opt = &p.died_note;
-    else if (f == "born_cause") opt = &p.born_cause;
-    else if (f == "born_age") opt = &p.born_age;
-    else if (f == "born_agency") opt = &p.born_agency;
-    else if (f == "born_address") opt = &p.born_address;
-    else if (f == "died_cause") opt = &p.died_cause;
-    else if (f == "died_age") opt = &p.died_age;
-    else if (f == "died_agency") opt = &p.died_agency;
-    else if (f == "died_address") opt = &p.died_address;
-    else if (f == "occupation") opt = &p.occupation;
-    else if (f == "religion") opt = &p.religion;
-    else if (f == "education") opt = &p.education;
-    else if (f == "nationality") opt = &p.nationality;
-    else if (f == "restriction") opt = &p.restriction;
-    if (opt) return fm::read_optional_text(w, v, *opt, err);
+    switch (static_cast<PersonKey>(*index)) {
+      // Optional texts.
+      case kGiven: return fm::read_optional_text(w, v, p.given, err);
+      case kSurname: return fm::read_optional_text(w, v, p.surname, err);
+      case kMaidenName: return fm::read_optional_text(w, v, p.maiden_name, err);
+      case kMarriedName: return fm::read_optional_text(w, v, p.married_name, err);
+      case kNickname: return fm::read_optional_text(w, v, p.nickname, err);
+      case kNamePrefix: return fm::read_optional_text(w, v, p.name_prefix, err);
+      case kNameSuffix: return fm::read_optional_text(w, v, p.name_suffix, err);
+      case kSurnamePrefix: return fm::read_optional_text(w, v, p.surname_prefix, err);
+      case kBorn: return fm::read_optional_text(w, v, p.born, err);
+      case kBirthplace: return fm::read_optional_text(w, v, p.birthplace, err);
+      case kDied: return fm::read_optional_text(w, v, p.died, err);
+      case kDeathplace: return fm::read_optional_text(w, v, p.deathplace, err);
+      case kBornNote: return fm::read_optional_text(w, v, p.born_note, err);
+      case kDiedNote: return fm::read_optional_text(w, v, p.died_note, err);
+      case kBornCause: return fm::read_optional_text(w, v, p.born_cause, err);
+      case kBornAge: return fm::read_optional_text(w, v, p.born_age, err);
+      case kBornAgency: return fm::read_optional_text(w, v, p.born_agency, err);
+      case kBornAddress: return fm::read_optional_text(w, v, p.born_address, err);
+      case kDiedCause: return fm::read_optional_text(w, v, p.died_cause, err);
+      case kDiedAge: return fm::read_optional_text(w, v, p.died_age, err);
+      case kDiedAgency: return fm::read_optional_text(w, v, p.died_agency, err);
+      case kDiedAddress: return fm::read_optional_text(w, v, p.died_address, err);
+      case kOccupation: return fm::read_optional_text(w, v, p.occupation, err);
+      case kReligion: return fm::read_optional_text(w, v, p.religion, err);
+      case kEducation: return fm::read_optional_text(w, v, p.education, err);
+      case kNationality: return fm::read_optional_text(w, v, p.nationality, err);
+      case kRestriction: return fm::read_optional_text(w, v, p.restriction, err);
 
-    if (f == "gedcom_id") return fm::read_text(w, v, p.gedcom_id, err);
-    if (f == "sex") return fm::read_text(w, v, p.sex, err);
-    if (f == "deceased") return fm::read_flag(w, v, p.deceased, err);
-    if (f == "research") return fm::read_flag(w, v, p.research, err);
-    if (f == "no_descendants") return fm::read_flag(w, v, p.no_descendants, err);
-    if (f == "parents") return read_link_groups(w, v, p.parents, err);
-    if (f == "adoptive_parents") return read_link_groups(w, v, p.adoptive_parents, err);
-    if (f == "step_parents") return read_link_groups(w, v, p.step_parents, err);
-    if (f == "foster_parents") return read_link_groups(w, v, p.foster_parents, err);
-    if (f == "marriages") return read_marriage_entries(w, v, p.marriages, err);
-    if (f == "remarriages") return read_marriage_entries(w, v, p.remarriages, err);
-    if (f == "parent_unions") return fm::read_text_list(w, v, p.parent_unions, err);
-    if (f == "tags") return fm::read_text_list(w, v, p.tags, err);
-    if (f == "media") return fm::read_text_list(w, v, p.media, err);
-    if (f == "relations") return read_relation_entries(w, v, p.relations, err);
-    if (f == "photo_tags") return read_photo_tag_entries(w, v, p.photo_tags, err);
-    if (f == "events") return read_event_entries(w, v, p.events, err);
-    if (f == "facts") return read_event_entries(w, v, p.facts, err);
-    if (f == "sources") return read_citation_entries(w, v, p.sources, err);
-    if (f == "born_sources") return read_citation_entries(w, v, p.born_sources, err);
-    if (f == "died_sources") return read_citation_entries(w, v, p.died_sources, err);
-    if (f == "aliases") return read_generic(w, v, p.aliases, err);
-    if (f == "born_no_evidence") return read_generic(w, v, p.born_no_evidence, err);
-    if (f == "died_no_evidence") return read_generic(w, v, p.died_no_evidence, err);
-    if (f == "born_highlight") return read_generic(w, v, p.born_highlight, err);
+      case kGedcomId: return fm::read_text(w, v, p.gedcom_id, err);
+      case kSex: return fm::read_text(w, v, p.sex, err);
+      case kDeceased: return fm::read_flag(w, v, p.deceased, err);
+      case kResearch: return fm::read_flag(w, v, p.research, err);
+      case kNoDescendants: return fm::read_flag(w, v, p.no_descendants, err);
+      case kParents: return read_link_groups(w, v, p.parents, err);
+      case kAdoptiveParents: return read_link_groups(w, v, p.adoptive_parents, err);
+      case kStepParents: return read_link_groups(w, v, p.step_parents, err);
+      case kFosterParents: return read_link_groups(w, v, p.foster_parents, err);
+      case kMarriages: return read_marriage_entries(w, v, p.marriages, err);
+      case kRemarriages: return read_marriage_entries(w, v, p.remarriages, err);
+      case kParentUnions: return fm::read_text_list(w, v, p.parent_unions, err);
+      case kTags: return fm::read_text_list(w, v, p.tags, err);
+      case kMedia: return fm::read_text_list(w, v, p.media, err);
+      case kRelations: return read_relation_entries(w, v, p.relations, err);
+      case kPhotoTags: return read_photo_tag_entries(w, v, p.photo_tags, err);
+      case kEvents: return read_event_entries(w, v, p.events, err);
+      case kFacts: return read_event_entries(w, v, p.facts, err);
+      case kSources: return read_citation_entries(w, v, p.sources, err);
+      case kBornSources: return read_citation_entries(w, v, p.born_sources, err);
+      case kDiedSources: return read_citation_entries(w, v, p.died_sources, err);
+      case kAliases: return read_generic(w, v, p.aliases, err);
+      case kBornNoEvidence: return read_generic(w, v, p.born_no_evidence, err);
+      case kDiedNoEvidence: return read_generic(w, v, p.died_no_evidence, err);
+      case kBornHighlight: return read_generic(w, v, p.born_highlight, err);
+      case kDiedHighlight: return read_generic(w, v, p.died_highlight, err);
+      case kPersonKeyCount: break;
+    }
     return read_generic(w, v, p.died_highlight, err);
   }, error);
   if (!ok) return fail(error.display());

@@ -13,20 +13,26 @@ std::string_view skip_bom(std::string_view s) { return text::strip_bom(s); }
 
 // Lines split after each "\n"; the "\r" before it is dropped; a last piece
 // without "\n" counts only when it is not empty.
+// The next of those lines from `start` (advanced past it); false at the end.
+bool next_line(std::string_view s, std::size_t& start, std::string_view& line) {
+  if (start >= s.size()) return false;
+  auto nl = s.find('\n', start);
+  if (nl == std::string_view::npos) {
+    line = s.substr(start);
+    start = s.size();
+    return true;
+  }
+  line = s.substr(start, nl - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  start = nl + 1;
+  return true;
+}
+
 std::vector<std::string_view> split_lines(std::string_view s) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start < s.size()) {
-    auto nl = s.find('\n', start);
-    if (nl == std::string_view::npos) {
-      lines.push_back(s.substr(start));
-      break;
-    }
-    std::string_view line = s.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = nl + 1;
-  }
+  std::string_view line;
+  while (next_line(s, start, line)) lines.push_back(line);
   return lines;
 }
 
@@ -131,7 +137,9 @@ std::optional<std::string> front_matter_block_lenient(std::string_view note) {
 }
 
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key) {
-  for (std::string_view line : split_lines(block)) {
+  std::size_t start = 0;
+  std::string_view line;
+  while (next_line(block, start, line)) {
     if (line.empty()) continue;
     std::size_t p = 0;
     if (text::is_white_space(text::next_char(line, p))) continue;

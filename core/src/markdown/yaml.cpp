@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -79,21 +80,151 @@ std::string Error::display() const {
   return out;
 }
 
+namespace {
+
+// One libyaml parser per thread, kept between documents: starting a parser
+// allocates some 64 KiB of buffers, which cost more than reading a small
+// note's front matter. After a read that reached the end of its stream the
+// parser is set back to the state yaml_parser_initialize leaves, its buffers
+// and stacks kept; after any other read it is deleted and made anew.
+class ParserSlot {
+ public:
+  ParserSlot() = default;
+  ParserSlot(const ParserSlot&) = delete;
+  ParserSlot& operator=(const ParserSlot&) = delete;
+  ~ParserSlot() {
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+
+  yaml_parser_t* take() {
+    if (ready_) {
+      ready_ = false;
+      return &parser_;
+    }
+    if (!yaml_parser_initialize(&parser_)) return nullptr;
+    return &parser_;
+  }
+
+  // Gives the parser back; `finished` when it read its stream to the end.
+  void give_back(bool finished) {
+    if (!finished) {
+      yaml_parser_delete(&parser_);
+      return;
+    }
+    rewind();
+    ready_ = true;
+  }
+
+ private:
+  void rewind() {
+    yaml_parser_t& p = parser_;
+    while (p.tokens.head != p.tokens.tail) yaml_token_delete(p.tokens.head++);
+    while (p.tag_directives.top != p.tag_directives.start) {
+      --p.tag_directives.top;
+      std::free(p.tag_directives.top->handle);
+      std::free(p.tag_directives.top->prefix);
+    }
+    auto raw = p.raw_buffer;
+    auto buffer = p.buffer;
+    auto tokens = p.tokens;
+    auto indents = p.indents;
+    auto simple_keys = p.simple_keys;
+    auto states = p.states;
+    auto marks = p.marks;
+    auto tag_directives = p.tag_directives;
+    std::memset(&p, 0, sizeof p);
+    p.raw_buffer.start = p.raw_buffer.pointer = p.raw_buffer.last = raw.start;
+    p.raw_buffer.end = raw.end;
+    p.buffer.start = p.buffer.pointer = p.buffer.last = buffer.start;
+    p.buffer.end = buffer.end;
+    p.tokens.start = p.tokens.head = p.tokens.tail = tokens.start;
+    p.tokens.end = tokens.end;
+    p.indents.start = p.indents.top = indents.start;
+    p.indents.end = indents.end;
+    p.simple_keys.start = p.simple_keys.top = simple_keys.start;
+    p.simple_keys.end = simple_keys.end;
+    p.states.start = p.states.top = states.start;
+    p.states.end = states.end;
+    p.marks.start = p.marks.top = marks.start;
+    p.marks.end = marks.end;
+    p.tag_directives.start = p.tag_directives.top = tag_directives.start;
+    p.tag_directives.end = tag_directives.end;
+  }
+
+  yaml_parser_t parser_{};
+  bool ready_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 16 * 1024;
+
+// The thread's spare chunk of the standard size, freed when the thread ends.
+struct SpareChunk {
+  void* chunk = nullptr;
+  ~SpareChunk() { std::free(chunk); }
+};
+thread_local SpareChunk spare_chunk;
+
+}  // namespace
+
+NodeArena::~NodeArena() {
+  while (head_) {
+    Chunk* next = head_->next;
+    if (head_->capacity + kHeader == kChunkBytes && !spare_chunk.chunk)
+      spare_chunk.chunk = head_;
+    else
+      std::free(head_);
+    head_ = next;
+  }
+}
+
+void* NodeArena::allocate_slow(std::size_t bytes, std::size_t align) {
+  std::size_t need = kHeader + bytes + align;
+  void* memory = nullptr;
+  if (need <= kChunkBytes) {
+    need = kChunkBytes;
+    memory = std::exchange(spare_chunk.chunk, nullptr);
+  }
+  if (!memory) memory = std::malloc(need);
+  if (!memory) throw std::bad_alloc();
+  Chunk* chunk = static_cast<Chunk*>(memory);
+  chunk->next = head_;
+  chunk->capacity = need - kHeader;
+  head_ = chunk;
+  used_ = 0;
+  return allocate(bytes, align);
+}
+
+std::string_view NodeArena::copy_text(const char* data, std::size_t size) {
+  if (size == 0) return {};
+  char* out = static_cast<char*>(allocate(size, 1));
+  std::memcpy(out, data, size);
+  return {out, size};
+}
+
 std::optional<Document> parse_document(std::string_view text, Error& error) {
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) {
+  thread_local ParserSlot slot;
+  yaml_parser_t* parser_ptr = slot.take();
+  if (!parser_ptr) {
     error = Error{"cannot start the YAML reader", {}, std::nullopt};
     return std::nullopt;
   }
+  yaml_parser_t& parser = *parser_ptr;
+  bool finished = false;
   yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
   Document doc;
-  std::vector<Frame> stack;
+  NodeArena& arena = *doc.arena;
+  thread_local std::vector<Frame> stack;
   // Children of the open containers, innermost last; each container takes
-  // its own at its end event, so its list is allocated once at its size.
-  std::vector<NodePtr> scratch;
-  scratch.reserve(64);
+  // its own at its end event, so its list is made once at its size.
+  thread_local std::vector<NodePtr> scratch;
+  stack.clear();
+  scratch.clear();
   std::map<std::string, NodePtr, std::less<>> anchors;
   int documents = 0;
   bool failed = false;
@@ -109,16 +240,22 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
     std::size_t count = scratch.size() - frame.first;
     const NodePtr* children = scratch.data() + frame.first;
     if (node->kind == Node::Kind::Sequence) {
-      node->items.assign(children, children + count);
+      node->items = arena.copy_array(children, count);
     } else {
       // A mapping's children alternate key, value (the parser never ends a
       // mapping between a key and its value).
-      node->entries.reserve(count / 2);
-      for (std::size_t i = 0; i + 1 < count; i += 2) node->entries.emplace_back(children[i], children[i + 1]);
+      std::size_t pairs = count / 2;
+      auto* entries = arena.make_array<std::pair<NodePtr, NodePtr>>(pairs);
+      for (std::size_t i = 0; i < pairs; ++i) entries[i] = {children[2 * i], children[2 * i + 1]};
+      node->entries = {entries, pairs};
     }
     scratch.resize(frame.first);
   };
-  auto new_node = [&]() -> Node* { return &doc.arena->emplace_back(); };
+  auto new_node = [&]() -> Node* { return &arena.emplace_back(); };
+  auto copy_c_text = [&](const yaml_char_t* t) {
+    const char* c = reinterpret_cast<const char*>(t);
+    return arena.copy_text(c, std::strlen(c));
+  };
 
   while (!failed) {
     yaml_event_t event;
@@ -142,8 +279,8 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->kind = Node::Kind::Scalar;
         node->mark = mark_of(event.start_mark);
         node->style = style_of(event.data.scalar.style);
-        node->text.assign(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
-        if (event.data.scalar.tag) node->tag = reinterpret_cast<const char*>(event.data.scalar.tag);
+        node->text = arena.copy_text(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+        if (event.data.scalar.tag) node->tag = copy_c_text(event.data.scalar.tag);
         if (event.data.scalar.anchor) anchors[reinterpret_cast<const char*>(event.data.scalar.anchor)] = node;
         attach(node);
         break;
@@ -161,7 +298,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->mark = mark_of(event.start_mark);
         const yaml_char_t* tag = seq ? event.data.sequence_start.tag : event.data.mapping_start.tag;
         const yaml_char_t* anchor = seq ? event.data.sequence_start.anchor : event.data.mapping_start.anchor;
-        if (tag) node->tag = reinterpret_cast<const char*>(tag);
+        if (tag) node->tag = copy_c_text(tag);
         if (anchor) anchors[reinterpret_cast<const char*>(anchor)] = node;
         attach(node);
         stack.push_back(Frame{node, scratch.size()});
@@ -186,12 +323,13 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
         node->kind = Node::Kind::Alias;
         node->mark = mark_of(event.start_mark);
         node->target = it->second;
-        node->anchor = name;
+        node->anchor = arena.copy_text(name.data(), name.size());
         attach(node);
         break;
       }
       case YAML_STREAM_END_EVENT:
         done = true;
+        finished = true;
         break;
       default:
         break;
@@ -199,7 +337,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
     yaml_event_delete(&event);
     if (done) break;
   }
-  yaml_parser_delete(&parser);
+  slot.give_back(finished && !failed);
   if (failed) return std::nullopt;
   return doc;
 }
@@ -317,9 +455,9 @@ bool plain_reads_as_non_text(std::string_view s) {
 
 // --- Walker ------------------------------------------------------------------------
 
-Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) {}
+Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) { path_.reserve(8); }
 
-const Node* Walker::resolve(const Node* node, Error& error) {
+const Node* Walker::resolve_alias(const Node* node, Error& error) {
   while (node && node->kind == Node::Kind::Alias) {
     if (++jumps_ > allowance_) {
       error = error_at(node, "repetition limit exceeded");

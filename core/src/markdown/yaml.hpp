@@ -6,11 +6,14 @@
 // appears here.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,17 +31,19 @@ enum class ScalarStyle { Any, Plain, SingleQuoted, DoubleQuoted, Literal, Folded
 struct Node;
 using NodePtr = const Node*;  // owned by the Document's arena
 
+// Texts and child lists live in the Document's arena with the nodes: a
+// node owns nothing, so a note's tree costs a few allocations in all.
 struct Node {
   enum class Kind { Scalar, Sequence, Mapping, Alias };
   Kind kind = Kind::Scalar;
-  Mark mark;
-  std::string tag;  // as resolved by the parser ("tag:yaml.org,2002:str", "!local"); empty when none
   ScalarStyle style = ScalarStyle::Plain;
-  std::string text;                               // scalars
-  std::vector<NodePtr> items;                     // sequences
-  std::vector<std::pair<NodePtr, NodePtr>> entries;  // mappings, in document order
-  NodePtr target;                                 // aliases: the anchored node
-  std::string anchor;                             // aliases: the anchor name
+  Mark mark;
+  std::string_view tag;  // as resolved by the parser ("tag:yaml.org,2002:str", "!local"); empty when none
+  std::string_view text;                               // scalars
+  std::span<const NodePtr> items;                      // sequences
+  std::span<const std::pair<NodePtr, NodePtr>> entries;  // mappings, in document order
+  NodePtr target = nullptr;                            // aliases: the anchored node
+  std::string_view anchor;                             // aliases: the anchor name
 };
 
 // An error of the reader: the message, the key path under which it arose
@@ -52,40 +57,56 @@ struct Error {
   std::string display() const;
 };
 
-// Every node of a document, made in blocks: a node never moves once made,
-// also when the arena itself is moved, and a note's nodes cost a handful of
-// allocations rather than one or more per node.
+// Every node of a document and its texts and child lists, made in chunks:
+// nothing moves once made, also when the arena itself is moved. One chunk
+// per thread is kept for the next document.
 class NodeArena {
  public:
   NodeArena() = default;
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
-  ~NodeArena() {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      std::size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
-      for (std::size_t i = 0; i < count; ++i) blocks_[b]->at(i).~Node();
-    }
-  }
-  // Nodes are constructed as they are made, not a block at a time.
+  ~NodeArena();
   Node& emplace_back() {
-    if (used_ == kBlock) {
-      blocks_.push_back(std::unique_ptr<Block>(new Block));  // left uninitialised
-      used_ = 0;
-    }
-    Node* node = ::new (static_cast<void*>(blocks_.back()->bytes + used_ * sizeof(Node))) Node();
-    ++used_;
-    return *node;
+    ++nodes_;
+    return *::new (allocate(sizeof(Node), alignof(Node))) Node();
   }
-  std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+  std::string_view copy_text(const char* data, std::size_t size);
+  // `count` default-made values to fill in.
+  template <class T>
+  T* make_array(std::size_t count) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    T* out = static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(out + i)) T();
+    return out;
+  }
+  template <class T>
+  std::span<const T> copy_array(const T* data, std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (count == 0) return {};
+    T* out = static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    std::memcpy(static_cast<void*>(out), data, count * sizeof(T));
+    return {out, count};
+  }
+  std::size_t size() const { return nodes_; }
 
  private:
-  static constexpr std::size_t kBlock = 64;
-  struct Block {
-    alignas(Node) std::byte bytes[kBlock * sizeof(Node)];
-    Node& at(std::size_t i) { return *std::launder(reinterpret_cast<Node*>(bytes + i * sizeof(Node))); }
+  struct Chunk {
+    Chunk* next;
+    std::size_t capacity;  // bytes after the header
   };
-  std::vector<std::unique_ptr<Block>> blocks_;
-  std::size_t used_ = kBlock;
+  void* allocate(std::size_t bytes, std::size_t align) {
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (!head_ || at + bytes > head_->capacity) return allocate_slow(bytes, align);
+    used_ = at + bytes;
+    return data(head_) + at;
+  }
+  void* allocate_slow(std::size_t bytes, std::size_t align);
+  static std::byte* data(Chunk* c) { return reinterpret_cast<std::byte*>(c) + kHeader; }
+  static constexpr std::size_t kHeader = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+  Chunk* head_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t nodes_ = 0;
 };
 
 struct Document {
@@ -121,7 +142,10 @@ class Walker {
 
   // Follows aliases. Fails with "repetition limit exceeded" once expansions
   // pass 100 times the document's event count.
-  const Node* resolve(const Node* node, Error& error);
+  const Node* resolve(const Node* node, Error& error) {
+    if (!node || node->kind != Node::Kind::Alias) return node;
+    return resolve_alias(node, error);
+  }
 
   // Depth bookkeeping around entering a mapping or sequence; enter() fails
   // with "recursion limit exceeded" past the limit.
@@ -147,6 +171,8 @@ class Walker {
   static std::string describe(const Node* node);
 
  private:
+  const Node* resolve_alias(const Node* node, Error& error);
+
   std::size_t allowance_;
   std::size_t jumps_ = 0;
   std::size_t depth_ = 0;
