@@ -20,6 +20,14 @@ struct FamilyKey {
   auto operator<=>(const FamilyKey&) const = default;
 };
 
+struct FamilyKeyHash {
+  std::size_t operator()(const FamilyKey& k) const {
+    std::size_t h = CoupleKeyHash{}(k.couple);
+    if (k.number) h ^= std::hash<std::uint64_t>{}(*k.number) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
 struct FamilyBuilder {
   std::vector<std::string> children;
   std::vector<Event> events;
@@ -48,16 +56,20 @@ bool same_family_event(const Event& existing, const Event& incoming) {
 }  // namespace
 
 std::unordered_map<std::string, Family> build_families_from_links(
-    std::unordered_map<std::string, Person>& persons, const std::unordered_map<std::string, PersonLinks>& links) {
-  // 1. Visiting order: by person id.
-  std::vector<std::pair<const std::string*, const ResolvedLinks*>> order;
+    std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links) {
+  PersonLinksById order;
   order.reserve(links.size());
-  for (const auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
+  for (auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return build_families_from_links(persons, order);
+}
 
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& order) {
+  // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions.
   std::unordered_map<std::uint64_t, CoupleKey> union_couples;
-  std::map<CoupleKey, std::vector<std::optional<std::uint64_t>>> couple_unions;
+  std::unordered_map<CoupleKey, std::vector<std::optional<std::uint64_t>>, CoupleKeyHash> couple_unions;
   for (const auto& [pid, r] : order) {
     for (const auto& m : r->marriages) {
       CoupleKey key = union_couple(*pid, m);
@@ -67,7 +79,9 @@ std::unordered_map<std::string, Family> build_families_from_links(
   }
 
   // 3. Child links.
-  std::map<FamilyKey, FamilyBuilder> builders;
+  // Hashed while filling; numbered in key order at the end.
+  std::unordered_map<FamilyKey, FamilyBuilder, FamilyKeyHash> builders;
+  builders.reserve(order.size());
   std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
   for (const auto& [pid, r] : order) {
     std::vector<std::uint64_t> candidates;
@@ -111,23 +125,23 @@ std::unordered_map<std::string, Family> build_families_from_links(
     }
   }
 
-  // 4. Marriage details.
+  // 4. Marriage details; each entry is read for the last time.
   for (const auto& [pid, r] : order) {
-    for (const auto& m : r->marriages) {
+    for (auto& m : r->marriages) {
       FamilyBuilder& b = builders[FamilyKey{union_couple(*pid, m), number_of(m.union_id)}];
       if (!b.union_kind) b.union_kind = m.union_kind;
-      for (const auto& e : m.events) {
+      for (auto& e : m.events) {
         // Both partners usually describe the union alike: an event equal to
         // the first one would merge into it and change nothing (an event
         // always matches itself), so the date comparison is skipped.
         if (!b.events.empty() && b.events.front() == e) continue;
-        merge_event_into_list(b.events, e, same_family_event);
+        merge_event_into_list(b.events, std::move(e), same_family_event);
       }
-      if (b.sources.empty()) b.sources = m.sources;
-      if (!b.notes) b.notes = m.notes;
-      for (const auto& item : m.media)
-        if (std::find(b.media.begin(), b.media.end(), item) == b.media.end()) b.media.push_back(item);
-      for (const auto& [key, value] : m.custom_fields) b.custom_fields.try_emplace(key, value);
+      if (b.sources.empty()) b.sources = std::move(m.sources);
+      if (!b.notes) b.notes = std::move(m.notes);
+      for (auto& item : m.media)
+        if (std::find(b.media.begin(), b.media.end(), item) == b.media.end()) b.media.push_back(std::move(item));
+      for (auto& [key, value] : m.custom_fields) b.custom_fields.try_emplace(key, std::move(value));
     }
   }
 
@@ -148,8 +162,14 @@ std::unordered_map<std::string, Family> build_families_from_links(
   // 7. Families.
   std::unordered_map<std::string, Family> families;
   families.reserve(builders.size());
+  std::vector<std::pair<const FamilyKey*, FamilyBuilder*>> sorted;
+  sorted.reserve(builders.size());
+  for (auto& [key, b] : builders) sorted.emplace_back(&key, &b);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
   std::uint64_t count = 0;
-  for (auto& [key, b] : builders) {
+  for (auto [key_ptr, b_ptr] : sorted) {
+    const FamilyKey& key = *key_ptr;
+    FamilyBuilder& b = *b_ptr;
     Family f;
     f.id = fmt::format("@F{}@", ++count);
     std::sort(b.children.begin(), b.children.end());

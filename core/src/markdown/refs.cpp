@@ -44,22 +44,18 @@ void for_each_events_list(Person& p, Fn&& fn) {
 
 }  // namespace
 
-void drop_aliases_equal_to_titles(PersonMap& persons) {
-  // The title pass over all persons; the candidates, the costly part, are
-  // computed on the data-parallel pool (each from its own person).
-  std::vector<Person*> list;
-  list.reserve(persons.size());
-  for (auto& [id, p] : persons) list.push_back(&p);
-  std::vector<TitleEntry> entries(list.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) { entries[i] = title_entry_of(*list[i]); });
-  sort_title_entries(entries);
+void drop_aliases_equal_to_titles(std::span<Person* const> persons) {
+  // The candidates, the costly part, are computed on the data-parallel pool
+  // (each from its own person).
+  std::vector<TitleEntry> entries(persons.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, persons.size(),
+                            [&](std::size_t i) { entries[i] = title_entry_of(*persons[i]); });
   const CandidateCounts counts = count_title_candidates(entries);
   const CandidateCounts* tables[] = {&counts};
-  const NoteTitles titles = assign_note_titles(entries, tables);
-  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) {
-    Person& p = *list[i];
-    auto it = titles.find(p.id);
-    if (it != titles.end()) std::erase(p.aliases, it->second);
+  const std::vector<std::string> titles = note_titles_in_order(entries, tables);
+  oneapi::tbb::parallel_for(std::size_t{0}, persons.size(), [&](std::size_t i) {
+    std::vector<std::string>& aliases = persons[i]->aliases;
+    if (!aliases.empty()) std::erase(aliases, titles[i]);
   });
 }
 
