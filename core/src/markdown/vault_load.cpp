@@ -16,6 +16,7 @@
 #include "markdown/note_paths.hpp"
 #include "markdown/note_stems.hpp"
 #include "markdown/refs.hpp"
+#include "markdown/title.hpp"
 #include "markdown/walk.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
@@ -223,10 +224,12 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     if (k + 1 == count || slots[by_id[k + 1]] != slots[by_id[k]]) winners.push_back(by_id[k]);
   by_id.clear();
 
-  // 7. Links, with the persons moved into place. Each person's links resolve
-  // on their own and each task writes its own person: on the pool.
+  // 7. Links, with the persons moved into place, and the title candidates.
+  // Each person's links resolve on their own and each task writes its own
+  // person: on the pool.
   std::vector<Person*> persons_by_id(winners.size());
   std::vector<ResolvedLinks> resolved(winners.size());
+  std::vector<TitleEntry> titles(winners.size());
   oneapi::tbb::parallel_for(std::size_t{0}, winners.size(), [&](std::size_t r) {
     PersonEntry& e = entries[winners[r]];
     Person& person = *slots[winners[r]];
@@ -234,27 +237,29 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     PersonLinks links = resolve_person_links(e.note->links, person_stems);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
+    titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
-    e.note.reset();
   });
-  entries.clear();
   slots.clear();
 
-  // 6. Aliases equal to titles (independent of the links).
-  drop_aliases_equal_to_titles(persons_by_id);
+  // 6. Aliases equal to titles; 8. families; 9. participants and shared
+  // events; 10. sources. The title pass writes only aliases, which the
+  // families and events passes never read, and the sources stand apart: they
+  // run side by side.
+  oneapi::tbb::parallel_invoke(
+      [&] { drop_aliases_equal_to_titles(persons_by_id, titles); },
+      [&] {
+        PersonLinksById links(persons_by_id.size());
+        for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
+        tree.families = build_families_from_links(tree.persons, links);
+        resolved.clear();
+        resolve_all_event_participants(tree.persons, tree.families, person_stems);
+        drop_shared_event_copies(tree.persons);
+      },
+      [&] { read_source_notes(vault, maps); });
+  titles.clear();
 
-  // 8. Families; 9. participants and shared events.
-  {
-    PersonLinksById links(persons_by_id.size());
-    for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-    tree.families = build_families_from_links(tree.persons, links);
-  }
-  resolved.clear();
-  resolve_all_event_participants(tree.persons, tree.families, person_stems);
-  drop_shared_event_copies(tree.persons);
-
-  // 10. Sources; 11. citations; 12. research notes.
-  read_source_notes(vault, maps);
+  // 11. Citations; 12. research notes.
   resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
   read_research_notes(vault, maps, person_stems);
 
@@ -271,6 +276,11 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     std::sort(list.begin(), list.end());
     tree.duplicate_notes.emplace(id, std::move(list));
   }
+
+  // The parsed notes go last, on the pool: freed any earlier, they would
+  // slow the allocations of the passes above.
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) { entries[i].note.reset(); });
+  entries.clear();
 
   // 14. Counters; 15. the vault the counters belong to.
   seed_counters_at_open(vault, tree);
