@@ -234,7 +234,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     PersonEntry& e = entries[winners[r]];
     Person& person = *slots[winners[r]];
     person = std::move(e.note->person);
-    PersonLinks links = resolve_person_links(e.note->links, person_stems);
+    PersonLinks links = resolve_person_links(std::move(e.note->links), person_stems);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
     titles[r] = title_entry_of(person);
