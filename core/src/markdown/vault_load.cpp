@@ -83,17 +83,24 @@ void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool
   }
 }
 
-void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree) {
-  Counters counters = load_counters(vault);
-  bool rose = seed_counters_from_tree(counters, tree);
+// The highest place number among the file names of the place notes.
+std::uint64_t highest_place_note_number(const fs::path& vault) {
+  std::uint64_t highest = 0;
   for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
     std::string stem = note_file_stem(path);
     if (stem.empty()) continue;
     auto n = parse_id_number('L', stem);
-    if (n && *n > counters.place) {
-      counters.place = *n;
-      rose = true;
-    }
+    if (n && *n > highest) highest = *n;
+  }
+  return highest;
+}
+
+void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
+  Counters counters = load_counters(vault);
+  bool rose = seed_counters_from_tree(counters, tree);
+  if (place_note_number > counters.place) {
+    counters.place = place_note_number;
+    rose = true;
   }
   for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
   if (!rose) return;
@@ -243,9 +250,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   slots.clear();
 
   // 6. Aliases equal to titles; 8. families; 9. participants and shared
-  // events; 10. sources. The title pass writes only aliases, which the
-  // families and events passes never read, and the sources stand apart: they
-  // run side by side.
+  // events; 10. sources, and the place note names for the counters. The
+  // title pass writes only aliases, which the families and events passes
+  // never read, and the notes on disk stand apart: they run side by side.
+  std::uint64_t place_note_number = 0;  // for the counters
   oneapi::tbb::parallel_invoke(
       [&] { drop_aliases_equal_to_titles(persons_by_id, titles); },
       [&] {
@@ -256,7 +264,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         resolve_all_event_participants(tree.persons, tree.families, person_stems);
         drop_shared_event_copies(tree.persons);
       },
-      [&] { read_source_notes(vault, maps); });
+      [&] {
+        read_source_notes(vault, maps);
+        place_note_number = highest_place_note_number(vault);
+      });
   titles.clear();
 
   // 11. Citations; 12. research notes.
@@ -283,7 +294,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   entries.clear();
 
   // 14. Counters; 15. the vault the counters belong to.
-  seed_counters_at_open(vault, tree);
+  seed_counters_at_open(vault, tree, place_note_number);
   tree.counters_vault = vault;
   return tree;
 }
