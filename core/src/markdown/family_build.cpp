@@ -1,14 +1,18 @@
 #include "markdown/family_build.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 #include "importer/union_words.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
+#include "model/parallel_values.hpp"
 
 namespace corvane {
 
@@ -146,10 +150,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   }
 
   // 5. Reset memberships.
-  for (auto& [id, p] : persons) {
+  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
     p.families_as_child.clear();
     p.families_as_spouse.clear();
-  }
+  });
 
   // 6. Unmatched parent unions.
   for (auto& [pid, text] : unmatched_parent_unions) {
@@ -159,26 +163,19 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
-  // 7. Families.
-  std::unordered_map<std::string, Family> families;
-  families.reserve(builders.size());
+  // 7. Families, numbered in key order; each is built from its own builder
+  // on the pool.
   std::vector<std::pair<const FamilyKey*, FamilyBuilder*>> sorted;
   sorted.reserve(builders.size());
   for (auto& [key, b] : builders) sorted.emplace_back(&key, &b);
   std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
-  std::uint64_t count = 0;
-  for (auto [key_ptr, b_ptr] : sorted) {
-    const FamilyKey& key = *key_ptr;
-    FamilyBuilder& b = *b_ptr;
-    Family f;
-    f.id = fmt::format("@F{}@", ++count);
+  std::vector<Family> built(sorted.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, sorted.size(), [&](std::size_t r) {
+    const FamilyKey& key = *sorted[r].first;
+    FamilyBuilder& b = *sorted[r].second;
+    Family& f = built[r];
+    f.id = fmt::format("@F{}@", r + 1);
     std::sort(b.children.begin(), b.children.end());
-    for (const auto& child : b.children)
-      if (auto it = persons.find(child); it != persons.end()) it->second.families_as_child.push_back(f.id);
-    if (auto it = persons.find(key.couple.first); it != persons.end()) it->second.families_as_spouse.push_back(f.id);
-    if (key.couple.second)
-      if (auto it = persons.find(*key.couple.second); it != persons.end())
-        it->second.families_as_spouse.push_back(f.id);
     f.partner1 = key.couple.first;
     f.partner2 = key.couple.second;
     f.children = std::move(b.children);
@@ -190,14 +187,62 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     f.media = std::move(b.media);
     f.custom_fields = std::move(b.custom_fields);
     if (key.number) f.union_id = UnionId{*key.number};
+  });
+  builders.clear();
+
+  // Memberships: every (person, family) pair is looked up on the pool, then
+  // each person's lists take their families in number order.
+  struct Membership {
+    Person* person;
+    std::uint32_t family;
+    bool spouse;
+  };
+  std::vector<std::size_t> first(built.size() + 1, 0);
+  for (std::size_t r = 0; r < built.size(); ++r)
+    first[r + 1] = first[r] + built[r].children.size() + 1 + (built[r].partner2 ? 1 : 0);
+  std::vector<Membership> members(first.back(), Membership{nullptr, 0, false});
+  oneapi::tbb::parallel_for(std::size_t{0}, built.size(), [&](std::size_t r) {
+    const Family& f = built[r];
+    std::size_t k = first[r];
+    auto person_of = [&](const std::string& id) -> Person* {
+      auto it = persons.find(id);
+      return it == persons.end() ? nullptr : &it->second;
+    };
+    const auto family = static_cast<std::uint32_t>(r);
+    for (const auto& child : f.children) members[k++] = {person_of(child), family, false};
+    members[k++] = {person_of(*f.partner1), family, true};
+    if (f.partner2) members[k++] = {person_of(*f.partner2), family, true};
+  });
+  std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
+  oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
+    if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
+    return a.family < b.family;
+  });
+  // Runs of one person, each filled by one task.
+  std::vector<std::size_t> runs;
+  for (std::size_t k = 0; k < members.size(); ++k)
+    if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
+  runs.push_back(members.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
+      const Membership& m = members[k];
+      (m.spouse ? m.person->families_as_spouse : m.person->families_as_child).push_back(built[m.family].id);
+    }
+  });
+
+  std::unordered_map<std::string, Family> families;
+  families.reserve(built.size());
+  for (auto& f : built) {
     std::string id = f.id;
     families.emplace(std::move(id), std::move(f));
   }
+  built.clear();
 
   // 8. Birth families first; 9. research marks.
   importer::order_parent_families_birth_first(persons, families);
-  for (auto& [id, p] : persons)
+  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
     if (p.research && (!p.families_as_child.empty() || !p.families_as_spouse.empty())) p.research = false;
+  });
   return families;
 }
 
