@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -162,16 +164,22 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     std::unique_ptr<ParsedPersonNote> note;
     std::string id_stem;  // note_stem_from_id of the person's id
   };
+  // The relative paths of the kept notes, each on its own: on the pool.
+  std::vector<std::optional<std::string>> rels(outcomes.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(), [&](std::size_t i) {
+    if (!std::holds_alternative<NotAPersonNote>(outcomes[i])) rels[i] = vault_relative_slash_path(vault, paths[i]);
+  });
   std::vector<PersonEntry> entries;
+  entries.reserve(outcomes.size());
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
-      if (auto rel = vault_relative_slash_path(vault, paths[i])) problem->rel = std::move(*rel);
+      if (rels[i]) problem->rel = std::move(*rels[i]);
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
-      auto rel = vault_relative_slash_path(vault, paths[i]);
-      if (rel) entries.push_back({std::move(*rel), std::move(*note), {}});
+      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}});
     }
   }
+  rels.clear();
   outcomes.clear();
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
