@@ -263,7 +263,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   // never read, and the notes on disk stand apart: they run side by side.
   std::uint64_t place_note_number = 0;  // for the counters
   oneapi::tbb::parallel_invoke(
-      [&] { drop_aliases_equal_to_titles(persons_by_id, titles); },
+      [&] {
+        drop_aliases_equal_to_titles(persons_by_id, titles);
+        titles.clear();  // freed here, beside the families
+      },
       [&] {
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
@@ -276,7 +279,6 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         read_source_notes(vault, maps);
         place_note_number = highest_place_note_number(vault);
       });
-  titles.clear();
 
   // 11. Citations; 12. research notes.
   resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
