@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/parallel_values.hpp"
 #include "text.hpp"
 
 namespace corvane::importer {
@@ -18,8 +19,9 @@ std::optional<UnionKind> union_kind_from_word(std::string_view input) {
 
 void order_parent_families_birth_first(std::unordered_map<std::string, Person>& persons,
                                        const std::unordered_map<std::string, Family>& families) {
-  for (auto& [key, person] : persons) {
-    if (person.families_as_child.size() < 2) continue;
+  // Each person's own list, lookups only: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& person) {
+    if (person.families_as_child.size() < 2) return;
     auto not_birth = [&](const std::string& fid) {
       auto it = families.find(fid);
       if (it == families.end()) return false;
@@ -28,7 +30,7 @@ void order_parent_families_birth_first(std::unordered_map<std::string, Person>& 
     };
     std::stable_partition(person.families_as_child.begin(), person.families_as_child.end(),
                           [&](const std::string& fid) { return !not_birth(fid); });
-  }
+  });
 }
 
 }  // namespace corvane::importer

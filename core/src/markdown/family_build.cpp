@@ -1,14 +1,18 @@
 #include "markdown/family_build.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 #include "importer/union_words.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
+#include "model/parallel_values.hpp"
 
 namespace corvane {
 
@@ -18,6 +22,14 @@ struct FamilyKey {
   CoupleKey couple;
   std::optional<std::uint64_t> number;
   auto operator<=>(const FamilyKey&) const = default;
+};
+
+struct FamilyKeyHash {
+  std::size_t operator()(const FamilyKey& k) const {
+    std::size_t h = CoupleKeyHash{}(k.couple);
+    if (k.number) h ^= std::hash<std::uint64_t>{}(*k.number) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
 };
 
 struct FamilyBuilder {
@@ -48,16 +60,20 @@ bool same_family_event(const Event& existing, const Event& incoming) {
 }  // namespace
 
 std::unordered_map<std::string, Family> build_families_from_links(
-    std::unordered_map<std::string, Person>& persons, const std::unordered_map<std::string, PersonLinks>& links) {
-  // 1. Visiting order: by person id.
-  std::vector<std::pair<const std::string*, const ResolvedLinks*>> order;
+    std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links) {
+  PersonLinksById order;
   order.reserve(links.size());
-  for (const auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
+  for (auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return build_families_from_links(persons, order);
+}
 
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& order) {
+  // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions.
   std::unordered_map<std::uint64_t, CoupleKey> union_couples;
-  std::map<CoupleKey, std::vector<std::optional<std::uint64_t>>> couple_unions;
+  std::unordered_map<CoupleKey, std::vector<std::optional<std::uint64_t>>, CoupleKeyHash> couple_unions;
   for (const auto& [pid, r] : order) {
     for (const auto& m : r->marriages) {
       CoupleKey key = union_couple(*pid, m);
@@ -67,7 +83,9 @@ std::unordered_map<std::string, Family> build_families_from_links(
   }
 
   // 3. Child links.
-  std::map<FamilyKey, FamilyBuilder> builders;
+  // Hashed while filling; numbered in key order at the end.
+  std::unordered_map<FamilyKey, FamilyBuilder, FamilyKeyHash> builders;
+  builders.reserve(order.size());
   std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
   for (const auto& [pid, r] : order) {
     std::vector<std::uint64_t> candidates;
@@ -111,31 +129,31 @@ std::unordered_map<std::string, Family> build_families_from_links(
     }
   }
 
-  // 4. Marriage details.
+  // 4. Marriage details; each entry is read for the last time.
   for (const auto& [pid, r] : order) {
-    for (const auto& m : r->marriages) {
+    for (auto& m : r->marriages) {
       FamilyBuilder& b = builders[FamilyKey{union_couple(*pid, m), number_of(m.union_id)}];
       if (!b.union_kind) b.union_kind = m.union_kind;
-      for (const auto& e : m.events) {
+      for (auto& e : m.events) {
         // Both partners usually describe the union alike: an event equal to
         // the first one would merge into it and change nothing (an event
         // always matches itself), so the date comparison is skipped.
         if (!b.events.empty() && b.events.front() == e) continue;
-        merge_event_into_list(b.events, e, same_family_event);
+        merge_event_into_list(b.events, std::move(e), same_family_event);
       }
-      if (b.sources.empty()) b.sources = m.sources;
-      if (!b.notes) b.notes = m.notes;
-      for (const auto& item : m.media)
-        if (std::find(b.media.begin(), b.media.end(), item) == b.media.end()) b.media.push_back(item);
-      for (const auto& [key, value] : m.custom_fields) b.custom_fields.try_emplace(key, value);
+      if (b.sources.empty()) b.sources = std::move(m.sources);
+      if (!b.notes) b.notes = std::move(m.notes);
+      for (auto& item : m.media)
+        if (std::find(b.media.begin(), b.media.end(), item) == b.media.end()) b.media.push_back(std::move(item));
+      for (auto& [key, value] : m.custom_fields) b.custom_fields.try_emplace(key, std::move(value));
     }
   }
 
   // 5. Reset memberships.
-  for (auto& [id, p] : persons) {
+  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
     p.families_as_child.clear();
     p.families_as_spouse.clear();
-  }
+  });
 
   // 6. Unmatched parent unions.
   for (auto& [pid, text] : unmatched_parent_unions) {
@@ -145,20 +163,19 @@ std::unordered_map<std::string, Family> build_families_from_links(
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
-  // 7. Families.
-  std::unordered_map<std::string, Family> families;
-  families.reserve(builders.size());
-  std::uint64_t count = 0;
-  for (auto& [key, b] : builders) {
-    Family f;
-    f.id = fmt::format("@F{}@", ++count);
+  // 7. Families, numbered in key order; each is built from its own builder
+  // on the pool.
+  std::vector<std::pair<const FamilyKey*, FamilyBuilder*>> sorted;
+  sorted.reserve(builders.size());
+  for (auto& [key, b] : builders) sorted.emplace_back(&key, &b);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
+  std::vector<Family> built(sorted.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, sorted.size(), [&](std::size_t r) {
+    const FamilyKey& key = *sorted[r].first;
+    FamilyBuilder& b = *sorted[r].second;
+    Family& f = built[r];
+    f.id = fmt::format("@F{}@", r + 1);
     std::sort(b.children.begin(), b.children.end());
-    for (const auto& child : b.children)
-      if (auto it = persons.find(child); it != persons.end()) it->second.families_as_child.push_back(f.id);
-    if (auto it = persons.find(key.couple.first); it != persons.end()) it->second.families_as_spouse.push_back(f.id);
-    if (key.couple.second)
-      if (auto it = persons.find(*key.couple.second); it != persons.end())
-        it->second.families_as_spouse.push_back(f.id);
     f.partner1 = key.couple.first;
     f.partner2 = key.couple.second;
     f.children = std::move(b.children);
@@ -170,14 +187,62 @@ std::unordered_map<std::string, Family> build_families_from_links(
     f.media = std::move(b.media);
     f.custom_fields = std::move(b.custom_fields);
     if (key.number) f.union_id = UnionId{*key.number};
+  });
+  builders.clear();
+
+  // Memberships: every (person, family) pair is looked up on the pool, then
+  // each person's lists take their families in number order.
+  struct Membership {
+    Person* person;
+    std::uint32_t family;
+    bool spouse;
+  };
+  std::vector<std::size_t> first(built.size() + 1, 0);
+  for (std::size_t r = 0; r < built.size(); ++r)
+    first[r + 1] = first[r] + built[r].children.size() + 1 + (built[r].partner2 ? 1 : 0);
+  std::vector<Membership> members(first.back(), Membership{nullptr, 0, false});
+  oneapi::tbb::parallel_for(std::size_t{0}, built.size(), [&](std::size_t r) {
+    const Family& f = built[r];
+    std::size_t k = first[r];
+    auto person_of = [&](const std::string& id) -> Person* {
+      auto it = persons.find(id);
+      return it == persons.end() ? nullptr : &it->second;
+    };
+    const auto family = static_cast<std::uint32_t>(r);
+    for (const auto& child : f.children) members[k++] = {person_of(child), family, false};
+    members[k++] = {person_of(*f.partner1), family, true};
+    if (f.partner2) members[k++] = {person_of(*f.partner2), family, true};
+  });
+  std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
+  oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
+    if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
+    return a.family < b.family;
+  });
+  // Runs of one person, each filled by one task.
+  std::vector<std::size_t> runs;
+  for (std::size_t k = 0; k < members.size(); ++k)
+    if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
+  runs.push_back(members.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
+      const Membership& m = members[k];
+      (m.spouse ? m.person->families_as_spouse : m.person->families_as_child).push_back(built[m.family].id);
+    }
+  });
+
+  std::unordered_map<std::string, Family> families;
+  families.reserve(built.size());
+  for (auto& f : built) {
     std::string id = f.id;
     families.emplace(std::move(id), std::move(f));
   }
+  built.clear();
 
   // 8. Birth families first; 9. research marks.
   importer::order_parent_families_birth_first(persons, families);
-  for (auto& [id, p] : persons)
+  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
     if (p.research && (!p.families_as_child.empty() || !p.families_as_spouse.empty())) p.research = false;
+  });
   return families;
 }
 

@@ -3,6 +3,7 @@
 #include "markdown/id_numbers.hpp"
 #include "markdown/wikilink.hpp"
 #include "model/ids.hpp"
+#include "model/parallel_values.hpp"
 
 namespace corvane {
 
@@ -21,6 +22,13 @@ struct Maxima : IdNumberMaxima {
   }
   void place_of(const std::optional<PlaceRef>& p) {
     if (p && p->id) raise(place, parse_id_number('L', p->id->value));
+  }
+  void join(const Maxima& o) {
+    raise(person, o.person);
+    raise(source, o.source);
+    raise(research, o.research);
+    raise(place, o.place);
+    raise(union_, o.union_);
   }
   void event(const Event& e, bool participants) {
     if (participants)
@@ -42,28 +50,32 @@ std::vector<std::pair<std::string_view, const std::string*>> unresolved_parent_l
 }
 
 IdNumberMaxima id_number_maxima(const FamilyTree& tree) {
-  Maxima m;
-  for (const auto& [id, p] : tree.persons) {
-    m.person_id(id);
-    for (const auto& r : p.relations) m.person_id(r.target);
-    // Participants count only on the person's own events list.
-    for (const auto& e : p.events) m.event(e, true);
-    if (p.birth) m.event(*p.birth, false);
-    if (p.death) m.event(*p.death, false);
-    for (const auto& a : p.attributes) {
-      m.citations(a.sources);
-      m.place_of(a.place);
-    }
-    m.citations(p.sources);
-    for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links)) m.person_link(*link);
-    for (const auto& u : p.unresolved_links.marriages) {
-      m.person_link(u.spouse);
-      m.citations(u.sources);
-      for (const auto& e : u.events) m.event(e, false);
-      if (u.union_id) Maxima::raise(m.union_, u.union_id->value);
-    }
-    for (const auto& t : p.unresolved_links.parent_unions) Maxima::raise(m.union_, parse_union_number(t));
-  }
+  // The persons, most of the work, on the pool: a maximum does not depend on
+  // the order of visits.
+  Maxima m = parallel_fold_entries(
+      tree.persons, Maxima{},
+      [](Maxima& m, const std::string& id, const Person& p) {
+        m.person_id(id);
+        for (const auto& r : p.relations) m.person_id(r.target);
+        // Participants count only on the person's own events list.
+        for (const auto& e : p.events) m.event(e, true);
+        if (p.birth) m.event(*p.birth, false);
+        if (p.death) m.event(*p.death, false);
+        for (const auto& a : p.attributes) {
+          m.citations(a.sources);
+          m.place_of(a.place);
+        }
+        m.citations(p.sources);
+        for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links)) m.person_link(*link);
+        for (const auto& u : p.unresolved_links.marriages) {
+          m.person_link(u.spouse);
+          m.citations(u.sources);
+          for (const auto& e : u.events) m.event(e, false);
+          if (u.union_id) Maxima::raise(m.union_, u.union_id->value);
+        }
+        for (const auto& t : p.unresolved_links.parent_unions) Maxima::raise(m.union_, parse_union_number(t));
+      },
+      [](Maxima& a, const Maxima& b) { a.join(b); });
   for (const auto& [id, f] : tree.families) {
     if (f.union_id) Maxima::raise(m.union_, f.union_id->value);
     m.citations(f.sources);

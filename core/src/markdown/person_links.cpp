@@ -99,20 +99,20 @@ bool same_kind_and_type(const Event& a, const Event& b) {
 
 }  // namespace
 
-std::vector<IdGroup> resolve_parent_entries(const LinkGroups& entries, const StemIndex& person_stems,
+std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
                                             std::vector<UnresolvedCouple>& unresolved) {
   std::vector<IdGroup> groups;
-  for (const auto& entry : entries) {
+  for (auto& entry : entries) {
     if (entry.empty()) continue;
     IdGroup ids;
     std::vector<std::string> missing;
-    for (const auto& text : entry) {
+    for (auto& text : entry) {
       std::string_view target = parse_wikilink(text).target;
       if (target.empty()) continue;
       if (const std::string* id = lookup(person_stems, target))
         ids.push_back(*id);
       else
-        missing.push_back(text);
+        missing.push_back(std::move(text));
     }
     if (!missing.empty()) unresolved.push_back(UnresolvedCouple{ids, std::move(missing)});
     if (!ids.empty()) groups.push_back(std::move(ids));
@@ -120,19 +120,19 @@ std::vector<IdGroup> resolve_parent_entries(const LinkGroups& entries, const Ste
   return groups;
 }
 
-std::vector<SourceCitation> convert_citation_entries(const std::vector<CitationFm>& entries) {
+std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries) {
   std::vector<SourceCitation> out;
-  for (const auto& e : entries)
-    if (auto c = citation_from_front_matter(e)) out.push_back(std::move(*c));
+  for (auto& e : entries)
+    if (auto c = citation_from_front_matter(std::move(e))) out.push_back(std::move(*c));
   return out;
 }
 
-std::vector<Event> union_group_events(const MarriageFm& entry) {
+std::vector<Event> union_group_events(MarriageFm& entry) {
   struct Group {
     const std::optional<std::string>& date;
     const std::optional<std::string>& place;
     const std::optional<std::string>& note;
-    const std::vector<CitationFm>& sources;
+    std::vector<CitationFm>& sources;
     EventKind kind;
   };
   const Group groups[] = {
@@ -144,7 +144,7 @@ std::vector<Event> union_group_events(const MarriageFm& entry) {
   for (const auto& g : groups) {
     Event e;
     e.kind = g.kind;
-    e.sources = convert_citation_entries(g.sources);
+    e.sources = convert_citation_entries(std::move(g.sources));
     e.date = trim_to_option(g.date);
     if (g.place) e.place = PlaceRef::parse(*g.place);
     e.note = trim_to_option(g.note);
@@ -153,24 +153,24 @@ std::vector<Event> union_group_events(const MarriageFm& entry) {
   return out;
 }
 
-PersonLinks resolve_person_links(const RelationEntries& entries, const StemIndex& person_stems) {
+PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems) {
   PersonLinks out;
-  const LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                               &entries.foster_parents};
+  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                         &entries.foster_parents};
   for (std::size_t k = 0; k < 4; ++k)
     *parent_groups(out.resolved, k) =
         resolve_parent_entries(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
 
-  for (const auto& m : entries.marriages) {
+  for (auto& m : entries.marriages) {
     std::string_view spouse_target = parse_wikilink(m.spouse).target;
     std::vector<Event> events;
-    for (const auto& e : m.events)
-      if (auto ev = event_from_front_matter(e)) events.push_back(std::move(*ev));
+    for (auto& e : m.events)
+      if (auto ev = event_from_front_matter(std::move(e))) events.push_back(std::move(*ev));
     for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);
 
     ResolvedUnion u;
     if (m.union_kind) u.union_kind = importer::union_kind_from_word(*m.union_kind);
-    u.custom_fields = m.custom_fields;
+    u.custom_fields = std::move(m.custom_fields);
     u.custom_fields.erase("type");
     if (m.union_id) {
       if (auto n = parse_union_number(*m.union_id))
@@ -179,9 +179,9 @@ PersonLinks resolve_person_links(const RelationEntries& entries, const StemIndex
         u.custom_fields.insert_or_assign("union_id", YamlValue::string(*m.union_id, true));
     }
     u.events = std::move(events);
-    u.sources = convert_citation_entries(m.sources);
-    u.media = m.media;
-    u.notes = m.note;
+    u.sources = convert_citation_entries(std::move(m.sources));
+    u.media = std::move(m.media);
+    u.notes = std::move(m.note);
 
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
     if (spouse_target.empty() || spouse) {

@@ -62,14 +62,16 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
 using RelationEntries = PersonNoteLinks;
 
 // Resolves one person's relation entries through the person stem index.
-PersonLinks resolve_person_links(const RelationEntries& entries, const StemIndex& person_stems);
+PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);
 // One parent kind: the id groups of the entries that had a resolved link;
 // entries with unresolved links are appended to `unresolved`.
-std::vector<IdGroup> resolve_parent_entries(const LinkGroups& entries, const StemIndex& person_stems,
+// The link texts of `entries` are moved from.
+std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
                                             std::vector<UnresolvedCouple>& unresolved);
-// The married, divorced and annulled groups of a union entry as events.
-std::vector<Event> union_group_events(const MarriageFm& entry);
-std::vector<SourceCitation> convert_citation_entries(const std::vector<CitationFm>& entries);
+// The married, divorced and annulled groups of a union entry as events (their
+// sources are moved from).
+std::vector<Event> union_group_events(MarriageFm& entry);
+std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries);
 
 
 }  // namespace corvane

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include "markdown/wikilink.hpp"
 #include "model/ids.hpp"
+#include "model/parallel_values.hpp"
 #include "model/refresh.hpp"
-#include "markdown/title.hpp"
 
 namespace corvane {
 
@@ -44,23 +42,14 @@ void for_each_events_list(Person& p, Fn&& fn) {
 
 }  // namespace
 
-void drop_aliases_equal_to_titles(PersonMap& persons) {
-  // The title pass over all persons; the candidates, the costly part, are
-  // computed on the data-parallel pool (each from its own person).
-  std::vector<Person*> list;
-  list.reserve(persons.size());
-  for (auto& [id, p] : persons) list.push_back(&p);
-  std::vector<TitleEntry> entries(list.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) { entries[i] = title_entry_of(*list[i]); });
-  sort_title_entries(entries);
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries) {
   const CandidateCounts counts = count_title_candidates(entries);
   const CandidateCounts* tables[] = {&counts};
-  const NoteTitles titles = assign_note_titles(entries, tables);
-  oneapi::tbb::parallel_for(std::size_t{0}, list.size(), [&](std::size_t i) {
-    Person& p = *list[i];
-    auto it = titles.find(p.id);
-    if (it != titles.end()) std::erase(p.aliases, it->second);
-  });
+  const std::vector<std::string> titles = note_titles_in_order(entries, tables);
+  for (std::size_t i = 0; i < persons.size(); ++i) {
+    std::vector<std::string>& aliases = persons[i]->aliases;
+    if (!aliases.empty()) std::erase(aliases, titles[i]);
+  }
 }
 
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {
@@ -72,17 +61,25 @@ void resolve_event_participants(std::vector<Event>& events, const StemIndex& per
 
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemIndex& person_stems) {
-  for (auto& [id, p] : persons) resolve_event_participants(p.events, person_stems);
-  for (auto& [id, p] : persons)
+  // Each record's own events: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
+    resolve_event_participants(p.events, person_stems);
     for (auto& u : p.unresolved_links.marriages) resolve_event_participants(u.events, person_stems);
-  for (auto& [id, f] : families) resolve_event_participants(f.events, person_stems);
+  });
+  parallel_for_each_entry(families,
+                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
 }
 
 void drop_shared_event_copies(PersonMap& persons) {
-  std::vector<std::pair<std::string, std::size_t>> marks;
-  for (const auto& [key, p] : persons)
-    for (std::size_t i = 0; i < p.events.size(); ++i)
-      if (shared_event_held_earlier(p.events[i], p.id, persons)) marks.emplace_back(key, i);
+  // The marks are found on the pool (lookups only) and sorted after.
+  using Marks = std::vector<std::pair<std::string, std::size_t>>;
+  Marks marks = parallel_fold_entries(
+      persons, Marks{},
+      [&](Marks& out, const std::string& key, const Person& p) {
+        for (std::size_t i = 0; i < p.events.size(); ++i)
+          if (shared_event_held_earlier(p.events[i], p.id, persons)) out.emplace_back(key, i);
+      },
+      [](Marks& a, const Marks& b) { a.insert(a.end(), b.begin(), b.end()); });
   std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
     return std::tie(a.first, b.second) < std::tie(b.first, a.second);
   });
@@ -104,14 +101,15 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems) {
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
-  for (auto& [id, p] : persons) {
+  // Each record's own citations, lookups only: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
     resolve(p.sources);
     for_each_events_list(p, resolve);
-  }
-  for (auto& [id, f] : families) {
+  });
+  parallel_for_each_entry(families, [&](const std::string&, Family& f) {
     resolve(f.sources);
     for (auto& e : f.events) resolve(e.sources);
-  }
+  });
 }
 
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,

@@ -1,10 +1,12 @@
 #pragma once
 // Turning names written in notes into record ids while a vault loads.
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "markdown/person_links.hpp"
+#include "markdown/title.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -12,8 +14,10 @@ namespace corvane {
 using PersonMap = std::unordered_map<std::string, Person>;
 using SourceMap = std::unordered_map<std::string, Source>;
 
-// Drops every alias equal to the person's computed note title.
-void drop_aliases_equal_to_titles(PersonMap& persons);
+// Drops every alias equal to the person's computed note title; `persons`
+// are all the persons of the tree in id order, `entries[i]` the
+// title_entry_of `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and

@@ -41,19 +41,18 @@ std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::
   return out;
 }
 
-NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
-                              std::span<const CandidateCounts* const> count_tables,
-                              const std::unordered_set<std::string>* record_only) {
+std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& entries,
+                                              std::span<const CandidateCounts* const> count_tables) {
   auto count_of = [&](const std::string& text) {
     std::size_t n = 0;
     for (const CandidateCounts* table : count_tables)
       if (auto it = table->find(text); it != table->end()) n += it->second;
     return n;
   };
-  NoteTitles out;
-  std::unordered_set<std::string> used;
+  std::vector<std::string> out;
+  out.reserve(entries.size());  // never grows: `used` views its strings
+  std::unordered_set<std::string_view> used;
   used.reserve(entries.size());
-  out.reserve(record_only ? record_only->size() : entries.size());
   for (const auto& entry : entries) {
     const std::string* pick = nullptr;
     for (const auto& c : entry.candidates) {
@@ -70,9 +69,20 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
       title = base;
       for (std::uint64_t n = 2; used.contains(title); ++n) title = fmt::format("{} {}", base, n);
     }
-    used.insert(title);
-    if (!record_only || record_only->contains(entry.id)) out.insert_or_assign(entry.id, std::move(title));
+    out.push_back(std::move(title));
+    used.insert(out.back());
   }
+  return out;
+}
+
+NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
+                              std::span<const CandidateCounts* const> count_tables,
+                              const std::unordered_set<std::string>* record_only) {
+  std::vector<std::string> titles = note_titles_in_order(entries, count_tables);
+  NoteTitles out;
+  out.reserve(record_only ? record_only->size() : entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!record_only || record_only->contains(entries[i].id)) out.insert_or_assign(entries[i].id, std::move(titles[i]));
   return out;
 }
 

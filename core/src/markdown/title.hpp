@@ -35,6 +35,9 @@ std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
                               std::span<const CandidateCounts* const> count_tables,
                               const std::unordered_set<std::string>* record_only = nullptr);
+// The same pass: the title of each entry, in entry order.
+std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& entries,
+                                              std::span<const CandidateCounts* const> count_tables);
 
 // Source id -> link name: the trimmed title, else the id's default stem.
 SourceLinkNames source_link_names(const FamilyTree& tree);

@@ -1,6 +1,10 @@
 #include "markdown/vault_load.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -14,6 +18,7 @@
 #include "markdown/note_paths.hpp"
 #include "markdown/note_stems.hpp"
 #include "markdown/refs.hpp"
+#include "markdown/title.hpp"
 #include "markdown/walk.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
@@ -80,17 +85,24 @@ void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool
   }
 }
 
-void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree) {
-  Counters counters = load_counters(vault);
-  bool rose = seed_counters_from_tree(counters, tree);
+// The highest place number among the file names of the place notes.
+std::uint64_t highest_place_note_number(const fs::path& vault) {
+  std::uint64_t highest = 0;
   for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
     std::string stem = note_file_stem(path);
     if (stem.empty()) continue;
     auto n = parse_id_number('L', stem);
-    if (n && *n > counters.place) {
-      counters.place = *n;
-      rose = true;
-    }
+    if (n && *n > highest) highest = *n;
+  }
+  return highest;
+}
+
+void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
+  Counters counters = load_counters(vault);
+  bool rose = seed_counters_from_tree(counters, tree);
+  if (place_note_number > counters.place) {
+    counters.place = place_note_number;
+    rose = true;
   }
   for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
   if (!rose) return;
@@ -149,19 +161,26 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   // 3. Unreadable notes; 4. person note entries.
   struct PersonEntry {
     std::string rel;
-    ParsedPersonNote* note;
+    std::unique_ptr<ParsedPersonNote> note;
     std::string id_stem;  // note_stem_from_id of the person's id
   };
+  // The relative paths of the kept notes, each on its own: on the pool.
+  std::vector<std::optional<std::string>> rels(outcomes.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(), [&](std::size_t i) {
+    if (!std::holds_alternative<NotAPersonNote>(outcomes[i])) rels[i] = vault_relative_slash_path(vault, paths[i]);
+  });
   std::vector<PersonEntry> entries;
+  entries.reserve(outcomes.size());
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
-      if (auto rel = vault_relative_slash_path(vault, paths[i])) problem->rel = std::move(*rel);
+      if (rels[i]) problem->rel = std::move(*rels[i]);
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
-      auto rel = vault_relative_slash_path(vault, paths[i]);
-      if (rel) entries.push_back({std::move(*rel), note->get(), {}});
+      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}});
     }
   }
+  rels.clear();
+  outcomes.clear();
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
@@ -173,23 +192,24 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   // 5. Register.
   LoadMaps maps;
   StemIndex person_stems;
-  std::unordered_map<std::string, RelationEntries> relation_entries;
-  person_stems.reserve(entries.size());
-  relation_entries.reserve(entries.size());
-  tree.persons.reserve(entries.size());
-  tree.note_titles.reserve(entries.size());
-  tree.person_mtimes.reserve(entries.size());
-  maps.id_paths.reserve(entries.size());
+  const std::size_t count = entries.size();
+  person_stems.reserve(count);
+  tree.persons.reserve(count);
+  tree.note_titles.reserve(count);
+  tree.person_mtimes.reserve(count);
+  maps.id_paths.reserve(count);
+  std::vector<Person*> slots(count);        // each entry's place in tree.persons
+  std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
   // The tables are independent: each is filled in note order by its own
-  // task. The persons go last, being moved out of the parsed notes.
+  // task, reading the parsed notes only.
   oneapi::tbb::parallel_invoke(
       [&] {
         for (auto& e : entries) {
           const ParsedPersonNote& n = *e.note;
           const std::string& id = n.person.id;
-          maps.id_paths[id].push_back(e.rel);
           record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id,
                                         e.id_stem, n.stem, e.rel);
+          maps.id_paths[id].push_back(std::move(e.rel));
         }
       },
       [&] {
@@ -202,43 +222,65 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         }
       },
       [&] {
-        for (auto& e : entries) relation_entries.insert_or_assign(e.note->person.id, std::move(e.note->links));
+        for (std::size_t i = 0; i < count; ++i)
+          slots[i] = &tree.persons.try_emplace(entries[i].note->person.id).first->second;
+      },
+      [&] {
+        for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
+        std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
+          int c = entries[a].note->person.id.compare(entries[b].note->person.id);
+          return c != 0 ? c < 0 : a < b;
+        });
       });
-  for (auto& e : entries) {
-    const std::string id = e.note->person.id;
-    tree.persons.insert_or_assign(id, std::move(e.note->person));
-  }
-  outcomes.clear();
+  // The last note of an id wins it; the winners in id order.
+  std::vector<std::uint32_t> winners;
+  winners.reserve(count);
+  for (std::size_t k = 0; k < count; ++k)
+    if (k + 1 == count || slots[by_id[k + 1]] != slots[by_id[k]]) winners.push_back(by_id[k]);
+  by_id.clear();
 
-  // 6. Aliases equal to titles.
-  drop_aliases_equal_to_titles(tree.persons);
-
-  // 7. Links.
-  // Each person's links resolve on their own: on the data-parallel pool.
-  std::vector<std::pair<const std::string*, const RelationEntries*>> to_resolve;
-  to_resolve.reserve(relation_entries.size());
-  for (const auto& [id, rel_entries] : relation_entries) to_resolve.emplace_back(&id, &rel_entries);
-  std::vector<PersonLinks> resolved(to_resolve.size());
-  // Lookups only, and each task writes its own person: safe in parallel.
-  oneapi::tbb::parallel_for(std::size_t{0}, to_resolve.size(), [&](std::size_t i) {
-    resolved[i] = resolve_person_links(*to_resolve[i].second, person_stems);
-    if (auto it = tree.persons.find(*to_resolve[i].first); it != tree.persons.end())
-      it->second.unresolved_links = std::move(resolved[i].unresolved);  // families need only the resolved part
+  // 7. Links, with the persons moved into place, and the title candidates.
+  // Each person's links resolve on their own and each task writes its own
+  // person: on the pool.
+  std::vector<Person*> persons_by_id(winners.size());
+  std::vector<ResolvedLinks> resolved(winners.size());
+  std::vector<TitleEntry> titles(winners.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, winners.size(), [&](std::size_t r) {
+    PersonEntry& e = entries[winners[r]];
+    Person& person = *slots[winners[r]];
+    person = std::move(e.note->person);
+    PersonLinks links = resolve_person_links(std::move(e.note->links), person_stems);
+    person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
+    resolved[r] = std::move(links.resolved);
+    titles[r] = title_entry_of(person);
+    persons_by_id[r] = &person;
   });
-  std::unordered_map<std::string, PersonLinks> links;
-  links.reserve(resolved.size());
-  for (std::size_t i = 0; i < resolved.size(); ++i) links.emplace(*to_resolve[i].first, std::move(resolved[i]));
-  resolved.clear();
-  relation_entries.clear();
+  slots.clear();
 
-  // 8. Families; 9. participants and shared events.
-  tree.families = build_families_from_links(tree.persons, links);
-  links.clear();
-  resolve_all_event_participants(tree.persons, tree.families, person_stems);
-  drop_shared_event_copies(tree.persons);
+  // 6. Aliases equal to titles; 8. families; 9. participants and shared
+  // events; 10. sources, and the place note names for the counters. The
+  // title pass writes only aliases, which the families and events passes
+  // never read, and the notes on disk stand apart: they run side by side.
+  std::uint64_t place_note_number = 0;  // for the counters
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        drop_aliases_equal_to_titles(persons_by_id, titles);
+        titles.clear();  // freed here, beside the families
+      },
+      [&] {
+        PersonLinksById links(persons_by_id.size());
+        for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
+        tree.families = build_families_from_links(tree.persons, links);
+        resolved.clear();
+        resolve_all_event_participants(tree.persons, tree.families, person_stems);
+        drop_shared_event_copies(tree.persons);
+      },
+      [&] {
+        read_source_notes(vault, maps);
+        place_note_number = highest_place_note_number(vault);
+      });
 
-  // 10. Sources; 11. citations; 12. research notes.
-  read_source_notes(vault, maps);
+  // 11. Citations; 12. research notes.
   resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
   read_research_notes(vault, maps, person_stems);
 
@@ -256,8 +298,13 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     tree.duplicate_notes.emplace(id, std::move(list));
   }
 
+  // The parsed notes go last, on the pool: freed any earlier, they would
+  // slow the allocations of the passes above.
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) { entries[i].note.reset(); });
+  entries.clear();
+
   // 14. Counters; 15. the vault the counters belong to.
-  seed_counters_at_open(vault, tree);
+  seed_counters_at_open(vault, tree, place_note_number);
   tree.counters_vault = vault;
   return tree;
 }
