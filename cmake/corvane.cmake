@@ -4,6 +4,22 @@ function(corvane_target_defaults target)
   target_compile_definitions(${target} PRIVATE TOML_HEADER_ONLY=0)
 endfunction()
 
+# The programs allocate through mimalloc: a load makes millions of small
+# allocations from several threads, where glibc's allocator spends a fifth
+# of the time. Sanitizer builds keep the system allocator (theirs).
+option(CORVANE_USE_MIMALLOC "Link the programs against mimalloc" ON)
+if(CORVANE_USE_MIMALLOC)
+  find_package(mimalloc 2.0 REQUIRED)
+endif()
+
+# Replaces malloc and operator new of a whole executable: the library must
+# be linked even though no symbol is named after it.
+function(corvane_program_allocator target)
+  if(CORVANE_USE_MIMALLOC)
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+endfunction()
+
 # Precompiled standard headers: the heavy third-party headers stay out on purpose.
 function(corvane_std_pch target)
   target_precompile_headers(${target} PRIVATE
@@ -20,6 +36,7 @@ function(corvane_test_executable name)
   add_executable(${name} ${sources})
   corvane_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  corvane_program_allocator(${name})
   target_include_directories(${name} PRIVATE ${ARG_DIR})
   corvane_std_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
