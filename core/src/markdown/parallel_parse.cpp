@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A thread keeps its note buffer for the next note up to this size.
+constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
+
 NoteError io_error(const fs::path& path, std::string_view what) {
   return NoteError{NoteError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
 }
@@ -133,20 +136,27 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std:
   return p;
 }
 
-std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+namespace {
+
+// Reads the file into `out`, whose text buffer is reused: its capacity is
+// kept, so a thread reading note after note allocates only for a larger one.
+std::optional<NoteError> read_note_file_into(const fs::path& path, NoteFileText& out) {
+  out.too_large = false;
+  out.size = 0;
+  out.modified.reset();
+  out.text.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(io_error(path, std::strerror(errno)));
+  if (fd < 0) return io_error(path, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    return std::unexpected(io_error(path, std::strerror(err)));
+    return io_error(path, std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::unexpected(io_error(path, "not a regular file"));
+    return io_error(path, "not a regular file");
   }
-  NoteFileText out;
   out.size = static_cast<std::uint64_t>(st.st_size);
   {
     // The same clock and epoch as std::filesystem::last_write_time, without
@@ -158,7 +168,7 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
   if (out.size > kMaxNoteBytes) {
     ::close(fd);
     out.too_large = true;
-    return out;
+    return std::nullopt;
   }
   // Every byte is written by read() below, or cut off when the file shrank.
   // One byte more than the file holds: the read that finds the end goes
@@ -176,7 +186,8 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return std::unexpected(io_error(path, std::strerror(err)));
+      out.text.clear();
+      return io_error(path, std::strerror(err));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -187,9 +198,20 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     out.too_large = true;
     out.size = done;
     out.text.clear();
-    return out;
+    return std::nullopt;
   }
-  if (!text::is_valid_utf8(out.text)) return std::unexpected(io_error(path, "stream did not contain valid UTF-8"));
+  if (!text::is_valid_utf8(out.text)) {
+    out.text.clear();
+    return io_error(path, "stream did not contain valid UTF-8");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+  NoteFileText out;
+  if (auto error = read_note_file_into(path, out)) return std::unexpected(std::move(*error));
   return out;
 }
 
@@ -218,15 +240,26 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
 }
 
 std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
-  auto file = read_note_file(path);
-  if (!file) return std::unexpected(std::move(file.error()));
-  if (file->too_large) {
+  // The thread's note buffer, kept between notes: nothing of an outcome
+  // points into it.
+  thread_local NoteFileText file;
+  auto release_large = [] {
+    if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
+  };
+  if (auto error = read_note_file_into(path, file)) {
+    release_large();
+    return std::unexpected(std::move(*error));
+  }
+  if (file.too_large) {
     NoteProblem p;
     p.rel = report_path(path);
-    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file->size);
+    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file.size);
+    release_large();
     return p;
   }
-  return parse_person_note_text(path, file->text, file->modified);
+  PersonNoteOutcome outcome = parse_person_note_text(path, file.text, file.modified);
+  release_large();
+  return outcome;
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(
