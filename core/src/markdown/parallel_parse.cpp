@@ -72,19 +72,48 @@ std::optional<std::uint64_t> line_of_message(std::string_view message) {
   return line - 1;
 }
 
-// How many top-level lines of the block set `type`.
-std::size_t type_line_count(std::string_view block) {
-  std::size_t n = 0;
+// The top-level lines of a block that set `type`, in one pass: how many
+// there are, and the value of the first "type:" line as
+// front_matter_line_value reads it (empty when it has none).
+struct TypeLines {
+  std::size_t count = 0;
+  std::string_view value;
+};
+
+TypeLines scan_type_lines(std::string_view block) {
+  TypeLines out;
+  bool valued = false;
   std::size_t pos = 0;
   while (pos <= block.size()) {
     std::size_t nl = block.find('\n', pos);
     std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (line.starts_with("type") && text::trim(line.substr(4)).starts_with(':')) ++n;
-    else if (line.starts_with("'type'") || line.starts_with("\"type\"")) ++n;
+    if (line.starts_with("type")) {
+      std::string_view after = text::trim(line.substr(4));
+      if (after.starts_with(':')) {
+        ++out.count;
+        if (!valued) {
+          // front_matter_line_value: the line without its "\r", the text
+          // after the first colon, trimmed and unquoted.
+          if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
+          std::string_view value = text::trim(line.substr(line.find(':') + 1));
+          while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+          while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+          value = text::trim(value);
+          if (!value.empty()) {
+            out.value = value;
+            valued = true;
+          }
+        }
+      }
+    } else if (line.starts_with("'type'") || line.starts_with("\"type\"")) {
+      ++out.count;
+    }
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
-  return n;
+  return out;
 }
 
 bool custom_type_is_person(const CustomFields& fields) {
@@ -220,21 +249,21 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   auto block = split_front_matter(note);
   if (!block) return NotAPersonNote{};
 
-  // The common case, a readable person note, costs one YAML read; every
+  // The block is read once; every reading below starts from its document.
+  yaml::Error error;
+  auto document = yaml::parse_document(*block, error);
+  if (!document) return yaml_error_report(path, *block, error);
+
+  // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.
-  if (type_line_count(*block) == 1) {
-    auto fm = front_matter_line_value(*block, "type");
-    if (fm && note_kind_from_type(*fm) == NoteKind::Person) {
-      auto person = read_person_front_matter(*block);
-      if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person), modified);
-    }
+  if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
+    auto person = read_person_front_matter(*document);
+    if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person), modified);
   }
 
-  yaml::Error error;
-  if (!yaml::parse_document(*block, error)) return yaml_error_report(path, *block, error);
-  auto hint = read_type_hint_block(*block);
+  auto hint = read_type_hint_document(*document);
   if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
-  auto person = read_person_front_matter(*block);
+  auto person = read_person_front_matter(*document);
   if (!person) return yaml_error_report(path, *block, person.error().message);
   return parsed(path, note, std::move(*person), modified);
 }

@@ -111,10 +111,15 @@ std::optional<std::string_view> match_person_front_matter_key(std::string_view k
 
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  fm::Walker& w = *doc->walker;
-  const fm::Node* root = doc->root();
+  auto document = yaml::parse_document(block, error);
+  if (!document) return fail(error.display());
+  return read_person_front_matter(*document);
+}
+
+Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& document) {
+  fm::Error error;
+  fm::Walker w(document);
+  const fm::Node* root = document.root;
   PersonFrontmatter p;
   fm::SeenFields seen;
   fm::CustomCollector custom;

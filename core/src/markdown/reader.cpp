@@ -88,11 +88,16 @@ NoteKind note_kind_from_type(std::string_view type) {
 
 Result<TypeHint> read_type_hint_block(std::string_view block) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  auto& w = *doc->walker;
+  auto document = yaml::parse_document(block, error);
+  if (!document) return fail(error.display());
+  return read_type_hint_document(*document);
+}
+
+Result<TypeHint> read_type_hint_document(const yaml::Document& document) {
+  fm::Error error;
+  fm::Walker w(document);
   std::optional<std::string> type;
-  const fm::Node* root = doc->root();
+  const fm::Node* root = document.root;
   if (root) {
     const fm::Node* r = w.resolve(root, error);
     if (!r) return fail(error.display());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "markdown/yaml.hpp"
 #include "model/records.hpp"
 #include "result.hpp"
 
@@ -27,6 +28,8 @@ struct TypeHint {
   std::string type;
 };
 Result<TypeHint> read_type_hint_block(std::string_view block);
+// The same from the block's document, already read.
+Result<TypeHint> read_type_hint_document(const yaml::Document& document);
 
 // Line-based reading for notes whose YAML may be broken.
 std::optional<std::string> front_matter_block_lenient(std::string_view note);
