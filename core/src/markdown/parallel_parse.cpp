@@ -123,12 +123,10 @@ bool custom_type_is_person(const CustomFields& fields) {
   return s && note_kind_from_type(*s) == NoteKind::Person;
 }
 
-PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter fm,
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
-  auto [person, links] = person_from_front_matter(std::move(fm), note_body_after_front_matter(note));
-  out->person = std::move(person);
-  out->links = std::move(links);
+  person_from_front_matter(std::move(fm), note_body_after_front_matter(note), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
   return out;
@@ -137,11 +135,14 @@ PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFron
 }  // namespace
 
 std::string note_file_stem(const fs::path& path) {
-  const std::string name = path.filename().native();
+  // The file name is what follows the last separator (path::filename on
+  // POSIX), read in place.
+  std::string_view name = path.native();
+  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   if (name.empty()) return {};
   std::size_t dot = name.rfind('.');
-  std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
-  return text::is_valid_utf8(stem) ? stem : std::string();
+  std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  return text::is_valid_utf8(stem) ? std::string(stem) : std::string();
 }
 
 NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
