@@ -147,8 +147,50 @@ constexpr bool person_key_index_matches_keys() {
 }
 static_assert(person_key_index_matches_keys());
 
+// A link text as the generic reading gives it: an untagged scalar that
+// reads as a text, not an alias.
+bool link_text_node(const fm::Node* n) {
+  return n->kind == fm::Node::Kind::Scalar && n->tag.empty() &&
+         (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text));
+}
+
+bool all_link_texts(const fm::Node* sequence) {
+  return std::all_of(sequence->items.begin(), sequence->items.end(), link_text_node);
+}
+
+std::vector<std::string> link_texts(const fm::Node* sequence) {
+  std::vector<std::string> group;
+  group.reserve(sequence->items.size());
+  for (const fm::Node* item : sequence->items) group.emplace_back(item->text);
+  return group;
+}
+
 // Link groups: a text, a list of texts, or a list of lists of texts.
 bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm::Error& error) {
+  // The usual shapes, without aliases or tags, are taken from the nodes
+  // as the generic reading below would take them.
+  if (value && link_text_node(value)) {
+    out.clear();
+    out.push_back({std::string(value->text)});
+    return true;
+  }
+  if (value && value->kind == fm::Node::Kind::Sequence && value->tag.empty()) {
+    if (all_link_texts(value)) {
+      out.clear();
+      if (!value->items.empty()) out.push_back(link_texts(value));
+      return true;
+    }
+    bool lists = std::all_of(value->items.begin(), value->items.end(), [](const fm::Node* item) {
+      return item->kind == fm::Node::Kind::Sequence && item->tag.empty() && all_link_texts(item);
+    });
+    if (lists) {
+      out.clear();
+      out.reserve(value->items.size());
+      for (const fm::Node* item : value->items) out.push_back(link_texts(item));
+      return true;
+    }
+  }
+
   YamlValue v;
   if (!fm::read_value(w, value, v, error, nullptr, true)) return false;
   auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag; };
