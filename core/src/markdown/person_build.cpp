@@ -25,12 +25,12 @@ std::optional<std::string> take_trimmed(std::optional<std::string>& value) {
   return std::string(t);
 }
 
-// The readings of an entry that is not read again (its texts are moved).
-std::optional<SourceCitation> take_citation(CitationFm& entry) {
+// The readings of an entry that is not read again (its texts are moved),
+// into a default-made `c`; false when the entry gives none.
+bool take_citation(CitationFm& entry, SourceCitation& c) {
   std::string_view source = entry.source ? text::trim(*entry.source) : std::string_view();
   WikilinkView link = parse_wikilink(source);
-  if (link.target.empty()) return std::nullopt;
-  SourceCitation c;
+  if (link.target.empty()) return false;
   CitationTarget target = parse_citation_target(std::string(link.target));
   if (is_source_id(target)) {
     c.target = std::move(target);
@@ -46,7 +46,7 @@ std::optional<SourceCitation> take_citation(CitationFm& entry) {
   c.event = take_trimmed(entry.event);
   c.role = take_trimmed(entry.role);
   c.custom_fields = std::move(entry.custom_fields);
-  return c;
+  return true;
 }
 
 std::vector<SourceCitation> take_citations(std::vector<CitationFm>& entries) {
@@ -54,14 +54,14 @@ std::vector<SourceCitation> take_citations(std::vector<CitationFm>& entries) {
   if (entries.empty()) return out;
   out.reserve(entries.size());
   for (auto& e : entries)
-    if (auto c = take_citation(e)) out.push_back(std::move(*c));
+    if (!take_citation(e, out.emplace_back())) out.pop_back();
   return out;
 }
 
-std::optional<Event> take_event(EventFm& entry) {
+// As take_citation, for an event entry.
+bool take_event(EventFm& entry, Event& ev) {
   auto kind_text = take_trimmed(entry.kind);
-  if (!kind_text) return std::nullopt;
-  Event ev;
+  if (!kind_text) return false;
   std::optional<std::string> own_kind_text;
   if (auto k = event_kind_from_word(*kind_text)) {
     ev.kind = *k;
@@ -86,7 +86,7 @@ std::optional<Event> take_event(EventFm& entry) {
   }
   ev.sources = take_citations(entry.sources);
   ev.highlight = entry.highlight.value_or(false);
-  return ev;
+  return true;
 }
 
 }  // namespace
@@ -132,13 +132,21 @@ std::optional<NoEvidence> parse_no_evidence_value(std::optional<YamlValue> value
   return std::nullopt;
 }
 
-std::optional<SourceCitation> citation_from_front_matter(CitationFm entry) { return take_citation(entry); }
+std::optional<SourceCitation> citation_from_front_matter(CitationFm entry) {
+  SourceCitation c;
+  if (!take_citation(entry, c)) return std::nullopt;
+  return c;
+}
 
 std::vector<SourceCitation> citations_from_front_matter(std::vector<CitationFm> entries) {
   return take_citations(entries);
 }
 
-std::optional<Event> event_from_front_matter(EventFm entry) { return take_event(entry); }
+std::optional<Event> event_from_front_matter(EventFm entry) {
+  Event ev;
+  if (!take_event(entry, ev)) return std::nullopt;
+  return ev;
+}
 
 namespace {
 
@@ -266,16 +274,15 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   if (attributes) p.attributes.reserve(attributes);
   for (auto [value, kind] : simple) {
     if (auto v = take_trimmed(*value)) {
-      Attribute a;
+      Attribute& a = p.attributes.emplace_back();
       a.kind = kind;
       a.value = std::move(v);
-      p.attributes.push_back(std::move(a));
     }
   }
   for (auto& f : fm.facts) {
     auto word = take_trimmed(f.kind);
     if (!word) continue;
-    Attribute a;
+    Attribute& a = p.attributes.emplace_back();
     if (auto k = attribute_kind_from_word(*word)) {
       a.kind = *k;
       a.attribute_type = take_trimmed(f.type);
@@ -295,11 +302,10 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
     a.custom_fields = std::move(f.custom_fields);
     a.no_evidence = parse_no_evidence_value(std::move(f.no_evidence), a.custom_fields);
     if (f.highlight) a.custom_fields.insert_or_assign("highlight", YamlValue::boolean(*f.highlight));
-    p.attributes.push_back(std::move(a));
   }
   if (!fm.events.empty()) p.events.reserve(fm.events.size());
   for (auto& e : fm.events)
-    if (auto ev = take_event(e)) p.events.push_back(std::move(*ev));
+    if (!take_event(e, p.events.emplace_back())) p.events.pop_back();
   p.sources = take_citations(fm.sources);
   if (!fm.relations.empty()) p.relations.reserve(fm.relations.size());
   for (auto& r : fm.relations) {
