@@ -1,6 +1,7 @@
 #include "markdown/marriage_fm.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <optional>
 
 namespace corvane {
@@ -11,6 +12,7 @@ enum class MarriageKey {
   Union, UnionId, Note, Married, MarriedPlace, Divorced, DivorcedPlace, Annulled, AnnulledPlace, MarriedNote,
   DivorcedNote, AnnulledNote, Sources, MarriedSources, DivorcedSources, AnnulledSources, Spouse, Events, Media
 };
+constexpr std::size_t kMarriageKeyCount = static_cast<std::size_t>(MarriageKey::Media) + 1;
 
 // The field of an entry key (the keys of one length compared), or nothing
 // for a custom key.
@@ -85,16 +87,19 @@ bool read_marriage_entry(fm::Walker& w, const fm::Node* item_node, MarriageFm& m
     error = w.invalid_type(item, "struct MarriageFm");
     return false;
   }
-  fm::SeenFields seen;
+  // The fields met so far, one bit per key.
+  std::bitset<kMarriageKeyCount> seen;
   fm::CustomCollector custom;
   bool ok = fm::for_each_entry(w, item, "struct MarriageFm", [&](std::string_view key, const fm::Node*,
                                                                const fm::Node* value, fm::Error& err) {
     auto field = marriage_key(key);
     if (!field) return custom.add(w, key, value, err);
-    if (!seen.mark(key)) {
+    auto bit = static_cast<std::size_t>(*field);
+    if (seen.test(bit)) {
       err = fm::duplicate_field(w, item, key);
       return false;
     }
+    seen.set(bit);
     switch (*field) {
       case MarriageKey::Union: return fm::read_optional_text(w, value, m.union_kind, err);
       case MarriageKey::UnionId: return fm::read_optional_text(w, value, m.union_id, err);

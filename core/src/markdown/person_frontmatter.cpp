@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "dates/stored_form.hpp"
 #include "markdown/frontmatter_out.hpp"
@@ -258,17 +259,18 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
   fm::Walker w(document);
   const fm::Node* root = document.root;
   PersonFrontmatter p;
-  fm::SeenFields seen;
+  // The fields met so far, by index (one per main key).
+  std::bitset<kPersonKeyCount> seen;
   fm::CustomCollector custom;
   bool ok = fm::for_each_entry(w, root, "struct PersonFrontmatter", [&](std::string_view key, const fm::Node*,
                                                                        const fm::Node* v, fm::Error& err) {
     auto index = person_key_index(key);
     if (!index) return custom.add(w, key, v, err);
-    std::string_view f = kMainKeys[*index];
-    if (!seen.mark(f)) {
-      err = fm::duplicate_field(w, root, f);
+    if (seen.test(*index)) {
+      err = fm::duplicate_field(w, root, kMainKeys[*index]);
       return false;
     }
+    seen.set(*index);
     switch (static_cast<PersonKey>(*index)) {
       // Optional texts.
       case kGiven: return fm::read_optional_text(w, v, p.given, err);
@@ -330,7 +332,7 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
     return read_generic(w, v, p.died_highlight, err);
   }, error);
   if (!ok) return fail(error.display());
-  if (!seen.seen("gedcom_id")) return fail(fm::missing_field(w, root, "gedcom_id").display());
+  if (!seen.test(kGedcomId)) return fail(fm::missing_field(w, root, "gedcom_id").display());
   if (!custom.finish(p.custom_fields, error)) return fail(error.display());
   return p;
 }
