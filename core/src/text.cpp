@@ -210,8 +210,6 @@ std::string_view trim_end(std::string_view s) {
   return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
-
 bool is_blank(std::string_view s) { return trim_start(s).empty(); }
 
 std::vector<std::string_view> split_white_space(std::string_view s) {
@@ -300,17 +298,31 @@ std::string Utf8Error::message() const {
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
   std::size_t i = 0;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   while (i < bytes.size()) {
-    // Runs of ASCII, eight bytes at a time.
+    // Runs of ASCII, sixteen then eight bytes at a time.
+    while (i + 16 <= bytes.size()) {
+      std::uint64_t a, b;
+      std::memcpy(&a, bytes.data() + i, 8);
+      std::memcpy(&b, bytes.data() + i + 8, 8);
+      if ((a | b) & kHigh) break;
+      i += 16;
+    }
     while (i + 8 <= bytes.size()) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);
-      if (word & 0x8080808080808080ull) break;
+      if (word & kHigh) break;
       i += 8;
     }
     if (i >= bytes.size()) break;
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
       ++i;
+      continue;
+    }
+    // Two-byte sequences (Latin letters with marks) without the general step.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < bytes.size() && is_cont(static_cast<unsigned char>(bytes[i + 1]))) {
+      i += 2;
       continue;
     }
     Step st = step_at(bytes, i);
