@@ -123,10 +123,10 @@ bool custom_type_is_person(const CustomFields& fields) {
   return s && note_kind_from_type(*s) == NoteKind::Person;
 }
 
-PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter&& fm,
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
-  person_from_front_matter(std::move(fm), note_body_after_front_matter(note), out->person, out->links);
+  person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
   return out;
@@ -259,14 +259,15 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   // other case takes the full road below.
   if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
     auto person = read_person_front_matter(*document);
-    if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person), modified);
+    if (person && custom_type_is_person(person->custom_fields))
+      return parsed(path, note, *block, std::move(*person), modified);
   }
 
   auto hint = read_type_hint_document(*document);
   if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
   auto person = read_person_front_matter(*document);
   if (!person) return yaml_error_report(path, *block, person.error().message);
-  return parsed(path, note, std::move(*person), modified);
+  return parsed(path, note, *block, std::move(*person), modified);
 }
 
 std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {

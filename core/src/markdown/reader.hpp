@@ -18,6 +18,9 @@ std::optional<std::string_view> split_front_matter(std::string_view note);
 // The body after the block: trimmed, "\r\n" turned into "\n"; absent when
 // empty or when the note has no block.
 std::optional<std::string> note_body_after_front_matter(std::string_view note);
+// The same for a note whose block split_front_matter gave, without finding
+// the block again.
+std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block);
 
 NoteKind note_kind_from_type(std::string_view type);
 // The kind of a whole note text; `Other` for every failure.
