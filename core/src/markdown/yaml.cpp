@@ -334,7 +334,18 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
       default:
         break;
     }
-    yaml_event_delete(&event);
+    // Only these events own memory; the others are dropped as they are.
+    switch (event.type) {
+      case YAML_DOCUMENT_START_EVENT:
+      case YAML_ALIAS_EVENT:
+      case YAML_SCALAR_EVENT:
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT:
+        yaml_event_delete(&event);
+        break;
+      default:
+        break;
+    }
     if (done) break;
   }
   slot.give_back(finished && !failed);
