@@ -258,7 +258,9 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
   fm::Error error;
   fm::Walker w(document);
   const fm::Node* root = document.root;
-  PersonFrontmatter p;
+  // The record is read in the place it is returned from.
+  Result<PersonFrontmatter> result(std::in_place);
+  PersonFrontmatter& p = *result;
   // The fields met so far, by index (one per main key).
   std::bitset<kPersonKeyCount> seen;
   fm::CustomCollector custom;
@@ -331,10 +333,13 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
     }
     return read_generic(w, v, p.died_highlight, err);
   }, error);
-  if (!ok) return fail(error.display());
-  if (!seen.test(kGedcomId)) return fail(fm::missing_field(w, root, "gedcom_id").display());
-  if (!custom.finish(p.custom_fields, error)) return fail(error.display());
-  return p;
+  if (!ok)
+    result = fail(error.display());
+  else if (!seen.test(kGedcomId))
+    result = fail(fm::missing_field(w, root, "gedcom_id").display());
+  else if (!custom.finish(p.custom_fields, error))
+    result = fail(error.display());
+  return result;
 }
 
 // --- Writing ----------------------------------------------------------------------
