@@ -450,7 +450,7 @@ bool SeenFields::seen(std::string_view field) const {
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {
   YamlValue v;
   if (!read_value(w, value, v, error, &deferred_)) return false;
-  pending_.emplace_back(std::string(key), std::move(v));
+  fields_.insert_or_assign(std::string(key), std::move(v));
   return true;
 }
 
@@ -459,9 +459,8 @@ bool CustomCollector::finish(CustomFields& out, Error& error) {
     error = deferred_;
     return false;
   }
-  out.clear();
-  for (auto& [k, v] : pending_) out.insert_or_assign(std::move(k), std::move(v));
-  pending_.clear();
+  out = std::move(fields_);
+  fields_.clear();
   return true;
 }
 
