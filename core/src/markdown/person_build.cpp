@@ -1,5 +1,7 @@
 #include "markdown/person_build.hpp"
 
+#include <algorithm>
+
 #include "markdown/frontmatter_out.hpp"
 #include "markdown/links.hpp"
 #include "markdown/source_frontmatter.hpp"
@@ -87,6 +89,32 @@ bool take_event(EventFm& entry, Event& ev) {
   ev.sources = take_citations(entry.sources);
   ev.highlight = entry.highlight.value_or(false);
   return true;
+}
+
+// yaml_string_list of a value that is not read again: a list of texts
+// gives its texts moved; every other value is read by yaml_string_list.
+std::vector<std::string> take_string_list(std::optional<YamlValue>& value) {
+  if (value && !value->tag) {
+    if (auto* items = std::get_if<YamlValue::Sequence>(&value->data)) {
+      bool texts = std::all_of(items->begin(), items->end(),
+                               [](const YamlValue& item) { return !item.tag && item.is_string(); });
+      if (texts) {
+        std::vector<std::string> out;
+        out.reserve(items->size());
+        for (auto& item : *items) {
+          auto& text = std::get<std::string>(item.data);
+          std::string_view trimmed = text::trim(text);
+          if (trimmed.empty()) continue;
+          if (trimmed.size() == text.size())
+            out.push_back(std::move(text));
+          else
+            out.emplace_back(trimmed);
+        }
+        return out;
+      }
+    }
+  }
+  return yaml_string_list(value);
 }
 
 }  // namespace
@@ -359,7 +387,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   p.no_descendants = fm.no_descendants.value_or(false);
   p.media = std::move(fm.media);
   p.custom_fields = std::move(custom);
-  p.aliases = yaml_string_list(fm.aliases);
+  p.aliases = take_string_list(fm.aliases);
 }
 
 }  // namespace corvane
