@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -297,31 +298,28 @@ std::string Utf8Error::message() const {
 }
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
-  std::size_t i = 0;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  while (i < bytes.size()) {
-    // Runs of ASCII, sixteen then eight bytes at a time.
-    while (i + 16 <= bytes.size()) {
-      std::uint64_t a, b;
-      std::memcpy(&a, bytes.data() + i, 8);
-      std::memcpy(&b, bytes.data() + i + 8, 8);
-      if ((a | b) & kHigh) break;
-      i += 16;
-    }
-    while (i + 8 <= bytes.size()) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII, eight bytes at a time; a word with a high bit goes
+    // straight to its first such byte (on little-endian machines; the byte
+    // loop below finds it otherwise, and takes the last few bytes).
+    while (i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);
-      if (word & kHigh) break;
+      if (std::uint64_t high = word & kHigh) {
+        if constexpr (std::endian::native == std::endian::little)
+          i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        break;
+      }
       i += 8;
     }
-    if (i >= bytes.size()) break;
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i >= n) break;
     // Two-byte sequences (Latin letters with marks) without the general step.
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < bytes.size() && is_cont(static_cast<unsigned char>(bytes[i + 1]))) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && is_cont(static_cast<unsigned char>(bytes[i + 1]))) {
       i += 2;
       continue;
     }
