@@ -242,6 +242,12 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
   switch (n->kind) {
     case Node::Kind::Alias:  // resolved above
     case Node::Kind::Scalar: {
+      // Untagged texts, the most common scalars, settled first: quoted ones
+      // and plain ones that read as no other value.
+      if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text))) {
+        out = YamlValue::string(std::string(n->text), n->style != yaml::ScalarStyle::Plain);
+        return true;
+      }
       auto tag = std_tag_name(n);
       bool plain = is_plain_untagged(n);
       if ((plain && yaml::is_null_word(n->text)) || (tag == "null" && yaml::is_null_word(n->text))) {
