@@ -193,8 +193,9 @@ struct LifeEventKeys {
   const char* highlight_key;
 };
 
-std::optional<Event> build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFields& person_custom) {
-  std::optional<Event> ev;
+// The event into `ev`, which holds none yet.
+void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFields& person_custom,
+                      std::optional<Event>& ev) {
   auto make = [&] {
     if (!ev) {
       ev.emplace();
@@ -253,7 +254,6 @@ std::optional<Event> build_life_event(EventKind kind, LifeEventKeys k, bool dece
       person_custom.insert_or_assign(k.highlight_key, std::move(*k.highlight));
     }
   }
-  return ev;
 }
 
 }  // namespace
@@ -280,16 +280,14 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
     for (auto& m : fm.remarriages) links.marriages.push_back(std::move(m));
   }
 
-  p.birth = build_life_event(EventKind::Birth,
-                             {fm.born, fm.birthplace, fm.born_note, fm.born_cause, fm.born_age, fm.born_agency,
-                              fm.born_address, fm.born_sources, fm.born_no_evidence, fm.born_highlight,
-                              "born_no_evidence", "born_highlight"},
-                             false, custom);
-  p.death = build_life_event(EventKind::Death,
-                             {fm.died, fm.deathplace, fm.died_note, fm.died_cause, fm.died_age, fm.died_agency,
-                              fm.died_address, fm.died_sources, fm.died_no_evidence, fm.died_highlight,
-                              "died_no_evidence", "died_highlight"},
-                             fm.deceased.value_or(false), custom);
+  build_life_event(EventKind::Birth,
+                   {fm.born, fm.birthplace, fm.born_note, fm.born_cause, fm.born_age, fm.born_agency, fm.born_address,
+                    fm.born_sources, fm.born_no_evidence, fm.born_highlight, "born_no_evidence", "born_highlight"},
+                   false, custom, p.birth);
+  build_life_event(EventKind::Death,
+                   {fm.died, fm.deathplace, fm.died_note, fm.died_cause, fm.died_age, fm.died_agency, fm.died_address,
+                    fm.died_sources, fm.died_no_evidence, fm.died_highlight, "died_no_evidence", "died_highlight"},
+                   fm.deceased.value_or(false), custom, p.death);
 
   const std::pair<std::optional<std::string>*, AttributeKind> simple[] = {
       {&fm.occupation, AttributeKind::Occupation},
