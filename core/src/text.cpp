@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -210,8 +211,6 @@ std::string_view trim_end(std::string_view s) {
   return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
-
 bool is_blank(std::string_view s) { return trim_start(s).empty(); }
 
 std::vector<std::string_view> split_white_space(std::string_view s) {
@@ -299,18 +298,29 @@ std::string Utf8Error::message() const {
 }
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::size_t n = bytes.size();
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    // Runs of ASCII, eight bytes at a time.
-    while (i + 8 <= bytes.size()) {
+  while (i < n) {
+    // Runs of ASCII, eight bytes at a time; a word with a high bit goes
+    // straight to its first such byte (on little-endian machines; the byte
+    // loop below finds it otherwise, and takes the last few bytes).
+    while (i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);
-      if (word & 0x8080808080808080ull) break;
+      if (std::uint64_t high = word & kHigh) {
+        if constexpr (std::endian::native == std::endian::little)
+          i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        break;
+      }
       i += 8;
     }
-    if (i >= bytes.size()) break;
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i >= n) break;
+    // Two-byte sequences (Latin letters with marks) without the general step.
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && is_cont(static_cast<unsigned char>(bytes[i + 1]))) {
+      i += 2;
       continue;
     }
     Step st = step_at(bytes, i);

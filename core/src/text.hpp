@@ -42,9 +42,16 @@ std::string_view skip_chars(std::string_view s, std::size_t n);
 std::size_t byte_offset_of_char(std::string_view s, std::size_t n);
 
 // --- White space ------------------------------------------------------------
-std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
+inline std::string_view trim(std::string_view s) {
+  // Most texts start and end with printable ASCII: nothing to trim.
+  if (!s.empty()) {
+    auto first = static_cast<unsigned char>(s.front()), last = static_cast<unsigned char>(s.back());
+    if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return s;
+  }
+  return trim_end(trim_start(s));
+}
 // Pieces between runs of white space; no empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view s);
 bool is_blank(std::string_view s);  // empty or only white space

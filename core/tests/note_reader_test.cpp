@@ -40,7 +40,43 @@ TEST(NoteSplit, StrictAndLenientReadings) {
     auto block = split_front_matter(c.note);
     EXPECT_EQ(block ? std::optional<std::string>(std::string(*block)) : std::nullopt, c.block) << c.note;
     EXPECT_EQ(note_body_after_front_matter(c.note), c.body) << c.note;
+    if (block) EXPECT_EQ(note_body_after_block(c.note, *block), c.body) << c.note;
     EXPECT_EQ(front_matter_block_lenient(c.note), c.lenient) << c.note;
+  }
+}
+
+TEST(NoteSplit, BodyAfterTheBlockIsTheBodyAfterTheFrontMatter) {
+  // Carriage returns before the closing line, lone ones in the body, a
+  // closing line with text after it, white space around the note.
+  const std::string notes[] = {
+      "---\na: 1\r\r\n---\nBody\n",
+      "---\r\na: 1\r\n---\r\nx\ry\r\n\r\nz\r",
+      "  \n---\na: 1\n---  tail\nBody\n",
+      "\xEF\xBB\xBF---\r\na: 1\r\n---\r\n \t\r\n",
+      "---\na: 1\n---",
+      "---\na: 1\n---\n---\nmore\n---\n",
+      "---\n\n---\n\r\n\r\nlast\r\n\r\n",
+  };
+  for (const auto& note : notes) {
+    auto block = split_front_matter(note);
+    ASSERT_TRUE(block) << note;
+    EXPECT_EQ(note_body_after_block(note, *block), note_body_after_front_matter(note)) << note;
+  }
+}
+
+TEST(NoteSplit, TypeHintFromADocumentReadAlready) {
+  for (std::string block : {"type: person\n", "a: 1\ntype: place\n", "type: a\ntype: b\n", "a: 1\n", "",
+                            "- x\n", "type: [x]\n", "type: &t x\nb: *t\n"}) {
+    yaml::Error error;
+    auto document = yaml::parse_document(block, error);
+    ASSERT_TRUE(document) << block;
+    auto from_document = read_type_hint_document(*document);
+    auto from_block = read_type_hint_block(block);
+    ASSERT_EQ(from_document.has_value(), from_block.has_value()) << block;
+    if (from_block)
+      EXPECT_EQ(from_document->type, from_block->type) << block;
+    else
+      EXPECT_EQ(from_document.error().message, from_block.error().message) << block;
   }
 }
 

@@ -107,6 +107,49 @@ TEST(ParallelParse, SingleNotes) {
   EXPECT_EQ(note_file_stem("/v/Jan.Kowalski.md"), "Jan.Kowalski");
 }
 
+TEST(ParallelParse, TypeLinesOfEveryShape) {
+  auto kind = [](std::string block) {
+    auto outcome = parse_person_note_text("n.md", "---\n" + block + "gedcom_id: '@I1@'\n---\n");
+    return outcome.index();  // 0 problem, 1 person, 2 not a person
+  };
+  EXPECT_EQ(kind("type: person\n"), 1u);
+  EXPECT_EQ(kind("type : person\n"), 1u);
+  EXPECT_EQ(kind("type:\tperson  \n"), 1u);
+  EXPECT_EQ(kind("type: 'person'\r\n"), 1u);
+  EXPECT_EQ(kind("\"type\": person\n"), 1u);
+  EXPECT_EQ(kind("'type': person\n"), 1u);
+  EXPECT_EQ(kind("type: !!str person\n"), 1u);
+  EXPECT_EQ(kind("typex: 1\ntype: person\n"), 1u);
+  EXPECT_EQ(kind("a: 1\n  type: x\ntype: person\n"), 0u);
+  EXPECT_EQ(kind("type: person\n'type': person\n"), 2u);
+  EXPECT_EQ(kind("type: place\n"), 2u);
+  EXPECT_EQ(kind("type: Person\n"), 2u);
+  EXPECT_EQ(kind("type:\n"), 2u);
+  EXPECT_EQ(kind("kind: person\n"), 2u);
+  EXPECT_EQ(kind("type: [person\n"), 0u);
+}
+
+TEST(ParallelParse, NotesOfAnySizeReadOneAfterAnother) {
+  // One thread reads into one buffer: a short note after a long one, and
+  // an unreadable one between, give exactly their own bytes.
+  TempDir dir;
+  std::string body(300000, 'b');
+  write_file(dir.path() / "long.md", std::string(kPerson) + body + "\n");
+  write_file(dir.path() / "bad.md", "---\ntype: person\ngedcom_id: '\xff'\n---\n");
+  write_file(dir.path() / "short.md", "---\ntype: person\ngedcom_id: '@I2@'\n---\nS\n");
+  for (int round = 0; round < 2; ++round) {
+    auto long_note = parse_person_note_file(dir.path() / "long.md");
+    ASSERT_TRUE(long_note);
+    EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(*long_note)->person.notes, "Body\n" + body);
+    EXPECT_FALSE(parse_person_note_file(dir.path() / "bad.md"));
+    auto short_note = parse_person_note_file(dir.path() / "short.md");
+    ASSERT_TRUE(short_note);
+    const auto& parsed = *std::get<std::unique_ptr<ParsedPersonNote>>(*short_note);
+    EXPECT_EQ(parsed.person.id, "@I2@");
+    EXPECT_EQ(parsed.person.notes, "S");
+  }
+}
+
 TEST(ParallelParse, ErrorLinesSaturateAtTheBlock) {
   yaml::Error e{"bad", {}, yaml::Mark{1, 0}};
   EXPECT_EQ(yaml_error_report("a\\b.md", "x: 1\ny: [\n", e).line, 3u);

@@ -193,6 +193,61 @@ TEST(PersonBuild, NamesSexAndLifeEvents) {
   EXPECT_FALSE(p.custom_fields.contains("type"));
 }
 
+TEST(PersonFrontmatterRead, FromADocumentAsFromItsBlock) {
+  const std::string blocks[] = {
+      "gedcom_id: a\ngiven: ' Ada '\naliases: [x, ' y ', 1, ~]\nparents: ['[[A]]', '[[B]]']\n",
+      "gedcom_id: a\nparents: [[a, b], []]\nstep_parents: x\nfoster_parents: [x, [y]]\n",
+      "gedcom_id: a\ngedcom_id: b\n",
+      "given: x\n",
+      "gedcom_id: a\nmarriages:\n- spouse: b\n  events: [{kind: marriage, date: 1900}]\n  sources: [S1]\n",
+      "gedcom_id: a\nevents:\n- &e {kind: birth}\n- *e\nextra: {k: 1, k: 2}\n",
+  };
+  for (const auto& block : blocks) {
+    yaml::Error error;
+    auto document = yaml::parse_document(block, error);
+    ASSERT_TRUE(document) << block;
+    auto from_document = read_person_front_matter(*document);
+    auto from_block = read_person_front_matter(block);
+    ASSERT_EQ(from_document.has_value(), from_block.has_value()) << block;
+    if (!from_block) {
+      EXPECT_EQ(from_document.error().message, from_block.error().message) << block;
+      continue;
+    }
+    // The person and links built both ways, and in place, are the same.
+    auto [person, links] = person_from_front_matter(std::move(*from_block), std::string("b"));
+    Person in_place;
+    PersonNoteLinks links_in_place;
+    person_from_front_matter(std::move(*from_document), std::string("b"), in_place, links_in_place);
+    EXPECT_EQ(in_place, person) << block;
+    EXPECT_EQ(links_in_place.parents, links.parents) << block;
+    EXPECT_EQ(links_in_place.step_parents, links.step_parents) << block;
+    EXPECT_EQ(links_in_place.foster_parents, links.foster_parents) << block;
+    EXPECT_EQ(links_in_place.marriages, links.marriages) << block;
+  }
+}
+
+TEST(PersonFrontmatterRead, LinkGroupsOfEveryShape) {
+  auto groups = [](const std::string& value) {
+    auto fm = read_person_front_matter("gedcom_id: a\nparents: " + value + "\n");
+    EXPECT_TRUE(fm) << value;
+    return fm ? fm->parents : LinkGroups{};
+  };
+  EXPECT_EQ(groups("'[[A]]'"), (LinkGroups{{"[[A]]"}}));
+  EXPECT_EQ(groups("[a, 'b']"), (LinkGroups{{"a", "b"}}));
+  EXPECT_EQ(groups("[[a], [b, c], []]"), (LinkGroups{{"a"}, {"b", "c"}, {}}));
+  EXPECT_EQ(groups("[]"), LinkGroups{});
+  EXPECT_EQ(groups("[[]]"), (LinkGroups{{}}));
+  EXPECT_EQ(groups("0xFFFFFFFFFFFFFFFF"), (LinkGroups{{"0xFFFFFFFFFFFFFFFF"}}));
+  EXPECT_EQ(groups("[!!str 1, a]"), (LinkGroups{{"1", "a"}}));
+  EXPECT_EQ(groups("&p [a, b]\nstep_parents: *p"), (LinkGroups{{"a", "b"}}));
+  for (std::string bad : {"1", "[1]", "[a, [b]]", "[[a, 1]]", "[{a: 1}]", "~", "!x [a]", "[!x a]", "18446744073709551616"}) {
+    auto fm = read_person_front_matter("gedcom_id: a\nparents: " + bad + "\n");
+    ASSERT_FALSE(fm) << bad;
+    EXPECT_TRUE(fm.error().message.starts_with("parents: data did not match any variant of untagged enum Repr"))
+        << bad << ": " << fm.error().message;
+  }
+}
+
 TEST(PersonBuild, EventsCitationsAndRelations) {
   auto fm = read_person_front_matter(
       "gedcom_id: a\n"

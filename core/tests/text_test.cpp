@@ -39,6 +39,58 @@ TEST(TextUtf8, StrictDecodingReportsFirstBadSequence) {
   }
 }
 
+TEST(TextUtf8, ErrorsFoundWhereverTheyStandInALongText) {
+  // ASCII runs of every length before and after the sequence under test,
+  // so that it falls at each place of an eight-byte word.
+  struct Case {
+    std::string bytes;
+    std::optional<std::size_t> error_len;  // nothing: valid
+  };
+  const Case cases[] = {
+      {"\xC5\x84", std::nullopt},      {"\xC2\x80", std::nullopt},     {"\xDF\xBF", std::nullopt},
+      {"\xE2\x82\xAC", std::nullopt},  {"\xF0\x9F\x98\x80", std::nullopt},
+      {"\xC0\x80", 1u},                {"\xC1\xBF", 1u},               {"\xC5\x41", 1u},
+      {"\xC5\xC5", 1u},                {"\x80", 1u},                   {"\xFF", 1u},
+      {"\xED\xA0\x80", 1u},            {"\xE2\x82\x41", 2u},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 17u}) {
+        std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'b');
+        auto err = find_utf8_error(text);
+        if (!c.error_len) {
+          EXPECT_FALSE(err) << before << " " << after;
+          continue;
+        }
+        ASSERT_TRUE(err) << before << " " << after;
+        EXPECT_EQ(err->valid_up_to, before);
+        EXPECT_EQ(err->error_len, c.error_len);
+      }
+      // Cut short at the end of the text.
+      if (c.bytes.size() > 1 && !c.error_len) {
+        auto err = find_utf8_error(std::string(before, 'a') + c.bytes.substr(0, 1));
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->valid_up_to, before);
+        EXPECT_FALSE(err->error_len);
+      }
+    }
+  }
+}
+
+TEST(TextWhiteSpace, TrimWithPrintableOrOtherEnds) {
+  EXPECT_EQ(trim("abc"), "abc");
+  EXPECT_EQ(trim("a"), "a");
+  EXPECT_EQ(trim(""), "");
+  EXPECT_EQ(trim("~"), "~");
+  EXPECT_EQ(trim("a\x7F"), "a\x7F");
+  EXPECT_EQ(trim("\x01" "a"), "\x01" "a");
+  EXPECT_EQ(trim(" a"), "a");
+  EXPECT_EQ(trim("a\n"), "a");
+  EXPECT_EQ(trim("\xC5\x84 "), "\xC5\x84");
+  EXPECT_EQ(trim("a\xC2\xA0"), "a");
+  EXPECT_EQ(trim("\xE3\x80\x80z"), "z");
+}
+
 TEST(TextUtf8, LossyDecodingReplacesEachMaximalSubpart) {
   EXPECT_EQ(decode_utf8_lossy("a\xEF\xBB\x41"), "a\xEF\xBF\xBD" "A");
   EXPECT_EQ(decode_utf8_lossy("\xE9\x41\xE9"), "\xEF\xBF\xBD" "A" "\xEF\xBF\xBD");

@@ -1,7 +1,7 @@
 #include "markdown/entries.hpp"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 
 #include "text.hpp"
 
@@ -21,10 +21,42 @@ const Node* mapping_value(fm::Walker& w, const Node* map, std::string_view key) 
   return nullptr;
 }
 
-// Absent, or a trimmed text that is not empty.
-std::optional<std::string> entry_text_field(fm::Walker& w, const Node* map, std::string_view key) {
-  const Node* v = mapping_value(w, map, key);
+// The value of each of an entry's known keys, found in one pass over the
+// mapping: what mapping_value gives for each key. Not `ready` when a key
+// is an alias, which mapping_value follows (and counts) on every lookup:
+// such a mapping is looked up key by key.
+template <std::size_t N>
+struct KeyValues {
+  bool ready = false;
+  std::array<const Node*, N> value{};
+};
+
+template <std::size_t N>
+KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& keys) {
+  KeyValues<N> out;
+  for (const auto& [k, v] : map->entries) {
+    if (k->kind == Node::Kind::Alias) return KeyValues<N>{};
+    if (k->kind != Node::Kind::Scalar || !k->tag.empty()) continue;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (k->text != keys[i]) continue;
+      if (!out.value[i] && fm::is_text_key(k)) out.value[i] = v;
+      break;
+    }
+  }
+  out.ready = true;
+  return out;
+}
+
+// Absent, or a trimmed text that is not empty: the reading of a key's value.
+std::optional<std::string> entry_text(fm::Walker& w, const Node* v) {
   if (!v) return std::nullopt;
+  // An untagged scalar that reads as a text is its own text (scalar_text).
+  if (v->kind == Node::Kind::Scalar && v->tag.empty() &&
+      (v->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(v->text))) {
+    std::string_view trimmed = text::trim(v->text);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+  }
   fm::Error ignored;
   auto t = fm::scalar_text(w, v, ignored);
   if (!t) return std::nullopt;
@@ -34,13 +66,15 @@ std::optional<std::string> entry_text_field(fm::Walker& w, const Node* map, std:
   return std::string(trimmed);
 }
 
-CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initializer_list<std::string_view> known) {
+template <std::size_t N>
+CustomFields collect_custom_fields(fm::Walker& w, const Node* map, const std::array<std::string_view, N>& known) {
   CustomFields out;
   fm::Error ignored;
   for (const auto& [k, v] : map->entries) {
     const Node* key = w.resolve(k, ignored);
-    if (!key || !fm::is_text_key(key)) continue;
+    if (!key) continue;
     if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
+    if (!fm::is_text_key(key)) continue;
     YamlValue value;
     if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
     out.insert_or_assign(std::string(key->text), std::move(value));
@@ -48,15 +82,18 @@ CustomFields collect_custom_fields(fm::Walker& w, const Node* map, std::initiali
   return out;
 }
 
-template <class Entry, class Read>
-bool read_lenient(fm::Walker& w, const Node* value, std::vector<Entry>& out, Read read_item, fm::Error& error) {
+// Reads `item` into `entry`; false when the item gives no entry.
+template <class Entry, class ReadInto>
+bool read_lenient(fm::Walker& w, const Node* value, std::vector<Entry>& out, ReadInto read_item, fm::Error& error) {
   out.clear();
   if (!fm::check_value(w, value, error)) return false;
   const Node* n = w.resolve(value, error);
   if (!n) return false;
   if (n->kind != Node::Kind::Sequence) return true;
+  out.reserve(n->items.size());
   for (const auto& item : n->items) {
-    if (auto entry = read_item(w, item)) out.push_back(std::move(*entry));
+    // Made in place; an item that gives no entry takes it back.
+    if (!read_item(w, item, out.emplace_back())) out.pop_back();
   }
   return true;
 }
@@ -69,47 +106,64 @@ void text_key(yaml::Emitter& e, std::string_view key, const std::optional<std::s
 
 }  // namespace
 
-std::optional<CitationFm> deserialize_citation_fm(fm::Walker& w, const Node* item_node) {
-  fm::Error ignored;
-  const Node* item = w.resolve(item_node, ignored);
-  if (!item) return std::nullopt;
-  if (item->kind == Node::Kind::Mapping && item->tag.empty()) {
-    CitationFm c;
-    c.source = entry_text_field(w, item, "source");
-    if (!c.source) c.source = entry_text_field(w, item, "id");
-    c.page = entry_text_field(w, item, "page");
-    c.certainty = entry_text_field(w, item, "certainty");
-    c.note = entry_text_field(w, item, "note");
-    c.date = entry_text_field(w, item, "date");
-    c.text = entry_text_field(w, item, "text");
-    c.event = entry_text_field(w, item, "event");
-    c.role = entry_text_field(w, item, "role");
-    c.custom_fields = collect_custom_fields(w, item, {"source", "id", "page", "certainty", "note", "date", "text",
-                                                      "event", "role"});
-    return c;
-  }
-  auto t = fm::scalar_text(w, item, ignored);
-  if (!t) return std::nullopt;
-  std::string_view trimmed = text::trim(*t);
-  if (trimmed.empty()) return std::nullopt;
-  CitationFm c;
-  c.source = std::string(trimmed);
-  return c;
+namespace {
+
+constexpr std::array<std::string_view, 9> kCitationKeys = {"source", "id",   "page",  "certainty", "note",
+                                                           "date",   "text", "event", "role"};
+constexpr std::array<std::string_view, 14> kEventKeys = {"kind",    "type",  "date",    "place", "value",
+                                                         "note",    "cause", "age",     "agency", "address",
+                                                         "with",    "sources", "highlight", "no_evidence"};
+constexpr std::array<std::string_view, 3> kRelationKeys = {"kind", "person", "note"};
+
+// The value of key `k` of `keys`: from the one pass when it could be made.
+template <std::size_t N>
+const Node* field(fm::Walker& w, const Node* map, const KeyValues<N>& found, const std::array<std::string_view, N>& keys,
+                  std::size_t k) {
+  return found.ready ? found.value[k] : mapping_value(w, map, keys[k]);
 }
 
-std::optional<EventFm> deserialize_event_fm(fm::Walker& w, const Node* item_node) {
+bool read_citation_into(fm::Walker& w, const Node* item_node, CitationFm& c) {
   fm::Error ignored;
   const Node* item = w.resolve(item_node, ignored);
-  if (!item || item->kind != Node::Kind::Mapping) return std::nullopt;
-  EventFm ev;
-  if (const Node* sources = mapping_value(w, item, "sources")) {
+  if (!item) return false;
+  if (item->kind == Node::Kind::Mapping && item->tag.empty()) {
+    const auto& keys = kCitationKeys;
+    auto found = key_values(item, keys);
+    c.source = entry_text(w, field(w, item, found, keys, 0));
+    if (!c.source) c.source = entry_text(w, field(w, item, found, keys, 1));
+    c.page = entry_text(w, field(w, item, found, keys, 2));
+    c.certainty = entry_text(w, field(w, item, found, keys, 3));
+    c.note = entry_text(w, field(w, item, found, keys, 4));
+    c.date = entry_text(w, field(w, item, found, keys, 5));
+    c.text = entry_text(w, field(w, item, found, keys, 6));
+    c.event = entry_text(w, field(w, item, found, keys, 7));
+    c.role = entry_text(w, field(w, item, found, keys, 8));
+    c.custom_fields = collect_custom_fields(w, item, keys);
+    return true;
+  }
+  auto t = fm::scalar_text(w, item, ignored);
+  if (!t) return false;
+  std::string_view trimmed = text::trim(*t);
+  if (trimmed.empty()) return false;
+  c.source = std::string(trimmed);
+  return true;
+}
+
+bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
+  fm::Error ignored;
+  const Node* item = w.resolve(item_node, ignored);
+  if (!item || item->kind != Node::Kind::Mapping) return false;
+  const auto& keys = kEventKeys;
+  auto found = key_values(item, keys);
+  if (const Node* sources = field(w, item, found, keys, 11)) {
     const Node* s = w.resolve(sources, ignored);
     if (s && s->kind == Node::Kind::Sequence) {
+      ev.sources.reserve(s->items.size());
       for (const auto& c : s->items)
-        if (auto citation = deserialize_citation_fm(w, c)) ev.sources.push_back(std::move(*citation));
+        if (!read_citation_into(w, c, ev.sources.emplace_back())) ev.sources.pop_back();
     }
   }
-  if (const Node* with = mapping_value(w, item, "with")) {
+  if (const Node* with = field(w, item, found, keys, 10)) {
     const Node* wn = w.resolve(with, ignored);
     if (wn && wn->kind == Node::Kind::Sequence && wn->tag.empty()) {
       for (const auto& p : wn->items)
@@ -118,10 +172,8 @@ std::optional<EventFm> deserialize_event_fm(fm::Walker& w, const Node* item_node
       ev.with.push_back(std::move(*t));
     }
   }
-  ev.custom_fields = collect_custom_fields(w, item, {"kind", "type", "date", "place", "value", "note", "cause", "age",
-                                                     "agency", "address", "with", "sources", "highlight",
-                                                     "no_evidence"});
-  if (const Node* h = mapping_value(w, item, "highlight")) {
+  ev.custom_fields = collect_custom_fields(w, item, keys);
+  if (const Node* h = field(w, item, found, keys, 12)) {
     if (auto b = fm::node_bool(w.resolve(h, ignored))) {
       ev.highlight = *b;
     } else {
@@ -130,46 +182,67 @@ std::optional<EventFm> deserialize_event_fm(fm::Walker& w, const Node* item_node
       if (fm::read_value(w, h, v, ignored, nullptr, true)) ev.custom_fields.insert_or_assign("highlight", std::move(v));
     }
   }
-  ev.kind = entry_text_field(w, item, "kind");
-  ev.type = entry_text_field(w, item, "type");
-  ev.date = entry_text_field(w, item, "date");
-  ev.place = entry_text_field(w, item, "place");
-  ev.value = entry_text_field(w, item, "value");
-  ev.note = entry_text_field(w, item, "note");
-  ev.cause = entry_text_field(w, item, "cause");
-  ev.age = entry_text_field(w, item, "age");
-  ev.agency = entry_text_field(w, item, "agency");
-  ev.address = entry_text_field(w, item, "address");
-  if (const Node* gap = mapping_value(w, item, "no_evidence")) {
+  ev.kind = entry_text(w, field(w, item, found, keys, 0));
+  ev.type = entry_text(w, field(w, item, found, keys, 1));
+  ev.date = entry_text(w, field(w, item, found, keys, 2));
+  ev.place = entry_text(w, field(w, item, found, keys, 3));
+  ev.value = entry_text(w, field(w, item, found, keys, 4));
+  ev.note = entry_text(w, field(w, item, found, keys, 5));
+  ev.cause = entry_text(w, field(w, item, found, keys, 6));
+  ev.age = entry_text(w, field(w, item, found, keys, 7));
+  ev.agency = entry_text(w, field(w, item, found, keys, 8));
+  ev.address = entry_text(w, field(w, item, found, keys, 9));
+  if (const Node* gap = field(w, item, found, keys, 13)) {
     YamlValue v;
     if (fm::read_value(w, gap, v, ignored, nullptr, true)) ev.no_evidence = std::move(v);
   }
+  return true;
+}
+
+bool read_relation_into(fm::Walker& w, const Node* item_node, RelationFm& r) {
+  fm::Error ignored;
+  const Node* item = w.resolve(item_node, ignored);
+  if (!item || item->kind != Node::Kind::Mapping) return false;
+  const auto& keys = kRelationKeys;
+  r.custom_fields = collect_custom_fields(w, item, keys);
+  r.custom_fields.erase("type");  // an older spelling of the kind, read and dropped
+  auto found = key_values(item, keys);
+  r.kind = entry_text(w, field(w, item, found, keys, 0));
+  r.person = entry_text(w, field(w, item, found, keys, 1));
+  r.note = entry_text(w, field(w, item, found, keys, 2));
+  return true;
+}
+
+}  // namespace
+
+std::optional<CitationFm> deserialize_citation_fm(fm::Walker& w, const Node* item_node) {
+  CitationFm c;
+  if (!read_citation_into(w, item_node, c)) return std::nullopt;
+  return c;
+}
+
+std::optional<EventFm> deserialize_event_fm(fm::Walker& w, const Node* item_node) {
+  EventFm ev;
+  if (!read_event_into(w, item_node, ev)) return std::nullopt;
   return ev;
 }
 
 std::optional<RelationFm> deserialize_relation_fm(fm::Walker& w, const Node* item_node) {
-  fm::Error ignored;
-  const Node* item = w.resolve(item_node, ignored);
-  if (!item || item->kind != Node::Kind::Mapping) return std::nullopt;
   RelationFm r;
-  r.custom_fields = collect_custom_fields(w, item, {"kind", "person", "note"});
-  r.custom_fields.erase("type");  // an older spelling of the kind, read and dropped
-  r.kind = entry_text_field(w, item, "kind");
-  r.person = entry_text_field(w, item, "person");
-  r.note = entry_text_field(w, item, "note");
+  if (!read_relation_into(w, item_node, r)) return std::nullopt;
   return r;
 }
 
 bool read_event_entries(fm::Walker& w, const Node* value, std::vector<EventFm>& out, fm::Error& error) {
-  return read_lenient(w, value, out, deserialize_event_fm, error);
+  return read_lenient(w, value, out, read_event_into, error);
 }
 
 bool read_citation_entries(fm::Walker& w, const Node* value, std::vector<CitationFm>& out, fm::Error& error) {
-  return read_lenient(w, value, out, deserialize_citation_fm, error);
+  return read_lenient(w, value, out, read_citation_into, error);
 }
 
 bool read_relation_entries(fm::Walker& w, const Node* value, std::vector<RelationFm>& out, fm::Error& error) {
-  return read_lenient(w, value, out, deserialize_relation_fm, error);
+  return read_lenient(w, value, out, read_relation_into, error);
 }
 
 bool read_photo_tag_entries(fm::Walker& w, const Node* value, std::vector<PhotoTagFm>& out, fm::Error& error) {

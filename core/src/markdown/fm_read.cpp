@@ -242,6 +242,12 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
   switch (n->kind) {
     case Node::Kind::Alias:  // resolved above
     case Node::Kind::Scalar: {
+      // Untagged texts, the most common scalars, settled first: quoted ones
+      // and plain ones that read as no other value.
+      if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text))) {
+        out = YamlValue::string(std::string(n->text), n->style != yaml::ScalarStyle::Plain);
+        return true;
+      }
       auto tag = std_tag_name(n);
       bool plain = is_plain_untagged(n);
       if ((plain && yaml::is_null_word(n->text)) || (tag == "null" && yaml::is_null_word(n->text))) {
@@ -450,7 +456,7 @@ bool SeenFields::seen(std::string_view field) const {
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {
   YamlValue v;
   if (!read_value(w, value, v, error, &deferred_)) return false;
-  pending_.emplace_back(std::string(key), std::move(v));
+  fields_.insert_or_assign(std::string(key), std::move(v));
   return true;
 }
 
@@ -459,9 +465,8 @@ bool CustomCollector::finish(CustomFields& out, Error& error) {
     error = deferred_;
     return false;
   }
-  out.clear();
-  for (auto& [k, v] : pending_) out.insert_or_assign(std::move(k), std::move(v));
-  pending_.clear();
+  out = std::move(fields_);
+  fields_.clear();
   return true;
 }
 

@@ -144,7 +144,7 @@ class CustomCollector {
   bool finish(CustomFields& out, Error& error);
 
  private:
-  std::vector<std::pair<std::string, YamlValue>> pending_;
+  CustomFields fields_;  // each key's latest value so far
   Error deferred_;
 };
 

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A thread keeps its note buffer for the next note up to this size.
+constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
+
 NoteError io_error(const fs::path& path, std::string_view what) {
   return NoteError{NoteError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
 }
@@ -69,19 +72,48 @@ std::optional<std::uint64_t> line_of_message(std::string_view message) {
   return line - 1;
 }
 
-// How many top-level lines of the block set `type`.
-std::size_t type_line_count(std::string_view block) {
-  std::size_t n = 0;
+// The top-level lines of a block that set `type`, in one pass: how many
+// there are, and the value of the first "type:" line as
+// front_matter_line_value reads it (empty when it has none).
+struct TypeLines {
+  std::size_t count = 0;
+  std::string_view value;
+};
+
+TypeLines scan_type_lines(std::string_view block) {
+  TypeLines out;
+  bool valued = false;
   std::size_t pos = 0;
   while (pos <= block.size()) {
     std::size_t nl = block.find('\n', pos);
     std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (line.starts_with("type") && text::trim(line.substr(4)).starts_with(':')) ++n;
-    else if (line.starts_with("'type'") || line.starts_with("\"type\"")) ++n;
+    if (line.starts_with("type")) {
+      std::string_view after = text::trim(line.substr(4));
+      if (after.starts_with(':')) {
+        ++out.count;
+        if (!valued) {
+          // front_matter_line_value: the line without its "\r", the text
+          // after the first colon, trimmed and unquoted.
+          if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
+          std::string_view value = text::trim(line.substr(line.find(':') + 1));
+          while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+          while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+          value = text::trim(value);
+          if (!value.empty()) {
+            out.value = value;
+            valued = true;
+          }
+        }
+      }
+    } else if (line.starts_with("'type'") || line.starts_with("\"type\"")) {
+      ++out.count;
+    }
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
-  return n;
+  return out;
 }
 
 bool custom_type_is_person(const CustomFields& fields) {
@@ -91,12 +123,10 @@ bool custom_type_is_person(const CustomFields& fields) {
   return s && note_kind_from_type(*s) == NoteKind::Person;
 }
 
-PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFrontmatter fm,
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
-  auto [person, links] = person_from_front_matter(std::move(fm), note_body_after_front_matter(note));
-  out->person = std::move(person);
-  out->links = std::move(links);
+  person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
   return out;
@@ -105,11 +135,14 @@ PersonNoteOutcome parsed(const fs::path& path, std::string_view note, PersonFron
 }  // namespace
 
 std::string note_file_stem(const fs::path& path) {
-  const std::string name = path.filename().native();
+  // The file name is what follows the last separator (path::filename on
+  // POSIX), read in place.
+  std::string_view name = path.native();
+  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   if (name.empty()) return {};
   std::size_t dot = name.rfind('.');
-  std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
-  return text::is_valid_utf8(stem) ? stem : std::string();
+  std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  return text::is_valid_utf8(stem) ? std::string(stem) : std::string();
 }
 
 NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
@@ -133,20 +166,27 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std:
   return p;
 }
 
-std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+namespace {
+
+// Reads the file into `out`, whose text buffer is reused: its capacity is
+// kept, so a thread reading note after note allocates only for a larger one.
+std::optional<NoteError> read_note_file_into(const fs::path& path, NoteFileText& out) {
+  out.too_large = false;
+  out.size = 0;
+  out.modified.reset();
+  out.text.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(io_error(path, std::strerror(errno)));
+  if (fd < 0) return io_error(path, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    return std::unexpected(io_error(path, std::strerror(err)));
+    return io_error(path, std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::unexpected(io_error(path, "not a regular file"));
+    return io_error(path, "not a regular file");
   }
-  NoteFileText out;
   out.size = static_cast<std::uint64_t>(st.st_size);
   {
     // The same clock and epoch as std::filesystem::last_write_time, without
@@ -158,7 +198,7 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
   if (out.size > kMaxNoteBytes) {
     ::close(fd);
     out.too_large = true;
-    return out;
+    return std::nullopt;
   }
   // Every byte is written by read() below, or cut off when the file shrank.
   // One byte more than the file holds: the read that finds the end goes
@@ -176,7 +216,8 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return std::unexpected(io_error(path, std::strerror(err)));
+      out.text.clear();
+      return io_error(path, std::strerror(err));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -187,9 +228,20 @@ std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
     out.too_large = true;
     out.size = done;
     out.text.clear();
-    return out;
+    return std::nullopt;
   }
-  if (!text::is_valid_utf8(out.text)) return std::unexpected(io_error(path, "stream did not contain valid UTF-8"));
+  if (!text::is_valid_utf8(out.text)) {
+    out.text.clear();
+    return io_error(path, "stream did not contain valid UTF-8");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+  NoteFileText out;
+  if (auto error = read_note_file_into(path, out)) return std::unexpected(std::move(*error));
   return out;
 }
 
@@ -198,35 +250,47 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   auto block = split_front_matter(note);
   if (!block) return NotAPersonNote{};
 
-  // The common case, a readable person note, costs one YAML read; every
+  // The block is read once; every reading below starts from its document.
+  yaml::Error error;
+  auto document = yaml::parse_document(*block, error);
+  if (!document) return yaml_error_report(path, *block, error);
+
+  // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.
-  if (type_line_count(*block) == 1) {
-    auto fm = front_matter_line_value(*block, "type");
-    if (fm && note_kind_from_type(*fm) == NoteKind::Person) {
-      auto person = read_person_front_matter(*block);
-      if (person && custom_type_is_person(person->custom_fields)) return parsed(path, note, std::move(*person), modified);
-    }
+  if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
+    auto person = read_person_front_matter(*document);
+    if (person && custom_type_is_person(person->custom_fields))
+      return parsed(path, note, *block, std::move(*person), modified);
   }
 
-  yaml::Error error;
-  if (!yaml::parse_document(*block, error)) return yaml_error_report(path, *block, error);
-  auto hint = read_type_hint_block(*block);
+  auto hint = read_type_hint_document(*document);
   if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
-  auto person = read_person_front_matter(*block);
+  auto person = read_person_front_matter(*document);
   if (!person) return yaml_error_report(path, *block, person.error().message);
-  return parsed(path, note, std::move(*person), modified);
+  return parsed(path, note, *block, std::move(*person), modified);
 }
 
 std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
-  auto file = read_note_file(path);
-  if (!file) return std::unexpected(std::move(file.error()));
-  if (file->too_large) {
+  // The thread's note buffer, kept between notes: nothing of an outcome
+  // points into it.
+  thread_local NoteFileText file;
+  auto release_large = [] {
+    if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
+  };
+  if (auto error = read_note_file_into(path, file)) {
+    release_large();
+    return std::unexpected(std::move(*error));
+  }
+  if (file.too_large) {
     NoteProblem p;
     p.rel = report_path(path);
-    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file->size);
+    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file.size);
+    release_large();
     return p;
   }
-  return parse_person_note_text(path, file->text, file->modified);
+  PersonNoteOutcome outcome = parse_person_note_text(path, file.text, file.modified);
+  release_large();
+  return outcome;
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(

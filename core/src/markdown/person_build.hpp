@@ -22,7 +22,11 @@ struct PersonNoteLinks {
   std::vector<std::string> parent_unions;
 };
 
-std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter fm, std::optional<std::string> body);
+// The record's texts and lists are moved from.
+std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body);
+// The same into a default-made person and links.
+void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body, Person& person,
+                              PersonNoteLinks& links);
 
 std::optional<Event> event_from_front_matter(EventFm entry);
 std::optional<SourceCitation> citation_from_front_matter(CitationFm entry);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "dates/stored_form.hpp"
 #include "markdown/frontmatter_out.hpp"
@@ -40,20 +41,157 @@ static_assert(kMainKeys[kGiven] == "given" && kMainKeys[kSurnamePrefix] == "surn
               kMainKeys[kPhotoTags] == "photo_tags" && kMainKeys[kDiedSources] == "died_sources" &&
               kMainKeys[kDiedHighlight] == "died_highlight");
 
-// The index of the field a key fills, or nothing for a custom key.
-std::optional<std::size_t> person_key_index(std::string_view key) {
-  if (key == "id") return kGedcomId;
-  if (key == "birth_date") return kBorn;
-  if (key == "born_place" || key == "birth_place") return kBirthplace;
-  if (key == "death_date") return kDied;
-  if (key == "died_place" || key == "death_place") return kDeathplace;
-  for (std::size_t i = 0; i < kMainKeys.size(); ++i)
-    if (kMainKeys[i] == key) return i;
+// The index of the field a key fills, or nothing for a custom key: the
+// keys of one length compared, main keys and their older spellings alike.
+constexpr std::optional<std::size_t> person_key_index(std::string_view key) {
+  switch (key.size()) {
+    case 2:
+      if (key == "id") return kGedcomId;
+      break;
+    case 3:
+      if (key == "sex") return kSex;
+      break;
+    case 4:
+      if (key == "born") return kBorn;
+      if (key == "died") return kDied;
+      if (key == "tags") return kTags;
+      break;
+    case 5:
+      if (key == "facts") return kFacts;
+      if (key == "given") return kGiven;
+      if (key == "media") return kMedia;
+      break;
+    case 6:
+      if (key == "events") return kEvents;
+      break;
+    case 7:
+      if (key == "aliases") return kAliases;
+      if (key == "parents") return kParents;
+      if (key == "sources") return kSources;
+      if (key == "surname") return kSurname;
+      break;
+    case 8:
+      if (key == "born_age") return kBornAge;
+      if (key == "deceased") return kDeceased;
+      if (key == "died_age") return kDiedAge;
+      if (key == "nickname") return kNickname;
+      if (key == "religion") return kReligion;
+      if (key == "research") return kResearch;
+      break;
+    case 9:
+      if (key == "born_note") return kBornNote;
+      if (key == "died_note") return kDiedNote;
+      if (key == "education") return kEducation;
+      if (key == "gedcom_id") return kGedcomId;
+      if (key == "marriages") return kMarriages;
+      if (key == "relations") return kRelations;
+      break;
+    case 10:
+      if (key == "birth_date") return kBorn;
+      if (key == "birthplace") return kBirthplace;
+      if (key == "born_cause") return kBornCause;
+      if (key == "born_place") return kBirthplace;
+      if (key == "death_date") return kDied;
+      if (key == "deathplace") return kDeathplace;
+      if (key == "died_cause") return kDiedCause;
+      if (key == "died_place") return kDeathplace;
+      if (key == "occupation") return kOccupation;
+      if (key == "photo_tags") return kPhotoTags;
+      break;
+    case 11:
+      if (key == "birth_place") return kBirthplace;
+      if (key == "born_agency") return kBornAgency;
+      if (key == "death_place") return kDeathplace;
+      if (key == "died_agency") return kDiedAgency;
+      if (key == "maiden_name") return kMaidenName;
+      if (key == "name_prefix") return kNamePrefix;
+      if (key == "name_suffix") return kNameSuffix;
+      if (key == "nationality") return kNationality;
+      if (key == "remarriages") return kRemarriages;
+      if (key == "restriction") return kRestriction;
+      break;
+    case 12:
+      if (key == "born_address") return kBornAddress;
+      if (key == "born_sources") return kBornSources;
+      if (key == "died_address") return kDiedAddress;
+      if (key == "died_sources") return kDiedSources;
+      if (key == "married_name") return kMarriedName;
+      if (key == "step_parents") return kStepParents;
+      break;
+    case 13:
+      if (key == "parent_unions") return kParentUnions;
+      break;
+    case 14:
+      if (key == "born_highlight") return kBornHighlight;
+      if (key == "died_highlight") return kDiedHighlight;
+      if (key == "foster_parents") return kFosterParents;
+      if (key == "no_descendants") return kNoDescendants;
+      if (key == "surname_prefix") return kSurnamePrefix;
+      break;
+    case 16:
+      if (key == "adoptive_parents") return kAdoptiveParents;
+      if (key == "born_no_evidence") return kBornNoEvidence;
+      if (key == "died_no_evidence") return kDiedNoEvidence;
+      break;
+  }
   return std::nullopt;
+}
+
+constexpr bool person_key_index_matches_keys() {
+  for (std::size_t i = 0; i < kMainKeys.size(); ++i)
+    if (person_key_index(kMainKeys[i]) != i) return false;
+  return person_key_index("id") == kGedcomId && person_key_index("birth_date") == kBorn &&
+         person_key_index("born_place") == kBirthplace && person_key_index("birth_place") == kBirthplace &&
+         person_key_index("death_date") == kDied && person_key_index("died_place") == kDeathplace &&
+         person_key_index("death_place") == kDeathplace && !person_key_index("type") && !person_key_index("") &&
+         !person_key_index("Gedcom_id") && !person_key_index("gedcom_id ");
+}
+static_assert(person_key_index_matches_keys());
+
+// A link text as the generic reading gives it: an untagged scalar that
+// reads as a text, not an alias.
+bool link_text_node(const fm::Node* n) {
+  return n->kind == fm::Node::Kind::Scalar && n->tag.empty() &&
+         (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text));
+}
+
+bool all_link_texts(const fm::Node* sequence) {
+  return std::all_of(sequence->items.begin(), sequence->items.end(), link_text_node);
+}
+
+std::vector<std::string> link_texts(const fm::Node* sequence) {
+  std::vector<std::string> group;
+  group.reserve(sequence->items.size());
+  for (const fm::Node* item : sequence->items) group.emplace_back(item->text);
+  return group;
 }
 
 // Link groups: a text, a list of texts, or a list of lists of texts.
 bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm::Error& error) {
+  // The usual shapes, without aliases or tags, are taken from the nodes
+  // as the generic reading below would take them.
+  if (value && link_text_node(value)) {
+    out.clear();
+    out.push_back({std::string(value->text)});
+    return true;
+  }
+  if (value && value->kind == fm::Node::Kind::Sequence && value->tag.empty()) {
+    if (all_link_texts(value)) {
+      out.clear();
+      if (!value->items.empty()) out.push_back(link_texts(value));
+      return true;
+    }
+    bool lists = std::all_of(value->items.begin(), value->items.end(), [](const fm::Node* item) {
+      return item->kind == fm::Node::Kind::Sequence && item->tag.empty() && all_link_texts(item);
+    });
+    if (lists) {
+      out.clear();
+      out.reserve(value->items.size());
+      for (const fm::Node* item : value->items) out.push_back(link_texts(item));
+      return true;
+    }
+  }
+
   YamlValue v;
   if (!fm::read_value(w, value, v, error, nullptr, true)) return false;
   auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag; };
@@ -111,22 +249,30 @@ std::optional<std::string_view> match_person_front_matter_key(std::string_view k
 
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  fm::Walker& w = *doc->walker;
-  const fm::Node* root = doc->root();
-  PersonFrontmatter p;
-  fm::SeenFields seen;
+  auto document = yaml::parse_document(block, error);
+  if (!document) return fail(error.display());
+  return read_person_front_matter(*document);
+}
+
+Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& document) {
+  fm::Error error;
+  fm::Walker w(document);
+  const fm::Node* root = document.root;
+  // The record is read in the place it is returned from.
+  Result<PersonFrontmatter> result(std::in_place);
+  PersonFrontmatter& p = *result;
+  // The fields met so far, by index (one per main key).
+  std::bitset<kPersonKeyCount> seen;
   fm::CustomCollector custom;
   bool ok = fm::for_each_entry(w, root, "struct PersonFrontmatter", [&](std::string_view key, const fm::Node*,
                                                                        const fm::Node* v, fm::Error& err) {
     auto index = person_key_index(key);
     if (!index) return custom.add(w, key, v, err);
-    std::string_view f = kMainKeys[*index];
-    if (!seen.mark(f)) {
-      err = fm::duplicate_field(w, root, f);
+    if (seen.test(*index)) {
+      err = fm::duplicate_field(w, root, kMainKeys[*index]);
       return false;
     }
+    seen.set(*index);
     switch (static_cast<PersonKey>(*index)) {
       // Optional texts.
       case kGiven: return fm::read_optional_text(w, v, p.given, err);
@@ -187,10 +333,13 @@ Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
     }
     return read_generic(w, v, p.died_highlight, err);
   }, error);
-  if (!ok) return fail(error.display());
-  if (!seen.seen("gedcom_id")) return fail(fm::missing_field(w, root, "gedcom_id").display());
-  if (!custom.finish(p.custom_fields, error)) return fail(error.display());
-  return p;
+  if (!ok)
+    result = fail(error.display());
+  else if (!seen.test(kGedcomId))
+    result = fail(fm::missing_field(w, root, "gedcom_id").display());
+  else if (!custom.finish(p.custom_fields, error))
+    result = fail(error.display());
+  return result;
 }
 
 // --- Writing ----------------------------------------------------------------------

@@ -80,6 +80,8 @@ struct PersonFrontmatter {
 std::optional<std::string_view> match_person_front_matter_key(std::string_view key);
 
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block);
+// The same from the block's document, already read.
+Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& document);
 
 // What the note writer needs of a person's relations (built by the relation
 // lists of the note writing).

@@ -56,24 +56,46 @@ std::optional<std::string_view> split_front_matter(std::string_view note) {
   return block;
 }
 
+namespace {
+
+// The body that follows the closing "\n---" at the start of `closing`.
+std::optional<std::string> body_after_closing_line(std::string_view closing) {
+  std::string_view after = closing.substr(4);
+  auto nl = after.find('\n');
+  if (nl == std::string_view::npos) return std::nullopt;
+  std::string_view body = text::trim(after.substr(nl + 1));
+  if (body.empty()) return std::nullopt;
+  // "\r\n" becomes "\n"; the runs between them are copied whole.
+  std::string out;
+  out.reserve(body.size());
+  std::size_t from = 0;
+  while (true) {
+    std::size_t cr = body.find('\r', from);
+    if (cr == std::string_view::npos) break;
+    bool crlf = cr + 1 < body.size() && body[cr + 1] == '\n';
+    out.append(body.substr(from, cr - from + (crlf ? 0 : 1)));
+    from = cr + 1;
+  }
+  out.append(body.substr(from));
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> note_body_after_front_matter(std::string_view note) {
   std::string_view rest = text::trim_start(skip_bom(note));
   std::size_t start = after_opening_line(rest);
   if (start == std::string_view::npos) return std::nullopt;
   std::size_t close = rest.find("\n---", start);
   if (close == std::string_view::npos) return std::nullopt;
-  std::string_view after = rest.substr(close + 4);
-  auto nl = after.find('\n');
-  if (nl == std::string_view::npos) return std::nullopt;
-  std::string_view body = text::trim(after.substr(nl + 1));
-  if (body.empty()) return std::nullopt;
-  std::string out;
-  out.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-    out.push_back(body[i]);
-  }
-  return out;
+  return body_after_closing_line(rest.substr(close));
+}
+
+std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block) {
+  // The block ends where its closing line starts, but for the "\r"s it lost.
+  auto close = static_cast<std::size_t>(block.data() + block.size() - note.data());
+  while (close < note.size() && note[close] == '\r') ++close;
+  return body_after_closing_line(note.substr(close));
 }
 
 NoteKind note_kind_from_type(std::string_view type) {
@@ -88,11 +110,16 @@ NoteKind note_kind_from_type(std::string_view type) {
 
 Result<TypeHint> read_type_hint_block(std::string_view block) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  auto& w = *doc->walker;
+  auto document = yaml::parse_document(block, error);
+  if (!document) return fail(error.display());
+  return read_type_hint_document(*document);
+}
+
+Result<TypeHint> read_type_hint_document(const yaml::Document& document) {
+  fm::Error error;
+  fm::Walker w(document);
   std::optional<std::string> type;
-  const fm::Node* root = doc->root();
+  const fm::Node* root = document.root;
   if (root) {
     const fm::Node* r = w.resolve(root, error);
     if (!r) return fail(error.display());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "markdown/yaml.hpp"
 #include "model/records.hpp"
 #include "result.hpp"
 
@@ -17,6 +18,9 @@ std::optional<std::string_view> split_front_matter(std::string_view note);
 // The body after the block: trimmed, "\r\n" turned into "\n"; absent when
 // empty or when the note has no block.
 std::optional<std::string> note_body_after_front_matter(std::string_view note);
+// The same for a note whose block split_front_matter gave, without finding
+// the block again.
+std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block);
 
 NoteKind note_kind_from_type(std::string_view type);
 // The kind of a whole note text; `Other` for every failure.
@@ -27,6 +31,8 @@ struct TypeHint {
   std::string type;
 };
 Result<TypeHint> read_type_hint_block(std::string_view block);
+// The same from the block's document, already read.
+Result<TypeHint> read_type_hint_document(const yaml::Document& document);
 
 // Line-based reading for notes whose YAML may be broken.
 std::optional<std::string> front_matter_block_lenient(std::string_view note);

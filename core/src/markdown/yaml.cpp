@@ -170,7 +170,9 @@ thread_local SpareChunk spare_chunk;
 
 }  // namespace
 
-NodeArena::~NodeArena() {
+void NodeArena::release() {
+  used_ = 0;
+  nodes_ = 0;
   while (head_) {
     Chunk* next = head_->next;
     if (head_->capacity + kHeader == kChunkBytes && !spare_chunk.chunk)
@@ -218,7 +220,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
   yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
 
   Document doc;
-  NodeArena& arena = *doc.arena;
+  NodeArena& arena = doc.arena;
   thread_local std::vector<Frame> stack;
   // Children of the open containers, innermost last; each container takes
   // its own at its end event, so its list is made once at its size.
@@ -334,7 +336,18 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
       default:
         break;
     }
-    yaml_event_delete(&event);
+    // Only these events own memory; the others are dropped as they are.
+    switch (event.type) {
+      case YAML_DOCUMENT_START_EVENT:
+      case YAML_ALIAS_EVENT:
+      case YAML_SCALAR_EVENT:
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT:
+        yaml_event_delete(&event);
+        break;
+      default:
+        break;
+    }
     if (done) break;
   }
   slot.give_back(finished && !failed);
@@ -455,7 +468,7 @@ bool plain_reads_as_non_text(std::string_view s) {
 
 // --- Walker ------------------------------------------------------------------------
 
-Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) { path_.reserve(8); }
+Walker::Walker(const Document& doc) : allowance_(doc.event_count * 100) {}
 
 const Node* Walker::resolve_alias(const Node* node, Error& error) {
   while (node && node->kind == Node::Kind::Alias) {
@@ -477,18 +490,20 @@ bool Walker::enter(const Node* node, Error& error) {
   return true;
 }
 
-void Walker::push_key(std::string_view key) { path_.push_back(PathPart{key, std::string_view::npos}); }
+void Walker::push_key(std::string_view key) { push_part(PathPart{key, std::string_view::npos}); }
 
-void Walker::push_index(std::size_t index) { path_.push_back(PathPart{{}, index}); }
+void Walker::push_index(std::size_t index) { push_part(PathPart{{}, index}); }
 
 void Walker::pop() {
-  if (!path_.empty()) path_.pop_back();
+  if (path_size_ == 0) return;
+  if (path_size_ > kPathInPlace) path_more_.pop_back();
+  --path_size_;
 }
 
 std::string Walker::path_text(std::size_t parts) const {
   std::string out;
-  for (std::size_t i = 0; i < parts && i < path_.size(); ++i) {
-    const PathPart& p = path_[i];
+  for (std::size_t i = 0; i < parts && i < path_size_; ++i) {
+    const PathPart& p = path_part(i);
     if (p.index != std::string_view::npos) {
       out += fmt::format("[{}]", p.index);
     } else {
@@ -499,9 +514,9 @@ std::string Walker::path_text(std::size_t parts) const {
   return out;
 }
 
-std::string Walker::path() const { return path_text(path_.size()); }
+std::string Walker::path() const { return path_text(path_size_); }
 
-std::string Walker::parent_path() const { return path_.empty() ? std::string() : path_text(path_.size() - 1); }
+std::string Walker::parent_path() const { return path_size_ == 0 ? std::string() : path_text(path_size_ - 1); }
 
 Error Walker::error_at(const Node* node, std::string message) const {
   Error e;

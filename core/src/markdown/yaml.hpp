@@ -4,6 +4,7 @@
 // positions, anchors (aliases stay aliases until a reader follows them, so
 // that expansion can be counted) and duplicate keys. No libyaml type
 // appears here.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,7 +66,21 @@ class NodeArena {
   NodeArena() = default;
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
-  ~NodeArena();
+  // The chunks change hands; the nodes stay where they are.
+  NodeArena(NodeArena&& other) noexcept
+      : head_(std::exchange(other.head_, nullptr)),
+        used_(std::exchange(other.used_, 0)),
+        nodes_(std::exchange(other.nodes_, 0)) {}
+  NodeArena& operator=(NodeArena&& other) noexcept {
+    if (this != &other) {
+      release();
+      head_ = std::exchange(other.head_, nullptr);
+      used_ = std::exchange(other.used_, 0);
+      nodes_ = std::exchange(other.nodes_, 0);
+    }
+    return *this;
+  }
+  ~NodeArena() { release(); }
   Node& emplace_back() {
     ++nodes_;
     return *::new (allocate(sizeof(Node), alignof(Node))) Node();
@@ -101,6 +116,7 @@ class NodeArena {
     return data(head_) + at;
   }
   void* allocate_slow(std::size_t bytes, std::size_t align);
+  void release();
   static std::byte* data(Chunk* c) { return reinterpret_cast<std::byte*>(c) + kHeader; }
   static constexpr std::size_t kHeader = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
@@ -110,8 +126,9 @@ class NodeArena {
 };
 
 struct Document {
-  // Heap-held so that moving the Document keeps the node pointers.
-  std::unique_ptr<NodeArena> arena = std::make_unique<NodeArena>();
+  // Moving the Document moves the arena's chunks, not the nodes in them:
+  // node pointers stay valid.
+  NodeArena arena;
   NodePtr root = nullptr;  // null when the text holds no node at all
   std::size_t event_count = 0;
 };
@@ -178,11 +195,25 @@ class Walker {
   std::size_t depth_ = 0;
   // Path components, turned into text only when an error needs it: a key
   // (index = npos) or a list index. Keys point into the document's nodes.
+  // The first ones are kept in place: front matter is seldom deeper.
   struct PathPart {
     std::string_view key;
     std::size_t index;
   };
-  std::vector<PathPart> path_;
+  static constexpr std::size_t kPathInPlace = 16;
+  std::array<PathPart, kPathInPlace> path_small_;
+  std::vector<PathPart> path_more_;
+  std::size_t path_size_ = 0;
+  const PathPart& path_part(std::size_t i) const {
+    return i < kPathInPlace ? path_small_[i] : path_more_[i - kPathInPlace];
+  }
+  void push_part(PathPart part) {
+    if (path_size_ < kPathInPlace)
+      path_small_[path_size_] = part;
+    else
+      path_more_.push_back(part);
+    ++path_size_;
+  }
   std::string path_text(std::size_t parts) const;
 };
 
