@@ -75,6 +75,106 @@ std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& ent
   return out;
 }
 
+namespace {
+
+// Candidate texts with their counts and whether a title took them: open
+// addressing over views, for one pass.
+class TitleTable {
+ public:
+  struct Slot {
+    std::string_view text;
+    std::size_t hash = 0;
+    std::uint32_t count = 0;
+    bool used = false;
+    bool filled = false;
+  };
+
+  explicit TitleTable(std::size_t texts) {
+    std::size_t size = 16;
+    while (size < texts * 2) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+  }
+
+  // The slot of `text`, made (count 0, unused) when missing.
+  Slot& at(std::string_view text) {
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (!slot.filled) {
+        if (++filled_ * 2 > slots_.size()) return grow_and_insert(text, hash);
+        slot.text = text;
+        slot.hash = hash;
+        slot.filled = true;
+        return slot;
+      }
+      if (slot.hash == hash && slot.text == text) return slot;
+    }
+  }
+
+ private:
+  Slot& grow_and_insert(std::string_view text, std::size_t hash) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    auto place = [&](const Slot& s) -> Slot& {
+      std::size_t i = s.hash & mask_;
+      while (slots_[i].filled) i = (i + 1) & mask_;
+      slots_[i] = s;
+      return slots_[i];
+    };
+    for (const Slot& s : old)
+      if (s.filled) place(s);
+    Slot fresh;
+    fresh.text = text;
+    fresh.hash = hash;
+    fresh.filled = true;
+    return place(fresh);
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
+                                                     std::deque<std::string>& made) {
+  std::size_t texts = 0;
+  for (const auto& e : entries) texts += e.candidates.size();
+  TitleTable table(texts + entries.size() / 8);
+  for (const auto& e : entries)
+    for (const auto& c : e.candidates) ++table.at(c).count;
+  std::vector<std::string_view> out;
+  out.reserve(entries.size());
+  for (const auto& entry : entries) {
+    std::string_view title;
+    bool picked = false;
+    for (const auto& c : entry.candidates) {
+      TitleTable::Slot& slot = table.at(c);
+      if (slot.count == 1 && !slot.used) {
+        slot.used = true;
+        title = c;
+        picked = true;
+        break;
+      }
+    }
+    if (!picked) {
+      const std::string_view base = entry.candidates.empty() ? std::string_view("Unknown") : entry.candidates.back();
+      TitleTable::Slot* slot = &table.at(base);
+      title = base;
+      for (std::uint64_t n = 2; slot->used; ++n) {
+        title = made.emplace_back(fmt::format("{} {}", base, n));
+        slot = &table.at(title);
+      }
+      slot->used = true;
+    }
+    out.push_back(title);
+  }
+  return out;
+}
+
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
                               std::span<const CandidateCounts* const> count_tables,
                               const std::unordered_set<std::string>* record_only) {
