@@ -286,7 +286,6 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolved.clear();
         resolve_all_event_participants(tree.persons, tree.families, person_stems);
         drop_shared_event_copies(tree.persons);
       },
@@ -313,10 +312,15 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     tree.duplicate_notes.emplace(id, std::move(list));
   }
 
-  // The parsed notes go last, on the pool: freed any earlier, they would
-  // slow the allocations of the passes above.
-  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) { entries[i].note.reset(); });
+  // The parsed notes and the resolved links go last, on the pool: freed any
+  // earlier, they would slow the allocations of the passes above (and the
+  // links, freed beside the families, would hold the families up).
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+    entries[i].note.reset();
+    if (i < resolved.size()) resolved[i] = {};
+  });
   entries.clear();
+  resolved.clear();
 
   // 14. Counters; 15. the vault the counters belong to.
   seed_counters_at_open(vault, tree, place_note_number);
