@@ -260,6 +260,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     resolved[r] = std::move(links.resolved);
     titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
+    e.note.reset();  // done with: its memory serves the next nodes
   };
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
@@ -312,9 +313,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     tree.duplicate_notes.emplace(id, std::move(list));
   }
 
-  // The parsed notes and the resolved links go last, on the pool: freed any
-  // earlier, they would slow the allocations of the passes above (and the
-  // links, freed beside the families, would hold the families up).
+  // The parsed notes that lost their id to a later note and the resolved
+  // links go last, on the pool: freed any earlier, they would slow the
+  // allocations of the passes above (and the links, freed beside the
+  // families, would hold the families up).
   oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
     entries[i].note.reset();
     if (i < resolved.size()) resolved[i] = {};
