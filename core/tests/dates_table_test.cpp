@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -328,6 +329,44 @@ class DateTable : public ::testing::Test {
   LocaleTable polish_ = testing_support::fixture_locale_table("pl");
 };
 
+// The shortcut of date_text_year for the common stored forms must give
+// what the full reader gives: every year in each shortcut shape, every
+// two-digit month and day, and near misses that take the full reader.
+void expect_year_as_read_in_full() {
+  std::vector<std::string> texts;
+  const char* qualifiers[] = {"", "ABT ", "BEF ", "AFT ", "EST ", "CAL "};
+  for (int year = 0; year <= 9999; ++year) {
+    for (const char* q : qualifiers) {
+      texts.push_back(fmt::format("{}{:04}", q, year));
+      texts.push_back(fmt::format("{}{:04}-06-15", q, year));
+    }
+  }
+  for (const char* year : {"0000", "0850", "1850", "9999"})
+    for (int month = 0; month <= 99; ++month)
+      for (int day = 0; day <= 99; ++day) {
+        texts.push_back(fmt::format("{}-{:02}-{:02}", year, month, day));
+        texts.push_back(fmt::format("ABT {}-{:02}-{:02}", year, month, day));
+      }
+  for (const char* odd :
+       {"", " ", "1850 ", " 1850", "ABT  1850", "abt 1850", "Abt 1850", "ABT\t1850", "ABT 1850\n", "ABT\u00a01850",
+        "ABT", "ABT ", "ABT 185", "ABT 18500", "185", "18500", "1850-7-20", "1850-07-2", "1850-07", "1850-7",
+        "1850-07-20-", "1850_07_20", "1850.07.20", "1850/07/20", "1850/51", "1850/1851", "CAL 1850/51", "1850-51",
+        "1850-1860", "1850\u20131860", "1850\u20141860", "ABT 1850\u20131860", "-850", "-0850", "-0850-01-01",
+        "0850-", "1850 BC", "ABT 1850 BC", "1850 BCE", "AD 1850", "1850 AD", "ABT AD50", "BET 1850 AND 1860",
+        "FROM 1850 TO 1860", "INT 1850", "ABX 1850", "ABT-1850", "ABT 1850-07-20 ", "JUL 1850", "20 JUL 1850",
+        "1850-JUL-20", "\u0661\u0668\u0665\u0660", "\uff11\uff18\uff15\uff10", "1850-07-20T10:00",
+        "2457-07-20", "2430", "ABT 2430", "EST 2457-07-20"})
+    texts.emplace_back(odd);
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    if (date_text_year(text) == date_text_year_read_in_full(text)) continue;
+    if (++mismatches <= 20) ADD_FAILURE() << "date text [" << text << "]";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DateTextYear, TheShortcutGivesWhatTheFullReaderGives) { expect_year_as_read_in_full(); }
+
 TEST_F(DateTable, EveryReaderGivesTheExpectedAnswer) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(fmt::format("date text [{}]", row.input));
@@ -347,6 +386,10 @@ TEST_F(DateTable, EveryReaderGivesTheExpectedAnswer) {
     }
     EXPECT_EQ(describe(resolve_calendar_date(row.input)), row.resolved);
   }
+}
+
+TEST_F(DateTable, TheYearShortcutGivesWhatTheFullReaderGivesUnderACustomCalendar) {
+  expect_year_as_read_in_full();
 }
 
 TEST_F(DateTable, NormalisingTwiceEqualsNormalisingOnce) {

@@ -1,3 +1,7 @@
+#include <deque>
+#include <string_view>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "markdown/title.hpp"
@@ -30,6 +34,50 @@ TEST(TitlePass, UniquePicksAndFallbacks) {
             "Anna N.");
   std::unordered_set<std::string> only{"@I2@"};
   EXPECT_EQ(run({{"@I1@", {"A"}}, {"@I2@", {"A"}}}, &only), (NoteTitles{{"@I2@", "A 2"}}));
+}
+
+// The pass over views gives what the pass over counted copies gives.
+void expect_views_give_the_same_titles(std::vector<TitleEntry> entries) {
+  sort_title_entries(entries);
+  const CandidateCounts counts = count_title_candidates(entries);
+  const CandidateCounts* tables[] = {&counts};
+  const std::vector<std::string> copies = note_titles_in_order(entries, tables);
+  std::deque<std::string> made;
+  const std::vector<std::string_view> views = note_titles_of_entries(entries, made);
+  ASSERT_EQ(views.size(), copies.size());
+  for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(views[i], copies[i]) << "entry " << entries[i].id;
+}
+
+TEST(TitlePass, TitlesAsViewsMatchTheCountedPass) {
+  expect_views_give_the_same_titles({});
+  expect_views_give_the_same_titles({{"@I2@", {"Anna Nowak"}}, {"@I1@", {"Anna Nowak"}}, {"@I3@", {"Anna Nowak"}}});
+  expect_views_give_the_same_titles({{"@I1@", {"Jan Kos", "Jan Kos (1900)"}}, {"@I2@", {"Jan Kos", "Jan Kos (1900)"}}});
+  expect_views_give_the_same_titles({{"@I1@", {}}, {"@I2@", {}}, {"@I3@", {"Unknown"}}, {"@I4@", {"Unknown 2"}}});
+  expect_views_give_the_same_titles({{"@I1@", {"X", "X"}}, {"@I2@", {"X 2"}}, {"@I3@", {"X", "X 2"}}});
+  expect_views_give_the_same_titles(
+      {{"@I1@", {"Anna Nowak"}}, {"@I2@", {"Anna Nowak"}}, {"@I3@", {"Anna Nowak 2", "Anna N."}}});
+  // Many entries from few names, with candidates that look like fallbacks:
+  // the table grows past its first size and every path is taken.
+  std::vector<TitleEntry> many;
+  std::uint32_t state = 12345;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    TitleEntry e{fmt::format("@I{}@", i), {}};
+    const std::string base = fmt::format("Name{}", next(300));
+    e.candidates.push_back(base);
+    if (next(2)) e.candidates.push_back(fmt::format("{} ({})", base, 1800 + next(40)));
+    if (next(4) == 0) e.candidates.push_back(fmt::format("{} {}", base, 2 + next(5)));
+    if (next(10) == 0) e.candidates.clear();
+    many.push_back(std::move(e));
+  }
+  expect_views_give_the_same_titles(std::move(many));
+  // Fallback titles past the first size of the table.
+  std::vector<TitleEntry> unknown;
+  for (int i = 0; i < 1000; ++i) unknown.push_back({fmt::format("@I{}@", i), {}});
+  expect_views_give_the_same_titles(std::move(unknown));
 }
 
 TEST(TitlePass, MergeAndLinkNames) {

@@ -249,7 +249,36 @@ std::optional<std::string> pick_more_precise_date(const std::optional<std::strin
   return precision_of(*second) > precision_of(*first) ? second : first;
 }
 
+namespace {
+
+// The year of the common stored forms, read without the word machinery:
+// "1850", "1850-03-12", and either after one of ABT, BEF, AFT, EST or CAL and
+// one space. The full reader gives each of them its first four digits (no
+// slash for a double date, no sign, no era word, one word of digits). None
+// for every other text, which the full reader then takes.
+std::optional<std::int32_t> stored_form_year(std::string_view s) {
+  if (s.size() == 8 || s.size() == 14) {
+    const std::string_view word = s.substr(0, 4);
+    if (word != "ABT " && word != "BEF " && word != "AFT " && word != "EST " && word != "CAL ") return std::nullopt;
+    s.remove_prefix(4);
+  }
+  if (s.size() != 4 && s.size() != 10) return std::nullopt;
+  if (!is_ascii_digit(s[0]) || !is_ascii_digit(s[1]) || !is_ascii_digit(s[2]) || !is_ascii_digit(s[3]))
+    return std::nullopt;
+  if (s.size() == 10 && !(s[4] == '-' && is_ascii_digit(s[5]) && is_ascii_digit(s[6]) && s[7] == '-' &&
+                          is_ascii_digit(s[8]) && is_ascii_digit(s[9])))
+    return std::nullopt;
+  return (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+}
+
+}  // namespace
+
 std::optional<std::int32_t> date_text_year(std::string_view input) {
+  if (auto year = stored_form_year(input)) return year;
+  return date_text_year_read_in_full(input);
+}
+
+std::optional<std::int32_t> date_text_year_read_in_full(std::string_view input) {
   // Every way to a year goes through an ASCII digit; most free texts have none.
   if (std::none_of(input.begin(), input.end(), is_ascii_digit)) return std::nullopt;
   if (auto dd = double_dated_year(input)) return dd->year;

@@ -20,6 +20,8 @@ std::optional<std::string> pick_more_precise_date(const std::optional<std::strin
                                                   const std::optional<std::string>& second);
 // The year of a date text (the start year of a range), or none.
 std::optional<std::int32_t> date_text_year(std::string_view text);
+// The same year, with no shortcut for the common stored forms (for tests).
+std::optional<std::int32_t> date_text_year_read_in_full(std::string_view text);
 
 // The process-wide year reader. Callers that want the year of a date text
 // call date_year(); the slot can be filled once, later attempts are ignored.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -18,18 +20,65 @@ namespace corvane {
 
 namespace {
 
+// A couple as views into the persons' ids and their resolved links, which
+// outlive the pass: the CoupleKey of those ids without copies.
+struct CoupleView {
+  std::string_view first;
+  std::string_view second;
+  bool two = false;  // second present
+  bool operator==(const CoupleView& o) const {
+    return first == o.first && two == o.two && (!two || second == o.second);
+  }
+};
+
+// CoupleKey's order: first byte by byte, then absent second before present,
+// then second.
+int compare_couples(const CoupleView& a, const CoupleView& b) {
+  if (int c = a.first.compare(b.first)) return c;
+  if (a.two != b.two) return a.two ? 1 : -1;
+  return a.two ? a.second.compare(b.second) : 0;
+}
+
+std::size_t couple_hash(const CoupleView& k) {
+  std::size_t h = std::hash<std::string_view>{}(k.first);
+  if (k.two) h ^= std::hash<std::string_view>{}(k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+
+struct CoupleViewHash {
+  std::size_t operator()(const CoupleView& k) const { return couple_hash(k); }
+};
+
+// As couple_key_of_ids.
+CoupleView couple_of_ids(std::string_view a, std::string_view b) {
+  if (a == b) return {a, {}, false};
+  if (a < b) return {a, b, true};
+  return {b, a, true};
+}
+
 struct FamilyKey {
-  CoupleKey couple;
+  CoupleView couple;
   std::optional<std::uint64_t> number;
-  auto operator<=>(const FamilyKey&) const = default;
+  bool operator==(const FamilyKey&) const = default;
+  // The couple, then absent number before present, then the number.
+  bool operator<(const FamilyKey& o) const {
+    if (int c = compare_couples(couple, o.couple)) return c < 0;
+    return number < o.number;
+  }
 };
 
 struct FamilyKeyHash {
   std::size_t operator()(const FamilyKey& k) const {
-    std::size_t h = CoupleKeyHash{}(k.couple);
+    std::size_t h = couple_hash(k.couple);
     if (k.number) h ^= std::hash<std::uint64_t>{}(*k.number) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
   }
+};
+
+// The union numbers a couple's union entries carry.
+struct CoupleUnions {
+  bool all_numbered = true;
+  std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
 };
 
 struct FamilyBuilder {
@@ -43,9 +92,9 @@ struct FamilyBuilder {
   std::optional<UnionKind> union_kind;
 };
 
-CoupleKey union_couple(const std::string& person, const ResolvedUnion& u) {
-  if (u.spouse.empty()) return {person, std::nullopt};
-  return couple_key_of_ids(person, u.spouse);
+CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
+  if (u.spouse.empty()) return {person, {}, false};
+  return couple_of_ids(person, u.spouse);
 }
 
 std::optional<std::uint64_t> number_of(const std::optional<UnionId>& id) {
@@ -72,13 +121,17 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
                                                                   const PersonLinksById& order) {
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions.
-  std::unordered_map<std::uint64_t, CoupleKey> union_couples;
-  std::unordered_map<CoupleKey, std::vector<std::optional<std::uint64_t>>, CoupleKeyHash> couple_unions;
+  std::unordered_map<std::uint64_t, CoupleView> union_couples;
+  std::unordered_map<CoupleView, CoupleUnions, CoupleViewHash> couple_unions;
   for (const auto& [pid, r] : order) {
     for (const auto& m : r->marriages) {
-      CoupleKey key = union_couple(*pid, m);
+      CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
-      couple_unions[std::move(key)].push_back(number_of(m.union_id));
+      CoupleUnions& unions = couple_unions[key];
+      if (m.union_id)
+        unions.lowest = std::min(unions.lowest, m.union_id->value);
+      else
+        unions.all_numbered = false;
     }
   }
 
@@ -87,15 +140,17 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   std::unordered_map<FamilyKey, FamilyBuilder, FamilyKeyHash> builders;
   builders.reserve(order.size());
   std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
+  std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (const auto& [pid, r] : order) {
-    std::vector<std::uint64_t> candidates;
+    candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
-    std::vector<std::uint64_t> used;
+    used.clear();
     for (std::size_t k = 0; k < 4; ++k) {
       for (const auto& group : *parent_groups(*r, k)) {
         if (group.empty()) continue;
-        CoupleKey key = group.size() == 1 ? CoupleKey{group[0], std::nullopt} : couple_key_of_ids(group[0], group[1]);
+        CoupleView key =
+            group.size() == 1 ? CoupleView{group[0], {}, false} : couple_of_ids(group[0], group[1]);
         std::optional<std::uint64_t> number;
         if (!union_couples.empty()) {
           for (std::uint64_t c : candidates) {
@@ -109,12 +164,9 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         }
         if (!number) {
           auto it = couple_unions.find(key);
-          if (it != couple_unions.end() && !it->second.empty() &&
-              std::all_of(it->second.begin(), it->second.end(), [](const auto& n) { return n.has_value(); })) {
-            number = **std::min_element(it->second.begin(), it->second.end());
-          }
+          if (it != couple_unions.end() && it->second.all_numbered) number = it->second.lowest;
         }
-        FamilyBuilder& b = builders[FamilyKey{std::move(key), number}];
+        FamilyBuilder& b = builders[FamilyKey{key, number}];
         if (std::find(b.children.begin(), b.children.end(), *pid) == b.children.end()) b.children.push_back(*pid);
         auto kind = static_cast<ChildKind>(k);
         if (kind != ChildKind::Birth) {
@@ -134,6 +186,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (auto& m : r->marriages) {
       FamilyBuilder& b = builders[FamilyKey{union_couple(*pid, m), number_of(m.union_id)}];
       if (!b.union_kind) b.union_kind = m.union_kind;
+      if (b.events.empty()) b.events.reserve(m.events.size());
       for (auto& e : m.events) {
         // Both partners usually describe the union alike: an event equal to
         // the first one would merge into it and change nothing (an event
@@ -176,8 +229,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     Family& f = built[r];
     f.id = fmt::format("@F{}@", r + 1);
     std::sort(b.children.begin(), b.children.end());
-    f.partner1 = key.couple.first;
-    f.partner2 = key.couple.second;
+    f.partner1 = std::string(key.couple.first);
+    if (key.couple.two) f.partner2 = std::string(key.couple.second);
     f.children = std::move(b.children);
     f.child_kinds = std::move(b.child_kinds);
     f.union_kind = b.union_kind;

@@ -1,6 +1,7 @@
 #include "markdown/refs.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 
 #include "markdown/wikilink.hpp"
@@ -43,9 +44,8 @@ void for_each_events_list(Person& p, Fn&& fn) {
 }  // namespace
 
 void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries) {
-  const CandidateCounts counts = count_title_candidates(entries);
-  const CandidateCounts* tables[] = {&counts};
-  const std::vector<std::string> titles = note_titles_in_order(entries, tables);
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
   for (std::size_t i = 0; i < persons.size(); ++i) {
     std::vector<std::string>& aliases = persons[i]->aliases;
     if (!aliases.empty()) std::erase(aliases, titles[i]);

@@ -2,9 +2,11 @@
 // Unique note titles of persons, the link names of sources, and the set of
 // person notes that a person save must rewrite.
 #include <array>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -38,6 +40,13 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
 // The same pass: the title of each entry, in entry order.
 std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& entries,
                                               std::span<const CandidateCounts* const> count_tables);
+
+// The same pass over `entries` with their own counts (the one table
+// count_title_candidates(entries)): the titles in entry order, each a view
+// into the entries' candidates or into `made`, which keeps the titles that
+// no candidate gave.
+std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
+                                                     std::deque<std::string>& made);
 
 // Source id -> link name: the trimmed title, else the id's default stem.
 SourceLinkNames source_link_names(const FamilyTree& tree);

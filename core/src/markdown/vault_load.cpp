@@ -7,6 +7,7 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 
@@ -194,11 +195,9 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   StemIndex person_stems;
   const std::size_t count = entries.size();
   person_stems.reserve(count);
-  tree.persons.reserve(count);
   tree.note_titles.reserve(count);
   tree.person_mtimes.reserve(count);
   maps.id_paths.reserve(count);
-  std::vector<Person*> slots(count);        // each entry's place in tree.persons
   std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
   // The tables are independent: each is filled in note order by its own
   // task, reading the parsed notes only.
@@ -222,40 +221,57 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         }
       },
       [&] {
-        for (std::size_t i = 0; i < count; ++i)
-          slots[i] = &tree.persons.try_emplace(entries[i].note->person.id).first->second;
-      },
-      [&] {
         for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
         std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
           int c = entries[a].note->person.id.compare(entries[b].note->person.id);
           return c != 0 ? c < 0 : a < b;
         });
       });
-  // The last note of an id wins it; the winners in id order.
+  // The last note of an id wins it; the winners in id order. The first note
+  // of an id gives the id its place in the order the persons enter the map.
+  auto id_of = [&](std::uint32_t i) -> const std::string& { return entries[i].note->person.id; };
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
-  for (std::size_t k = 0; k < count; ++k)
-    if (k + 1 == count || slots[by_id[k + 1]] != slots[by_id[k]]) winners.push_back(by_id[k]);
+  std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
+  for (std::size_t k = 0, run = 0; k < count; ++k) {
+    if (k + 1 < count && id_of(by_id[k + 1]) == id_of(by_id[k])) continue;
+    winner_at_first[by_id[run]] = static_cast<std::uint32_t>(winners.size());
+    winners.push_back(by_id[k]);
+    run = k + 1;
+  }
   by_id.clear();
 
-  // 7. Links, with the persons moved into place, and the title candidates.
-  // Each person's links resolve on their own and each task writes its own
-  // person: on the pool.
+  // 7. Links, with the persons moved into map nodes, and the title
+  // candidates. Each person's links resolve on their own and each task makes
+  // its own nodes: on the pool. The nodes then enter tree.persons in the
+  // order of their ids' first notes, the order the map had them before.
+  using PersonNode = decltype(tree.persons)::node_type;
+  std::vector<PersonNode> nodes(winners.size());
   std::vector<Person*> persons_by_id(winners.size());
   std::vector<ResolvedLinks> resolved(winners.size());
   std::vector<TitleEntry> titles(winners.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, winners.size(), [&](std::size_t r) {
+  auto place = [&](std::size_t r, decltype(tree.persons)& maker) {
     PersonEntry& e = entries[winners[r]];
-    Person& person = *slots[winners[r]];
-    person = std::move(e.note->person);
+    std::string id = e.note->person.id;
+    nodes[r] = maker.extract(maker.emplace(std::move(id), std::move(e.note->person)).first);
+    Person& person = nodes[r].mapped();
     PersonLinks links = resolve_person_links(std::move(e.note->links), person_stems);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
     titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
+    e.note.reset();  // done with: its memory serves the next nodes
+  };
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
+    decltype(tree.persons) maker;  // makes the nodes, holding none
+    for (std::size_t r = range.begin(); r != range.end(); ++r) place(r, maker);
   });
-  slots.clear();
+  tree.persons.reserve(count);
+  for (std::uint32_t r : winner_at_first)
+    if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+  nodes.clear();
+  winner_at_first.clear();
 
   // 6. Aliases equal to titles; 8. families; 9. participants and shared
   // events; 10. sources, and the place note names for the counters. The
@@ -271,7 +287,6 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolved.clear();
         resolve_all_event_participants(tree.persons, tree.families, person_stems);
         drop_shared_event_copies(tree.persons);
       },
@@ -298,10 +313,16 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     tree.duplicate_notes.emplace(id, std::move(list));
   }
 
-  // The parsed notes go last, on the pool: freed any earlier, they would
-  // slow the allocations of the passes above.
-  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) { entries[i].note.reset(); });
+  // The parsed notes that lost their id to a later note and the resolved
+  // links go last, on the pool: freed any earlier, they would slow the
+  // allocations of the passes above (and the links, freed beside the
+  // families, would hold the families up).
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+    entries[i].note.reset();
+    if (i < resolved.size()) resolved[i] = {};
+  });
   entries.clear();
+  resolved.clear();
 
   // 14. Counters; 15. the vault the counters belong to.
   seed_counters_at_open(vault, tree, place_note_number);
