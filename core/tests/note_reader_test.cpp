@@ -40,7 +40,9 @@ TEST(NoteSplit, StrictAndLenientReadings) {
     auto block = split_front_matter(c.note);
     EXPECT_EQ(block ? std::optional<std::string>(std::string(*block)) : std::nullopt, c.block) << c.note;
     EXPECT_EQ(note_body_after_front_matter(c.note), c.body) << c.note;
-    if (block) EXPECT_EQ(note_body_after_block(c.note, *block), c.body) << c.note;
+    if (block) {
+      EXPECT_EQ(note_body_after_block(c.note, *block), c.body) << c.note;
+    }
     EXPECT_EQ(front_matter_block_lenient(c.note), c.lenient) << c.note;
   }
 }
