@@ -43,15 +43,28 @@ std::size_t after_opening_line(std::string_view rest) {
   return std::string_view::npos;
 }
 
-}  // namespace
+// The block between the opening line and the closing "\n---", and the text
+// from that closing line on.
+struct FrontMatterSpan {
+  std::string_view block;
+  std::string_view closing;
+};
 
-std::optional<std::string_view> split_front_matter(std::string_view note) {
+std::optional<FrontMatterSpan> locate_front_matter(std::string_view note) {
   std::string_view rest = text::trim_start(skip_bom(note));
   std::size_t start = after_opening_line(rest);
   if (start == std::string_view::npos) return std::nullopt;
   std::size_t close = rest.find("\n---", start);
   if (close == std::string_view::npos) return std::nullopt;
-  std::string_view block = rest.substr(start, close - start);
+  return FrontMatterSpan{rest.substr(start, close - start), rest.substr(close)};
+}
+
+}  // namespace
+
+std::optional<std::string_view> split_front_matter(std::string_view note) {
+  auto span = locate_front_matter(note);
+  if (!span) return std::nullopt;
+  std::string_view block = span->block;
   while (!block.empty() && block.back() == '\r') block.remove_suffix(1);
   return block;
 }
@@ -83,12 +96,9 @@ std::optional<std::string> body_after_closing_line(std::string_view closing) {
 }  // namespace
 
 std::optional<std::string> note_body_after_front_matter(std::string_view note) {
-  std::string_view rest = text::trim_start(skip_bom(note));
-  std::size_t start = after_opening_line(rest);
-  if (start == std::string_view::npos) return std::nullopt;
-  std::size_t close = rest.find("\n---", start);
-  if (close == std::string_view::npos) return std::nullopt;
-  return body_after_closing_line(rest.substr(close));
+  auto span = locate_front_matter(note);
+  if (!span) return std::nullopt;
+  return body_after_closing_line(span->closing);
 }
 
 std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block) {
