@@ -199,16 +199,16 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
 
   // 5. Register.
   LoadMaps maps;
-  StemIndex person_stems;
   const std::size_t count = entries.size();
-  person_stems.reserve(count);
+  StemTable stem_table(count);  // views into the entries, for the links and participants
   std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
-  // What the links need now: the stem index and the order by id, each made
-  // by its own task. The other tables of the notes are made beside the
-  // families (below), where the pool has time to spare.
+  // What the links need now: the stem table and the order by id, each made
+  // by its own task. The other tables of the notes, the stem index among
+  // them, are made beside the families (below), where the pool has time to
+  // spare.
   oneapi::tbb::parallel_invoke(
       [&] {
-        for (const auto& e : entries) person_stems.insert_or_assign(e.stem, e.id);
+        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, e.id);
       },
       [&] {
         for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
@@ -243,7 +243,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     PersonEntry& e = entries[winners[r]];
     nodes[r] = maker.extract(maker.emplace(e.id, std::move(e.note->person)).first);
     Person& person = nodes[r].mapped();
-    PersonLinks links = resolve_person_links(std::move(e.note->links), person_stems);
+    PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
     persons_by_id[r] = &person;
@@ -267,6 +267,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   // passes never touch; the tables and the notes on disk stand apart: they
   // run side by side.
   std::uint64_t place_note_number = 0;  // for the counters
+  StemIndex person_stems;                // for the research notes
   oneapi::tbb::parallel_invoke(
       [&] {
         std::vector<TitleEntry> titles(persons_by_id.size());
@@ -285,10 +286,12 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolve_all_event_participants(tree.persons, tree.families, person_stems);
+        resolve_all_event_participants(tree.persons, tree.families, stem_table);
         drop_shared_event_copies(tree.persons);
       },
       [&] {
+        person_stems.reserve(count);
+        for (const auto& e : entries) person_stems.insert_or_assign(e.stem, e.id);
         maps.id_paths.reserve(count);
         for (auto& e : entries) {
           record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), e.id,
