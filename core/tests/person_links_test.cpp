@@ -192,3 +192,53 @@ TEST(FamilyBuild, NumberedAndUnnumberedEntriesStayApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stem table filled like a stem index finds what the index finds.
+TEST(StemTable, FindsWhatTheStemIndexFinds) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0; i < 3000; ++i) pairs.emplace_back("Stem " + std::to_string(i % 2500), "@I" + std::to_string(i) + "@");
+  pairs.emplace_back("", "@I0@");
+  pairs.emplace_back("Jan Kowalski", "@I1@");
+  pairs.emplace_back("Jan Kowalski", "@I9@");  // a later note of the stem wins it
+  StemIndex index;
+  StemTable table(4);  // grows past its first size
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.find("Jan Kowalski"), nullptr);
+  for (const auto& [stem, id] : pairs) {
+    index.insert_or_assign(stem, id);
+    table.insert_or_assign(stem, id);
+  }
+  EXPECT_FALSE(table.empty());
+  std::vector<std::string> probes{"Jan Kowalski", "jan kowalski", "", " ", "Stem 2499", "Stem 2500", "Stem 7"};
+  for (const auto& [stem, id] : pairs) probes.push_back(stem);
+  for (const std::string& probe : probes) {
+    auto it = index.find(probe);
+    const std::string* found = table.find(probe);
+    if (it == index.end()) {
+      EXPECT_EQ(found, nullptr) << probe;
+    } else {
+      ASSERT_NE(found, nullptr) << probe;
+      EXPECT_EQ(*found, it->second) << probe;
+    }
+  }
+}
+
+TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
+  RelationEntries e;
+  e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"}, {"[[I3]]"}};
+  e.step_parents = {{"[[Anna Nowak]]"}};
+  MarriageFm a;
+  a.spouse = "[[Anna Nowak]]";
+  MarriageFm b;
+  b.spouse = "[[Zofia]]";
+  e.marriages = {a, b};
+  std::vector<std::pair<std::string, std::string>> owned(kStems.begin(), kStems.end());
+  StemTable table(owned.size());
+  for (const auto& [stem, id] : owned) table.insert_or_assign(stem, id);
+  EXPECT_EQ(resolve_person_links_through_table(e, table), resolve_person_links(e, kStems));
+  EXPECT_EQ(resolve_person_links_through_table(e, StemTable(0)), resolve_person_links(e, {}));
+}
+
+}  // namespace

@@ -76,11 +76,15 @@ IdNumberMaxima id_number_maxima(const FamilyTree& tree) {
         for (const auto& t : p.unresolved_links.parent_unions) Maxima::raise(m.union_, parse_union_number(t));
       },
       [](Maxima& a, const Maxima& b) { a.join(b); });
-  for (const auto& [id, f] : tree.families) {
-    if (f.union_id) Maxima::raise(m.union_, f.union_id->value);
-    m.citations(f.sources);
-    for (const auto& e : f.events) m.event(e, true);
-  }
+  // The families too.
+  m.join(parallel_fold_entries(
+      tree.families, Maxima{},
+      [](Maxima& m, const std::string&, const Family& f) {
+        if (f.union_id) Maxima::raise(m.union_, f.union_id->value);
+        m.citations(f.sources);
+        for (const auto& e : f.events) m.event(e, true);
+      },
+      [](Maxima& a, const Maxima& b) { a.join(b); }));
   for (const auto& [id, s] : tree.sources) Maxima::raise(m.source, parse_id_number('S', id));
   for (const auto& [id, r] : tree.research_notes) {
     Maxima::raise(m.research, parse_id_number('Q', id));

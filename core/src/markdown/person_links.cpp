@@ -92,6 +92,8 @@ const std::string* lookup(const StemIndex& index, std::string_view target) {
   return it == index.end() ? nullptr : &it->second;
 }
 
+const std::string* lookup(const StemTable& table, std::string_view target) { return table.find(target); }
+
 bool same_kind_and_type(const Event& a, const Event& b) {
   if (a.kind != b.kind) return false;
   return a.kind != EventKind::Other || a.event_type == b.event_type;
@@ -99,8 +101,11 @@ bool same_kind_and_type(const Event& a, const Event& b) {
 
 }  // namespace
 
-std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
-                                            std::vector<UnresolvedCouple>& unresolved) {
+namespace {
+
+template <class Stems>
+std::vector<IdGroup> resolve_parent_entries_in(LinkGroups& entries, const Stems& person_stems,
+                                               std::vector<UnresolvedCouple>& unresolved) {
   std::vector<IdGroup> groups;
   for (auto& entry : entries) {
     if (entry.empty()) continue;
@@ -118,6 +123,13 @@ std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex
     if (!ids.empty()) groups.push_back(std::move(ids));
   }
   return groups;
+}
+
+}  // namespace
+
+std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
+                                            std::vector<UnresolvedCouple>& unresolved) {
+  return resolve_parent_entries_in(entries, person_stems, unresolved);
 }
 
 std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries) {
@@ -153,13 +165,16 @@ std::vector<Event> union_group_events(MarriageFm& entry) {
   return out;
 }
 
-PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems) {
+namespace {
+
+template <class Stems>
+PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
   PersonLinks out;
   LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
                          &entries.foster_parents};
   for (std::size_t k = 0; k < 4; ++k)
     *parent_groups(out.resolved, k) =
-        resolve_parent_entries(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
+        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
 
   for (auto& m : entries.marriages) {
     std::string_view spouse_target = parse_wikilink(m.spouse).target;
@@ -205,6 +220,73 @@ PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& perso
     if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
   }
   return out;
+}
+
+}  // namespace
+
+PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems) {
+  return resolve_person_links_in(entries, person_stems);
+}
+
+PersonLinks resolve_person_links_through_table(RelationEntries entries, const StemTable& person_stems) {
+  return resolve_person_links_in(entries, person_stems);
+}
+
+StemTable::StemTable(std::size_t stems) {
+  stems_.reserve(stems);
+  std::size_t size = 16;
+  while (size < stems * 2) size *= 2;
+  slots_.assign(size, 0);
+}
+
+void StemTable::insert_or_assign(std::string_view stem, const std::string& id) {
+  const std::size_t hash = std::hash<std::string_view>{}(stem);
+  const std::uint64_t tag = static_cast<std::uint64_t>(hash >> 32) << 32;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) {
+      stems_.push_back({stem, hash, &id});
+      if (stems_.size() * 2 > slots_.size())
+        grow();
+      else
+        slots_[i] = tag | stems_.size();
+      return;
+    }
+    if ((slot & ~std::uint64_t{0xffffffff}) == tag) {
+      Stem& known = stems_[(slot & 0xffffffff) - 1];
+      if (known.text == stem) {
+        known.id = &id;
+        return;
+      }
+    }
+  }
+}
+
+const std::string* StemTable::find(std::string_view stem) const {
+  if (stems_.empty()) return nullptr;
+  const std::size_t hash = std::hash<std::string_view>{}(stem);
+  const std::uint64_t tag = static_cast<std::uint64_t>(hash >> 32) << 32;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) return nullptr;
+    if ((slot & ~std::uint64_t{0xffffffff}) == tag) {
+      const Stem& known = stems_[(slot & 0xffffffff) - 1];
+      if (known.text == stem) return known.id;
+    }
+  }
+}
+
+void StemTable::grow() {
+  slots_.assign(slots_.size() * 2, 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t index = 0; index < stems_.size(); ++index) {
+    const std::size_t hash = stems_[index].hash;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = (static_cast<std::uint64_t>(hash >> 32) << 32) | (index + 1);
+  }
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,27 @@
 namespace corvane {
 
 using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
+
+// A stem index for one load: open addressing over views of stems and ids
+// that the caller keeps alive, found by view without copies.
+class StemTable {
+ public:
+  explicit StemTable(std::size_t stems);
+  // As StemIndex::insert_or_assign: a stem added again takes the new id.
+  void insert_or_assign(std::string_view stem, const std::string& id);
+  const std::string* find(std::string_view stem) const;
+  bool empty() const { return stems_.empty(); }
+
+ private:
+  struct Stem {
+    std::string_view text;
+    std::size_t hash;
+    const std::string* id;
+  };
+  void grow();
+  std::vector<Stem> stems_;
+  std::vector<std::uint64_t> slots_;  // the hash's high half, then the stem's index + 1; 0 when empty
+};
 using IdGroup = std::vector<std::string>;
 
 // A union entry whose spouse resolved (or that names none: `spouse` empty):
@@ -63,6 +85,8 @@ using RelationEntries = PersonNoteLinks;
 
 // Resolves one person's relation entries through the person stem index.
 PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);
+// The same through a load's stem table.
+PersonLinks resolve_person_links_through_table(RelationEntries entries, const StemTable& person_stems);
 // One parent kind: the id groups of the entries that had a resolved link;
 // entries with unresolved links are appended to `unresolved`.
 // The link texts of `entries` are moved from.

@@ -59,8 +59,18 @@ void resolve_event_participants(std::vector<Event>& events, const StemIndex& per
       if (auto it = person_stems.find(q); it != person_stems.end()) q = it->second;
 }
 
-void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
-                                    const StemIndex& person_stems) {
+namespace {
+
+void resolve_event_participants(std::vector<Event>& events, const StemTable& person_stems) {
+  if (person_stems.empty()) return;
+  for (auto& e : events)
+    for (auto& q : e.participants)
+      if (const std::string* id = person_stems.find(q)) q = *id;
+}
+
+template <class Stems>
+void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                       const Stems& person_stems) {
   // Each record's own events: on the pool.
   parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
     resolve_event_participants(p.events, person_stems);
@@ -68,6 +78,18 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
   });
   parallel_for_each_entry(families,
                           [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+}
+
+}  // namespace
+
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemIndex& person_stems) {
+  resolve_all_event_participants_in(persons, families, person_stems);
+}
+
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemTable& person_stems) {
+  resolve_all_event_participants_in(persons, families, person_stems);
 }
 
 void drop_shared_event_copies(PersonMap& persons) {

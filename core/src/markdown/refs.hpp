@@ -24,6 +24,9 @@ void resolve_event_participants(std::vector<Event>& events, const StemIndex& per
 // every family's events.
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemIndex& person_stems);
+// The same through a load's stem table.
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // Citations naming a source by note stem (or a stale id) are tied to it.

@@ -164,6 +164,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     std::string rel;
     std::unique_ptr<ParsedPersonNote> note;
     std::string id_stem;  // note_stem_from_id of the person's id
+    // Taken from the note before its person moves out of it.
+    std::string id;
+    std::string stem;
+    std::optional<FileTime> modified;
   };
   // The relative paths of the kept notes, each on its own: on the pool.
   std::vector<std::optional<std::string>> rels(outcomes.size());
@@ -177,7 +181,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
       if (rels[i]) problem->rel = std::move(*rels[i]);
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
-      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}});
+      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}, {}, {}, {}});
     }
   }
   rels.clear();
@@ -185,51 +189,37 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
-    entries[i].id_stem = note_stem_from_id(entries[i].note->person.id);
+    PersonEntry& e = entries[i];
+    e.id = e.note->person.id;
+    e.stem = std::move(e.note->stem);
+    e.modified = e.note->modified;
+    e.id_stem = note_stem_from_id(e.id);
   });
-  std::stable_partition(entries.begin(), entries.end(),
-                        [](const PersonEntry& e) { return e.note->stem != e.id_stem; });
+  std::stable_partition(entries.begin(), entries.end(), [](const PersonEntry& e) { return e.stem != e.id_stem; });
 
   // 5. Register.
   LoadMaps maps;
-  StemIndex person_stems;
   const std::size_t count = entries.size();
-  person_stems.reserve(count);
-  tree.note_titles.reserve(count);
-  tree.person_mtimes.reserve(count);
-  maps.id_paths.reserve(count);
+  StemTable stem_table(count);  // views into the entries, for the links and participants
   std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
-  // The tables are independent: each is filled in note order by its own
-  // task, reading the parsed notes only.
+  // What the links need now: the stem table and the order by id, each made
+  // by its own task. The other tables of the notes, the stem index among
+  // them, are made beside the families (below), where the pool has time to
+  // spare.
   oneapi::tbb::parallel_invoke(
       [&] {
-        for (auto& e : entries) {
-          const ParsedPersonNote& n = *e.note;
-          const std::string& id = n.person.id;
-          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), id,
-                                        e.id_stem, n.stem, e.rel);
-          maps.id_paths[id].push_back(std::move(e.rel));
-        }
-      },
-      [&] {
-        for (auto& e : entries) {
-          const ParsedPersonNote& n = *e.note;
-          const std::string& id = n.person.id;
-          tree.note_titles.insert_or_assign(id, n.stem);
-          person_stems.insert_or_assign(n.stem, id);
-          if (n.modified) tree.person_mtimes.insert_or_assign(id, *n.modified);
-        }
+        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, e.id);
       },
       [&] {
         for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
         std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
-          int c = entries[a].note->person.id.compare(entries[b].note->person.id);
+          int c = entries[a].id.compare(entries[b].id);
           return c != 0 ? c < 0 : a < b;
         });
       });
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
-  auto id_of = [&](std::uint32_t i) -> const std::string& { return entries[i].note->person.id; };
+  auto id_of = [&](std::uint32_t i) -> const std::string& { return entries[i].id; };
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
   std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
@@ -241,24 +231,21 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   }
   by_id.clear();
 
-  // 7. Links, with the persons moved into map nodes, and the title
-  // candidates. Each person's links resolve on their own and each task makes
-  // its own nodes: on the pool. The nodes then enter tree.persons in the
-  // order of their ids' first notes, the order the map had them before.
+  // 7. Links, with the persons moved into map nodes. Each person's links
+  // resolve on their own and each task makes its own nodes: on the pool. The
+  // nodes then enter tree.persons in the order of their ids' first notes, the
+  // order the map had them before.
   using PersonNode = decltype(tree.persons)::node_type;
   std::vector<PersonNode> nodes(winners.size());
   std::vector<Person*> persons_by_id(winners.size());
   std::vector<ResolvedLinks> resolved(winners.size());
-  std::vector<TitleEntry> titles(winners.size());
   auto place = [&](std::size_t r, decltype(tree.persons)& maker) {
     PersonEntry& e = entries[winners[r]];
-    std::string id = e.note->person.id;
-    nodes[r] = maker.extract(maker.emplace(std::move(id), std::move(e.note->person)).first);
+    nodes[r] = maker.extract(maker.emplace(e.id, std::move(e.note->person)).first);
     Person& person = nodes[r].mapped();
-    PersonLinks links = resolve_person_links(std::move(e.note->links), person_stems);
+    PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
-    titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
     e.note.reset();  // done with: its memory serves the next nodes
   };
@@ -273,24 +260,44 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   nodes.clear();
   winner_at_first.clear();
 
-  // 6. Aliases equal to titles; 8. families; 9. participants and shared
-  // events; 10. sources, and the place note names for the counters. The
-  // title pass writes only aliases, which the families and events passes
-  // never read, and the notes on disk stand apart: they run side by side.
+  // 6. Aliases equal to titles, then the note titles and times; 8. families;
+  // 9. participants and shared events; 10. the note paths, the sources, and
+  // the place note names for the counters. The title pass reads only names,
+  // births and deaths and writes only aliases, which the families and events
+  // passes never touch; the tables and the notes on disk stand apart: they
+  // run side by side.
   std::uint64_t place_note_number = 0;  // for the counters
+  StemIndex person_stems;                // for the research notes
   oneapi::tbb::parallel_invoke(
       [&] {
+        std::vector<TitleEntry> titles(persons_by_id.size());
+        oneapi::tbb::parallel_for(std::size_t{0}, persons_by_id.size(),
+                                  [&](std::size_t r) { titles[r] = title_entry_of(*persons_by_id[r]); });
         drop_aliases_equal_to_titles(persons_by_id, titles);
         titles.clear();  // freed here, beside the families
+        tree.note_titles.reserve(count);
+        tree.person_mtimes.reserve(count);
+        for (const auto& e : entries) {
+          tree.note_titles.insert_or_assign(e.id, e.stem);
+          if (e.modified) tree.person_mtimes.insert_or_assign(e.id, *e.modified);
+        }
       },
       [&] {
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolve_all_event_participants(tree.persons, tree.families, person_stems);
+        resolve_all_event_participants(tree.persons, tree.families, stem_table);
         drop_shared_event_copies(tree.persons);
       },
       [&] {
+        person_stems.reserve(count);
+        for (const auto& e : entries) person_stems.insert_or_assign(e.stem, e.id);
+        maps.id_paths.reserve(count);
+        for (auto& e : entries) {
+          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), e.id,
+                                        e.id_stem, e.stem, e.rel);
+          maps.id_paths[e.id].push_back(std::move(e.rel));
+        }
         read_source_notes(vault, maps);
         place_note_number = highest_place_note_number(vault);
       });
