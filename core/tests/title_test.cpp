@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <deque>
 #include <string_view>
 
@@ -12,9 +15,7 @@ using namespace corvane;
 
 NoteTitles run(std::vector<TitleEntry> entries, const std::unordered_set<std::string>* only = nullptr) {
   sort_title_entries(entries);
-  const CandidateCounts counts = count_title_candidates(entries);
-  const CandidateCounts* tables[] = {&counts};
-  return assign_note_titles(entries, tables, only);
+  return assign_note_titles(entries, only);
 }
 
 TEST(TitlePass, UniquePicksAndFallbacks) {
@@ -36,12 +37,34 @@ TEST(TitlePass, UniquePicksAndFallbacks) {
   EXPECT_EQ(run({{"@I1@", {"A"}}, {"@I2@", {"A"}}}, &only), (NoteTitles{{"@I2@", "A 2"}}));
 }
 
-// The pass over views gives what the pass over counted copies gives.
+// The title pass as plainly as it can be written: counted copies, hash
+// sets. The pass over views must give the same titles.
+std::vector<std::string> reference_titles(const std::vector<TitleEntry>& entries) {
+  std::unordered_map<std::string, std::size_t> counts;
+  for (const auto& e : entries)
+    for (const auto& c : e.candidates) ++counts[c];
+  std::unordered_set<std::string> used;
+  std::vector<std::string> out;
+  for (const auto& entry : entries) {
+    std::string title;
+    auto pick = std::find_if(entry.candidates.begin(), entry.candidates.end(),
+                             [&](const std::string& c) { return counts[c] == 1 && !used.contains(c); });
+    if (pick != entry.candidates.end()) {
+      title = *pick;
+    } else {
+      const std::string base = entry.candidates.empty() ? std::string("Unknown") : entry.candidates.back();
+      title = base;
+      for (std::uint64_t n = 2; used.contains(title); ++n) title = fmt::format("{} {}", base, n);
+    }
+    used.insert(title);
+    out.push_back(std::move(title));
+  }
+  return out;
+}
+
 void expect_views_give_the_same_titles(std::vector<TitleEntry> entries) {
   sort_title_entries(entries);
-  const CandidateCounts counts = count_title_candidates(entries);
-  const CandidateCounts* tables[] = {&counts};
-  const std::vector<std::string> copies = note_titles_in_order(entries, tables);
+  const std::vector<std::string> copies = reference_titles(entries);
   std::deque<std::string> made;
   const std::vector<std::string_view> views = note_titles_of_entries(entries, made);
   ASSERT_EQ(views.size(), copies.size());

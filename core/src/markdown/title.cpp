@@ -13,14 +13,6 @@ namespace corvane {
 
 TitleEntry title_entry_of(const Person& person) { return {person.id, person_note_title_candidates(person)}; }
 
-CandidateCounts count_title_candidates(const std::vector<TitleEntry>& entries) {
-  CandidateCounts counts;
-  counts.reserve(entries.size() * 2);
-  for (const auto& e : entries)
-    for (const auto& c : e.candidates) ++counts[c];
-  return counts;
-}
-
 void sort_title_entries(std::vector<TitleEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TitleEntry& a, const TitleEntry& b) { return a.id < b.id; });
@@ -38,40 +30,6 @@ std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::
   }
   for (; i < first.size(); ++i) out.push_back(std::move(first[i]));
   for (; j < second.size(); ++j) out.push_back(std::move(second[j]));
-  return out;
-}
-
-std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& entries,
-                                              std::span<const CandidateCounts* const> count_tables) {
-  auto count_of = [&](const std::string& text) {
-    std::size_t n = 0;
-    for (const CandidateCounts* table : count_tables)
-      if (auto it = table->find(text); it != table->end()) n += it->second;
-    return n;
-  };
-  std::vector<std::string> out;
-  out.reserve(entries.size());  // never grows: `used` views its strings
-  std::unordered_set<std::string_view> used;
-  used.reserve(entries.size());
-  for (const auto& entry : entries) {
-    const std::string* pick = nullptr;
-    for (const auto& c : entry.candidates) {
-      if (count_of(c) == 1 && !used.contains(c)) {
-        pick = &c;
-        break;
-      }
-    }
-    std::string title;
-    if (pick) {
-      title = *pick;
-    } else {
-      const std::string base = entry.candidates.empty() ? std::string("Unknown") : entry.candidates.back();
-      title = base;
-      for (std::uint64_t n = 2; used.contains(title); ++n) title = fmt::format("{} {}", base, n);
-    }
-    out.push_back(std::move(title));
-    used.insert(out.back());
-  }
   return out;
 }
 
@@ -189,13 +147,13 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
 }
 
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
-                              std::span<const CandidateCounts* const> count_tables,
                               const std::unordered_set<std::string>* record_only) {
-  std::vector<std::string> titles = note_titles_in_order(entries, count_tables);
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
   NoteTitles out;
   out.reserve(record_only ? record_only->size() : entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!record_only || record_only->contains(entries[i].id)) out.insert_or_assign(entries[i].id, std::move(titles[i]));
+    if (!record_only || record_only->contains(entries[i].id)) out.insert_or_assign(entries[i].id, std::string(titles[i]));
   return out;
 }
 
@@ -220,17 +178,11 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
   for (const auto& [key, person] : tree.persons)
     if (!plan.persons.contains(person.id)) unchanged.push_back(title_entry_of(person));
   sort_title_entries(unchanged);
-  const CandidateCounts unchanged_counts = count_title_candidates(unchanged);
 
   std::vector<TitleEntry> changed;
   for (const auto& [key, person] : plan.persons) changed.push_back(title_entry_of(person));
   sort_title_entries(changed);
-  const CandidateCounts changed_counts = count_title_candidates(changed);
-
-  {
-    const CandidateCounts* tables[] = {&unchanged_counts, &changed_counts};
-    plan.titles = assign_note_titles(merge_title_entries(unchanged, changed), tables);
-  }
+  plan.titles = assign_note_titles(merge_title_entries(unchanged, changed));
   plan.source_links = source_link_names(tree);
   plan.families = tree.families;
   for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
@@ -257,9 +209,7 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
       }
     }
     sort_title_entries(stored);
-    const CandidateCounts old_counts = count_title_candidates(stored);
-    const CandidateCounts* tables[] = {&unchanged_counts, &old_counts};
-    NoteTitles old_titles = assign_note_titles(merge_title_entries(unchanged, std::move(stored)), tables, &stored_ids);
+    NoteTitles old_titles = assign_note_titles(merge_title_entries(unchanged, std::move(stored)), &stored_ids);
 
     std::unordered_set<std::string> retitled;
     for (const auto& [key, person] : plan.persons) {

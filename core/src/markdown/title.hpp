@@ -23,28 +23,19 @@ struct TitleEntry {
   bool operator==(const TitleEntry&) const = default;
 };
 
-using CandidateCounts = std::unordered_map<std::string, std::size_t>;
-
 TitleEntry title_entry_of(const Person& person);
-CandidateCounts count_title_candidates(const std::vector<TitleEntry>& entries);
 // By id in byte order.
 void sort_title_entries(std::vector<TitleEntry>& entries);
 // Both lists in id order; on equal ids the entry of `first` comes first.
 std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second);
-// The title pass: `entries` in id order; a candidate's count is the sum over
-// `count_tables`. With `record_only`, only those ids get a line, but every
-// entry still takes its title.
+// The title pass: `entries` in id order; a candidate's count is how often
+// the entries' candidates name it. With `record_only`, only those ids get a
+// line, but every entry still takes its title.
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
-                              std::span<const CandidateCounts* const> count_tables,
                               const std::unordered_set<std::string>* record_only = nullptr);
-// The same pass: the title of each entry, in entry order.
-std::vector<std::string> note_titles_in_order(const std::vector<TitleEntry>& entries,
-                                              std::span<const CandidateCounts* const> count_tables);
 
-// The same pass over `entries` with their own counts (the one table
-// count_title_candidates(entries)): the titles in entry order, each a view
-// into the entries' candidates or into `made`, which keeps the titles that
-// no candidate gave.
+// The same pass: the titles in entry order, each a view into the entries'
+// candidates or into `made`, which keeps the titles that no candidate gave.
 std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
                                                      std::deque<std::string>& made);
 

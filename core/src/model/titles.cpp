@@ -16,9 +16,7 @@ TitleMap assign_person_note_titles(const std::vector<const Person*>& input) {
   entries.reserve(input.size());
   for (const Person* p : input) entries.push_back(title_entry_of(*p));
   sort_title_entries(entries);
-  const CandidateCounts counts = count_title_candidates(entries);
-  const CandidateCounts* tables[] = {&counts};
-  return assign_note_titles(entries, tables, nullptr);
+  return assign_note_titles(entries);
 }
 
 TitleMap assign_person_note_titles(const std::unordered_map<std::string, Person>& persons) {
