@@ -9,31 +9,28 @@
 #include <vector>
 
 #include "markdown/person_build.hpp"
+#include "markdown/view_table.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
 
 using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
 
-// A stem index for one load: open addressing over views of stems and ids
-// that the caller keeps alive, found by view without copies.
+// A stem index for one load over views of stems and ids that the caller
+// keeps alive, found by view without copies.
 class StemTable {
  public:
-  explicit StemTable(std::size_t stems);
+  explicit StemTable(std::size_t stems) : table_(stems) {}
   // As StemIndex::insert_or_assign: a stem added again takes the new id.
-  void insert_or_assign(std::string_view stem, const std::string& id);
-  const std::string* find(std::string_view stem) const;
-  bool empty() const { return stems_.empty(); }
+  void insert_or_assign(std::string_view stem, const std::string& id) { table_[table_.index_of(stem)].value = &id; }
+  const std::string* find(std::string_view stem) const {
+    const auto* entry = table_.find(stem);
+    return entry ? entry->value : nullptr;
+  }
+  bool empty() const { return table_.empty(); }
 
  private:
-  struct Stem {
-    std::string_view text;
-    std::size_t hash;
-    const std::string* id;
-  };
-  void grow();
-  std::vector<Stem> stems_;
-  std::vector<std::uint64_t> slots_;  // the hash's high half, then the stem's index + 1; 0 when empty
+  ViewTable<const std::string*> table_;
 };
 using IdGroup = std::vector<std::string>;
 

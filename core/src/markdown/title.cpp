@@ -7,6 +7,7 @@
 #include "markdown/names.hpp"
 #include "markdown/note_stems.hpp"
 #include "markdown/stems.hpp"
+#include "markdown/view_table.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -35,67 +36,13 @@ std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::
 
 namespace {
 
-// The texts of one title pass with their counts and whether a title took
-// them: each distinct text once, found through open addressing over small
-// slots (the high half of the text's hash and its index).
-class TitleTable {
- public:
-  struct Text {
-    std::string_view text;
-    std::size_t hash;
-    std::uint32_t count = 0;
-    bool used = false;
-  };
-
-  explicit TitleTable(std::size_t texts) {
-    texts_.reserve(texts);
-    std::size_t size = 16;
-    while (size < texts * 2) size *= 2;
-    slots_.assign(size, 0);
-  }
-
-  // The index of `text`, added (count 0, unused) when missing.
-  std::uint32_t index_of(std::string_view text) {
-    const std::size_t hash = std::hash<std::string_view>{}(text);
-    const std::uint64_t tag = static_cast<std::uint64_t>(hash >> 32) << 32;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == 0) {
-        const auto index = static_cast<std::uint32_t>(texts_.size());
-        texts_.push_back({text, hash});
-        if (texts_.size() * 2 > slots_.size()) {
-          grow();
-        } else {
-          slots_[i] = tag | (index + 1);
-        }
-        return index;
-      }
-      if ((slot & ~std::uint64_t{0xffffffff}) == tag) {
-        const auto index = static_cast<std::uint32_t>(slot & 0xffffffff) - 1;
-        if (texts_[index].text == text) return index;
-      }
-    }
-  }
-
-  Text& operator[](std::uint32_t index) { return texts_[index]; }
-
- private:
-  // Twice the slots, every text placed again (the new one included).
-  void grow() {
-    slots_.assign(slots_.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t index = 0; index < texts_.size(); ++index) {
-      const std::size_t hash = texts_[index].hash;
-      std::size_t i = hash & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = (static_cast<std::uint64_t>(hash >> 32) << 32) | (index + 1);
-    }
-  }
-
-  std::vector<Text> texts_;
-  std::vector<std::uint64_t> slots_;
+// A text of one title pass: how often the candidates name it, and whether
+// a title took it.
+struct TitleUse {
+  std::uint32_t count = 0;
+  bool used = false;
 };
+using TitleTable = ViewTable<TitleUse>;
 
 }  // namespace
 
@@ -110,7 +57,7 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
   for (const auto& e : entries)
     for (const auto& c : e.candidates) {
       const std::uint32_t index = table.index_of(c);
-      ++table[index].count;
+      ++table[index].value.count;
       texts.push_back(index);
     }
   std::vector<std::string_view> out;
@@ -122,9 +69,9 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
     std::string_view title;
     bool picked = false;
     for (std::size_t k = first; k < next; ++k) {
-      TitleTable::Text& text = table[texts[k]];
-      if (text.count == 1 && !text.used) {
-        text.used = true;
+      TitleTable::Entry& text = table[texts[k]];
+      if (text.value.count == 1 && !text.value.used) {
+        text.value.used = true;
         title = text.text;
         picked = true;
         break;
@@ -134,11 +81,11 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
       const std::string_view base = entry.candidates.empty() ? std::string_view("Unknown") : entry.candidates.back();
       title = base;
       std::uint32_t index = table.index_of(title);
-      for (std::uint64_t n = 2; table[index].used; ++n) {
+      for (std::uint64_t n = 2; table[index].value.used; ++n) {
         title = made.emplace_back(fmt::format("{} {}", base, n));
         index = table.index_of(title);
       }
-      table[index].used = true;
+      table[index].value.used = true;
       title = table[index].text;
     }
     out.push_back(title);
