@@ -7,6 +7,7 @@
 #include "i18n/relation_kinds.hpp"
 #include "markdown/fm_read.hpp"
 #include "markdown/yaml.hpp"
+#include "model/citation_lists.hpp"
 
 #include <fmt/format.h>
 #include "text.hpp"
@@ -560,15 +561,7 @@ Person PersonDraft::apply(const Person& stored) const {
   auto restore_all = [](std::vector<SourceCitation>& list) {
     for (auto& c : list) restore_citation_link(c);
   };
-  restore_all(p.sources);
-  if (p.birth) restore_all(p.birth->sources);
-  if (p.death) restore_all(p.death->sources);
-  for (auto& e : p.events) restore_all(e.sources);
-  for (auto& a : p.attributes) restore_all(a.sources);
-  for (auto& m : p.unresolved_links.marriages) {
-    restore_all(m.sources);
-    for (auto& e : m.events) restore_all(e.sources);
-  }
+  for_each_citation_list(p, restore_all);
   return p;
 }
 

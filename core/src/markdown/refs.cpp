@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "markdown/wikilink.hpp"
+#include "model/citation_lists.hpp"
 #include "model/ids.hpp"
 #include "model/parallel_values.hpp"
 #include "model/refresh.hpp"
@@ -27,18 +28,6 @@ bool resolve_target(CitationTarget& target, const SourceMap& sources, const Stem
   if (it == source_stems.end()) return false;
   target = SourceId{strip_xref_at_signs(it->second)};
   return true;
-}
-
-template <class Fn>
-void for_each_events_list(Person& p, Fn&& fn) {
-  if (p.birth) fn(p.birth->sources);
-  if (p.death) fn(p.death->sources);
-  for (auto& e : p.events) fn(e.sources);
-  for (auto& a : p.attributes) fn(a.sources);
-  for (auto& u : p.unresolved_links.marriages) {
-    fn(u.sources);
-    for (auto& e : u.events) fn(e.sources);
-  }
 }
 
 }  // namespace
@@ -125,8 +114,7 @@ void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::st
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
   // Each record's own citations, lookups only: on the pool.
   parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
-    resolve(p.sources);
-    for_each_events_list(p, resolve);
+    for_each_citation_list(p, resolve);
   });
   parallel_for_each_entry(families, [&](const std::string&, Family& f) {
     resolve(f.sources);
