@@ -1,4 +1,5 @@
 #include "markdown/yaml.hpp"
+#include "markdown/yaml_build.hpp"
 
 #include <yaml.h>
 
@@ -207,7 +208,27 @@ std::string_view NodeArena::copy_text(const char* data, std::size_t size) {
   return {out, size};
 }
 
+void close_container(NodeArena& arena, Node* node, std::vector<NodePtr>& scratch, std::size_t first) {
+  std::size_t count = scratch.size() - first;
+  const NodePtr* children = scratch.data() + first;
+  if (node->kind == Node::Kind::Sequence) {
+    node->items = arena.copy_array(children, count);
+  } else {
+    // The parser never ends a mapping between a key and its value.
+    std::size_t pairs = count / 2;
+    auto* entries = arena.make_array<std::pair<NodePtr, NodePtr>>(pairs);
+    for (std::size_t i = 0; i < pairs; ++i) entries[i] = {children[2 * i], children[2 * i + 1]};
+    node->entries = {entries, pairs};
+  }
+  scratch.resize(first);
+}
+
 std::optional<Document> parse_document(std::string_view text, Error& error) {
+  if (auto doc = parse_simple_block_document(text)) return doc;
+  return parse_document_with_libyaml(text, error);
+}
+
+std::optional<Document> parse_document_with_libyaml(std::string_view text, Error& error) {
   thread_local ParserSlot slot;
   yaml_parser_t* parser_ptr = slot.take();
   if (!parser_ptr) {
@@ -237,22 +258,7 @@ std::optional<Document> parse_document(std::string_view text, Error& error) {
     else
       scratch.push_back(node);
   };
-  auto close = [&](const Frame& frame) {
-    Node* node = frame.node;
-    std::size_t count = scratch.size() - frame.first;
-    const NodePtr* children = scratch.data() + frame.first;
-    if (node->kind == Node::Kind::Sequence) {
-      node->items = arena.copy_array(children, count);
-    } else {
-      // A mapping's children alternate key, value (the parser never ends a
-      // mapping between a key and its value).
-      std::size_t pairs = count / 2;
-      auto* entries = arena.make_array<std::pair<NodePtr, NodePtr>>(pairs);
-      for (std::size_t i = 0; i < pairs; ++i) entries[i] = {children[2 * i], children[2 * i + 1]};
-      node->entries = {entries, pairs};
-    }
-    scratch.resize(frame.first);
-  };
+  auto close = [&](const Frame& frame) { close_container(arena, frame.node, scratch, frame.first); };
   auto new_node = [&]() -> Node* { return &arena.emplace_back(); };
   auto copy_c_text = [&](const yaml_char_t* t) {
     const char* c = reinterpret_cast<const char*>(t);

@@ -136,6 +136,12 @@ struct Document {
 // Reads `text` as exactly one YAML document. Fails on syntax errors, an
 // alias to an unknown anchor, a second document, or absurd nesting.
 std::optional<Document> parse_document(std::string_view text, Error& error);
+// The two ways parse_document reads: the block form our writer produces
+// (block collections, one-line scalars) without libyaml, which answers
+// nullopt for any text outside that form and else exactly the tree libyaml
+// makes; and libyaml itself, for any text.
+std::optional<Document> parse_simple_block_document(std::string_view text);
+std::optional<Document> parse_document_with_libyaml(std::string_view text, Error& error);
 
 // --- Scalar resolution (the YAML 1.2 core schema) --------------------------
 bool is_null_word(std::string_view s);       // "", "~", "null", "Null", "NULL"

@@ -1,0 +1,319 @@
+// The block form of front matter that our own writer produces (block
+// mappings and sequences, one-line plain and quoted scalars, "[]" and "{}")
+// read without libyaml. Almost every note of a vault is in this form, and
+// libyaml's general scanner costs several times the reading of the file.
+// Anything outside the form, and every error, is left to libyaml: this
+// reader only ever answers with the tree libyaml would make (nodes, styles,
+// texts, positions, event count) or with "not this form".
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markdown/yaml.hpp"
+#include "markdown/yaml_build.hpp"
+
+namespace corvane::yaml {
+
+namespace {
+
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+constexpr std::size_t kDepthCap = 64;
+constexpr std::size_t kKeyCap = 1000;  // libyaml refuses simple keys past 1024 characters
+
+// Valid UTF-8 that libyaml reads as printable characters, with "\n" as the
+// only control and no other line break (NEL, LS, PS) or byte-order mark.
+bool plain_characters(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    std::uint32_t cp;
+    std::size_t len;
+    if (c >= 0xC2 && c <= 0xDF) {
+      cp = c & 0x1Fu;
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      cp = c & 0x0Fu;
+      len = 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      cp = c & 0x07u;
+      len = 4;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char d = s[i + k];
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+    if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
+        cp == 0xFFFE || cp == 0xFFFF)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+bool key_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool key_char(char c) { return key_start(c) || c == '-'; }
+
+class BlockReader {
+ public:
+  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch)
+      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch) {}
+
+  bool read() {
+    if (n_ == 0 || !plain_characters({s_, n_})) return false;
+    std::size_t indent = 0;
+    while (indent < n_ && s_[indent] == ' ') ++indent;
+    if (indent == n_ || s_[indent] == '\n' || s_[indent] == '#') return false;
+    pos_ = indent;
+    std::size_t start = scratch_.size();
+    if (key_end(pos_) == kNoLine || !mapping(indent, 0)) return false;
+    Line next;
+    if (!peek(next) || next.indent != kNoLine) return false;
+    doc_.root = scratch_[start];
+    scratch_.resize(start);
+    doc_.event_count = events_;
+    return true;
+  }
+
+ private:
+  struct Line {
+    std::size_t indent = kNoLine;  // kNoLine at the end of the text
+    std::size_t first = 0;         // offset of its first character
+    std::size_t begin = 0;
+  };
+
+  bool at_eol(std::size_t p) const { return p == n_ || s_[p] == '\n'; }
+  std::size_t column() const { return pos_ - line_start_; }
+
+  // The line after the current one (pos_ is at its end). False on a line
+  // this form leaves to libyaml: blank, or a comment.
+  bool peek(Line& line) const {
+    if (pos_ == n_ || pos_ + 1 == n_) {
+      line = Line{};
+      return true;
+    }
+    std::size_t begin = pos_ + 1;
+    std::size_t p = begin;
+    while (p < n_ && s_[p] == ' ') ++p;
+    if (at_eol(p) || s_[p] == '#') return false;
+    line = Line{p - begin, p, begin};
+    return true;
+  }
+
+  void enter(const Line& line) {
+    ++line_;
+    line_start_ = line.begin;
+    pos_ = line.first;
+  }
+
+  bool dash_entry(std::size_t p) const { return s_[p] == '-' && p + 1 < n_ && s_[p + 1] == ' '; }
+
+  // End of a plain key at p ("name:" then a space or the line's end), or kNoLine.
+  std::size_t key_end(std::size_t p) const {
+    if (p == n_ || !key_start(s_[p])) return kNoLine;
+    std::size_t q = p + 1;
+    while (q < n_ && key_char(s_[q])) ++q;
+    if (q == n_ || s_[q] != ':' || q - p > kKeyCap) return kNoLine;
+    if (q + 1 < n_ && s_[q + 1] != ' ' && s_[q + 1] != '\n') return kNoLine;
+    return q;
+  }
+
+  Node* add(Node::Kind kind, std::size_t column) {
+    Node* node = &doc_.arena.emplace_back();
+    node->kind = kind;
+    node->mark = Mark{line_, column};
+    scratch_.push_back(node);
+    ++events_;
+    return node;
+  }
+
+  void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
+    Node* node = add(Node::Kind::Scalar, column);
+    node->style = style;
+    node->text = doc_.arena.copy_text(text.data(), text.size());
+  }
+
+  // A block mapping whose first key is at pos_, in column `col`.
+  bool mapping(std::size_t col, std::size_t depth) {
+    if (depth >= kDepthCap) return false;
+    Node* node = add(Node::Kind::Mapping, col);
+    ++events_;  // its end
+    std::size_t first = scratch_.size();
+    for (;;) {
+      std::size_t colon = key_end(pos_);
+      if (colon == kNoLine) return false;
+      add_scalar(column(), ScalarStyle::Plain, {s_ + pos_, colon - pos_});
+      pos_ = colon + 1;
+      std::size_t after_colon = column();
+      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
+      if (at_eol(pos_)) {
+        Line next;
+        if (!peek(next)) return false;
+        if (next.indent != kNoLine && next.indent > col) {
+          enter(next);
+          if (dash_entry(pos_)) {
+            if (!sequence(next.indent, depth + 1)) return false;
+          } else if (key_end(pos_) != kNoLine) {
+            if (!mapping(next.indent, depth + 1)) return false;
+          } else {
+            return false;
+          }
+        } else if (next.indent == col && dash_entry(next.first)) {
+          enter(next);
+          if (!sequence(col, depth + 1)) return false;
+        } else {
+          // "key:" and nothing under it: libyaml's empty plain scalar, placed
+          // just after the colon.
+          add_scalar(after_colon, ScalarStyle::Plain, {});
+        }
+      } else if (!scalar(depth)) {
+        return false;
+      }
+      Line next;
+      if (!peek(next)) return false;
+      if (next.indent == kNoLine || next.indent < col) break;
+      if (next.indent > col) return false;
+      enter(next);
+    }
+    close_container(doc_.arena, node, scratch_, first);
+    return true;
+  }
+
+  // A block sequence whose first "- " is at pos_, in column `col`.
+  bool sequence(std::size_t col, std::size_t depth) {
+    if (depth >= kDepthCap) return false;
+    Node* node = add(Node::Kind::Sequence, col);
+    ++events_;
+    std::size_t first = scratch_.size();
+    for (;;) {
+      ++pos_;  // the dash
+      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
+      if (at_eol(pos_)) return false;
+      if (dash_entry(pos_)) {
+        if (!sequence(column(), depth + 1)) return false;
+      } else if (key_end(pos_) != kNoLine) {
+        if (!mapping(column(), depth + 1)) return false;
+      } else if (!scalar(depth)) {
+        return false;
+      }
+      Line next;
+      if (!peek(next)) return false;
+      if (next.indent == kNoLine || next.indent < col) break;
+      if (next.indent > col) return false;
+      if (!dash_entry(next.first)) break;  // the enclosing mapping's next key, or not this form
+      enter(next);
+    }
+    close_container(doc_.arena, node, scratch_, first);
+    return true;
+  }
+
+  // A value that ends its line: a one-line scalar, "[]" or "{}".
+  bool scalar(std::size_t depth) {
+    std::size_t col = column();
+    char c = s_[pos_];
+    std::size_t end = pos_;
+    while (!at_eol(end)) ++end;
+    std::size_t last = end;
+    while (last > pos_ && s_[last - 1] == ' ') --last;
+    if (c == '\'' || c == '"') return quoted(col, c, last);
+    if (c == '[' || c == '{') {
+      if (last != pos_ + 2 || s_[pos_ + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
+      add(c == '[' ? Node::Kind::Sequence : Node::Kind::Mapping, col);
+      ++events_;
+      pos_ = end;
+      return true;
+    }
+    switch (c) {
+      case ',': case ']': case '}': case '#': case '&': case '*': case '!':
+      case '|': case '>': case '%': case '@': case '`':
+        return false;
+      case '-': case '?': case ':':
+        // Followed by a space these are indicators, not text.
+        if (pos_ + 1 == last || s_[pos_ + 1] == ' ') return false;
+        break;
+      default:
+        break;
+    }
+    std::string_view text(s_ + pos_, last - pos_);
+    if (text.back() == ':' || text.find(": ") != std::string_view::npos ||
+        text.find(" #") != std::string_view::npos)
+      return false;
+    add_scalar(col, ScalarStyle::Plain, text);
+    pos_ = end;
+    return true;
+  }
+
+  // A quoted scalar that closes on its line, with nothing but spaces after
+  // it; a backslash in double quotes is left to libyaml.
+  bool quoted(std::size_t col, char quote, std::size_t last) {
+    std::size_t p = pos_ + 1;
+    bool doubled = false;
+    for (;;) {
+      if (p >= last) return false;
+      char c = s_[p];
+      if (c == quote) {
+        if (quote == '\'' && p + 1 < last && s_[p + 1] == '\'') {
+          doubled = true;
+          p += 2;
+          continue;
+        }
+        break;
+      }
+      if (c == '\\' && quote == '"') return false;
+      ++p;
+    }
+    if (p + 1 != last) return false;
+    std::string_view inner(s_ + pos_ + 1, p - pos_ - 1);
+    ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+    if (!doubled) {
+      add_scalar(col, style, inner);
+    } else {
+      std::string& unquoted = unquote_buffer_;
+      unquoted.clear();
+      for (std::size_t i = 0; i < inner.size(); ++i) {
+        unquoted += inner[i];
+        if (inner[i] == '\'') ++i;
+      }
+      add_scalar(col, style, unquoted);
+    }
+    while (!at_eol(pos_)) ++pos_;
+    return true;
+  }
+
+  const char* s_;
+  std::size_t n_;
+  Document& doc_;
+  std::vector<NodePtr>& scratch_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 0;
+  std::size_t line_start_ = 0;
+  std::size_t events_ = 4;  // stream and document, start and end
+  std::string unquote_buffer_;
+};
+
+}  // namespace
+
+std::optional<Document> parse_simple_block_document(std::string_view text) {
+  thread_local std::vector<NodePtr> scratch;
+  scratch.clear();
+  Document doc;
+  BlockReader reader(text, doc, scratch);
+  if (!reader.read()) return std::nullopt;
+  return doc;
+}
+
+}  // namespace corvane::yaml

@@ -1,0 +1,215 @@
+// The plain block form is read without libyaml; whatever it accepts must be
+// exactly what libyaml makes of the same text, and whatever it cannot vouch
+// for must be left to libyaml.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "markdown/reader.hpp"
+#include "markdown/yaml.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane::yaml;
+
+void dump_node(const Node* node, std::string& out, int depth) {
+  if (depth > 64) {
+    out += "...";
+    return;
+  }
+  if (!node) {
+    out += "null";
+    return;
+  }
+  out += fmt::format("{{{}:{} k{} s{} t'{}' a'{}' x'{}'", node->mark.line, node->mark.column,
+                     static_cast<int>(node->kind), static_cast<int>(node->style), node->tag, node->anchor,
+                     node->text);
+  for (const NodePtr item : node->items) {
+    out += " [";
+    dump_node(item, out, depth + 1);
+    out += "]";
+  }
+  for (const auto& [key, value] : node->entries) {
+    out += " (";
+    dump_node(key, out, depth + 1);
+    out += " = ";
+    dump_node(value, out, depth + 1);
+    out += ")";
+  }
+  if (node->target) out += " ->alias";
+  out += "}";
+}
+
+std::string dump(const Document& doc) {
+  std::string out = fmt::format("events {} nodes {} ", doc.event_count, doc.arena.size());
+  dump_node(doc.root, out, 0);
+  return out;
+}
+
+// The block reader's answer, checked against libyaml's; true when it read
+// the text itself.
+bool read_alike(std::string_view text) {
+  auto fast = parse_simple_block_document(text);
+  if (!fast) return false;
+  Error error;
+  auto slow = parse_document_with_libyaml(text, error);
+  EXPECT_TRUE(slow.has_value()) << "the block reader accepted what libyaml refuses (" << error.display()
+                                << "):\n" << text;
+  if (slow) EXPECT_EQ(dump(*fast), dump(*slow)) << text;
+  return true;
+}
+
+const char* const kWrittenNote =
+    "type: person\n"
+    "aliases:\n"
+    "- Katarzyna Zieli\xc5\x84ski (2426, My\xc5\x9blenice 15)\n"
+    "born: ABT 2426\n"
+    "birthplace: '[[L145|My\xc5\x9blenice 15]]'\n"
+    "sex: female\n"
+    "parents:\n"
+    "- - '[[I7981|Teresa]]'\n"
+    "  - '[[I8070|Micha\xc5\x82]]'\n"
+    "- '[[I3|Anna]]'\n"
+    "marriages:\n"
+    "- spouse: '[[I11758|Micha\xc5\x82 (2430, Nowy S\xc4\x85""cz 11)]]'\n"
+    "  events:\n"
+    "  - kind: marriage\n"
+    "    date: 2450-05-28\n"
+    "    sources:\n"
+    "    - source: '[[S147|Parish register]]'\n"
+    "      page: '360'\n"
+    "  children: []\n"
+    "custom: {}\n"
+    "note: 'It''s ''quoted'''\n"
+    "other: \"double, quoted: text\"\n"
+    "empty:\n"
+    "lat: -3.75\n"
+    "url: http://example.org/a#b\n"
+    "gedcom_id: '@I11798@'\n";
+
+TEST(YamlBlockReader, ReadsTheWritersFormAsLibyamlDoes) {
+  const std::vector<std::string> accepted = {
+      kWrittenNote,
+      "a: 1",                                   // no final line break
+      "a: x   \nb: 'y'  \n",                    // trailing spaces after values
+      "a:\n  b:\n    c: d\n  e: f\ng: h\n",      // nested mappings, back out two levels
+      "a:\n  - x\n  - y\nb: z\n",                // an indented sequence
+      "a:\n- x\n-   y\nb:\n",                    // extra spaces after a dash; empty value at the end
+      "a:\nb:\n- c\n",                           // empty value before a key
+      "- k:\n- j\n",                             // not this form: a root sequence (checked below)
+      "a: C#\nb: x:y\nc: O'Brien\nd: ''\ne: \"\"\n",
+      "k: \xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\xb3\n",  // two- and four-byte characters
+      "a: -x\nb: ?y\nc: :z\n",
+  };
+  std::size_t read = 0;
+  for (const auto& text : accepted) read += read_alike(text) ? 1 : 0;
+  EXPECT_EQ(read, accepted.size() - 1);
+}
+
+TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
+  const std::vector<std::string> left = {
+      "",
+      "\n",
+      "# comment\na: 1\n",
+      "a: 1 # comment\n",
+      "a: 1\n\nb: 2\n",                  // a blank line
+      "a: one\n  two\n",                 // a plain scalar over two lines
+      "a: 'one\n  two'\n",               // a quoted one
+      "a: \"x\\ty\"\n",                  // an escape
+      "a: |\n  text\n",                  // a literal block
+      "a: &x 1\nb: *x\n",                // anchors and aliases
+      "a: !tag x\n",
+      "a: [1, 2]\n",                     // flow collections with content
+      "a: {b: 1}\n",
+      "'quoted key': 1\n",
+      "key with spaces: 1\n",
+      "a:\tb\n",
+      "a: b\r\nc: d\r\n",
+      "a: b: c\n",
+      "a: b:\n",
+      "a: - b\n",
+      "- a\n- b\n",
+      "a: 1\n---\nb: 2\n",
+      "a: 1\n...\n",
+      "\xef\xbb\xbf" "a: 1\n",             // a byte-order mark
+      "a: x\xc2\x85y\n",                 // NEL, a line break to libyaml
+      "a: x\xc2\x9fy\n",                 // a C1 control
+      "a: \xff\n",                       // not UTF-8
+      "a: 'x' y\n",
+      "a:\n    b: 1\n  c: 2\n",           // an indentation libyaml refuses
+      "a: 1\n b: 2\n",
+  };
+  for (const auto& text : left) EXPECT_FALSE(parse_simple_block_document(text).has_value()) << text;
+  // A text of the form nested deeper than the reader goes is libyaml's too.
+  std::string deep;
+  for (int i = 0; i < 80; ++i) deep += std::string(static_cast<std::size_t>(2 * i), ' ') + "k:\n";
+  deep += std::string(160, ' ') + "k: v\n";
+  EXPECT_FALSE(parse_simple_block_document(deep).has_value());
+  Error error;
+  EXPECT_TRUE(parse_document(deep, error).has_value()) << error.display();
+}
+
+// Edits of a written note at random places with the characters YAML
+// gives meaning to: every edit the block reader still accepts must read as
+// libyaml reads it, and none that libyaml refuses may be accepted.
+TEST(YamlBlockReader, EditedNotesReadAlike) {
+  const std::vector<std::string> pieces = {":", " ", "  ", "#", "'", "''", "\"", "-", "- ", "\n", "\n  ",
+                                           "\t", "[", "]", "{", "}", "?", "&", "*", "!", "|", ">", "%",
+                                           "@", ",", "\\", "x", "\xc3\xa9", "\r", ": ", " #", "k: v\n"};
+  std::mt19937 random(20261217);
+  const std::string base = kWrittenNote;
+  std::size_t accepted = 0;
+  for (int round = 0; round < 6000; ++round) {
+    std::string text = base;
+    int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) {
+      std::size_t at = random() % (text.size() + 1);
+      const std::string& piece = pieces[random() % pieces.size()];
+      switch (random() % 3) {
+        case 0: text.insert(at, piece); break;
+        case 1: if (at < text.size()) text.erase(at, 1 + random() % 3); break;
+        default: if (at < text.size()) text.replace(at, 1, piece); break;
+      }
+    }
+    accepted += read_alike(text) ? 1 : 0;
+    if (HasFailure()) return;
+  }
+  // The edits must leave many texts in the form, or this shows nothing.
+  EXPECT_GT(accepted, 1000u);
+}
+
+// Every note the program ships or tests with: those our writer made must
+// be read by the block reader, and all of them alike.
+TEST(YamlBlockReader, ShippedAndFixtureNotesReadAlike) {
+  fs::path root = std::getenv("CORVANE_SOURCE_DIR");
+  std::size_t notes = 0;
+  std::size_t read = 0;
+  for (const fs::path folder : {root / "examples/vault", root / "core/tests/fixtures"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      std::string note = buffer.str();
+      auto block = corvane::split_front_matter(note);
+      if (!block) continue;
+      ++notes;
+      bool fast = read_alike(*block);
+      read += fast ? 1 : 0;
+      if (folder.filename() == "vault") EXPECT_TRUE(fast) << entry.path();
+    }
+  }
+  EXPECT_GT(notes, 40u);
+  EXPECT_GT(read, notes / 2);
+}
+
+}  // namespace
