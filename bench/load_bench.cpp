@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -19,6 +20,8 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include "markdown/parallel_parse.hpp"
+#include "markdown/reader.hpp"
+#include "markdown/yaml.hpp"
 #include "markdown/vault_load.hpp"
 #include "markdown/walk.hpp"
 #include "synthetic_vault.hpp"
@@ -88,6 +91,37 @@ void BM_LoadVault(benchmark::State& state) {
   state.counters["persons"] = static_cast<double>(persons);
 }
 
+// The front matter of every note, already in memory, read into YAML trees
+// on one thread: by the block reader, and by libyaml alone.
+const std::vector<std::string>& front_matter_blocks(std::size_t persons) {
+  static std::map<std::size_t, std::vector<std::string>> cache;
+  auto& blocks = cache[persons];
+  if (blocks.empty()) {
+    auto paths = list_markdown_files_checked(vault_of(persons));
+    for (const auto& path : *paths) {
+      auto file = read_note_file(path);
+      if (!file) continue;
+      if (auto block = split_front_matter(file->text)) blocks.emplace_back(*block);
+    }
+  }
+  return blocks;
+}
+
+void BM_ReadYamlBlocks(benchmark::State& state) {
+  const auto& blocks = front_matter_blocks(static_cast<std::size_t>(state.range(0)));
+  bool libyaml = state.range(1) != 0;
+  for (auto _ : state) {
+    std::size_t nodes = 0;
+    for (const auto& block : blocks) {
+      yaml::Error error;
+      auto doc = libyaml ? yaml::parse_document_with_libyaml(block, error) : yaml::parse_simple_block_document(block);
+      if (doc) nodes += doc->arena.size();
+    }
+    benchmark::DoNotOptimize(nodes);
+  }
+}
+
+BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

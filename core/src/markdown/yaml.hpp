@@ -83,7 +83,12 @@ class NodeArena {
   ~NodeArena() { release(); }
   Node& emplace_back() {
     ++nodes_;
-    return *::new (allocate(sizeof(Node), alignof(Node))) Node();
+    // Copied from a blank node: value-initialising in place makes a string
+    // store of its whole size, which costs more than the node's few fields.
+    static constexpr Node kBlank{};
+    void* at = allocate(sizeof(Node), alignof(Node));
+    std::memcpy(at, &kBlank, sizeof(Node));
+    return *std::launder(static_cast<Node*>(at));
   }
   std::string_view copy_text(const char* data, std::size_t size);
   // `count` default-made values to fill in.

@@ -6,6 +6,7 @@
 // reader only ever answers with the tree libyaml would make (nodes, styles,
 // texts, positions, event count) or with "not this form".
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,44 +22,69 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kDepthCap = 64;
 constexpr std::size_t kKeyCap = 1000;  // libyaml refuses simple keys past 1024 characters
 
-// Valid UTF-8 that libyaml reads as printable characters, with "\n" as the
-// only control and no other line break (NEL, LS, PS) or byte-order mark.
-bool plain_characters(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
+// One character of valid UTF-8 at s (not ASCII) that libyaml reads as
+// printable and not as a line break (NEL, LS, PS) or byte-order mark; its
+// length, or 0.
+std::size_t printable_multibyte(const unsigned char* s, std::size_t left) {
+  unsigned char c = s[0];
+  std::uint32_t cp;
+  std::size_t len;
+  if (c >= 0xC2 && c <= 0xDF) {
+    cp = c & 0x1Fu;
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    cp = c & 0x0Fu;
+    len = 3;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    cp = c & 0x07u;
+    len = 4;
+  } else {
+    return 0;
+  }
+  if (left < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    unsigned char d = s[k];
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3Fu);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
+      cp == 0xFFFE || cp == 0xFFFF)
+    return 0;
+  return len;
+}
+
+// True when [b, e) (a line's rest, without its break) holds only
+// characters libyaml reads as printable: ASCII 0x20-0x7E and the
+// multibyte characters above. Eight ASCII bytes are checked at a time.
+bool printable_run(const char* b, const char* e) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const auto* s = reinterpret_cast<const unsigned char*>(b);
+  const auto* end = reinterpret_cast<const unsigned char*>(e);
+  while (s < end) {
+    if (end - s >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s, 8);
+      // With no high bit set: a byte below 0x20 leaves its high bit clear
+      // in (w | high) - 0x20 each; a 0x7F byte becomes zero in w ^ 0x7F each.
+      std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
+      std::uint64_t del = w ^ (0x7F * kOnes);
+      std::uint64_t zero = ~((del | kHigh) - kOnes) & ~del & kHigh;
+      if (((w & kHigh) | below | zero) == 0) {
+        s += 8;
+        continue;
+      }
+    }
+    unsigned char c = *s;
     if (c < 0x80) {
-      if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
-      ++i;
+      if (c < 0x20 || c == 0x7F) return false;
+      ++s;
       continue;
     }
-    std::uint32_t cp;
-    std::size_t len;
-    if (c >= 0xC2 && c <= 0xDF) {
-      cp = c & 0x1Fu;
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      cp = c & 0x0Fu;
-      len = 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      cp = c & 0x07u;
-      len = 4;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char d = s[i + k];
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3Fu);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-    if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
-        cp == 0xFFFE || cp == 0xFFFF)
-      return false;
-    i += len;
+    std::size_t len = printable_multibyte(s, static_cast<std::size_t>(end - s));
+    if (len == 0) return false;
+    s += len;
   }
   return true;
 }
@@ -74,7 +100,7 @@ class BlockReader {
       : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch) {}
 
   bool read() {
-    if (n_ == 0 || !plain_characters({s_, n_})) return false;
+    if (n_ == 0) return false;
     std::size_t indent = 0;
     while (indent < n_ && s_[indent] == ' ') ++indent;
     if (indent == n_ || s_[indent] == '\n' || s_[indent] == '#') return false;
@@ -221,12 +247,15 @@ class BlockReader {
     return true;
   }
 
-  // A value that ends its line: a one-line scalar, "[]" or "{}".
+  // A value that ends its line: a one-line scalar, "[]" or "{}". Every
+  // byte of a value is checked here; the rest of a line (indentation, keys,
+  // dashes, colons) is checked as it is read.
   bool scalar(std::size_t depth) {
     std::size_t col = column();
     char c = s_[pos_];
-    std::size_t end = pos_;
-    while (!at_eol(end)) ++end;
+    const void* eol = std::memchr(s_ + pos_, '\n', n_ - pos_);
+    std::size_t end = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - s_) : n_;
+    if (!printable_run(s_ + pos_, s_ + end)) return false;
     std::size_t last = end;
     while (last > pos_ && s_[last - 1] == ' ') --last;
     if (c == '\'' || c == '"') return quoted(col, c, last);
@@ -249,9 +278,12 @@ class BlockReader {
         break;
     }
     std::string_view text(s_ + pos_, last - pos_);
-    if (text.back() == ':' || text.find(": ") != std::string_view::npos ||
-        text.find(" #") != std::string_view::npos)
-      return false;
+    // ": " would start a mapping, " #" a comment, and a colon at the end too.
+    if (text.back() == ':') return false;
+    for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1))
+      if (text[at + 1] == ' ') return false;
+    for (std::size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1))
+      if (text[at - 1] == ' ') return false;
     add_scalar(col, ScalarStyle::Plain, text);
     pos_ = end;
     return true;
