@@ -91,24 +91,24 @@ void BM_LoadVault(benchmark::State& state) {
   state.counters["persons"] = static_cast<double>(persons);
 }
 
-// The front matter of every note, already in memory, read into YAML trees
-// on one thread: by the block reader, and by libyaml alone.
-const std::vector<std::string>& front_matter_blocks(std::size_t persons) {
-  static std::map<std::size_t, std::vector<std::string>> cache;
-  auto& blocks = cache[persons];
-  if (blocks.empty()) {
+// Every note's path and text, read once and kept in memory.
+const std::vector<std::pair<fs::path, std::string>>& note_texts(std::size_t persons) {
+  static std::map<std::size_t, std::vector<std::pair<fs::path, std::string>>> cache;
+  auto& notes = cache[persons];
+  if (notes.empty()) {
     auto paths = list_markdown_files_checked(vault_of(persons));
-    for (const auto& path : *paths) {
-      auto file = read_note_file(path);
-      if (!file) continue;
-      if (auto block = split_front_matter(file->text)) blocks.emplace_back(*block);
-    }
+    for (const auto& path : *paths)
+      if (auto file = read_note_file(path)) notes.emplace_back(path, std::move(file->text));
   }
-  return blocks;
+  return notes;
 }
 
+// The front matter of every note, already in memory, read into YAML trees
+// on one thread: by the block reader, and by libyaml alone.
 void BM_ReadYamlBlocks(benchmark::State& state) {
-  const auto& blocks = front_matter_blocks(static_cast<std::size_t>(state.range(0)));
+  std::vector<std::string_view> blocks;
+  for (const auto& [path, text] : note_texts(static_cast<std::size_t>(state.range(0))))
+    if (auto block = split_front_matter(text)) blocks.push_back(*block);
   bool libyaml = state.range(1) != 0;
   for (auto _ : state) {
     std::size_t nodes = 0;
@@ -121,6 +121,22 @@ void BM_ReadYamlBlocks(benchmark::State& state) {
   }
 }
 
+// Every note in memory parsed on one thread, its outcome kept until all
+// are parsed as in a load.
+void BM_ParseNoteTexts(benchmark::State& state) {
+  const auto& notes = note_texts(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<PersonNoteOutcome> outcomes;
+    outcomes.reserve(notes.size());
+    for (const auto& [path, text] : notes) outcomes.push_back(parse_person_note_text(path, text));
+    benchmark::DoNotOptimize(outcomes);
+    state.PauseTiming();
+    outcomes.clear();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_ParseNoteTexts)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
