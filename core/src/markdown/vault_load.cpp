@@ -239,6 +239,9 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   std::vector<PersonNode> nodes(winners.size());
   std::vector<Person*> persons_by_id(winners.size());
   std::vector<ResolvedLinks> resolved(winners.size());
+  // Each person's title candidates are made here too, while the person is
+  // at hand: a pass of its own would fetch every person from memory again.
+  std::vector<TitleEntry> titles(winners.size());
   auto place = [&](std::size_t r, decltype(tree.persons)& maker) {
     PersonEntry& e = entries[winners[r]];
     nodes[r] = maker.extract(maker.emplace(e.id, std::move(e.note->person)).first);
@@ -246,6 +249,7 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
+    titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
     e.note.reset();  // done with: its memory serves the next nodes
   };
@@ -270,9 +274,6 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
   StemIndex person_stems;                // for the research notes
   oneapi::tbb::parallel_invoke(
       [&] {
-        std::vector<TitleEntry> titles(persons_by_id.size());
-        oneapi::tbb::parallel_for(std::size_t{0}, persons_by_id.size(),
-                                  [&](std::size_t r) { titles[r] = title_entry_of(*persons_by_id[r]); });
         drop_aliases_equal_to_titles(persons_by_id, titles);
         titles.clear();  // freed here, beside the families
         tree.note_titles.reserve(count);

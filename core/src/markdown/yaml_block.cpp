@@ -290,35 +290,29 @@ class BlockReader {
   }
 
   // A quoted scalar that closes on its line, with nothing but spaces after
-  // it; a backslash in double quotes is left to libyaml.
+  // it: its closing quote is the line's last character. A backslash in
+  // double quotes is left to libyaml.
   bool quoted(std::size_t col, char quote, std::size_t last) {
-    std::size_t p = pos_ + 1;
-    bool doubled = false;
-    for (;;) {
-      if (p >= last) return false;
-      char c = s_[p];
-      if (c == quote) {
-        if (quote == '\'' && p + 1 < last && s_[p + 1] == '\'') {
-          doubled = true;
-          p += 2;
-          continue;
-        }
-        break;
-      }
-      if (c == '\\' && quote == '"') return false;
-      ++p;
-    }
-    if (p + 1 != last) return false;
-    std::string_view inner(s_ + pos_ + 1, p - pos_ - 1);
+    if (last - pos_ < 2 || s_[last - 1] != quote) return false;
+    std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
     ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-    if (!doubled) {
+    std::size_t q = inner.find(quote);
+    if (quote == '"') {
+      if (q != std::string_view::npos || inner.find('\\') != std::string_view::npos) return false;
+      add_scalar(col, style, inner);
+    } else if (q == std::string_view::npos) {
       add_scalar(col, style, inner);
     } else {
+      // Inside single quotes a quote is written twice; a single one would
+      // close the scalar before the line's end.
       std::string& unquoted = unquote_buffer_;
-      unquoted.clear();
-      for (std::size_t i = 0; i < inner.size(); ++i) {
+      unquoted.assign(inner.substr(0, q));
+      for (std::size_t i = q; i < inner.size(); ++i) {
         unquoted += inner[i];
-        if (inner[i] == '\'') ++i;
+        if (inner[i] == '\'') {
+          if (i + 1 == inner.size() || inner[i + 1] != '\'') return false;
+          ++i;
+        }
       }
       add_scalar(col, style, unquoted);
     }
