@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 #include "logging.hpp"
 #include "markdown/walk.hpp"
 #include "vault_test_support.hpp"
@@ -77,6 +80,24 @@ TEST(VaultWalk, RelativeSlashPaths) {
   EXPECT_EQ(vault_relative_slash_path("/v", "/v2/I1.md"), std::nullopt);
   EXPECT_EQ(vault_relative_slash_path("/v", "/v"), "");
   EXPECT_EQ(vault_relative_slash_path("/v", "/v/a/\xff.md"), "a/\xEF\xBF\xBD.md");
+  // Paths the walk lists take a shorter way; the irregular ones must come
+  // out as the general way gives them.
+  const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases = {
+      {"/v", "/v/Persons/I1.md", "Persons/I1.md"},
+      {"v", "v/P\xc3\xa9/I1.md", "P\xc3\xa9/I1.md"},
+      {"./v", "./v/I1.md", "I1.md"},
+      {"/v", "/v/./I1.md", "I1.md"},
+      {"/v", "/v/a/.", "a"},
+      {"/v", "/v/.", ""},
+      {"/v", "/v/a/", "a"},
+      {"/v", "/v/a\\b.md", "a/b.md"},
+      {"/v", "/v/.hidden/x.md", ".hidden/x.md"},
+      {"/v", "/v/a/..md", "a/..md"},
+      {"/v", "/vault/x.md", std::nullopt},
+      {"/v/.", "/v/x.md", "x.md"},
+  };
+  for (const auto& [root, path, expected] : cases)
+    EXPECT_EQ(vault_relative_slash_path(root, path), expected) << root << " " << path;
   EXPECT_TRUE(path_order_less("Persons/Smith/I2.md", "Persons/Smith.md"));
   EXPECT_TRUE(path_order_less("B.md", "a.md"));
 }

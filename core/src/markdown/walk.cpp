@@ -150,7 +150,27 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
   return out;
 }
 
+namespace {
+
+// The common case of a listed note: the path is the root's text, one "/",
+// and a rest of plain components (no empty or "." ones, no "\\") in valid
+// UTF-8; that rest is the answer. Anything else takes the general way.
+std::optional<std::string> plain_rest(std::string_view root, std::string_view path) {
+  if (root.empty() || root.back() == '/' || root.back() == '\\' || path.size() <= root.size() + 1 ||
+      !path.starts_with(root) || path[root.size()] != '/')
+    return std::nullopt;
+  std::string_view rest = path.substr(root.size() + 1);
+  if (rest.back() == '/' || rest.find('\\') != std::string_view::npos || rest.find("//") != std::string_view::npos ||
+      rest.starts_with("./") || rest == "." || rest.ends_with("/.") || rest.find("/./") != std::string_view::npos ||
+      !text::is_valid_utf8(rest))
+    return std::nullopt;
+  return std::string(rest);
+}
+
+}  // namespace
+
 std::optional<std::string> vault_relative_slash_path(const fs::path& root, const fs::path& path) {
+  if (auto rest = plain_rest(root.native(), path.native())) return rest;
   auto cr = components(root.native());
   auto cp = components(path.native());
   if (cp.size() < cr.size() || !std::equal(cr.begin(), cr.end(), cp.begin())) return std::nullopt;
