@@ -154,6 +154,8 @@ std::vector<Event> union_group_events(MarriageFm& entry) {
   };
   std::vector<Event> out;
   for (const auto& g : groups) {
+    // Most entries have none of these groups; an event is large to make.
+    if (!g.date && !g.place && !g.note && g.sources.empty()) continue;
     Event e;
     e.kind = g.kind;
     e.sources = convert_citation_entries(std::move(g.sources));
