@@ -105,6 +105,13 @@ TEST(MarkdownNoteStems, Sanitize) {
       {"Jan\u00A0Kowalski", "Jan Kowalski"},
       {"\u3000a\u2028b ", "a b"},
       {"x\u200By", "x\u200By"},  // zero width space is not white space
+      // Bytes that are not UTF-8 each become U+FFFD; valid neighbours stay.
+      {"a\xFF" "b", "a\uFFFDb"},
+      {"\xC3", "\uFFFD"},
+      {"Jan \xE2\x82", "Jan \uFFFD\uFFFD"},
+      {"\xED\xA0\x80 x", "\uFFFD\uFFFD\uFFFD x"},
+      {"\xC3\xA9\x80 \uFFFD", "\u00E9\uFFFD \uFFFD"},
+      {"\xF0\x9F\x98\x80 ok.", "\U0001F600 ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_note_stem(c.in), c.out) << c.in;
 

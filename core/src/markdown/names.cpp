@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -20,11 +22,23 @@ std::optional<std::string_view> usable(const std::optional<std::string>& part) {
   return t;
 }
 
-std::string join_space(std::string_view a, std::string_view b) {
-  std::string out(a);
-  if (!out.empty() && !b.empty()) out.push_back(' ');
-  out.append(b);
-  return std::string(text::trim(out));
+// The name text of the surname display: a view of the full name, else the
+// given name and the surname (or maiden name) joined in `scratch`.
+std::string_view surname_display_name(const PersonName& name, std::string& scratch) {
+  if (auto full = usable(name.full)) return *full;
+  std::string_view surname;
+  if (auto s = usable(name.surname)) surname = *s;
+  else if (auto m = usable(name.maiden)) surname = *m;
+  scratch.assign(usable(name.given).value_or(std::string_view{}));
+  if (!scratch.empty() && !surname.empty()) scratch.push_back(' ');
+  scratch.append(surname);
+  return scratch;
+}
+
+// The base title into `out`; `scratch` holds a joined name on the way.
+void base_title_into(std::string& out, const Person& person, std::string& scratch) {
+  sanitize_note_stem_into(out, surname_display_name(person.name, scratch));
+  if (out.empty()) out = "Unknown";
 }
 
 std::string maiden_name_text(const PersonName& name, std::string_view maiden) {
@@ -72,40 +86,55 @@ std::string format_person_name(const Person& person, NameDisplay display) {
   if (display == NameDisplay::Maiden) {
     if (auto maiden = usable(name.maiden)) return maiden_name_text(name, *maiden);
   }
-  if (auto full = usable(name.full)) return std::string(*full);
-  std::string_view surname;
-  if (auto s = usable(name.surname)) surname = *s;
-  else if (auto m = usable(name.maiden)) surname = *m;
-  return join_space(usable(name.given).value_or(std::string_view{}), surname);
+  std::string joined;
+  const std::string_view text = surname_display_name(name, joined);
+  if (text.data() == joined.data()) return joined;
+  return std::string(text);
 }
 
 std::string person_note_base_title(const Person& person) {
-  std::string stem = sanitize_note_stem(format_person_name(person, NameDisplay::Surname));
-  if (stem.empty()) return "Unknown";
-  return stem;
+  std::string out, scratch;
+  base_title_into(out, person, scratch);
+  return out;
 }
 
 std::vector<std::string> person_note_title_candidates(const Person& person) {
-  std::string base = person_note_base_title(person);
-  std::vector<std::string> out{base};
-  std::optional<std::int32_t> birth = event_year(person.birth);
-  std::optional<std::string> place;
+  // Texts on the way, reused by each thread: titles are made for every
+  // person of a vault.
+  thread_local std::string name_scratch, place;
+  std::string base;
+  base_title_into(base, person, name_scratch);
+  const std::optional<std::int32_t> birth = event_year(person.birth);
+  const std::optional<std::int32_t> death = birth ? event_year(person.death) : std::nullopt;
+  bool placed = false;
   if (person.birth && person.birth->place) {
-    std::string p = sanitize_note_stem(person.birth->place->text);
-    if (!p.empty()) place = std::move(p);
+    sanitize_note_stem_into(place, person.birth->place->text);
+    placed = !place.empty();
   }
+  char born_digits[16], died_digits[16];
+  std::string_view born, died;
+  if (birth) born = {born_digits, std::to_chars(born_digits, std::end(born_digits), *birth).ptr};
+  if (death) died = {died_digits, std::to_chars(died_digits, std::end(died_digits), *death).ptr};
+
+  // Each variant is the base with its own kind of suffix, so no two are
+  // alike.
+  std::vector<std::string> out;
+  out.reserve(1 + (birth ? 1 + (death ? 1 : 0) : 0) + (placed ? 1 : 0));
+  out.push_back(std::move(base));
+  const std::string& b = out.front();
+  auto variant = [&](std::string_view first, std::string_view separator, std::string_view second) {
+    std::string& v = out.emplace_back();
+    v.reserve(b.size() + 3 + first.size() + separator.size() + second.size());
+    v.append(b).append(" (").append(first).append(separator).append(second).push_back(')');
+  };
   if (birth) {
-    out.push_back(fmt::format("{} ({})", base, *birth));
-    if (auto death = event_year(person.death))
-      out.push_back(fmt::format("{} ({}\u2013{})", base, *birth, *death));
-    if (place) out.push_back(fmt::format("{} ({}, {})", base, *birth, *place));
-  } else if (place) {
-    out.push_back(fmt::format("{} ({})", base, *place));
+    variant(born, {}, {});
+    if (death) variant(born, "\u2013", died);
+    if (placed) variant(born, ", ", place);
+  } else if (placed) {
+    variant(place, {}, {});
   }
-  std::vector<std::string> unique;
-  for (auto& c : out)
-    if (unique.empty() || unique.back() != c) unique.push_back(std::move(c));
-  return unique;
+  return out;
 }
 
 }  // namespace corvane

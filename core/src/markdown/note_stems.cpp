@@ -51,42 +51,56 @@ struct AsciiWhiteSpace {
 
 }  // namespace
 
-std::string sanitize_note_stem(std::string_view input) {
+void sanitize_note_stem_into(std::string& out, std::string_view input) {
   // One pass: reserved characters and runs of white space become single
-  // spaces between words. ASCII, most of any name, is classified by table.
+  // spaces between words. Runs of kept bytes are copied whole; ASCII, most
+  // of any name, is classified by table.
   static const AsciiWhiteSpace ascii;
-  std::string out;
+  out.clear();
   out.reserve(input.size());
   bool gap = false;
   std::size_t pos = 0;
   while (pos < input.size()) {
-    unsigned char byte = static_cast<unsigned char>(input[pos]);
-    std::size_t start = pos;
-    bool space;
-    if (byte < 0x80) {
-      ++pos;
-      space = ascii.is[byte] || is_replaced(byte);
-    } else {
-      char32_t c = text::next_char(input, pos);
-      space = text::is_white_space(c);
-      if (!space) {
-        if (gap) out.push_back(' ');
-        gap = false;
-        text::append_char(out, c);
+    const std::size_t start = pos;
+    while (pos < input.size()) {
+      const auto byte = static_cast<unsigned char>(input[pos]);
+      if (byte < 0x80) {
+        if (ascii.is[byte] || is_replaced(byte)) break;
+        ++pos;
         continue;
       }
+      std::size_t next = pos;
+      const char32_t c = text::next_char(input, next);
+      // A byte that is not UTF-8 decodes as U+FFFD, which is written
+      // instead of the byte (U+FFFD itself takes three).
+      if (text::is_white_space(c) || (c == 0xFFFD && next - pos == 1)) break;
+      pos = next;
     }
-    if (space) {
+    if (pos > start) {
+      if (gap) out.push_back(' ');
+      gap = false;
+      out.append(input.substr(start, pos - start));
+    }
+    if (pos == input.size()) break;
+    const auto byte = static_cast<unsigned char>(input[pos]);
+    if (byte < 0x80) {
+      ++pos;
       gap = !out.empty();
       continue;
     }
-    if (gap) out.push_back(' ');
-    gap = false;
-    out.append(input.substr(start, pos - start));
+    const char32_t c = text::next_char(input, pos);
+    if (text::is_white_space(c)) {
+      gap = !out.empty();
+    } else {
+      if (gap) out.push_back(' ');
+      gap = false;
+      text::append_char(out, c);
+    }
   }
   drop_trailing_dots_and_spaces(out);
   constexpr std::size_t kMaxChars = 120, kMaxBytes = 200;
-  if (out.size() > kMaxBytes || text::char_count(out) > kMaxChars) {
+  // No more bytes than kMaxChars: no more chars either.
+  if (out.size() > kMaxBytes || (out.size() > kMaxChars && text::char_count(out) > kMaxChars)) {
     std::size_t p = 0, chars = 0, keep = 0;
     while (p < out.size() && chars < kMaxChars) {
       std::size_t q = p;
@@ -102,6 +116,11 @@ std::string sanitize_note_stem(std::string_view input) {
   std::string_view head = out;
   if (auto dot = head.find('.'); dot != std::string_view::npos) head = head.substr(0, dot);
   if (is_reserved_device_name(head)) out.push_back('_');
+}
+
+std::string sanitize_note_stem(std::string_view input) {
+  std::string out;
+  sanitize_note_stem_into(out, input);
   return out;
 }
 

@@ -8,6 +8,8 @@ namespace corvane {
 
 // File-safe form of a text; may be empty.
 std::string sanitize_note_stem(std::string_view text);
+// The same into `out`, replacing what it held (its memory is reused).
+void sanitize_note_stem_into(std::string& out, std::string_view text);
 // Every "@" removed, then sanitised; "Unknown" when nothing is left.
 std::string note_stem_from_id(std::string_view id);
 
