@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
@@ -222,24 +223,32 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   sorted.reserve(builders.size());
   for (auto& [key, b] : builders) sorted.emplace_back(&key, &b);
   std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
-  std::vector<Family> built(sorted.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, sorted.size(), [&](std::size_t r) {
-    const FamilyKey& key = *sorted[r].first;
-    FamilyBuilder& b = *sorted[r].second;
-    Family& f = built[r];
-    f.id = fmt::format("@F{}@", r + 1);
-    std::sort(b.children.begin(), b.children.end());
-    f.partner1 = std::string(key.couple.first);
-    if (key.couple.two) f.partner2 = std::string(key.couple.second);
-    f.children = std::move(b.children);
-    f.child_kinds = std::move(b.child_kinds);
-    f.union_kind = b.union_kind;
-    f.events = std::move(b.events);
-    f.sources = std::move(b.sources);
-    f.notes = std::move(b.notes);
-    f.media = std::move(b.media);
-    f.custom_fields = std::move(b.custom_fields);
-    if (key.number) f.union_id = UnionId{*key.number};
+  // Each family is made in its own map node, a range of nodes per task; the
+  // nodes then enter the map in number order.
+  using FamilyMap = std::unordered_map<std::string, Family>;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  std::vector<FamilyMap::node_type> nodes(sorted.size());
+  oneapi::tbb::parallel_for(Range(0, sorted.size()), [&](const Range& range) {
+    FamilyMap maker;  // makes the nodes, holding none
+    for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      const FamilyKey& key = *sorted[r].first;
+      FamilyBuilder& b = *sorted[r].second;
+      nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
+      Family& f = nodes[r].mapped();
+      f.id = nodes[r].key();
+      std::sort(b.children.begin(), b.children.end());
+      f.partner1 = std::string(key.couple.first);
+      if (key.couple.two) f.partner2 = std::string(key.couple.second);
+      f.children = std::move(b.children);
+      f.child_kinds = std::move(b.child_kinds);
+      f.union_kind = b.union_kind;
+      f.events = std::move(b.events);
+      f.sources = std::move(b.sources);
+      f.notes = std::move(b.notes);
+      f.media = std::move(b.media);
+      f.custom_fields = std::move(b.custom_fields);
+      if (key.number) f.union_id = UnionId{*key.number};
+    }
   });
   builders.clear();
 
@@ -250,12 +259,12 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     std::uint32_t family;
     bool spouse;
   };
-  std::vector<std::size_t> first(built.size() + 1, 0);
-  for (std::size_t r = 0; r < built.size(); ++r)
-    first[r + 1] = first[r] + built[r].children.size() + 1 + (built[r].partner2 ? 1 : 0);
+  std::vector<std::size_t> first(nodes.size() + 1, 0);
+  for (std::size_t r = 0; r < nodes.size(); ++r)
+    first[r + 1] = first[r] + nodes[r].mapped().children.size() + 1 + (nodes[r].mapped().partner2 ? 1 : 0);
   std::vector<Membership> members(first.back(), Membership{nullptr, 0, false});
-  oneapi::tbb::parallel_for(std::size_t{0}, built.size(), [&](std::size_t r) {
-    const Family& f = built[r];
+  oneapi::tbb::parallel_for(std::size_t{0}, nodes.size(), [&](std::size_t r) {
+    const Family& f = nodes[r].mapped();
     std::size_t k = first[r];
     auto person_of = [&](const std::string& id) -> Person* {
       auto it = persons.find(id);
@@ -277,19 +286,21 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
   runs.push_back(members.size());
   oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
+    Person& p = *members[runs[i]].person;
+    std::size_t spouse = 0;
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) spouse += members[k].spouse ? 1 : 0;
+    p.families_as_spouse.reserve(p.families_as_spouse.size() + spouse);
+    p.families_as_child.reserve(p.families_as_child.size() + (runs[i + 1] - runs[i] - spouse));
     for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
       const Membership& m = members[k];
-      (m.spouse ? m.person->families_as_spouse : m.person->families_as_child).push_back(built[m.family].id);
+      (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
   });
 
-  std::unordered_map<std::string, Family> families;
-  families.reserve(built.size());
-  for (auto& f : built) {
-    std::string id = f.id;
-    families.emplace(std::move(id), std::move(f));
-  }
-  built.clear();
+  FamilyMap families;
+  families.reserve(nodes.size());
+  for (auto& node : nodes) families.insert(std::move(node));
+  nodes.clear();
 
   // 8. Birth families first; 9. research marks.
   importer::order_parent_families_birth_first(persons, families);
