@@ -107,6 +107,7 @@ struct ChildLink {
 // A union entry of a partner of the family.
 struct UnionLink {
   std::uint32_t family;
+  std::uint32_t person;  // the entry's, its place in the visiting order
   ResolvedUnion* entry;
 };
 
@@ -158,7 +159,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   families_named.keys.reserve(order.size());
   families_named.next.reserve(order.size());
   std::vector<UnionLink> union_links;
-  for (const auto& [pid, r] : order) {
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const auto& [pid, r] = order[p];
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
@@ -168,7 +170,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         entry.lowest = std::min(entry.lowest, m.union_id->value);
       else
         entry.all_numbered = false;
-      union_links.push_back({families_named.family_of(entry, key, number_of(m.union_id)), &m});
+      union_links.push_back(
+          {families_named.family_of(entry, key, number_of(m.union_id)), static_cast<std::uint32_t>(p), &m});
     }
   }
 
@@ -235,13 +238,30 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
 
   // 7. Families, numbered in key order. Each is made from its own links in
   // its own map node, a range of nodes per task (a union entry is read for
-  // the last time by its family's task); the nodes then enter the map in
-  // number order.
+  // the last time by its family's task), with the (person, family) pairs of
+  // its memberships; the nodes then enter the map in number order.
   std::vector<std::uint32_t> sorted(named);
   for (std::size_t f = 0; f < named; ++f) sorted[f] = static_cast<std::uint32_t>(f);
   const auto& keys = families_named.keys;
   oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
                              [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
+  // The persons of the visiting order, each looked up once: the children
+  // and, through their union entries, most partners.
+  std::vector<Person*> person_at(order.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    auto it = persons.find(*order[p].first);
+    person_at[p] = it == persons.end() ? nullptr : &it->second;
+  });
+  struct Membership {
+    Person* person;
+    std::uint32_t family;
+    bool spouse;
+  };
+  // Room for each family's children and two partners.
+  std::vector<std::size_t> first_member(named + 1, 0);
+  for (std::size_t r = 0; r < named; ++r)
+    first_member[r + 1] = first_member[r] + (first_child[sorted[r] + 1] - first_child[sorted[r]]) + 2;
+  std::vector<Membership> members(first_member.back(), Membership{nullptr, 0, false});
   using FamilyMap = std::unordered_map<std::string, Family>;
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   std::vector<FamilyMap::node_type> nodes(named);
@@ -250,6 +270,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (std::size_t r = range.begin(); r != range.end(); ++r) {
       const std::uint32_t named_as = sorted[r];
       const FamilyKey& key = keys[named_as];
+      const auto family = static_cast<std::uint32_t>(r);
+      std::size_t k = first_member[r];
       nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
       Family& f = nodes[r].mapped();
       f.id = nodes[r].key();
@@ -257,11 +279,15 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       if (key.couple.two) f.partner2 = std::string(key.couple.second);
       if (key.number) f.union_id = UnionId{*key.number};
       // A child's links come one after another, by kind.
+      f.children.reserve(first_child[named_as + 1] - first_child[named_as]);
       std::uint32_t last_child = kNoFamily;
       for (std::uint32_t i = first_child[named_as]; i < first_child[named_as + 1]; ++i) {
         const ChildLink& l = child_links[i];
         const std::string& child = *order[l.person].first;
-        if (l.person != last_child) f.children.push_back(child);
+        if (l.person != last_child) {
+          f.children.push_back(child);
+          members[k++] = {person_at[l.person], family, false};
+        }
         last_child = l.person;
         if (l.kind != ChildKind::Birth) {
           auto [it, inserted] = f.child_kinds.try_emplace(child, l.kind);
@@ -269,7 +295,17 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         }
       }
       std::sort(f.children.begin(), f.children.end());
+      const std::string* partner_ids[2] = {&*f.partner1, f.partner2 ? &*f.partner2 : nullptr};
+      Person* partners[2] = {nullptr, nullptr};
+      bool known[2] = {false, false};
       for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
+        const std::string& owner = *order[union_links[i].person].first;
+        for (int side = 0; side < 2; ++side) {
+          if (!known[side] && partner_ids[side] && *partner_ids[side] == owner) {
+            partners[side] = person_at[union_links[i].person];
+            known[side] = true;
+          }
+        }
         ResolvedUnion& m = *union_links[i].entry;
         if (!f.union_kind) f.union_kind = m.union_kind;
         if (f.events.empty()) f.events.reserve(m.events.size());
@@ -284,40 +320,27 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         if (!f.notes) f.notes = std::move(m.notes);
         for (auto& item : m.media)
           if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
-        for (auto& [k, value] : m.custom_fields) f.custom_fields.try_emplace(k, std::move(value));
+        for (auto& [field, value] : m.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+      }
+      for (int side = 0; side < 2; ++side) {
+        if (!partner_ids[side]) continue;
+        if (!known[side]) {
+          auto it = persons.find(*partner_ids[side]);
+          partners[side] = it == persons.end() ? nullptr : &it->second;
+        }
+        members[k++] = {partners[side], family, true};
       }
     }
   });
 
-  // Memberships: every (person, family) pair is looked up on the pool, then
-  // each person's lists take their families in number order.
-  struct Membership {
-    Person* person;
-    std::uint32_t family;
-    bool spouse;
-  };
-  std::vector<std::size_t> first(nodes.size() + 1, 0);
-  for (std::size_t r = 0; r < nodes.size(); ++r)
-    first[r + 1] = first[r] + nodes[r].mapped().children.size() + 1 + (nodes[r].mapped().partner2 ? 1 : 0);
-  std::vector<Membership> members(first.back(), Membership{nullptr, 0, false});
-  oneapi::tbb::parallel_for(std::size_t{0}, nodes.size(), [&](std::size_t r) {
-    const Family& f = nodes[r].mapped();
-    std::size_t k = first[r];
-    auto person_of = [&](const std::string& id) -> Person* {
-      auto it = persons.find(id);
-      return it == persons.end() ? nullptr : &it->second;
-    };
-    const auto family = static_cast<std::uint32_t>(r);
-    for (const auto& child : f.children) members[k++] = {person_of(child), family, false};
-    members[k++] = {person_of(*f.partner1), family, true};
-    if (f.partner2) members[k++] = {person_of(*f.partner2), family, true};
-  });
+  // Each person's lists take their families in number order.
   std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
   oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
     if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
     return a.family < b.family;
   });
-  // Runs of one person, each filled by one task.
+  // Runs of one person, each filled by one task. 9. A person in a family is
+  // no longer marked for research.
   std::vector<std::size_t> runs;
   for (std::size_t k = 0; k < members.size(); ++k)
     if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
@@ -332,6 +355,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       const Membership& m = members[k];
       (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
+    p.research = false;
   });
 
   FamilyMap families;
@@ -339,11 +363,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (auto& node : nodes) families.insert(std::move(node));
   nodes.clear();
 
-  // 8. Birth families first; 9. research marks.
+  // 8. Birth families first.
   importer::order_parent_families_birth_first(persons, families);
-  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
-    if (p.research && (!p.families_as_child.empty() || !p.families_as_spouse.empty())) p.research = false;
-  });
   return families;
 }
 
