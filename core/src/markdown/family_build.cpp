@@ -67,6 +67,16 @@ struct FamilyKey {
   }
 };
 
+// The parent groups are read person by person, each from allocations of its
+// own: the next persons' are asked for ahead.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
 
 // What one couple's entries say: the union numbers of its union entries and
@@ -182,6 +192,13 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      const ResolvedLinks& ahead = *order[p + 8].second;
+      prefetch(ahead.parents.data());
+      prefetch(ahead.parent_unions.data());
+    }
+    if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
+      prefetch(order[p + 4].second->parents.front().data());
     candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
