@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
@@ -67,30 +67,71 @@ struct FamilyKey {
   }
 };
 
-struct FamilyKeyHash {
-  std::size_t operator()(const FamilyKey& k) const {
-    std::size_t h = couple_hash(k.couple);
-    if (k.number) h ^= std::hash<std::uint64_t>{}(*k.number) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    return h;
+// The parent groups are read person by person, each from allocations of its
+// own: the next persons' are asked for ahead.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
+
+// What one couple's entries say: the union numbers of its union entries and
+// its families, a list through FamilyKeys::next.
+struct CoupleEntry {
+  bool any_union = false;  // a union entry names the couple
+  bool all_numbered = true;
+  std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+  std::uint32_t first_family = kNoFamily;
+};
+
+// The families in the order they were first named.
+struct FamilyKeys {
+  std::vector<FamilyKey> keys;
+  std::vector<std::uint32_t> next;  // the couple's next family
+
+  std::uint32_t family_of(CoupleEntry& entry, const CoupleView& couple, std::optional<std::uint64_t> number) {
+    std::uint32_t last = kNoFamily;
+    for (std::uint32_t f = entry.first_family; f != kNoFamily; f = next[f]) {
+      if (keys[f].number == number) return f;
+      last = f;
+    }
+    const auto f = static_cast<std::uint32_t>(keys.size());
+    keys.push_back({couple, number});
+    next.push_back(kNoFamily);
+    (last == kNoFamily ? entry.first_family : next[last]) = f;
+    return f;
   }
 };
 
-// The union numbers a couple's union entries carry.
-struct CoupleUnions {
-  bool all_numbered = true;
-  std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+// A child's link to the family of one of its parent groups.
+struct ChildLink {
+  std::uint32_t family;
+  std::uint32_t person;  // place in the visiting order
+  ChildKind kind;
 };
 
-struct FamilyBuilder {
-  std::vector<std::string> children;
-  std::vector<Event> events;
-  std::vector<SourceCitation> sources;
-  std::vector<std::string> media;
-  std::optional<std::string> notes;
-  std::map<std::string, ChildKind> child_kinds;
-  CustomFields custom_fields;
-  std::optional<UnionKind> union_kind;
+// A union entry of a partner of the family.
+struct UnionLink {
+  std::uint32_t family;
+  std::uint32_t person;  // the entry's, its place in the visiting order
+  ResolvedUnion* entry;
 };
+
+// The links grouped by family, each family's in the order they were made.
+template <class Link>
+void group_by_family(std::vector<Link>& links, std::size_t families, std::vector<std::uint32_t>& first) {
+  first.assign(families + 1, 0);
+  for (const Link& l : links) ++first[l.family + 1];
+  for (std::size_t f = 0; f < families; ++f) first[f + 1] += first[f];
+  std::vector<Link> grouped(links.size());
+  std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
+  for (const Link& l : links) grouped[at[l.family]++] = l;
+  links = std::move(grouped);
+}
 
 CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
   if (u.spouse.empty()) return {person, {}, false};
@@ -120,28 +161,44 @@ std::unordered_map<std::string, Family> build_families_from_links(
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& order) {
   // 1. Visiting order: by person id (the caller's).
-  // 2. Couple unions.
+  // 2. Couple unions; each union entry's family.
   std::unordered_map<std::uint64_t, CoupleView> union_couples;
-  std::unordered_map<CoupleView, CoupleUnions, CoupleViewHash> couple_unions;
-  for (const auto& [pid, r] : order) {
-    for (const auto& m : r->marriages) {
+  std::unordered_map<CoupleView, CoupleEntry, CoupleViewHash> couples;
+  couples.reserve(order.size());
+  FamilyKeys families_named;
+  families_named.keys.reserve(order.size());
+  families_named.next.reserve(order.size());
+  std::vector<UnionLink> union_links;
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const auto& [pid, r] = order[p];
+    for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
-      CoupleUnions& unions = couple_unions[key];
+      CoupleEntry& entry = couples.try_emplace(key).first->second;
+      entry.any_union = true;
       if (m.union_id)
-        unions.lowest = std::min(unions.lowest, m.union_id->value);
+        entry.lowest = std::min(entry.lowest, m.union_id->value);
       else
-        unions.all_numbered = false;
+        entry.all_numbered = false;
+      union_links.push_back(
+          {families_named.family_of(entry, key, number_of(m.union_id)), static_cast<std::uint32_t>(p), &m});
     }
   }
 
   // 3. Child links.
-  // Hashed while filling; numbered in key order at the end.
-  std::unordered_map<FamilyKey, FamilyBuilder, FamilyKeyHash> builders;
-  builders.reserve(order.size());
+  std::vector<ChildLink> child_links;
+  child_links.reserve(order.size());
   std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
-  for (const auto& [pid, r] : order) {
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      const ResolvedLinks& ahead = *order[p + 8].second;
+      prefetch(ahead.parents.data());
+      prefetch(ahead.parent_unions.data());
+    }
+    if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
+      prefetch(order[p + 4].second->parents.front().data());
     candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
@@ -162,17 +219,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
             }
           }
         }
-        if (!number) {
-          auto it = couple_unions.find(key);
-          if (it != couple_unions.end() && it->second.all_numbered) number = it->second.lowest;
-        }
-        FamilyBuilder& b = builders[FamilyKey{key, number}];
-        if (std::find(b.children.begin(), b.children.end(), *pid) == b.children.end()) b.children.push_back(*pid);
-        auto kind = static_cast<ChildKind>(k);
-        if (kind != ChildKind::Birth) {
-          auto [it, inserted] = b.child_kinds.try_emplace(*pid, kind);
-          if (!inserted) it->second = std::max(it->second, kind);
-        }
+        CoupleEntry& entry = couples.try_emplace(key).first->second;
+        if (!number && entry.any_union && entry.all_numbered) number = entry.lowest;
+        child_links.push_back(
+            {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), static_cast<ChildKind>(k)});
       }
     }
     for (const auto& t : r->parent_unions) {
@@ -180,27 +230,14 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       if (!n || std::find(used.begin(), used.end(), *n) == used.end()) unmatched_parent_unions.emplace_back(*pid, t);
     }
   }
+  couples.clear();
+  union_couples.clear();
 
-  // 4. Marriage details; each entry is read for the last time.
-  for (const auto& [pid, r] : order) {
-    for (auto& m : r->marriages) {
-      FamilyBuilder& b = builders[FamilyKey{union_couple(*pid, m), number_of(m.union_id)}];
-      if (!b.union_kind) b.union_kind = m.union_kind;
-      if (b.events.empty()) b.events.reserve(m.events.size());
-      for (auto& e : m.events) {
-        // Both partners usually describe the union alike: an event equal to
-        // the first one would merge into it and change nothing (an event
-        // always matches itself), so the date comparison is skipped.
-        if (!b.events.empty() && b.events.front() == e) continue;
-        merge_event_into_list(b.events, std::move(e), same_family_event);
-      }
-      if (b.sources.empty()) b.sources = std::move(m.sources);
-      if (!b.notes) b.notes = std::move(m.notes);
-      for (auto& item : m.media)
-        if (std::find(b.media.begin(), b.media.end(), item) == b.media.end()) b.media.push_back(std::move(item));
-      for (auto& [key, value] : m.custom_fields) b.custom_fields.try_emplace(key, std::move(value));
-    }
-  }
+  // 4. The links of each family, in the order they were made.
+  const std::size_t named = families_named.keys.size();
+  std::vector<std::uint32_t> first_child, first_union;
+  group_by_family(child_links, named, first_child);
+  group_by_family(union_links, named, first_union);
 
   // 5. Reset memberships.
   parallel_for_each_entry(persons, [](const std::string&, Person& p) {
@@ -216,86 +253,135 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
-  // 7. Families, numbered in key order; each is built from its own builder
-  // on the pool.
-  std::vector<std::pair<const FamilyKey*, FamilyBuilder*>> sorted;
-  sorted.reserve(builders.size());
-  for (auto& [key, b] : builders) sorted.emplace_back(&key, &b);
-  std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
-  std::vector<Family> built(sorted.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, sorted.size(), [&](std::size_t r) {
-    const FamilyKey& key = *sorted[r].first;
-    FamilyBuilder& b = *sorted[r].second;
-    Family& f = built[r];
-    f.id = fmt::format("@F{}@", r + 1);
-    std::sort(b.children.begin(), b.children.end());
-    f.partner1 = std::string(key.couple.first);
-    if (key.couple.two) f.partner2 = std::string(key.couple.second);
-    f.children = std::move(b.children);
-    f.child_kinds = std::move(b.child_kinds);
-    f.union_kind = b.union_kind;
-    f.events = std::move(b.events);
-    f.sources = std::move(b.sources);
-    f.notes = std::move(b.notes);
-    f.media = std::move(b.media);
-    f.custom_fields = std::move(b.custom_fields);
-    if (key.number) f.union_id = UnionId{*key.number};
+  // 7. Families, numbered in key order. Each is made from its own links in
+  // its own map node, a range of nodes per task (a union entry is read for
+  // the last time by its family's task), with the (person, family) pairs of
+  // its memberships; the nodes then enter the map in number order.
+  std::vector<std::uint32_t> sorted(named);
+  for (std::size_t f = 0; f < named; ++f) sorted[f] = static_cast<std::uint32_t>(f);
+  const auto& keys = families_named.keys;
+  oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
+                             [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
+  // The persons of the visiting order, each looked up once: the children
+  // and, through their union entries, most partners.
+  std::vector<Person*> person_at(order.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    auto it = persons.find(*order[p].first);
+    person_at[p] = it == persons.end() ? nullptr : &it->second;
   });
-  builders.clear();
-
-  // Memberships: every (person, family) pair is looked up on the pool, then
-  // each person's lists take their families in number order.
   struct Membership {
     Person* person;
     std::uint32_t family;
     bool spouse;
   };
-  std::vector<std::size_t> first(built.size() + 1, 0);
-  for (std::size_t r = 0; r < built.size(); ++r)
-    first[r + 1] = first[r] + built[r].children.size() + 1 + (built[r].partner2 ? 1 : 0);
-  std::vector<Membership> members(first.back(), Membership{nullptr, 0, false});
-  oneapi::tbb::parallel_for(std::size_t{0}, built.size(), [&](std::size_t r) {
-    const Family& f = built[r];
-    std::size_t k = first[r];
-    auto person_of = [&](const std::string& id) -> Person* {
-      auto it = persons.find(id);
-      return it == persons.end() ? nullptr : &it->second;
-    };
-    const auto family = static_cast<std::uint32_t>(r);
-    for (const auto& child : f.children) members[k++] = {person_of(child), family, false};
-    members[k++] = {person_of(*f.partner1), family, true};
-    if (f.partner2) members[k++] = {person_of(*f.partner2), family, true};
+  // Room for each family's children and two partners.
+  std::vector<std::size_t> first_member(named + 1, 0);
+  for (std::size_t r = 0; r < named; ++r)
+    first_member[r + 1] = first_member[r] + (first_child[sorted[r] + 1] - first_child[sorted[r]]) + 2;
+  std::vector<Membership> members(first_member.back(), Membership{nullptr, 0, false});
+  using FamilyMap = std::unordered_map<std::string, Family>;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  std::vector<FamilyMap::node_type> nodes(named);
+  oneapi::tbb::parallel_for(Range(0, named), [&](const Range& range) {
+    FamilyMap maker;  // makes the nodes, holding none
+    for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      const std::uint32_t named_as = sorted[r];
+      const FamilyKey& key = keys[named_as];
+      const auto family = static_cast<std::uint32_t>(r);
+      std::size_t k = first_member[r];
+      nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
+      Family& f = nodes[r].mapped();
+      f.id = nodes[r].key();
+      f.partner1 = std::string(key.couple.first);
+      if (key.couple.two) f.partner2 = std::string(key.couple.second);
+      if (key.number) f.union_id = UnionId{*key.number};
+      // A child's links come one after another, by kind.
+      f.children.reserve(first_child[named_as + 1] - first_child[named_as]);
+      std::uint32_t last_child = kNoFamily;
+      for (std::uint32_t i = first_child[named_as]; i < first_child[named_as + 1]; ++i) {
+        const ChildLink& l = child_links[i];
+        const std::string& child = *order[l.person].first;
+        if (l.person != last_child) {
+          f.children.push_back(child);
+          members[k++] = {person_at[l.person], family, false};
+        }
+        last_child = l.person;
+        if (l.kind != ChildKind::Birth) {
+          auto [it, inserted] = f.child_kinds.try_emplace(child, l.kind);
+          if (!inserted) it->second = std::max(it->second, l.kind);
+        }
+      }
+      std::sort(f.children.begin(), f.children.end());
+      const std::string* partner_ids[2] = {&*f.partner1, f.partner2 ? &*f.partner2 : nullptr};
+      Person* partners[2] = {nullptr, nullptr};
+      bool known[2] = {false, false};
+      for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
+        const std::string& owner = *order[union_links[i].person].first;
+        for (int side = 0; side < 2; ++side) {
+          if (!known[side] && partner_ids[side] && *partner_ids[side] == owner) {
+            partners[side] = person_at[union_links[i].person];
+            known[side] = true;
+          }
+        }
+        ResolvedUnion& m = *union_links[i].entry;
+        if (!f.union_kind) f.union_kind = m.union_kind;
+        if (f.events.empty()) f.events.reserve(m.events.size());
+        for (auto& e : m.events) {
+          // Both partners usually describe the union alike: an event equal to
+          // the first one would merge into it and change nothing (an event
+          // always matches itself), so the date comparison is skipped.
+          if (!f.events.empty() && f.events.front() == e) continue;
+          merge_event_into_list(f.events, std::move(e), same_family_event);
+        }
+        if (f.sources.empty()) f.sources = std::move(m.sources);
+        if (!f.notes) f.notes = std::move(m.notes);
+        for (auto& item : m.media)
+          if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
+        for (auto& [field, value] : m.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+      }
+      for (int side = 0; side < 2; ++side) {
+        if (!partner_ids[side]) continue;
+        if (!known[side]) {
+          auto it = persons.find(*partner_ids[side]);
+          partners[side] = it == persons.end() ? nullptr : &it->second;
+        }
+        members[k++] = {partners[side], family, true};
+      }
+    }
   });
+
+  // Each person's lists take their families in number order.
   std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
   oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
     if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
     return a.family < b.family;
   });
-  // Runs of one person, each filled by one task.
+  // Runs of one person, each filled by one task. 9. A person in a family is
+  // no longer marked for research.
   std::vector<std::size_t> runs;
   for (std::size_t k = 0; k < members.size(); ++k)
     if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
   runs.push_back(members.size());
   oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
+    Person& p = *members[runs[i]].person;
+    std::size_t spouse = 0;
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) spouse += members[k].spouse ? 1 : 0;
+    p.families_as_spouse.reserve(p.families_as_spouse.size() + spouse);
+    p.families_as_child.reserve(p.families_as_child.size() + (runs[i + 1] - runs[i] - spouse));
     for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
       const Membership& m = members[k];
-      (m.spouse ? m.person->families_as_spouse : m.person->families_as_child).push_back(built[m.family].id);
+      (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
+    p.research = false;
   });
 
-  std::unordered_map<std::string, Family> families;
-  families.reserve(built.size());
-  for (auto& f : built) {
-    std::string id = f.id;
-    families.emplace(std::move(id), std::move(f));
-  }
-  built.clear();
+  FamilyMap families;
+  families.reserve(nodes.size());
+  for (auto& node : nodes) families.insert(std::move(node));
+  nodes.clear();
 
-  // 8. Birth families first; 9. research marks.
+  // 8. Birth families first.
   importer::order_parent_families_birth_first(persons, families);
-  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
-    if (p.research && (!p.families_as_child.empty() || !p.families_as_spouse.empty())) p.research = false;
-  });
   return families;
 }
 
