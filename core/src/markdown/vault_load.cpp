@@ -304,8 +304,11 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
       });
 
   // 11. Citations; 12. research notes.
-  resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
-  read_research_notes(vault, maps, person_stems);
+  // The research notes change only their own tables: read beside the
+  // citations, which change only the persons and families.
+  oneapi::tbb::parallel_invoke(
+      [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
+      [&] { read_research_notes(vault, maps, person_stems); });
 
   // 13. Assemble.
   tree.sources = std::move(maps.sources);
@@ -321,19 +324,21 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     tree.duplicate_notes.emplace(id, std::move(list));
   }
 
-  // The parsed notes that lost their id to a later note and the resolved
-  // links go last, on the pool: freed any earlier, they would slow the
-  // allocations of the passes above (and the links, freed beside the
-  // families, would hold the families up).
-  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
-    entries[i].note.reset();
-    if (i < resolved.size()) resolved[i] = {};
-  });
-  entries.clear();
-  resolved.clear();
-
-  // 14. Counters; 15. the vault the counters belong to.
-  seed_counters_at_open(vault, tree, place_note_number);
+  // 14. Counters, beside the freeing of the parsed notes that lost their id
+  // to a later note and of the resolved links. Those go last: freed any
+  // earlier, they would slow the allocations of the passes above (and the
+  // links, freed beside the families, would hold the families up).
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+          entries[i].note.reset();
+          if (i < resolved.size()) resolved[i] = {};
+        });
+        entries.clear();
+        resolved.clear();
+      },
+      [&] { seed_counters_at_open(vault, tree, place_note_number); });
+  // 15. The vault the counters belong to.
   tree.counters_vault = vault;
   return tree;
 }
