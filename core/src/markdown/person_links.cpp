@@ -107,9 +107,11 @@ template <class Stems>
 std::vector<IdGroup> resolve_parent_entries_in(LinkGroups& entries, const Stems& person_stems,
                                                std::vector<UnresolvedCouple>& unresolved) {
   std::vector<IdGroup> groups;
+  groups.reserve(entries.size());
   for (auto& entry : entries) {
     if (entry.empty()) continue;
     IdGroup ids;
+    ids.reserve(entry.size());
     std::vector<std::string> missing;
     for (auto& text : entry) {
       std::string_view target = parse_wikilink(text).target;
@@ -134,6 +136,7 @@ std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex
 
 std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries) {
   std::vector<SourceCitation> out;
+  out.reserve(entries.size());
   for (auto& e : entries)
     if (auto c = citation_from_front_matter(std::move(e))) out.push_back(std::move(*c));
   return out;
@@ -178,9 +181,11 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
     *parent_groups(out.resolved, k) =
         resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
 
+  out.resolved.marriages.reserve(entries.marriages.size());
   for (auto& m : entries.marriages) {
     std::string_view spouse_target = parse_wikilink(m.spouse).target;
     std::vector<Event> events;
+    events.reserve(m.events.size());
     for (auto& e : m.events)
       if (auto ev = event_from_front_matter(std::move(e))) events.push_back(std::move(*ev));
     for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);

@@ -195,7 +195,10 @@ std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
     e.modified = e.note->modified;
     e.id_stem = note_stem_from_id(e.id);
   });
-  std::stable_partition(entries.begin(), entries.end(), [](const PersonEntry& e) { return e.stem != e.id_stem; });
+  // Mostly every note is named after its id and nothing moves.
+  auto named_apart = [](const PersonEntry& e) { return e.stem != e.id_stem; };
+  if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
+    std::stable_partition(entries.begin(), entries.end(), named_apart);
 
   // 5. Register.
   LoadMaps maps;
