@@ -136,6 +136,16 @@ void BM_ParseNoteTexts(benchmark::State& state) {
   }
 }
 
+void BM_FreeTree(benchmark::State& state) {
+  const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto tree = read_family_tree(vault);
+    state.ResumeTiming();
+    { FamilyTree dead = std::move(*tree); }
+  }
+}
+BENCHMARK(BM_FreeTree)->Arg(50000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNoteTexts)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
