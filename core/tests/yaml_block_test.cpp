@@ -64,7 +64,9 @@ bool read_alike(std::string_view text) {
   auto slow = parse_document_with_libyaml(text, error);
   EXPECT_TRUE(slow.has_value()) << "the block reader accepted what libyaml refuses (" << error.display()
                                 << "):\n" << text;
-  if (slow) EXPECT_EQ(dump(*fast), dump(*slow)) << text;
+  if (slow) {
+    EXPECT_EQ(dump(*fast), dump(*slow)) << text;
+  }
   return true;
 }
 
@@ -151,8 +153,12 @@ TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
   for (const auto& text : left) EXPECT_FALSE(parse_simple_block_document(text).has_value()) << text;
   // A text of the form nested deeper than the reader goes is libyaml's too.
   std::string deep;
-  for (int i = 0; i < 80; ++i) deep += std::string(static_cast<std::size_t>(2 * i), ' ') + "k:\n";
-  deep += std::string(160, ' ') + "k: v\n";
+  for (int i = 0; i < 80; ++i) {
+    deep.append(static_cast<std::size_t>(2 * i), ' ');
+    deep += "k:\n";
+  }
+  deep.append(160, ' ');
+  deep += "k: v\n";
   EXPECT_FALSE(parse_simple_block_document(deep).has_value());
   Error error;
   EXPECT_TRUE(parse_document(deep, error).has_value()) << error.display();
@@ -193,7 +199,7 @@ TEST(YamlBlockReader, ShippedAndFixtureNotesReadAlike) {
   fs::path root = std::getenv("CORVANE_SOURCE_DIR");
   std::size_t notes = 0;
   std::size_t read = 0;
-  for (const fs::path folder : {root / "examples/vault", root / "core/tests/fixtures"}) {
+  for (const fs::path& folder : {root / "examples/vault", root / "core/tests/fixtures"}) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
       std::ifstream in(entry.path(), std::ios::binary);
@@ -205,7 +211,9 @@ TEST(YamlBlockReader, ShippedAndFixtureNotesReadAlike) {
       ++notes;
       bool fast = read_alike(*block);
       read += fast ? 1 : 0;
-      if (folder.filename() == "vault") EXPECT_TRUE(fast) << entry.path();
+      if (folder.filename() == "vault") {
+        EXPECT_TRUE(fast) << entry.path();
+      }
     }
   }
   EXPECT_GT(notes, 40u);
