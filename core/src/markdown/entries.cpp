@@ -93,7 +93,7 @@ bool read_lenient(fm::Walker& w, const Node* value, std::vector<Entry>& out, Rea
   out.reserve(n->items.size());
   for (const auto& item : n->items) {
     // Made in place; an item that gives no entry takes it back.
-    if (!read_item(w, item, out.emplace_back())) out.pop_back();
+    if (!read_item(w, item, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
   }
   return true;
 }
@@ -160,7 +160,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
     if (s && s->kind == Node::Kind::Sequence) {
       ev.sources.reserve(s->items.size());
       for (const auto& c : s->items)
-        if (!read_citation_into(w, c, ev.sources.emplace_back())) ev.sources.pop_back();
+        if (!read_citation_into(w, c, ev.sources.emplace_back(fm::DefaultMade{}))) ev.sources.pop_back();
     }
   }
   if (const Node* with = field(w, item, found, keys, 10)) {

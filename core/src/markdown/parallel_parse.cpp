@@ -125,7 +125,8 @@ bool custom_type_is_person(const CustomFields& fields) {
 
 PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
-  auto out = std::make_unique<ParsedPersonNote>();
+  // Every member has its own default: no zero fill of the whole record first.
+  auto out = std::make_unique_for_overwrite<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;

@@ -56,7 +56,7 @@ std::vector<SourceCitation> take_citations(std::vector<CitationFm>& entries) {
   if (entries.empty()) return out;
   out.reserve(entries.size());
   for (auto& e : entries)
-    if (!take_citation(e, out.emplace_back())) out.pop_back();
+    if (!take_citation(e, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
   return out;
 }
 
@@ -198,7 +198,7 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
                       std::optional<Event>& ev) {
   auto make = [&] {
     if (!ev) {
-      ev.emplace();
+      ev.emplace(fm::DefaultMade{});
       ev->kind = kind;
     }
   };
@@ -300,7 +300,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   if (attributes) p.attributes.reserve(attributes);
   for (auto [value, kind] : simple) {
     if (auto v = take_trimmed(*value)) {
-      Attribute& a = p.attributes.emplace_back();
+      Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
       a.kind = kind;
       a.value = std::move(v);
     }
@@ -308,7 +308,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   for (auto& f : fm.facts) {
     auto word = take_trimmed(f.kind);
     if (!word) continue;
-    Attribute& a = p.attributes.emplace_back();
+    Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
     if (auto k = attribute_kind_from_word(*word)) {
       a.kind = *k;
       a.attribute_type = take_trimmed(f.type);
@@ -331,7 +331,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   }
   if (!fm.events.empty()) p.events.reserve(fm.events.size());
   for (auto& e : fm.events)
-    if (!take_event(e, p.events.emplace_back())) p.events.pop_back();
+    if (!take_event(e, p.events.emplace_back(fm::DefaultMade{}))) p.events.pop_back();
   p.sources = take_citations(fm.sources);
   if (!fm.relations.empty()) p.relations.reserve(fm.relations.size());
   for (auto& r : fm.relations) {

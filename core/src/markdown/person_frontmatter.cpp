@@ -259,7 +259,7 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
   fm::Walker w(document);
   const fm::Node* root = document.root;
   // The record is read in the place it is returned from.
-  Result<PersonFrontmatter> result(std::in_place);
+  Result<PersonFrontmatter> result(std::in_place, fm::DefaultMade{});
   PersonFrontmatter& p = *result;
   // The fields met so far, by index (one per main key).
   std::bitset<kPersonKeyCount> seen;
