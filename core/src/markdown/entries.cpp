@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "text.hpp"
 
@@ -29,19 +30,24 @@ template <std::size_t N>
 struct KeyValues {
   bool ready = false;
   std::array<const Node*, N> value{};
+  // Of the first 64 entries, those whose key text is none of the known
+  // keys (the custom field candidates), one bit per entry.
+  std::uint64_t unknown = 0;
 };
 
 template <std::size_t N>
 KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& keys) {
   KeyValues<N> out;
-  for (const auto& [k, v] : map->entries) {
+  for (std::size_t e = 0; e < map->entries.size(); ++e) {
+    const auto& [k, v] = map->entries[e];
     if (k->kind == Node::Kind::Alias) return KeyValues<N>{};
-    if (k->kind != Node::Kind::Scalar || !k->tag.empty()) continue;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (k->text != keys[i]) continue;
-      if (!out.value[i] && fm::is_text_key(k)) out.value[i] = v;
-      break;
+    std::size_t i = 0;
+    while (i < N && k->text != keys[i]) ++i;
+    if (i == N) {
+      if (e < 64) out.unknown |= std::uint64_t{1} << e;
+      continue;
     }
+    if (k->kind == Node::Kind::Scalar && k->tag.empty() && !out.value[i] && fm::is_text_key(k)) out.value[i] = v;
   }
   out.ready = true;
   return out;
@@ -66,14 +72,22 @@ std::optional<std::string> entry_text(fm::Walker& w, const Node* v) {
   return std::string(trimmed);
 }
 
+// `found`, when ready, tells the known keys of the first 64 entries
+// without comparing their texts again.
 template <std::size_t N>
-CustomFields collect_custom_fields(fm::Walker& w, const Node* map, const std::array<std::string_view, N>& known) {
+CustomFields collect_custom_fields(fm::Walker& w, const Node* map, const std::array<std::string_view, N>& known,
+                                   const KeyValues<N>* found = nullptr) {
   CustomFields out;
   fm::Error ignored;
-  for (const auto& [k, v] : map->entries) {
+  for (std::size_t e = 0; e < map->entries.size(); ++e) {
+    const auto& [k, v] = map->entries[e];
     const Node* key = w.resolve(k, ignored);
     if (!key) continue;
-    if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
+    if (found && found->ready && e < 64) {
+      if (!(found->unknown >> e & 1)) continue;
+    } else if (std::find(known.begin(), known.end(), key->text) != known.end()) {
+      continue;
+    }
     if (!fm::is_text_key(key)) continue;
     YamlValue value;
     if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
@@ -138,7 +152,7 @@ bool read_citation_into(fm::Walker& w, const Node* item_node, CitationFm& c) {
     c.text = entry_text(w, field(w, item, found, keys, 6));
     c.event = entry_text(w, field(w, item, found, keys, 7));
     c.role = entry_text(w, field(w, item, found, keys, 8));
-    c.custom_fields = collect_custom_fields(w, item, keys);
+    c.custom_fields = collect_custom_fields(w, item, keys, &found);
     return true;
   }
   auto t = fm::scalar_text(w, item, ignored);
@@ -172,7 +186,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
       ev.with.push_back(std::move(*t));
     }
   }
-  ev.custom_fields = collect_custom_fields(w, item, keys);
+  ev.custom_fields = collect_custom_fields(w, item, keys, &found);
   if (const Node* h = field(w, item, found, keys, 12)) {
     if (auto b = fm::node_bool(w.resolve(h, ignored))) {
       ev.highlight = *b;

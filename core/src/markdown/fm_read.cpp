@@ -74,13 +74,20 @@ bool is_plain_null(const Node* node) {
 
 const Node* resolve(Walker& w, const Node* node, Error& error) { return w.resolve(node, error); }
 
+namespace {
+
+// The resolved node a text is read from: a scalar, else the error.
+bool text_scalar(Walker& w, const Node* n, Error& error) {
+  if (n->kind == Node::Kind::Scalar) return true;
+  error = w.invalid_type(n, "a string");
+  return false;
+}
+
+}  // namespace
+
 bool read_text(Walker& w, const Node* node, std::string& out, Error& error) {
   const Node* n = w.resolve(node, error);
-  if (!n) return false;
-  if (n->kind != Node::Kind::Scalar) {
-    error = w.invalid_type(n, "a string");
-    return false;
-  }
+  if (!n || !text_scalar(w, n, error)) return false;
   out = n->text;
   return true;
 }
@@ -100,9 +107,9 @@ bool read_optional_text(Walker& w, const Node* node, std::optional<std::string>&
     error = w.error_at(n, fmt::format("invalid value: string \"{}\", expected null", n->text));
     return false;
   }
-  std::string text;
-  if (!read_text(w, n, text, error)) return false;
-  out = std::move(text);
+  if (!text_scalar(w, n, error)) return false;
+  // Made in its place rather than read into a text and moved there.
+  out.emplace(n->text);
   return true;
 }
 

@@ -86,6 +86,14 @@ TypeLines scan_type_lines(std::string_view block) {
   std::size_t pos = 0;
   while (pos <= block.size()) {
     std::size_t nl = block.find('\n', pos);
+    // Only a line starting with one of these can set `type`: the others are
+    // passed over without being looked at.
+    char first = pos < block.size() ? block[pos] : '\0';
+    if (first != 't' && first != '\'' && first != '"') {
+      if (nl == std::string_view::npos) break;
+      pos = nl + 1;
+      continue;
+    }
     std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (line.starts_with("type")) {
       std::string_view after = text::trim(line.substr(4));
