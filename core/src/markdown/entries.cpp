@@ -53,23 +53,27 @@ KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& 
   return out;
 }
 
-// Absent, or a trimmed text that is not empty: the reading of a key's value.
-std::optional<std::string> entry_text(fm::Walker& w, const Node* v) {
-  if (!v) return std::nullopt;
+// Absent, or a trimmed text that is not empty: the reading of a key's
+// value, made in the entry's field.
+void read_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
+  out.reset();
+  if (!v) return;
   // An untagged scalar that reads as a text is its own text (scalar_text).
   if (v->kind == Node::Kind::Scalar && v->tag.empty() &&
       (v->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(v->text))) {
     std::string_view trimmed = text::trim(v->text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    if (!trimmed.empty()) out.emplace(trimmed);
+    return;
   }
   fm::Error ignored;
   auto t = fm::scalar_text(w, v, ignored);
-  if (!t) return std::nullopt;
+  if (!t) return;
   std::string_view trimmed = text::trim(*t);
-  if (trimmed.empty()) return std::nullopt;
-  if (trimmed.size() == t->size()) return t;
-  return std::string(trimmed);
+  if (trimmed.empty()) return;
+  if (trimmed.size() == t->size())
+    out = std::move(t);
+  else
+    out.emplace(trimmed);
 }
 
 // `found`, when ready, tells the known keys of the first 64 entries
@@ -143,15 +147,15 @@ bool read_citation_into(fm::Walker& w, const Node* item_node, CitationFm& c) {
   if (item->kind == Node::Kind::Mapping && item->tag.empty()) {
     const auto& keys = kCitationKeys;
     auto found = key_values(item, keys);
-    c.source = entry_text(w, field(w, item, found, keys, 0));
-    if (!c.source) c.source = entry_text(w, field(w, item, found, keys, 1));
-    c.page = entry_text(w, field(w, item, found, keys, 2));
-    c.certainty = entry_text(w, field(w, item, found, keys, 3));
-    c.note = entry_text(w, field(w, item, found, keys, 4));
-    c.date = entry_text(w, field(w, item, found, keys, 5));
-    c.text = entry_text(w, field(w, item, found, keys, 6));
-    c.event = entry_text(w, field(w, item, found, keys, 7));
-    c.role = entry_text(w, field(w, item, found, keys, 8));
+    read_entry_text(w, field(w, item, found, keys, 0), c.source);
+    if (!c.source) read_entry_text(w, field(w, item, found, keys, 1), c.source);
+    read_entry_text(w, field(w, item, found, keys, 2), c.page);
+    read_entry_text(w, field(w, item, found, keys, 3), c.certainty);
+    read_entry_text(w, field(w, item, found, keys, 4), c.note);
+    read_entry_text(w, field(w, item, found, keys, 5), c.date);
+    read_entry_text(w, field(w, item, found, keys, 6), c.text);
+    read_entry_text(w, field(w, item, found, keys, 7), c.event);
+    read_entry_text(w, field(w, item, found, keys, 8), c.role);
     c.custom_fields = collect_custom_fields(w, item, keys, &found);
     return true;
   }
@@ -196,16 +200,16 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
       if (fm::read_value(w, h, v, ignored, nullptr, true)) ev.custom_fields.insert_or_assign("highlight", std::move(v));
     }
   }
-  ev.kind = entry_text(w, field(w, item, found, keys, 0));
-  ev.type = entry_text(w, field(w, item, found, keys, 1));
-  ev.date = entry_text(w, field(w, item, found, keys, 2));
-  ev.place = entry_text(w, field(w, item, found, keys, 3));
-  ev.value = entry_text(w, field(w, item, found, keys, 4));
-  ev.note = entry_text(w, field(w, item, found, keys, 5));
-  ev.cause = entry_text(w, field(w, item, found, keys, 6));
-  ev.age = entry_text(w, field(w, item, found, keys, 7));
-  ev.agency = entry_text(w, field(w, item, found, keys, 8));
-  ev.address = entry_text(w, field(w, item, found, keys, 9));
+  read_entry_text(w, field(w, item, found, keys, 0), ev.kind);
+  read_entry_text(w, field(w, item, found, keys, 1), ev.type);
+  read_entry_text(w, field(w, item, found, keys, 2), ev.date);
+  read_entry_text(w, field(w, item, found, keys, 3), ev.place);
+  read_entry_text(w, field(w, item, found, keys, 4), ev.value);
+  read_entry_text(w, field(w, item, found, keys, 5), ev.note);
+  read_entry_text(w, field(w, item, found, keys, 6), ev.cause);
+  read_entry_text(w, field(w, item, found, keys, 7), ev.age);
+  read_entry_text(w, field(w, item, found, keys, 8), ev.agency);
+  read_entry_text(w, field(w, item, found, keys, 9), ev.address);
   if (const Node* gap = field(w, item, found, keys, 13)) {
     YamlValue v;
     if (fm::read_value(w, gap, v, ignored, nullptr, true)) ev.no_evidence = std::move(v);
@@ -221,9 +225,9 @@ bool read_relation_into(fm::Walker& w, const Node* item_node, RelationFm& r) {
   r.custom_fields = collect_custom_fields(w, item, keys);
   r.custom_fields.erase("type");  // an older spelling of the kind, read and dropped
   auto found = key_values(item, keys);
-  r.kind = entry_text(w, field(w, item, found, keys, 0));
-  r.person = entry_text(w, field(w, item, found, keys, 1));
-  r.note = entry_text(w, field(w, item, found, keys, 2));
+  read_entry_text(w, field(w, item, found, keys, 0), r.kind);
+  read_entry_text(w, field(w, item, found, keys, 1), r.person);
+  read_entry_text(w, field(w, item, found, keys, 2), r.note);
   return true;
 }
 

@@ -338,7 +338,8 @@ bool check_value(Walker& w, const Node* node, Error& error) {
   if (n->kind == Node::Kind::Sequence) {
     if (!w.enter(n, error)) return false;
     for (const Node* item : n->items)
-      if (!check_value(w, item, error)) return false;
+      // A scalar has nothing to check: passed over without a call.
+      if (item->kind != Node::Kind::Scalar && !check_value(w, item, error)) return false;
     w.leave();
   } else if (n->kind == Node::Kind::Mapping) {
     if (!w.enter(n, error)) return false;
@@ -354,7 +355,8 @@ bool check_value(Walker& w, const Node* node, Error& error) {
         error = w.error_at(k, fmt::format("duplicate entry with key \"{}\"", k->text));
         return false;
       }
-      if (!check_value(w, n->entries[i].second, error)) return false;
+      const Node* value = n->entries[i].second;
+      if (value->kind != Node::Kind::Scalar && !check_value(w, value, error)) return false;
     }
     w.leave();
   }
