@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -231,6 +234,20 @@ bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, 
   }, error);
 }
 
+namespace {
+
+// `out` set in place to what YamlValue's makers give (no tag): no value is
+// made aside and moved in.
+template <class T, class... Args>
+T& set_value(YamlValue& out, bool quoted, Args&&... args) {
+  T& data = out.data.emplace<T>(std::forward<Args>(args)...);
+  out.quoted = quoted;
+  out.tag.reset();
+  return data;
+}
+
+}  // namespace
+
 bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred, bool keep_tags) {
   const Node* n = w.resolve(node, error);
   if (!n) return false;
@@ -252,43 +269,39 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       // Untagged texts, the most common scalars, settled first: quoted ones
       // and plain ones that read as no other value.
       if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text))) {
-        out = YamlValue::string(std::string(n->text), n->style != yaml::ScalarStyle::Plain);
+        set_value<std::string>(out, n->style != yaml::ScalarStyle::Plain, n->text);
         return true;
       }
       auto tag = std_tag_name(n);
       bool plain = is_plain_untagged(n);
       if ((plain && yaml::is_null_word(n->text)) || (tag == "null" && yaml::is_null_word(n->text))) {
-        out = YamlValue::null();
+        set_value<std::monostate>(out, false);
       } else if ((plain || tag == "bool") && yaml::parse_bool_word(n->text)) {
-        out = YamlValue::boolean(*yaml::parse_bool_word(n->text));
+        set_value<bool>(out, false, *yaml::parse_bool_word(n->text));
       } else if ((plain || tag == "int") && yaml::parse_int(n->text)) {
-        out = YamlValue::integer(*yaml::parse_int(n->text));
+        set_value<std::int64_t>(out, false, *yaml::parse_int(n->text));
       } else if ((plain || tag == "float" || tag == "int") && yaml::parse_float(n->text)) {
-        out = YamlValue::floating(*yaml::parse_float(n->text));
+        set_value<double>(out, false, *yaml::parse_float(n->text));
       } else if (plain && yaml::parse_uint(n->text)) {
         // Beyond 64-bit signed: keep the digits as written.
-        out = YamlValue::string(std::string(n->text), false);
+        set_value<std::string>(out, false, n->text);
       } else {
-        out = YamlValue::string(std::string(n->text), !plain);
+        set_value<std::string>(out, !plain, n->text);
       }
       return true;
     }
     case Node::Kind::Sequence: {
       if (!w.enter(n, error)) return false;
-      YamlValue::Sequence items;
+      auto& items = set_value<YamlValue::Sequence>(out, false);
       items.reserve(n->items.size());
-      for (const auto& item : n->items) {
-        YamlValue v;
-        if (!read_value(w, item, v, error, deferred, keep_tags)) return false;
-        items.push_back(std::move(v));
-      }
+      for (const auto& item : n->items)
+        if (!read_value(w, item, items.emplace_back(DefaultMade{}), error, deferred, keep_tags)) return false;
       w.leave();
-      out = YamlValue::sequence(std::move(items));
       return true;
     }
     case Node::Kind::Mapping: {
       if (!w.enter(n, error)) return false;
-      YamlValue::Mapping entries;
+      auto& entries = set_value<YamlValue::Mapping>(out, false);
       entries.reserve(n->entries.size());
       KeySet keys;
       for (const auto& [key_node, value_node] : n->entries) {
@@ -314,18 +327,17 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
             dup.path.clear();
             *deferred = dup;
           }
-        }
-        YamlValue v;
-        if (!read_value(w, value_node, v, error, deferred, keep_tags)) return false;
-        if (duplicate) {
           // Only reached with a deferred error, which fails the record: the
           // value no longer matters, only the errors still to come.
-        } else {
-          entries.emplace_back(k->text, std::move(v));
+          YamlValue ignored;
+          if (!read_value(w, value_node, ignored, error, deferred, keep_tags)) return false;
+          continue;
         }
+        auto& entry = entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(k->text),
+                                           std::forward_as_tuple(DefaultMade{}));
+        if (!read_value(w, value_node, entry.second, error, deferred, keep_tags)) return false;
       }
       w.leave();
-      out = YamlValue::mapping(std::move(entries));
       return true;
     }
   }
@@ -463,10 +475,10 @@ bool SeenFields::seen(std::string_view field) const {
 }
 
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {
-  YamlValue v;
-  if (!read_value(w, value, v, error, &deferred_)) return false;
-  fields_.insert_or_assign(std::string(key), std::move(v));
-  return true;
+  // Read in the field's place: a later value of the key is read over the
+  // earlier one whole. A failed read fails the record.
+  auto [field, inserted] = fields_.try_emplace(std::string(key));
+  return read_value(w, value, field->second, error, &deferred_);
 }
 
 bool CustomCollector::finish(CustomFields& out, Error& error) {

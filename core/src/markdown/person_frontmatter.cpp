@@ -234,10 +234,8 @@ bool read_generic(fm::Walker& w, const fm::Node* value, std::optional<YamlValue>
     out.reset();
     return true;
   }
-  YamlValue v;
-  if (!fm::read_value(w, n, v, error)) return false;
-  out = std::move(v);
-  return true;
+  // Read in its place; a failed read fails the record.
+  return fm::read_value(w, n, out.emplace(fm::DefaultMade{}), error);
 }
 
 }  // namespace
