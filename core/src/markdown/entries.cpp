@@ -55,9 +55,7 @@ KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& 
 
 // Absent, or a trimmed text that is not empty: the reading of a key's
 // value, made in the entry's field.
-void read_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
-  out.reset();
-  if (!v) return;
+void read_present_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
   // An untagged scalar that reads as a text is its own text (scalar_text).
   if (v->kind == Node::Kind::Scalar && v->tag.empty() &&
       (v->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(v->text))) {
@@ -74,6 +72,12 @@ void read_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& o
     out = std::move(t);
   else
     out.emplace(trimmed);
+}
+
+// Most keys of an entry are absent: those are settled in place.
+inline void read_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
+  out.reset();
+  if (v) read_present_entry_text(w, v, out);
 }
 
 // `found`, when ready, tells the known keys of the first 64 entries

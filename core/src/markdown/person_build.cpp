@@ -17,14 +17,19 @@ std::optional<std::string> non_blank(std::optional<std::string> t) {
   return t;
 }
 
-// trim_to_option of a text that is not read again: moved when there is
-// nothing to trim.
-std::optional<std::string> take_trimmed(std::optional<std::string>& value) {
-  if (!value) return std::nullopt;
+// take_trimmed of a text that is there.
+std::optional<std::string> take_present_trimmed(std::optional<std::string>& value) {
   std::string_view t = text::trim(*value);
   if (t.empty()) return std::nullopt;
   if (t.size() == value->size()) return std::move(value);
   return std::string(t);
+}
+
+// trim_to_option of a text that is not read again: moved when there is
+// nothing to trim. Most texts are absent: those are settled in place.
+inline std::optional<std::string> take_trimmed(std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return take_present_trimmed(value);
 }
 
 // The readings of an entry that is not read again (its texts are moved),
