@@ -30,6 +30,14 @@ std::string alias_bomb() {
   return s;
 }
 
+// A mapping of `count` keys k00, k01... then k03 again, each line indented
+// by `indent`.
+std::string keys_then_repeat(int count, std::string_view indent) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += fmt::format("{}k{:02}: {}\n", indent, i, i);
+  return s + fmt::format("{}k03: again\n", indent);
+}
+
 TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
   struct Case {
     std::string block;
@@ -75,6 +83,11 @@ TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
       {"gedcom_id: a\nextra: [1, !local x]\n",
        "extra: untagged and internally tagged enums do not support enum input at line 2 column 12"},
       {"gedcom_id: a\nextra:\n  k: 1\n  k: 2\n", "duplicate entry with key \"k\" at line 4 column 3"},
+      // Past the keys a mapping keeps in place (16), and within them.
+      {"gedcom_id: a\nextra:\n" + keys_then_repeat(20, "  "), "duplicate entry with key \"k03\" at line 23 column 3"},
+      {"gedcom_id: a\nextra:\n" + keys_then_repeat(15, "  "), "duplicate entry with key \"k03\" at line 18 column 3"},
+      {"gedcom_id: a\nevents:\n- kind: a\n" + keys_then_repeat(20, "  "),
+       "events: duplicate entry with key \"k03\" at line 24 column 3"},
       {"gedcom_id: a\nparents: *nowhere\n", "unknown anchor at line 2 column 10"},
       {nested(129), "k: recursion limit exceeded"},
       {alias_bomb(), "f: repetition limit exceeded"},

@@ -47,7 +47,9 @@ KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& 
       if (e < 64) out.unknown |= std::uint64_t{1} << e;
       continue;
     }
-    if (k->kind == Node::Kind::Scalar && k->tag.empty() && !out.value[i] && fm::is_text_key(k)) out.value[i] = v;
+    // An untagged scalar written as a known key is a text key (is_text_key):
+    // every known key is a plain word that reads as a text.
+    if (k->kind == Node::Kind::Scalar && k->tag.empty() && !out.value[i]) out.value[i] = v;
   }
   out.ready = true;
   return out;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -44,20 +45,28 @@ class KeySet {
  public:
   // True when `key` was not there before.
   bool insert(std::string_view key) {
-    if (set_.empty() && count_ < kSmall) {
-      if (std::find(small_.begin(), small_.begin() + count_, key) != small_.begin() + count_) return false;
-      small_[count_++] = key;
+    if (!set_ && count_ < kSmall) {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (std::string_view(data_[i], size_[i]) == key) return false;
+      data_[count_] = key.data();
+      size_[count_++] = key.size();
       return true;
     }
-    if (set_.empty()) set_.insert(small_.begin(), small_.begin() + count_);
-    return set_.insert(key).second;
+    if (!set_) {
+      set_ = std::make_unique<std::unordered_set<std::string_view>>();
+      for (std::size_t i = 0; i < count_; ++i) set_->emplace(data_[i], size_[i]);
+    }
+    return set_->insert(key).second;
   }
 
  private:
   static constexpr std::size_t kSmall = 16;
-  std::array<std::string_view, kSmall> small_;  // in place: most mappings are small
+  // In place, and left unset until used: most mappings are small, and
+  // every mapping of a list check makes one.
+  const char* data_[kSmall];
+  std::size_t size_[kSmall];
   std::size_t count_ = 0;
-  std::unordered_set<std::string_view> set_;
+  std::unique_ptr<std::unordered_set<std::string_view>> set_;
 };
 
 }  // namespace
