@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -26,6 +28,14 @@ std::string alias_bomb() {
     prev = c;
   }
   return s;
+}
+
+// A mapping of `count` keys k00, k01... then k03 again, each line indented
+// by `indent`.
+std::string keys_then_repeat(int count, std::string_view indent) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += fmt::format("{}k{:02}: {}\n", indent, i, i);
+  return s + fmt::format("{}k03: again\n", indent);
 }
 
 TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
@@ -73,6 +83,11 @@ TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
       {"gedcom_id: a\nextra: [1, !local x]\n",
        "extra: untagged and internally tagged enums do not support enum input at line 2 column 12"},
       {"gedcom_id: a\nextra:\n  k: 1\n  k: 2\n", "duplicate entry with key \"k\" at line 4 column 3"},
+      // Past the keys a mapping keeps in place (16), and within them.
+      {"gedcom_id: a\nextra:\n" + keys_then_repeat(20, "  "), "duplicate entry with key \"k03\" at line 23 column 3"},
+      {"gedcom_id: a\nextra:\n" + keys_then_repeat(15, "  "), "duplicate entry with key \"k03\" at line 18 column 3"},
+      {"gedcom_id: a\nevents:\n- kind: a\n" + keys_then_repeat(20, "  "),
+       "events: duplicate entry with key \"k03\" at line 24 column 3"},
       {"gedcom_id: a\nparents: *nowhere\n", "unknown anchor at line 2 column 10"},
       {nested(129), "k: recursion limit exceeded"},
       {alias_bomb(), "f: repetition limit exceeded"},
@@ -143,6 +158,68 @@ TEST(PersonFrontmatterRead, EntryFieldsAndCustomKeys) {
   EXPECT_EQ(fm->sources[1].page, "1.5");
   ASSERT_EQ(fm->relations.size(), 1u);
   EXPECT_EQ(fm->relations[0].custom_fields.size(), 1u);
+}
+
+// The known keys of an entry are told apart from its custom keys in one
+// pass over its first 64 keys; keys past them, and mappings with an alias
+// as a key, are looked up one by one. Every way gives the same entry.
+TEST(PersonFrontmatterRead, EntryCustomKeysWhereverTheyStand) {
+  struct Case {
+    int filler;      // custom keys before the last known ones
+    bool alias_key;  // a custom key written as an alias
+  };
+  for (const Case c : {Case{0, false}, Case{3, false}, Case{62, false}, Case{70, false}, Case{3, true},
+                       Case{70, true}}) {
+    SCOPED_TRACE(fmt::format("{} custom keys first, alias key {}", c.filler, c.alias_key));
+    // The same keys close a citation and its event: `page` is a custom key
+    // of the event only.
+    std::string keys;
+    std::vector<std::string> event_custom;
+    for (int i = 0; i < c.filler; ++i) {
+      keys += fmt::format("c{:02}: {}\n", i, i);
+      event_custom.push_back(fmt::format("c{:02}", i));
+    }
+    keys += "date: ' 1850 '\nzz: last\npage: 7\nPage: 8\n";
+    event_custom.insert(event_custom.end(), {"Page", "page", "zz"});
+    if (c.alias_key) {
+      keys += "*k : by alias\n";
+      event_custom.push_back("anchored");
+    }
+    std::vector<std::string> cite_custom = event_custom;
+    std::erase(cite_custom, "page");
+    std::sort(event_custom.begin(), event_custom.end());
+    std::sort(cite_custom.begin(), cite_custom.end());
+    auto indented = [&](std::string_view indent) {
+      std::string out;
+      for (std::size_t pos = 0; pos < keys.size();) {
+        std::size_t nl = keys.find('\n', pos);
+        out += fmt::format("{}{}\n", indent, keys.substr(pos, nl - pos));
+        pos = nl + 1;
+      }
+      return out;
+    };
+    std::string block = "gedcom_id: a\nanchor: &k anchored\nevents:\n- kind: birth\n  sources:\n  - source: S1\n" +
+                        indented("    ") + indented("  ");
+    auto fm = read_person_front_matter(block);
+    ASSERT_TRUE(fm) << fm.error().message;
+    ASSERT_EQ(fm->events.size(), 1u);
+    const auto& ev = fm->events[0];
+    EXPECT_EQ(ev.kind, "birth");
+    EXPECT_EQ(ev.date, "1850");
+    ASSERT_EQ(ev.sources.size(), 1u);
+    const auto& cite = ev.sources[0];
+    EXPECT_EQ(cite.source, "S1");
+    EXPECT_EQ(cite.date, "1850");
+    EXPECT_EQ(cite.page, "7");
+    auto keys_of = [](const CustomFields& fields) {
+      std::vector<std::string> out;
+      for (const auto& [k, v] : fields) out.push_back(k);
+      return out;
+    };
+    EXPECT_EQ(keys_of(cite.custom_fields), cite_custom);
+    EXPECT_EQ(keys_of(ev.custom_fields), event_custom);
+    if (c.alias_key) EXPECT_EQ(ev.custom_fields.at("anchored"), YamlValue::string("by alias"));
+  }
 }
 
 TEST(PersonBuild, NamesSexAndLifeEvents) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "text.hpp"
 
@@ -29,51 +30,74 @@ template <std::size_t N>
 struct KeyValues {
   bool ready = false;
   std::array<const Node*, N> value{};
+  // Of the first 64 entries, those whose key text is none of the known
+  // keys (the custom field candidates), one bit per entry.
+  std::uint64_t unknown = 0;
 };
 
 template <std::size_t N>
 KeyValues<N> key_values(const Node* map, const std::array<std::string_view, N>& keys) {
   KeyValues<N> out;
-  for (const auto& [k, v] : map->entries) {
+  for (std::size_t e = 0; e < map->entries.size(); ++e) {
+    const auto& [k, v] = map->entries[e];
     if (k->kind == Node::Kind::Alias) return KeyValues<N>{};
-    if (k->kind != Node::Kind::Scalar || !k->tag.empty()) continue;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (k->text != keys[i]) continue;
-      if (!out.value[i] && fm::is_text_key(k)) out.value[i] = v;
-      break;
+    std::size_t i = 0;
+    while (i < N && k->text != keys[i]) ++i;
+    if (i == N) {
+      if (e < 64) out.unknown |= std::uint64_t{1} << e;
+      continue;
     }
+    // An untagged scalar written as a known key is a text key (is_text_key):
+    // every known key is a plain word that reads as a text.
+    if (k->kind == Node::Kind::Scalar && k->tag.empty() && !out.value[i]) out.value[i] = v;
   }
   out.ready = true;
   return out;
 }
 
-// Absent, or a trimmed text that is not empty: the reading of a key's value.
-std::optional<std::string> entry_text(fm::Walker& w, const Node* v) {
-  if (!v) return std::nullopt;
+// Absent, or a trimmed text that is not empty: the reading of a key's
+// value, made in the entry's field.
+void read_present_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
   // An untagged scalar that reads as a text is its own text (scalar_text).
   if (v->kind == Node::Kind::Scalar && v->tag.empty() &&
       (v->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(v->text))) {
     std::string_view trimmed = text::trim(v->text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    if (!trimmed.empty()) out.emplace(trimmed);
+    return;
   }
   fm::Error ignored;
   auto t = fm::scalar_text(w, v, ignored);
-  if (!t) return std::nullopt;
+  if (!t) return;
   std::string_view trimmed = text::trim(*t);
-  if (trimmed.empty()) return std::nullopt;
-  if (trimmed.size() == t->size()) return t;
-  return std::string(trimmed);
+  if (trimmed.empty()) return;
+  if (trimmed.size() == t->size())
+    out = std::move(t);
+  else
+    out.emplace(trimmed);
 }
 
+// Most keys of an entry are absent: those are settled in place.
+inline void read_entry_text(fm::Walker& w, const Node* v, std::optional<std::string>& out) {
+  out.reset();
+  if (v) read_present_entry_text(w, v, out);
+}
+
+// `found`, when ready, tells the known keys of the first 64 entries
+// without comparing their texts again.
 template <std::size_t N>
-CustomFields collect_custom_fields(fm::Walker& w, const Node* map, const std::array<std::string_view, N>& known) {
+CustomFields collect_custom_fields(fm::Walker& w, const Node* map, const std::array<std::string_view, N>& known,
+                                   const KeyValues<N>* found = nullptr) {
   CustomFields out;
   fm::Error ignored;
-  for (const auto& [k, v] : map->entries) {
+  for (std::size_t e = 0; e < map->entries.size(); ++e) {
+    const auto& [k, v] = map->entries[e];
     const Node* key = w.resolve(k, ignored);
     if (!key) continue;
-    if (std::find(known.begin(), known.end(), key->text) != known.end()) continue;
+    if (found && found->ready && e < 64) {
+      if (!(found->unknown >> e & 1)) continue;
+    } else if (std::find(known.begin(), known.end(), key->text) != known.end()) {
+      continue;
+    }
     if (!fm::is_text_key(key)) continue;
     YamlValue value;
     if (!fm::read_value(w, v, value, ignored, nullptr, true)) continue;
@@ -93,7 +117,7 @@ bool read_lenient(fm::Walker& w, const Node* value, std::vector<Entry>& out, Rea
   out.reserve(n->items.size());
   for (const auto& item : n->items) {
     // Made in place; an item that gives no entry takes it back.
-    if (!read_item(w, item, out.emplace_back())) out.pop_back();
+    if (!read_item(w, item, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
   }
   return true;
 }
@@ -129,16 +153,16 @@ bool read_citation_into(fm::Walker& w, const Node* item_node, CitationFm& c) {
   if (item->kind == Node::Kind::Mapping && item->tag.empty()) {
     const auto& keys = kCitationKeys;
     auto found = key_values(item, keys);
-    c.source = entry_text(w, field(w, item, found, keys, 0));
-    if (!c.source) c.source = entry_text(w, field(w, item, found, keys, 1));
-    c.page = entry_text(w, field(w, item, found, keys, 2));
-    c.certainty = entry_text(w, field(w, item, found, keys, 3));
-    c.note = entry_text(w, field(w, item, found, keys, 4));
-    c.date = entry_text(w, field(w, item, found, keys, 5));
-    c.text = entry_text(w, field(w, item, found, keys, 6));
-    c.event = entry_text(w, field(w, item, found, keys, 7));
-    c.role = entry_text(w, field(w, item, found, keys, 8));
-    c.custom_fields = collect_custom_fields(w, item, keys);
+    read_entry_text(w, field(w, item, found, keys, 0), c.source);
+    if (!c.source) read_entry_text(w, field(w, item, found, keys, 1), c.source);
+    read_entry_text(w, field(w, item, found, keys, 2), c.page);
+    read_entry_text(w, field(w, item, found, keys, 3), c.certainty);
+    read_entry_text(w, field(w, item, found, keys, 4), c.note);
+    read_entry_text(w, field(w, item, found, keys, 5), c.date);
+    read_entry_text(w, field(w, item, found, keys, 6), c.text);
+    read_entry_text(w, field(w, item, found, keys, 7), c.event);
+    read_entry_text(w, field(w, item, found, keys, 8), c.role);
+    c.custom_fields = collect_custom_fields(w, item, keys, &found);
     return true;
   }
   auto t = fm::scalar_text(w, item, ignored);
@@ -160,7 +184,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
     if (s && s->kind == Node::Kind::Sequence) {
       ev.sources.reserve(s->items.size());
       for (const auto& c : s->items)
-        if (!read_citation_into(w, c, ev.sources.emplace_back())) ev.sources.pop_back();
+        if (!read_citation_into(w, c, ev.sources.emplace_back(fm::DefaultMade{}))) ev.sources.pop_back();
     }
   }
   if (const Node* with = field(w, item, found, keys, 10)) {
@@ -172,7 +196,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
       ev.with.push_back(std::move(*t));
     }
   }
-  ev.custom_fields = collect_custom_fields(w, item, keys);
+  ev.custom_fields = collect_custom_fields(w, item, keys, &found);
   if (const Node* h = field(w, item, found, keys, 12)) {
     if (auto b = fm::node_bool(w.resolve(h, ignored))) {
       ev.highlight = *b;
@@ -182,16 +206,16 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
       if (fm::read_value(w, h, v, ignored, nullptr, true)) ev.custom_fields.insert_or_assign("highlight", std::move(v));
     }
   }
-  ev.kind = entry_text(w, field(w, item, found, keys, 0));
-  ev.type = entry_text(w, field(w, item, found, keys, 1));
-  ev.date = entry_text(w, field(w, item, found, keys, 2));
-  ev.place = entry_text(w, field(w, item, found, keys, 3));
-  ev.value = entry_text(w, field(w, item, found, keys, 4));
-  ev.note = entry_text(w, field(w, item, found, keys, 5));
-  ev.cause = entry_text(w, field(w, item, found, keys, 6));
-  ev.age = entry_text(w, field(w, item, found, keys, 7));
-  ev.agency = entry_text(w, field(w, item, found, keys, 8));
-  ev.address = entry_text(w, field(w, item, found, keys, 9));
+  read_entry_text(w, field(w, item, found, keys, 0), ev.kind);
+  read_entry_text(w, field(w, item, found, keys, 1), ev.type);
+  read_entry_text(w, field(w, item, found, keys, 2), ev.date);
+  read_entry_text(w, field(w, item, found, keys, 3), ev.place);
+  read_entry_text(w, field(w, item, found, keys, 4), ev.value);
+  read_entry_text(w, field(w, item, found, keys, 5), ev.note);
+  read_entry_text(w, field(w, item, found, keys, 6), ev.cause);
+  read_entry_text(w, field(w, item, found, keys, 7), ev.age);
+  read_entry_text(w, field(w, item, found, keys, 8), ev.agency);
+  read_entry_text(w, field(w, item, found, keys, 9), ev.address);
   if (const Node* gap = field(w, item, found, keys, 13)) {
     YamlValue v;
     if (fm::read_value(w, gap, v, ignored, nullptr, true)) ev.no_evidence = std::move(v);
@@ -207,9 +231,9 @@ bool read_relation_into(fm::Walker& w, const Node* item_node, RelationFm& r) {
   r.custom_fields = collect_custom_fields(w, item, keys);
   r.custom_fields.erase("type");  // an older spelling of the kind, read and dropped
   auto found = key_values(item, keys);
-  r.kind = entry_text(w, field(w, item, found, keys, 0));
-  r.person = entry_text(w, field(w, item, found, keys, 1));
-  r.note = entry_text(w, field(w, item, found, keys, 2));
+  read_entry_text(w, field(w, item, found, keys, 0), r.kind);
+  read_entry_text(w, field(w, item, found, keys, 1), r.person);
+  read_entry_text(w, field(w, item, found, keys, 2), r.note);
   return true;
 }
 

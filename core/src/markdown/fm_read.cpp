@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -41,20 +45,28 @@ class KeySet {
  public:
   // True when `key` was not there before.
   bool insert(std::string_view key) {
-    if (set_.empty() && count_ < kSmall) {
-      if (std::find(small_.begin(), small_.begin() + count_, key) != small_.begin() + count_) return false;
-      small_[count_++] = key;
+    if (!set_ && count_ < kSmall) {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (std::string_view(data_[i], size_[i]) == key) return false;
+      data_[count_] = key.data();
+      size_[count_++] = key.size();
       return true;
     }
-    if (set_.empty()) set_.insert(small_.begin(), small_.begin() + count_);
-    return set_.insert(key).second;
+    if (!set_) {
+      set_ = std::make_unique<std::unordered_set<std::string_view>>();
+      for (std::size_t i = 0; i < count_; ++i) set_->emplace(data_[i], size_[i]);
+    }
+    return set_->insert(key).second;
   }
 
  private:
   static constexpr std::size_t kSmall = 16;
-  std::array<std::string_view, kSmall> small_;  // in place: most mappings are small
+  // In place, and left unset until used: most mappings are small, and
+  // every mapping of a list check makes one.
+  const char* data_[kSmall];
+  std::size_t size_[kSmall];
   std::size_t count_ = 0;
-  std::unordered_set<std::string_view> set_;
+  std::unique_ptr<std::unordered_set<std::string_view>> set_;
 };
 
 }  // namespace
@@ -74,13 +86,20 @@ bool is_plain_null(const Node* node) {
 
 const Node* resolve(Walker& w, const Node* node, Error& error) { return w.resolve(node, error); }
 
+namespace {
+
+// The resolved node a text is read from: a scalar, else the error.
+bool text_scalar(Walker& w, const Node* n, Error& error) {
+  if (n->kind == Node::Kind::Scalar) return true;
+  error = w.invalid_type(n, "a string");
+  return false;
+}
+
+}  // namespace
+
 bool read_text(Walker& w, const Node* node, std::string& out, Error& error) {
   const Node* n = w.resolve(node, error);
-  if (!n) return false;
-  if (n->kind != Node::Kind::Scalar) {
-    error = w.invalid_type(n, "a string");
-    return false;
-  }
+  if (!n || !text_scalar(w, n, error)) return false;
   out = n->text;
   return true;
 }
@@ -100,9 +119,9 @@ bool read_optional_text(Walker& w, const Node* node, std::optional<std::string>&
     error = w.error_at(n, fmt::format("invalid value: string \"{}\", expected null", n->text));
     return false;
   }
-  std::string text;
-  if (!read_text(w, n, text, error)) return false;
-  out = std::move(text);
+  if (!text_scalar(w, n, error)) return false;
+  // Made in its place rather than read into a text and moved there.
+  out.emplace(n->text);
   return true;
 }
 
@@ -224,6 +243,20 @@ bool read_text_list(Walker& w, const Node* node, std::vector<std::string>& out, 
   }, error);
 }
 
+namespace {
+
+// `out` set in place to what YamlValue's makers give (no tag): no value is
+// made aside and moved in.
+template <class T, class... Args>
+T& set_value(YamlValue& out, bool quoted, Args&&... args) {
+  T& data = out.data.emplace<T>(std::forward<Args>(args)...);
+  out.quoted = quoted;
+  out.tag.reset();
+  return data;
+}
+
+}  // namespace
+
 bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error* deferred, bool keep_tags) {
   const Node* n = w.resolve(node, error);
   if (!n) return false;
@@ -245,43 +278,39 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
       // Untagged texts, the most common scalars, settled first: quoted ones
       // and plain ones that read as no other value.
       if (n->tag.empty() && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text))) {
-        out = YamlValue::string(std::string(n->text), n->style != yaml::ScalarStyle::Plain);
+        set_value<std::string>(out, n->style != yaml::ScalarStyle::Plain, n->text);
         return true;
       }
       auto tag = std_tag_name(n);
       bool plain = is_plain_untagged(n);
       if ((plain && yaml::is_null_word(n->text)) || (tag == "null" && yaml::is_null_word(n->text))) {
-        out = YamlValue::null();
+        set_value<std::monostate>(out, false);
       } else if ((plain || tag == "bool") && yaml::parse_bool_word(n->text)) {
-        out = YamlValue::boolean(*yaml::parse_bool_word(n->text));
+        set_value<bool>(out, false, *yaml::parse_bool_word(n->text));
       } else if ((plain || tag == "int") && yaml::parse_int(n->text)) {
-        out = YamlValue::integer(*yaml::parse_int(n->text));
+        set_value<std::int64_t>(out, false, *yaml::parse_int(n->text));
       } else if ((plain || tag == "float" || tag == "int") && yaml::parse_float(n->text)) {
-        out = YamlValue::floating(*yaml::parse_float(n->text));
+        set_value<double>(out, false, *yaml::parse_float(n->text));
       } else if (plain && yaml::parse_uint(n->text)) {
         // Beyond 64-bit signed: keep the digits as written.
-        out = YamlValue::string(std::string(n->text), false);
+        set_value<std::string>(out, false, n->text);
       } else {
-        out = YamlValue::string(std::string(n->text), !plain);
+        set_value<std::string>(out, !plain, n->text);
       }
       return true;
     }
     case Node::Kind::Sequence: {
       if (!w.enter(n, error)) return false;
-      YamlValue::Sequence items;
+      auto& items = set_value<YamlValue::Sequence>(out, false);
       items.reserve(n->items.size());
-      for (const auto& item : n->items) {
-        YamlValue v;
-        if (!read_value(w, item, v, error, deferred, keep_tags)) return false;
-        items.push_back(std::move(v));
-      }
+      for (const auto& item : n->items)
+        if (!read_value(w, item, items.emplace_back(DefaultMade{}), error, deferred, keep_tags)) return false;
       w.leave();
-      out = YamlValue::sequence(std::move(items));
       return true;
     }
     case Node::Kind::Mapping: {
       if (!w.enter(n, error)) return false;
-      YamlValue::Mapping entries;
+      auto& entries = set_value<YamlValue::Mapping>(out, false);
       entries.reserve(n->entries.size());
       KeySet keys;
       for (const auto& [key_node, value_node] : n->entries) {
@@ -307,18 +336,17 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
             dup.path.clear();
             *deferred = dup;
           }
-        }
-        YamlValue v;
-        if (!read_value(w, value_node, v, error, deferred, keep_tags)) return false;
-        if (duplicate) {
           // Only reached with a deferred error, which fails the record: the
           // value no longer matters, only the errors still to come.
-        } else {
-          entries.emplace_back(k->text, std::move(v));
+          YamlValue ignored;
+          if (!read_value(w, value_node, ignored, error, deferred, keep_tags)) return false;
+          continue;
         }
+        auto& entry = entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(k->text),
+                                           std::forward_as_tuple(DefaultMade{}));
+        if (!read_value(w, value_node, entry.second, error, deferred, keep_tags)) return false;
       }
       w.leave();
-      out = YamlValue::mapping(std::move(entries));
       return true;
     }
   }
@@ -331,7 +359,8 @@ bool check_value(Walker& w, const Node* node, Error& error) {
   if (n->kind == Node::Kind::Sequence) {
     if (!w.enter(n, error)) return false;
     for (const Node* item : n->items)
-      if (!check_value(w, item, error)) return false;
+      // A scalar has nothing to check: passed over without a call.
+      if (item->kind != Node::Kind::Scalar && !check_value(w, item, error)) return false;
     w.leave();
   } else if (n->kind == Node::Kind::Mapping) {
     if (!w.enter(n, error)) return false;
@@ -347,7 +376,8 @@ bool check_value(Walker& w, const Node* node, Error& error) {
         error = w.error_at(k, fmt::format("duplicate entry with key \"{}\"", k->text));
         return false;
       }
-      if (!check_value(w, n->entries[i].second, error)) return false;
+      const Node* value = n->entries[i].second;
+      if (value->kind != Node::Kind::Scalar && !check_value(w, value, error)) return false;
     }
     w.leave();
   }
@@ -454,10 +484,10 @@ bool SeenFields::seen(std::string_view field) const {
 }
 
 bool CustomCollector::add(Walker& w, std::string_view key, const Node* value, Error& error) {
-  YamlValue v;
-  if (!read_value(w, value, v, error, &deferred_)) return false;
-  fields_.insert_or_assign(std::string(key), std::move(v));
-  return true;
+  // Read in the field's place: a later value of the key is read over the
+  // earlier one whole. A failed read fails the record.
+  auto [field, inserted] = fields_.try_emplace(std::string(key));
+  return read_value(w, value, field->second, error, &deferred_);
 }
 
 bool CustomCollector::finish(CustomFields& out, Error& error) {

@@ -75,6 +75,17 @@ bool is_text_key(const Node* key);
 // A plain or !!bool-tagged boolean word.
 std::optional<bool> node_bool(const Node* node);
 
+// Makes a record in place with its members' own defaults: a plain
+// `emplace_back()` value-initialises, which first zero-fills the whole
+// (large) record. Used as `list.emplace_back(fm::DefaultMade{})`.
+struct DefaultMade {
+  template <class T>
+  operator T() const {
+    T made;
+    return made;
+  }
+};
+
 // A callable passed down for the length of one call, without the copy and
 // allocation a std::function makes of it (record key loops run per key).
 template <class Sig>

@@ -134,7 +134,7 @@ bool read_marriage_entries(fm::Walker& w, const fm::Node* value, std::vector<Mar
   if (n->kind == fm::Node::Kind::Sequence) out.reserve(n->items.size());
   return fm::for_each_item(w, n, [&](std::size_t, const fm::Node* item, fm::Error& err) {
     // Read in place; an entry that does not read is taken back.
-    if (read_marriage_entry(w, item, out.emplace_back(), err)) return true;
+    if (read_marriage_entry(w, item, out.emplace_back(fm::DefaultMade{}), err)) return true;
     out.pop_back();
     return false;
   }, error);

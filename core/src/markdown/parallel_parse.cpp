@@ -86,6 +86,14 @@ TypeLines scan_type_lines(std::string_view block) {
   std::size_t pos = 0;
   while (pos <= block.size()) {
     std::size_t nl = block.find('\n', pos);
+    // Only a line starting with one of these can set `type`: the others are
+    // passed over without being looked at.
+    char first = pos < block.size() ? block[pos] : '\0';
+    if (first != 't' && first != '\'' && first != '"') {
+      if (nl == std::string_view::npos) break;
+      pos = nl + 1;
+      continue;
+    }
     std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (line.starts_with("type")) {
       std::string_view after = text::trim(line.substr(4));
@@ -125,7 +133,8 @@ bool custom_type_is_person(const CustomFields& fields) {
 
 PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
-  auto out = std::make_unique<ParsedPersonNote>();
+  // Every member has its own default: no zero fill of the whole record first.
+  auto out = std::make_unique_for_overwrite<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;

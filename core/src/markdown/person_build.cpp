@@ -17,14 +17,19 @@ std::optional<std::string> non_blank(std::optional<std::string> t) {
   return t;
 }
 
-// trim_to_option of a text that is not read again: moved when there is
-// nothing to trim.
-std::optional<std::string> take_trimmed(std::optional<std::string>& value) {
-  if (!value) return std::nullopt;
+// take_trimmed of a text that is there.
+std::optional<std::string> take_present_trimmed(std::optional<std::string>& value) {
   std::string_view t = text::trim(*value);
   if (t.empty()) return std::nullopt;
   if (t.size() == value->size()) return std::move(value);
   return std::string(t);
+}
+
+// trim_to_option of a text that is not read again: moved when there is
+// nothing to trim. Most texts are absent: those are settled in place.
+inline std::optional<std::string> take_trimmed(std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return take_present_trimmed(value);
 }
 
 // The readings of an entry that is not read again (its texts are moved),
@@ -56,7 +61,7 @@ std::vector<SourceCitation> take_citations(std::vector<CitationFm>& entries) {
   if (entries.empty()) return out;
   out.reserve(entries.size());
   for (auto& e : entries)
-    if (!take_citation(e, out.emplace_back())) out.pop_back();
+    if (!take_citation(e, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
   return out;
 }
 
@@ -198,7 +203,7 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
                       std::optional<Event>& ev) {
   auto make = [&] {
     if (!ev) {
-      ev.emplace();
+      ev.emplace(fm::DefaultMade{});
       ev->kind = kind;
     }
   };
@@ -300,7 +305,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   if (attributes) p.attributes.reserve(attributes);
   for (auto [value, kind] : simple) {
     if (auto v = take_trimmed(*value)) {
-      Attribute& a = p.attributes.emplace_back();
+      Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
       a.kind = kind;
       a.value = std::move(v);
     }
@@ -308,7 +313,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   for (auto& f : fm.facts) {
     auto word = take_trimmed(f.kind);
     if (!word) continue;
-    Attribute& a = p.attributes.emplace_back();
+    Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
     if (auto k = attribute_kind_from_word(*word)) {
       a.kind = *k;
       a.attribute_type = take_trimmed(f.type);
@@ -331,7 +336,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   }
   if (!fm.events.empty()) p.events.reserve(fm.events.size());
   for (auto& e : fm.events)
-    if (!take_event(e, p.events.emplace_back())) p.events.pop_back();
+    if (!take_event(e, p.events.emplace_back(fm::DefaultMade{}))) p.events.pop_back();
   p.sources = take_citations(fm.sources);
   if (!fm.relations.empty()) p.relations.reserve(fm.relations.size());
   for (auto& r : fm.relations) {

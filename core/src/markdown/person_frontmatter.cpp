@@ -234,10 +234,8 @@ bool read_generic(fm::Walker& w, const fm::Node* value, std::optional<YamlValue>
     out.reset();
     return true;
   }
-  YamlValue v;
-  if (!fm::read_value(w, n, v, error)) return false;
-  out = std::move(v);
-  return true;
+  // Read in its place; a failed read fails the record.
+  return fm::read_value(w, n, out.emplace(fm::DefaultMade{}), error);
 }
 
 }  // namespace
@@ -259,7 +257,7 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
   fm::Walker w(document);
   const fm::Node* root = document.root;
   // The record is read in the place it is returned from.
-  Result<PersonFrontmatter> result(std::in_place);
+  Result<PersonFrontmatter> result(std::in_place, fm::DefaultMade{});
   PersonFrontmatter& p = *result;
   // The fields met so far, by index (one per main key).
   std::bitset<kPersonKeyCount> seen;
