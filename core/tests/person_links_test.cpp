@@ -178,6 +178,27 @@ TEST(FamilyBuild, NumbersParentUnionsKindsAndResearchMarks) {
   EXPECT_TRUE(persons["@I10@"].research);
 }
 
+// A child's families as child: birth families first, each group in number
+// order, whatever the numbers.
+TEST(FamilyBuild, BirthFamiliesComeFirst) {
+  auto persons = persons_of({"@I1@", "@I2@", "@I3@", "@I4@", "@I9@"});
+  Links links;
+  // Keys in order: (I1, -), (I2, -), (I3, -), (I4, -).
+  links["@I9@"].resolved.adoptive_parents = {{"@I1@"}};
+  links["@I9@"].resolved.parents = {{"@I4@"}, {"@I2@"}};
+  links["@I9@"].resolved.foster_parents = {{"@I3@"}};
+  auto families = build_families_from_links(persons, links);
+  ASSERT_EQ(families.size(), 4u);
+  EXPECT_EQ(persons["@I9@"].families_as_child, (std::vector<std::string>{"@F2@", "@F4@", "@F1@", "@F3@"}));
+  // A birth link and another kind to one family: not a birth family.
+  persons = persons_of({"@I1@", "@I2@", "@I9@"});
+  links.clear();
+  links["@I9@"].resolved.parents = {{"@I1@"}, {"@I2@"}};
+  links["@I9@"].resolved.step_parents = {{"@I1@"}};
+  families = build_families_from_links(persons, links);
+  EXPECT_EQ(persons["@I9@"].families_as_child, (std::vector<std::string>{"@F2@", "@F1@"}));
+}
+
 TEST(FamilyBuild, NumberedAndUnnumberedEntriesStayApart) {
   auto persons = persons_of({"@I1@", "@I2@", "@I3@"});
   Links links;

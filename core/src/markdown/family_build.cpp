@@ -11,7 +11,6 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
-#include "importer/union_words.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
 #include "model/parallel_values.hpp"
@@ -356,8 +355,9 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
     return a.family < b.family;
   });
-  // Runs of one person, each filled by one task. 9. A person in a family is
-  // no longer marked for research.
+  // Runs of one person, each filled by one task. 8. Birth families first,
+  // ordered here while the person is at hand. 9. A person in a family is no
+  // longer marked for research.
   std::vector<std::size_t> runs;
   for (std::size_t k = 0; k < members.size(); ++k)
     if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
@@ -372,6 +372,18 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       const Membership& m = members[k];
       (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
+    if (p.families_as_child.size() >= 2) {
+      auto birth = [&](std::uint32_t family) {
+        const auto& kinds = nodes[family].mapped().child_kinds;
+        auto kind = kinds.find(p.id);
+        return kind == kinds.end() || kind->second == ChildKind::Birth;
+      };
+      std::vector<std::uint32_t> as_child;
+      for (std::size_t k = runs[i]; k < runs[i + 1]; ++k)
+        if (!members[k].spouse) as_child.push_back(members[k].family);
+      std::stable_partition(as_child.begin(), as_child.end(), birth);
+      for (std::size_t c = 0; c < as_child.size(); ++c) p.families_as_child[c] = nodes[as_child[c]].key();
+    }
     p.research = false;
   });
 
@@ -380,8 +392,6 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (auto& node : nodes) families.insert(std::move(node));
   nodes.clear();
 
-  // 8. Birth families first.
-  importer::order_parent_families_birth_first(persons, families);
   return families;
 }
 
