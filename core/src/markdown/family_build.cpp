@@ -25,8 +25,11 @@ struct CoupleView {
   std::string_view first;
   std::string_view second;
   bool two = false;  // second present
+  // Kept: the table of couples asks for the hash of the keys it passes while
+  // probing, and their ids lie apart in memory.
+  std::size_t hash = 0;
   bool operator==(const CoupleView& o) const {
-    return first == o.first && two == o.two && (!two || second == o.second);
+    return hash == o.hash && first == o.first && two == o.two && (!two || second == o.second);
   }
 };
 
@@ -45,14 +48,20 @@ std::size_t couple_hash(const CoupleView& k) {
 }
 
 struct CoupleViewHash {
-  std::size_t operator()(const CoupleView& k) const { return couple_hash(k); }
+  std::size_t operator()(const CoupleView& k) const { return k.hash; }
 };
+
+CoupleView couple(std::string_view first, std::string_view second, bool two) {
+  CoupleView k{first, second, two};
+  k.hash = couple_hash(k);
+  return k;
+}
 
 // As couple_key_of_ids.
 CoupleView couple_of_ids(std::string_view a, std::string_view b) {
-  if (a == b) return {a, {}, false};
-  if (a < b) return {a, b, true};
-  return {b, a, true};
+  if (a == b) return couple(a, {}, false);
+  if (a < b) return couple(a, b, true);
+  return couple(b, a, true);
 }
 
 struct FamilyKey {
@@ -133,7 +142,7 @@ void group_by_family(std::vector<Link>& links, std::size_t families, std::vector
 }
 
 CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
-  if (u.spouse.empty()) return {person, {}, false};
+  if (u.spouse.empty()) return couple(person, {}, false);
   return couple_of_ids(person, u.spouse);
 }
 
@@ -170,6 +179,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   std::vector<UnionLink> union_links;
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      prefetch(order[p + 8].first);
+      prefetch(order[p + 8].second->marriages.data());
+    }
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
@@ -206,7 +219,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       for (const auto& group : *parent_groups(*r, k)) {
         if (group.empty()) continue;
         CoupleView key =
-            group.size() == 1 ? CoupleView{group[0], {}, false} : couple_of_ids(group[0], group[1]);
+            group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
         std::optional<std::uint64_t> number;
         if (!union_couples.empty()) {
           for (std::uint64_t c : candidates) {
