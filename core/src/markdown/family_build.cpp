@@ -251,12 +251,6 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   group_by_family(child_links, named, first_child);
   group_by_family(union_links, named, first_union);
 
-  // 5. Reset memberships.
-  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
-    p.families_as_child.clear();
-    p.families_as_spouse.clear();
-  });
-
   // 6. Unmatched parent unions.
   for (auto& [pid, text] : unmatched_parent_unions) {
     auto it = persons.find(pid);
@@ -275,12 +269,25 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
                              [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
   // The persons of the visiting order, each looked up once: the children
-  // and, through their union entries, most partners.
+  // and, through their union entries, most partners. 5. Reset memberships,
+  // here while each person is at hand; a pass over all persons only when
+  // some have no links.
   std::vector<Person*> person_at(order.size());
   oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
     auto it = persons.find(*order[p].first);
     person_at[p] = it == persons.end() ? nullptr : &it->second;
+    if (person_at[p]) {
+      person_at[p]->families_as_child.clear();
+      person_at[p]->families_as_spouse.clear();
+    }
   });
+  if (static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })) !=
+      persons.size()) {
+    parallel_for_each_entry(persons, [](const std::string&, Person& p) {
+      p.families_as_child.clear();
+      p.families_as_spouse.clear();
+    });
+  }
   struct Membership {
     Person* person;
     std::uint32_t family;
