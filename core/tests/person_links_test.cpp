@@ -178,6 +178,50 @@ TEST(FamilyBuild, NumbersParentUnionsKindsAndResearchMarks) {
   EXPECT_TRUE(persons["@I10@"].research);
 }
 
+// A child's families as child: birth families first, each group in number
+// order, whatever the numbers.
+TEST(FamilyBuild, BirthFamiliesComeFirst) {
+  auto persons = persons_of({"@I1@", "@I2@", "@I3@", "@I4@", "@I9@"});
+  Links links;
+  // Keys in order: (I1, -), (I2, -), (I3, -), (I4, -).
+  links["@I9@"].resolved.adoptive_parents = {{"@I1@"}};
+  links["@I9@"].resolved.parents = {{"@I4@"}, {"@I2@"}};
+  links["@I9@"].resolved.foster_parents = {{"@I3@"}};
+  auto families = build_families_from_links(persons, links);
+  ASSERT_EQ(families.size(), 4u);
+  EXPECT_EQ(persons["@I9@"].families_as_child, (std::vector<std::string>{"@F2@", "@F4@", "@F1@", "@F3@"}));
+  // A birth link and another kind to one family: not a birth family.
+  persons = persons_of({"@I1@", "@I2@", "@I9@"});
+  links.clear();
+  links["@I9@"].resolved.parents = {{"@I1@"}, {"@I2@"}};
+  links["@I9@"].resolved.step_parents = {{"@I1@"}};
+  families = build_families_from_links(persons, links);
+  EXPECT_EQ(persons["@I9@"].families_as_child, (std::vector<std::string>{"@F2@", "@F1@"}));
+}
+
+// Memberships left from before are dropped, whether or not every person has
+// links of its own.
+TEST(FamilyBuild, OldMembershipsAreDropped) {
+  for (bool every_person_has_links : {true, false}) {
+    SCOPED_TRACE(every_person_has_links);
+    auto persons = persons_of({"@I1@", "@I2@", "@I3@"});
+    for (auto& [id, p] : persons) {
+      p.families_as_child = {"@F7@"};
+      p.families_as_spouse = {"@F8@", "@F9@"};
+    }
+    Links links;
+    links["@I1@"].resolved.marriages = {union_with("@I2@", 1)};
+    if (every_person_has_links) links["@I2@"];
+    links["@I3@"];
+    auto families = build_families_from_links(persons, links);
+    ASSERT_EQ(families.size(), 1u);
+    EXPECT_EQ(persons["@I1@"].families_as_spouse, std::vector<std::string>{"@F1@"});
+    EXPECT_EQ(persons["@I2@"].families_as_spouse, std::vector<std::string>{"@F1@"});
+    EXPECT_TRUE(persons["@I3@"].families_as_spouse.empty());
+    for (const char* id : {"@I1@", "@I2@", "@I3@"}) EXPECT_TRUE(persons[id].families_as_child.empty()) << id;
+  }
+}
+
 TEST(FamilyBuild, NumberedAndUnnumberedEntriesStayApart) {
   auto persons = persons_of({"@I1@", "@I2@", "@I3@"});
   Links links;

@@ -1,10 +1,9 @@
 #pragma once
 // Shared by the GEDCOM import and the vault's note reader: the union kind of
-// a free word or phrase, and birth families ahead of the others.
+// a free word or phrase.
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "model/records.hpp"
 
@@ -14,10 +13,5 @@ namespace corvane::importer {
 // Civil; "partner", "partners", "partnership", "unmarried", "cohabitation" ->
 // Partners (trimmed, lower-cased); anything else none.
 std::optional<UnionKind> union_kind_from_word(std::string_view text);
-
-// Stably moves, in every person's families_as_child, the families where the
-// person is not a birth child behind the others.
-void order_parent_families_birth_first(std::unordered_map<std::string, Person>& persons,
-                                       const std::unordered_map<std::string, Family>& families);
 
 }  // namespace corvane::importer

@@ -11,7 +11,6 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
-#include "importer/union_words.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
 #include "model/parallel_values.hpp"
@@ -26,8 +25,11 @@ struct CoupleView {
   std::string_view first;
   std::string_view second;
   bool two = false;  // second present
+  // Kept: the table of couples asks for the hash of the keys it passes while
+  // probing, and their ids lie apart in memory.
+  std::size_t hash = 0;
   bool operator==(const CoupleView& o) const {
-    return first == o.first && two == o.two && (!two || second == o.second);
+    return hash == o.hash && first == o.first && two == o.two && (!two || second == o.second);
   }
 };
 
@@ -46,14 +48,20 @@ std::size_t couple_hash(const CoupleView& k) {
 }
 
 struct CoupleViewHash {
-  std::size_t operator()(const CoupleView& k) const { return couple_hash(k); }
+  std::size_t operator()(const CoupleView& k) const { return k.hash; }
 };
+
+CoupleView couple(std::string_view first, std::string_view second, bool two) {
+  CoupleView k{first, second, two};
+  k.hash = couple_hash(k);
+  return k;
+}
 
 // As couple_key_of_ids.
 CoupleView couple_of_ids(std::string_view a, std::string_view b) {
-  if (a == b) return {a, {}, false};
-  if (a < b) return {a, b, true};
-  return {b, a, true};
+  if (a == b) return couple(a, {}, false);
+  if (a < b) return couple(a, b, true);
+  return couple(b, a, true);
 }
 
 struct FamilyKey {
@@ -134,7 +142,7 @@ void group_by_family(std::vector<Link>& links, std::size_t families, std::vector
 }
 
 CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
-  if (u.spouse.empty()) return {person, {}, false};
+  if (u.spouse.empty()) return couple(person, {}, false);
   return couple_of_ids(person, u.spouse);
 }
 
@@ -171,6 +179,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   std::vector<UnionLink> union_links;
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      prefetch(order[p + 8].first);
+      prefetch(order[p + 8].second->marriages.data());
+    }
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
@@ -207,7 +219,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       for (const auto& group : *parent_groups(*r, k)) {
         if (group.empty()) continue;
         CoupleView key =
-            group.size() == 1 ? CoupleView{group[0], {}, false} : couple_of_ids(group[0], group[1]);
+            group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
         std::optional<std::uint64_t> number;
         if (!union_couples.empty()) {
           for (std::uint64_t c : candidates) {
@@ -239,12 +251,6 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   group_by_family(child_links, named, first_child);
   group_by_family(union_links, named, first_union);
 
-  // 5. Reset memberships.
-  parallel_for_each_entry(persons, [](const std::string&, Person& p) {
-    p.families_as_child.clear();
-    p.families_as_spouse.clear();
-  });
-
   // 6. Unmatched parent unions.
   for (auto& [pid, text] : unmatched_parent_unions) {
     auto it = persons.find(pid);
@@ -263,12 +269,25 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
                              [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
   // The persons of the visiting order, each looked up once: the children
-  // and, through their union entries, most partners.
+  // and, through their union entries, most partners. 5. Reset memberships,
+  // here while each person is at hand; a pass over all persons only when
+  // some have no links.
   std::vector<Person*> person_at(order.size());
   oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
     auto it = persons.find(*order[p].first);
     person_at[p] = it == persons.end() ? nullptr : &it->second;
+    if (person_at[p]) {
+      person_at[p]->families_as_child.clear();
+      person_at[p]->families_as_spouse.clear();
+    }
   });
+  if (static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })) !=
+      persons.size()) {
+    parallel_for_each_entry(persons, [](const std::string&, Person& p) {
+      p.families_as_child.clear();
+      p.families_as_spouse.clear();
+    });
+  }
   struct Membership {
     Person* person;
     std::uint32_t family;
@@ -356,8 +375,9 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
     return a.family < b.family;
   });
-  // Runs of one person, each filled by one task. 9. A person in a family is
-  // no longer marked for research.
+  // Runs of one person, each filled by one task. 8. Birth families first,
+  // ordered here while the person is at hand. 9. A person in a family is no
+  // longer marked for research.
   std::vector<std::size_t> runs;
   for (std::size_t k = 0; k < members.size(); ++k)
     if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
@@ -372,6 +392,18 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       const Membership& m = members[k];
       (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
+    if (p.families_as_child.size() >= 2) {
+      auto birth = [&](std::uint32_t family) {
+        const auto& kinds = nodes[family].mapped().child_kinds;
+        auto kind = kinds.find(p.id);
+        return kind == kinds.end() || kind->second == ChildKind::Birth;
+      };
+      std::vector<std::uint32_t> as_child;
+      for (std::size_t k = runs[i]; k < runs[i + 1]; ++k)
+        if (!members[k].spouse) as_child.push_back(members[k].family);
+      std::stable_partition(as_child.begin(), as_child.end(), birth);
+      for (std::size_t c = 0; c < as_child.size(); ++c) p.families_as_child[c] = nodes[as_child[c]].key();
+    }
     p.research = false;
   });
 
@@ -380,8 +412,6 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (auto& node : nodes) families.insert(std::move(node));
   nodes.clear();
 
-  // 8. Birth families first.
-  importer::order_parent_families_birth_first(persons, families);
   return families;
 }
 
