@@ -11,6 +11,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
+#include "importer/union_words.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
 #include "model/parallel_values.hpp"
@@ -393,11 +394,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
     }
     if (p.families_as_child.size() >= 2) {
-      auto birth = [&](std::uint32_t family) {
-        const auto& kinds = nodes[family].mapped().child_kinds;
-        auto kind = kinds.find(p.id);
-        return kind == kinds.end() || kind->second == ChildKind::Birth;
-      };
+      auto birth = [&](std::uint32_t family) { return importer::is_birth_child_of(nodes[family].mapped(), p.id); };
       std::vector<std::uint32_t> as_child;
       for (std::size_t k = runs[i]; k < runs[i + 1]; ++k)
         if (!members[k].spouse) as_child.push_back(members[k].family);
