@@ -17,7 +17,6 @@ endif()
 function(corvane_program_allocator target)
   if(CORVANE_USE_MIMALLOC)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_allocator.cpp)
   endif()
 endfunction()
 
