@@ -87,6 +87,11 @@ void BM_LoadVault(benchmark::State& state) {
     }
     persons = tree->persons.size();
     benchmark::DoNotOptimize(persons);
+    // Freeing the tree is what closing the vault costs, not its load; it is
+    // measured on its own (BM_FreeTree).
+    state.PauseTiming();
+    { FamilyTree gone = std::move(*tree); }
+    state.ResumeTiming();
   }
   state.counters["persons"] = static_cast<double>(persons);
 }
@@ -136,6 +141,7 @@ void BM_ParseNoteTexts(benchmark::State& state) {
   }
 }
 
+// Freeing a loaded tree, as closing or reloading a vault does.
 void BM_FreeTree(benchmark::State& state) {
   const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
