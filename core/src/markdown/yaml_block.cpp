@@ -13,6 +13,7 @@
 
 #include "markdown/yaml.hpp"
 #include "markdown/yaml_build.hpp"
+#include "text.hpp"
 
 namespace corvane::yaml {
 
@@ -22,69 +23,48 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kDepthCap = 64;
 constexpr std::size_t kKeyCap = 1000;  // libyaml refuses simple keys past 1024 characters
 
-// One character of valid UTF-8 at s (not ASCII) that libyaml reads as
-// printable and not as a line break (NEL, LS, PS) or byte-order mark; its
-// length, or 0.
-std::size_t printable_multibyte(const unsigned char* s, std::size_t left) {
-  unsigned char c = s[0];
-  std::uint32_t cp;
-  std::size_t len;
-  if (c >= 0xC2 && c <= 0xDF) {
-    cp = c & 0x1Fu;
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    cp = c & 0x0Fu;
-    len = 3;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    cp = c & 0x07u;
-    len = 4;
-  } else {
-    return 0;
-  }
-  if (left < len) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    unsigned char d = s[k];
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3Fu);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
-      cp == 0xFFFE || cp == 0xFFFF)
-    return 0;
+// The length of the character at `at` (not ASCII) when it is valid UTF-8
+// that libyaml reads as printable and not as a line break (NEL, LS, PS) or
+// byte-order mark; else 0.
+std::size_t printable_multibyte(std::string_view s, std::size_t at) {
+  std::size_t next = at;
+  const char32_t cp = text::next_char(s, next);
+  const std::size_t len = next - at;
+  if (cp == 0xFFFD && len == 1) return 0;  // not UTF-8
+  if (cp < 0xA0 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
   return len;
 }
 
 // True when [b, e) (a line's rest, without its break) holds only
 // characters libyaml reads as printable: ASCII 0x20-0x7E and the
 // multibyte characters above. Eight ASCII bytes are checked at a time.
-bool printable_run(const char* b, const char* e) {
+bool printable_run(std::string_view run) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const auto* s = reinterpret_cast<const unsigned char*>(b);
-  const auto* end = reinterpret_cast<const unsigned char*>(e);
-  while (s < end) {
-    if (end - s >= 8) {
+  std::size_t i = 0;
+  while (i < run.size()) {
+    if (run.size() - i >= 8) {
       std::uint64_t w;
-      std::memcpy(&w, s, 8);
+      std::memcpy(&w, run.data() + i, 8);
       // With no high bit set: a byte below 0x20 leaves its high bit clear
       // in (w | high) - 0x20 each; a 0x7F byte becomes zero in w ^ 0x7F each.
       std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
       std::uint64_t del = w ^ (0x7F * kOnes);
       std::uint64_t zero = ~((del | kHigh) - kOnes) & ~del & kHigh;
       if (((w & kHigh) | below | zero) == 0) {
-        s += 8;
+        i += 8;
         continue;
       }
     }
-    unsigned char c = *s;
+    const auto c = static_cast<unsigned char>(run[i]);
     if (c < 0x80) {
       if (c < 0x20 || c == 0x7F) return false;
-      ++s;
+      ++i;
       continue;
     }
-    std::size_t len = printable_multibyte(s, static_cast<std::size_t>(end - s));
+    std::size_t len = printable_multibyte(run, i);
     if (len == 0) return false;
-    s += len;
+    i += len;
   }
   return true;
 }
@@ -255,7 +235,7 @@ class BlockReader {
     char c = s_[pos_];
     const void* eol = std::memchr(s_ + pos_, '\n', n_ - pos_);
     std::size_t end = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - s_) : n_;
-    if (!printable_run(s_ + pos_, s_ + end)) return false;
+    if (!printable_run({s_ + pos_, end - pos_})) return false;
     std::size_t last = end;
     while (last > pos_ && s_[last - 1] == ' ') --last;
     if (c == '\'' || c == '"') return quoted(col, c, last);
