@@ -19,11 +19,11 @@
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include "markdown/parallel_parse.hpp"
-#include "markdown/reader.hpp"
-#include "markdown/yaml.hpp"
-#include "markdown/vault_load.hpp"
-#include "markdown/walk.hpp"
+#include "notes/parallel_parse.hpp"
+#include "notes/reader.hpp"
+#include "yaml/yaml.hpp"
+#include "load/vault_load.hpp"
+#include "notes/walk.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {

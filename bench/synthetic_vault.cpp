@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "markdown/note_file.hpp"
-#include "markdown/place_frontmatter.hpp"
-#include "markdown/writer.hpp"
+#include "notes/note_file.hpp"
+#include "notes/place_frontmatter.hpp"
+#include "notes/writer.hpp"
 
 namespace corvane::bench {
 

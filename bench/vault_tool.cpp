@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "markdown/vault_load.hpp"
-#include "markdown/writer.hpp"
+#include "load/vault_load.hpp"
+#include "notes/writer.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/file_ops.hpp"
 #include "platform/folders.hpp"
 #include "text.hpp"
-#include "vault/archives.hpp"
-#include "vault/files.hpp"
+#include "config/archives.hpp"
+#include "files.hpp"
 #include "vault/git.hpp"
 
 namespace corvane {

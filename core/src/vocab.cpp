@@ -9,7 +9,7 @@
 
 #include "logging.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace corvane {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app_identity.hpp"
-#include "vault/archives.hpp"
+#include "config/archives.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/custom.hpp"
+#include "dates/custom.hpp"
 #include "dates/imprecise_date.hpp"
 #include "dates/stored_form.hpp"
 #include "dates_test_support.hpp"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/custom.hpp"
-#include "calendar/historical.hpp"
+#include "dates/custom.hpp"
+#include "dates/historical.hpp"
 #include "dates_test_support.hpp"
 
 namespace corvane {

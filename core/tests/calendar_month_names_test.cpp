@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/feasts.hpp"
-#include "calendar/month_names.hpp"
+#include "dates/feasts.hpp"
+#include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
 
 namespace corvane {

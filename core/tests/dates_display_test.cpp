@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/custom.hpp"
+#include "dates/custom.hpp"
 #include "dates/display.hpp"
 #include "dates/gedcom_value.hpp"
 #include "dates_test_support.hpp"

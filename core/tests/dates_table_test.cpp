@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "calendar/custom.hpp"
-#include "calendar/historical.hpp"
+#include "dates/custom.hpp"
+#include "dates/historical.hpp"
 #include "dates/comparison.hpp"
 #include "dates/display.hpp"
 #include "dates/gedcom_value.hpp"

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "family_fixture.hpp"
-#include "graph.hpp"
+#include "model/graph.hpp"
 #include "i18n/locale.hpp"
 #include "model/couple.hpp"
-#include "privacy.hpp"
-#include "snapshot.hpp"
+#include "vault/next_ids.hpp"
+#include "model/privacy.hpp"
+#include "model/snapshot.hpp"
 
 namespace corvane {
 namespace {

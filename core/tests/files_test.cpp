@@ -13,8 +13,9 @@
 #include <thread>
 
 #include "config/app_config.hpp"
+#include "config/vault_list.hpp"
 #include "logging.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace {
 

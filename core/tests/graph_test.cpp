@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graph.hpp"
+#include "model/graph.hpp"
 
 namespace corvane {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "markdown/names.hpp"
-#include "markdown/note_stems.hpp"
-#include "markdown/wikilink.hpp"
+#include "model/names.hpp"
+#include "note_stem.hpp"
+#include "wikilink.hpp"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/couple.hpp"
+#include "vault/next_ids.hpp"
 #include "model/ids.hpp"
 
 namespace corvane {

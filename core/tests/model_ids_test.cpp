@@ -2,6 +2,7 @@
 
 #include "model/ids.hpp"
 #include "vault/counters.hpp"
+#include "vault/next_ids.hpp"
 
 namespace corvane {
 namespace {

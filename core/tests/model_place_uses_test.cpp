@@ -4,7 +4,7 @@
 
 #include "model/export_places.hpp"
 #include "model/place_uses.hpp"
-#include "places/name_key.hpp"
+#include "model/place_name_key.hpp"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/refresh.hpp"
+#include "notes/refresh.hpp"
 
 namespace corvane {
 namespace {

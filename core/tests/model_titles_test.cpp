@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/titles.hpp"
+#include "notes/titles.hpp"
 
 namespace corvane {
 namespace {

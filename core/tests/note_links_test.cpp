@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "markdown/links.hpp"
-#include "markdown/stems.hpp"
-#include "markdown/wikilink.hpp"
+#include "notes/links.hpp"
+#include "notes/stems.hpp"
+#include "wikilink.hpp"
 
 namespace {
 

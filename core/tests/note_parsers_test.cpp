@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "markdown/id_numbers.hpp"
-#include "markdown/note_parsers.hpp"
-#include "markdown/note_paths.hpp"
+#include "load/id_numbers.hpp"
+#include "notes/note_parsers.hpp"
+#include "notes/note_paths.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "markdown/note_file.hpp"
-#include "markdown/reader.hpp"
+#include "notes/note_file.hpp"
+#include "notes/reader.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
-#include "markdown/parallel_parse.hpp"
+#include "notes/parallel_parse.hpp"
 #include "vault_test_support.hpp"
 
 namespace {

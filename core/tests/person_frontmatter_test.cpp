@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "markdown/person_build.hpp"
-#include "markdown/person_frontmatter.hpp"
+#include "notes/person_build.hpp"
+#include "notes/person_frontmatter.hpp"
 
 namespace {
 

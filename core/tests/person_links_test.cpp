@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "importer/union_words.hpp"
-#include "markdown/family_build.hpp"
-#include "markdown/person_links.hpp"
+#include "model/union_words.hpp"
+#include "load/family_build.hpp"
+#include "notes/person_links.hpp"
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST(FamilyBuild, BirthFamiliesComeFirst) {
   // The import's ordering of a finished graph agrees; a family missing from
   // the map stays with the birth families.
   persons["@I9@"].families_as_child = {"@F1@", "@F7@", "@F2@", "@F3@", "@F4@"};
-  importer::order_parent_families_birth_first(persons, families);
+  order_parent_families_birth_first(persons, families);
   EXPECT_EQ(persons["@I9@"].families_as_child, (std::vector<std::string>{"@F7@", "@F2@", "@F4@", "@F1@", "@F3@"}));
   // A birth link and another kind to one family: not a birth family.
   persons = persons_of({"@I1@", "@I2@", "@I9@"});

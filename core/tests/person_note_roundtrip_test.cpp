@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "markdown/frontmatter_out.hpp"
-#include "markdown/person_build.hpp"
-#include "markdown/reader.hpp"
-#include "markdown/wikilink.hpp"
+#include "notes/frontmatter_out.hpp"
+#include "notes/person_build.hpp"
+#include "notes/reader.hpp"
+#include "wikilink.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "markdown/place_frontmatter.hpp"
+#include "notes/place_frontmatter.hpp"
 
 namespace {
 

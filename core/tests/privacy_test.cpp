@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dates/display.hpp"
-#include "privacy.hpp"
+#include "model/privacy.hpp"
 
 namespace corvane {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "markdown/counter_seed.hpp"
-#include "markdown/id_maxima.hpp"
-#include "markdown/refs.hpp"
+#include "load/counter_seed.hpp"
+#include "load/id_maxima.hpp"
+#include "load/refs.hpp"
 
 namespace {
 

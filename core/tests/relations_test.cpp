@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "markdown/relations.hpp"
+#include "notes/relations.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "markdown/research_frontmatter.hpp"
+#include "notes/research_frontmatter.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "snapshot.hpp"
+#include "model/snapshot.hpp"
 
 namespace corvane {
 namespace {

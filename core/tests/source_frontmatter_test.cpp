@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "markdown/source_frontmatter.hpp"
+#include "notes/source_frontmatter.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "markdown/title.hpp"
+#include "notes/title.hpp"
 
 namespace {
 

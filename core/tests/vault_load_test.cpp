@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "markdown/vault_load.hpp"
-#include "markdown/writer.hpp"
+#include "load/vault_load.hpp"
+#include "notes/writer.hpp"
 #include "vault/counters.hpp"
 #include "vault_test_support.hpp"
 

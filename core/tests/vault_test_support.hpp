@@ -15,12 +15,12 @@
 
 #include <fmt/format.h>
 
-#include "markdown/relations.hpp"
-#include "markdown/research_frontmatter.hpp"
-#include "markdown/source_frontmatter.hpp"
-#include "markdown/title.hpp"
+#include "notes/relations.hpp"
+#include "notes/research_frontmatter.hpp"
+#include "notes/source_frontmatter.hpp"
+#include "notes/title.hpp"
 #include "model/records.hpp"
-#include "model/titles.hpp"
+#include "notes/titles.hpp"
 
 namespace corvane::testing_vault {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "logging.hpp"
-#include "markdown/walk.hpp"
+#include "notes/walk.hpp"
 #include "vault_test_support.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "watcher.hpp"
+#include "vault/watcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "markdown/wikilink_scan.hpp"
+#include "notes/wikilink_scan.hpp"
 
 namespace {
 

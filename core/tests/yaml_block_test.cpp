@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "markdown/reader.hpp"
-#include "markdown/yaml.hpp"
+#include "notes/reader.hpp"
+#include "yaml/yaml.hpp"
 
 namespace {
 

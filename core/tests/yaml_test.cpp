@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "markdown/fm_read.hpp"
-#include "markdown/yaml.hpp"
+#include "yaml/fm_read.hpp"
+#include "yaml/yaml.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "config/life_story.hpp"
 #include "text.hpp"
 #include "toml_writer.hpp"
-#include "vault/archives.hpp"
+#include "config/archives.hpp"
 
 namespace corvane {
 

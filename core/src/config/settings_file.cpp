@@ -10,7 +10,7 @@
 #include "platform/file_ops.hpp"
 #include "platform/folders.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace corvane {
 

@@ -79,4 +79,14 @@ CopyReminder copy_reminder(const VaultEntry& entry, const std::optional<BackupCo
                                                                                 : CopyReminder::None;
 }
 
+void record_vault_backup_time(std::vector<VaultEntry>& vaults, std::string_view vault_id,
+                              std::uint64_t unix_seconds) {
+  for (auto& entry : vaults) {
+    if (entry.id == vault_id) {
+      entry.last_backup_at = unix_seconds;
+      return;
+    }
+  }
+}
+
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "config/app_config.hpp"
@@ -39,6 +40,12 @@ struct BackupCounts {
   std::uint32_t nag_after_days = 14;
 };
 BackupCounts effective_backup_counts(const std::optional<BackupConfig>& backup);
+
+// Sets `last_backup_at` of the first entry whose id equals `vault_id`
+// (byte for byte); an unknown id changes nothing. Callers hold the
+// settings lock between loading and saving.
+void record_vault_backup_time(std::vector<VaultEntry>& vaults, std::string_view vault_id,
+                              std::uint64_t unix_seconds);
 
 // Seconds since 1970-01-01 UTC; 0 for a clock before 1970.
 std::uint64_t unix_seconds_now();

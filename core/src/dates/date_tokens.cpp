@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "calendar/month_names.hpp"
+#include "dates/month_names.hpp"
 #include "text.hpp"
 
 namespace corvane {

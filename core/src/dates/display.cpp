@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "calendar/historical.hpp"
+#include "dates/historical.hpp"
 #include "dates/gedcom_value.hpp"
 #include "dates/imprecise_date.hpp"
 #include "dates/stored_form.hpp"

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "calendar/custom.hpp"
-#include "calendar/feasts.hpp"
-#include "calendar/historical.hpp"
-#include "calendar/month_names.hpp"
+#include "dates/custom.hpp"
+#include "dates/feasts.hpp"
+#include "dates/historical.hpp"
+#include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
 #include "dates/stored_form.hpp"
 #include "text.hpp"

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "calendar/historical.hpp"
-#include "calendar/month_names.hpp"
+#include "dates/historical.hpp"
+#include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
 #include "dates/imprecise_date.hpp"
 #include "text.hpp"

@@ -5,8 +5,8 @@
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
 #include "i18n/relation_kinds.hpp"
-#include "markdown/fm_read.hpp"
-#include "markdown/yaml.hpp"
+#include "yaml/fm_read.hpp"
+#include "yaml/yaml.hpp"
 #include "model/citation_lists.hpp"
 
 #include <fmt/format.h>

@@ -7,15 +7,15 @@
 #include <mutex>
 #include <system_error>
 
-#include "markdown/note_paths.hpp"
-#include "markdown/relations.hpp"
-#include "markdown/stems.hpp"
-#include "markdown/title.hpp"
-#include "model/titles.hpp"
-#include "markdown/place_frontmatter.hpp"
-#include "places/coord_source.hpp"
+#include "notes/note_paths.hpp"
+#include "notes/relations.hpp"
+#include "notes/stems.hpp"
+#include "notes/title.hpp"
+#include "notes/titles.hpp"
+#include "notes/place_frontmatter.hpp"
+#include "model/coord_source.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 #include "vault/safety_net.hpp"
 
 namespace fs = std::filesystem;

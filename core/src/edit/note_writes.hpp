@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "markdown/links.hpp"
-#include "markdown/note_file.hpp"
-#include "markdown/note_parsers.hpp"
-#include "markdown/person_frontmatter.hpp"
-#include "markdown/source_frontmatter.hpp"
+#include "notes/links.hpp"
+#include "notes/note_file.hpp"
+#include "notes/note_parsers.hpp"
+#include "notes/person_frontmatter.hpp"
+#include "notes/source_frontmatter.hpp"
 #include "model/records.hpp"
 #include "result.hpp"
 #include "vault/write_registry.hpp"

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "vault/next_ids.hpp"
+
 namespace corvane {
 
 ReconcileContext::ReconcileContext(const FamilyTree& graph) : tree(graph) {

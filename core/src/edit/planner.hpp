@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "markdown/relations.hpp"
+#include "notes/relations.hpp"
 #include "model/ids.hpp"
 #include "model/records.hpp"
 

@@ -215,10 +215,10 @@ MergedIdMap merge_duplicate_couples(FamilyMap& families, const UnionNumberSource
   return merged;
 }
 
-std::size_t remap_merged_ids_in_families(FamilyTree& tree) {
+std::size_t remap_merged_ids_in_families(FamilyTree& tree, const IdCounterBump& bump) {
   FamilyMap families = std::move(tree.families);
   tree.families.clear();
-  MergedIdMap merged = merge_duplicate_couples(families, [&tree] { return next_union_number(tree); });
+  MergedIdMap merged = merge_duplicate_couples(families, [&tree, &bump] { return next_union_number(tree, bump); });
   tree.families = std::move(families);
   auto rewrite = [&merged](std::vector<std::string>& list) {
     std::vector<std::string> out;

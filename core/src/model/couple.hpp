@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/ids.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -25,7 +26,7 @@ MergedIdMap merge_duplicate_couples(FamilyMap& families, const UnionNumberSource
 // The tree-level pass: merges the tree's couples (numbers from
 // next_union_number over the tree), rewrites every person's family lists
 // through the result and returns the number of absorbed records.
-std::size_t remap_merged_ids_in_families(FamilyTree& tree);
+std::size_t remap_merged_ids_in_families(FamilyTree& tree, const IdCounterBump& bump);
 
 // Whether two records of one couple may describe the same union: their
 // marriage, divorce and annulment dates can agree, and neither ended before

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "text.hpp"
-#include "vault/counters.hpp"
 
 namespace corvane {
 namespace {
@@ -43,13 +42,6 @@ std::uint64_t issue(const FamilyTree& tree, IdKind kind, std::uint64_t highest,
   return bump(*tree.counters_vault, kind, highest);
 }
 
-const IdCounterBump& vault_counters() {
-  static const IdCounterBump bump = [](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
-    return bump_id_counter(vault, kind, floor);
-  };
-  return bump;
-}
-
 }  // namespace
 
 std::size_t CoupleKeyHash::operator()(const CoupleKey& k) const {
@@ -58,17 +50,14 @@ std::size_t CoupleKeyHash::operator()(const CoupleKey& k) const {
   return h;
 }
 
-std::string next_person_xref(const FamilyTree& tree) { return next_person_xref(tree, vault_counters()); }
 std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump) {
   return "@I" + std::to_string(issue(tree, IdKind::Person, highest_enclosed_number(tree.persons), bump)) + "@";
 }
 
-std::string next_source_xref(const FamilyTree& tree) { return next_source_xref(tree, vault_counters()); }
 std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump) {
   return "@S" + std::to_string(issue(tree, IdKind::Source, highest_enclosed_number(tree.sources), bump)) + "@";
 }
 
-std::uint64_t next_union_number(const FamilyTree& tree) { return next_union_number(tree, vault_counters()); }
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump) {
   std::uint64_t highest = 0;
   for (const auto& [id, family] : tree.families)

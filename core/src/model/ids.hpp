@@ -14,10 +14,9 @@
 
 namespace corvane {
 
-
 // Raises a vault's counter of a kind to max(stored, floor) + 1, saves it and
-// returns the new value. The one-argument forms below use the vault's
-// counters.toml (bump_id_counter) when the tree belongs to a vault folder.
+// returns the new value; called only when the tree belongs to a vault folder.
+// The forms that use the vault's counters.toml live in vault/next_ids.hpp.
 using IdCounterBump =
     std::function<std::uint64_t(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor)>;
 
@@ -35,13 +34,10 @@ struct CoupleKeyHash {
 };
 
 // "@I<n>@" not used by any person (nor issued by the vault's counter before).
-std::string next_person_xref(const FamilyTree& tree);
 std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // "@S<n>@", the same for sources.
-std::string next_source_xref(const FamilyTree& tree);
 std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // The next free union number.
-std::uint64_t next_union_number(const FamilyTree& tree);
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
 
 // "U12", " U+12 " -> 12; "U0", "u12", "U-3", "U1 2" -> none.

@@ -5,9 +5,9 @@
 #include <shared_mutex>
 
 #include "dates/stored_form.hpp"
-#include "i18n/family_walks.hpp"
+#include "model/family_walks.hpp"
 #include "i18n/locale.hpp"
-#include "markdown/names.hpp"
+#include "model/names.hpp"
 #include "text.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "places/name_key.hpp"
+#include "model/place_name_key.hpp"
 #include "text.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "markdown/wikilink.hpp"
+#include "wikilink.hpp"
 #include "text.hpp"
 
 namespace corvane {

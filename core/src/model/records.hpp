@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/yaml_value.hpp"
+#include "yaml/yaml_value.hpp"
 
 namespace corvane {
 

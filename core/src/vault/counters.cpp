@@ -13,7 +13,7 @@
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace corvane {
 

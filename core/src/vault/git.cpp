@@ -8,7 +8,7 @@
 #include "app_identity.hpp"
 #include "platform/process.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace corvane {
 

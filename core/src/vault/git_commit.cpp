@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 #include "vault/git_walk.hpp"
 
 namespace corvane {

@@ -6,7 +6,7 @@
 
 #include "logging.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 #include "vault/media_store.hpp"
 #include "i18n/text_args.hpp"
 

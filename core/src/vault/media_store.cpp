@@ -4,7 +4,7 @@
 
 #include "platform/file_ops.hpp"
 #include "text.hpp"
-#include "vault/files.hpp"
+#include "files.hpp"
 
 namespace corvane {
 

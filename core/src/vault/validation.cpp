@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "markdown/note_parsers.hpp"
-#include "markdown/note_stems.hpp"
-#include "markdown/reader.hpp"
-#include "markdown/walk.hpp"
-#include "markdown/wikilink_scan.hpp"
+#include "notes/note_parsers.hpp"
+#include "note_stem.hpp"
+#include "notes/reader.hpp"
+#include "notes/walk.hpp"
+#include "notes/wikilink_scan.hpp"
 #include "text.hpp"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "edit/save_plan.hpp"
-#include "markdown/vault_load.hpp"
+#include "load/vault_load.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;

@@ -15,13 +15,13 @@
 #include "edit/draft.hpp"
 #include "edit/note_writes.hpp"
 #include "edit/save_plan.hpp"
-#include "markdown/note_paths.hpp"
-#include "markdown/research_frontmatter.hpp"
-#include "markdown/stems.hpp"
-#include "markdown/title.hpp"
-#include "markdown/vault_load.hpp"
-#include "markdown/writer.hpp"
-#include "model/titles.hpp"
+#include "notes/note_paths.hpp"
+#include "notes/research_frontmatter.hpp"
+#include "notes/stems.hpp"
+#include "notes/title.hpp"
+#include "load/vault_load.hpp"
+#include "notes/writer.hpp"
+#include "notes/titles.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;

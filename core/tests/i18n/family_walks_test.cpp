@@ -1,10 +1,10 @@
-#include "i18n/family_walks.hpp"
+#include "model/family_walks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "markdown/note_stems.hpp"
+#include "note_stem.hpp"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "i18n/kind_labels.hpp"
+#include "model/kind_labels.hpp"
 
 #include <gtest/gtest.h>
 

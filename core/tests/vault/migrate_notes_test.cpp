@@ -1,4 +1,4 @@
-#include "vault/migrate_notes.hpp"
+#include "load/migrate_notes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "markdown/writer.hpp"
+#include "notes/writer.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "markdown/writer.hpp"
+#include "notes/writer.hpp"
 #include "vault/git.hpp"
 #include "vault/safety_net.hpp"
 

@@ -1,0 +1,160 @@
+#include "files.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "platform/file_ops.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::vault::atomic";
+
+std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+
+}  // namespace
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
+  if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display(target)));
+  fs::path tmp = target;
+  tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+
+  auto file = platform::NewFile::create(tmp);
+  if (!file) return std::unexpected(file.error());
+
+  auto give_up = [&](Error error) -> Status {
+    file->close();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return std::unexpected(std::move(error));
+  };
+
+  if (auto st = file->write_all(bytes); !st) return give_up(st.error());
+  if (!skip_flush) {
+    if (auto st = file->flush(); !st) return give_up(st.error());
+  }
+  if (auto st = platform::replace_file(tmp, target); !st) return give_up(st.error());
+  file->close();
+
+  if (!skip_flush) {
+    // The new content is in place; a folder that cannot be flushed only
+    // weakens the guarantee against a power cut, so it is not a failure.
+    if (auto st = platform::flush_folder(target.parent_path()); !st) {
+      LOG_WARN(kTarget, "{}: {}", display(target), st.error().message);
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
+  std::error_code ec;
+  auto bytes = platform::read_file_bytes(path, &ec);
+  if (!bytes) {
+    if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    // No access, locked by another program, a folder in its place: the file
+    // may read next time and holds the user's words, so it stays put.
+    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), ec.message());
+    return std::nullopt;
+  }
+  auto decoded = text::decode_utf8(*bytes);
+  if (decoded) return std::move(*decoded);
+  // Bytes that are not UTF-8 will never read: move them out of the way.
+  LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), decoded.error().message);
+  set_unreadable_file_aside(path);
+  return std::nullopt;
+}
+
+std::optional<fs::path> set_unreadable_file_aside(const fs::path& path) {
+  if (!path.has_filename()) return std::nullopt;
+  std::string name = text::decode_utf8_lossy(path.filename().string());
+  const fs::path folder = path.parent_path();
+
+  for (std::uint64_t n = 0;; ++n) {
+    fs::path candidate = path;
+    candidate += (n == 0) ? std::string(".bad") : fmt::format(".bad.{}", n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (!ec) continue;  // taken
+
+    LOG_WARN(kTarget, "{}: setting the unreadable file aside as {}", name, display(candidate));
+    auto moved = platform::rename_no_replace(path, candidate);
+    if (moved) return candidate;
+    // Someone took the name between the check and the rename: try the next.
+    if (moved.error().exists) continue;
+    LOG_ERROR(kTarget, "{}: setting aside failed ({}) — NOT touching the file", name, moved.error().message);
+    return std::nullopt;
+  }
+}
+
+std::optional<fs::path> join_vault_relative_path(const fs::path& base, std::string_view relative) {
+  if (relative.empty()) return std::nullopt;
+  // A leading separator is a root (or a network share with two of them).
+  if (relative.front() == '/' || relative.front() == '\\') return std::nullopt;
+
+  std::vector<std::string_view> names;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos <= relative.size()) {
+    std::size_t end = relative.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = relative.size();
+    std::string_view part = relative.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (first) {
+      if (part == ".") return std::nullopt;
+      // A drive prefix ("C:", "C:x.jpg").
+      if (part.size() >= 2 && part[1] == ':' &&
+          ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z')))
+        return std::nullopt;
+    }
+    first = false;
+    if (part == ".") continue;
+    if (part == "..") return std::nullopt;
+    names.push_back(part);
+  }
+  if (names.empty()) return std::nullopt;
+  fs::path joined = base;
+  for (auto name : names) joined /= fs::path(std::string(name));
+  return joined;
+}
+
+Status copy_folder_tree(const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  // Copying a folder into itself would never end.
+  auto src_abs = fs::weakly_canonical(source, ec);
+  std::error_code ec2;
+  auto dst_abs = fs::weakly_canonical(target, ec2);
+  if (!ec && !ec2) {
+    auto [s_end, d_it] = std::mismatch(src_abs.begin(), src_abs.end(), dst_abs.begin(), dst_abs.end());
+    if (s_end == src_abs.end())
+      return fail(fmt::format("cannot copy {} into itself ({})", display(source), display(target)));
+  }
+
+  fs::create_directories(target, ec);
+  if (ec) return fail(fmt::format("cannot create {}: {}", display(target), ec.message()));
+  fs::directory_iterator it(source, ec);
+  if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+    const fs::path from = it->path();
+    const fs::path to = target / from.filename();
+    auto st = it->symlink_status(ec);
+    if (ec) return fail(fmt::format("cannot read {}: {}", display(from), ec.message()));
+    if (fs::is_directory(st)) {
+      if (auto r = copy_folder_tree(from, to); !r) return r;
+      continue;
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return fail(fmt::format("cannot copy {} to {}: {}", display(from), display(to), ec.message()));
+  }
+  if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,415 @@
+#include "load/family_build.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
+
+#include "model/union_words.hpp"
+#include "model/ids.hpp"
+#include "model/membership.hpp"
+#include "model/parallel_values.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A couple as views into the persons' ids and their resolved links, which
+// outlive the pass: the CoupleKey of those ids without copies.
+struct CoupleView {
+  std::string_view first;
+  std::string_view second;
+  bool two = false;  // second present
+  // Kept: the table of couples asks for the hash of the keys it passes while
+  // probing, and their ids lie apart in memory.
+  std::size_t hash = 0;
+  bool operator==(const CoupleView& o) const {
+    return hash == o.hash && first == o.first && two == o.two && (!two || second == o.second);
+  }
+};
+
+// CoupleKey's order: first byte by byte, then absent second before present,
+// then second.
+int compare_couples(const CoupleView& a, const CoupleView& b) {
+  if (int c = a.first.compare(b.first)) return c;
+  if (a.two != b.two) return a.two ? 1 : -1;
+  return a.two ? a.second.compare(b.second) : 0;
+}
+
+std::size_t couple_hash(const CoupleView& k) {
+  std::size_t h = std::hash<std::string_view>{}(k.first);
+  if (k.two) h ^= std::hash<std::string_view>{}(k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+
+struct CoupleViewHash {
+  std::size_t operator()(const CoupleView& k) const { return k.hash; }
+};
+
+CoupleView couple(std::string_view first, std::string_view second, bool two) {
+  CoupleView k{first, second, two};
+  k.hash = couple_hash(k);
+  return k;
+}
+
+// As couple_key_of_ids.
+CoupleView couple_of_ids(std::string_view a, std::string_view b) {
+  if (a == b) return couple(a, {}, false);
+  if (a < b) return couple(a, b, true);
+  return couple(b, a, true);
+}
+
+struct FamilyKey {
+  CoupleView couple;
+  std::optional<std::uint64_t> number;
+  bool operator==(const FamilyKey&) const = default;
+  // The couple, then absent number before present, then the number.
+  bool operator<(const FamilyKey& o) const {
+    if (int c = compare_couples(couple, o.couple)) return c < 0;
+    return number < o.number;
+  }
+};
+
+// The parent groups are read person by person, each from allocations of its
+// own: the next persons' are asked for ahead.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
+
+// What one couple's entries say: the union numbers of its union entries and
+// its families, a list through FamilyKeys::next.
+struct CoupleEntry {
+  bool any_union = false;  // a union entry names the couple
+  bool all_numbered = true;
+  std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+  std::uint32_t first_family = kNoFamily;
+};
+
+// The families in the order they were first named.
+struct FamilyKeys {
+  std::vector<FamilyKey> keys;
+  std::vector<std::uint32_t> next;  // the couple's next family
+
+  std::uint32_t family_of(CoupleEntry& entry, const CoupleView& couple, std::optional<std::uint64_t> number) {
+    std::uint32_t last = kNoFamily;
+    for (std::uint32_t f = entry.first_family; f != kNoFamily; f = next[f]) {
+      if (keys[f].number == number) return f;
+      last = f;
+    }
+    const auto f = static_cast<std::uint32_t>(keys.size());
+    keys.push_back({couple, number});
+    next.push_back(kNoFamily);
+    (last == kNoFamily ? entry.first_family : next[last]) = f;
+    return f;
+  }
+};
+
+// A child's link to the family of one of its parent groups.
+struct ChildLink {
+  std::uint32_t family;
+  std::uint32_t person;  // place in the visiting order
+  ChildKind kind;
+};
+
+// A union entry of a partner of the family.
+struct UnionLink {
+  std::uint32_t family;
+  std::uint32_t person;  // the entry's, its place in the visiting order
+  ResolvedUnion* entry;
+};
+
+// The links grouped by family, each family's in the order they were made.
+template <class Link>
+void group_by_family(std::vector<Link>& links, std::size_t families, std::vector<std::uint32_t>& first) {
+  first.assign(families + 1, 0);
+  for (const Link& l : links) ++first[l.family + 1];
+  for (std::size_t f = 0; f < families; ++f) first[f + 1] += first[f];
+  std::vector<Link> grouped(links.size());
+  std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
+  for (const Link& l : links) grouped[at[l.family]++] = l;
+  links = std::move(grouped);
+}
+
+CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
+  if (u.spouse.empty()) return couple(person, {}, false);
+  return couple_of_ids(person, u.spouse);
+}
+
+std::optional<std::uint64_t> number_of(const std::optional<UnionId>& id) {
+  if (!id) return std::nullopt;
+  return id->value;
+}
+
+bool same_family_event(const Event& existing, const Event& incoming) {
+  return couple_events_match(existing, incoming);
+}
+
+}  // namespace
+
+std::unordered_map<std::string, Family> build_families_from_links(
+    std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links) {
+  PersonLinksById order;
+  order.reserve(links.size());
+  for (auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return build_families_from_links(persons, order);
+}
+
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& order) {
+  // 1. Visiting order: by person id (the caller's).
+  // 2. Couple unions; each union entry's family.
+  std::unordered_map<std::uint64_t, CoupleView> union_couples;
+  std::unordered_map<CoupleView, CoupleEntry, CoupleViewHash> couples;
+  couples.reserve(order.size());
+  FamilyKeys families_named;
+  families_named.keys.reserve(order.size());
+  families_named.next.reserve(order.size());
+  std::vector<UnionLink> union_links;
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      prefetch(order[p + 8].first);
+      prefetch(order[p + 8].second->marriages.data());
+    }
+    for (auto& m : r->marriages) {
+      CoupleView key = union_couple(*pid, m);
+      if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
+      CoupleEntry& entry = couples.try_emplace(key).first->second;
+      entry.any_union = true;
+      if (m.union_id)
+        entry.lowest = std::min(entry.lowest, m.union_id->value);
+      else
+        entry.all_numbered = false;
+      union_links.push_back(
+          {families_named.family_of(entry, key, number_of(m.union_id)), static_cast<std::uint32_t>(p), &m});
+    }
+  }
+
+  // 3. Child links.
+  std::vector<ChildLink> child_links;
+  child_links.reserve(order.size());
+  std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
+  std::vector<std::uint64_t> candidates, used;  // one person's at a time
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const auto& [pid, r] = order[p];
+    if (p + 8 < order.size()) {
+      const ResolvedLinks& ahead = *order[p + 8].second;
+      prefetch(ahead.parents.data());
+      prefetch(ahead.parent_unions.data());
+    }
+    if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
+      prefetch(order[p + 4].second->parents.front().data());
+    candidates.clear();
+    for (const auto& t : r->parent_unions)
+      if (auto n = parse_union_number(t)) candidates.push_back(*n);
+    used.clear();
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (const auto& group : *parent_groups(*r, k)) {
+        if (group.empty()) continue;
+        CoupleView key =
+            group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
+        std::optional<std::uint64_t> number;
+        if (!union_couples.empty()) {
+          for (std::uint64_t c : candidates) {
+            auto it = union_couples.find(c);
+            if (it != union_couples.end() && it->second == key) {
+              number = c;
+              used.push_back(c);
+              break;
+            }
+          }
+        }
+        CoupleEntry& entry = couples.try_emplace(key).first->second;
+        if (!number && entry.any_union && entry.all_numbered) number = entry.lowest;
+        child_links.push_back(
+            {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), static_cast<ChildKind>(k)});
+      }
+    }
+    for (const auto& t : r->parent_unions) {
+      auto n = parse_union_number(t);
+      if (!n || std::find(used.begin(), used.end(), *n) == used.end()) unmatched_parent_unions.emplace_back(*pid, t);
+    }
+  }
+  couples.clear();
+  union_couples.clear();
+
+  // 4. The links of each family, in the order they were made.
+  const std::size_t named = families_named.keys.size();
+  std::vector<std::uint32_t> first_child, first_union;
+  group_by_family(child_links, named, first_child);
+  group_by_family(union_links, named, first_union);
+
+  // 6. Unmatched parent unions.
+  for (auto& [pid, text] : unmatched_parent_unions) {
+    auto it = persons.find(pid);
+    if (it == persons.end()) continue;
+    auto& list = it->second.unresolved_links.parent_unions;
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+  }
+
+  // 7. Families, numbered in key order. Each is made from its own links in
+  // its own map node, a range of nodes per task (a union entry is read for
+  // the last time by its family's task), with the (person, family) pairs of
+  // its memberships; the nodes then enter the map in number order.
+  std::vector<std::uint32_t> sorted(named);
+  for (std::size_t f = 0; f < named; ++f) sorted[f] = static_cast<std::uint32_t>(f);
+  const auto& keys = families_named.keys;
+  oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
+                             [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
+  // The persons of the visiting order, each looked up once: the children
+  // and, through their union entries, most partners. 5. Reset memberships,
+  // here while each person is at hand; a pass over all persons only when
+  // some have no links.
+  std::vector<Person*> person_at(order.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    auto it = persons.find(*order[p].first);
+    person_at[p] = it == persons.end() ? nullptr : &it->second;
+    if (person_at[p]) {
+      person_at[p]->families_as_child.clear();
+      person_at[p]->families_as_spouse.clear();
+    }
+  });
+  if (static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })) !=
+      persons.size()) {
+    parallel_for_each_entry(persons, [](const std::string&, Person& p) {
+      p.families_as_child.clear();
+      p.families_as_spouse.clear();
+    });
+  }
+  struct Membership {
+    Person* person;
+    std::uint32_t family;
+    bool spouse;
+  };
+  // Room for each family's children and two partners.
+  std::vector<std::size_t> first_member(named + 1, 0);
+  for (std::size_t r = 0; r < named; ++r)
+    first_member[r + 1] = first_member[r] + (first_child[sorted[r] + 1] - first_child[sorted[r]]) + 2;
+  std::vector<Membership> members(first_member.back(), Membership{nullptr, 0, false});
+  using FamilyMap = std::unordered_map<std::string, Family>;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  std::vector<FamilyMap::node_type> nodes(named);
+  oneapi::tbb::parallel_for(Range(0, named), [&](const Range& range) {
+    FamilyMap maker;  // makes the nodes, holding none
+    for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      const std::uint32_t named_as = sorted[r];
+      const FamilyKey& key = keys[named_as];
+      const auto family = static_cast<std::uint32_t>(r);
+      std::size_t k = first_member[r];
+      nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
+      Family& f = nodes[r].mapped();
+      f.id = nodes[r].key();
+      f.partner1 = std::string(key.couple.first);
+      if (key.couple.two) f.partner2 = std::string(key.couple.second);
+      if (key.number) f.union_id = UnionId{*key.number};
+      // A child's links come one after another, by kind.
+      f.children.reserve(first_child[named_as + 1] - first_child[named_as]);
+      std::uint32_t last_child = kNoFamily;
+      for (std::uint32_t i = first_child[named_as]; i < first_child[named_as + 1]; ++i) {
+        const ChildLink& l = child_links[i];
+        const std::string& child = *order[l.person].first;
+        if (l.person != last_child) {
+          f.children.push_back(child);
+          members[k++] = {person_at[l.person], family, false};
+        }
+        last_child = l.person;
+        if (l.kind != ChildKind::Birth) {
+          auto [it, inserted] = f.child_kinds.try_emplace(child, l.kind);
+          if (!inserted) it->second = std::max(it->second, l.kind);
+        }
+      }
+      std::sort(f.children.begin(), f.children.end());
+      const std::string* partner_ids[2] = {&*f.partner1, f.partner2 ? &*f.partner2 : nullptr};
+      Person* partners[2] = {nullptr, nullptr};
+      bool known[2] = {false, false};
+      for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
+        const std::string& owner = *order[union_links[i].person].first;
+        for (int side = 0; side < 2; ++side) {
+          if (!known[side] && partner_ids[side] && *partner_ids[side] == owner) {
+            partners[side] = person_at[union_links[i].person];
+            known[side] = true;
+          }
+        }
+        ResolvedUnion& m = *union_links[i].entry;
+        if (!f.union_kind) f.union_kind = m.union_kind;
+        if (f.events.empty()) f.events.reserve(m.events.size());
+        for (auto& e : m.events) {
+          // Both partners usually describe the union alike: an event equal to
+          // the first one would merge into it and change nothing (an event
+          // always matches itself), so the date comparison is skipped.
+          if (!f.events.empty() && f.events.front() == e) continue;
+          merge_event_into_list(f.events, std::move(e), same_family_event);
+        }
+        if (f.sources.empty()) f.sources = std::move(m.sources);
+        if (!f.notes) f.notes = std::move(m.notes);
+        for (auto& item : m.media)
+          if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
+        for (auto& [field, value] : m.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+      }
+      for (int side = 0; side < 2; ++side) {
+        if (!partner_ids[side]) continue;
+        if (!known[side]) {
+          auto it = persons.find(*partner_ids[side]);
+          partners[side] = it == persons.end() ? nullptr : &it->second;
+        }
+        members[k++] = {partners[side], family, true};
+      }
+    }
+  });
+
+  // Each person's lists take their families in number order.
+  std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
+  oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
+    if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
+    return a.family < b.family;
+  });
+  // Runs of one person, each filled by one task. 8. Birth families first,
+  // ordered here while the person is at hand. 9. A person in a family is no
+  // longer marked for research.
+  std::vector<std::size_t> runs;
+  for (std::size_t k = 0; k < members.size(); ++k)
+    if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
+  runs.push_back(members.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
+    Person& p = *members[runs[i]].person;
+    std::size_t spouse = 0;
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) spouse += members[k].spouse ? 1 : 0;
+    p.families_as_spouse.reserve(p.families_as_spouse.size() + spouse);
+    p.families_as_child.reserve(p.families_as_child.size() + (runs[i + 1] - runs[i] - spouse));
+    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
+      const Membership& m = members[k];
+      (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
+    }
+    if (p.families_as_child.size() >= 2) {
+      auto birth = [&](std::uint32_t family) { return is_birth_child_of(nodes[family].mapped(), p.id); };
+      std::vector<std::uint32_t> as_child;
+      for (std::size_t k = runs[i]; k < runs[i + 1]; ++k)
+        if (!members[k].spouse) as_child.push_back(members[k].family);
+      std::stable_partition(as_child.begin(), as_child.end(), birth);
+      for (std::size_t c = 0; c < as_child.size(); ++c) p.families_as_child[c] = nodes[as_child[c]].key();
+    }
+    p.research = false;
+  });
+
+  FamilyMap families;
+  families.reserve(nodes.size());
+  for (auto& node : nodes) families.insert(std::move(node));
+  nodes.clear();
+
+  return families;
+}
+
+}  // namespace corvane

@@ -1,0 +1,25 @@
+#pragma once
+// Deriving the families of a vault from the resolved links of its persons.
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "notes/person_links.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Builds one family per (couple, union number) named anywhere, numbers them
+// "@F1@", "@F2@"... in key order, and rewrites the persons' family lists,
+// unresolved parent unions and research marks. Independent of map order.
+// The resolved links are moved from.
+std::unordered_map<std::string, Family> build_families_from_links(
+    std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links);
+
+// Each person's id with its resolved links, in id order, ids unique.
+using PersonLinksById = std::vector<std::pair<const std::string*, ResolvedLinks*>>;
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& links);
+
+}  // namespace corvane

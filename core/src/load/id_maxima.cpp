@@ -1,0 +1,100 @@
+#include "load/id_maxima.hpp"
+
+#include "load/id_numbers.hpp"
+#include "wikilink.hpp"
+#include "model/ids.hpp"
+#include "model/parallel_values.hpp"
+
+namespace corvane {
+
+namespace {
+
+struct Maxima : IdNumberMaxima {
+
+  static void raise(std::uint64_t& slot, std::optional<std::uint64_t> n) {
+    if (n && *n > slot) slot = *n;
+  }
+  void person_id(std::string_view t) { raise(person, parse_id_number('I', t)); }
+  void person_link(std::string_view t) { raise(person, parse_id_number('I', parse_wikilink(t).target)); }
+  void citations(const std::vector<SourceCitation>& list) {
+    for (const auto& c : list)
+      if (const SourceId* id = target_id(c.target)) raise(source, parse_id_number('S', id->value));
+  }
+  void place_of(const std::optional<PlaceRef>& p) {
+    if (p && p->id) raise(place, parse_id_number('L', p->id->value));
+  }
+  void join(const Maxima& o) {
+    raise(person, o.person);
+    raise(source, o.source);
+    raise(research, o.research);
+    raise(place, o.place);
+    raise(union_, o.union_);
+  }
+  void event(const Event& e, bool participants) {
+    if (participants)
+      for (const auto& q : e.participants) person_id(q);
+    citations(e.sources);
+    place_of(e.place);
+  }
+};
+
+}  // namespace
+
+std::vector<std::pair<std::string_view, const std::string*>> unresolved_parent_link_texts(
+    const UnresolvedLinks& links) {
+  std::vector<std::pair<std::string_view, const std::string*>> out;
+  for (std::string_view key : {"parents", "adoptive_parents", "step_parents", "foster_parents"})
+    for (const auto& couple : unresolved_parents_of_kind(links, key))
+      for (const auto& link : couple.links) out.emplace_back(key, &link);
+  return out;
+}
+
+IdNumberMaxima id_number_maxima(const FamilyTree& tree) {
+  // The persons, most of the work, on the pool: a maximum does not depend on
+  // the order of visits.
+  Maxima m = parallel_fold_entries(
+      tree.persons, Maxima{},
+      [](Maxima& m, const std::string& id, const Person& p) {
+        m.person_id(id);
+        for (const auto& r : p.relations) m.person_id(r.target);
+        // Participants count only on the person's own events list.
+        for (const auto& e : p.events) m.event(e, true);
+        if (p.birth) m.event(*p.birth, false);
+        if (p.death) m.event(*p.death, false);
+        for (const auto& a : p.attributes) {
+          m.citations(a.sources);
+          m.place_of(a.place);
+        }
+        m.citations(p.sources);
+        for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links)) m.person_link(*link);
+        for (const auto& u : p.unresolved_links.marriages) {
+          m.person_link(u.spouse);
+          m.citations(u.sources);
+          for (const auto& e : u.events) m.event(e, false);
+          if (u.union_id) Maxima::raise(m.union_, u.union_id->value);
+        }
+        for (const auto& t : p.unresolved_links.parent_unions) Maxima::raise(m.union_, parse_union_number(t));
+      },
+      [](Maxima& a, const Maxima& b) { a.join(b); });
+  // The families too.
+  m.join(parallel_fold_entries(
+      tree.families, Maxima{},
+      [](Maxima& m, const std::string&, const Family& f) {
+        if (f.union_id) Maxima::raise(m.union_, f.union_id->value);
+        m.citations(f.sources);
+        for (const auto& e : f.events) m.event(e, true);
+      },
+      [](Maxima& a, const Maxima& b) { a.join(b); }));
+  for (const auto& [id, s] : tree.sources) Maxima::raise(m.source, parse_id_number('S', id));
+  for (const auto& [id, r] : tree.research_notes) {
+    Maxima::raise(m.research, parse_id_number('Q', id));
+    for (const auto& q : r.people) m.person_id(q);
+    for (const auto& s : r.searches)
+      if (const auto* found = std::get_if<SearchAttemptFound>(&s.outcome))
+        if (const SourceId* sid = target_id(found->target)) Maxima::raise(m.source, parse_id_number('S', sid->value));
+  }
+
+  return m;
+}
+
+}  // namespace corvane

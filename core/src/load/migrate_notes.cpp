@@ -1,0 +1,130 @@
+#include "load/migrate_notes.hpp"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "i18n/locale.hpp"
+#include "notes/note_parsers.hpp"
+#include "notes/note_paths.hpp"
+#include "note_stem.hpp"
+#include "notes/parallel_parse.hpp"
+#include "notes/reader.hpp"
+#include "notes/stems.hpp"
+#include "load/vault_load.hpp"
+#include "notes/walk.hpp"
+#include "notes/writer.hpp"
+#include "text.hpp"
+#include "files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace corvane {
+
+namespace {
+
+std::string rel_text(const fs::path& file, const fs::path& vault) {
+  fs::path rel = file.lexically_relative(vault);
+  if (rel.empty() || *rel.begin() == "..") rel = file;
+  std::string out = text::decode_utf8_lossy(rel.generic_string());
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::string first_component(const std::string& rel) { return rel.substr(0, rel.find('/')); }
+
+std::string file_stem(const std::string& rel) {
+  return text::decode_utf8_lossy(fs::path(rel).stem().generic_string());
+}
+
+std::string folder_path(std::string_view folder, std::string_view id) {
+  return std::string(folder) + "/" + note_stem_from_id(id) + ".md";
+}
+
+}  // namespace
+
+MigrationReport migrate_vault_notes(const fs::path& vault) {
+  MigrationReport report;
+  auto loaded = read_family_tree(vault);
+  if (!loaded) {
+    report.errors.emplace_back(text::decode_utf8_lossy(vault.native()), lookup_text("migration.unreadable"));
+    return report;
+  }
+  FamilyTree tree = std::move(*loaded);
+
+  std::set<std::string> expected;
+  for (const auto& [id, p] : tree.persons) expected.insert(person_note_rel_path(tree, id));
+  for (const auto& [id, s] : tree.sources) expected.insert(source_note_rel_path(tree, id));
+  for (const auto& [id, r] : tree.research_notes) expected.insert(research_note_rel_path(tree, id));
+
+  std::vector<std::pair<std::string, std::string>> superseded;
+  for (const auto& file : list_markdown_files(vault)) {
+    std::string rel = rel_text(file, vault);
+    if (expected.contains(rel)) continue;
+    auto read = read_note_file(file);
+    if (!read || read->too_large) continue;
+    const std::string& note = read->text;
+    auto block = front_matter_block_lenient(note);
+    if (!block) continue;
+    auto type = front_matter_line_value(*block, "type");
+    if (!type || text::trim(*type).empty()) continue;
+    std::optional<std::string> target;
+    switch (read_type_hint(note)) {
+      case NoteKind::Person:
+        if (auto id = parse_person_note(note); id && tree.persons.contains(*id))
+          target = folder_path(kPersonsFolder, *id);
+        break;
+      case NoteKind::Source:
+        if (first_component(rel) != kSourcesFolder) break;
+        if (auto source = parse_source_note(note)) {
+          std::string id = text::trim(source->id).empty() ? "@S_" + file_stem(rel) + "@" : source->id;
+          if (tree.sources.contains(id)) target = folder_path(kSourcesFolder, id);
+        }
+        break;
+      case NoteKind::Research:
+        if (first_component(rel) != kResearchFolder) break;
+        if (auto research = parse_research_note(note)) {
+          std::string id = text::trim(research->id).empty() ? "@Q_" + file_stem(rel) + "@" : research->id;
+          if (tree.research_notes.contains(id)) target = folder_path(kResearchFolder, id);
+        }
+        break;
+      default:
+        break;
+    }
+    // Place notes stay with the place steps, which are not part of this pass yet.
+    if (target && *target != rel) {
+      superseded.emplace_back(rel, *target);
+    } else {
+      report.skipped.push_back(rel);
+    }
+  }
+  std::sort(superseded.begin(), superseded.end());
+  std::sort(report.skipped.begin(), report.skipped.end());
+
+  if (auto written = write_all_notes(tree, vault); !written) {
+    report.errors.emplace_back("Persons", written.error().display());
+    return report;
+  }
+  report.records = tree.persons.size() + tree.sources.size() + tree.research_notes.size();
+  if (!report.errors.empty()) return report;
+
+  for (const auto& [old_rel, new_rel] : superseded) {
+    std::error_code ec;
+    auto new_path = join_vault_relative_path(vault, new_rel);
+    auto old_path = join_vault_relative_path(vault, old_rel);
+    if (!new_path || !old_path || !fs::exists(*new_path, ec) || ec) {
+      report.skipped.push_back(old_rel);
+      continue;
+    }
+    if (fs::remove(*old_path, ec)) {
+      report.removed.push_back(old_rel);
+    } else if (ec && ec != std::errc::no_such_file_or_directory) {
+      report.errors.emplace_back(old_rel, ec.message());
+    }
+  }
+  std::sort(report.skipped.begin(), report.skipped.end());
+  report.skipped.erase(std::unique(report.skipped.begin(), report.skipped.end()), report.skipped.end());
+  return report;
+}
+
+}  // namespace corvane

@@ -1,0 +1,134 @@
+#include "load/refs.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
+#include "wikilink.hpp"
+#include "model/citation_lists.hpp"
+#include "model/ids.hpp"
+#include "model/parallel_values.hpp"
+#include "notes/refresh.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Resolves a target text through the source stems; true when it did.
+bool resolve_target(CitationTarget& target, const SourceMap& sources, const StemIndex& source_stems) {
+  if (const std::string* free = target_free(target)) {
+    auto it = source_stems.find(std::string(parse_wikilink(*free).target));
+    if (it == source_stems.end()) return false;
+    target = SourceId{strip_xref_at_signs(it->second)};
+    return true;
+  }
+  const std::string id = target_id(target)->value;
+  if (sources.contains("@" + id + "@")) return true;
+  auto it = source_stems.find(id);
+  if (it == source_stems.end()) return false;
+  target = SourceId{strip_xref_at_signs(it->second)};
+  return true;
+}
+
+}  // namespace
+
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries) {
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
+  for (std::size_t i = 0; i < persons.size(); ++i) {
+    std::vector<std::string>& aliases = persons[i]->aliases;
+    if (!aliases.empty()) std::erase(aliases, titles[i]);
+  }
+}
+
+void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {
+  if (person_stems.empty()) return;
+  for (auto& e : events)
+    for (auto& q : e.participants)
+      if (auto it = person_stems.find(q); it != person_stems.end()) q = it->second;
+}
+
+namespace {
+
+void resolve_event_participants(std::vector<Event>& events, const StemTable& person_stems) {
+  if (person_stems.empty()) return;
+  for (auto& e : events)
+    for (auto& q : e.participants)
+      if (const std::string* id = person_stems.find(q)) q = *id;
+}
+
+template <class Stems>
+void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                       const Stems& person_stems) {
+  // Each record's own events: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
+    resolve_event_participants(p.events, person_stems);
+    for (auto& u : p.unresolved_links.marriages) resolve_event_participants(u.events, person_stems);
+  });
+  parallel_for_each_entry(families,
+                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+}
+
+}  // namespace
+
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemIndex& person_stems) {
+  resolve_all_event_participants_in(persons, families, person_stems);
+}
+
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemTable& person_stems) {
+  resolve_all_event_participants_in(persons, families, person_stems);
+}
+
+void drop_shared_event_copies(PersonMap& persons) {
+  // The marks are found on the pool (lookups only) and sorted after.
+  using Marks = std::vector<std::pair<std::string, std::size_t>>;
+  Marks marks = parallel_fold_entries(
+      persons, Marks{},
+      [&](Marks& out, const std::string& key, const Person& p) {
+        for (std::size_t i = 0; i < p.events.size(); ++i)
+          if (shared_event_held_earlier(p.events[i], p.id, persons)) out.emplace_back(key, i);
+      },
+      [](Marks& a, const Marks& b) { a.insert(a.end(), b.begin(), b.end()); });
+  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, b.second) < std::tie(b.first, a.second);
+  });
+  for (const auto& [key, i] : marks) {
+    auto& events = persons.at(key).events;
+    if (i < events.size()) events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems) {
+  if (resolve_target(citation.target, sources, source_stems)) citation.display.reset();
+}
+
+void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_stems,
+                              std::vector<SourceCitation>& citations) {
+  for (auto& c : citations) resolve_citation_target(c, sources, source_stems);
+}
+
+void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  // Each record's own citations, lookups only: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
+    for_each_citation_list(p, resolve);
+  });
+  parallel_for_each_entry(families, [&](const std::string&, Family& f) {
+    resolve(f.sources);
+    for (auto& e : f.events) resolve(e.sources);
+  });
+}
+
+void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems) {
+  for (auto& person : note.people)
+    if (auto it = person_stems.find(person); it != person_stems.end()) person = it->second;
+  for (auto& search : note.searches)
+    if (auto* found = std::get_if<SearchAttemptFound>(&search.outcome))
+      resolve_target(found->target, sources, source_stems);
+}
+
+}  // namespace corvane

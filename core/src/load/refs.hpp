@@ -1,0 +1,41 @@
+#pragma once
+// Turning names written in notes into record ids while a vault loads.
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "notes/person_links.hpp"
+#include "notes/title.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+using PersonMap = std::unordered_map<std::string, Person>;
+using SourceMap = std::unordered_map<std::string, Source>;
+
+// Drops every alias equal to the person's computed note title; `persons`
+// are all the persons of the tree in id order, `entries[i]` the
+// title_entry_of `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
+// Participants named by a person note's stem become that person's id.
+void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
+// The participants of every person's events, unresolved unions' events and
+// every family's events.
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemIndex& person_stems);
+// The same through a load's stem table.
+void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                    const StemTable& person_stems);
+// An event held by several participants is kept by the lowest id only.
+void drop_shared_event_copies(PersonMap& persons);
+// Citations naming a source by note stem (or a stale id) are tied to it.
+void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems);
+void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_stems,
+                              std::vector<SourceCitation>& citations);
+void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems);
+void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems);
+
+}  // namespace corvane

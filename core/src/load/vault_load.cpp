@@ -1,0 +1,349 @@
+#include "load/vault_load.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+
+#include "logging.hpp"
+#include "load/counter_seed.hpp"
+#include "load/family_build.hpp"
+#include "load/id_numbers.hpp"
+#include "notes/note_parsers.hpp"
+#include "notes/note_paths.hpp"
+#include "note_stem.hpp"
+#include "load/refs.hpp"
+#include "notes/title.hpp"
+#include "notes/walk.hpp"
+#include "text.hpp"
+#include "vault/counters.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::markdown::reader";
+
+bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
+
+template <class Record>
+struct KindEntry {
+  std::string stem;
+  std::string rel;
+  Record record;
+  std::optional<FileTime> modified;
+};
+
+template <class Record, class Parse>
+std::vector<KindEntry<Record>> read_kind_folder(const fs::path& vault, std::string_view folder, Parse&& parse) {
+  std::vector<KindEntry<Record>> entries;
+  for (const auto& path : list_markdown_files(vault / folder)) {
+    auto file = read_note_file(path);
+    if (!file || file->too_large) continue;
+    std::optional<Record> record = parse(file->text);
+    if (!record) continue;
+    auto rel = vault_relative_slash_path(vault, path);
+    if (!rel) continue;
+    entries.push_back({note_file_stem(path), std::move(*rel), std::move(*record), file->modified});
+  }
+  return entries;
+}
+
+// Notes not named after their id first, so that a note named after its id
+// wins a duplicated id (the last one registered wins).
+template <class Entry, class IdOf>
+void named_after_id_last(std::vector<Entry>& entries, IdOf&& id_of) {
+  std::stable_partition(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return e.stem != note_stem_from_id(id_of(e)); });
+}
+
+// A number taken from the file name of an unreadable note.
+void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool& rose) {
+  std::size_t slash = rel.rfind('/');
+  std::string_view name = slash == std::string::npos ? std::string_view(rel) : std::string_view(rel).substr(slash + 1);
+  if (!name.ends_with(".md")) return;
+  name.remove_suffix(3);
+  struct Kind {
+    char letter;
+    std::uint64_t* counter;
+  };
+  const Kind kinds[] = {{'I', &counters.person}, {'S', &counters.source}, {'Q', &counters.research},
+                        {'L', &counters.place}};
+  for (const auto& k : kinds) {
+    auto n = parse_id_number(k.letter, name);
+    if (n && *n > *k.counter) {
+      *k.counter = *n;
+      rose = true;
+    }
+  }
+}
+
+// The highest place number among the file names of the place notes.
+std::uint64_t highest_place_note_number(const fs::path& vault) {
+  std::uint64_t highest = 0;
+  for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
+    std::string stem = note_file_stem(path);
+    if (stem.empty()) continue;
+    auto n = parse_id_number('L', stem);
+    if (n && *n > highest) highest = *n;
+  }
+  return highest;
+}
+
+void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
+  Counters counters = load_counters(vault);
+  bool rose = seed_counters_from_tree(counters, tree);
+  if (place_note_number > counters.place) {
+    counters.place = place_note_number;
+    rose = true;
+  }
+  for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
+  if (!rose) return;
+  if (auto written = write_counters_toml(counters, vault); !written)
+    LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", written.error().message);
+}
+
+}  // namespace
+
+void read_source_notes(const fs::path& vault, LoadMaps& maps) {
+  auto entries = read_kind_folder<Source>(vault, kSourcesFolder, parse_source_note);
+  named_after_id_last(entries, [](const KindEntry<Source>& e) -> const std::string& { return e.record.id; });
+  for (auto& e : entries) {
+    if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@S_{}@", e.stem);
+    const std::string id = e.record.id;
+    maps.id_paths[id].push_back(e.rel);
+    record_source_note_path(maps.note_paths, id, e.stem, e.rel);
+    if (e.modified) maps.source_mtimes.insert_or_assign(id, *e.modified);
+    maps.source_stems.insert_or_assign(id, e.stem);
+    maps.source_stem_index.insert_or_assign(e.stem, id);
+    maps.sources.insert_or_assign(id, std::move(e.record));
+  }
+}
+
+void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex& person_stems) {
+  auto entries = read_kind_folder<ResearchNote>(vault, kResearchFolder, parse_research_note);
+  for (auto& e : entries) {
+    if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@Q_{}@", e.stem);
+    if (text_is_blank_id(e.record.title)) e.record.title = e.stem;
+  }
+  named_after_id_last(entries, [](const KindEntry<ResearchNote>& e) -> const std::string& { return e.record.id; });
+  for (auto& e : entries) {
+    const std::string id = e.record.id;
+    maps.id_paths[id].push_back(e.rel);
+    record_research_note_path(maps.note_paths, id, e.stem, e.rel);
+    maps.research_stems.insert_or_assign(id, e.stem);
+    resolve_research_note_links(e.record, person_stems, maps.sources, maps.source_stem_index);
+    if (e.modified) maps.research_mtimes.insert_or_assign(id, *e.modified);
+    maps.research_notes.insert_or_assign(id, std::move(e.record));
+  }
+}
+
+std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
+  // 1. Walk.
+  auto listed = list_markdown_files_checked(vault);
+  if (!listed) return std::unexpected(NoteError{NoteError::Kind::Io, listed.error().message});
+  const std::vector<fs::path>& paths = *listed;
+
+  // 2. Parse.
+  auto parsed = parse_person_notes_parallel(paths);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  std::vector<PersonNoteOutcome>& outcomes = *parsed;
+
+  FamilyTree tree = FamilyTree::new_empty();
+
+  // 3. Unreadable notes; 4. person note entries.
+  struct PersonEntry {
+    std::string rel;
+    std::unique_ptr<ParsedPersonNote> note;
+    std::string id_stem;  // note_stem_from_id of the person's id
+    // Taken from the note before its person moves out of it.
+    std::string id;
+    std::string stem;
+    std::optional<FileTime> modified;
+  };
+  // The relative paths of the kept notes, each on its own: on the pool.
+  std::vector<std::optional<std::string>> rels(outcomes.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(), [&](std::size_t i) {
+    if (!std::holds_alternative<NotAPersonNote>(outcomes[i])) rels[i] = vault_relative_slash_path(vault, paths[i]);
+  });
+  std::vector<PersonEntry> entries;
+  entries.reserve(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
+      if (rels[i]) problem->rel = std::move(*rels[i]);
+      tree.unreadable_notes.push_back(std::move(*problem));
+    } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
+      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}, {}, {}, {}});
+    }
+  }
+  rels.clear();
+  outcomes.clear();
+  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
+                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
+  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+    PersonEntry& e = entries[i];
+    e.id = e.note->person.id;
+    e.stem = std::move(e.note->stem);
+    e.modified = e.note->modified;
+    e.id_stem = note_stem_from_id(e.id);
+  });
+  // Mostly every note is named after its id and nothing moves.
+  auto named_apart = [](const PersonEntry& e) { return e.stem != e.id_stem; };
+  if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
+    std::stable_partition(entries.begin(), entries.end(), named_apart);
+
+  // 5. Register.
+  LoadMaps maps;
+  const std::size_t count = entries.size();
+  StemTable stem_table(count);  // views into the entries, for the links and participants
+  std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
+  // What the links need now: the stem table and the order by id, each made
+  // by its own task. The other tables of the notes, the stem index among
+  // them, are made beside the families (below), where the pool has time to
+  // spare.
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, e.id);
+      },
+      [&] {
+        for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
+        std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
+          int c = entries[a].id.compare(entries[b].id);
+          return c != 0 ? c < 0 : a < b;
+        });
+      });
+  // The last note of an id wins it; the winners in id order. The first note
+  // of an id gives the id its place in the order the persons enter the map.
+  auto id_of = [&](std::uint32_t i) -> const std::string& { return entries[i].id; };
+  std::vector<std::uint32_t> winners;
+  winners.reserve(count);
+  std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
+  for (std::size_t k = 0, run = 0; k < count; ++k) {
+    if (k + 1 < count && id_of(by_id[k + 1]) == id_of(by_id[k])) continue;
+    winner_at_first[by_id[run]] = static_cast<std::uint32_t>(winners.size());
+    winners.push_back(by_id[k]);
+    run = k + 1;
+  }
+  by_id.clear();
+
+  // 7. Links, with the persons moved into map nodes. Each person's links
+  // resolve on their own and each task makes its own nodes: on the pool. The
+  // nodes then enter tree.persons in the order of their ids' first notes, the
+  // order the map had them before.
+  using PersonNode = decltype(tree.persons)::node_type;
+  std::vector<PersonNode> nodes(winners.size());
+  std::vector<Person*> persons_by_id(winners.size());
+  std::vector<ResolvedLinks> resolved(winners.size());
+  // Each person's title candidates are made here too, while the person is
+  // at hand: a pass of its own would fetch every person from memory again.
+  std::vector<TitleEntry> titles(winners.size());
+  auto place = [&](std::size_t r, decltype(tree.persons)& maker) {
+    PersonEntry& e = entries[winners[r]];
+    nodes[r] = maker.extract(maker.emplace(e.id, std::move(e.note->person)).first);
+    Person& person = nodes[r].mapped();
+    PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
+    person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
+    resolved[r] = std::move(links.resolved);
+    titles[r] = title_entry_of(person);
+    persons_by_id[r] = &person;
+    e.note.reset();  // done with: its memory serves the next nodes
+  };
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
+    decltype(tree.persons) maker;  // makes the nodes, holding none
+    for (std::size_t r = range.begin(); r != range.end(); ++r) place(r, maker);
+  });
+  tree.persons.reserve(count);
+  for (std::uint32_t r : winner_at_first)
+    if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+  nodes.clear();
+  winner_at_first.clear();
+
+  // 6. Aliases equal to titles, then the note titles and times; 8. families;
+  // 9. participants and shared events; 10. the note paths, the sources, and
+  // the place note names for the counters. The title pass reads only names,
+  // births and deaths and writes only aliases, which the families and events
+  // passes never touch; the tables and the notes on disk stand apart: they
+  // run side by side.
+  std::uint64_t place_note_number = 0;  // for the counters
+  StemIndex person_stems;                // for the research notes
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        drop_aliases_equal_to_titles(persons_by_id, titles);
+        titles.clear();  // freed here, beside the families
+        tree.note_titles.reserve(count);
+        tree.person_mtimes.reserve(count);
+        for (const auto& e : entries) {
+          tree.note_titles.insert_or_assign(e.id, e.stem);
+          if (e.modified) tree.person_mtimes.insert_or_assign(e.id, *e.modified);
+        }
+      },
+      [&] {
+        PersonLinksById links(persons_by_id.size());
+        for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
+        tree.families = build_families_from_links(tree.persons, links);
+        resolve_all_event_participants(tree.persons, tree.families, stem_table);
+        drop_shared_event_copies(tree.persons);
+      },
+      [&] {
+        person_stems.reserve(count);
+        for (const auto& e : entries) person_stems.insert_or_assign(e.stem, e.id);
+        maps.id_paths.reserve(count);
+        for (auto& e : entries) {
+          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), e.id,
+                                        e.id_stem, e.stem, e.rel);
+          maps.id_paths[e.id].push_back(std::move(e.rel));
+        }
+        read_source_notes(vault, maps);
+        place_note_number = highest_place_note_number(vault);
+      });
+
+  // 11. Citations; 12. research notes.
+  // The research notes change only their own tables: read beside the
+  // citations, which change only the persons and families.
+  oneapi::tbb::parallel_invoke(
+      [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
+      [&] { read_research_notes(vault, maps, person_stems); });
+
+  // 13. Assemble.
+  tree.sources = std::move(maps.sources);
+  tree.source_mtimes = std::move(maps.source_mtimes);
+  tree.research_notes = std::move(maps.research_notes);
+  tree.research_mtimes = std::move(maps.research_mtimes);
+  tree.source_stems = std::move(maps.source_stems);
+  tree.research_stems = std::move(maps.research_stems);
+  tree.note_paths = std::move(maps.note_paths);
+  for (auto& [id, list] : maps.id_paths) {
+    if (list.size() < 2) continue;
+    std::sort(list.begin(), list.end());
+    tree.duplicate_notes.emplace(id, std::move(list));
+  }
+
+  // 14. Counters, beside the freeing of the parsed notes that lost their id
+  // to a later note and of the resolved links. Those go last: freed any
+  // earlier, they would slow the allocations of the passes above (and the
+  // links, freed beside the families, would hold the families up).
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
+          entries[i].note.reset();
+          if (i < resolved.size()) resolved[i] = {};
+        });
+        entries.clear();
+        resolved.clear();
+      },
+      [&] { seed_counters_at_open(vault, tree, place_note_number); });
+  // 15. The vault the counters belong to.
+  tree.counters_vault = vault;
+  return tree;
+}
+
+}  // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+// Loading a whole vault folder into one FamilyTree.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "notes/parallel_parse.hpp"
+#include "notes/person_links.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Reads every note of the vault: persons wherever they lie (by their
+// `type`), sources under Sources/, research notes under Research/; builds
+// the families, resolves references, records note paths, lists broken and
+// duplicated notes, and raises counters.toml to the numbers in use. Fails
+// only when the vault cannot be listed or a note cannot be read.
+std::expected<FamilyTree, NoteError> read_family_tree(const std::filesystem::path& vault);
+
+// The working maps of one load that the source and research passes fill.
+struct LoadMaps {
+  std::unordered_map<std::string, Source> sources;
+  std::unordered_map<std::string, FileTime> source_mtimes;
+  std::unordered_map<std::string, std::string> source_stems;
+  StemIndex source_stem_index;
+  std::unordered_map<std::string, ResearchNote> research_notes;
+  std::unordered_map<std::string, FileTime> research_mtimes;
+  std::unordered_map<std::string, std::string> research_stems;
+  std::unordered_map<std::string, std::string> note_paths;
+  std::unordered_map<std::string, std::vector<std::string>> id_paths;
+};
+
+// The notes of <vault>/Sources, registered into `maps`.
+void read_source_notes(const std::filesystem::path& vault, LoadMaps& maps);
+// The notes of <vault>/Research, with their links resolved, into `maps`.
+void read_research_notes(const std::filesystem::path& vault, LoadMaps& maps, const StemIndex& person_stems);
+
+}  // namespace corvane

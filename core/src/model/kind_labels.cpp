@@ -1,0 +1,146 @@
+#include "model/kind_labels.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "i18n/locale.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<std::string_view, kEventKindCount> kEventKeys{
+    "event.birth",           "event.death",          "event.burial",
+    "event.cremation",       "event.exhumation",     "event.reburial",
+    "event.marriage",        "event.divorce",        "event.baptism",
+    "event.emigration",      "event.immigration",    "event.naturalization",
+    "event.graduation",      "event.retirement",     "event.census",
+    "event.adoption",        "event.engagement",     "event.marriage_bann",
+    "event.marriage_contract", "event.marriage_license", "event.marriage_settlement",
+    "event.separation",      "event.annulment",      "event.residence",
+    "event.will",            "event.probate",        "event.confirmation",
+    "event.first_communion", "event.blessing",       "event.bar_mitzvah",
+    "event.bas_mitzvah",     "event.ordination",     "event.other",
+};
+
+constexpr std::array<std::string_view, kAttributeKindCount> kAttributeKeys{
+    "attr.occupation",       "attr.residence",       "attr.education",
+    "attr.national_origin",  "attr.religion",        "attr.physical_description",
+    "attr.nobility_title",   "attr.ssn",             "attr.count_of_children",
+    "attr.count_of_marriages", "attr.caste",         "attr.possessions",
+    "attr.national_id",      "attr.fact",            "attr.other",
+};
+
+std::optional<std::string> trimmed_custom(const std::optional<std::string>& custom) {
+  if (!custom) return std::nullopt;
+  std::string_view trimmed = text::trim(*custom);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+bool is_white_space_or_comma(char32_t c) { return c == U',' || text::is_white_space(c); }
+
+// The normalised key of a place name: white space and commas gone at both
+// ends, letters lower-cased, inner white-space runs made one space.
+std::string place_name_key(std::string_view name) {
+  std::u32string chars = text::to_u32(name);
+  std::size_t begin = 0;
+  std::size_t end = chars.size();
+  while (begin < end && is_white_space_or_comma(chars[begin])) ++begin;
+  while (end > begin && is_white_space_or_comma(chars[end - 1])) --end;
+  std::string key;
+  key.reserve(name.size());
+  bool in_space = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    char32_t c = chars[i];
+    if (text::is_white_space(c)) {
+      if (!in_space) key += ' ';
+      in_space = true;
+      continue;
+    }
+    in_space = false;
+    if (c < 0xC0) {
+      if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+      text::append_char(key, c);
+    } else {
+      key += text::char_to_lower(c);
+    }
+  }
+  return key;
+}
+
+}  // namespace
+
+std::string_view event_kind_label_key(EventKind kind) {
+  auto index = static_cast<std::size_t>(kind);
+  return index < kEventKeys.size() ? kEventKeys[index] : kEventKeys.back();
+}
+
+std::string_view attribute_kind_label_key(AttributeKind kind) {
+  auto index = static_cast<std::size_t>(kind);
+  return index < kAttributeKeys.size() ? kAttributeKeys[index] : kAttributeKeys.back();
+}
+
+std::string event_kind_label(const Event& event) {
+  if (event.kind == EventKind::Other) {
+    if (auto custom = trimmed_custom(event.event_type)) return *custom;
+  }
+  return lookup_text(event_kind_label_key(event.kind));
+}
+
+std::string attribute_kind_label(const Attribute& attribute) {
+  if (attribute.kind == AttributeKind::Other) {
+    if (auto custom = trimmed_custom(attribute.attribute_type)) return *custom;
+  }
+  return lookup_text(attribute_kind_label_key(attribute.kind));
+}
+
+std::string event_kind_name_label(EventKind kind) { return lookup_text(event_kind_label_key(kind)); }
+
+std::pair<std::optional<std::string>, std::optional<std::string>> split_full_name(
+    std::string_view input) {
+  std::string_view trimmed = text::trim(input);
+  if (trimmed.empty()) return {std::nullopt, std::nullopt};
+  for (std::size_t pos = 0; pos < trimmed.size();) {
+    std::size_t start = pos;
+    if (text::is_white_space(text::next_char(trimmed, pos))) {
+      std::string first(trimmed.substr(0, start));
+      std::string_view rest = text::trim(trimmed.substr(pos));
+      if (rest.empty()) return {std::move(first), std::nullopt};
+      return {std::move(first), std::string(rest)};
+    }
+  }
+  return {std::string(trimmed), std::nullopt};
+}
+
+std::string_view pick_localized_name(const LocalizedName& name) {
+  LanguageCode code = current_language();
+  const std::string* text = &name.en;
+  if (code == "pl") {
+    text = &name.pl;
+  } else if (code == "de") {
+    text = &name.de;
+  } else if (code == "fr") {
+    text = &name.fr;
+  } else if (code == "es") {
+    text = &name.es;
+  }
+  return text->empty() ? std::string_view(name.en) : std::string_view(*text);
+}
+
+std::vector<std::string_view> sorted_localized_names(std::span<const LocalizedName> names) {
+  std::vector<std::string_view> picked;
+  picked.reserve(names.size());
+  for (const LocalizedName& name : names) picked.push_back(pick_localized_name(name));
+  if (picked.size() < 2) return picked;
+  std::vector<std::pair<std::string, std::string_view>> keyed;
+  keyed.reserve(picked.size());
+  for (std::string_view text : picked) keyed.emplace_back(place_name_key(text), text);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) picked[i] = keyed[i].second;
+  return picked;
+}
+
+}  // namespace corvane

@@ -1,0 +1,140 @@
+#include "model/names.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "dates/stored_form.hpp"
+#include "note_stem.hpp"
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+// A name part counts only when it has text once trimmed.
+std::optional<std::string_view> usable(const std::optional<std::string>& part) {
+  if (!part) return std::nullopt;
+  std::string_view t = text::trim(*part);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+// The name text of the surname display: a view of the full name, else the
+// given name and the surname (or maiden name) joined in `scratch`.
+std::string_view surname_display_name(const PersonName& name, std::string& scratch) {
+  if (auto full = usable(name.full)) return *full;
+  std::string_view surname;
+  if (auto s = usable(name.surname)) surname = *s;
+  else if (auto m = usable(name.maiden)) surname = *m;
+  scratch.assign(usable(name.given).value_or(std::string_view{}));
+  if (!scratch.empty() && !surname.empty()) scratch.push_back(' ');
+  scratch.append(surname);
+  return scratch;
+}
+
+// The base title into `out`; `scratch` holds a joined name on the way.
+void base_title_into(std::string& out, const Person& person, std::string& scratch) {
+  sanitize_note_stem_into(out, surname_display_name(person.name, scratch));
+  if (out.empty()) out = "Unknown";
+}
+
+std::string maiden_name_text(const PersonName& name, std::string_view maiden) {
+  if (auto given = usable(name.given)) return fmt::format("{} {}", *given, maiden);
+  auto full = usable(name.full);
+  if (!full) return std::string(maiden);
+  std::string_view strip = usable(name.surname).value_or(maiden);
+  auto full_words = text::split_white_space(*full);
+  auto strip_words = text::split_white_space(strip);
+  std::string given;
+  bool matched = full_words.size() >= strip_words.size();
+  if (matched) {
+    std::size_t offset = full_words.size() - strip_words.size();
+    for (std::size_t i = 0; i < strip_words.size(); ++i) {
+      if (text::to_lower(full_words[offset + i]) != text::to_lower(strip_words[i])) {
+        matched = false;
+        break;
+      }
+    }
+    if (matched) {
+      for (std::size_t i = 0; i < offset; ++i) {
+        if (i) given.push_back(' ');
+        given.append(full_words[i]);
+      }
+    }
+  }
+  if (!matched) given = full_words.empty() ? std::string() : std::string(full_words.front());
+  if (given.empty()) return std::string(maiden);
+  return fmt::format("{} {}", given, maiden);
+}
+
+std::optional<std::int32_t> event_year(const std::optional<Event>& event) {
+  if (!event || !event->date) return std::nullopt;
+  return date_year(*event->date);
+}
+
+}  // namespace
+
+NameDisplay name_display_from_byte(std::uint8_t value) {
+  return value == 1 ? NameDisplay::Maiden : NameDisplay::Surname;
+}
+
+std::string format_person_name(const Person& person, NameDisplay display) {
+  const PersonName& name = person.name;
+  if (display == NameDisplay::Maiden) {
+    if (auto maiden = usable(name.maiden)) return maiden_name_text(name, *maiden);
+  }
+  std::string joined;
+  const std::string_view text = surname_display_name(name, joined);
+  if (text.data() == joined.data()) return joined;
+  return std::string(text);
+}
+
+std::string person_note_base_title(const Person& person) {
+  std::string out, scratch;
+  base_title_into(out, person, scratch);
+  return out;
+}
+
+std::vector<std::string> person_note_title_candidates(const Person& person) {
+  // Texts on the way, reused by each thread: titles are made for every
+  // person of a vault.
+  thread_local std::string name_scratch, place;
+  std::string base;
+  base_title_into(base, person, name_scratch);
+  const std::optional<std::int32_t> birth = event_year(person.birth);
+  const std::optional<std::int32_t> death = birth ? event_year(person.death) : std::nullopt;
+  bool placed = false;
+  if (person.birth && person.birth->place) {
+    sanitize_note_stem_into(place, person.birth->place->text);
+    placed = !place.empty();
+  }
+  char born_digits[16], died_digits[16];
+  std::string_view born, died;
+  if (birth) born = {born_digits, std::to_chars(born_digits, std::end(born_digits), *birth).ptr};
+  if (death) died = {died_digits, std::to_chars(died_digits, std::end(died_digits), *death).ptr};
+
+  // Each variant is the base with its own kind of suffix, so no two are
+  // alike.
+  std::vector<std::string> out;
+  out.reserve(1 + (birth ? 1 + (death ? 1 : 0) : 0) + (placed ? 1 : 0));
+  out.push_back(std::move(base));
+  const std::string& b = out.front();
+  auto variant = [&](std::string_view first, std::string_view separator, std::string_view second) {
+    std::string& v = out.emplace_back();
+    v.reserve(b.size() + 3 + first.size() + separator.size() + second.size());
+    v.append(b).append(" (").append(first).append(separator).append(second).push_back(')');
+  };
+  if (birth) {
+    variant(born, {}, {});
+    if (death) variant(born, "\u2013", died);
+    if (placed) variant(born, ", ", place);
+  } else if (placed) {
+    variant(place, {}, {});
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,137 @@
+#include "note_stem.hpp"
+
+#include <array>
+
+#include "text.hpp"
+
+namespace corvane {
+namespace {
+
+bool is_replaced(char32_t c) {
+  switch (c) {
+    case U'"': case U'#': case U'*': case U'/': case U':': case U'<': case U'>':
+    case U'?': case U'[': case U'\\': case U']': case U'^': case U'|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void drop_trailing_dots_and_spaces(std::string& s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_reserved_device_name(std::string_view head) {
+  static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
+  for (auto n : plain)
+    if (ascii_iequal(head, n)) return true;
+  if (head.size() == 4 && head[3] >= '1' && head[3] <= '9')
+    return ascii_iequal(head.substr(0, 3), "COM") || ascii_iequal(head.substr(0, 3), "LPT");
+  return false;
+}
+
+// White space among the ASCII characters, as text::is_white_space has it.
+struct AsciiWhiteSpace {
+  std::array<bool, 128> is{};
+  AsciiWhiteSpace() {
+    for (char32_t c = 0; c < 128; ++c) is[c] = text::is_white_space(c);
+  }
+};
+
+}  // namespace
+
+void sanitize_note_stem_into(std::string& out, std::string_view input) {
+  // One pass: reserved characters and runs of white space become single
+  // spaces between words. Runs of kept bytes are copied whole; ASCII, most
+  // of any name, is classified by table.
+  static const AsciiWhiteSpace ascii;
+  out.clear();
+  out.reserve(input.size());
+  bool gap = false;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t start = pos;
+    while (pos < input.size()) {
+      const auto byte = static_cast<unsigned char>(input[pos]);
+      if (byte < 0x80) {
+        if (ascii.is[byte] || is_replaced(byte)) break;
+        ++pos;
+        continue;
+      }
+      std::size_t next = pos;
+      const char32_t c = text::next_char(input, next);
+      // A byte that is not UTF-8 decodes as U+FFFD, which is written
+      // instead of the byte (U+FFFD itself takes three).
+      if (text::is_white_space(c) || (c == 0xFFFD && next - pos == 1)) break;
+      pos = next;
+    }
+    if (pos > start) {
+      if (gap) out.push_back(' ');
+      gap = false;
+      out.append(input.substr(start, pos - start));
+    }
+    if (pos == input.size()) break;
+    const auto byte = static_cast<unsigned char>(input[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      gap = !out.empty();
+      continue;
+    }
+    const char32_t c = text::next_char(input, pos);
+    if (text::is_white_space(c)) {
+      gap = !out.empty();
+    } else {
+      if (gap) out.push_back(' ');
+      gap = false;
+      text::append_char(out, c);
+    }
+  }
+  drop_trailing_dots_and_spaces(out);
+  constexpr std::size_t kMaxChars = 120, kMaxBytes = 200;
+  // No more bytes than kMaxChars: no more chars either.
+  if (out.size() > kMaxBytes || (out.size() > kMaxChars && text::char_count(out) > kMaxChars)) {
+    std::size_t p = 0, chars = 0, keep = 0;
+    while (p < out.size() && chars < kMaxChars) {
+      std::size_t q = p;
+      text::next_char(out, q);
+      if (q > kMaxBytes) break;
+      p = q;
+      keep = q;
+      ++chars;
+    }
+    out.resize(keep);
+    drop_trailing_dots_and_spaces(out);
+  }
+  std::string_view head = out;
+  if (auto dot = head.find('.'); dot != std::string_view::npos) head = head.substr(0, dot);
+  if (is_reserved_device_name(head)) out.push_back('_');
+}
+
+std::string sanitize_note_stem(std::string_view input) {
+  std::string out;
+  sanitize_note_stem_into(out, input);
+  return out;
+}
+
+std::string note_stem_from_id(std::string_view id) {
+  std::string bare;
+  bare.reserve(id.size());
+  for (char c : id)
+    if (c != '@') bare.push_back(c);
+  std::string stem = sanitize_note_stem(bare);
+  if (stem.empty()) return "Unknown";
+  return stem;
+}
+
+}  // namespace corvane

@@ -1,0 +1,97 @@
+#include "notes/note_file.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "text.hpp"
+#include "files.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+std::string_view note_type_word(NoteType type) {
+  switch (type) {
+    case NoteType::Person: return "person";
+    case NoteType::Source: return "source";
+    case NoteType::Research: return "research";
+    case NoteType::Place: return "place";
+    case NoteType::Family: return "family";
+  }
+  return "person";
+}
+
+std::string NoteWriteError::display() const {
+  return (kind == Kind::Io ? "IO error: " : "YAML error: ") + message;
+}
+
+namespace {
+
+std::optional<std::string> read_whole_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view text, bool skip_flush) {
+  if (auto current = read_whole_file(path); current && *current == text) {
+    return {NoteWriteStatus::Unchanged};
+  }
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return {NoteWriteError{NoteWriteError::Kind::Io, ec.message()}};
+  }
+  if (auto written = write_file_atomically(path, text, skip_flush); !written) {
+    return {NoteWriteError{NoteWriteError::Kind::Io, written.error().message}};
+  }
+  return {NoteWriteStatus::Written};
+}
+
+std::string frame_note(std::string_view yaml_text, std::string_view body, std::string_view empty_body) {
+  std::string out;
+  out.reserve(yaml_text.size() + body.size() + 16);
+  out += "---\n";
+  out += yaml_text;
+  out += "---\n\n";
+  std::string_view trimmed = text::trim(body);
+  if (!trimmed.empty()) {
+    out += trimmed;
+    out += '\n';
+  } else {
+    out += empty_body;
+  }
+  return out;
+}
+
+void write_note_type_field(yaml::Emitter& e, NoteType type) {
+  e.text("type");
+  e.text(note_type_word(type));
+}
+
+void write_float64_field(yaml::Emitter& e, std::string_view key, double value) {
+  e.text(key);
+  e.float64(value);
+}
+
+void write_source_text_field(yaml::Emitter& e, std::string_view value) {
+  e.text("source");
+  e.text(value);
+}
+
+std::variant<std::string, NoteWriteError> finish_front_matter(yaml::Emitter& e) {
+  std::string error;
+  auto out = e.finish(error);
+  if (!out) return NoteWriteError{NoteWriteError::Kind::Yaml, error};
+  if (!text::is_valid_utf8(*out)) {
+    return NoteWriteError{NoteWriteError::Kind::Yaml, "the front matter is not valid UTF-8"};
+  }
+  return std::move(*out);
+}
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+#pragma once
+// Writing note files: the frame of a note, the outcome of one write, and
+// the shared field writers of the front-matter writers.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "yaml/yaml.hpp"
+
+namespace corvane {
+
+enum class NoteType { Person, Source, Research, Place, Family };
+std::string_view note_type_word(NoteType type);
+
+enum class NoteWriteStatus { Written, Unchanged };
+
+struct NoteWriteError {
+  enum class Kind { Io, Yaml };
+  Kind kind = Kind::Io;
+  std::string message;
+  // "IO error: ..." or "YAML error: ..."
+  std::string display() const;
+};
+
+struct NoteWriteResult {
+  std::variant<NoteWriteStatus, NoteWriteError> value;
+  bool ok() const { return std::holds_alternative<NoteWriteStatus>(value); }
+  NoteWriteStatus status() const { return std::get<NoteWriteStatus>(value); }
+  const NoteWriteError& error() const { return std::get<NoteWriteError>(value); }
+};
+
+// Writes `text` to `path` only when the file does not already hold exactly
+// these bytes; creates missing folders; goes through the atomic write.
+NoteWriteResult write_note_if_changed(const std::filesystem::path& path, std::string_view text, bool skip_flush);
+
+// "---\n" + yaml + "---\n\n" + body: the body is trimmed and, when not empty,
+// followed by one "\n"; `empty_body` is used instead when it is empty.
+std::string frame_note(std::string_view yaml_text, std::string_view body, std::string_view empty_body = {});
+
+// Field writers shared by the front-matter writers.
+void write_note_type_field(yaml::Emitter& e, NoteType type);
+void write_float64_field(yaml::Emitter& e, std::string_view key, double value);
+void write_source_text_field(yaml::Emitter& e, std::string_view value);
+
+// Finishes an emitter whose root mapping is closed and checks the text;
+// a failure is a Yaml error.
+std::variant<std::string, NoteWriteError> finish_front_matter(yaml::Emitter& e);
+
+}  // namespace corvane

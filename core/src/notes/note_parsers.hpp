@@ -1,0 +1,43 @@
+#pragma once
+// Reading one note text as the record of one kind. Each parser gives
+// nothing for a text that is not a readable note of its kind; none of them
+// logs or touches the file system.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "notes/place_frontmatter.hpp"
+#include "model/records.hpp"
+#include "model/coord_source.hpp"
+
+namespace corvane {
+
+struct PlaceNote {
+  std::optional<double> lat;
+  std::optional<double> lon;
+  std::string id;
+  std::string name;
+  std::vector<std::string> aliases;
+  std::vector<HistoricalName> historical_names;
+  std::optional<std::string> display_name;
+  std::optional<std::string> region;
+  std::optional<std::string> country;
+  std::optional<std::string> county;
+  std::optional<std::string> parish;
+  std::optional<std::string> notes;
+  CustomFields custom_fields;
+  CoordSource source = CoordSource::Manual;
+  bool operator==(const PlaceNote&) const = default;
+};
+
+// The front-matter block of a note whose `type` is of `kind`, else nothing.
+std::optional<std::string_view> front_matter_of_kind(std::string_view note, NoteKind kind);
+
+// The person id (gedcom_id as written) of a person note.
+std::optional<std::string> parse_person_note(std::string_view note);
+std::optional<Source> parse_source_note(std::string_view note);
+std::optional<ResearchNote> parse_research_note(std::string_view note);
+std::optional<PlaceNote> parse_place_note(std::string_view note);
+
+}  // namespace corvane

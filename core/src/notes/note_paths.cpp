@@ -1,0 +1,119 @@
+#include "notes/note_paths.hpp"
+
+#include <fmt/format.h>
+
+#include "note_stem.hpp"
+#include "notes/walk.hpp"
+
+namespace corvane {
+
+std::string_view kind_folder(NoteKind kind) {
+  switch (kind) {
+    case NoteKind::Person: return kPersonsFolder;
+    case NoteKind::Source: return kSourcesFolder;
+    case NoteKind::Research: return kResearchFolder;
+    case NoteKind::Place: return kPlacesFolder;
+    default: return {};
+  }
+}
+
+std::string default_note_rel_path(NoteKind kind, std::string_view id) {
+  return fmt::format("{}/{}.md", kind_folder(kind), note_stem_from_id(id));
+}
+
+namespace {
+
+bool recorded_with_id_stem(std::string_view default_path, std::string_view id_stem, std::string_view stem,
+                           std::string_view rel_path) {
+  std::size_t start = 0;
+  for (std::size_t slash = rel_path.find('/'); slash != std::string_view::npos;
+       slash = rel_path.find('/', start)) {
+    if (walk_skips_folder(rel_path.substr(start, slash - start))) return false;
+    start = slash + 1;
+  }
+  if (rel_path == default_path) return false;
+  return stem == id_stem;
+}
+
+}  // namespace
+
+bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
+                           std::string_view rel_path) {
+  return recorded_with_id_stem(default_path, note_stem_from_id(id), stem, rel_path);
+}
+
+void record_note_path_with_id_stem(NotePathMap& paths, std::string_view default_path, const std::string& id,
+                                   std::string_view id_stem, std::string_view stem, std::string_view rel_path) {
+  if (recorded_with_id_stem(default_path, id_stem, stem, rel_path))
+    paths.insert_or_assign(id, std::string(rel_path));
+  else
+    paths.erase(id);
+}
+
+void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,
+                      std::string_view stem, std::string_view rel_path) {
+  if (is_recorded_note_path(default_path, id, stem, rel_path))
+    paths.insert_or_assign(id, std::string(rel_path));
+  else
+    paths.erase(id);
+}
+
+void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                             std::string_view rel_path) {
+  record_note_path(paths, default_note_rel_path(NoteKind::Person, id), id, stem, rel_path);
+}
+void record_source_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                             std::string_view rel_path) {
+  record_note_path(paths, default_note_rel_path(NoteKind::Source, id), id, stem, rel_path);
+}
+void record_research_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                               std::string_view rel_path) {
+  record_note_path(paths, default_note_rel_path(NoteKind::Research, id), id, stem, rel_path);
+}
+
+void record_note_location(FamilyTree& tree, NoteKind kind, const std::string& id, std::string_view stem,
+                          std::string_view rel_path) {
+  switch (kind) {
+    case NoteKind::Person:
+      record_person_note_path(tree.note_paths, id, stem, rel_path);
+      break;
+    case NoteKind::Source:
+      record_source_note_path(tree.note_paths, id, stem, rel_path);
+      tree.source_stems.insert_or_assign(id, std::string(stem));
+      break;
+    case NoteKind::Research:
+      record_research_note_path(tree.note_paths, id, stem, rel_path);
+      tree.research_stems.insert_or_assign(id, std::string(stem));
+      break;
+    default:
+      break;
+  }
+}
+
+bool note_path_record_changes(const NotePathMap& paths, NoteKind kind, const std::string& id,
+                              std::string_view stem, std::string_view rel_path) {
+  if (kind != NoteKind::Person && kind != NoteKind::Source && kind != NoteKind::Research) return false;
+  bool recorded = is_recorded_note_path(default_note_rel_path(kind, id), id, stem, rel_path);
+  auto it = paths.find(id);
+  if (it != paths.end()) return !(recorded && it->second == rel_path);
+  return recorded;
+}
+
+std::string source_note_rel_path(const FamilyTree& tree, const std::string& id) {
+  if (auto it = tree.note_paths.find(id); it != tree.note_paths.end()) return it->second;
+  return default_note_rel_path(NoteKind::Source, id);
+}
+
+std::string research_note_rel_path(const FamilyTree& tree, const std::string& id) {
+  if (auto it = tree.note_paths.find(id); it != tree.note_paths.end()) return it->second;
+  return default_note_rel_path(NoteKind::Research, id);
+}
+
+std::string place_note_file_name(const PlaceNote& place) {
+  if (!place.id.empty()) return fmt::format("{}.md", note_stem_from_id(place.id));
+  std::string stem = sanitize_note_stem(place.name);
+  if (!stem.empty()) return fmt::format("{}.md", stem);
+  return "Place.md";
+}
+
+}  // namespace corvane

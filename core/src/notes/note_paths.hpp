@@ -1,0 +1,53 @@
+#pragma once
+// Where the note of a record lies: kind folders, default paths, and the
+// bookkeeping of notes that lie elsewhere.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "notes/note_parsers.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+using NotePathMap = std::unordered_map<std::string, std::string>;  // record id -> vault-relative path
+
+inline constexpr std::string_view kPersonsFolder = "Persons";
+inline constexpr std::string_view kSourcesFolder = "Sources";
+inline constexpr std::string_view kResearchFolder = "Research";
+inline constexpr std::string_view kPlacesFolder = "Places";
+
+// "Persons", "Sources", "Research", "Places"; empty for other kinds.
+std::string_view kind_folder(NoteKind kind);
+// "<folder>/<stem of id>.md".
+std::string default_note_rel_path(NoteKind kind, std::string_view id);
+
+// A path is kept only when it lies in no folder the walk skips, differs from
+// the default path, and the note is named after its id.
+bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
+                           std::string_view rel_path);
+void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,
+                      std::string_view stem, std::string_view rel_path);
+// The same with the id's default stem already at hand.
+void record_note_path_with_id_stem(NotePathMap& paths, std::string_view default_path, const std::string& id,
+                                   std::string_view id_stem, std::string_view stem, std::string_view rel_path);
+void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                             std::string_view rel_path);
+void record_source_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                             std::string_view rel_path);
+void record_research_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+                               std::string_view rel_path);
+// Records a note of a person, source or research note in the tree (path,
+// and the stem of sources and research notes); other kinds do nothing.
+void record_note_location(FamilyTree& tree, NoteKind kind, const std::string& id, std::string_view stem,
+                          std::string_view rel_path);
+// Whether recording the note now would change its entry.
+bool note_path_record_changes(const NotePathMap& paths, NoteKind kind, const std::string& id,
+                              std::string_view stem, std::string_view rel_path);
+
+std::string source_note_rel_path(const FamilyTree& tree, const std::string& id);
+std::string research_note_rel_path(const FamilyTree& tree, const std::string& id);
+// "<id stem>.md", else "<sanitised name>.md", else "Place.md".
+std::string place_note_file_name(const PlaceNote& place);
+
+}  // namespace corvane

@@ -1,0 +1,330 @@
+#include "notes/parallel_parse.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "notes/person_frontmatter.hpp"
+#include "notes/reader.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A thread keeps its note buffer for the next note up to this size.
+constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
+
+NoteError io_error(const fs::path& path, std::string_view what) {
+  return NoteError{NoteError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
+}
+
+std::uint64_t block_line_count(std::string_view block) {
+  if (block.empty()) return 0;
+  std::uint64_t n = 1;
+  for (std::size_t i = 0; i < block.size(); ++i)
+    if (block[i] == '\n' && i + 1 < block.size()) ++n;
+  return n;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::optional<std::uint64_t> note_line(std::string_view block, std::optional<std::uint64_t> zero_based_line) {
+  if (!zero_based_line) return std::nullopt;
+  std::uint64_t line = std::min(saturating_add(*zero_based_line, 1), block_line_count(block));
+  return saturating_add(line, 1);
+}
+
+std::string report_path(const fs::path& path) {
+  std::string rel = text::decode_utf8_lossy(path.native());
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  return rel;
+}
+
+// The first " at line L column C" of an error text (the reader's own
+// position of the problem): the 0-based line.
+std::optional<std::uint64_t> line_of_message(std::string_view message) {
+  std::size_t at = message.find(" at line ");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = message.substr(at + 9);
+  std::uint64_t line = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line);
+  if (ec != std::errc{} || line == 0) return std::nullopt;
+  if (std::string_view(end, static_cast<std::size_t>(rest.data() + rest.size() - end)).find(" column ") != 0)
+    return std::nullopt;
+  return line - 1;
+}
+
+// The top-level lines of a block that set `type`, in one pass: how many
+// there are, and the value of the first "type:" line as
+// front_matter_line_value reads it (empty when it has none).
+struct TypeLines {
+  std::size_t count = 0;
+  std::string_view value;
+};
+
+TypeLines scan_type_lines(std::string_view block) {
+  TypeLines out;
+  bool valued = false;
+  std::size_t pos = 0;
+  while (pos <= block.size()) {
+    std::size_t nl = block.find('\n', pos);
+    // Only a line starting with one of these can set `type`: the others are
+    // passed over without being looked at.
+    char first = pos < block.size() ? block[pos] : '\0';
+    if (first != 't' && first != '\'' && first != '"') {
+      if (nl == std::string_view::npos) break;
+      pos = nl + 1;
+      continue;
+    }
+    std::string_view line = block.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (line.starts_with("type")) {
+      std::string_view after = text::trim(line.substr(4));
+      if (after.starts_with(':')) {
+        ++out.count;
+        if (!valued) {
+          // front_matter_line_value: the line without its "\r", the text
+          // after the first colon, trimmed and unquoted.
+          if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
+          std::string_view value = text::trim(line.substr(line.find(':') + 1));
+          while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+          while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+          while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+          value = text::trim(value);
+          if (!value.empty()) {
+            out.value = value;
+            valued = true;
+          }
+        }
+      }
+    } else if (line.starts_with("'type'") || line.starts_with("\"type\"")) {
+      ++out.count;
+    }
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return out;
+}
+
+bool custom_type_is_person(const CustomFields& fields) {
+  auto it = fields.find("type");
+  if (it == fields.end()) return false;
+  const std::string* s = it->second.as_string();
+  return s && note_kind_from_type(*s) == NoteKind::Person;
+}
+
+PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
+                         std::optional<FileTime> modified) {
+  // Every member has its own default: no zero fill of the whole record first.
+  auto out = std::make_unique_for_overwrite<ParsedPersonNote>();
+  person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
+  out->stem = note_file_stem(path);
+  out->modified = modified;
+  return out;
+}
+
+}  // namespace
+
+std::string note_file_stem(const fs::path& path) {
+  // The file name is what follows the last separator (path::filename on
+  // POSIX), read in place.
+  std::string_view name = path.native();
+  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.empty()) return {};
+  std::size_t dot = name.rfind('.');
+  std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  return text::is_valid_utf8(stem) ? std::string(stem) : std::string();
+}
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
+  NoteProblem p;
+  p.reason = error.display();
+  // Syntax errors carry their position in the text only.
+  p.line = note_line(block, error.mark ? std::optional<std::uint64_t>(error.mark->line) : line_of_message(p.reason));
+  p.rel = report_path(path);
+  return p;
+}
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std::string_view message) {
+  NoteProblem p;
+  auto line = line_of_message(message);
+  // A missing key is placed at its record's mapping; error texts leave out
+  // the position of the first line, where the note's own record starts.
+  if (!line && message.find("missing field `") != std::string_view::npos) line = 0;
+  p.line = note_line(block, line);
+  p.rel = report_path(path);
+  p.reason = std::string(message);
+  return p;
+}
+
+namespace {
+
+// Reads the file into `out`, whose text buffer is reused: its capacity is
+// kept, so a thread reading note after note allocates only for a larger one.
+std::optional<NoteError> read_note_file_into(const fs::path& path, NoteFileText& out) {
+  out.too_large = false;
+  out.size = 0;
+  out.modified.reset();
+  out.text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_error(path, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return io_error(path, std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return io_error(path, "not a regular file");
+  }
+  out.size = static_cast<std::uint64_t>(st.st_size);
+  {
+    // The same clock and epoch as std::filesystem::last_write_time, without
+    // a second stat of the file.
+    auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    out.modified = std::chrono::file_clock::from_sys(
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
+  }
+  if (out.size > kMaxNoteBytes) {
+    ::close(fd);
+    out.too_large = true;
+    return std::nullopt;
+  }
+  // Every byte is written by read() below, or cut off when the file shrank.
+  // One byte more than the file holds: the read that finds the end goes
+  // there, so a file that has not grown is read without a second buffer.
+  out.text.resize_and_overwrite(static_cast<std::size_t>(out.size) + 1, [](char*, std::size_t n) { return n; });
+  std::size_t done = 0;
+  while (true) {
+    if (done == out.text.size()) {
+      // The file may have grown since fstat: read on, within the limit.
+      if (out.text.size() > kMaxNoteBytes) break;
+      out.text.resize_and_overwrite(out.text.size() + 4096, [](char*, std::size_t n) { return n; });
+    }
+    ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      out.text.clear();
+      return io_error(path, std::strerror(err));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  out.text.resize(done);
+  if (done > kMaxNoteBytes) {
+    out.too_large = true;
+    out.size = done;
+    out.text.clear();
+    return std::nullopt;
+  }
+  if (!text::is_valid_utf8(out.text)) {
+    out.text.clear();
+    return io_error(path, "stream did not contain valid UTF-8");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+  NoteFileText out;
+  if (auto error = read_note_file_into(path, out)) return std::unexpected(std::move(*error));
+  return out;
+}
+
+PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
+                                         std::optional<FileTime> modified) {
+  auto block = split_front_matter(note);
+  if (!block) return NotAPersonNote{};
+
+  // The block is read once; every reading below starts from its document.
+  yaml::Error error;
+  auto document = yaml::parse_document(*block, error);
+  if (!document) return yaml_error_report(path, *block, error);
+
+  // The common case, a readable person note, is read straight away; every
+  // other case takes the full road below.
+  if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
+    auto person = read_person_front_matter(*document);
+    if (person && custom_type_is_person(person->custom_fields))
+      return parsed(path, note, *block, std::move(*person), modified);
+  }
+
+  auto hint = read_type_hint_document(*document);
+  if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
+  auto person = read_person_front_matter(*document);
+  if (!person) return yaml_error_report(path, *block, person.error().message);
+  return parsed(path, note, *block, std::move(*person), modified);
+}
+
+std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
+  // The thread's note buffer, kept between notes: nothing of an outcome
+  // points into it.
+  thread_local NoteFileText file;
+  auto release_large = [] {
+    if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
+  };
+  if (auto error = read_note_file_into(path, file)) {
+    release_large();
+    return std::unexpected(std::move(*error));
+  }
+  if (file.too_large) {
+    NoteProblem p;
+    p.rel = report_path(path);
+    p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file.size);
+    release_large();
+    return p;
+  }
+  PersonNoteOutcome outcome = parse_person_note_text(path, file.text, file.modified);
+  release_large();
+  return outcome;
+}
+
+std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(
+    const std::vector<fs::path>& paths) {
+  std::vector<PersonNoteOutcome> outcomes(paths.size());
+  std::atomic<bool> stop{false};
+  std::once_flag first_error;
+  NoteError error;
+
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, paths.size(), 16),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                if (stop.load(std::memory_order_acquire)) return;
+                                auto outcome = parse_person_note_file(paths[i]);
+                                if (!outcome) {
+                                  // The first error is kept; a set stop flag always has one.
+                                  std::call_once(first_error, [&] { error = std::move(outcome.error()); });
+                                  stop.store(true, std::memory_order_release);
+                                  return;
+                                }
+                                outcomes[i] = std::move(*outcome);
+                              }
+                            });
+  if (stop.load(std::memory_order_acquire)) return std::unexpected(std::move(error));
+  return outcomes;
+}
+
+}  // namespace corvane

@@ -1,0 +1,107 @@
+#pragma once
+// The front matter of a person note: the record as read, its reader and
+// the person note writer.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "notes/entries.hpp"
+#include "notes/links.hpp"
+#include "notes/marriage_fm.hpp"
+#include "notes/note_file.hpp"
+#include "model/records.hpp"
+#include "result.hpp"
+
+namespace corvane {
+
+using LinkGroups = std::vector<std::vector<std::string>>;
+
+struct PersonFrontmatter {
+  std::string gedcom_id;
+  std::optional<YamlValue> aliases;
+  std::optional<std::string> given;
+  std::optional<std::string> surname;
+  std::optional<std::string> maiden_name;
+  std::optional<std::string> married_name;
+  std::optional<std::string> nickname;
+  std::optional<std::string> name_prefix;
+  std::optional<std::string> name_suffix;
+  std::optional<std::string> surname_prefix;
+  std::string sex;
+  std::optional<std::string> born;
+  std::optional<std::string> birthplace;
+  std::optional<std::string> died;
+  std::optional<std::string> deathplace;
+  std::optional<bool> deceased;
+  std::optional<std::string> born_note;
+  std::optional<std::string> died_note;
+  std::optional<std::string> born_cause;
+  std::optional<std::string> born_age;
+  std::optional<std::string> born_agency;
+  std::optional<std::string> born_address;
+  std::optional<std::string> died_cause;
+  std::optional<std::string> died_age;
+  std::optional<std::string> died_agency;
+  std::optional<std::string> died_address;
+  std::optional<std::string> occupation;
+  std::optional<std::string> religion;
+  std::optional<std::string> education;
+  std::optional<std::string> nationality;
+  LinkGroups parents;
+  LinkGroups adoptive_parents;
+  LinkGroups step_parents;
+  LinkGroups foster_parents;
+  std::vector<MarriageFm> marriages;
+  std::vector<MarriageFm> remarriages;
+  std::vector<std::string> parent_unions;
+  std::vector<RelationFm> relations;
+  std::optional<std::string> restriction;
+  std::optional<bool> research;
+  std::optional<bool> no_descendants;
+  std::vector<std::string> tags;
+  std::vector<std::string> media;
+  std::vector<PhotoTagFm> photo_tags;
+  std::vector<EventFm> events;
+  std::vector<EventFm> facts;
+  std::vector<CitationFm> sources;
+  std::vector<CitationFm> born_sources;
+  std::vector<CitationFm> died_sources;
+  std::optional<YamlValue> born_no_evidence;
+  std::optional<YamlValue> died_no_evidence;
+  std::optional<YamlValue> born_highlight;
+  std::optional<YamlValue> died_highlight;
+  CustomFields custom_fields;
+};
+
+// The field a key fills (its main key), or nothing for a custom key.
+std::optional<std::string_view> match_person_front_matter_key(std::string_view key);
+
+Result<PersonFrontmatter> read_person_front_matter(std::string_view block);
+// The same from the block's document, already read.
+Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& document);
+
+// What the note writer needs of a person's relations (built by the relation
+// lists of the note writing).
+struct PersonRelationLists {
+  LinkGroups parents;
+  LinkGroups adoptive_parents;
+  LinkGroups step_parents;
+  LinkGroups foster_parents;
+  std::vector<MarriageFmOut> marriages;
+  std::vector<MarriageFmOut> remarriages;
+  std::vector<std::string> parent_unions;
+  std::unordered_map<std::string, std::string> person_links;  // person id -> link text
+};
+
+// The whole note text of a person.
+std::variant<std::string, NoteWriteError> render_person_note(const Person& person, std::string_view title,
+                                                             const PersonRelationLists& lists,
+                                                             const SourceLinkNames& source_titles);
+NoteWriteResult write_person_note(const Person& person, std::string_view title, const PersonRelationLists& lists,
+                                  const SourceLinkNames& source_titles, const std::filesystem::path& vault_root,
+                                  bool skip_flush, std::string_view note_path);
+
+}  // namespace corvane

@@ -1,0 +1,242 @@
+#include "notes/person_links.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "model/union_words.hpp"
+#include "notes/links.hpp"
+#include "wikilink.hpp"
+#include "model/ids.hpp"
+#include "model/membership.hpp"
+
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+bool event_less(const Event& a, const Event& b) {
+  static const std::string kEmpty;
+  auto key = [](const Event& e) {
+    return std::make_tuple(event_kind_word(e.kind), std::string_view(e.event_type ? *e.event_type : kEmpty),
+                           std::string_view(e.date ? *e.date : kEmpty));
+  };
+  return key(a) < key(b);
+}
+
+bool union_less(const UnresolvedUnion& a, const UnresolvedUnion& b) {
+  if (a.spouse != b.spouse) return a.spouse < b.spouse;
+  return a.union_id < b.union_id;  // absent first, then ascending
+}
+
+void clear_display(std::vector<SourceCitation>& list) {
+  for (auto& c : list) c.display.reset();
+}
+
+}  // namespace
+
+void canonicalize_person_links(PersonLinks& links) {
+  ResolvedLinks& r = links.resolved;
+  UnresolvedLinks& u = links.unresolved;
+  for (std::size_t k = 0; k < 4; ++k) {
+    auto& groups = *parent_groups(r, k);
+    for (auto& g : groups) std::stable_sort(g.begin(), g.end());
+    std::stable_sort(groups.begin(), groups.end());
+  }
+  for (auto& m : r.marriages) std::stable_sort(m.events.begin(), m.events.end(), event_less);
+  std::stable_sort(r.marriages.begin(), r.marriages.end(), union_less);
+
+  for (auto& t : u.parent_unions) r.parent_unions.push_back(std::move(t));
+  u.parent_unions.clear();
+  std::stable_sort(r.parent_unions.begin(), r.parent_unions.end());
+  r.parent_unions.erase(std::unique(r.parent_unions.begin(), r.parent_unions.end()), r.parent_unions.end());
+
+  for (auto& m : r.marriages) {
+    clear_display(m.sources);
+    for (auto& e : m.events) clear_display(e.sources);
+  }
+  for (auto& m : u.marriages) {
+    for (auto& e : m.events) clear_display(e.sources);
+    clear_display(m.sources);
+  }
+  for (auto& m : u.marriages) std::stable_sort(m.events.begin(), m.events.end(), event_less);
+  for (std::size_t k = 0; k < 4; ++k) {
+    auto& couples = *unresolved_couples(u, k);
+    for (auto& c : couples) {
+      std::stable_sort(c.resolved.begin(), c.resolved.end());
+      std::stable_sort(c.links.begin(), c.links.end());
+    }
+    std::stable_sort(couples.begin(), couples.end(), [](const UnresolvedCouple& a, const UnresolvedCouple& b) {
+      return std::tie(a.resolved, a.links) < std::tie(b.resolved, b.links);
+    });
+  }
+  std::stable_sort(u.marriages.begin(), u.marriages.end(), union_less);
+}
+
+std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids) {
+  std::vector<std::string> out;
+  for (const auto& id : family_ids) {
+    auto it = tree.families.find(id);
+    if (it != tree.families.end() && it->second.union_id) out.push_back(fmt::format("U{}", it->second.union_id->value));
+  }
+  return out;
+}
+
+namespace {
+
+const std::string* lookup(const StemIndex& index, std::string_view target) {
+  if (index.empty()) return nullptr;
+  auto it = index.find(std::string(target));
+  return it == index.end() ? nullptr : &it->second;
+}
+
+const std::string* lookup(const StemTable& table, std::string_view target) { return table.find(target); }
+
+bool same_kind_and_type(const Event& a, const Event& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != EventKind::Other || a.event_type == b.event_type;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Stems>
+std::vector<IdGroup> resolve_parent_entries_in(LinkGroups& entries, const Stems& person_stems,
+                                               std::vector<UnresolvedCouple>& unresolved) {
+  std::vector<IdGroup> groups;
+  groups.reserve(entries.size());
+  for (auto& entry : entries) {
+    if (entry.empty()) continue;
+    IdGroup ids;
+    ids.reserve(entry.size());
+    std::vector<std::string> missing;
+    for (auto& text : entry) {
+      std::string_view target = parse_wikilink(text).target;
+      if (target.empty()) continue;
+      if (const std::string* id = lookup(person_stems, target))
+        ids.push_back(*id);
+      else
+        missing.push_back(std::move(text));
+    }
+    if (!missing.empty()) unresolved.push_back(UnresolvedCouple{ids, std::move(missing)});
+    if (!ids.empty()) groups.push_back(std::move(ids));
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
+                                            std::vector<UnresolvedCouple>& unresolved) {
+  return resolve_parent_entries_in(entries, person_stems, unresolved);
+}
+
+std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries) {
+  std::vector<SourceCitation> out;
+  out.reserve(entries.size());
+  for (auto& e : entries)
+    if (auto c = citation_from_front_matter(std::move(e))) out.push_back(std::move(*c));
+  return out;
+}
+
+std::vector<Event> union_group_events(MarriageFm& entry) {
+  struct Group {
+    const std::optional<std::string>& date;
+    const std::optional<std::string>& place;
+    const std::optional<std::string>& note;
+    std::vector<CitationFm>& sources;
+    EventKind kind;
+  };
+  const Group groups[] = {
+      {entry.married, entry.married_place, entry.married_note, entry.married_sources, EventKind::Marriage},
+      {entry.divorced, entry.divorced_place, entry.divorced_note, entry.divorced_sources, EventKind::Divorce},
+      {entry.annulled, entry.annulled_place, entry.annulled_note, entry.annulled_sources, EventKind::Annulment},
+  };
+  std::vector<Event> out;
+  for (const auto& g : groups) {
+    // Most entries have none of these groups; an event is large to make.
+    if (!g.date && !g.place && !g.note && g.sources.empty()) continue;
+    Event e;
+    e.kind = g.kind;
+    e.sources = convert_citation_entries(std::move(g.sources));
+    e.date = trim_to_option(g.date);
+    if (g.place) e.place = PlaceRef::parse(*g.place);
+    e.note = trim_to_option(g.note);
+    if (e.date || e.place || e.note || !e.sources.empty()) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+namespace {
+
+template <class Stems>
+PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
+  PersonLinks out;
+  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                         &entries.foster_parents};
+  for (std::size_t k = 0; k < 4; ++k)
+    *parent_groups(out.resolved, k) =
+        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
+
+  out.resolved.marriages.reserve(entries.marriages.size());
+  for (auto& m : entries.marriages) {
+    std::string_view spouse_target = parse_wikilink(m.spouse).target;
+    std::vector<Event> events;
+    events.reserve(m.events.size());
+    for (auto& e : m.events)
+      if (auto ev = event_from_front_matter(std::move(e))) events.push_back(std::move(*ev));
+    for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);
+
+    ResolvedUnion u;
+    if (m.union_kind) u.union_kind = union_kind_from_phrase(*m.union_kind);
+    u.custom_fields = std::move(m.custom_fields);
+    u.custom_fields.erase("type");
+    if (m.union_id) {
+      if (auto n = parse_union_number(*m.union_id))
+        u.union_id = UnionId{*n};
+      else
+        u.custom_fields.insert_or_assign("union_id", YamlValue::string(*m.union_id, true));
+    }
+    u.events = std::move(events);
+    u.sources = convert_citation_entries(std::move(m.sources));
+    u.media = std::move(m.media);
+    u.notes = std::move(m.note);
+
+    const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
+    if (spouse_target.empty() || spouse) {
+      if (spouse) u.spouse = *spouse;
+      out.resolved.marriages.push_back(std::move(u));
+    } else {
+      UnresolvedUnion x;
+      x.spouse = m.spouse;
+      x.union_kind = u.union_kind;
+      x.union_id = u.union_id;
+      x.events = std::move(u.events);
+      x.sources = std::move(u.sources);
+      x.notes = std::move(u.notes);
+      x.media = std::move(u.media);
+      x.custom_fields = std::move(u.custom_fields);
+      out.unresolved.marriages.push_back(std::move(x));
+    }
+  }
+  for (const auto& t : entries.parent_unions) {
+    std::string_view trimmed = text::trim(t);
+    if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
+  }
+  return out;
+}
+
+}  // namespace
+
+PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems) {
+  return resolve_person_links_in(entries, person_stems);
+}
+
+PersonLinks resolve_person_links_through_table(RelationEntries entries, const StemTable& person_stems) {
+  return resolve_person_links_in(entries, person_stems);
+}
+
+}  // namespace corvane

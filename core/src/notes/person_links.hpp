@@ -1,0 +1,98 @@
+#pragma once
+// The links of one person note to other persons, in id form where they
+// named a loaded note and as written where they did not.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "notes/person_build.hpp"
+#include "view_table.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
+
+// A stem index for one load over views of stems and ids that the caller
+// keeps alive, found by view without copies.
+class StemTable {
+ public:
+  explicit StemTable(std::size_t stems) : table_(stems) {}
+  // As StemIndex::insert_or_assign: a stem added again takes the new id.
+  void insert_or_assign(std::string_view stem, const std::string& id) { table_[table_.index_of(stem)].value = &id; }
+  const std::string* find(std::string_view stem) const {
+    const auto* entry = table_.find(stem);
+    return entry ? entry->value : nullptr;
+  }
+  bool empty() const { return table_.empty(); }
+
+ private:
+  ViewTable<const std::string*> table_;
+};
+using IdGroup = std::vector<std::string>;
+
+// A union entry whose spouse resolved (or that names none: `spouse` empty):
+// the same record as the unresolved entry, with `spouse` now a person id.
+using ResolvedUnion = UnresolvedUnion;
+
+struct ResolvedLinks {
+  std::vector<IdGroup> parents;
+  std::vector<IdGroup> adoptive_parents;
+  std::vector<IdGroup> step_parents;
+  std::vector<IdGroup> foster_parents;
+  std::vector<ResolvedUnion> marriages;
+  std::vector<std::string> parent_unions;
+  bool operator==(const ResolvedLinks&) const = default;
+};
+
+struct PersonLinks {
+  ResolvedLinks resolved;
+  UnresolvedLinks unresolved;
+  bool operator==(const PersonLinks&) const = default;
+};
+
+// The four parent lists in the order parents, adoptive, step, foster.
+inline std::vector<IdGroup>* parent_groups(ResolvedLinks& links, std::size_t kind) {
+  std::vector<IdGroup>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                   &links.foster_parents};
+  return lists[kind];
+}
+inline const std::vector<IdGroup>* parent_groups(const ResolvedLinks& links, std::size_t kind) {
+  const std::vector<IdGroup>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                         &links.foster_parents};
+  return lists[kind];
+}
+inline std::vector<UnresolvedCouple>* unresolved_couples(UnresolvedLinks& links, std::size_t kind) {
+  std::vector<UnresolvedCouple>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
+                                            &links.foster_parents};
+  return lists[kind];
+}
+
+// One canonical form, so that two records compare equal exactly when they
+// hold the same links.
+void canonicalize_person_links(PersonLinks& links);
+
+// "U<n>" of every listed family that has a union number, in list order.
+std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids);
+
+using RelationEntries = PersonNoteLinks;
+
+// Resolves one person's relation entries through the person stem index.
+PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);
+// The same through a load's stem table.
+PersonLinks resolve_person_links_through_table(RelationEntries entries, const StemTable& person_stems);
+// One parent kind: the id groups of the entries that had a resolved link;
+// entries with unresolved links are appended to `unresolved`.
+// The link texts of `entries` are moved from.
+std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex& person_stems,
+                                            std::vector<UnresolvedCouple>& unresolved);
+// The married, divorced and annulled groups of a union entry as events (their
+// sources are moved from).
+std::vector<Event> union_group_events(MarriageFm& entry);
+std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries);
+
+
+}  // namespace corvane

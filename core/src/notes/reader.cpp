@@ -1,0 +1,197 @@
+#include "notes/reader.hpp"
+
+#include <vector>
+
+#include "yaml/fm_read.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string_view skip_bom(std::string_view s) { return text::strip_bom(s); }
+
+// Lines split after each "\n"; the "\r" before it is dropped; a last piece
+// without "\n" counts only when it is not empty.
+// The next of those lines from `start` (advanced past it); false at the end.
+bool next_line(std::string_view s, std::size_t& start, std::string_view& line) {
+  if (start >= s.size()) return false;
+  auto nl = s.find('\n', start);
+  if (nl == std::string_view::npos) {
+    line = s.substr(start);
+    start = s.size();
+    return true;
+  }
+  line = s.substr(start, nl - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  start = nl + 1;
+  return true;
+}
+
+std::vector<std::string_view> split_lines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::string_view line;
+  while (next_line(s, start, line)) lines.push_back(line);
+  return lines;
+}
+
+// Position just after the opening "---" line ending, or npos.
+std::size_t after_opening_line(std::string_view rest) {
+  if (rest.substr(0, 5) == "---\r\n") return 5;
+  if (rest.substr(0, 4) == "---\n") return 4;
+  return std::string_view::npos;
+}
+
+// The block between the opening line and the closing "\n---", and the text
+// from that closing line on.
+struct FrontMatterSpan {
+  std::string_view block;
+  std::string_view closing;
+};
+
+std::optional<FrontMatterSpan> locate_front_matter(std::string_view note) {
+  std::string_view rest = text::trim_start(skip_bom(note));
+  std::size_t start = after_opening_line(rest);
+  if (start == std::string_view::npos) return std::nullopt;
+  std::size_t close = rest.find("\n---", start);
+  if (close == std::string_view::npos) return std::nullopt;
+  return FrontMatterSpan{rest.substr(start, close - start), rest.substr(close)};
+}
+
+}  // namespace
+
+std::optional<std::string_view> split_front_matter(std::string_view note) {
+  auto span = locate_front_matter(note);
+  if (!span) return std::nullopt;
+  std::string_view block = span->block;
+  while (!block.empty() && block.back() == '\r') block.remove_suffix(1);
+  return block;
+}
+
+namespace {
+
+// The body that follows the closing "\n---" at the start of `closing`.
+std::optional<std::string> body_after_closing_line(std::string_view closing) {
+  std::string_view after = closing.substr(4);
+  auto nl = after.find('\n');
+  if (nl == std::string_view::npos) return std::nullopt;
+  std::string_view body = text::trim(after.substr(nl + 1));
+  if (body.empty()) return std::nullopt;
+  // "\r\n" becomes "\n"; the runs between them are copied whole.
+  std::string out;
+  out.reserve(body.size());
+  std::size_t from = 0;
+  while (true) {
+    std::size_t cr = body.find('\r', from);
+    if (cr == std::string_view::npos) break;
+    bool crlf = cr + 1 < body.size() && body[cr + 1] == '\n';
+    out.append(body.substr(from, cr - from + (crlf ? 0 : 1)));
+    from = cr + 1;
+  }
+  out.append(body.substr(from));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> note_body_after_front_matter(std::string_view note) {
+  auto span = locate_front_matter(note);
+  if (!span) return std::nullopt;
+  return body_after_closing_line(span->closing);
+}
+
+std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block) {
+  // The block ends where its closing line starts, but for the "\r"s it lost.
+  auto close = static_cast<std::size_t>(block.data() + block.size() - note.data());
+  while (close < note.size() && note[close] == '\r') ++close;
+  return body_after_closing_line(note.substr(close));
+}
+
+NoteKind note_kind_from_type(std::string_view type) {
+  std::string_view t = text::trim(type);
+  if (t == "person") return NoteKind::Person;
+  if (t == "source") return NoteKind::Source;
+  if (t == "research") return NoteKind::Research;
+  if (t == "place") return NoteKind::Place;
+  if (t == "family") return NoteKind::Family;
+  return NoteKind::Other;
+}
+
+Result<TypeHint> read_type_hint_block(std::string_view block) {
+  fm::Error error;
+  auto document = yaml::parse_document(block, error);
+  if (!document) return fail(error.display());
+  return read_type_hint_document(*document);
+}
+
+Result<TypeHint> read_type_hint_document(const yaml::Document& document) {
+  fm::Error error;
+  fm::Walker w(document);
+  std::optional<std::string> type;
+  const fm::Node* root = document.root;
+  if (root) {
+    const fm::Node* r = w.resolve(root, error);
+    if (!r) return fail(error.display());
+    if (r->kind != fm::Node::Kind::Mapping) return fail(w.invalid_type(r, "struct TypeHint").display());
+  }
+  bool ok = fm::for_each_entry(w, root, "struct TypeHint", [&](std::string_view key, const fm::Node*,
+                                                               const fm::Node* value, fm::Error& err) {
+    if (key != "type") return true;  // every other key is skipped whole
+    if (type) {
+      err = fm::duplicate_field(w, root, "type");
+      return false;
+    }
+    std::string t;
+    if (!fm::read_text(w, value, t, err)) return false;
+    type = std::move(t);
+    return true;
+  }, error);
+  if (!ok) return fail(error.display());
+  if (!type) return fail(fm::missing_field(w, root, "type").display());
+  return TypeHint{std::move(*type)};
+}
+
+NoteKind read_type_hint(std::string_view note) {
+  auto block = split_front_matter(note);
+  if (!block) return NoteKind::Other;
+  auto hint = read_type_hint_block(*block);
+  if (!hint) return NoteKind::Other;
+  return note_kind_from_type(hint->type);
+}
+
+std::optional<std::string> front_matter_block_lenient(std::string_view note) {
+  while (note.substr(0, 3) == "\xEF\xBB\xBF") note.remove_prefix(3);
+  auto lines = split_lines(note);
+  if (lines.empty() || text::trim_end(lines[0]) != "---") return std::nullopt;
+  std::string block;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (text::trim_end(lines[i]) == "---") return block;
+    block.append(lines[i]);
+    block.push_back('\n');
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key) {
+  std::size_t start = 0;
+  std::string_view line;
+  while (next_line(block, start, line)) {
+    if (line.empty()) continue;
+    std::size_t p = 0;
+    if (text::is_white_space(text::next_char(line, p))) continue;
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    if (text::trim(line.substr(0, colon)) != key) continue;
+    std::string_view value = text::trim(line.substr(colon + 1));
+    while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+    while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+    while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+    while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+    value = text::trim(value);
+    if (!value.empty()) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane

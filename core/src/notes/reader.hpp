@@ -1,0 +1,41 @@
+#pragma once
+// The layout of a note file: a YAML front-matter block between two lines of
+// three dashes, then the Markdown body; and the note's kind from `type`.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "yaml/yaml.hpp"
+#include "model/records.hpp"
+#include "result.hpp"
+
+namespace corvane {
+
+// The front-matter block as a view into `note` (no copy). One leading
+// byte-order mark is skipped first, so notes saved by other editors keep
+// their front matter.
+std::optional<std::string_view> split_front_matter(std::string_view note);
+// The body after the block: trimmed, "\r\n" turned into "\n"; absent when
+// empty or when the note has no block.
+std::optional<std::string> note_body_after_front_matter(std::string_view note);
+// The same for a note whose block split_front_matter gave, without finding
+// the block again.
+std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block);
+
+NoteKind note_kind_from_type(std::string_view type);
+// The kind of a whole note text; `Other` for every failure.
+NoteKind read_type_hint(std::string_view note);
+
+// `TypeHint`: the `type` key of a block, read through the YAML reader.
+struct TypeHint {
+  std::string type;
+};
+Result<TypeHint> read_type_hint_block(std::string_view block);
+// The same from the block's document, already read.
+Result<TypeHint> read_type_hint_document(const yaml::Document& document);
+
+// Line-based reading for notes whose YAML may be broken.
+std::optional<std::string> front_matter_block_lenient(std::string_view note);
+std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key);
+
+}  // namespace corvane

@@ -1,0 +1,199 @@
+#include "notes/title.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "model/names.hpp"
+#include "note_stem.hpp"
+#include "notes/stems.hpp"
+#include "view_table.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+TitleEntry title_entry_of(const Person& person) { return {person.id, person_note_title_candidates(person)}; }
+
+void sort_title_entries(std::vector<TitleEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TitleEntry& a, const TitleEntry& b) { return a.id < b.id; });
+}
+
+std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second) {
+  std::vector<TitleEntry> out;
+  out.reserve(first.size() + second.size());
+  std::size_t i = 0, j = 0;
+  while (i < first.size() && j < second.size()) {
+    if (second[j].id < first[i].id)
+      out.push_back(std::move(second[j++]));
+    else
+      out.push_back(std::move(first[i++]));
+  }
+  for (; i < first.size(); ++i) out.push_back(std::move(first[i]));
+  for (; j < second.size(); ++j) out.push_back(std::move(second[j]));
+  return out;
+}
+
+namespace {
+
+// A text of one title pass: how often the candidates name it, and whether
+// a title took it.
+struct TitleUse {
+  std::uint32_t count = 0;
+  bool used = false;
+};
+using TitleTable = ViewTable<TitleUse>;
+
+}  // namespace
+
+std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
+                                                     std::deque<std::string>& made) {
+  std::size_t total = 0;
+  for (const auto& e : entries) total += e.candidates.size();
+  TitleTable table(total + entries.size() / 8);
+  // Each candidate's text, in entry order, counted.
+  std::vector<std::uint32_t> texts;
+  texts.reserve(total);
+  for (const auto& e : entries)
+    for (const auto& c : e.candidates) {
+      const std::uint32_t index = table.index_of(c);
+      ++table[index].value.count;
+      texts.push_back(index);
+    }
+  std::vector<std::string_view> out;
+  out.reserve(entries.size());
+  std::size_t next = 0;
+  for (const auto& entry : entries) {
+    const std::size_t first = next;
+    next += entry.candidates.size();
+    std::string_view title;
+    bool picked = false;
+    for (std::size_t k = first; k < next; ++k) {
+      TitleTable::Entry& text = table[texts[k]];
+      if (text.value.count == 1 && !text.value.used) {
+        text.value.used = true;
+        title = text.text;
+        picked = true;
+        break;
+      }
+    }
+    if (!picked) {
+      const std::string_view base = entry.candidates.empty() ? std::string_view("Unknown") : entry.candidates.back();
+      title = base;
+      std::uint32_t index = table.index_of(title);
+      for (std::uint64_t n = 2; table[index].value.used; ++n) {
+        title = made.emplace_back(fmt::format("{} {}", base, n));
+        index = table.index_of(title);
+      }
+      table[index].value.used = true;
+      title = table[index].text;
+    }
+    out.push_back(title);
+  }
+  return out;
+}
+
+NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
+                              const std::unordered_set<std::string>* record_only) {
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
+  NoteTitles out;
+  out.reserve(record_only ? record_only->size() : entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!record_only || record_only->contains(entries[i].id)) out.insert_or_assign(entries[i].id, std::string(titles[i]));
+  return out;
+}
+
+SourceLinkNames source_link_names(const FamilyTree& tree) {
+  SourceLinkNames out;
+  out.reserve(tree.sources.size());
+  for (const auto& [id, source] : tree.sources) {
+    std::string_view title = text::trim(source.title);
+    out.emplace(id, title.empty() ? note_stem_from_id(id) : std::string(title));
+  }
+  return out;
+}
+
+SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& saved,
+                                         const std::vector<Person>& further,
+                                         const std::vector<Family>& changed_families) {
+  SaveRewritePlan plan;
+  plan.persons.insert_or_assign(saved.id, saved);
+  for (const auto& p : further) plan.persons.insert_or_assign(p.id, p);
+
+  std::vector<TitleEntry> unchanged;
+  for (const auto& [key, person] : tree.persons)
+    if (!plan.persons.contains(person.id)) unchanged.push_back(title_entry_of(person));
+  sort_title_entries(unchanged);
+
+  std::vector<TitleEntry> changed;
+  for (const auto& [key, person] : plan.persons) changed.push_back(title_entry_of(person));
+  sort_title_entries(changed);
+  plan.titles = assign_note_titles(merge_title_entries(unchanged, changed));
+  plan.source_links = source_link_names(tree);
+  plan.families = tree.families;
+  for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
+  for (const auto& [key, person] : plan.persons) plan.affected.insert(key);
+
+  bool neutral;
+  if (tree.persons.empty()) {
+    neutral = plan.persons.empty();
+  } else {
+    neutral = std::all_of(plan.persons.begin(), plan.persons.end(), [&](const auto& kv) {
+      auto it = tree.persons.find(kv.first);
+      return it != tree.persons.end() && it->second.id == kv.second.id &&
+             person_note_title_candidates(it->second) == person_note_title_candidates(kv.second);
+    });
+  }
+
+  if (!neutral) {
+    std::vector<TitleEntry> stored;
+    std::unordered_set<std::string> stored_ids;
+    for (const auto& [key, person] : plan.persons) {
+      if (auto it = tree.persons.find(key); it != tree.persons.end()) {
+        stored.push_back(title_entry_of(it->second));
+        stored_ids.insert(it->second.id);
+      }
+    }
+    sort_title_entries(stored);
+    NoteTitles old_titles = assign_note_titles(merge_title_entries(unchanged, std::move(stored)), &stored_ids);
+
+    std::unordered_set<std::string> retitled;
+    for (const auto& [key, person] : plan.persons) {
+      auto now = plan.titles.find(key);
+      auto before = old_titles.find(key);
+      bool has_now = now != plan.titles.end(), has_before = before != old_titles.end();
+      if (has_now != has_before || (has_now && now->second != before->second)) retitled.insert(key);
+    }
+
+    if (!retitled.empty()) {
+      for (const auto& [fid, family] : plan.families) {
+        std::vector<const std::string*> members;
+        if (family.partner1) members.push_back(&*family.partner1);
+        if (family.partner2) members.push_back(&*family.partner2);
+        for (const auto& c : family.children) members.push_back(&c);
+        bool touched = std::any_of(members.begin(), members.end(),
+                                   [&](const std::string* m) { return retitled.contains(*m); });
+        if (touched)
+          for (const std::string* m : members) plan.affected.insert(*m);
+      }
+      auto refers = [&](const Person& p) {
+        for (const auto& r : p.relations)
+          if (retitled.contains(r.target)) return true;
+        for (const auto& e : p.events)
+          for (const auto& q : e.participants)
+            if (retitled.contains(q)) return true;
+        return false;
+      };
+      for (const auto& [key, person] : tree.persons)
+        if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
+      for (const auto& [key, person] : plan.persons)
+        if (refers(person)) plan.affected.insert(person.id);
+    }
+  }
+
+  for (const auto& id : plan.affected) plan.note_paths.emplace(id, person_note_rel_path(tree, id));
+  return plan;
+}
+
+}  // namespace corvane

@@ -1,0 +1,185 @@
+#include "notes/walk.hpp"
+
+#include <algorithm>
+
+#include "logging.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::markdown::walk";
+
+// The components of a path in the walk's sense: "/" and "\" both separate,
+// empty pieces and "." after the first component are left out.
+std::vector<std::string_view> components(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == '/' || s[i] == '\\')) ++i;
+    std::size_t start = i;
+    while (i < s.size() && s[i] != '/' && s[i] != '\\') ++i;
+    if (i == start) break;
+    std::string_view part = s.substr(start, i - start);
+    if (part == "." && !out.empty()) continue;
+    out.push_back(part);
+  }
+  // A leading "/" is a component of its own so that absolute and relative
+  // paths never share a prefix by accident.
+  if (!s.empty() && (s[0] == '/' || s[0] == '\\')) out.insert(out.begin(), std::string_view(s.data(), 1));
+  return out;
+}
+
+bool folder_is_missing(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+}  // namespace
+
+std::string path_component_text(const fs::path& component) {
+  return text::decode_utf8_lossy(component.native());
+}
+
+bool walk_skips_folder(std::string_view name) {
+  return name.starts_with('.') || name == "queries" || name == "graph";
+}
+
+bool walk_takes_file(const fs::path& name) {
+  const std::string& n = name.native();
+  if (n == "..") return false;
+  std::size_t dot = n.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::string_view(n).substr(dot + 1) == "md";
+}
+
+bool path_order_less(const fs::path& a, const fs::path& b) {
+  auto ca = components(a.native());
+  auto cb = components(b.native());
+  return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end());
+}
+
+std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
+                                                      WalkMode mode) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    bool quiet = mode == WalkMode::Strict || (mode == WalkMode::TopLevelLenient && folder_is_missing(ec));
+    if (!quiet) LOG_WARN(kTarget, "vault walk: skipping unreadable {}: {}", folder.string(), ec.message());
+    return ec;
+  }
+  const fs::directory_iterator end;
+  while (it != end) {
+    const fs::directory_entry& entry = *it;
+    fs::path path = folder / entry.path().filename();
+    // The entry's type comes from the listing itself where the file system
+    // gives it; only links (and file systems that give no type) cost a stat.
+    std::error_code sec;
+    bool is_link = entry.is_symlink(sec);
+    bool query_failed = static_cast<bool>(sec);
+    fs::file_type type = fs::file_type::none;
+    if (!query_failed) {
+      type = is_link ? fs::status(path, sec).type() : (entry.is_directory(sec) ? fs::file_type::directory
+                                                                                : fs::file_type::none);
+      if (!is_link && !sec && type == fs::file_type::none && entry.is_regular_file(sec)) type = fs::file_type::regular;
+      query_failed = static_cast<bool>(sec);
+    }
+    if (!query_failed && type == fs::file_type::directory) {
+      // Folder links are not followed: no cycles, and the walk stays inside
+      // the tree it was given.
+      std::string name = path_component_text(entry.path().filename());
+      if (!is_link && !walk_skips_folder(name)) {
+        if (mode == WalkMode::Strict) {
+          if (auto err = collect_markdown_files(path, out, WalkMode::Strict)) return err;
+        } else {
+          collect_markdown_files(path, out, WalkMode::NestedLenient);
+        }
+      }
+    } else if (query_failed || type == fs::file_type::regular) {
+      // Devices, pipes and sockets are never notes: reading one could block.
+      if (walk_takes_file(entry.path().filename())) out.push_back(std::move(path));
+    }
+    it.increment(ec);
+    if (ec) {
+      if (mode == WalkMode::Strict) return ec;
+      LOG_WARN(kTarget, "vault walk: skipping an entry of {}: {}", folder.string(), ec.message());
+      // An iterator that failed to advance is at its end.
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Sorts by path order, splitting every path into components once. Every
+// path starts with the walked folder's own text, which orders nothing: only
+// the components below it are compared.
+void sort_in_path_order(std::vector<fs::path>& paths, const fs::path& folder) {
+  const std::size_t skip = folder.native().size();
+  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
+  keys.reserve(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string_view below = std::string_view(paths[i].native()).substr(skip);
+    while (!below.empty() && (below.front() == '/' || below.front() == '\\')) below.remove_prefix(1);
+    keys.emplace_back(components(below), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<fs::path> sorted;
+  sorted.reserve(paths.size());
+  for (const auto& k : keys) sorted.push_back(std::move(paths[k.second]));
+  paths = std::move(sorted);
+}
+
+}  // namespace
+
+std::vector<fs::path> list_markdown_files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  collect_markdown_files(folder, out, WalkMode::TopLevelLenient);
+  sort_in_path_order(out, folder);
+  return out;
+}
+
+Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder) {
+  std::vector<fs::path> out;
+  if (auto err = collect_markdown_files(folder, out, WalkMode::Strict))
+    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  sort_in_path_order(out, folder);
+  return out;
+}
+
+namespace {
+
+// The common case of a listed note: the path is the root's text, one "/",
+// and a rest of plain components (no empty or "." ones, no "\\") in valid
+// UTF-8; that rest is the answer. Anything else takes the general way.
+std::optional<std::string> plain_rest(std::string_view root, std::string_view path) {
+  if (root.empty() || root.back() == '/' || root.back() == '\\' || path.size() <= root.size() + 1 ||
+      !path.starts_with(root) || path[root.size()] != '/')
+    return std::nullopt;
+  std::string_view rest = path.substr(root.size() + 1);
+  if (rest.back() == '/' || rest.find('\\') != std::string_view::npos || rest.find("//") != std::string_view::npos ||
+      rest.starts_with("./") || rest == "." || rest.ends_with("/.") || rest.find("/./") != std::string_view::npos ||
+      !text::is_valid_utf8(rest))
+    return std::nullopt;
+  return std::string(rest);
+}
+
+}  // namespace
+
+std::optional<std::string> vault_relative_slash_path(const fs::path& root, const fs::path& path) {
+  if (auto rest = plain_rest(root.native(), path.native())) return rest;
+  auto cr = components(root.native());
+  auto cp = components(path.native());
+  if (cp.size() < cr.size() || !std::equal(cr.begin(), cr.end(), cp.begin())) return std::nullopt;
+  std::string out;
+  for (std::size_t i = cr.size(); i < cp.size(); ++i) {
+    if (!out.empty()) out += '/';
+    out += text::decode_utf8_lossy(cp[i]);
+  }
+  return out;
+}
+
+}  // namespace corvane

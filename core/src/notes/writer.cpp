@@ -1,0 +1,60 @@
+#include "notes/writer.hpp"
+
+#include <fmt/format.h>
+
+#include "notes/note_paths.hpp"
+#include "notes/relations.hpp"
+#include "notes/research_frontmatter.hpp"
+#include "notes/source_frontmatter.hpp"
+#include "notes/stems.hpp"
+#include "notes/title.hpp"
+#include "notes/titles.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+std::expected<void, NoteError> write_all_notes(const FamilyTree& tree, const fs::path& vault) {
+  std::error_code ec;
+  fs::create_directories(vault / kPersonsFolder, ec);
+  if (ec || !fs::is_directory(vault / kPersonsFolder))
+    return std::unexpected(NoteError{NoteError::Kind::Io,
+                                     fmt::format("{}: {}", (vault / kPersonsFolder).string(),
+                                                 ec ? ec.message() : std::string("not a folder"))});
+  const NoteWriteTarget target{vault, true};
+
+  for (const auto& [id, source] : tree.sources) {
+    NoteWriteResult r = write_source_note(target, source, source_note_rel_path(tree, id));
+    if (!r.ok()) return std::unexpected(r.error());
+  }
+
+  const SourceLinkNames links = source_link_names(tree);
+  const TitleMap titles = assign_person_note_titles(tree.persons);
+  static const std::string kNoTitle;
+  for (const auto& [id, person] : tree.persons) {
+    auto t = titles.find(person.id);
+    const std::string& title = t == titles.end() ? kNoTitle : t->second;
+    NoteRelations relations = person_relations_for_note(person, tree.families, titles, links);
+    NoteWriteResult r =
+        write_person_note(person, title, relations, links, vault, true, person_note_rel_path(tree, id));
+    if (!r.ok()) return std::unexpected(r.error());
+  }
+
+  for (const auto& [id, note] : tree.research_notes) {
+    NoteWriteResult r = write_research_note(target, note, research_note_rel_path(tree, id), titles, links);
+    if (!r.ok()) return std::unexpected(r.error());
+  }
+  return {};
+}
+
+namespace {
+FileTime now() { return FileTime::clock::now(); }
+}  // namespace
+
+void touch_person_mtime(FamilyTree& tree, const std::string& id) { tree.person_mtimes.insert_or_assign(id, now()); }
+void touch_source_mtime(FamilyTree& tree, const std::string& id) { tree.source_mtimes.insert_or_assign(id, now()); }
+void touch_research_mtime(FamilyTree& tree, const std::string& id) {
+  tree.research_mtimes.insert_or_assign(id, now());
+}
+
+}  // namespace corvane

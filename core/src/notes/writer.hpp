@@ -1,0 +1,23 @@
+#pragma once
+// Writing every note of a loaded vault back to disk, and the stamps with
+// which the program records its own writes.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "notes/parallel_parse.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Sources, then persons, then research notes; each note is written only
+// when its bytes change (atomically, without a flush). Stops at the first
+// failure and returns it.
+std::expected<void, NoteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
+
+// Record "now" as the modification time of a note the program just wrote.
+void touch_person_mtime(FamilyTree& tree, const std::string& id);
+void touch_source_mtime(FamilyTree& tree, const std::string& id);
+void touch_research_mtime(FamilyTree& tree, const std::string& id);
+
+}  // namespace corvane

@@ -1,0 +1,217 @@
+#include "vault/watcher.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "text.hpp"
+#include "vault/git_walk.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "corvane_core::watcher";
+
+// `path` relative to `root` when it lies under it (component by component).
+std::optional<fs::path> relative_under(const fs::path& path, const fs::path& root) {
+  if (root.empty()) return std::nullopt;
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty() && std::next(r) == root.end()) break;  // a trailing separator
+    if (p == path.end() || *p != *r) return std::nullopt;
+  }
+  fs::path rest;
+  for (; p != path.end(); ++p) rest /= *p;
+  return rest;
+}
+
+std::optional<fs::path> relative_to_vault(const WatchHandlerState& s, const fs::path& path) {
+  if (auto r = relative_under(path, s.root)) return r;
+  return relative_under(path, s.canonical_root);
+}
+
+std::string slash_joined(const fs::path& relative) {
+  std::string out;
+  for (const auto& part : relative) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += '/';
+    out += text::decode_utf8_lossy(part.string());
+  }
+  return out;
+}
+
+bool is_note_path(const fs::path& path) {
+  const fs::path name = path.filename();
+  if (name.empty() || name == ".." || name == ".") return false;
+  const std::string ext = name.extension().string();
+  return ext == ".md";
+}
+
+bool in_skipped_folder(const fs::path& relative) {
+  for (const auto& part : relative.parent_path()) {
+    const std::string s = part.string();
+    if (s.empty()) continue;
+    if (s.starts_with(".") || s == "queries" || s == "graph" || s == "Places") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string NoteFileError::display() const {
+  return (kind == Kind::Io ? "IO error: " : "YAML error: ") + text;
+}
+
+// --- Channel -----------------------------------------------------------------
+
+void WatchChannel::send(WatchEvent event) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(event));
+  ready_.notify_one();
+}
+
+void WatchChannel::close() {
+  std::lock_guard lock(mutex_);
+  sender_closed_ = true;
+  ready_.notify_all();
+}
+
+bool WatchChannel::receiver_gone() const {
+  std::lock_guard lock(mutex_);
+  return receiver_dropped_;
+}
+
+void WatchChannel::drop_receiver() {
+  std::lock_guard lock(mutex_);
+  receiver_dropped_ = true;
+  queue_.clear();
+}
+
+std::optional<WatchEvent> WatchChannel::receive() {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return !queue_.empty() || sender_closed_; });
+  if (queue_.empty()) return std::nullopt;
+  WatchEvent e = std::move(queue_.front());
+  queue_.pop_front();
+  return e;
+}
+
+std::optional<WatchEvent> WatchChannel::receive_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  ready_.wait_for(lock, timeout, [&] { return !queue_.empty() || sender_closed_; });
+  if (queue_.empty()) return std::nullopt;
+  WatchEvent e = std::move(queue_.front());
+  queue_.pop_front();
+  return e;
+}
+
+std::optional<WatchEvent> WatchChannel::try_receive() {
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return std::nullopt;
+  WatchEvent e = std::move(queue_.front());
+  queue_.pop_front();
+  return e;
+}
+
+bool WatchChannel::closed() const {
+  std::lock_guard lock(mutex_);
+  return sender_closed_ && queue_.empty();
+}
+
+WatchSender::~WatchSender() {
+  if (channel_) channel_->close();
+}
+
+bool WatchSender::send(WatchEvent event) const {
+  if (channel_->receiver_gone()) return false;
+  channel_->send(std::move(event));
+  return true;
+}
+
+WatchReceiver::~WatchReceiver() {
+  if (channel_) channel_->drop_receiver();
+}
+
+std::pair<WatchSender, WatchReceiver> make_watch_channel() {
+  auto channel = std::make_shared<WatchChannel>();
+  return {WatchSender(channel), WatchReceiver(channel)};
+}
+
+// --- Handler -------------------------------------------------------------------
+
+std::string watch_file_stem(const fs::path& path) {
+  std::string stem = path.stem().string();
+  return text::is_valid_utf8(stem) ? stem : std::string{};
+}
+
+WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sender,
+                                           ChangedNoteReader reader) {
+  WatchHandlerState state(std::move(sender), root, std::move(reader));
+  std::error_code ec;
+  state.canonical_root = fs::canonical(root, ec);
+  if (ec) state.canonical_root = root;
+  for (const auto& note : list_vault_note_files(root)) {
+    std::error_code time_ec;
+    auto t = fs::last_write_time(note, time_ec);
+    if (!time_ec) state.snapshot[note] = t;
+  }
+  return state;
+}
+
+void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& batch) {
+  if (const auto* error = std::get_if<platform::FileWatchError>(&batch)) {
+    LOG_WARN(kTarget, "watcher error: {}", error->display());
+    return;
+  }
+  for (const fs::path& path : std::get<std::vector<fs::path>>(batch)) {
+    if (!is_note_path(path)) continue;
+    const std::optional<fs::path> relative = relative_to_vault(s, path);
+    if (relative && in_skipped_folder(*relative)) continue;
+    const std::string rel_text = relative ? slash_joined(*relative) : std::string{};
+
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (ec || st.type() == fs::file_type::not_found) {
+      s.snapshot.erase(path);
+      s.sender.send(WatchRemoved{rel_text});
+      continue;
+    }
+
+    std::optional<fs::file_time_type> modified;
+    std::error_code time_ec;
+    auto t = fs::last_write_time(path, time_ec);
+    if (!time_ec) {
+      modified = t;
+      auto known = s.snapshot.find(path);
+      if (known != s.snapshot.end() && known->second == t) continue;
+      s.snapshot[path] = t;
+    }
+
+    auto read = s.reader(path);
+    if (!read) {
+      LOG_WARN(kTarget, "watcher: failed to read {}: {}", path.string(), read.error().display());
+      continue;
+    }
+    if (!*read) continue;
+    s.sender.send(WatchUpdated{std::move(*read), watch_file_stem(path), rel_text, modified});
+  }
+}
+
+std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(const fs::path& vault,
+                                                                        ChangedNoteReader reader,
+                                                                        platform::DebounceTiming timing) {
+  auto [sender, receiver] = make_watch_channel();
+  auto state = std::make_shared<WatchHandlerState>(
+      make_watch_handler_state(vault, std::move(sender), std::move(reader)));
+  auto watch = platform::DebouncedFileWatch::start(
+      vault, timing,
+      [state](platform::FileWatchBatch batch) { handle_watch_batch(*state, batch); });
+  if (!watch) return std::unexpected(watch.error());
+  return VaultWatch{VaultWatchHandle(std::move(*watch)), std::move(receiver)};
+}
+
+}  // namespace corvane

@@ -1,0 +1,325 @@
+// The block form of front matter that our own writer produces (block
+// mappings and sequences, one-line plain and quoted scalars, "[]" and "{}")
+// read without libyaml. Almost every note of a vault is in this form, and
+// libyaml's general scanner costs several times the reading of the file.
+// Anything outside the form, and every error, is left to libyaml: this
+// reader only ever answers with the tree libyaml would make (nodes, styles,
+// texts, positions, event count) or with "not this form".
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yaml/yaml.hpp"
+#include "yaml/yaml_build.hpp"
+#include "text.hpp"
+
+namespace corvane::yaml {
+
+namespace {
+
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+constexpr std::size_t kDepthCap = 64;
+constexpr std::size_t kKeyCap = 1000;  // libyaml refuses simple keys past 1024 characters
+
+// The length of the character at `at` (not ASCII) when it is valid UTF-8
+// that libyaml reads as printable and not as a line break (NEL, LS, PS) or
+// byte-order mark; else 0.
+std::size_t printable_multibyte(std::string_view s, std::size_t at) {
+  std::size_t next = at;
+  const char32_t cp = text::next_char(s, next);
+  const std::size_t len = next - at;
+  if (cp == 0xFFFD && len == 1) return 0;  // not UTF-8
+  if (cp < 0xA0 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
+  return len;
+}
+
+// True when [b, e) (a line's rest, without its break) holds only
+// characters libyaml reads as printable: ASCII 0x20-0x7E and the
+// multibyte characters above. Eight ASCII bytes are checked at a time.
+bool printable_run(std::string_view run) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t i = 0;
+  while (i < run.size()) {
+    if (run.size() - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, run.data() + i, 8);
+      // With no high bit set: a byte below 0x20 leaves its high bit clear
+      // in (w | high) - 0x20 each; a 0x7F byte becomes zero in w ^ 0x7F each.
+      std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
+      std::uint64_t del = w ^ (0x7F * kOnes);
+      std::uint64_t zero = ~((del | kHigh) - kOnes) & ~del & kHigh;
+      if (((w & kHigh) | below | zero) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(run[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    std::size_t len = printable_multibyte(run, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool key_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool key_char(char c) { return key_start(c) || c == '-'; }
+
+class BlockReader {
+ public:
+  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch)
+      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch) {}
+
+  bool read() {
+    if (n_ == 0) return false;
+    std::size_t indent = 0;
+    while (indent < n_ && s_[indent] == ' ') ++indent;
+    if (indent == n_ || s_[indent] == '\n' || s_[indent] == '#') return false;
+    pos_ = indent;
+    std::size_t start = scratch_.size();
+    if (key_end(pos_) == kNoLine || !mapping(indent, 0)) return false;
+    Line next;
+    if (!peek(next) || next.indent != kNoLine) return false;
+    doc_.root = scratch_[start];
+    scratch_.resize(start);
+    doc_.event_count = events_;
+    return true;
+  }
+
+ private:
+  struct Line {
+    std::size_t indent = kNoLine;  // kNoLine at the end of the text
+    std::size_t first = 0;         // offset of its first character
+    std::size_t begin = 0;
+  };
+
+  bool at_eol(std::size_t p) const { return p == n_ || s_[p] == '\n'; }
+  std::size_t column() const { return pos_ - line_start_; }
+
+  // The line after the current one (pos_ is at its end). False on a line
+  // this form leaves to libyaml: blank, or a comment.
+  bool peek(Line& line) const {
+    if (pos_ == n_ || pos_ + 1 == n_) {
+      line = Line{};
+      return true;
+    }
+    std::size_t begin = pos_ + 1;
+    std::size_t p = begin;
+    while (p < n_ && s_[p] == ' ') ++p;
+    if (at_eol(p) || s_[p] == '#') return false;
+    line = Line{p - begin, p, begin};
+    return true;
+  }
+
+  void enter(const Line& line) {
+    ++line_;
+    line_start_ = line.begin;
+    pos_ = line.first;
+  }
+
+  bool dash_entry(std::size_t p) const { return s_[p] == '-' && p + 1 < n_ && s_[p + 1] == ' '; }
+
+  // End of a plain key at p ("name:" then a space or the line's end), or kNoLine.
+  std::size_t key_end(std::size_t p) const {
+    if (p == n_ || !key_start(s_[p])) return kNoLine;
+    std::size_t q = p + 1;
+    while (q < n_ && key_char(s_[q])) ++q;
+    if (q == n_ || s_[q] != ':' || q - p > kKeyCap) return kNoLine;
+    if (q + 1 < n_ && s_[q + 1] != ' ' && s_[q + 1] != '\n') return kNoLine;
+    return q;
+  }
+
+  Node* add(Node::Kind kind, std::size_t column) {
+    Node* node = &doc_.arena.emplace_back();
+    node->kind = kind;
+    node->mark = Mark{line_, column};
+    scratch_.push_back(node);
+    ++events_;
+    return node;
+  }
+
+  void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
+    Node* node = add(Node::Kind::Scalar, column);
+    node->style = style;
+    node->text = doc_.arena.copy_text(text.data(), text.size());
+  }
+
+  // A block mapping whose first key is at pos_, in column `col`.
+  bool mapping(std::size_t col, std::size_t depth) {
+    if (depth >= kDepthCap) return false;
+    Node* node = add(Node::Kind::Mapping, col);
+    ++events_;  // its end
+    std::size_t first = scratch_.size();
+    for (;;) {
+      std::size_t colon = key_end(pos_);
+      if (colon == kNoLine) return false;
+      add_scalar(column(), ScalarStyle::Plain, {s_ + pos_, colon - pos_});
+      pos_ = colon + 1;
+      std::size_t after_colon = column();
+      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
+      if (at_eol(pos_)) {
+        Line next;
+        if (!peek(next)) return false;
+        if (next.indent != kNoLine && next.indent > col) {
+          enter(next);
+          if (dash_entry(pos_)) {
+            if (!sequence(next.indent, depth + 1)) return false;
+          } else if (key_end(pos_) != kNoLine) {
+            if (!mapping(next.indent, depth + 1)) return false;
+          } else {
+            return false;
+          }
+        } else if (next.indent == col && dash_entry(next.first)) {
+          enter(next);
+          if (!sequence(col, depth + 1)) return false;
+        } else {
+          // "key:" and nothing under it: libyaml's empty plain scalar, placed
+          // just after the colon.
+          add_scalar(after_colon, ScalarStyle::Plain, {});
+        }
+      } else if (!scalar(depth)) {
+        return false;
+      }
+      Line next;
+      if (!peek(next)) return false;
+      if (next.indent == kNoLine || next.indent < col) break;
+      if (next.indent > col) return false;
+      enter(next);
+    }
+    close_container(doc_.arena, node, scratch_, first);
+    return true;
+  }
+
+  // A block sequence whose first "- " is at pos_, in column `col`.
+  bool sequence(std::size_t col, std::size_t depth) {
+    if (depth >= kDepthCap) return false;
+    Node* node = add(Node::Kind::Sequence, col);
+    ++events_;
+    std::size_t first = scratch_.size();
+    for (;;) {
+      ++pos_;  // the dash
+      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
+      if (at_eol(pos_)) return false;
+      if (dash_entry(pos_)) {
+        if (!sequence(column(), depth + 1)) return false;
+      } else if (key_end(pos_) != kNoLine) {
+        if (!mapping(column(), depth + 1)) return false;
+      } else if (!scalar(depth)) {
+        return false;
+      }
+      Line next;
+      if (!peek(next)) return false;
+      if (next.indent == kNoLine || next.indent < col) break;
+      if (next.indent > col) return false;
+      if (!dash_entry(next.first)) break;  // the enclosing mapping's next key, or not this form
+      enter(next);
+    }
+    close_container(doc_.arena, node, scratch_, first);
+    return true;
+  }
+
+  // A value that ends its line: a one-line scalar, "[]" or "{}". Every
+  // byte of a value is checked here; the rest of a line (indentation, keys,
+  // dashes, colons) is checked as it is read.
+  bool scalar(std::size_t depth) {
+    std::size_t col = column();
+    char c = s_[pos_];
+    const void* eol = std::memchr(s_ + pos_, '\n', n_ - pos_);
+    std::size_t end = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - s_) : n_;
+    if (!printable_run({s_ + pos_, end - pos_})) return false;
+    std::size_t last = end;
+    while (last > pos_ && s_[last - 1] == ' ') --last;
+    if (c == '\'' || c == '"') return quoted(col, c, last);
+    if (c == '[' || c == '{') {
+      if (last != pos_ + 2 || s_[pos_ + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
+      add(c == '[' ? Node::Kind::Sequence : Node::Kind::Mapping, col);
+      ++events_;
+      pos_ = end;
+      return true;
+    }
+    switch (c) {
+      case ',': case ']': case '}': case '#': case '&': case '*': case '!':
+      case '|': case '>': case '%': case '@': case '`':
+        return false;
+      case '-': case '?': case ':':
+        // Followed by a space these are indicators, not text.
+        if (pos_ + 1 == last || s_[pos_ + 1] == ' ') return false;
+        break;
+      default:
+        break;
+    }
+    std::string_view text(s_ + pos_, last - pos_);
+    // ": " would start a mapping, " #" a comment, and a colon at the end too.
+    if (text.back() == ':') return false;
+    for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1))
+      if (text[at + 1] == ' ') return false;
+    for (std::size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1))
+      if (text[at - 1] == ' ') return false;
+    add_scalar(col, ScalarStyle::Plain, text);
+    pos_ = end;
+    return true;
+  }
+
+  // A quoted scalar that closes on its line, with nothing but spaces after
+  // it: its closing quote is the line's last character. A backslash in
+  // double quotes is left to libyaml.
+  bool quoted(std::size_t col, char quote, std::size_t last) {
+    if (last - pos_ < 2 || s_[last - 1] != quote) return false;
+    std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
+    ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+    std::size_t q = inner.find(quote);
+    if (quote == '"') {
+      if (q != std::string_view::npos || inner.find('\\') != std::string_view::npos) return false;
+      add_scalar(col, style, inner);
+    } else if (q == std::string_view::npos) {
+      add_scalar(col, style, inner);
+    } else {
+      // Inside single quotes a quote is written twice; a single one would
+      // close the scalar before the line's end.
+      std::string& unquoted = unquote_buffer_;
+      unquoted.assign(inner.substr(0, q));
+      for (std::size_t i = q; i < inner.size(); ++i) {
+        unquoted += inner[i];
+        if (inner[i] == '\'') {
+          if (i + 1 == inner.size() || inner[i + 1] != '\'') return false;
+          ++i;
+        }
+      }
+      add_scalar(col, style, unquoted);
+    }
+    while (!at_eol(pos_)) ++pos_;
+    return true;
+  }
+
+  const char* s_;
+  std::size_t n_;
+  Document& doc_;
+  std::vector<NodePtr>& scratch_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 0;
+  std::size_t line_start_ = 0;
+  std::size_t events_ = 4;  // stream and document, start and end
+  std::string unquote_buffer_;
+};
+
+}  // namespace
+
+std::optional<Document> parse_simple_block_document(std::string_view text) {
+  thread_local std::vector<NodePtr> scratch;
+  scratch.clear();
+  Document doc;
+  BlockReader reader(text, doc, scratch);
+  if (!reader.read()) return std::nullopt;
+  return doc;
+}
+
+}  // namespace corvane::yaml

@@ -1,0 +1,45 @@
+#include "yaml/yaml_value.hpp"
+
+namespace corvane {
+
+YamlValue YamlValue::boolean(bool v) {
+  YamlValue y;
+  y.data = v;
+  return y;
+}
+YamlValue YamlValue::integer(std::int64_t v) {
+  YamlValue y;
+  y.data = v;
+  return y;
+}
+YamlValue YamlValue::floating(double v) {
+  YamlValue y;
+  y.data = v;
+  return y;
+}
+YamlValue YamlValue::string(std::string v, bool quoted) {
+  YamlValue y;
+  y.data = std::move(v);
+  y.quoted = quoted;
+  return y;
+}
+YamlValue YamlValue::sequence(Sequence items) {
+  YamlValue y;
+  y.data = std::move(items);
+  return y;
+}
+YamlValue YamlValue::mapping(Mapping entries) {
+  YamlValue y;
+  y.data = std::move(entries);
+  return y;
+}
+
+const YamlValue* YamlValue::find(std::string_view key) const {
+  if (const auto* m = as_mapping()) {
+    for (const auto& [k, v] : *m)
+      if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+}  // namespace corvane
