@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/links.hpp"
-#include "notes/stems.hpp"
+#include "notes/note_paths.hpp"
 #include "wikilink.hpp"
 
 namespace {

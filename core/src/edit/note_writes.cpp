@@ -9,7 +9,6 @@
 
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
-#include "notes/stems.hpp"
 #include "notes/title.hpp"
 #include "notes/titles.hpp"
 #include "notes/place_frontmatter.hpp"

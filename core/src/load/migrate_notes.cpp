@@ -10,7 +10,6 @@
 #include "note_stem.hpp"
 #include "notes/parallel_parse.hpp"
 #include "notes/reader.hpp"
-#include "notes/stems.hpp"
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "notes/writer.hpp"

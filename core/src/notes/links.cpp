@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "notes/stems.hpp"
+#include "notes/note_paths.hpp"
 #include "wikilink.hpp"
 #include "text.hpp"
 

@@ -1,12 +1,15 @@
 #pragma once
-// Where the note of a record lies: kind folders, default paths, and the
-// bookkeeping of notes that lie elsewhere.
+// Where the note of a record lies: kind folders, default paths and stems,
+// and the bookkeeping of notes that lie elsewhere. The rule that makes a
+// text file-safe is note_stem.hpp's; this is what records make of it.
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
 
 #include "notes/note_parsers.hpp"
 #include "model/records.hpp"
+#include "note_stem.hpp"
 
 namespace corvane {
 
@@ -49,5 +52,12 @@ std::string source_note_rel_path(const FamilyTree& tree, const std::string& id);
 std::string research_note_rel_path(const FamilyTree& tree, const std::string& id);
 // "<id stem>.md", else "<sanitised name>.md", else "Place.md".
 std::string place_note_file_name(const PlaceNote& place);
+
+// The recorded path of the person's note, else "Persons/<stem>.md".
+std::string person_note_rel_path(const FamilyTree& tree, const std::string& id);
+// The record whose note has this stem (research notes for NoteKind::Research,
+// sources for every other kind); the smallest id wins.
+std::optional<std::string> note_id_for_stem(const FamilyTree& tree, NoteKind kind, std::string_view stem);
+bool note_names_differ_from_ids(const FamilyTree& tree);
 
 }  // namespace corvane

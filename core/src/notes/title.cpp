@@ -6,7 +6,7 @@
 
 #include "model/names.hpp"
 #include "note_stem.hpp"
-#include "notes/stems.hpp"
+#include "notes/note_paths.hpp"
 #include "view_table.hpp"
 #include "text.hpp"
 

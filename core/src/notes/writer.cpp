@@ -6,7 +6,6 @@
 #include "notes/relations.hpp"
 #include "notes/research_frontmatter.hpp"
 #include "notes/source_frontmatter.hpp"
-#include "notes/stems.hpp"
 #include "notes/title.hpp"
 #include "notes/titles.hpp"
 

@@ -10,7 +10,6 @@
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/reader.hpp"
-#include "notes/stems.hpp"
 #include "notes/walk.hpp"
 #include "wikilink.hpp"
 #include "notes/writer.hpp"

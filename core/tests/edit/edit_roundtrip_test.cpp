@@ -17,7 +17,6 @@
 #include "edit/save_plan.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/research_frontmatter.hpp"
-#include "notes/stems.hpp"
 #include "notes/title.hpp"
 #include "load/vault_load.hpp"
 #include "notes/writer.hpp"
