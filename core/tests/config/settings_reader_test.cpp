@@ -127,6 +127,80 @@ TEST(SettingsReader, SoundVolumeIsKeptAsRead) {
   EXPECT_EQ(s, (SoundConfig{0.7f, true, true, true, true, false, s.files}));
 }
 
+// The exact error of each kind of value, at each level of nesting. The first
+// failing field in the record's order is the one reported, and a missing
+// required field is reported before any value of the record is looked at.
+TEST(SettingsReader, ErrorsNameTheValueTheExpectationAndTheKey) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tree_portraits = \"yes\"\n", "invalid type: string \"yes\", expected a boolean for key `tree_portraits`"},
+      {"[sound]\nevents = 1.5\n", "invalid type: float `1.5`, expected a boolean for key `sound.events`"},
+      {"language = 5\n", "invalid type: integer `5`, expected a string for key `language`"},
+      {"vault_path = true\n", "invalid type: boolean `true`, expected a path string for key `vault_path`"},
+      {"map_label_limit = -1\n", "invalid value: integer `-1`, expected u64 for key `map_label_limit`"},
+      {"update_checked_day = \"today\"\n", "invalid type: string \"today\", expected u64 for key `update_checked_day`"},
+      {"site_tree_gens = 4294967296\n", "invalid value: integer `4294967296`, expected u32 for key `site_tree_gens`"},
+      {"[backup]\nevery_days = true\n", "invalid type: boolean `true`, expected u32 for key `backup.every_days`"},
+      {"[backup]\ndir = 1\n", "invalid type: integer `1`, expected a path string for key `backup.dir`"},
+      {"[life_story]\nfilm_seconds = 1.5\n", "invalid type: float `1.5`, expected u16 for key `life_story.film_seconds`"},
+      {"[life_story]\nlegacy_seconds = 256\n", "invalid value: integer `256`, expected u8 for key `life_story.legacy_seconds`"},
+      {"[life_story]\ncards = 1\n", "invalid type: integer `1`, expected a boolean for key `life_story.cards`"},
+      {"[life_story]\ntitle_line = []\n", "invalid type: array, expected a string for key `life_story.title_line`"},
+      {"[life_story]\nend_card = 1\n", "invalid type: integer `1`, expected enum EndCardMode for key `life_story.end_card`"},
+      {"[life_story]\ncaption_style = []\n", "invalid type: array, expected enum CaptionStyle for key `life_story.caption_style`"},
+      {"[sound]\nvolume = \"loud\"\n", "invalid type: string \"loud\", expected f32 for key `sound.volume`"},
+      {"theme = \"Dark\"\n", "unknown variant `Dark` of enum ThemeChoice for key `theme`"},
+      {"theme = 1\n", "invalid type: integer `1`, expected enum ThemeChoice for key `theme`"},
+      {"tree_marker = { x = 1 }\n", "invalid type: table, expected enum TreeMarker for key `tree_marker`"},
+      {"name_display = \"Maiden\"\n", "unknown variant `Maiden` of enum NameDisplay for key `name_display`"},
+      {"backup = 5\n", "invalid type: integer `5`, expected struct BackupConfig for key `backup`"},
+      {"panels = 5\n", "invalid type: integer `5`, expected struct PanelLayoutConfig for key `panels`"},
+      {"style = 5\n", "invalid type: integer `5`, expected struct StyleConfig for key `style`"},
+      {"graph_forces = 5\n", "invalid type: integer `5`, expected struct GraphForcesConfig for key `graph_forces`"},
+      {"map_look = 5\n", "invalid type: integer `5`, expected struct MapLook for key `map_look`"},
+      {"sound = 5\n", "invalid type: integer `5`, expected struct SoundConfig for key `sound`"},
+      {"life_story = 5\n", "invalid type: integer `5`, expected struct LifeStoryConfig for key `life_story`"},
+      {"vaults = {}\n", "invalid type: table, expected a sequence for key `vaults`"},
+      {"vaults = [1]\n", "invalid type: integer `1`, expected struct VaultEntry for key `vaults[0]`"},
+      {"[[vaults]]\nid = 5\n", "missing field `name` for key `vaults[0]`"},
+      {"vaults = [[\"a\", \"A\"]]\n", "missing field `path` for key `vaults[0]`"},
+      {"vaults = [[\"a\", \"A\", 3]]\n", "invalid type: integer `3`, expected a path string for key `vaults[0].path`"},
+      {"vaults = [[\"a\", \"A\", \"/a\", false, -5]]\n", "invalid value: integer `-5`, expected u64 for key `vaults[0].last_backup_at`"},
+      {"panels = { panels = 1 }\n", "invalid type: integer `1`, expected a sequence for key `panels.panels`"},
+      {"panels = { panels = [[\"tree\", true]] }\n", "missing field `visible` for key `panels.panels[0]`"},
+      {"panels = { panels = [[\"tree\", true, 1, 1]] }\n", "invalid type: integer `1`, expected a boolean for key `panels.panels[0].visible`"},
+      {"graph_forces = [1, 2, 3]\n", "missing field `link_dist` for key `graph_forces`"},
+      {"graph_forces = [1, \"2\", 3, 4]\n", "invalid type: string \"2\", expected f32 for key `graph_forces.repel`"},
+      {"keybindings = [\"a\"]\n", "invalid type: array, expected a map for key `keybindings`"},
+      {"[keybindings]\n\"ctrl+s\" = 1\n", "invalid type: integer `1`, expected a string for key `keybindings.ctrl+s`"},
+      {"style = { event_colors = 1 }\n", "invalid type: integer `1`, expected a map for key `style.event_colors`"},
+      {"[sound.files]\nmusic = 3\n", "invalid type: integer `3`, expected a string for key `sound.files.music`"},
+      {"archives = 1\n", "invalid type: integer `1`, expected a map for key `archives`"},
+      {"[archives]\n\"/v\" = 1\n", "invalid type: integer `1`, expected struct ArchiveMarks for key `archives.\"/v\"`"},
+      {"[archives.\"/v\"]\nfounder = 7\n", "invalid type: integer `7`, expected a string for key `archives.\"/v\".founder`"},
+      {"[archives.v]\ndismissed = 1\n", "invalid type: integer `1`, expected a sequence for key `archives.v.dismissed`"},
+      {"[archives.v]\ndismissed = [\"x\"]\n", "invalid type: string \"x\", expected a tuple of two strings for key `archives.v.dismissed[0]`"},
+      {"[archives.v]\ndismissed = [[\"@I1@\"]]\n", "invalid length 1, expected a tuple of size 2 for key `archives.v.dismissed[0]`"},
+      {"[archives.v]\ndismissed = [[\"@I1@\", 2]]\n", "invalid type: integer `2`, expected a string for key `archives.v.dismissed[0][1]`"},
+      {"app = 3\n", "invalid type: integer `3`, expected a map for key `app`"},
+      // Fields in the record's order, not the file's: vaults comes before backup.
+      {"backup = 1\nvaults = 1\n", "invalid type: integer `1`, expected a sequence for key `vaults`"},
+      {"[life_story]\nexpress = 1\nfilm_seconds = -1\n", "invalid value: integer `-1`, expected u16 for key `life_story.film_seconds`"},
+  };
+  for (const auto& c : cases) {
+    auto read = deserialize_app_config(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error().message, c.error) << c.text;
+  }
+  auto top = read_app_config(TomlValue(5));
+  ASSERT_FALSE(top);
+  EXPECT_EQ(top.error().message, "invalid type: integer `5`, expected struct AppConfig for key ``");
+  EXPECT_FALSE(read_life_story_config(TomlValue("x")));
+}
+
 TEST(SettingsReader, TheTopLevelMayBeAnArrayOfTheFields) {
   TomlArray fields = {TomlValue("/old"), TomlValue(TomlArray{}), TomlValue(TomlTable{}), TomlValue("pl")};
   auto c = read_app_config(TomlValue(fields));
