@@ -4,6 +4,7 @@
 // header (tk/column.hpp, tk/button.hpp, ...); include one of those when one
 // widget is all a file needs.
 #include "tk/element.hpp"
+#include "tk/map.hpp"
 
 // ----- layout -----
 #include "tk/column.hpp"
