@@ -1,5 +1,14 @@
+// The small controls: Text, Button, Checkbox, Radio, Toggler, Slider,
+// ProgressBar, Image and Svg.
+#include "tk/button.hpp"
+#include "tk/checkbox.hpp"
+#include "tk/image_widget.hpp"
 #include "tk/layout.hpp"
-#include "tk/widgets.hpp"
+#include "tk/progress_bar.hpp"
+#include "tk/radio.hpp"
+#include "tk/slider.hpp"
+#include "tk/text_widget.hpp"
+#include "tk/toggler.hpp"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "tk/widgets.hpp"
+#include "tk/pick_list.hpp"
 
 namespace tk {
 

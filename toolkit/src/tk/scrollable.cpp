@@ -1,4 +1,4 @@
-#include "tk/widgets.hpp"
+#include "tk/scrollable.hpp"
 
 namespace tk {
 

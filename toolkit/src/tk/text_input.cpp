@@ -1,5 +1,6 @@
+#include "tk/text_input.hpp"
+
 #include "tk/utf8.hpp"
-#include "tk/widgets.hpp"
 
 namespace tk {
 

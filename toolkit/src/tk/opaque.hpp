@@ -1,0 +1,23 @@
+#pragma once
+// A backdrop that swallows the mouse events its content leaves alone.
+#include "tk/element.hpp"
+
+namespace tk {
+
+// Swallows every mouse event over its area that its content leaves alone (a backdrop).
+class Opaque : public Widget {
+ public:
+  explicit Opaque(Child content) : content_(std::move(content.element)) {}
+  Length width() const override { return content_->width(); }
+  Length height() const override { return content_->height(); }
+  Node layout(Tree&, const Limits&) override;
+  void draw(const Tree&, Renderer&, const Theme&, Color, Layout, Cursor, const Rect&) const override;
+  std::vector<Element*> children() override { return {&content_}; }
+  EventStatus on_event(Tree&, const Event&, Layout, Cursor, Shell&, const Rect&) override;
+  Interaction mouse_interaction(const Tree&, Layout, Cursor, const Rect&) const override;
+  Element content_;
+};
+
+Opaque opaque(Child content);
+
+}  // namespace tk

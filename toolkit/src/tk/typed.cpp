@@ -1,0 +1,29 @@
+#include "tk/typed.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace tk::detail {
+
+namespace {
+std::string type_name(const std::type_info& t) {
+  if (t == typeid(void)) return "nothing (an empty message)";
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                                         &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(t.name());
+}
+}  // namespace
+
+void wrong_message_type(const std::type_info& expected, const std::type_info& actual, const char* where) {
+  std::fprintf(stderr, "%s: wrong message type: expected %s, got %s\n", where, type_name(expected).c_str(),
+               type_name(actual).c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace tk::detail
