@@ -36,12 +36,8 @@ Event EventRow::to_event() const {
   if (!stored.empty()) e.date = std::move(stored);
   e.place = place_ref_from_text(place, place_link);
   if (!event_type.empty()) e.event_type = event_type;
+  static_cast<EventTexts&>(e) = *this;
   e.value = value;
-  e.note = note;
-  e.cause = cause;
-  e.age = age;
-  e.agency = agency;
-  e.address = address;
   e.no_evidence = no_evidence;
   e.custom_fields = custom_fields;
   e.highlight = highlight;
@@ -145,15 +141,24 @@ ChildKindChanges child_kind_changes(const PersonDraft& edited, const PersonDraft
 
 namespace corvane {
 
-const std::array<std::string_view, 52> RESERVED_FRONT_MATTER_KEYS = {
+namespace {
+
+// Beside these, the texts of the birth and the death (kEventTextKeys).
+constexpr std::string_view kReservedKeys[] = {
     "type", "gedcom_id", "id", "given", "surname", "maiden_name", "married_name", "nickname", "name_prefix",
     "name_suffix", "surname_prefix", "sex", "born", "birthplace", "died", "deathplace", "birth_date", "birth_place",
     "death_date", "death_place", "occupation", "religion", "education", "nationality", "parents", "adoptive_parents",
     "step_parents", "foster_parents", "marriages", "relations", "restriction", "research", "no_descendants", "tags",
-    "events", "facts", "sources", "born_note", "died_note", "born_cause", "born_age", "born_agency", "born_address",
-    "died_cause", "died_age", "died_agency", "died_address", "deceased", "media", "photo_tags", "born_sources",
-    "died_sources",
+    "events", "facts", "sources", "deceased", "media", "photo_tags", "born_sources", "died_sources",
 };
+
+}  // namespace
+
+bool is_reserved_front_matter_key(std::string_view key) {
+  if (std::find(std::begin(kReservedKeys), std::end(kReservedKeys), key) != std::end(kReservedKeys)) return true;
+  return std::any_of(kEventTextKeys.begin(), kEventTextKeys.end(),
+                     [&](const EventTextKey& t) { return key == t.born_key || key == t.died_key; });
+}
 
 namespace {
 
@@ -199,7 +204,7 @@ std::optional<Event> build_vital_event(const std::optional<Event>& old, std::str
     w.sources = std::move(citations);
     return w;
   }
-  bool carries = w.value || w.note || w.cause || w.age || w.agency || w.address || w.highlight ||
+  bool carries = w.value || w.any_text() || w.highlight ||
                  // An explanation of missing evidence, participants or custom
                  // fields are kept with the event rather than lost.
                  gap || !w.participants.empty() || !w.custom_fields.empty();
@@ -228,8 +233,8 @@ void set_vital_event_details(std::optional<Event>& slot, EventKind kind, const s
   slot->highlight = highlight;
   if (cause_text) slot->cause = typed(*cause_text);
   const Event& e = *slot;
-  bool keeps = e.highlight || e.date || e.place || !e.sources.empty() || e.note || e.cause || e.value || e.age ||
-               e.agency || e.address || e.no_evidence || !e.participants.empty() || !e.custom_fields.empty();
+  bool keeps = e.highlight || e.date || e.place || !e.sources.empty() || e.any_text() || e.value || e.no_evidence ||
+               !e.participants.empty() || !e.custom_fields.empty();
   if (!keeps) slot.reset();
 }
 
@@ -273,12 +278,8 @@ EventRow event_row_from_event(const Event& event, const FamilyTree& tree) {
   EventRow row;
   row.kind = event.kind;
   row.highlight = event.highlight;
+  static_cast<EventTexts&>(row) = event;
   row.value = event.value;
-  row.note = event.note;
-  row.cause = event.cause;
-  row.age = event.age;
-  row.agency = event.agency;
-  row.address = event.address;
   row.no_evidence = event.no_evidence;
   row.custom_fields = event.custom_fields;
   row.event_type = event.event_type.value_or("");
@@ -381,11 +382,7 @@ PersonDraft PersonDraft::from_person(const Person& person, const FamilyTree& tre
       row.place_link = a.place;
     }
     row.citations = citation_drafts_from_citations(a.sources, tree);
-    row.note = a.note;
-    row.cause = a.cause;
-    row.age = a.age;
-    row.agency = a.agency;
-    row.address = a.address;
+    static_cast<EventTexts&>(row) = a;
     row.no_evidence = a.no_evidence;
     row.custom_fields = a.custom_fields;
     row.kind = a.kind;
@@ -511,11 +508,7 @@ Person PersonDraft::apply(const Person& stored) const {
     a.value = typed(row.value);
     if (row.date) a.date = stored_date(*row.date);
     a.place = place_ref_from_text(row.place.value_or(""), row.place_link);
-    a.note = row.note;
-    a.cause = row.cause;
-    a.age = row.age;
-    a.agency = row.agency;
-    a.address = row.address;
+    static_cast<EventTexts&>(a) = row;
     a.sources = row.citations;
     a.no_evidence = row.no_evidence;
     a.custom_fields = row.custom_fields;
@@ -526,9 +519,7 @@ Person PersonDraft::apply(const Person& stored) const {
   for (const auto& row : custom_rows) {
     std::string key(text::trim(row.key));
     if (key.empty()) continue;
-    if (std::find(RESERVED_FRONT_MATTER_KEYS.begin(), RESERVED_FRONT_MATTER_KEYS.end(), key) !=
-        RESERVED_FRONT_MATTER_KEYS.end())
-      continue;
+    if (is_reserved_front_matter_key(key)) continue;
     std::string value(text::trim(row.value));
     auto loaded = loaded_custom_fields.find(key);
     if (loaded != loaded_custom_fields.end() && custom_value_text(loaded->second) == value) {

@@ -17,7 +17,8 @@
 
 namespace corvane {
 
-struct EventRow {
+// The texts (EventTexts) are edited as the event has them.
+struct EventRow : EventTexts {
   std::string event_type;
   std::string date;   // display form
   std::string place;
@@ -25,7 +26,7 @@ struct EventRow {
   std::vector<std::string> participants;
   std::string participant_search;
   std::optional<PlaceRef> place_link;
-  std::optional<std::string> value, note, cause, age, agency, address;
+  std::optional<std::string> value;
   std::optional<NoEvidence> no_evidence;
   CustomFields custom_fields;
   bool highlight = false;
@@ -69,14 +70,14 @@ struct UnionDraft {
   bool operator==(const UnionDraft&) const = default;
 };
 
-struct AttributeRow {
+// The texts (EventTexts) are edited as the fact has them.
+struct AttributeRow : EventTexts {
   std::string attribute_type;
   std::string value;
   std::vector<SourceCitation> citations;
   std::optional<std::string> date;  // display form
   std::optional<std::string> place;
   std::optional<PlaceRef> place_link;
-  std::optional<std::string> note, cause, age, agency, address;
   std::optional<NoEvidence> no_evidence;
   CustomFields custom_fields;
   AttributeKind kind = AttributeKind::Other;
@@ -144,7 +145,7 @@ struct PersonDraft {
 };
 
 // The keys of the person note's own fields; custom fields may not use them.
-extern const std::array<std::string_view, 52> RESERVED_FRONT_MATTER_KEYS;
+bool is_reserved_front_matter_key(std::string_view key);
 
 EventRow event_row_from_event(const Event& event, const FamilyTree& tree);
 UnionDraft union_draft_from_family(const Family& family, const std::string& partner, const FamilyTree& tree);

@@ -104,12 +104,8 @@ void merge_event_into_list(std::vector<Event>& list, Event event, const EventMat
   have.date = pick_more_precise_date(have.date, event.date);
   fill_if_missing(have.place, event.place);
   fill_if_missing(have.value, event.value);
-  fill_if_missing(have.note, event.note);
   fill_if_missing(have.event_type, event.event_type);
-  fill_if_missing(have.cause, event.cause);
-  fill_if_missing(have.age, event.age);
-  fill_if_missing(have.agency, event.agency);
-  fill_if_missing(have.address, event.address);
+  for (const auto& t : kEventTextKeys) fill_if_missing(have.*t.member, event.*t.member);
   fill_if_missing(have.no_evidence, event.no_evidence);
   have.highlight = have.highlight || event.highlight;
   for (auto& p : event.participants) append_once(have.participants, p);

@@ -2,6 +2,7 @@
 // The records of the in-memory family graph. Records are plain values that own
 // everything in them; links between records are identifier texts looked up in
 // the maps of FamilyTree.
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
@@ -133,39 +134,61 @@ struct SourceCitation {
   bool operator==(const SourceCitation&) const = default;
 };
 
-struct Event {
-  EventKind kind = EventKind::Other;
-  std::optional<std::string> date;  // stored form of dates
-  std::optional<PlaceRef> place;
-  std::optional<std::string> value;
+// The free texts an event or a fact may carry beside its date and place.
+// The same five appear wherever events are read, written, built or edited
+// (event entries, the birth and death keys of a person note, the edit
+// form's rows); each place goes through kEventTextKeys rather than naming
+// them one by one.
+struct EventTexts {
   std::optional<std::string> note;
-  std::optional<std::string> event_type;
   std::optional<std::string> cause;
   std::optional<std::string> age;
   std::optional<std::string> agency;
   std::optional<std::string> address;
-  std::vector<std::string> participants;
+
+  // True when any of the texts is there (blank or not).
+  bool any_text() const;
+  bool operator==(const EventTexts&) const = default;
+};
+
+struct EventTextKey {
+  std::string_view key;       // in an event entry: "note"
+  std::string_view born_key;  // of a person's birth: "born_note"
+  std::string_view died_key;  // of a person's death: "died_note"
+  std::optional<std::string> EventTexts::*member;
+};
+
+// In the order an event entry writes them.
+inline constexpr std::array<EventTextKey, 5> kEventTextKeys = {{
+    {"note", "born_note", "died_note", &EventTexts::note},
+    {"cause", "born_cause", "died_cause", &EventTexts::cause},
+    {"age", "born_age", "died_age", &EventTexts::age},
+    {"agency", "born_agency", "died_agency", &EventTexts::agency},
+    {"address", "born_address", "died_address", &EventTexts::address},
+}};
+
+// What events and facts share.
+struct EventFields : EventTexts {
+  std::optional<std::string> date;  // stored form of dates
+  std::optional<PlaceRef> place;
+  std::optional<std::string> value;
   std::vector<SourceCitation> sources;
   CustomFields custom_fields;
   std::optional<NoEvidence> no_evidence;
+  bool operator==(const EventFields&) const = default;
+};
+
+struct Event : EventFields {
+  EventKind kind = EventKind::Other;
+  std::optional<std::string> event_type;
+  std::vector<std::string> participants;
   bool highlight = false;
   bool operator==(const Event&) const = default;
 };
 
-struct Attribute {
+struct Attribute : EventFields {
   AttributeKind kind = AttributeKind::Other;
-  std::optional<std::string> value;
-  std::optional<std::string> date;
-  std::optional<PlaceRef> place;
-  std::optional<std::string> note;
   std::optional<std::string> attribute_type;
-  std::optional<std::string> cause;
-  std::optional<std::string> age;
-  std::optional<std::string> agency;
-  std::optional<std::string> address;
-  std::vector<SourceCitation> sources;
-  CustomFields custom_fields;
-  std::optional<NoEvidence> no_evidence;
   bool operator==(const Attribute&) const = default;
 };
 

@@ -134,9 +134,21 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kCitationKeys = {"source", "id",   "page",  "certainty", "note",
                                                            "date",   "text", "event", "role"};
-constexpr std::array<std::string_view, 14> kEventKeys = {"kind",    "type",  "date",    "place", "value",
-                                                         "note",    "cause", "age",     "agency", "address",
-                                                         "with",    "sources", "highlight", "no_evidence"};
+// An event entry's keys: its own texts, the shared ones (kEventTextKeys),
+// then its lists and the rest.
+enum EventKey : std::size_t { kEventKind, kEventType, kEventDate, kEventPlace, kEventValue, kEventTexts };
+enum EventListKey : std::size_t {
+  kEventWith = kEventTexts + kEventTextKeys.size(), kEventSources, kEventHighlight, kEventNoEvidence, kEventKeyCount
+};
+constexpr auto kEventKeys = [] {
+  std::array<std::string_view, kEventKeyCount> keys{"kind", "type", "date", "place", "value"};
+  for (std::size_t i = 0; i < kEventTextKeys.size(); ++i) keys[kEventTexts + i] = kEventTextKeys[i].key;
+  keys[kEventWith] = "with";
+  keys[kEventSources] = "sources";
+  keys[kEventHighlight] = "highlight";
+  keys[kEventNoEvidence] = "no_evidence";
+  return keys;
+}();
 constexpr std::array<std::string_view, 3> kRelationKeys = {"kind", "person", "note"};
 
 // The value of key `k` of `keys`: from the one pass when it could be made.
@@ -179,7 +191,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
   if (!item || item->kind != Node::Kind::Mapping) return false;
   const auto& keys = kEventKeys;
   auto found = key_values(item, keys);
-  if (const Node* sources = field(w, item, found, keys, 11)) {
+  if (const Node* sources = field(w, item, found, keys, kEventSources)) {
     const Node* s = w.resolve(sources, ignored);
     if (s && s->kind == Node::Kind::Sequence) {
       ev.sources.reserve(s->items.size());
@@ -187,7 +199,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
         if (!read_citation_into(w, c, ev.sources.emplace_back(fm::DefaultMade{}))) ev.sources.pop_back();
     }
   }
-  if (const Node* with = field(w, item, found, keys, 10)) {
+  if (const Node* with = field(w, item, found, keys, kEventWith)) {
     const Node* wn = w.resolve(with, ignored);
     if (wn && wn->kind == Node::Kind::Sequence && wn->tag.empty()) {
       for (const auto& p : wn->items)
@@ -197,7 +209,7 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
     }
   }
   ev.custom_fields = collect_custom_fields(w, item, keys, &found);
-  if (const Node* h = field(w, item, found, keys, 12)) {
+  if (const Node* h = field(w, item, found, keys, kEventHighlight)) {
     if (auto b = fm::node_bool(w.resolve(h, ignored))) {
       ev.highlight = *b;
     } else {
@@ -206,17 +218,14 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
       if (fm::read_value(w, h, v, ignored, nullptr, true)) ev.custom_fields.insert_or_assign("highlight", std::move(v));
     }
   }
-  read_entry_text(w, field(w, item, found, keys, 0), ev.kind);
-  read_entry_text(w, field(w, item, found, keys, 1), ev.type);
-  read_entry_text(w, field(w, item, found, keys, 2), ev.date);
-  read_entry_text(w, field(w, item, found, keys, 3), ev.place);
-  read_entry_text(w, field(w, item, found, keys, 4), ev.value);
-  read_entry_text(w, field(w, item, found, keys, 5), ev.note);
-  read_entry_text(w, field(w, item, found, keys, 6), ev.cause);
-  read_entry_text(w, field(w, item, found, keys, 7), ev.age);
-  read_entry_text(w, field(w, item, found, keys, 8), ev.agency);
-  read_entry_text(w, field(w, item, found, keys, 9), ev.address);
-  if (const Node* gap = field(w, item, found, keys, 13)) {
+  read_entry_text(w, field(w, item, found, keys, kEventKind), ev.kind);
+  read_entry_text(w, field(w, item, found, keys, kEventType), ev.type);
+  read_entry_text(w, field(w, item, found, keys, kEventDate), ev.date);
+  read_entry_text(w, field(w, item, found, keys, kEventPlace), ev.place);
+  read_entry_text(w, field(w, item, found, keys, kEventValue), ev.value);
+  for (std::size_t i = 0; i < kEventTextKeys.size(); ++i)
+    read_entry_text(w, field(w, item, found, keys, kEventTexts + i), ev.*kEventTextKeys[i].member);
+  if (const Node* gap = field(w, item, found, keys, kEventNoEvidence)) {
     YamlValue v;
     if (fm::read_value(w, gap, v, ignored, nullptr, true)) ev.no_evidence = std::move(v);
   }
@@ -333,11 +342,7 @@ void write_event_entry(yaml::Emitter& e, std::string_view key, const std::vector
     text_key(e, "date", ev.date);
     text_key(e, "place", ev.place);
     text_key(e, "value", ev.value);
-    text_key(e, "note", ev.note);
-    text_key(e, "cause", ev.cause);
-    text_key(e, "age", ev.age);
-    text_key(e, "agency", ev.agency);
-    text_key(e, "address", ev.address);
+    for (const auto& t : kEventTextKeys) text_key(e, t.key, ev.*t.member);
     if (!ev.with.empty()) {
       e.text("with");
       e.begin_sequence();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/records.hpp"
 #include "yaml/fm_read.hpp"
 #include "yaml/yaml_value.hpp"
 
@@ -24,17 +25,13 @@ struct CitationFm {
   bool operator==(const CitationFm&) const = default;
 };
 
-struct EventFm {
+// The texts (EventTexts) are each under their key of kEventTextKeys.
+struct EventFm : EventTexts {
   std::optional<std::string> kind;
   std::optional<std::string> type;
   std::optional<std::string> date;
   std::optional<std::string> place;
   std::optional<std::string> value;
-  std::optional<std::string> note;
-  std::optional<std::string> cause;
-  std::optional<std::string> age;
-  std::optional<std::string> agency;
-  std::optional<std::string> address;
   std::vector<std::string> with;
   std::vector<CitationFm> sources;
   std::optional<YamlValue> no_evidence;

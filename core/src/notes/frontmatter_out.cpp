@@ -41,11 +41,22 @@ std::vector<CitationFm> citations_to_front_matter(const std::vector<SourceCitati
   return out;
 }
 
-EventFm event_to_front_matter(const Event& event, const SourceLinkNames& sources, const ParticipantLinks& links) {
-  EventFm fm;
-  auto [gap, custom] = custom_fields_with_no_evidence(event.no_evidence, event.custom_fields);
+void event_fields_to_front_matter(const EventFields& fields, const SourceLinkNames& sources, EventFm& fm) {
+  if (fields.date) {
+    std::string normalized = normalize_date_text(*fields.date);
+    if (!normalized.empty()) fm.date = std::move(normalized);
+  }
+  if (fields.place) fm.place = format_place_link(*fields.place);
+  fm.value = trim_to_option(fields.value);
+  for (const auto& t : kEventTextKeys) fm.*t.member = trim_to_option(fields.*t.member);
+  fm.sources = citations_to_front_matter(fields.sources, sources);
+  auto [gap, custom] = custom_fields_with_no_evidence(fields.no_evidence, fields.custom_fields);
   fm.no_evidence = std::move(gap);
   fm.custom_fields = std::move(custom);
+}
+
+EventFm event_to_front_matter(const Event& event, const SourceLinkNames& sources, const ParticipantLinks& links) {
+  EventFm fm;
   auto type = trim_to_option(event.event_type);
   if (type && event.kind == EventKind::Other) {
     fm.kind = std::move(type);
@@ -53,22 +64,11 @@ EventFm event_to_front_matter(const Event& event, const SourceLinkNames& sources
     fm.kind = std::string(event_kind_word(event.kind));
     fm.type = std::move(type);
   }
-  if (event.date) {
-    std::string normalized = normalize_date_text(*event.date);
-    if (!normalized.empty()) fm.date = std::move(normalized);
-  }
-  if (event.place) fm.place = format_place_link(*event.place);
-  fm.value = trim_to_option(event.value);
-  fm.note = trim_to_option(event.note);
-  fm.cause = trim_to_option(event.cause);
-  fm.age = trim_to_option(event.age);
-  fm.agency = trim_to_option(event.agency);
-  fm.address = trim_to_option(event.address);
+  event_fields_to_front_matter(event, sources, fm);
   for (const auto& id : event.participants) {
     auto it = links.find(id);
     fm.with.push_back(it != links.end() ? it->second : format_wikilink(Wikilink{id, {}, {}}));
   }
-  fm.sources = citations_to_front_matter(event.sources, sources);
   if (event.highlight) fm.highlight = true;
   return fm;
 }

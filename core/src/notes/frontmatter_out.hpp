@@ -12,6 +12,9 @@ namespace corvane {
 
 using ParticipantLinks = std::unordered_map<std::string, std::string>;  // person id -> link text
 
+// The fields an event shares with a fact into its entry: the date in its
+// stored form, texts trimmed, the gap explained under `no_evidence`.
+void event_fields_to_front_matter(const EventFields& fields, const SourceLinkNames& sources, EventFm& fm);
 EventFm event_to_front_matter(const Event& event, const SourceLinkNames& sources, const ParticipantLinks& links);
 std::vector<CitationFm> citations_to_front_matter(const std::vector<SourceCitation>& citations,
                                                   const SourceLinkNames& sources);

@@ -65,6 +65,17 @@ std::vector<SourceCitation> take_citations(std::vector<CitationFm>& entries) {
   return out;
 }
 
+// The fields an event or fact entry shares, taken into `f`.
+void take_event_fields(EventFm& entry, EventFields& f) {
+  f.custom_fields = std::move(entry.custom_fields);
+  f.no_evidence = parse_no_evidence_value(std::move(entry.no_evidence), f.custom_fields);
+  f.date = take_trimmed(entry.date);
+  if (entry.place) f.place = PlaceRef::parse(*entry.place);
+  f.value = take_trimmed(entry.value);
+  for (const auto& t : kEventTextKeys) f.*t.member = take_trimmed(entry.*t.member);
+  f.sources = take_citations(entry.sources);
+}
+
 // As take_citation, for an event entry.
 bool take_event(EventFm& entry, Event& ev) {
   auto kind_text = take_trimmed(entry.kind);
@@ -77,21 +88,11 @@ bool take_event(EventFm& entry, Event& ev) {
     own_kind_text = std::move(kind_text);
   }
   ev.event_type = own_kind_text ? std::move(own_kind_text) : take_trimmed(entry.type);
-  ev.custom_fields = std::move(entry.custom_fields);
-  ev.no_evidence = parse_no_evidence_value(std::move(entry.no_evidence), ev.custom_fields);
-  ev.date = take_trimmed(entry.date);
-  if (entry.place) ev.place = PlaceRef::parse(*entry.place);
-  ev.value = take_trimmed(entry.value);
-  ev.note = take_trimmed(entry.note);
-  ev.cause = take_trimmed(entry.cause);
-  ev.age = take_trimmed(entry.age);
-  ev.agency = take_trimmed(entry.agency);
-  ev.address = take_trimmed(entry.address);
+  take_event_fields(entry, ev);
   for (const auto& w : entry.with) {
     auto target = parse_wikilink(w).target;
     if (!target.empty()) ev.participants.emplace_back(target);
   }
-  ev.sources = take_citations(entry.sources);
   ev.highlight = entry.highlight.value_or(false);
   return true;
 }
@@ -186,11 +187,7 @@ namespace {
 struct LifeEventKeys {
   std::optional<std::string>& date;
   std::optional<std::string>& place;
-  std::optional<std::string>& note;
-  std::optional<std::string>& cause;
-  std::optional<std::string>& age;
-  std::optional<std::string>& agency;
-  std::optional<std::string>& address;
+  EventTexts& texts;
   std::vector<CitationFm>& sources;
   std::optional<YamlValue>& no_evidence;
   std::optional<YamlValue>& highlight;
@@ -217,15 +214,11 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
     ev->place = std::move(place);
   }
   if (kind == EventKind::Death && !ev && deceased) make();
-  auto note = non_blank(std::move(k.note)), cause = non_blank(std::move(k.cause)), age = non_blank(std::move(k.age)),
-       agency = non_blank(std::move(k.agency)), address = non_blank(std::move(k.address));
-  if (note || cause || age || agency || address) {
+  EventTexts texts;
+  for (const auto& t : kEventTextKeys) texts.*t.member = non_blank(std::move(k.texts.*t.member));
+  if (texts.any_text()) {
     make();
-    ev->note = std::move(note);
-    ev->cause = std::move(cause);
-    ev->age = std::move(age);
-    ev->agency = std::move(agency);
-    ev->address = std::move(address);
+    static_cast<EventTexts&>(*ev) = std::move(texts);
   }
   auto sources = take_citations(k.sources);
   if (!sources.empty()) {
@@ -286,12 +279,12 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   }
 
   build_life_event(EventKind::Birth,
-                   {fm.born, fm.birthplace, fm.born_note, fm.born_cause, fm.born_age, fm.born_agency, fm.born_address,
-                    fm.born_sources, fm.born_no_evidence, fm.born_highlight, "born_no_evidence", "born_highlight"},
+                   {fm.born, fm.birthplace, fm.born_texts, fm.born_sources, fm.born_no_evidence, fm.born_highlight,
+                    "born_no_evidence", "born_highlight"},
                    false, custom, p.birth);
   build_life_event(EventKind::Death,
-                   {fm.died, fm.deathplace, fm.died_note, fm.died_cause, fm.died_age, fm.died_agency, fm.died_address,
-                    fm.died_sources, fm.died_no_evidence, fm.died_highlight, "died_no_evidence", "died_highlight"},
+                   {fm.died, fm.deathplace, fm.died_texts, fm.died_sources, fm.died_no_evidence, fm.died_highlight,
+                    "died_no_evidence", "died_highlight"},
                    fm.deceased.value_or(false), custom, p.death);
 
   const std::pair<std::optional<std::string>*, AttributeKind> simple[] = {
@@ -321,17 +314,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
       a.kind = AttributeKind::Other;
       a.attribute_type = std::move(word);
     }
-    a.value = take_trimmed(f.value);
-    a.date = take_trimmed(f.date);
-    a.note = take_trimmed(f.note);
-    a.cause = take_trimmed(f.cause);
-    a.age = take_trimmed(f.age);
-    a.agency = take_trimmed(f.agency);
-    a.address = take_trimmed(f.address);
-    if (f.place) a.place = PlaceRef::parse(*f.place);
-    a.sources = take_citations(f.sources);
-    a.custom_fields = std::move(f.custom_fields);
-    a.no_evidence = parse_no_evidence_value(std::move(f.no_evidence), a.custom_fields);
+    take_event_fields(f, a);
     if (f.highlight) a.custom_fields.insert_or_assign("highlight", YamlValue::boolean(*f.highlight));
   }
   if (!fm.events.empty()) p.events.reserve(fm.events.size());

@@ -285,16 +285,16 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
       case kBirthplace: return fm::read_optional_text(w, v, p.birthplace, err);
       case kDied: return fm::read_optional_text(w, v, p.died, err);
       case kDeathplace: return fm::read_optional_text(w, v, p.deathplace, err);
-      case kBornNote: return fm::read_optional_text(w, v, p.born_note, err);
-      case kDiedNote: return fm::read_optional_text(w, v, p.died_note, err);
-      case kBornCause: return fm::read_optional_text(w, v, p.born_cause, err);
-      case kBornAge: return fm::read_optional_text(w, v, p.born_age, err);
-      case kBornAgency: return fm::read_optional_text(w, v, p.born_agency, err);
-      case kBornAddress: return fm::read_optional_text(w, v, p.born_address, err);
-      case kDiedCause: return fm::read_optional_text(w, v, p.died_cause, err);
-      case kDiedAge: return fm::read_optional_text(w, v, p.died_age, err);
-      case kDiedAgency: return fm::read_optional_text(w, v, p.died_agency, err);
-      case kDiedAddress: return fm::read_optional_text(w, v, p.died_address, err);
+      case kBornNote: return fm::read_optional_text(w, v, p.born_texts.note, err);
+      case kDiedNote: return fm::read_optional_text(w, v, p.died_texts.note, err);
+      case kBornCause: return fm::read_optional_text(w, v, p.born_texts.cause, err);
+      case kBornAge: return fm::read_optional_text(w, v, p.born_texts.age, err);
+      case kBornAgency: return fm::read_optional_text(w, v, p.born_texts.agency, err);
+      case kBornAddress: return fm::read_optional_text(w, v, p.born_texts.address, err);
+      case kDiedCause: return fm::read_optional_text(w, v, p.died_texts.cause, err);
+      case kDiedAge: return fm::read_optional_text(w, v, p.died_texts.age, err);
+      case kDiedAgency: return fm::read_optional_text(w, v, p.died_texts.agency, err);
+      case kDiedAddress: return fm::read_optional_text(w, v, p.died_texts.address, err);
       case kOccupation: return fm::read_optional_text(w, v, p.occupation, err);
       case kReligion: return fm::read_optional_text(w, v, p.religion, err);
       case kEducation: return fm::read_optional_text(w, v, p.education, err);
@@ -355,8 +355,8 @@ bool simple_attribute(const Attribute& a) {
       return false;
   }
   if (!a.value || text::is_blank(*a.value)) return false;
-  return !a.date && !a.place && !a.note && !a.attribute_type && !a.cause && !a.age && !a.agency && !a.address &&
-         !a.no_evidence && a.sources.empty() && a.custom_fields.empty();
+  return !a.date && !a.place && !a.attribute_type && !a.any_text() && !a.no_evidence && a.sources.empty() &&
+         a.custom_fields.empty();
 }
 
 EventFm fact_to_front_matter(const Attribute& a, const SourceLinkNames& sources) {
@@ -368,21 +368,7 @@ EventFm fact_to_front_matter(const Attribute& a, const SourceLinkNames& sources)
     fm.kind = std::string(attribute_kind_word(a.kind));
     fm.type = std::move(type);
   }
-  if (a.date) {
-    std::string normalized = normalize_date_text(*a.date);
-    if (!normalized.empty()) fm.date = std::move(normalized);
-  }
-  if (a.place) fm.place = format_place_link(*a.place);
-  fm.value = trim_to_option(a.value);
-  fm.note = trim_to_option(a.note);
-  fm.cause = trim_to_option(a.cause);
-  fm.age = trim_to_option(a.age);
-  fm.agency = trim_to_option(a.agency);
-  fm.address = trim_to_option(a.address);
-  fm.sources = citations_to_front_matter(a.sources, sources);
-  auto [gap, custom] = custom_fields_with_no_evidence(a.no_evidence, a.custom_fields);
-  fm.no_evidence = std::move(gap);
-  fm.custom_fields = std::move(custom);
+  event_fields_to_front_matter(a, sources, fm);
   return fm;
 }
 
@@ -443,10 +429,6 @@ std::variant<std::string, NoteWriteError> render_person_note(const Person& perso
     if (!ev || !ev->place) return std::nullopt;
     return format_place_link(*ev->place);
   };
-  auto field = [](const Event* ev, std::optional<std::string> Event::*member) -> std::optional<std::string> {
-    if (!ev) return std::nullopt;
-    return ev->*member;
-  };
 
   yaml::Emitter e;
   e.begin_mapping();
@@ -460,8 +442,9 @@ std::variant<std::string, NoteWriteError> render_person_note(const Person& perso
     // Nothing else would bring this birth back when the note is read: keep
     // it with an empty date rather than lose it.
     auto blank = [](const std::optional<std::string>& t) { return !t || text::is_blank(*t); };
-    bool details = !blank(birth->note) || !blank(birth->cause) || !blank(birth->age) || !blank(birth->agency) ||
-                   !blank(birth->address) || !birth->sources.empty() || birth->highlight;
+    bool details = std::any_of(kEventTextKeys.begin(), kEventTextKeys.end(),
+                               [&](const EventTextKey& t) { return !blank(birth->*t.member); }) ||
+                   !birth->sources.empty() || birth->highlight;
     if (!details) born = std::string();
   }
   optional_key(e, "born", born);
@@ -471,16 +454,21 @@ std::variant<std::string, NoteWriteError> render_person_note(const Person& perso
   // A death whose date and place are both unknown still needs a key, or it
   // would be lost at the next read.
   true_key(e, "deceased", death && !died && !deathplace);
-  optional_key(e, "born_note", field(birth, &Event::note));
-  optional_key(e, "died_note", field(death, &Event::note));
-  optional_key(e, "born_age", field(birth, &Event::age));
-  optional_key(e, "born_agency", field(birth, &Event::agency));
-  optional_key(e, "born_address", field(birth, &Event::address));
-  optional_key(e, "died_cause", field(death, &Event::cause));
-  optional_key(e, "died_age", field(death, &Event::age));
-  optional_key(e, "died_agency", field(death, &Event::agency));
-  optional_key(e, "died_address", field(death, &Event::address));
-  optional_key(e, "born_cause", field(birth, &Event::cause));
+  // The texts of the birth and the death: both notes, then the others of
+  // each in table order, the birth's cause last, as notes have them.
+  auto life_text = [&](const Event* ev, std::string_view key, std::optional<std::string> EventTexts::*member) {
+    if (ev) optional_key(e, key, ev->*member);
+  };
+  constexpr const EventTextKey& note = kEventTextKeys[0];
+  constexpr const EventTextKey& cause = kEventTextKeys[1];
+  static_assert(note.key == "note" && cause.key == "cause");
+  life_text(birth, note.born_key, note.member);
+  life_text(death, note.died_key, note.member);
+  for (const auto& t : kEventTextKeys)
+    if (&t != &note && &t != &cause) life_text(birth, t.born_key, t.member);
+  for (const auto& t : kEventTextKeys)
+    if (&t != &note) life_text(death, t.died_key, t.member);
+  life_text(birth, cause.born_key, cause.member);
   optional_key(e, "given", person.name.given);
   optional_key(e, "maiden_name", person.name.maiden);
   optional_key(e, "married_name", person.name.surname);

@@ -36,16 +36,8 @@ struct PersonFrontmatter {
   std::optional<std::string> died;
   std::optional<std::string> deathplace;
   std::optional<bool> deceased;
-  std::optional<std::string> born_note;
-  std::optional<std::string> died_note;
-  std::optional<std::string> born_cause;
-  std::optional<std::string> born_age;
-  std::optional<std::string> born_agency;
-  std::optional<std::string> born_address;
-  std::optional<std::string> died_cause;
-  std::optional<std::string> died_age;
-  std::optional<std::string> died_agency;
-  std::optional<std::string> died_address;
+  EventTexts born_texts;  // keys born_note, born_cause, ... (kEventTextKeys)
+  EventTexts died_texts;  // keys died_note, ...
   std::optional<std::string> occupation;
   std::optional<std::string> religion;
   std::optional<std::string> education;

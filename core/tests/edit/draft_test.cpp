@@ -129,6 +129,54 @@ TEST(PersonDraft, ListsMergeWithWhatArrivedMeanwhile) {
   EXPECT_TRUE(target_free(d.apply(stored).sources[0].target));
 }
 
+// The texts events and facts carry pass through the form's rows unchanged
+// and come back with an edit; their birth and death keys stay reserved.
+TEST(PersonDraft, EventAndFactTextsPassThroughTheRows) {
+  Person stored = Person::create("@I1@");
+  Event census = ev(EventKind::Census);
+  census.value = "farmer";
+  Attribute trade;
+  trade.kind = AttributeKind::Occupation;
+  trade.value = "smith";
+  census.note = "note text";
+  census.cause = "cause text";
+  census.age = "age text";
+  census.agency = "agency text";
+  census.address = "address text";
+  trade.note = "note text";
+  trade.age = "age text";
+  trade.agency = "agency text";
+  trade.address = "address text";
+  stored.events.push_back(census);
+  stored.attributes.push_back(trade);
+
+  PersonDraft d = PersonDraft::from_person(stored, FamilyTree{});
+  ASSERT_EQ(d.event_rows.size(), 1u);
+  ASSERT_EQ(d.attribute_rows.size(), 1u);
+  EXPECT_EQ(d.event_rows[0].agency, "agency text");
+  EXPECT_EQ(d.event_rows[0].value, "farmer");
+  EXPECT_EQ(d.attribute_rows[0].address, "address text");
+  EXPECT_FALSE(d.attribute_rows[0].cause);
+  Person applied = d.apply(stored);
+  ASSERT_EQ(applied.events.size(), 1u);
+  ASSERT_EQ(applied.attributes.size(), 1u);
+  EXPECT_EQ(applied.events[0], census);
+  EXPECT_EQ(applied.attributes[0], trade);
+
+  d.event_rows[0].age = "40";
+  d.attribute_rows[0].agency.reset();
+  applied = d.apply(stored);
+  EXPECT_EQ(applied.events[0].age, "40");
+  EXPECT_FALSE(applied.attributes[0].agency);
+  EXPECT_EQ(applied.attributes[0].note, "note text");
+
+  d.custom_rows = {{"born_agency", "x"}, {"died_address", "x"}, {"agency", "kept"}, {"born_town", "kept"}};
+  applied = d.apply(stored);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : applied.custom_fields) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"agency", "born_town"}));
+}
+
 TEST(PersonDraft, PlaceRefFromText) {
   PlaceRef link{PlaceId{"L1"}, " Lipowiec"};
   EXPECT_EQ(place_ref_from_text("  ", link), std::nullopt);

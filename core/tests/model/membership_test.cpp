@@ -63,11 +63,15 @@ TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   have.sources = {one};
   have.participants = {"@I1@"};
   have.custom_fields = {{"k", YamlValue::integer(1)}};
+  have.agency = "parish";
   list.push_back(have);
 
   Event in = ev(EventKind::Burial, "1900-05-02");
   in.place = PlaceRef{std::nullopt, "Kraków"};
   in.note = "new";
+  in.agency = "registry";
+  in.address = "Rynek 1";
+  in.age = "70";
   in.highlight = true;
   in.participants = {"@I1@", "@I2@"};
   in.sources = {one, one};
@@ -79,6 +83,10 @@ TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   EXPECT_EQ(e.date, "1900-05-02");
   EXPECT_EQ(e.place->text, "Kraków");
   EXPECT_EQ(e.note, "");
+  EXPECT_EQ(e.agency, "parish");
+  EXPECT_EQ(e.address, "Rynek 1");
+  EXPECT_EQ(e.age, "70");
+  EXPECT_FALSE(e.cause);
   EXPECT_TRUE(e.highlight);
   EXPECT_EQ(e.participants, (Strings{"@I1@", "@I2@"}));
   EXPECT_EQ(e.sources.size(), 1u);

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,11 @@ TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
       {"id: a\ngedcom_id: b\n", "duplicate field `gedcom_id`"},
       {"sex: x\nsex: y\n", "duplicate field `sex`"},
       {"Gedcom_id: a\n", "missing field `gedcom_id`"},
+      {"gedcom_id: a\nborn_agency: x\nborn_agency: y\n", "duplicate field `born_agency`"},
+      {"gedcom_id: a\nbirth_place: x\nborn_place: y\n", "duplicate field `birthplace`"},
+      {"gedcom_id: a\ndeath_place: x\ndeathplace: y\n", "duplicate field `deathplace`"},
+      {"gedcom_id: a\ndied_address: [x]\n", "died_address: invalid type: sequence, expected a string at line 2 column 15"},
+      {"gedcom_id: a\nborn_cause: {a: 1}\n", "born_cause: invalid type: map, expected a string at line 2 column 13"},
       {"gedcom_id: a\nparents:\n",
        "parents: data did not match any variant of untagged enum Repr at line 2 column 9"},
       {"gedcom_id: a\nparents: 5\n", "parents: data did not match any variant of untagged enum Repr at line 2 column 10"},
@@ -98,6 +106,30 @@ TEST(PersonFrontmatterRead, MalformedNotesGiveExactErrors) {
     EXPECT_EQ(fm.error().message.substr(0, c.error.size()), c.error) << c.block << "\n-> " << fm.error().message;
   }
   EXPECT_TRUE(read_person_front_matter(nested(128)).has_value());
+}
+
+TEST(PersonFrontmatterRead, KeysAndTheirOlderSpellings) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {"gedcom_id", "gedcom_id"},      {"id", "gedcom_id"},
+      {"born", "born"},                {"birth_date", "born"},
+      {"birthplace", "birthplace"},    {"born_place", "birthplace"},
+      {"birth_place", "birthplace"},   {"died", "died"},
+      {"death_date", "died"},          {"deathplace", "deathplace"},
+      {"died_place", "deathplace"},    {"death_place", "deathplace"},
+      {"born_note", "born_note"},      {"died_note", "died_note"},
+      {"born_cause", "born_cause"},    {"died_cause", "died_cause"},
+      {"born_age", "born_age"},        {"died_age", "died_age"},
+      {"born_agency", "born_agency"},  {"died_agency", "died_agency"},
+      {"born_address", "born_address"}, {"died_address", "died_address"},
+      {"adoptive_parents", "adoptive_parents"}, {"died_no_evidence", "died_no_evidence"},
+      {"sex", "sex"},                  {"tags", "tags"},
+      {"type", std::nullopt},          {"", std::nullopt},
+      {"agency", std::nullopt},        {"note", std::nullopt},
+      {"born_", std::nullopt},         {"born_agencyx", std::nullopt},
+      {"Born_note", std::nullopt},     {"birth", std::nullopt},
+      {"tags ", std::nullopt},         {"death_note", std::nullopt},
+  };
+  for (const auto& [key, main] : cases) EXPECT_EQ(match_person_front_matter_key(key), main) << key;
 }
 
 TEST(PersonFrontmatterRead, LenientListsAndValueShapes) {
@@ -218,7 +250,9 @@ TEST(PersonFrontmatterRead, EntryCustomKeysWhereverTheyStand) {
     };
     EXPECT_EQ(keys_of(cite.custom_fields), cite_custom);
     EXPECT_EQ(keys_of(ev.custom_fields), event_custom);
-    if (c.alias_key) EXPECT_EQ(ev.custom_fields.at("anchored"), YamlValue::string("by alias"));
+    if (c.alias_key) {
+      EXPECT_EQ(ev.custom_fields.at("anchored"), YamlValue::string("by alias"));
+    }
   }
 }
 
