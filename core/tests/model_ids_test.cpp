@@ -24,6 +24,28 @@ TEST(ModelIds, NextPersonXref) {
   EXPECT_EQ(next_person_xref(with_persons({"@I99999999999999999999@"})), "@I1@");  // too big
 }
 
+// A key counts when it is "@", any one ASCII byte, an optional "+", digits
+// and "@"; the letter itself is not checked.
+TEST(ModelIds, KeyFormsThatCountForTheNextXref) {
+  struct Case {
+    const char* key;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"@I12@", "@I13@"},   {"I12", "@I1@"},      {"@I+5@", "@I6@"},     {"@I007@", "@I8@"},
+      {"@I@", "@I1@"},      {"@@", "@I1@"},       {"@I1a@", "@I1@"},     {"@I-5@", "@I1@"},
+      {"@Iż9@", "@I1@"},    {"@ż9@", "@I1@"},     {"@i12@", "@I13@"},    {"@112@", "@I13@"},
+      {"@@12@", "@I13@"},   {"@I12", "@I1@"},     {"I12@", "@I1@"},      {"@@I12@@", "@I1@"},
+      {"@I++5@", "@I1@"},   {"@I 5@", "@I1@"},    {"@I+@", "@I1@"},      {"@", "@I1@"},
+      {"@I4294967296@", "@I4294967297@"},         {"@I18446744073709551616@", "@I1@"},
+      {"@I18446744073709551614@", "@I18446744073709551615@"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(next_person_xref(with_persons({c.key})), c.next) << c.key;
+  FamilyTree sources;
+  sources.sources.emplace("@S+41@", Source{});
+  EXPECT_EQ(next_source_xref(sources), "@S42@");
+}
+
 TEST(ModelIds, CounterOfTheVaultIsRaised) {
   FamilyTree t = with_persons({"@I12@"});
   t.sources.emplace("@S4@", Source{});
