@@ -98,6 +98,32 @@ TEST(ModelIds, NextUnionNumber) {
   EXPECT_EQ(next_union_number(FamilyTree{}), 1u);
 }
 
+TEST(ModelIds, ParseIdDigits) {
+  struct Case {
+    const char* in;
+    std::optional<std::uint64_t> out;
+  };
+  const Case cases[] = {{"12", 12},
+                        {"+12", 12},
+                        {"007", 7},
+                        {"0", 0},
+                        {"+0", 0},
+                        {"4294967296", 4294967296ull},
+                        {"18446744073709551615", 18446744073709551615ull},
+                        {"18446744073709551616", std::nullopt},
+                        {"", std::nullopt},
+                        {"+", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"++1", std::nullopt},
+                        {"+-1", std::nullopt},
+                        {"1a", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"1 ", std::nullopt},
+                        {"ż9", std::nullopt},
+                        {"\u0661", std::nullopt}};  // ARABIC-INDIC DIGIT ONE
+  for (const auto& c : cases) EXPECT_EQ(parse_id_digits(c.in), c.out) << c.in;
+}
+
 TEST(ModelIds, ParseUnionNumber) {
   struct Case {
     const char* in;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
+#include <limits>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -21,18 +21,16 @@ ReconcileOutcome finish_reconcile_context(ReconcileContext&& context) {
 
 namespace {
 
+// The number of a family id: any "@"s, then any "F"s, the number, a closing
+// "@"; only numbers of 32 bits count.
 std::optional<std::uint32_t> family_id_number(std::string_view id) {
   std::size_t i = 0;
   while (i < id.size() && id[i] == '@') ++i;
   while (i < id.size() && id[i] == 'F') ++i;
   if (id.empty() || id.back() != '@' || i >= id.size()) return std::nullopt;
-  std::string_view digits = id.substr(i, id.size() - 1 - i);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  auto value = parse_id_digits(id.substr(i, id.size() - 1 - i));
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 bool same_union_number(const std::optional<UnionId>& a, const std::optional<std::uint64_t>& b) {

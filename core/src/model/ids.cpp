@@ -6,11 +6,8 @@
 #include "text.hpp"
 
 namespace corvane {
-namespace {
 
-
-// Unsigned decimal: optional "+", one or more ASCII digits, fits in 64 bits.
-std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+std::optional<std::uint64_t> parse_id_digits(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   for (char c : s)
@@ -21,11 +18,14 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
   return v;
 }
 
-// The number of an enclosed identifier such as "@I12@".
+namespace {
+
+// The number of an enclosed identifier such as "@I12@": any one ASCII byte
+// stands for the letter, which is not checked.
 std::optional<std::uint64_t> enclosed_number(std::string_view key) {
   if (key.size() < 4 || key.front() != '@' || key.back() != '@') return std::nullopt;
   if (static_cast<unsigned char>(key[1]) >= 0x80) return std::nullopt;
-  return parse_unsigned(key.substr(2, key.size() - 3));
+  return parse_id_digits(key.substr(2, key.size() - 3));
 }
 
 template <class Map>
@@ -71,7 +71,7 @@ std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bum
 std::optional<std::uint64_t> parse_union_number(std::string_view input) {
   std::string_view t = text::trim(input);
   if (t.size() < 2 || t.front() != 'U') return std::nullopt;
-  auto n = parse_unsigned(t.substr(1));
+  auto n = parse_id_digits(t.substr(1));
   if (!n || *n == 0) return std::nullopt;
   return n;
 }

@@ -40,6 +40,12 @@ std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // The next free union number.
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
 
+// The number part of an id ("12" of "@I12@"): one optional "+", then ASCII
+// digits only, with a value that fits in 64 bits. "12", "+12", "007" -> the
+// value; "", "+", "-1", "1a", " 1", "++1" -> none. Every reader of id numbers
+// goes through it and adds its own frame (at signs, letters) around it.
+std::optional<std::uint64_t> parse_id_digits(std::string_view digits);
+
 // "U12", " U+12 " -> 12; "U0", "u12", "U-3", "U1 2" -> none.
 std::optional<std::uint64_t> parse_union_number(std::string_view text);
 
