@@ -182,6 +182,13 @@ TEST(ModelIds, CoupleKeys) {
   Family none;
   EXPECT_FALSE(none.couple_key().has_value());
   EXPECT_FALSE(none.has_couple_key(CoupleKey{"", std::nullopt}));
+
+  // A list of ids follows the same rule; ids after the second do not count.
+  EXPECT_EQ(couple_key_of_list({}), std::nullopt);
+  EXPECT_EQ(couple_key_of_list({"@I5@"}), only1.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I5@", "@I5@"}), same.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I10@", "@I2@"}), both.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I2@", "@I10@", "@I1@"}), k);
 }
 
 }  // namespace

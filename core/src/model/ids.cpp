@@ -36,6 +36,15 @@ std::uint64_t highest_enclosed_number(const Map& map) {
   return best;
 }
 
+// The one rule of couple keys: both partners in byte order (one when they
+// are the same person), else the one that is there.
+std::optional<CoupleKey> couple_key_of(const std::string* a, const std::string* b) {
+  if (a && b) return couple_key_of_ids(*a, *b);
+  if (a) return CoupleKey{*a, std::nullopt};
+  if (b) return CoupleKey{*b, std::nullopt};
+  return std::nullopt;
+}
+
 std::uint64_t issue(const FamilyTree& tree, IdKind kind, std::uint64_t highest,
                     const IdCounterBump& bump) {
   if (!tree.counters_vault) return highest + 1;
@@ -92,11 +101,12 @@ CoupleKey couple_key_of_ids(std::string_view a, std::string_view b) {
   return CoupleKey{std::string(b), std::string(a)};
 }
 
+std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids) {
+  return couple_key_of(ids.empty() ? nullptr : &ids[0], ids.size() < 2 ? nullptr : &ids[1]);
+}
+
 std::optional<CoupleKey> Family::couple_key() const {
-  if (partner1 && partner2) return couple_key_of_ids(*partner1, *partner2);
-  if (partner1) return CoupleKey{*partner1, std::nullopt};
-  if (partner2) return CoupleKey{*partner2, std::nullopt};
-  return std::nullopt;
+  return couple_key_of(partner1 ? &*partner1 : nullptr, partner2 ? &*partner2 : nullptr);
 }
 
 bool Family::has_couple_key(const CoupleKey& key) const {

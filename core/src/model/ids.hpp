@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/id_kind.hpp"
 #include "model/records.hpp"
@@ -55,5 +56,8 @@ std::string strip_xref_at_signs(std::string_view text);
 std::optional<std::string> xref_inner(std::string_view text);
 
 CoupleKey couple_key_of_ids(std::string_view a, std::string_view b);
+// The couple key of a list of one or more ids (only the first two count);
+// the same rule as Family::couple_key. None for an empty list.
+std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids);
 
 }  // namespace corvane
