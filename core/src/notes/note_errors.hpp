@@ -3,8 +3,14 @@
 // types, so that a reader never reports a write error or the other way round.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvane {
+
+// "IO error: ..." or "YAML error: ...", the text both errors show.
+inline std::string note_error_display(bool io, std::string_view message) {
+  return (io ? "IO error: " : "YAML error: ") + std::string(message);
+}
 
 // Why a note file cannot be read: the file itself (Io) or its front matter
 // (Yaml).
@@ -12,8 +18,7 @@ struct NoteReadError {
   enum class Kind : std::uint8_t { Io, Yaml };
   Kind kind = Kind::Io;
   std::string message;
-  // "IO error: ..." or "YAML error: ..."
-  std::string display() const { return (kind == Kind::Io ? "IO error: " : "YAML error: ") + message; }
+  std::string display() const { return note_error_display(kind == Kind::Io, message); }
 };
 
 // Why a note file cannot be written: the file (Io) or the YAML writer (Yaml).
@@ -21,8 +26,7 @@ struct NoteWriteError {
   enum class Kind { Io, Yaml };
   Kind kind = Kind::Io;
   std::string message;
-  // "IO error: ..." or "YAML error: ..."
-  std::string display() const { return (kind == Kind::Io ? "IO error: " : "YAML error: ") + message; }
+  std::string display() const { return note_error_display(kind == Kind::Io, message); }
 };
 
 }  // namespace corvane

@@ -19,8 +19,8 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
     return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io,
-                                     fmt::format("{}: {}", (vault / kPersonsFolder).string(),
-                                                 ec ? ec.message() : std::string("not a folder"))});
+                                          fmt::format("{}: {}", (vault / kPersonsFolder).string(),
+                                                      ec ? ec.message() : std::string("not a folder"))});
   const NoteWriteTarget target{vault, true};
 
   for (const auto& [id, source] : tree.sources) {
