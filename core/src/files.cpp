@@ -53,9 +53,9 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
 }
 
 std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
-  std::error_code ec;
-  auto bytes = platform::read_file_bytes(path, &ec);
+  auto bytes = platform::read_file_bytes(path);
   if (!bytes) {
+    const std::error_code& ec = bytes.error().code;
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
     // No access, locked by another program, a folder in its place: the file
     // may read next time and holds the user's words, so it stays put.

@@ -56,10 +56,10 @@ std::vector<fs::path> components_of(const fs::path& p) {
 std::string path_text(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
 
 std::optional<std::string> read_utf8(const fs::path& p, std::string* why) {
-  std::error_code code;
-  auto bytes = platform::read_file_bytes(p, &code);
+  auto bytes = platform::read_file_bytes(p);
   if (!bytes) {
-    if (why) *why = code ? code.message() : bytes.error().message;
+    const platform::FileReadError& error = bytes.error();
+    if (why) *why = error.code ? error.code.message() : error.message;
     return std::nullopt;
   }
   auto decoded = text::decode_utf8(*bytes);

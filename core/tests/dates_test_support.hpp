@@ -13,12 +13,12 @@
 #include "dates/imprecise_date.hpp"
 #include "i18n/date_words.hpp"
 #include "i18n/locale.hpp"
+#include "test_support.hpp"
 
 namespace corvane::testing_support {
 
 inline std::filesystem::path date_fixture_dir() {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "core" / "tests" / "fixtures" / "dates";
+  return corvane::testing::source_dir() / "core" / "tests" / "fixtures" / "dates";
 }
 
 inline std::filesystem::path calendar_fixture_dir() { return date_fixture_dir().parent_path() / "calendar"; }

@@ -15,17 +15,11 @@
 #include <fmt/format.h>
 
 #include "platform/process.hpp"
+#include "test_support.hpp"
 
 namespace corvane::testing_git {
 
 namespace fs = std::filesystem;
-
-// Keeps the user's own git configuration out of every test: no global or
-// system file is read, and nothing is ever written to them.
-inline void isolate_git_configuration() {
-  ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-}
 
 inline fs::path fresh_dir(std::string_view label) {
   static std::atomic<int> counter{0};
@@ -57,14 +51,15 @@ inline std::string raw_git(const fs::path& dir, std::vector<std::string> args) {
   return out ? out->stdout_text : std::string{};
 }
 
+// A fresh vault folder, with the user's own git configuration kept out.
 class TempVault : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { isolate_git_configuration(); }
   void SetUp() override { vault_ = fresh_dir("vault"); }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(vault_, ec);
   }
+  corvane::testing::IsolatedGitConfig git_config_;
   fs::path vault_;
 };
 

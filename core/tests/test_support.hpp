@@ -3,15 +3,57 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvane::testing {
 
 namespace fs = std::filesystem;
+
+// The source tree, for fixtures: CORVANE_SOURCE_DIR when set, else the tree
+// the test program was built from.
+inline fs::path source_dir() {
+  if (const char* root = std::getenv("CORVANE_SOURCE_DIR"); root && *root) return root;
+  return CORVANE_TEST_SOURCE_DIR;
+}
+
+// Sets an environment variable (removes it, for a null value) until the end
+// of the scope, then puts back what was there. Every test that changes the
+// environment goes through it, so the tests also pass in one process.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  // The value before this scope.
+  const std::optional<std::string>& previous() const { return old_; }
+  void set(const char* value) {
+    if (value)
+      ::setenv(name_.c_str(), value, 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Git reads neither the user's nor the system's configuration (and never
+// writes to them) while it lives.
+struct IsolatedGitConfig {
+  ScopedEnv global{"GIT_CONFIG_GLOBAL", "/dev/null"};
+  ScopedEnv no_system{"GIT_CONFIG_NOSYSTEM", "1"};
+};
 
 inline std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

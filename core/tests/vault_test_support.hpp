@@ -21,12 +21,13 @@
 #include "notes/title.hpp"
 #include "model/records.hpp"
 #include "notes/titles.hpp"
+#include "test_support.hpp"
 
 namespace corvane::testing_vault {
 
 namespace fs = std::filesystem;
 
-inline fs::path source_dir() { return fs::path(std::getenv("CORVANE_SOURCE_DIR")); }
+using corvane::testing::source_dir;
 inline fs::path fixture(std::string_view name) { return source_dir() / "core/tests/fixtures/vault_load" / name; }
 
 // A fresh folder under the temporary folder, removed by the destructor.

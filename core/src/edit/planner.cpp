@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
+#include <limits>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -21,18 +21,16 @@ ReconcileOutcome finish_reconcile_context(ReconcileContext&& context) {
 
 namespace {
 
+// The number of a family id: any "@"s, then any "F"s, the number, a closing
+// "@"; only numbers of 32 bits count.
 std::optional<std::uint32_t> family_id_number(std::string_view id) {
   std::size_t i = 0;
   while (i < id.size() && id[i] == '@') ++i;
   while (i < id.size() && id[i] == 'F') ++i;
   if (id.empty() || id.back() != '@' || i >= id.size()) return std::nullopt;
-  std::string_view digits = id.substr(i, id.size() - 1 - i);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  auto value = parse_id_digits(id.substr(i, id.size() - 1 - i));
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 bool same_union_number(const std::optional<UnionId>& a, const std::optional<std::uint64_t>& b) {
@@ -115,16 +113,9 @@ std::vector<const Family*> current_families(const ReconcileContext& context) {
 }
 
 std::optional<CoupleIdentity> couple_identity_of_family(const Family& family) {
-  std::optional<CoupleKey> key;
-  if (family.partner1 && family.partner2) {
-    key = couple_key_of_ids(*family.partner1, *family.partner2);
-  } else if (family.partner1) {
-    key = CoupleKey{*family.partner1, std::nullopt};
-  } else if (family.partner2) {
-    key = CoupleKey{*family.partner2, std::nullopt};
-  }
+  std::optional<CoupleKey> key = family.couple_key();
   if (!key) return std::nullopt;
-  return CoupleIdentity{*key, number_of(family.union_id)};
+  return CoupleIdentity{std::move(*key), number_of(family.union_id)};
 }
 
 CoupleIdentity resolve_couple_identity(const ReconcileContext& context, const CoupleKey& key, const UnionRef& ref) {
@@ -163,17 +154,11 @@ std::optional<std::string> find_couple_family(const ReconcileContext& context, c
   return best->id;
 }
 
-std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids) {
-  if (ids.empty()) return std::nullopt;
-  if (ids.size() == 1) return CoupleKey{ids[0], std::nullopt};
-  return couple_key_of_ids(ids[0], ids[1]);
-}
-
 void attach_child_to_couple(Family& family, const std::vector<std::string>& parents, const std::string& child,
                             ChildKind kind) {
   auto wanted = couple_key_of_list(parents);
-  auto own = couple_identity_of_family(family);
-  if (!parents.empty() && (!own || !wanted || own->key != *wanted)) {
+  auto own = family.couple_key();
+  if (!parents.empty() && (!own || !wanted || *own != *wanted)) {
     family.partner1 = parents[0];
     if (parents.size() >= 2) {
       family.partner2 = parents[1];
@@ -262,14 +247,10 @@ std::vector<std::string> single_parent_families_of_child(const ReconcileContext&
 
 namespace {
 
-std::optional<CoupleKey> pending_entry_key(const UnresolvedCouple& entry) {
-  return couple_key_of_list(entry.resolved);
-}
-
 // Whether a pending parent entry of one of the family's children names the
 // family's own couple: such a family is kept for that entry.
 bool protected_by_pending_entry(const ReconcileContext& context, const Person& person, const Family& family) {
-  auto own = couple_identity_of_family(family);
+  auto own = family.couple_key();
   if (!own) return false;
   for (const auto& child_id : family.children) {
     const Person* child = nullptr;
@@ -282,7 +263,7 @@ bool protected_by_pending_entry(const ReconcileContext& context, const Person& p
     const auto& links = child->unresolved_links;
     for (const auto* list : {&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents})
       for (const auto& entry : *list)
-        if (auto key = pending_entry_key(entry); key && *key == own->key) return true;
+        if (auto key = couple_key_of_list(entry.resolved); key && *key == *own) return true;
   }
   return false;
 }
@@ -394,7 +375,7 @@ void plan_parent_couples(ReconcileContext& context, const Person& person, const 
     if (f.children.empty() && is_bare(f)) {
       bool clear = !f.partner1 || !f.partner2;
       if (!clear) {
-        CoupleKey key = couple_key_of_ids(*f.partner1, *f.partner2);
+        CoupleKey key = *f.couple_key();  // both partners are there
         for (const Family* other : current_families(context)) {
           if (other->id == f.id) continue;
           if (other->union_id == f.union_id && other->has_couple_key(key)) {

@@ -77,14 +77,13 @@ std::string new_family(ReconcileContext& context, std::optional<std::uint64_t> u
 // Every current family: working copies, then graph families without one.
 std::vector<const Family*> current_families(const ReconcileContext& context);
 
+// The family's couple key (Family::couple_key) with its union number.
 std::optional<CoupleIdentity> couple_identity_of_family(const Family& family);
 CoupleIdentity resolve_couple_identity(const ReconcileContext& context, const CoupleKey& key, const UnionRef& ref);
 std::optional<std::string> find_couple_family(const ReconcileContext& context, const CoupleIdentity& identity,
                                               const std::set<std::string>& excluded);
 // True when `a` is the preferred family of a couple over `b`.
 bool family_preferred(const Family& a, const Family& b);
-// The couple key of a list of one or more ids (only the first two count).
-std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids);
 
 void attach_child_to_couple(Family& family, const std::vector<std::string>& parents, const std::string& child,
                             ChildKind kind);

@@ -1,7 +1,6 @@
 #include "load/id_numbers.hpp"
 
-#include <charconv>
-
+#include "model/ids.hpp"
 #include "model/place_name_key.hpp"
 #include "text.hpp"
 
@@ -14,15 +13,7 @@ std::optional<std::uint64_t> parse_id_number(char letter, std::string_view text)
     text = text.substr(1, text.size() - 2);
   }
   if (text.size() < 2 || text.front() != letter) return std::nullopt;
-  std::string_view rest = text.substr(1);
-  if (rest.front() == '+') rest.remove_prefix(1);
-  if (rest.empty()) return std::nullopt;
-  for (char c : rest)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-  if (ec != std::errc{} || end != rest.data() + rest.size()) return std::nullopt;
-  return value;
+  return parse_id_digits(text.substr(1));
 }
 
 PlaceNote place_note_comparison_form(const PlaceNote& note) {

@@ -146,10 +146,10 @@ void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex&
   }
 }
 
-std::expected<FamilyTree, NoteError> read_family_tree(const fs::path& vault) {
+std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault) {
   // 1. Walk.
   auto listed = list_markdown_files_checked(vault);
-  if (!listed) return std::unexpected(NoteError{NoteError::Kind::Io, listed.error().message});
+  if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});
   const std::vector<fs::path>& paths = *listed;
 
   // 2. Parse.

@@ -17,7 +17,7 @@ namespace corvane {
 // the families, resolves references, records note paths, lists broken and
 // duplicated notes, and raises counters.toml to the numbers in use. Fails
 // only when the vault cannot be listed or a note cannot be read.
-std::expected<FamilyTree, NoteError> read_family_tree(const std::filesystem::path& vault);
+std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault);
 
 // The working maps of one load that the source and research passes fill.
 struct LoadMaps {

@@ -6,11 +6,8 @@
 #include "text.hpp"
 
 namespace corvane {
-namespace {
 
-
-// Unsigned decimal: optional "+", one or more ASCII digits, fits in 64 bits.
-std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+std::optional<std::uint64_t> parse_id_digits(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   for (char c : s)
@@ -21,11 +18,14 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
   return v;
 }
 
-// The number of an enclosed identifier such as "@I12@".
+namespace {
+
+// The number of an enclosed identifier such as "@I12@": any one ASCII byte
+// stands for the letter, which is not checked.
 std::optional<std::uint64_t> enclosed_number(std::string_view key) {
   if (key.size() < 4 || key.front() != '@' || key.back() != '@') return std::nullopt;
   if (static_cast<unsigned char>(key[1]) >= 0x80) return std::nullopt;
-  return parse_unsigned(key.substr(2, key.size() - 3));
+  return parse_id_digits(key.substr(2, key.size() - 3));
 }
 
 template <class Map>
@@ -34,6 +34,15 @@ std::uint64_t highest_enclosed_number(const Map& map) {
   for (const auto& [key, value] : map)
     if (auto n = enclosed_number(key)) best = std::max(best, *n);
   return best;
+}
+
+// The one rule of couple keys: both partners in byte order (one when they
+// are the same person), else the one that is there.
+std::optional<CoupleKey> couple_key_of(const std::string* a, const std::string* b) {
+  if (a && b) return couple_key_of_ids(*a, *b);
+  if (a) return CoupleKey{*a, std::nullopt};
+  if (b) return CoupleKey{*b, std::nullopt};
+  return std::nullopt;
 }
 
 std::uint64_t issue(const FamilyTree& tree, IdKind kind, std::uint64_t highest,
@@ -71,7 +80,7 @@ std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bum
 std::optional<std::uint64_t> parse_union_number(std::string_view input) {
   std::string_view t = text::trim(input);
   if (t.size() < 2 || t.front() != 'U') return std::nullopt;
-  auto n = parse_unsigned(t.substr(1));
+  auto n = parse_id_digits(t.substr(1));
   if (!n || *n == 0) return std::nullopt;
   return n;
 }
@@ -92,11 +101,12 @@ CoupleKey couple_key_of_ids(std::string_view a, std::string_view b) {
   return CoupleKey{std::string(b), std::string(a)};
 }
 
+std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids) {
+  return couple_key_of(ids.empty() ? nullptr : &ids[0], ids.size() < 2 ? nullptr : &ids[1]);
+}
+
 std::optional<CoupleKey> Family::couple_key() const {
-  if (partner1 && partner2) return couple_key_of_ids(*partner1, *partner2);
-  if (partner1) return CoupleKey{*partner1, std::nullopt};
-  if (partner2) return CoupleKey{*partner2, std::nullopt};
-  return std::nullopt;
+  return couple_key_of(partner1 ? &*partner1 : nullptr, partner2 ? &*partner2 : nullptr);
 }
 
 bool Family::has_couple_key(const CoupleKey& key) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/id_kind.hpp"
 #include "model/records.hpp"
@@ -40,6 +41,12 @@ std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // The next free union number.
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
 
+// The number part of an id ("12" of "@I12@"): one optional "+", then ASCII
+// digits only, with a value that fits in 64 bits. "12", "+12", "007" -> the
+// value; "", "+", "-1", "1a", " 1", "++1" -> none. Every reader of id numbers
+// goes through it and adds its own frame (at signs, letters) around it.
+std::optional<std::uint64_t> parse_id_digits(std::string_view digits);
+
 // "U12", " U+12 " -> 12; "U0", "u12", "U-3", "U1 2" -> none.
 std::optional<std::uint64_t> parse_union_number(std::string_view text);
 
@@ -49,5 +56,8 @@ std::string strip_xref_at_signs(std::string_view text);
 std::optional<std::string> xref_inner(std::string_view text);
 
 CoupleKey couple_key_of_ids(std::string_view a, std::string_view b);
+// The couple key of a list of one or more ids (only the first two count);
+// the same rule as Family::couple_key. None for an empty list.
+std::optional<CoupleKey> couple_key_of_list(const std::vector<std::string>& ids);
 
 }  // namespace corvane

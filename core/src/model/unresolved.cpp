@@ -8,12 +8,6 @@
 namespace corvane {
 namespace {
 
-std::optional<CoupleKey> key_of(const std::vector<std::string>& ids) {
-  if (ids.empty()) return std::nullopt;
-  if (ids.size() == 1) return CoupleKey{ids[0], std::nullopt};
-  return couple_key_of_ids(ids[0], ids[1]);
-}
-
 std::vector<UnresolvedCouple>& list_of(UnresolvedLinks& links, std::size_t kind) {
   switch (kind) {
     case 0: return links.parents;
@@ -32,14 +26,14 @@ UnresolvedLinks reconcile_unresolved_parent_links(const UnresolvedLinks& stored,
   for (std::size_t kind = 0; kind < 4; ++kind) {
     const auto& entries = unresolved_parents_of_kind(stored, child_kind_key(static_cast<ChildKind>(kind)));
     for (const UnresolvedCouple& entry : entries) {
-      std::optional<CoupleKey> key = key_of(entry.resolved);
+      std::optional<CoupleKey> key = couple_key_of_list(entry.resolved);
       std::vector<std::string> ids;
       std::size_t target_kind = kind;
       if (key) {
         bool found = false;
         for (std::size_t k = 0; k < 4 && !found; ++k) {
           for (const ParentCouple& couple : current.by_kind[k]) {
-            auto ck = key_of(couple);
+            auto ck = couple_key_of_list(couple);
             if (ck && *ck == *key) {
               ids = couple;
               target_kind = k;
@@ -50,9 +44,9 @@ UnresolvedLinks reconcile_unresolved_parent_links(const UnresolvedLinks& stored,
         }
       }
       auto& list = list_of(out, target_kind);
-      std::optional<CoupleKey> new_key = key_of(ids);
+      std::optional<CoupleKey> new_key = couple_key_of_list(ids);
       auto match = std::find_if(list.begin(), list.end(), [&](const UnresolvedCouple& t) {
-        if (new_key) return key_of(t.resolved) == new_key;
+        if (new_key) return couple_key_of_list(t.resolved) == new_key;
         return t.resolved.empty() && t.links == entry.links;
       });
       if (match != list.end()) {

@@ -22,10 +22,6 @@ std::string_view note_type_word(NoteType type) {
   return "person";
 }
 
-std::string NoteWriteError::display() const {
-  return (kind == Kind::Io ? "IO error: " : "YAML error: ") + message;
-}
-
 namespace {
 
 std::optional<std::string> read_whole_file(const fs::path& path) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "notes/note_errors.hpp"
 #include "yaml/yaml.hpp"
 
 namespace corvane {
@@ -15,14 +16,6 @@ enum class NoteType { Person, Source, Research, Place, Family };
 std::string_view note_type_word(NoteType type);
 
 enum class NoteWriteStatus { Written, Unchanged };
-
-struct NoteWriteError {
-  enum class Kind { Io, Yaml };
-  Kind kind = Kind::Io;
-  std::string message;
-  // "IO error: ..." or "YAML error: ..."
-  std::string display() const;
-};
 
 struct NoteWriteResult {
   std::variant<NoteWriteStatus, NoteWriteError> value;

@@ -29,8 +29,8 @@ namespace {
 // A thread keeps its note buffer for the next note up to this size.
 constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
 
-NoteError io_error(const fs::path& path, std::string_view what) {
-  return NoteError{NoteError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
+NoteReadError io_error(const fs::path& path, std::string_view what) {
+  return NoteReadError{NoteReadError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
 }
 
 std::uint64_t block_line_count(std::string_view block) {
@@ -179,7 +179,7 @@ namespace {
 
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
-std::optional<NoteError> read_note_file_into(const fs::path& path, NoteFileText& out) {
+std::optional<NoteReadError> read_note_file_into(const fs::path& path, NoteFileText& out) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
@@ -248,7 +248,7 @@ std::optional<NoteError> read_note_file_into(const fs::path& path, NoteFileText&
 
 }  // namespace
 
-std::expected<NoteFileText, NoteError> read_note_file(const fs::path& path) {
+std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) {
   NoteFileText out;
   if (auto error = read_note_file_into(path, out)) return std::unexpected(std::move(*error));
   return out;
@@ -279,7 +279,7 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   return parsed(path, note, *block, std::move(*person), modified);
 }
 
-std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::path& path) {
+std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
   thread_local NoteFileText file;
@@ -302,12 +302,12 @@ std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const fs::pat
   return outcome;
 }
 
-std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<fs::path>& paths) {
   std::vector<PersonNoteOutcome> outcomes(paths.size());
   std::atomic<bool> stop{false};
   std::once_flag first_error;
-  NoteError error;
+  NoteReadError error;
 
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, paths.size(), 16),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {

@@ -18,9 +18,6 @@
 
 namespace corvane {
 
-// The error of reading and writing notes ("IO error: ...", "YAML error: ...").
-using NoteError = NoteWriteError;
-
 // Notes above this size are reported as unreadable instead of being read.
 inline constexpr std::uint64_t kMaxNoteBytes = 8u * 1024u * 1024u;
 
@@ -40,7 +37,7 @@ struct NotAPersonNote {
 using PersonNoteOutcome = std::variant<NoteProblem, std::unique_ptr<ParsedPersonNote>, NotAPersonNote>;
 
 // The outcome of one file, or its read error.
-std::expected<PersonNoteOutcome, NoteError> parse_person_note_file(const std::filesystem::path& path);
+std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const std::filesystem::path& path);
 
 // The outcome of one note text already in memory (`path` names it in
 // reports and gives the stem).
@@ -49,7 +46,7 @@ PersonNoteOutcome parse_person_note_text(const std::filesystem::path& path, std:
 
 // One outcome per path, in list order whatever the number of workers; or
 // the first read error met, in which case no outcome is kept.
-std::expected<std::vector<PersonNoteOutcome>, NoteError> parse_person_notes_parallel(
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<std::filesystem::path>& paths);
 
 // The report of a broken note: line in the note file (the opening "---"
@@ -70,6 +67,6 @@ struct NoteFileText {
   // The last-write time, as std::filesystem::last_write_time gives it.
   std::optional<FileTime> modified;
 };
-std::expected<NoteFileText, NoteError> read_note_file(const std::filesystem::path& path);
+std::expected<NoteFileText, NoteReadError> read_note_file(const std::filesystem::path& path);
 
 }  // namespace corvane

@@ -15,18 +15,6 @@ namespace {
 
 using Group = std::vector<std::string>;
 
-CoupleKey key_of_group(const Group& ids) {
-  if (ids.size() == 1) return {ids[0], std::nullopt};
-  return couple_key_of_ids(ids[0], ids[1]);
-}
-
-std::optional<CoupleKey> key_of_partners(const Family& f) {
-  if (f.partner1 && f.partner2) return couple_key_of_ids(*f.partner1, *f.partner2);
-  if (f.partner1) return CoupleKey{*f.partner1, std::nullopt};
-  if (f.partner2) return CoupleKey{*f.partner2, std::nullopt};
-  return std::nullopt;
-}
-
 struct Entry {
   std::vector<std::string> texts;
   std::optional<CoupleKey> key;
@@ -38,14 +26,14 @@ LinkGroups parent_entries_of_kind(const std::vector<Group>& groups, const NoteTi
   for (const auto& g : groups) {
     Entry e;
     for (const auto& id : g) e.texts.push_back(person_link_text(id, titles));
-    e.key = key_of_group(g);
+    e.key = couple_key_of_list(g);
     from_families.push_back(std::move(e));
   }
   LinkGroups own;
   for (const auto& c : couples) {
     Entry* match = nullptr;
     if (!c.resolved.empty()) {
-      CoupleKey key = key_of_group(c.resolved);
+      CoupleKey key = *couple_key_of_list(c.resolved);
       for (auto& e : from_families)
         if (e.key == key) {
           match = &e;
@@ -103,7 +91,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     if (it == families.end()) continue;
     const Family& f = it->second;
     auto kind = static_cast<std::size_t>(f.child_kind(person.id));
-    auto key = key_of_partners(f);
+    auto key = f.couple_key();
     if (!key) continue;
     auto& keys = seen[kind];
     if (std::find(keys.begin(), keys.end(), *key) != keys.end()) continue;
@@ -133,7 +121,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     auto it = families.find(fid);
     if (it == families.end()) continue;
     const Family& f = it->second;
-    auto key = key_of_partners(f);
+    auto key = f.couple_key();
     if (!key) {
       partnerless.push_back(&f);
       continue;
@@ -188,11 +176,11 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     if (!is_written[i]) continue;
     const Family& u = unions[i];
     bool to_marriages = true;
-    if (auto key = key_of_partners(u)) {
+    if (auto key = u.couple_key()) {
       bool any_absent = false;
       std::optional<std::uint64_t> smallest;
       for (std::size_t j = 0; j < unions.size(); ++j) {
-        if (!is_written[j] || key_of_partners(unions[j]) != key) continue;
+        if (!is_written[j] || unions[j].couple_key() != key) continue;
         if (!unions[j].union_id)
           any_absent = true;
         else if (!smallest || unions[j].union_id->value < *smallest)

@@ -13,13 +13,13 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
-std::expected<void, NoteError> write_all_notes(const FamilyTree& tree, const fs::path& vault) {
+std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
-    return std::unexpected(NoteError{NoteError::Kind::Io,
-                                     fmt::format("{}: {}", (vault / kPersonsFolder).string(),
-                                                 ec ? ec.message() : std::string("not a folder"))});
+    return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io,
+                                          fmt::format("{}: {}", (vault / kPersonsFolder).string(),
+                                                      ec ? ec.message() : std::string("not a folder"))});
   const NoteWriteTarget target{vault, true};
 
   for (const auto& [id, source] : tree.sources) {

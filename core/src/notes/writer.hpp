@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "notes/parallel_parse.hpp"
+#include "notes/note_errors.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -13,7 +13,7 @@ namespace corvane {
 // Sources, then persons, then research notes; each note is written only
 // when its bytes change (atomically, without a flush). Stops at the first
 // failure and returns it.
-std::expected<void, NoteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
+std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

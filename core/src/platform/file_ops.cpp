@@ -92,10 +92,9 @@ Status NewFile::flush() {
   return {};
 }
 
-Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code) {
-  auto done = [&](std::error_code e) -> Result<std::string> {
-    if (code) *code = e;
-    return fail(fmt::format("cannot read {}: {}", path.string(), e.message()));
+std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path) {
+  auto done = [&](std::error_code e) -> std::expected<std::string, FileReadError> {
+    return std::unexpected(FileReadError{e, fmt::format("cannot read {}: {}", path.string(), e.message())});
   };
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -113,7 +112,6 @@ Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code)
   DWORD err = GetLastError();
   CloseHandle(h);
   if (!ok) return done(std::error_code(static_cast<int>(err), std::system_category()));
-  if (code) code->clear();
   return bytes;
 }
 
@@ -191,11 +189,10 @@ Status NewFile::flush() {
   return {};
 }
 
-Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code) {
-  auto done = [&](int err) -> Result<std::string> {
+std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path) {
+  auto done = [&](int err) -> std::expected<std::string, FileReadError> {
     std::error_code e(err, std::generic_category());
-    if (code) *code = e;
-    return fail(fmt::format("cannot read {}: {}", path.string(), e.message()));
+    return std::unexpected(FileReadError{e, fmt::format("cannot read {}: {}", path.string(), e.message())});
   };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return done(errno);
@@ -213,7 +210,6 @@ Result<std::string> read_file_bytes(const fs::path& path, std::error_code* code)
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (code) code->clear();
   return bytes;
 }
 

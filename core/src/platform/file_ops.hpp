@@ -40,9 +40,14 @@ class NewFile {
   std::filesystem::path path_;
 };
 
-// The whole content of a file. On failure `code` (when given) tells why,
-// so that a missing file can be told apart.
-Result<std::string> read_file_bytes(const std::filesystem::path& path, std::error_code* code = nullptr);
+// Why a file could not be read: the system's code, which tells a missing
+// file (no_such_file_or_directory) apart, and "cannot read <path>: <why>".
+struct FileReadError {
+  std::error_code code;
+  std::string message;
+};
+// The whole content of a file.
+std::expected<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path);
 
 // Opens a file for appending, creating it when missing, shared with other
 // processes for reading, writing and deleting. Null on failure.

@@ -144,9 +144,11 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
   const bool is_bundle = dot != std::string::npos && dot != 0 && ascii_iequal(file_name.substr(dot + 1), "gedz");
 
   if (!is_bundle) {
-    std::error_code ec;
-    auto bytes = platform::read_file_bytes(path, &ec);
-    if (!bytes) return std::unexpected(ec ? ec.message() : bytes.error().message);
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) {
+      const platform::FileReadError& error = bytes.error();
+      return std::unexpected(error.code ? error.code.message() : error.message);
+    }
     return OpenedImport{std::move(*bytes), MediaFolder{path.parent_path()}};
   }
 

@@ -118,7 +118,7 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
       source_bytes = std::move(*bytes);
     }
     auto existing = platform::read_file_bytes(target);
-    if (!existing) return std::unexpected(existing.error());
+    if (!existing) return fail(std::move(existing.error().message));
     if (*existing == *source_bytes) return StoredMedia{"Media/" + name, false};
   }
 }
@@ -130,7 +130,11 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
   std::error_code ec;
   auto size = fs::file_size(source, ec);
   if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));
-  auto read = [&]() { return platform::read_file_bytes(source); };
+  auto read = [&]() -> Result<std::string> {
+    auto bytes = platform::read_file_bytes(source);
+    if (!bytes) return fail(std::move(bytes.error().message));
+    return std::move(*bytes);
+  };
   auto write = [&](const fs::path& target) -> Status {
     fs::path tmp = target;
     tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());

@@ -62,10 +62,6 @@ bool in_skipped_folder(const fs::path& relative) {
 
 }  // namespace
 
-std::string NoteFileError::display() const {
-  return (kind == Kind::Io ? "IO error: " : "YAML error: ") + text;
-}
-
 // --- Channel -----------------------------------------------------------------
 
 void WatchChannel::send(WatchEvent event) {

@@ -17,19 +17,10 @@
 #include <string>
 #include <variant>
 
+#include "notes/note_errors.hpp"
 #include "platform/file_watch_backend.hpp"
 
 namespace corvane {
-
-// Why a note file cannot be read: the file itself (Io) or its front matter
-// (Yaml).
-struct NoteFileError {
-  enum class Kind : std::uint8_t { Io, Yaml };
-  Kind kind = Kind::Io;
-  std::string text;
-  // "IO error: ..." or "YAML error: ...".
-  std::string display() const;
-};
 
 // A freshly parsed person, source or research note. Defined by the note
 // reader; the watcher only carries it, by pointer, so records stay small.
@@ -40,7 +31,7 @@ using ChangedNotePtr = std::shared_ptr<const ChangedNote>;
 // file is not a person, source or research note this reading accepts; or
 // why it could not be read. Runs on the watch's thread.
 using ChangedNoteReader =
-    std::function<std::expected<ChangedNotePtr, NoteFileError>(const std::filesystem::path&)>;
+    std::function<std::expected<ChangedNotePtr, NoteReadError>(const std::filesystem::path&)>;
 
 struct WatchUpdated {
   ChangedNotePtr note;

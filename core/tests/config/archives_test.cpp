@@ -8,6 +8,7 @@
 
 #include "app_identity.hpp"
 #include "config/archives.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -72,16 +73,11 @@ class ArchivesTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("corvane-archives-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    data_home_.set(dir_.c_str());
   }
-  void TearDown() override {
-    if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
-  std::optional<std::string> old_;
+  corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
 };
 
 TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
@@ -108,18 +104,14 @@ TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
 }
 
 TEST_F(ArchivesTest, NoLocalDataFolderIsReported) {
-  ::setenv("XDG_DATA_HOME", "relative", 1);
-  const char* home = std::getenv("HOME");
-  std::optional<std::string> old_home;
-  if (home) old_home = home;
-  ::unsetenv("HOME");
-  // Without HOME the account database may still tell; only check the text.
+  data_home_.set("relative");
+  corvane::testing::ScopedEnv home("HOME", nullptr);
+  // Without HOME the account database may still name a home folder; nothing
+  // is then made there, in the real account's folders.
+  if (default_archives_root()) GTEST_SKIP() << "the account database names a home folder";
   auto r = new_archive_vault_path({}, "x");
-  if (!r) {
-    EXPECT_EQ(r.error().text(), "no data directory on this platform");
-  }
-  if (old_home) ::setenv("HOME", old_home->c_str(), 1);
-  if (r) fs::remove_all(r->path);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "no data directory on this platform");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "config/people_marks.hpp"
 #include "config/settings_file.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ class PeopleMarksTest : public ::testing::Test {
   void SetUp() override {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("corvane-marks-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+    config_home_.set(root_.c_str());
   }
   void TearDown() override {
     std::error_code ec;
@@ -29,6 +30,7 @@ class PeopleMarksTest : public ::testing::Test {
     return ::stat(app_config_path().c_str(), &st) == 0 ? st.st_ino : 0;
   }
   fs::path root_;
+  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
   const fs::path vault_ = "/home/anna/Family";
 };
 

@@ -9,6 +9,7 @@
 #include "config/settings_file.hpp"
 #include "config/settings_reader.hpp"
 #include "logging.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -25,10 +26,7 @@ void write_bytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-fs::path fixture(const char* name) {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "core/tests/fixtures/config" / name;
-}
+fs::path fixture(const char* name) { return corvane::testing::source_dir() / "core/tests/fixtures/config" / name; }
 
 // A private roaming folder for each test, through the environment the
 // known-folder lookup reads.
@@ -39,13 +37,14 @@ class SettingsFileTest : public ::testing::Test {
     root_ = fs::temp_directory_path() /
             ("corvane-settings-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(root_);
-    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+    config_home_.set(root_.c_str());
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
   fs::path root_;
+  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
 };
 
 TEST_F(SettingsFileTest, TheFileLivesInTheProgramFolderOfTheRoamingFolder) {

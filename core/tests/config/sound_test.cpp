@@ -7,6 +7,7 @@
 
 #include "config/settings_file.hpp"
 #include "config/sound.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(Sound, VolumeInUse) {
 TEST(Sound, OwnFilesAreUsedOnlyWhenTheyExist) {
   std::random_device rd;
   fs::path root = fs::temp_directory_path() / ("corvane-sound-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  corvane::testing::ScopedEnv config_home("XDG_CONFIG_HOME", root.c_str());
   fs::create_directories(sounds_folder());
   std::ofstream(sounds_folder() / "music-2.mp3") << "x";
   std::ofstream(sounds_folder() / "title.MP3") << "x";

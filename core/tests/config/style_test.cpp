@@ -7,6 +7,7 @@
 #include "config/settings_file.hpp"
 #include "config/style.hpp"
 #include "platform/theme_preference.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ class StyleSettingsTest : public ::testing::Test {
   void SetUp() override {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("corvane-style-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+    config_home_.set(root_.c_str());
     for (std::size_t g = 0; g < kEventColorGroupCount; ++g) set_event_color_slot(static_cast<EventColorGroup>(g), std::nullopt);
   }
   void TearDown() override {
@@ -62,6 +63,7 @@ class StyleSettingsTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   fs::path root_;
+  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
 };
 
 TEST_F(StyleSettingsTest, ColoursFromTheSettingsFillTheStore) {
@@ -96,14 +98,14 @@ TEST_F(StyleSettingsTest, EditingAColourFieldChangesStoreAndFileTogether) {
 }
 
 TEST(Style, TheDarkDecision) {
-  ::setenv("GTK_THEME", "Adwaita:dark", 1);
+  corvane::testing::ScopedEnv theme("GTK_THEME", "Adwaita:dark");
   EXPECT_TRUE(is_dark_palette(std::nullopt));
   EXPECT_TRUE(is_dark_palette(ThemeChoice::System));
   EXPECT_FALSE(is_dark_palette(ThemeChoice::Light));
-  ::setenv("GTK_THEME", "Adwaita", 1);
+  theme.set("Adwaita");
   EXPECT_FALSE(is_dark_palette(ThemeChoice::System));
   EXPECT_TRUE(is_dark_palette(ThemeChoice::Dark));
-  ::unsetenv("GTK_THEME");
+  theme.set(nullptr);
   EXPECT_EQ(platform::system_theme_preference(), platform::ThemePreference::Light);
 }
 

@@ -72,6 +72,9 @@ era = [{ name = "AE", start = -5 }]
 day = [["Lights", 1, 10]]
 )");
   ASSERT_TRUE(cal.has_value()) << cal.error().message;
+  ASSERT_EQ(cal->month.size(), 2u);
+  ASSERT_EQ(cal->era.size(), 1u);
+  ASSERT_EQ(cal->day.size(), 1u);
   EXPECT_EQ(cal->month[0], (CustomCalendar::Month{"Thaw", 10}));
   EXPECT_EQ(cal->month[1], (CustomCalendar::Month{"Frost", 30}));
   EXPECT_EQ(cal->era[0].start, -5);
@@ -193,6 +196,7 @@ TEST_F(CustomCalendarTest, LoadingAValidFileInstallsItAndAMissingOneRemovesIt) {
   EXPECT_EQ(capture.records().size(), 0u);
   EXPECT_FALSE(is_special_calendar_date("12 Thaw AE 3"));
   // A reader that kept its handle still has a usable calendar.
+  ASSERT_FALSE(cal->month.empty());
   EXPECT_EQ(cal->month[0].name, "Thaw");
 }
 

@@ -6,6 +6,7 @@
 
 #include "edit/save_plan.hpp"
 #include "load/vault_load.hpp"
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -23,9 +24,7 @@ Event ev(EventKind kind) {
 // An untouched draft gives the stored person back, for every person of the
 // example vault.
 TEST(PersonDraft, UntouchedDraftRoundTripsTheExampleVault) {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  auto tree = read_family_tree(fs::path(root) / "examples/vault");
+  auto tree = read_family_tree(corvane::testing::source_dir() / "examples/vault");
   ASSERT_TRUE(tree.has_value());
   ASSERT_FALSE(tree->persons.empty());
   for (const auto& [id, stored] : tree->persons) {

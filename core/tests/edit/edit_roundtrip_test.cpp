@@ -254,7 +254,7 @@ TEST_F(EditRoundTrip, FourScriptedEdits) {
     expect_consistent(reread, "edit 1 reread");
     EXPECT_EQ(canonical(reread), canonical(applied));
     EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I3.md"),
-              corvane::testing::slurp(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit1_I3.md"));
+              corvane::testing::slurp(corvane::testing::source_dir() / "core/tests/fixtures/edit/edit1_I3.md"));
     graph = std::move(reread);
   }
 
@@ -279,7 +279,7 @@ TEST_F(EditRoundTrip, FourScriptedEdits) {
     expect_consistent(reread, "edit 2 reread");
     EXPECT_EQ(canonical(reread), canonical(applied));
     EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I10.md"),
-              corvane::testing::slurp(fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/edit/edit2_I10.md"));
+              corvane::testing::slurp(corvane::testing::source_dir() / "core/tests/fixtures/edit/edit2_I10.md"));
     graph = std::move(reread);
   }
 

@@ -54,11 +54,34 @@ TEST(NextFamilyId, NumbersAndForms) {
            {{"@F09@"}, "@F10@"},
            {{"@F4294967296@", "@F2@"}, "@F3@"},
            {{"@F4294967295@"}, "@F4294967296@"},
+           // Any "@"s, then any "F"s, an optional "+", digits that fit in 32
+           // bits, and a closing "@".
+           {{"@F12@"}, "@F13@"},
+           {{"F12"}, "@F1@"},
+           {{"@F+5@"}, "@F6@"},
+           {{"@F007@"}, "@F8@"},
+           {{"@F@"}, "@F1@"},
+           {{"@@"}, "@F1@"},
+           {{"@"}, "@F1@"},
+           {{"@F1a@"}, "@F1@"},
+           {{"@F-5@"}, "@F1@"},
+           {{"@Fż9@"}, "@F1@"},
+           {{"@F4294967296@"}, "@F1@"},
+           {{"@F18446744073709551616@"}, "@F1@"},
+           {{"F12@"}, "@F13@"},
+           {{"@@F12@"}, "@F13@"},
+           {{"@F12"}, "@F1@"},
+           {{"@F12@@"}, "@F1@"},
+           {{"@I12@"}, "@F1@"},
+           {{"@f12@"}, "@F1@"},
+           {{"@F++5@"}, "@F1@"},
+           {{"@F 5@"}, "@F1@"},
+           {{"@F+@"}, "@F1@"},
        }) {
     FamilyTree t;
     ReconcileContext ctx(t);
     ctx.ids_in_use.insert(c.ids.begin(), c.ids.end());
-    EXPECT_EQ(next_family_id(ctx), c.expected);
+    EXPECT_EQ(next_family_id(ctx), c.expected) << (c.ids.empty() ? "" : c.ids.front());
   }
   FamilyTree t;
   ReconcileContext ctx(t);

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "assets.hpp"
+#include "test_support.hpp"
 
 namespace corvane {
 namespace {
 
 std::string fixture(const std::string& name) {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  std::filesystem::path path = std::filesystem::path(root ? root : ".") / "core/tests/fixtures/i18n" / name;
+  std::filesystem::path path = corvane::testing::source_dir() / "core/tests/fixtures/i18n" / name;
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();

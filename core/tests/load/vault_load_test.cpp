@@ -15,7 +15,7 @@ using namespace corvane;
 using namespace corvane::testing_vault;
 
 FamilyTree load_with_threads(const fs::path& vault, int threads) {
-  std::expected<FamilyTree, NoteError> result;
+  std::expected<FamilyTree, NoteReadError> result;
   oneapi::tbb::task_arena arena(threads);
   arena.execute([&] { result = read_family_tree(vault); });
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().display());
@@ -87,7 +87,7 @@ TEST(VaultLoad, FailuresAndEdges) {
   TempDir dir;
   auto missing = read_family_tree(dir.path() / "nowhere");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, NoteError::Kind::Io);
+  EXPECT_EQ(missing.error().kind, NoteReadError::Kind::Io);
   EXPECT_EQ(missing.error().display().rfind("IO error: ", 0), 0u);
 
   // An empty vault loads empty; nothing rose, so no counters file.
@@ -153,7 +153,7 @@ TEST(NoteWriter, FoldersPathsAndStamps) {
   one.persons["@I1@"] = Person::create("@I1@");
   auto failed = write_all_notes(one, blocked.path());
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, NoteError::Kind::Io);
+  EXPECT_EQ(failed.error().kind, NoteWriteError::Kind::Io);
 
   one.note_paths["@I1@"] = "Archive/I1.md";
   ASSERT_TRUE(write_all_notes(one, dir.path()));

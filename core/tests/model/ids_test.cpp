@@ -24,6 +24,28 @@ TEST(ModelIds, NextPersonXref) {
   EXPECT_EQ(next_person_xref(with_persons({"@I99999999999999999999@"})), "@I1@");  // too big
 }
 
+// A key counts when it is "@", any one ASCII byte, an optional "+", digits
+// and "@"; the letter itself is not checked.
+TEST(ModelIds, KeyFormsThatCountForTheNextXref) {
+  struct Case {
+    const char* key;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"@I12@", "@I13@"},   {"I12", "@I1@"},      {"@I+5@", "@I6@"},     {"@I007@", "@I8@"},
+      {"@I@", "@I1@"},      {"@@", "@I1@"},       {"@I1a@", "@I1@"},     {"@I-5@", "@I1@"},
+      {"@Iż9@", "@I1@"},    {"@ż9@", "@I1@"},     {"@i12@", "@I13@"},    {"@112@", "@I13@"},
+      {"@@12@", "@I13@"},   {"@I12", "@I1@"},     {"I12@", "@I1@"},      {"@@I12@@", "@I1@"},
+      {"@I++5@", "@I1@"},   {"@I 5@", "@I1@"},    {"@I+@", "@I1@"},      {"@", "@I1@"},
+      {"@I4294967296@", "@I4294967297@"},         {"@I18446744073709551616@", "@I1@"},
+      {"@I18446744073709551614@", "@I18446744073709551615@"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(next_person_xref(with_persons({c.key})), c.next) << c.key;
+  FamilyTree sources;
+  sources.sources.emplace("@S+41@", Source{});
+  EXPECT_EQ(next_source_xref(sources), "@S42@");
+}
+
 TEST(ModelIds, CounterOfTheVaultIsRaised) {
   FamilyTree t = with_persons({"@I12@"});
   t.sources.emplace("@S4@", Source{});
@@ -74,6 +96,32 @@ TEST(ModelIds, NextUnionNumber) {
   t.persons.emplace(p.id, p);
   EXPECT_EQ(next_union_number(t), 12u);
   EXPECT_EQ(next_union_number(FamilyTree{}), 1u);
+}
+
+TEST(ModelIds, ParseIdDigits) {
+  struct Case {
+    const char* in;
+    std::optional<std::uint64_t> out;
+  };
+  const Case cases[] = {{"12", 12},
+                        {"+12", 12},
+                        {"007", 7},
+                        {"0", 0},
+                        {"+0", 0},
+                        {"4294967296", 4294967296ull},
+                        {"18446744073709551615", 18446744073709551615ull},
+                        {"18446744073709551616", std::nullopt},
+                        {"", std::nullopt},
+                        {"+", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"++1", std::nullopt},
+                        {"+-1", std::nullopt},
+                        {"1a", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"1 ", std::nullopt},
+                        {"ż9", std::nullopt},
+                        {"\u0661", std::nullopt}};  // ARABIC-INDIC DIGIT ONE
+  for (const auto& c : cases) EXPECT_EQ(parse_id_digits(c.in), c.out) << c.in;
 }
 
 TEST(ModelIds, ParseUnionNumber) {
@@ -134,6 +182,13 @@ TEST(ModelIds, CoupleKeys) {
   Family none;
   EXPECT_FALSE(none.couple_key().has_value());
   EXPECT_FALSE(none.has_couple_key(CoupleKey{"", std::nullopt}));
+
+  // A list of ids follows the same rule; ids after the second do not count.
+  EXPECT_EQ(couple_key_of_list({}), std::nullopt);
+  EXPECT_EQ(couple_key_of_list({"@I5@"}), only1.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I5@", "@I5@"}), same.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I10@", "@I2@"}), both.couple_key());
+  EXPECT_EQ(couple_key_of_list({"@I2@", "@I10@", "@I1@"}), k);
 }
 
 }  // namespace

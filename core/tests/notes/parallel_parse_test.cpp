@@ -23,7 +23,7 @@ TEST(ParallelParse, OutcomesKeepListOrderWhateverTheWorkers) {
     paths.push_back(p);
   }
   for (int threads : {1, 3, 8}) {
-    std::expected<std::vector<PersonNoteOutcome>, NoteError> result;
+    std::expected<std::vector<PersonNoteOutcome>, NoteReadError> result;
     oneapi::tbb::task_arena arena(threads);
     arena.execute([&] { result = parse_person_notes_parallel(paths); });
     ASSERT_TRUE(result);
@@ -50,11 +50,11 @@ TEST(ParallelParse, AnyUnreadableNoteFailsTheWholeParse) {
   }
   write_file(paths[37], "---\ntype: person\ngedcom_id: '\xff'\n---\n");
   for (int threads : {1, 8}) {
-    std::expected<std::vector<PersonNoteOutcome>, NoteError> result;
+    std::expected<std::vector<PersonNoteOutcome>, NoteReadError> result;
     oneapi::tbb::task_arena arena(threads);
     arena.execute([&] { result = parse_person_notes_parallel(paths); });
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, NoteError::Kind::Io);
+    EXPECT_EQ(result.error().kind, NoteReadError::Kind::Io);
     EXPECT_NE(result.error().message.find("n37.md"), std::string::npos);
   }
   paths[37] = dir.path() / "missing.md";

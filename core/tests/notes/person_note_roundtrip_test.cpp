@@ -21,7 +21,7 @@ using corvane::testing::spit;
 using namespace corvane;
 namespace fs = std::filesystem;
 
-fs::path fixtures() { return fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "core/tests/fixtures/person_notes"; }
+fs::path fixtures() { return corvane::testing::source_dir() / "core/tests/fixtures/person_notes"; }
 
 
 struct Built {

@@ -16,6 +16,7 @@
 #include "config/vault_list.hpp"
 #include "logging.hpp"
 #include "files.hpp"
+#include "platform/file_ops.hpp"
 
 namespace {
 
@@ -168,6 +169,24 @@ TEST_F(FilesTest, ReadingMissingFileIsSilentAndBadTextIsSetAside) {
   EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "evidence_gaps.toml"));
   EXPECT_TRUE(fs::is_directory(dir_ / "evidence_gaps.toml"));
   EXPECT_FALSE(fs::exists(dir_ / "evidence_gaps.toml.bad"));
+}
+
+// The reader's error tells a missing file from one that cannot be read.
+TEST_F(FilesTest, ReadFileBytesNamesWhyAFileCannotBeRead) {
+  spit(dir_ / "a.md", "bytes");
+  EXPECT_EQ(corvane::platform::read_file_bytes(dir_ / "a.md"), "bytes");
+
+  auto missing = corvane::platform::read_file_bytes(dir_ / "none.md");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(missing.error().message, "cannot read " + (dir_ / "none.md").string() + ": " +
+                                         std::make_error_code(std::errc::no_such_file_or_directory).message());
+
+  fs::create_directories(dir_ / "folder.md");
+  auto folder = corvane::platform::read_file_bytes(dir_ / "folder.md");
+  ASSERT_FALSE(folder);
+  EXPECT_TRUE(folder.error().code);
+  EXPECT_NE(folder.error().code, std::errc::no_such_file_or_directory);
 }
 
 TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {

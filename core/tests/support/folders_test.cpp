@@ -1,31 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "app_identity.hpp"
 #include "platform/folders.hpp"
+#include "test_support.hpp"
 
 namespace {
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using corvane::testing::ScopedEnv;
 
 TEST(Folders, XdgVariablesWinAndHomeIsTheFallback) {
   ScopedEnv home("HOME", "/home/tester");
@@ -43,18 +30,26 @@ TEST(Folders, XdgVariablesWinAndHomeIsTheFallback) {
   }
 }
 
+// An installed identity stays for the rest of the process and would change
+// the folder and file names every later test sees: the install runs in a
+// child process, which reports what it saw on its standard error.
 TEST(AppIdentity, DefaultsUntilInstalledThenFixedForTheProcess) {
-  // Other tests in this process may already have installed one.
-  const auto& before = corvane::app_identity();
-  if (before.short_name == "corvane") {
-    EXPECT_EQ(before.display_name, "Corvane");
-    EXPECT_EQ(before.version, "0.0.0");
-  }
-  corvane::install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
-  auto installed = corvane::app_identity();
-  EXPECT_FALSE(corvane::install_app_identity({"other", "Other", "9"}));
-  EXPECT_EQ(corvane::app_identity().short_name, installed.short_name);
-  EXPECT_EQ(corvane::app_identity().version, installed.version);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto shown = [](const corvane::AppIdentity& a) {
+          return fmt::format("{}/{}/{}", a.short_name, a.display_name, a.version);
+        };
+        std::string seen = shown(corvane::app_identity());
+        bool first = corvane::install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+        bool second = corvane::install_app_identity({"other", "Other", "9"});
+        seen += fmt::format(" first:{} second:{} now:{}", first, second, shown(corvane::app_identity()));
+        std::fputs(seen.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "corvane/Corvane/0.0.0 first:true second:false now:corvane-family/Corvane Family/0.21.0");
 }
 
 }  // namespace

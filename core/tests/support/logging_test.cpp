@@ -63,20 +63,16 @@ class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = corvane::testing::fresh_test_dir("corvane-log");
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_ = old;
-    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    variable_ = corvane::log::level_variable_name(corvane::app_identity().short_name);
+    config_home_.set(dir_.c_str());
   }
   void TearDown() override {
     corvane::shutdown_logging();
-    ::unsetenv(variable_.c_str());
-    if (old_config_) ::setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(dir_);
   }
   fs::path dir_;
-  std::optional<std::string> old_config_;
-  std::string variable_;
+  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
+  // The level variable of this program, unset unless a test sets it.
+  corvane::testing::ScopedEnv level_{corvane::log::level_variable_name(corvane::app_identity().short_name), nullptr};
 };
 
 TEST_F(LogFileTest, FolderAndFileAreNamedAfterTheProgram) {
@@ -86,7 +82,7 @@ TEST_F(LogFileTest, FolderAndFileAreNamedAfterTheProgram) {
 }
 
 TEST_F(LogFileTest, LevelFromTheEnvironmentAndSilencedTargets) {
-  ::setenv(variable_.c_str(), "Debug", 1);
+  level_.set("Debug");
   corvane::init_logging();
   EXPECT_TRUE(corvane::log::enabled(Level::Debug));
   EXPECT_FALSE(corvane::log::enabled(Level::Trace));
@@ -109,7 +105,7 @@ TEST_F(LogFileTest, LevelFromTheEnvironmentAndSilencedTargets) {
 }
 
 TEST_F(LogFileTest, OffCreatesAnEmptyFileAndUnknownValuesMeanInfo) {
-  ::setenv(variable_.c_str(), "OFF", 1);
+  level_.set("OFF");
   corvane::init_logging();
   EXPECT_FALSE(corvane::log::enabled(Level::Error));
   LOG_ERROR("corvane_core::vault::git", "dropped");
@@ -117,7 +113,7 @@ TEST_F(LogFileTest, OffCreatesAnEmptyFileAndUnknownValuesMeanInfo) {
   ASSERT_TRUE(fs::exists(corvane::log_file_path()));
   EXPECT_EQ(fs::file_size(corvane::log_file_path()), 0u);
 
-  ::setenv(variable_.c_str(), "verbose", 1);
+  level_.set("verbose");
   corvane::init_logging();
   EXPECT_TRUE(corvane::log::enabled(Level::Info));
   EXPECT_FALSE(corvane::log::enabled(Level::Debug));

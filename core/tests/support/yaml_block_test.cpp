@@ -15,6 +15,7 @@
 
 #include "notes/reader.hpp"
 #include "yaml/yaml.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST(YamlBlockReader, EditedNotesReadAlike) {
 // Every note the program ships or tests with: those our writer made must
 // be read by the block reader, and all of them alike.
 TEST(YamlBlockReader, ShippedAndFixtureNotesReadAlike) {
-  fs::path root = std::getenv("CORVANE_SOURCE_DIR");
+  const fs::path root = corvane::testing::source_dir();
   std::size_t notes = 0;
   std::size_t read = 0;
   for (const fs::path& folder : {root / "examples/vault", root / "core/tests/fixtures"}) {

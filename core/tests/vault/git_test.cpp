@@ -136,17 +136,7 @@ TEST_F(GitSetup, ConfiguredWorkTreeElsewhereIsNotUsed) {
 
 class GitWithoutPath : public TempVault {
  protected:
-  void SetUp() override {
-    TempVault::SetUp();
-    const char* p = std::getenv("PATH");
-    saved_ = p ? std::optional<std::string>(p) : std::nullopt;
-    ::setenv("PATH", "", 1);
-  }
-  void TearDown() override {
-    if (saved_) ::setenv("PATH", saved_->c_str(), 1);
-    TempVault::TearDown();
-  }
-  std::optional<std::string> saved_;
+  corvane::testing::ScopedEnv path_{"PATH", ""};
 };
 
 TEST_F(GitWithoutPath, EveryOperationReportsNotFound) {
@@ -227,15 +217,15 @@ TEST_F(GitSetup, VaultConfigurationCannotRunPrograms) {
 
 // An empty or relative PATH entry must not pick a program from the vault.
 TEST_F(GitWithoutPath, ProgramIsNeverTakenFromTheVault) {
-  ASSERT_TRUE(saved_);
-  ::setenv("PATH", (":.:" + *saved_).c_str(), 1);
+  ASSERT_TRUE(path_.previous());
+  path_.set((":.:" + *path_.previous()).c_str());
   const fs::path fake = vault_ / "git";
   put(fake, fmt::format("#!/bin/sh\ntouch '{}.ran'\nexit 0\n", fake.string()));
   fs::permissions(fake, fs::perms::owner_all);
   ASSERT_TRUE(ensure_git_repo(vault_));
   EXPECT_TRUE(fs::is_directory(vault_ / ".git"));
   EXPECT_FALSE(fs::exists(vault_ / "git.ran"));
-  ::setenv("PATH", "relative/bin", 1);
+  path_.set("relative/bin");
   EXPECT_EQ(git_output(vault_, {"status"}).error(), GitError::not_found());
 }
 

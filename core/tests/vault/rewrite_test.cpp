@@ -42,10 +42,13 @@ class RewriteTest : public ::testing::Test {
     vault_ = base_ / "vault";
     fs::create_directories(vault_);
     fs::create_directories(base_ / "config");
-    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
+    config_home_.set((base_ / "config").c_str());
   }
   void TearDown() override { fs::remove_all(base_); }
   fs::path base_, vault_;
+  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
+  // The snapshot and final commits run git.
+  corvane::testing::IsolatedGitConfig git_config_;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(VaultValidation, MigrationOnlyForNotesThatStillRead) {
 namespace {
 
 TEST(VaultValidation, TheExampleVaultIsClean) {
-  fs::path vault = fs::path(std::getenv("CORVANE_SOURCE_DIR")) / "examples" / "vault";
+  fs::path vault = corvane::testing::source_dir() / "examples" / "vault";
   auto issues = corvane::validate_vault_notes(vault);
   std::string listed;
   for (const auto& i : issues) listed += corvane::vault_issue_text(i) + "\n";

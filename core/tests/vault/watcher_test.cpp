@@ -26,10 +26,10 @@ using testing_git::put;
 namespace fs = std::filesystem;
 
 // "skip..." is not an accepted note; "broken..." fails to read.
-std::expected<ChangedNotePtr, NoteFileError> stub_reader(const fs::path& path) {
+std::expected<ChangedNotePtr, NoteReadError> stub_reader(const fs::path& path) {
   std::string text = testing_git::slurp(path);
   if (text.starts_with("broken"))
-    return std::unexpected(NoteFileError{NoteFileError::Kind::Yaml, "mapping values are not allowed"});
+    return std::unexpected(NoteReadError{NoteReadError::Kind::Yaml, "mapping values are not allowed"});
   if (text.starts_with("skip")) return ChangedNotePtr{};
   return std::make_shared<const ChangedNote>(ChangedNote{text});
 }
@@ -169,10 +169,10 @@ TEST_F(WatchHandler, ReceiverGoneDiscardsRecords) {
   EXPECT_TRUE(state.snapshot.contains(vault_ / "x.md"));
 }
 
-TEST(NoteFileErrorDisplay, Texts) {
-  EXPECT_EQ((NoteFileError{NoteFileError::Kind::Io, "stream did not contain valid UTF-8"}).display(),
+TEST(NoteReadErrorDisplay, Texts) {
+  EXPECT_EQ((NoteReadError{NoteReadError::Kind::Io, "stream did not contain valid UTF-8"}).display(),
             "IO error: stream did not contain valid UTF-8");
-  EXPECT_EQ((NoteFileError{NoteFileError::Kind::Yaml, "bad"}).display(), "YAML error: bad");
+  EXPECT_EQ((NoteReadError{NoteReadError::Kind::Yaml, "bad"}).display(), "YAML error: bad");
 }
 
 // --- With the real watch -----------------------------------------------------
