@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 using namespace corvane;
 
 fs::path fixture(const char* name) {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "core/tests/fixtures/config" / name;
+  return corvane::testing::source_dir() / "core/tests/fixtures/config" / name;
 }
 
 // Every written field away from its default, so that a key written under
