@@ -73,12 +73,6 @@ Sex sex_from_word(std::string_view word) {
 }
 std::string_view child_kind_key(ChildKind kind) { return kChildKeys[static_cast<std::size_t>(kind)]; }
 
-bool EventTexts::any_text() const {
-  for (const auto& t : kEventTextKeys)
-    if (this->*t.member) return true;
-  return false;
-}
-
 std::optional<PlaceRef> PlaceRef::parse(std::string_view text) {
   WikilinkView link = parse_wikilink(text);
   std::string_view target = link.target;

@@ -167,6 +167,22 @@ inline constexpr std::array<EventTextKey, 5> kEventTextKeys = {{
     {"address", "born_address", "died_address", &EventTexts::address},
 }};
 
+// Calls f(text_key, index) for each of kEventTextKeys in order, unrolled
+// so that each member is known where it is used: note readers run this
+// for every event of a vault load.
+template <class F>
+constexpr void for_each_event_text(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(kEventTextKeys[I], I), ...);
+  }(std::make_index_sequence<kEventTextKeys.size()>{});
+}
+
+inline bool EventTexts::any_text() const {
+  bool any = false;
+  for_each_event_text([&](const EventTextKey& t, std::size_t) { any = any || (this->*t.member).has_value(); });
+  return any;
+}
+
 // What events and facts share.
 struct EventFields : EventTexts {
   std::optional<std::string> date;  // stored form of dates

@@ -223,8 +223,9 @@ bool read_event_into(fm::Walker& w, const Node* item_node, EventFm& ev) {
   read_entry_text(w, field(w, item, found, keys, kEventDate), ev.date);
   read_entry_text(w, field(w, item, found, keys, kEventPlace), ev.place);
   read_entry_text(w, field(w, item, found, keys, kEventValue), ev.value);
-  for (std::size_t i = 0; i < kEventTextKeys.size(); ++i)
-    read_entry_text(w, field(w, item, found, keys, kEventTexts + i), ev.*kEventTextKeys[i].member);
+  for_each_event_text([&](const EventTextKey& t, std::size_t i) {
+    read_entry_text(w, field(w, item, found, keys, kEventTexts + i), ev.*t.member);
+  });
   if (const Node* gap = field(w, item, found, keys, kEventNoEvidence)) {
     YamlValue v;
     if (fm::read_value(w, gap, v, ignored, nullptr, true)) ev.no_evidence = std::move(v);

@@ -72,7 +72,7 @@ void take_event_fields(EventFm& entry, EventFields& f) {
   f.date = take_trimmed(entry.date);
   if (entry.place) f.place = PlaceRef::parse(*entry.place);
   f.value = take_trimmed(entry.value);
-  for (const auto& t : kEventTextKeys) f.*t.member = take_trimmed(entry.*t.member);
+  for_each_event_text([&](const EventTextKey& t, std::size_t) { f.*t.member = take_trimmed(entry.*t.member); });
   f.sources = take_citations(entry.sources);
 }
 
@@ -214,11 +214,14 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
     ev->place = std::move(place);
   }
   if (kind == EventKind::Death && !ev && deceased) make();
-  EventTexts texts;
-  for (const auto& t : kEventTextKeys) texts.*t.member = non_blank(std::move(k.texts.*t.member));
-  if (texts.any_text()) {
+  // Blank texts are none; the event holds no texts yet.
+  for_each_event_text([&](const EventTextKey& t, std::size_t) {
+    auto& text = k.texts.*t.member;
+    if (text && text::is_blank(*text)) text.reset();
+  });
+  if (k.texts.any_text()) {
     make();
-    static_cast<EventTexts&>(*ev) = std::move(texts);
+    static_cast<EventTexts&>(*ev) = std::move(k.texts);
   }
   auto sources = take_citations(k.sources);
   if (!sources.empty()) {

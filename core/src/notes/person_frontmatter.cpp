@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "dates/stored_form.hpp"
 #include "notes/frontmatter_out.hpp"
@@ -12,141 +16,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr std::array<std::string_view, 53> kMainKeys = {
-    "gedcom_id", "aliases", "given", "surname", "maiden_name", "married_name", "nickname", "name_prefix",
-    "name_suffix", "surname_prefix", "sex", "born", "birthplace", "died", "deathplace", "deceased", "born_note",
-    "died_note", "born_cause", "born_age", "born_agency", "born_address", "died_cause", "died_age", "died_agency",
-    "died_address", "occupation", "religion", "education", "nationality", "parents", "adoptive_parents",
-    "step_parents", "foster_parents", "marriages", "remarriages", "parent_unions", "relations", "restriction",
-    "research", "no_descendants", "tags", "media", "photo_tags", "events", "facts", "sources", "born_sources",
-    "died_sources", "born_no_evidence", "died_no_evidence", "born_highlight", "died_highlight"};
-
-// The fields in the order of kMainKeys: the key loop picks a field by its
-// index instead of comparing texts.
-enum PersonKey : std::size_t {
-  kGedcomId, kAliases, kGiven, kSurname, kMaidenName, kMarriedName, kNickname, kNamePrefix, kNameSuffix,
-  kSurnamePrefix, kSex, kBorn, kBirthplace, kDied, kDeathplace, kDeceased, kBornNote, kDiedNote, kBornCause,
-  kBornAge, kBornAgency, kBornAddress, kDiedCause, kDiedAge, kDiedAgency, kDiedAddress, kOccupation, kReligion,
-  kEducation, kNationality, kParents, kAdoptiveParents, kStepParents, kFosterParents, kMarriages, kRemarriages,
-  kParentUnions, kRelations, kRestriction, kResearch, kNoDescendants, kTags, kMedia, kPhotoTags, kEvents, kFacts,
-  kSources, kBornSources, kDiedSources, kBornNoEvidence, kDiedNoEvidence, kBornHighlight, kDiedHighlight,
-  kPersonKeyCount
-};
-static_assert(kPersonKeyCount == kMainKeys.size());
-static_assert(kMainKeys[kGiven] == "given" && kMainKeys[kSurnamePrefix] == "surname_prefix" &&
-              kMainKeys[kSex] == "sex" && kMainKeys[kDeceased] == "deceased" &&
-              kMainKeys[kDiedAddress] == "died_address" && kMainKeys[kNationality] == "nationality" &&
-              kMainKeys[kFosterParents] == "foster_parents" && kMainKeys[kRestriction] == "restriction" &&
-              kMainKeys[kPhotoTags] == "photo_tags" && kMainKeys[kDiedSources] == "died_sources" &&
-              kMainKeys[kDiedHighlight] == "died_highlight");
-
-// The index of the field a key fills, or nothing for a custom key: the
-// keys of one length compared, main keys and their older spellings alike.
-constexpr std::optional<std::size_t> person_key_index(std::string_view key) {
-  switch (key.size()) {
-    case 2:
-      if (key == "id") return kGedcomId;
-      break;
-    case 3:
-      if (key == "sex") return kSex;
-      break;
-    case 4:
-      if (key == "born") return kBorn;
-      if (key == "died") return kDied;
-      if (key == "tags") return kTags;
-      break;
-    case 5:
-      if (key == "facts") return kFacts;
-      if (key == "given") return kGiven;
-      if (key == "media") return kMedia;
-      break;
-    case 6:
-      if (key == "events") return kEvents;
-      break;
-    case 7:
-      if (key == "aliases") return kAliases;
-      if (key == "parents") return kParents;
-      if (key == "sources") return kSources;
-      if (key == "surname") return kSurname;
-      break;
-    case 8:
-      if (key == "born_age") return kBornAge;
-      if (key == "deceased") return kDeceased;
-      if (key == "died_age") return kDiedAge;
-      if (key == "nickname") return kNickname;
-      if (key == "religion") return kReligion;
-      if (key == "research") return kResearch;
-      break;
-    case 9:
-      if (key == "born_note") return kBornNote;
-      if (key == "died_note") return kDiedNote;
-      if (key == "education") return kEducation;
-      if (key == "gedcom_id") return kGedcomId;
-      if (key == "marriages") return kMarriages;
-      if (key == "relations") return kRelations;
-      break;
-    case 10:
-      if (key == "birth_date") return kBorn;
-      if (key == "birthplace") return kBirthplace;
-      if (key == "born_cause") return kBornCause;
-      if (key == "born_place") return kBirthplace;
-      if (key == "death_date") return kDied;
-      if (key == "deathplace") return kDeathplace;
-      if (key == "died_cause") return kDiedCause;
-      if (key == "died_place") return kDeathplace;
-      if (key == "occupation") return kOccupation;
-      if (key == "photo_tags") return kPhotoTags;
-      break;
-    case 11:
-      if (key == "birth_place") return kBirthplace;
-      if (key == "born_agency") return kBornAgency;
-      if (key == "death_place") return kDeathplace;
-      if (key == "died_agency") return kDiedAgency;
-      if (key == "maiden_name") return kMaidenName;
-      if (key == "name_prefix") return kNamePrefix;
-      if (key == "name_suffix") return kNameSuffix;
-      if (key == "nationality") return kNationality;
-      if (key == "remarriages") return kRemarriages;
-      if (key == "restriction") return kRestriction;
-      break;
-    case 12:
-      if (key == "born_address") return kBornAddress;
-      if (key == "born_sources") return kBornSources;
-      if (key == "died_address") return kDiedAddress;
-      if (key == "died_sources") return kDiedSources;
-      if (key == "married_name") return kMarriedName;
-      if (key == "step_parents") return kStepParents;
-      break;
-    case 13:
-      if (key == "parent_unions") return kParentUnions;
-      break;
-    case 14:
-      if (key == "born_highlight") return kBornHighlight;
-      if (key == "died_highlight") return kDiedHighlight;
-      if (key == "foster_parents") return kFosterParents;
-      if (key == "no_descendants") return kNoDescendants;
-      if (key == "surname_prefix") return kSurnamePrefix;
-      break;
-    case 16:
-      if (key == "adoptive_parents") return kAdoptiveParents;
-      if (key == "born_no_evidence") return kBornNoEvidence;
-      if (key == "died_no_evidence") return kDiedNoEvidence;
-      break;
-  }
-  return std::nullopt;
-}
-
-constexpr bool person_key_index_matches_keys() {
-  for (std::size_t i = 0; i < kMainKeys.size(); ++i)
-    if (person_key_index(kMainKeys[i]) != i) return false;
-  return person_key_index("id") == kGedcomId && person_key_index("birth_date") == kBorn &&
-         person_key_index("born_place") == kBirthplace && person_key_index("birth_place") == kBirthplace &&
-         person_key_index("death_date") == kDied && person_key_index("died_place") == kDeathplace &&
-         person_key_index("death_place") == kDeathplace && !person_key_index("type") && !person_key_index("") &&
-         !person_key_index("Gedcom_id") && !person_key_index("gedcom_id ");
-}
-static_assert(person_key_index_matches_keys());
 
 // A link text as the generic reading gives it: an untagged scalar that
 // reads as a text, not an alias.
@@ -238,10 +107,220 @@ bool read_generic(fm::Walker& w, const fm::Node* value, std::optional<YamlValue>
   return fm::read_value(w, n, out.emplace(fm::DefaultMade{}), error);
 }
 
+// --- The fields and their keys -------------------------------------------------
+
+using FieldRead = bool (*)(fm::Walker& w, const fm::Node* value, PersonFrontmatter& p, fm::Error& error);
+
+// A field of the record: its main key and the reading of its value.
+struct PersonField {
+  std::string_view key;
+  FieldRead read;
+};
+
+template <auto Member, auto Read>
+bool read_member(fm::Walker& w, const fm::Node* v, PersonFrontmatter& p, fm::Error& error) {
+  return Read(w, v, p.*Member, error);
+}
+
+template <auto Member, auto Read>
+constexpr PersonField field(std::string_view key) {
+  return {key, &read_member<Member, Read>};
+}
+
+template <EventTexts PersonFrontmatter::*Texts, std::size_t I>
+bool read_life_text(fm::Walker& w, const fm::Node* v, PersonFrontmatter& p, fm::Error& error) {
+  return fm::read_optional_text(w, v, p.*Texts.*kEventTextKeys[I].member, error);
+}
+
+using P = PersonFrontmatter;
+
+constexpr PersonField kOwnFields[] = {
+    field<&P::gedcom_id, fm::read_text>("gedcom_id"),
+    field<&P::aliases, read_generic>("aliases"),
+    field<&P::given, fm::read_optional_text>("given"),
+    field<&P::surname, fm::read_optional_text>("surname"),
+    field<&P::maiden_name, fm::read_optional_text>("maiden_name"),
+    field<&P::married_name, fm::read_optional_text>("married_name"),
+    field<&P::nickname, fm::read_optional_text>("nickname"),
+    field<&P::name_prefix, fm::read_optional_text>("name_prefix"),
+    field<&P::name_suffix, fm::read_optional_text>("name_suffix"),
+    field<&P::surname_prefix, fm::read_optional_text>("surname_prefix"),
+    field<&P::sex, fm::read_text>("sex"),
+    field<&P::born, fm::read_optional_text>("born"),
+    field<&P::birthplace, fm::read_optional_text>("birthplace"),
+    field<&P::died, fm::read_optional_text>("died"),
+    field<&P::deathplace, fm::read_optional_text>("deathplace"),
+    field<&P::deceased, fm::read_flag>("deceased"),
+    field<&P::occupation, fm::read_optional_text>("occupation"),
+    field<&P::religion, fm::read_optional_text>("religion"),
+    field<&P::education, fm::read_optional_text>("education"),
+    field<&P::nationality, fm::read_optional_text>("nationality"),
+    field<&P::parents, read_link_groups>("parents"),
+    field<&P::adoptive_parents, read_link_groups>("adoptive_parents"),
+    field<&P::step_parents, read_link_groups>("step_parents"),
+    field<&P::foster_parents, read_link_groups>("foster_parents"),
+    field<&P::marriages, read_marriage_entries>("marriages"),
+    field<&P::remarriages, read_marriage_entries>("remarriages"),
+    field<&P::parent_unions, fm::read_text_list>("parent_unions"),
+    field<&P::relations, read_relation_entries>("relations"),
+    field<&P::restriction, fm::read_optional_text>("restriction"),
+    field<&P::research, fm::read_flag>("research"),
+    field<&P::no_descendants, fm::read_flag>("no_descendants"),
+    field<&P::tags, fm::read_text_list>("tags"),
+    field<&P::media, fm::read_text_list>("media"),
+    field<&P::photo_tags, read_photo_tag_entries>("photo_tags"),
+    field<&P::events, read_event_entries>("events"),
+    field<&P::facts, read_event_entries>("facts"),
+    field<&P::sources, read_citation_entries>("sources"),
+    field<&P::born_sources, read_citation_entries>("born_sources"),
+    field<&P::died_sources, read_citation_entries>("died_sources"),
+    field<&P::born_no_evidence, read_generic>("born_no_evidence"),
+    field<&P::died_no_evidence, read_generic>("died_no_evidence"),
+    field<&P::born_highlight, read_generic>("born_highlight"),
+    field<&P::died_highlight, read_generic>("died_highlight"),
+};
+
+// Every field: the record's own, then the texts of the birth and the death.
+constexpr auto kFields = []<std::size_t... I>(std::index_sequence<I...>) {
+  constexpr std::size_t own = std::size(kOwnFields);
+  std::array<PersonField, own + 2 * sizeof...(I)> fields{};
+  std::copy(std::begin(kOwnFields), std::end(kOwnFields), fields.begin());
+  ((fields[own + I] = {kEventTextKeys[I].born_key, &read_life_text<&P::born_texts, I>}), ...);
+  ((fields[own + sizeof...(I) + I] = {kEventTextKeys[I].died_key, &read_life_text<&P::died_texts, I>}), ...);
+  return fields;
+}(std::make_index_sequence<kEventTextKeys.size()>{});
+
+constexpr std::size_t kFieldCount = kFields.size();
+constexpr std::size_t kGedcomField = 0;  // the one field a note must have
+static_assert(kFields[kGedcomField].key == "gedcom_id");
+
+// Older spellings, read as the field of the main key.
+constexpr std::pair<std::string_view, std::string_view> kOlderSpellings[] = {
+    {"id", "gedcom_id"},
+    {"birth_date", "born"},
+    {"born_place", "birthplace"},
+    {"birth_place", "birthplace"},
+    {"death_date", "died"},
+    {"died_place", "deathplace"},
+    {"death_place", "deathplace"},
+};
+
+// Every key a field reads: main keys and older spellings.
+struct KeyName {
+  std::string_view text;
+  std::uint8_t field = 0;
+};
+
+constexpr auto kKeyNames = [] {
+  std::array<KeyName, kFieldCount + std::size(kOlderSpellings)> names{};
+  for (std::size_t i = 0; i < kFieldCount; ++i) names[i] = {kFields[i].key, static_cast<std::uint8_t>(i)};
+  std::size_t n = kFieldCount;
+  for (const auto& [older, main] : kOlderSpellings) {
+    std::size_t i = 0;
+    while (kFields[i].key != main) ++i;
+    names[n++] = {older, static_cast<std::uint8_t>(i)};
+  }
+  return names;
+}();
+
+// Key lookup runs once per key of every note of a load: an open-addressed
+// table of the names, made at compile time. The length, the first
+// character and the two in the middle tell every name apart; the
+// multiplier gives each name of today a slot of its own (a name added
+// later that shares one is found a slot further on).
+constexpr std::size_t kSlotBits = 9;
+constexpr std::size_t kKeySlots = std::size_t{1} << kSlotBits;
+constexpr std::uint32_t kSlotMultiplier = 1775909597;
+constexpr std::size_t kShortestKey = 2;
+constexpr std::uint8_t kNoName = 0xff;
+static_assert(kKeyNames.size() < kNoName && kKeyNames.size() * 4 < kKeySlots);
+
+constexpr std::size_t key_slot(std::string_view key) {
+  std::size_t n = key.size(), middle = n / 2 - 1;
+  auto at = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(key[i])}; };
+  std::uint32_t word = static_cast<std::uint32_t>(n & 0xff) | at(0) << 8 | at(middle) << 16 | at(middle + 1) << 24;
+  return (word * kSlotMultiplier) >> (32 - kSlotBits);
+}
+
+constexpr auto kKeySlotNames = [] {
+  std::array<std::uint8_t, kKeySlots> slots{};
+  slots.fill(kNoName);
+  for (std::size_t n = 0; n < kKeyNames.size(); ++n) {
+    std::size_t s = key_slot(kKeyNames[n].text);
+    while (slots[s] != kNoName) s = (s + 1) % kKeySlots;
+    slots[s] = static_cast<std::uint8_t>(n);
+  }
+  return slots;
+}();
+
+constexpr std::size_t kLongestKey = 16;
+static_assert(std::all_of(kKeyNames.begin(), kKeyNames.end(), [](const KeyName& name) {
+  return name.text.size() >= kShortestKey && name.text.size() <= kLongestKey;
+}));
+
+template <class Word>
+Word load_word(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+// A name and a key of its length (at most kLongestKey) compared by two
+// overlapping loads from each, without the library call a compare of
+// unknown length makes.
+constexpr bool same_key(std::string_view name, std::string_view key) {
+  std::size_t n = key.size();
+  if (name.size() != n) return false;
+  if consteval {
+    return name == key;
+  } else {
+    const char* a = name.data();
+    const char* b = key.data();
+    if (n >= 8) {
+      return ((load_word<std::uint64_t>(a) ^ load_word<std::uint64_t>(b)) |
+              (load_word<std::uint64_t>(a + n - 8) ^ load_word<std::uint64_t>(b + n - 8))) == 0;
+    }
+    if (n >= 4) {
+      return ((load_word<std::uint32_t>(a) ^ load_word<std::uint32_t>(b)) |
+              (load_word<std::uint32_t>(a + n - 4) ^ load_word<std::uint32_t>(b + n - 4))) == 0;
+    }
+    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+  }
+}
+
+// The index of the field a key fills, or nothing for a custom key. Made
+// in place in the key loop, where a call would cost as much as the lookup.
+[[gnu::always_inline]] constexpr std::optional<std::size_t> person_field_index(std::string_view key) {
+  if (key.size() < kShortestKey) return std::nullopt;
+  for (std::size_t s = key_slot(key);; s = (s + 1) % kKeySlots) {
+    std::uint8_t n = kKeySlotNames[s];
+    if (n == kNoName) return std::nullopt;
+    if (same_key(kKeyNames[n].text, key)) return kKeyNames[n].field;
+  }
+}
+
+constexpr bool person_field_index_matches_keys() {
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (person_field_index(kFields[i].key) != i) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (kFields[j].key == kFields[i].key) return false;
+  }
+  auto main_of = [](std::string_view key) -> std::string_view {
+    auto i = person_field_index(key);
+    return i ? kFields[*i].key : std::string_view();
+  };
+  return main_of("id") == "gedcom_id" && main_of("birth_date") == "born" && main_of("born_place") == "birthplace" &&
+         main_of("birth_place") == "birthplace" && main_of("death_date") == "died" &&
+         main_of("died_place") == "deathplace" && main_of("death_place") == "deathplace" &&
+         main_of("born_agency") == "born_agency" && main_of("died_note") == "died_note" && main_of("type").empty() &&
+         main_of("").empty() && main_of("Gedcom_id").empty() && main_of("gedcom_id ").empty();
+}
+static_assert(person_field_index_matches_keys());
+
 }  // namespace
 
 std::optional<std::string_view> match_person_front_matter_key(std::string_view key) {
-  if (auto index = person_key_index(key)) return kMainKeys[*index];
+  if (auto index = person_field_index(key)) return kFields[*index].key;
   return std::nullopt;
 }
 
@@ -259,81 +338,23 @@ Result<PersonFrontmatter> read_person_front_matter(const yaml::Document& documen
   // The record is read in the place it is returned from.
   Result<PersonFrontmatter> result(std::in_place, fm::DefaultMade{});
   PersonFrontmatter& p = *result;
-  // The fields met so far, by index (one per main key).
-  std::bitset<kPersonKeyCount> seen;
+  // The fields met so far, by index.
+  std::bitset<kFieldCount> seen;
   fm::CustomCollector custom;
   bool ok = fm::for_each_entry(w, root, "struct PersonFrontmatter", [&](std::string_view key, const fm::Node*,
                                                                        const fm::Node* v, fm::Error& err) {
-    auto index = person_key_index(key);
+    auto index = person_field_index(key);
     if (!index) return custom.add(w, key, v, err);
     if (seen.test(*index)) {
-      err = fm::duplicate_field(w, root, kMainKeys[*index]);
+      err = fm::duplicate_field(w, root, kFields[*index].key);
       return false;
     }
     seen.set(*index);
-    switch (static_cast<PersonKey>(*index)) {
-      // Optional texts.
-      case kGiven: return fm::read_optional_text(w, v, p.given, err);
-      case kSurname: return fm::read_optional_text(w, v, p.surname, err);
-      case kMaidenName: return fm::read_optional_text(w, v, p.maiden_name, err);
-      case kMarriedName: return fm::read_optional_text(w, v, p.married_name, err);
-      case kNickname: return fm::read_optional_text(w, v, p.nickname, err);
-      case kNamePrefix: return fm::read_optional_text(w, v, p.name_prefix, err);
-      case kNameSuffix: return fm::read_optional_text(w, v, p.name_suffix, err);
-      case kSurnamePrefix: return fm::read_optional_text(w, v, p.surname_prefix, err);
-      case kBorn: return fm::read_optional_text(w, v, p.born, err);
-      case kBirthplace: return fm::read_optional_text(w, v, p.birthplace, err);
-      case kDied: return fm::read_optional_text(w, v, p.died, err);
-      case kDeathplace: return fm::read_optional_text(w, v, p.deathplace, err);
-      case kBornNote: return fm::read_optional_text(w, v, p.born_texts.note, err);
-      case kDiedNote: return fm::read_optional_text(w, v, p.died_texts.note, err);
-      case kBornCause: return fm::read_optional_text(w, v, p.born_texts.cause, err);
-      case kBornAge: return fm::read_optional_text(w, v, p.born_texts.age, err);
-      case kBornAgency: return fm::read_optional_text(w, v, p.born_texts.agency, err);
-      case kBornAddress: return fm::read_optional_text(w, v, p.born_texts.address, err);
-      case kDiedCause: return fm::read_optional_text(w, v, p.died_texts.cause, err);
-      case kDiedAge: return fm::read_optional_text(w, v, p.died_texts.age, err);
-      case kDiedAgency: return fm::read_optional_text(w, v, p.died_texts.agency, err);
-      case kDiedAddress: return fm::read_optional_text(w, v, p.died_texts.address, err);
-      case kOccupation: return fm::read_optional_text(w, v, p.occupation, err);
-      case kReligion: return fm::read_optional_text(w, v, p.religion, err);
-      case kEducation: return fm::read_optional_text(w, v, p.education, err);
-      case kNationality: return fm::read_optional_text(w, v, p.nationality, err);
-      case kRestriction: return fm::read_optional_text(w, v, p.restriction, err);
-
-      case kGedcomId: return fm::read_text(w, v, p.gedcom_id, err);
-      case kSex: return fm::read_text(w, v, p.sex, err);
-      case kDeceased: return fm::read_flag(w, v, p.deceased, err);
-      case kResearch: return fm::read_flag(w, v, p.research, err);
-      case kNoDescendants: return fm::read_flag(w, v, p.no_descendants, err);
-      case kParents: return read_link_groups(w, v, p.parents, err);
-      case kAdoptiveParents: return read_link_groups(w, v, p.adoptive_parents, err);
-      case kStepParents: return read_link_groups(w, v, p.step_parents, err);
-      case kFosterParents: return read_link_groups(w, v, p.foster_parents, err);
-      case kMarriages: return read_marriage_entries(w, v, p.marriages, err);
-      case kRemarriages: return read_marriage_entries(w, v, p.remarriages, err);
-      case kParentUnions: return fm::read_text_list(w, v, p.parent_unions, err);
-      case kTags: return fm::read_text_list(w, v, p.tags, err);
-      case kMedia: return fm::read_text_list(w, v, p.media, err);
-      case kRelations: return read_relation_entries(w, v, p.relations, err);
-      case kPhotoTags: return read_photo_tag_entries(w, v, p.photo_tags, err);
-      case kEvents: return read_event_entries(w, v, p.events, err);
-      case kFacts: return read_event_entries(w, v, p.facts, err);
-      case kSources: return read_citation_entries(w, v, p.sources, err);
-      case kBornSources: return read_citation_entries(w, v, p.born_sources, err);
-      case kDiedSources: return read_citation_entries(w, v, p.died_sources, err);
-      case kAliases: return read_generic(w, v, p.aliases, err);
-      case kBornNoEvidence: return read_generic(w, v, p.born_no_evidence, err);
-      case kDiedNoEvidence: return read_generic(w, v, p.died_no_evidence, err);
-      case kBornHighlight: return read_generic(w, v, p.born_highlight, err);
-      case kDiedHighlight: return read_generic(w, v, p.died_highlight, err);
-      case kPersonKeyCount: break;
-    }
-    return read_generic(w, v, p.died_highlight, err);
+    return kFields[*index].read(w, v, p, err);
   }, error);
   if (!ok)
     result = fail(error.display());
-  else if (!seen.test(kGedcomId))
+  else if (!seen.test(kGedcomField))
     result = fail(fm::missing_field(w, root, "gedcom_id").display());
   else if (!custom.finish(p.custom_fields, error))
     result = fail(error.display());

@@ -128,6 +128,7 @@ TEST(PersonFrontmatterRead, KeysAndTheirOlderSpellings) {
       {"born_", std::nullopt},         {"born_agencyx", std::nullopt},
       {"Born_note", std::nullopt},     {"birth", std::nullopt},
       {"tags ", std::nullopt},         {"death_note", std::nullopt},
+      {"x", std::nullopt},
   };
   for (const auto& [key, main] : cases) EXPECT_EQ(match_person_front_matter_key(key), main) << key;
 }
