@@ -118,9 +118,11 @@ void BM_ReadYamlBlocks(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t nodes = 0;
     for (const auto& block : blocks) {
-      yaml::Error error;
-      auto doc = libyaml ? yaml::parse_document_with_libyaml(block, error) : yaml::parse_simple_block_document(block);
-      if (doc) nodes += doc->arena.size();
+      if (libyaml) {
+        if (auto doc = yaml::parse_document_with_libyaml(block)) nodes += doc->arena.size();
+      } else if (auto doc = yaml::parse_simple_block_document(block)) {
+        nodes += doc->arena.size();
+      }
     }
     benchmark::DoNotOptimize(nodes);
   }

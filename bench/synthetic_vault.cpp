@@ -184,7 +184,7 @@ std::string write_synthetic_vault(const std::filesystem::path& folder, const Syn
     auto text = render_place_front_matter(place);
     if (!text) return text.error().message;
     auto r = write_note_if_changed(folder / "Places" / (place.id.value() + ".md"), *text, true);
-    if (!r.ok()) return r.error().display();
+    if (!r.has_value()) return r.error().display();
   }
   return {};
 }

@@ -106,7 +106,7 @@ inline std::string dump_tree(const FamilyTree& tree, bool with_bookkeeping = tru
                                                                   : "free " + *target_free(c.target));
     auto rel = person_relations_for_note(p, tree.families, titles, links);
     auto note = render_person_note(p, titles.at(id), rel, links);
-    out += std::holds_alternative<std::string>(note) ? std::get<std::string>(note) : "render failed\n";
+    out += note.has_value() ? *note : "render failed\n";
   }
   for (const auto& id : sorted_keys(tree.families)) {
     const Family& f = tree.families.at(id);
@@ -121,12 +121,12 @@ inline std::string dump_tree(const FamilyTree& tree, bool with_bookkeeping = tru
   for (const auto& id : sorted_keys(tree.sources)) {
     auto note = render_source_note(tree.sources.at(id));
     out += fmt::format("== source {}\n", id);
-    out += std::holds_alternative<std::string>(note) ? std::get<std::string>(note) : "render failed\n";
+    out += note.has_value() ? *note : "render failed\n";
   }
   for (const auto& id : sorted_keys(tree.research_notes)) {
     auto note = render_research_note(tree.research_notes.at(id), titles, links);
     out += fmt::format("== research {}\n", id);
-    out += std::holds_alternative<std::string>(note) ? std::get<std::string>(note) : "render failed\n";
+    out += note.has_value() ? *note : "render failed\n";
   }
   if (!with_bookkeeping) return out;
   out += "== bookkeeping\n";

@@ -268,8 +268,7 @@ std::string custom_value_text(const YamlValue& value) {
   }
   yaml::Emitter e;
   fm::emit_value(e, value);
-  std::string error;
-  auto out = e.finish(error);
+  auto out = e.finish();
   if (!out) return {};
   return std::string(text::trim(*out));
 }

@@ -189,18 +189,18 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
   auto& lock = claim->lock;
   entry.left_known = false;
   NoteWriteResult result = renderer(NoteWriterContext{session.root, session.skip_flush}, checked_rel);
-  if (result.ok()) {
+  if (result) {
     entry.left = note_disk_stamp(*full);
     entry.left_known = true;
   }
   lock.unlock();
 
-  if (!result.ok()) {
+  if (!result) {
     record_failure(outcome, failure_label, result.error().display());
     return;
   }
   WrittenNote note{std::string(id), std::string(label), std::string(rel_path)};
-  if (result.status() == NoteWriteStatus::Written) {
+  if (*result == NoteWriteStatus::Written) {
     outcome.written.push_back(std::move(note));
   } else {
     outcome.unchanged.push_back(std::move(note));
@@ -364,7 +364,7 @@ NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const
   return outcome;
 }
 
-std::variant<std::string, NoteWriteError> render_place_note(const PlaceNote& place) {
+NoteTextResult render_place_note(const PlaceNote& place) {
   PlaceFrontmatterOut fm;
   fm.lat = place.lat;
   fm.lon = place.lon;
@@ -380,7 +380,7 @@ std::variant<std::string, NoteWriteError> render_place_note(const PlaceNote& pla
   if (place.lat && place.lon) fm.source = std::string(coord_source_word(place.source));
   fm.custom_fields = place.custom_fields;
   auto block = render_place_front_matter(fm);
-  if (!block) return NoteWriteError{NoteWriteError::Kind::Yaml, block.error().message};
+  if (!block) return std::unexpected(NoteWriteError{NoteWriteError::Kind::Yaml, block.error().message});
   std::string text = std::move(*block);
   if (place.notes) {
     text += *place.notes;
@@ -394,8 +394,8 @@ std::variant<std::string, NoteWriteError> render_place_note(const PlaceNote& pla
 
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path) {
   auto rendered = render_place_note(place);
-  if (auto* error = std::get_if<NoteWriteError>(&rendered)) return {*error};
-  return write_note_if_changed(context.root / fs::path(std::string(rel_path)), std::get<std::string>(rendered),
+  if (!rendered) return std::unexpected(rendered.error());
+  return write_note_if_changed(context.root / fs::path(std::string(rel_path)), *rendered,
                                context.skip_flush);
 }
 

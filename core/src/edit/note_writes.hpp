@@ -138,7 +138,7 @@ NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const
 // The renderer of place notes.
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path);
 // The whole text of a place note, or the YAML writer's error.
-std::variant<std::string, NoteWriteError> render_place_note(const PlaceNote& place);
+NoteTextResult render_place_note(const PlaceNote& place);
 
 // Joins the pieces of a citation line with `separator`; after a piece that
 // already ends in punctuation only a space is put.

@@ -41,10 +41,10 @@ NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view tex
   if (path.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) return {NoteWriteError{NoteWriteError::Kind::Io, ec.message()}};
+    if (ec) return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, ec.message()});
   }
   if (auto written = write_file_atomically(path, text, skip_flush); !written) {
-    return {NoteWriteError{NoteWriteError::Kind::Io, written.error().message}};
+    return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
   }
   return {NoteWriteStatus::Written};
 }
@@ -80,12 +80,11 @@ void write_source_text_field(yaml::Emitter& e, std::string_view value) {
   e.text(value);
 }
 
-std::variant<std::string, NoteWriteError> finish_front_matter(yaml::Emitter& e) {
-  std::string error;
-  auto out = e.finish(error);
-  if (!out) return NoteWriteError{NoteWriteError::Kind::Yaml, error};
+NoteTextResult finish_front_matter(yaml::Emitter& e) {
+  auto out = e.finish();
+  if (!out) return std::unexpected(NoteWriteError{NoteWriteError::Kind::Yaml, std::move(out.error().message)});
   if (!text::is_valid_utf8(*out)) {
-    return NoteWriteError{NoteWriteError::Kind::Yaml, "the front matter is not valid UTF-8"};
+    return std::unexpected(NoteWriteError{NoteWriteError::Kind::Yaml, "the front matter is not valid UTF-8"});
   }
   return std::move(*out);
 }

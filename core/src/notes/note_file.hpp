@@ -1,11 +1,11 @@
 #pragma once
 // Writing note files: the frame of a note, the outcome of one write, and
 // the shared field writers of the front-matter writers.
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "notes/note_errors.hpp"
 #include "yaml/yaml.hpp"
@@ -17,12 +17,9 @@ std::string_view note_type_word(NoteType type);
 
 enum class NoteWriteStatus { Written, Unchanged };
 
-struct NoteWriteResult {
-  std::variant<NoteWriteStatus, NoteWriteError> value;
-  bool ok() const { return std::holds_alternative<NoteWriteStatus>(value); }
-  NoteWriteStatus status() const { return std::get<NoteWriteStatus>(value); }
-  const NoteWriteError& error() const { return std::get<NoteWriteError>(value); }
-};
+// The outcome of writing one note, and the text of a rendered note.
+using NoteWriteResult = std::expected<NoteWriteStatus, NoteWriteError>;
+using NoteTextResult = std::expected<std::string, NoteWriteError>;
 
 // Writes `text` to `path` only when the file does not already hold exactly
 // these bytes; creates missing folders; goes through the atomic write.
@@ -39,6 +36,6 @@ void write_source_text_field(yaml::Emitter& e, std::string_view value);
 
 // Finishes an emitter whose root mapping is closed and checks the text;
 // a failure is a Yaml error.
-std::variant<std::string, NoteWriteError> finish_front_matter(yaml::Emitter& e);
+NoteTextResult finish_front_matter(yaml::Emitter& e);
 
 }  // namespace corvane

@@ -260,9 +260,8 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   if (!block) return NotAPersonNote{};
 
   // The block is read once; every reading below starts from its document.
-  yaml::Error error;
-  auto document = yaml::parse_document(*block, error);
-  if (!document) return yaml_error_report(path, *block, error);
+  auto document = yaml::parse_document(*block);
+  if (!document) return yaml_error_report(path, *block, document.error());
 
   // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.

@@ -325,9 +325,8 @@ std::optional<std::string_view> match_person_front_matter_key(std::string_view k
 }
 
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
-  fm::Error error;
-  auto document = yaml::parse_document(block, error);
-  if (!document) return fail(error.display());
+  auto document = yaml::parse_document(block);
+  if (!document) return fail(document.error().display());
   return read_person_front_matter(*document);
 }
 
@@ -435,7 +434,7 @@ void true_key(yaml::Emitter& e, std::string_view key, bool value) {
 
 }  // namespace
 
-std::variant<std::string, NoteWriteError> render_person_note(const Person& person, std::string_view title,
+NoteTextResult render_person_note(const Person& person, std::string_view title,
                                                              const PersonRelationLists& lists,
                                                              const SourceLinkNames& source_titles) {
   const Event* birth = person.birth ? &*person.birth : nullptr;
@@ -585,16 +584,16 @@ std::variant<std::string, NoteWriteError> render_person_note(const Person& perso
   e.end_mapping();
 
   auto yaml_text = finish_front_matter(e);
-  if (auto* err = std::get_if<NoteWriteError>(&yaml_text)) return *err;
-  return frame_note(std::get<std::string>(yaml_text), person.notes.value_or(""));
+  if (!yaml_text) return std::unexpected(yaml_text.error());
+  return frame_note(*yaml_text, person.notes.value_or(""));
 }
 
 NoteWriteResult write_person_note(const Person& person, std::string_view title, const PersonRelationLists& lists,
                                   const SourceLinkNames& source_titles, const std::filesystem::path& vault_root,
                                   bool skip_flush, std::string_view note_path) {
   auto text = render_person_note(person, title, lists, source_titles);
-  if (auto* err = std::get_if<NoteWriteError>(&text)) return {*err};
-  return write_note_if_changed(vault_root / std::filesystem::path(std::string(note_path)), std::get<std::string>(text),
+  if (!text) return std::unexpected(text.error());
+  return write_note_if_changed(vault_root / std::filesystem::path(std::string(note_path)), *text,
                                skip_flush);
 }
 

@@ -89,7 +89,7 @@ struct PersonRelationLists {
 };
 
 // The whole note text of a person.
-std::variant<std::string, NoteWriteError> render_person_note(const Person& person, std::string_view title,
+NoteTextResult render_person_note(const Person& person, std::string_view title,
                                                              const PersonRelationLists& lists,
                                                              const SourceLinkNames& source_titles);
 NoteWriteResult write_person_note(const Person& person, std::string_view title, const PersonRelationLists& lists,

@@ -135,8 +135,8 @@ Result<std::string> render_place_front_matter(const PlaceFrontmatterOut& place) 
   fm::emit_custom_fields(e, place.custom_fields);
   e.end_mapping();
   auto text = finish_front_matter(e);
-  if (auto* err = std::get_if<NoteWriteError>(&text)) return fail(err->message);
-  return "---\n" + std::get<std::string>(text) + "---\n\n";
+  if (!text) return fail(text.error().message);
+  return "---\n" + *text + "---\n\n";
 }
 
 }  // namespace corvane

@@ -119,9 +119,8 @@ NoteKind note_kind_from_type(std::string_view type) {
 }
 
 Result<TypeHint> read_type_hint_block(std::string_view block) {
-  fm::Error error;
-  auto document = yaml::parse_document(block, error);
-  if (!document) return fail(error.display());
+  auto document = yaml::parse_document(block);
+  if (!document) return fail(document.error().display());
   return read_type_hint_document(*document);
 }
 

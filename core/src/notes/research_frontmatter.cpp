@@ -282,7 +282,7 @@ void write_search_entries(yaml::Emitter& e, const std::vector<SearchFm>& entries
   e.end_sequence();
 }
 
-std::variant<std::string, NoteWriteError> render_research_note(const ResearchNote& note, const NoteTitles& people,
+NoteTextResult render_research_note(const ResearchNote& note, const NoteTitles& people,
                                                                const SourceLinkNames& sources) {
   yaml::Emitter e;
   e.begin_mapping();
@@ -341,15 +341,15 @@ std::variant<std::string, NoteWriteError> render_research_note(const ResearchNot
   fm::emit_custom_fields(e, note.custom_fields);
   e.end_mapping();
   auto yaml_text = finish_front_matter(e);
-  if (auto* err = std::get_if<NoteWriteError>(&yaml_text)) return *err;
-  return frame_note(std::get<std::string>(yaml_text), note.notes.value_or(""), fmt::format("# {}\n", note.title));
+  if (!yaml_text) return std::unexpected(yaml_text.error());
+  return frame_note(*yaml_text, note.notes.value_or(""), fmt::format("# {}\n", note.title));
 }
 
 NoteWriteResult write_research_note(const NoteWriteTarget& target, const ResearchNote& note, std::string_view rel_path,
                                     const NoteTitles& people, const SourceLinkNames& sources) {
   auto text = render_research_note(note, people, sources);
-  if (auto* err = std::get_if<NoteWriteError>(&text)) return {*err};
-  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), std::get<std::string>(text),
+  if (!text) return std::unexpected(text.error());
+  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), *text,
                                target.skip_flush);
 }
 

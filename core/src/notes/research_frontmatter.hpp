@@ -61,7 +61,7 @@ void write_log_entries(yaml::Emitter& e, const std::vector<LogFm>& entries);
 void write_int_field(yaml::Emitter& e, std::string_view key, std::int32_t value);
 
 // The note text write_research_note would write.
-std::variant<std::string, NoteWriteError> render_research_note(const ResearchNote& note, const NoteTitles& people,
+NoteTextResult render_research_note(const ResearchNote& note, const NoteTitles& people,
                                                                const SourceLinkNames& sources);
 NoteWriteResult write_research_note(const NoteWriteTarget& target, const ResearchNote& note, std::string_view rel_path,
                                     const NoteTitles& people, const SourceLinkNames& sources);

@@ -54,7 +54,7 @@ Result<SourceFrontmatter> read_source_front_matter(std::string_view block) {
   return src;
 }
 
-std::variant<std::string, NoteWriteError> render_source_note(const Source& source) {
+NoteTextResult render_source_note(const Source& source) {
   yaml::Emitter e;
   e.begin_mapping();
   write_note_type_field(e, NoteType::Source);
@@ -92,15 +92,15 @@ std::variant<std::string, NoteWriteError> render_source_note(const Source& sourc
   fm::emit_custom_fields(e, source.custom_fields);
   e.end_mapping();
   auto yaml_text = finish_front_matter(e);
-  if (auto* err = std::get_if<NoteWriteError>(&yaml_text)) return *err;
+  if (!yaml_text) return std::unexpected(yaml_text.error());
   std::string heading = fmt::format("# {}\n", source.title);
-  return frame_note(std::get<std::string>(yaml_text), source.notes.value_or(""), heading);
+  return frame_note(*yaml_text, source.notes.value_or(""), heading);
 }
 
 NoteWriteResult write_source_note(const NoteWriteTarget& target, const Source& source, std::string_view rel_path) {
   auto note = render_source_note(source);
-  if (auto* err = std::get_if<NoteWriteError>(&note)) return {*err};
-  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), std::get<std::string>(note),
+  if (!note) return std::unexpected(note.error());
+  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), *note,
                                target.skip_flush);
 }
 

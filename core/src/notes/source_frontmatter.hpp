@@ -38,7 +38,7 @@ struct NoteWriteTarget {
 
 NoteWriteResult write_source_note(const NoteWriteTarget& target, const Source& source, std::string_view rel_path);
 // The note text write_source_note would write.
-std::variant<std::string, NoteWriteError> render_source_note(const Source& source);
+NoteTextResult render_source_note(const Source& source);
 
 // A lenient list of texts from a raw YAML value (aliases).
 std::vector<std::string> yaml_string_list(const std::optional<YamlValue>& value);

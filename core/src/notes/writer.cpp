@@ -24,7 +24,7 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 
   for (const auto& [id, source] : tree.sources) {
     NoteWriteResult r = write_source_note(target, source, source_note_rel_path(tree, id));
-    if (!r.ok()) return std::unexpected(r.error());
+    if (!r.has_value()) return std::unexpected(r.error());
   }
 
   const SourceLinkNames links = source_link_names(tree);
@@ -36,12 +36,12 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
     NoteRelations relations = person_relations_for_note(person, tree.families, titles, links);
     NoteWriteResult r =
         write_person_note(person, title, relations, links, vault, true, person_note_rel_path(tree, id));
-    if (!r.ok()) return std::unexpected(r.error());
+    if (!r.has_value()) return std::unexpected(r.error());
   }
 
   for (const auto& [id, note] : tree.research_notes) {
     NoteWriteResult r = write_research_note(target, note, research_note_rel_path(tree, id), titles, links);
-    if (!r.ok()) return std::unexpected(r.error());
+    if (!r.has_value()) return std::unexpected(r.error());
   }
   return {};
 }

@@ -92,9 +92,9 @@ void unlink_research_notes(const fs::path& vault) {
     if (!note) continue;
     auto block = split_front_matter(*note);
     if (!block || note_file_kind(*note) != NoteKind::Research) continue;
-    yaml::Error error;
-    auto doc = yaml::parse_document(*block, error);
+    auto doc = yaml::parse_document(*block);
     if (!doc || !doc->root) continue;
+    yaml::Error error;
     yaml::Walker walker(*doc);
     YamlValue value;
     if (!fm::read_value(walker, doc->root, value, error, nullptr, true)) continue;
@@ -116,10 +116,10 @@ void unlink_research_notes(const fs::path& vault) {
     if (!changed) continue;
     yaml::Emitter emitter;
     fm::emit_value(emitter, value);
-    std::string emit_error;
-    auto yaml_text = emitter.finish(emit_error);
+    auto yaml_text = emitter.finish();
     if (!yaml_text) {
-      LOG_WARN(kTarget, "rewrite: the research log kept its stale links: {}", fmt::format("YAML error: {}", emit_error));
+      LOG_WARN(kTarget, "rewrite: the research log kept its stale links: {}",
+               fmt::format("YAML error: {}", yaml_text.error().message));
       return;
     }
     std::string text = "---\n" + *yaml_text + "---\n\n" + note_body_after_front_matter(*note).value_or("");

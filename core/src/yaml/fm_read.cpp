@@ -72,8 +72,11 @@ class KeySet {
 }  // namespace
 
 std::optional<Doc> open(std::string_view block, Error& error) {
-  auto document = yaml::parse_document(block, error);
-  if (!document) return std::nullopt;
+  auto document = yaml::parse_document(block);
+  if (!document) {
+    error = std::move(document.error());
+    return std::nullopt;
+  }
   Doc doc;
   doc.document = std::move(*document);
   doc.walker = std::make_unique<Walker>(doc.document);

@@ -223,12 +223,9 @@ void close_container(NodeArena& arena, Node* node, std::vector<NodePtr>& scratch
   scratch.resize(first);
 }
 
-std::optional<Document> parse_document(std::string_view text, Error& error) {
-  if (auto doc = parse_simple_block_document(text)) return doc;
-  return parse_document_with_libyaml(text, error);
-}
+namespace {
 
-std::optional<Document> parse_document_with_libyaml(std::string_view text, Error& error) {
+std::optional<Document> read_with_libyaml(std::string_view text, Error& error) {
   thread_local ParserSlot slot;
   yaml_parser_t* parser_ptr = slot.take();
   if (!parser_ptr) {
@@ -359,6 +356,20 @@ std::optional<Document> parse_document_with_libyaml(std::string_view text, Error
   slot.give_back(finished && !failed);
   if (failed) return std::nullopt;
   return doc;
+}
+
+}  // namespace
+
+DocumentResult parse_document(std::string_view text) {
+  if (auto doc = parse_simple_block_document(text)) return std::move(*doc);
+  return parse_document_with_libyaml(text);
+}
+
+DocumentResult parse_document_with_libyaml(std::string_view text) {
+  Error error;
+  auto doc = read_with_libyaml(text, error);
+  if (!doc) return std::unexpected(std::move(error));
+  return std::move(*doc);
 }
 
 // --- Scalars --------------------------------------------------------------------
@@ -674,7 +685,7 @@ void Emitter::float32(float value) { impl_->scalar(format_float32(value), YAML_P
 void Emitter::null() { impl_->scalar("null", YAML_PLAIN_SCALAR_STYLE); }
 void Emitter::raw_plain(std::string_view value) { impl_->scalar(value, YAML_PLAIN_SCALAR_STYLE); }
 
-std::optional<std::string> Emitter::finish(std::string& error) {
+Result<std::string> Emitter::finish() {
   yaml_event_t e;
   yaml_document_end_event_initialize(&e, 1);
   impl_->emit(e);
@@ -684,10 +695,7 @@ std::optional<std::string> Emitter::finish(std::string& error) {
     impl_->ok = false;
     impl_->error = "YAML writer failed";
   }
-  if (!impl_->ok) {
-    error = impl_->error;
-    return std::nullopt;
-  }
+  if (!impl_->ok) return fail(impl_->error);
   return impl_->out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "result.hpp"
 
 namespace corvane::yaml {
 
@@ -140,13 +143,14 @@ struct Document {
 
 // Reads `text` as exactly one YAML document. Fails on syntax errors, an
 // alias to an unknown anchor, a second document, or absurd nesting.
-std::optional<Document> parse_document(std::string_view text, Error& error);
+using DocumentResult = std::expected<Document, Error>;
+DocumentResult parse_document(std::string_view text);
 // The two ways parse_document reads: the block form our writer produces
 // (block collections, one-line scalars) without libyaml, which answers
 // nullopt for any text outside that form and else exactly the tree libyaml
 // makes; and libyaml itself, for any text.
 std::optional<Document> parse_simple_block_document(std::string_view text);
-std::optional<Document> parse_document_with_libyaml(std::string_view text, Error& error);
+DocumentResult parse_document_with_libyaml(std::string_view text);
 
 // --- Scalar resolution (the YAML 1.2 core schema) --------------------------
 bool is_null_word(std::string_view s);       // "", "~", "null", "Null", "NULL"
@@ -256,8 +260,8 @@ class Emitter {
   // A scalar written as given (numbers from custom fields), plain.
   void raw_plain(std::string_view value);
 
-  // Ends the document and gives the text, or nothing with `error` set.
-  std::optional<std::string> finish(std::string& error);
+  // Ends the document and gives the text, or the writer's error.
+  Result<std::string> finish();
 
  private:
   struct Impl;

@@ -28,7 +28,7 @@ NoteRenderer text_renderer(std::string text) {
 
 NoteRenderer failing_renderer() {
   return [](const NoteWriterContext&, std::string_view) {
-    return NoteWriteResult{NoteWriteError{NoteWriteError::Kind::Io, "disk full"}};
+    return NoteWriteResult{std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, "disk full"})};
   };
 }
 

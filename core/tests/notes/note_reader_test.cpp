@@ -69,8 +69,7 @@ TEST(NoteSplit, BodyAfterTheBlockIsTheBodyAfterTheFrontMatter) {
 TEST(NoteSplit, TypeHintFromADocumentReadAlready) {
   for (std::string block : {"type: person\n", "a: 1\ntype: place\n", "type: a\ntype: b\n", "a: 1\n", "",
                             "- x\n", "type: [x]\n", "type: &t x\nb: *t\n"}) {
-    yaml::Error error;
-    auto document = yaml::parse_document(block, error);
+    auto document = yaml::parse_document(block);
     ASSERT_TRUE(document) << block;
     auto from_document = read_type_hint_document(*document);
     auto from_block = read_type_hint_block(block);
@@ -119,18 +118,18 @@ class NoteFileTest : public ::testing::Test {
 TEST_F(NoteFileTest, WritesOnlyWhenBytesDiffer) {
   fs::path note = dir / "Persons" / "deep" / "A.md";
   auto first = write_note_if_changed(note, "---\na: 1\n---\n\n", false);
-  ASSERT_TRUE(first.ok()) << first.error().display();
-  EXPECT_EQ(first.status(), NoteWriteStatus::Written);
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  EXPECT_EQ(first.value(), NoteWriteStatus::Written);
   auto stamp = fs::last_write_time(note);
   auto second = write_note_if_changed(note, "---\na: 1\n---\n\n", false);
-  ASSERT_TRUE(second.ok());
-  EXPECT_EQ(second.status(), NoteWriteStatus::Unchanged);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second.value(), NoteWriteStatus::Unchanged);
   EXPECT_EQ(fs::last_write_time(note), stamp);
   // CRLF or a missing final break is a difference.
-  EXPECT_EQ(write_note_if_changed(note, "---\r\na: 1\r\n---\r\n\r\n", true).status(), NoteWriteStatus::Written);
+  EXPECT_EQ(write_note_if_changed(note, "---\r\na: 1\r\n---\r\n\r\n", true).value(), NoteWriteStatus::Written);
   // Invalid UTF-8 on disk is simply replaced.
   { std::ofstream(note, std::ios::binary) << "\xff\xfe"; }
-  EXPECT_EQ(write_note_if_changed(note, "x", false).status(), NoteWriteStatus::Written);
+  EXPECT_EQ(write_note_if_changed(note, "x", false).value(), NoteWriteStatus::Written);
   EXPECT_EQ(slurp(note), "x");
   for (auto& entry : fs::directory_iterator(note.parent_path())) {
     EXPECT_EQ(entry.path().filename(), "A.md");  // no temporary file left
@@ -140,7 +139,7 @@ TEST_F(NoteFileTest, WritesOnlyWhenBytesDiffer) {
 TEST_F(NoteFileTest, FolderThatCannotBeMadeIsAnIoError) {
   { std::ofstream(dir / "blocker") << "file"; }
   auto r = write_note_if_changed(dir / "blocker" / "A.md", "x", false);
-  ASSERT_FALSE(r.ok());
+  ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, NoteWriteError::Kind::Io);
   EXPECT_EQ(r.error().display().rfind("IO error: ", 0), 0u);
 }

@@ -315,8 +315,7 @@ TEST(PersonFrontmatterRead, FromADocumentAsFromItsBlock) {
       "gedcom_id: a\nevents:\n- &e {kind: birth}\n- *e\nextra: {k: 1, k: 2}\n",
   };
   for (const auto& block : blocks) {
-    yaml::Error error;
-    auto document = yaml::parse_document(block, error);
+    auto document = yaml::parse_document(block);
     ASSERT_TRUE(document) << block;
     auto from_document = read_person_front_matter(*document);
     auto from_block = read_person_front_matter(block);

@@ -85,22 +85,22 @@ TEST(PersonNoteRoundTrip, FixturesReadBuildAndWriteByteForByte) {
 
     Built b = build_from_note(input);
     auto written = render_person_note(b.person, title_of(b.person), b.lists, {});
-    ASSERT_TRUE(std::holds_alternative<std::string>(written));
-    if (std::getenv("CORVANE_WRITE_EXPECTED") && std::get<std::string>(written) != input) {
+    ASSERT_TRUE(written.has_value());
+    if (std::getenv("CORVANE_WRITE_EXPECTED") && *written != input) {
       // Regenerating golden files is a deliberate act; review the diff.
-      std::ofstream(expected_path, std::ios::binary) << std::get<std::string>(written);
-      expected = std::get<std::string>(written);
+      std::ofstream(expected_path, std::ios::binary) << *written;
+      expected = *written;
     }
-    EXPECT_EQ(std::get<std::string>(written), expected);
+    EXPECT_EQ(*written, expected);
 
     // The written note writes itself again; a note already in written form
     // reads back to the very same person.
-    Built again = build_from_note(std::get<std::string>(written));
+    Built again = build_from_note(*written);
     if (expected == input) {
       EXPECT_TRUE(again.person == b.person);
     }
     auto rewritten = render_person_note(again.person, title_of(again.person), again.lists, {});
-    EXPECT_EQ(std::get<std::string>(rewritten), std::get<std::string>(written));
+    EXPECT_EQ(*rewritten, *written);
     ++checked;
   }
   EXPECT_GE(checked, 5);
@@ -111,11 +111,11 @@ TEST(PersonNoteRoundTrip, SecondWriteIsUnchanged) {
   fs::remove_all(dir);
   Built b = build_from_note(slurp(fixtures() / "03-everything.md"));
   auto first = write_person_note(b.person, title_of(b.person), b.lists, {}, dir, true, "Persons/I3.md");
-  ASSERT_TRUE(first.ok()) << first.error().display();
-  EXPECT_EQ(first.status(), NoteWriteStatus::Written);
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  EXPECT_EQ(first.value(), NoteWriteStatus::Written);
   auto second = write_person_note(b.person, title_of(b.person), b.lists, {}, dir, true, "Persons/I3.md");
-  ASSERT_TRUE(second.ok());
-  EXPECT_EQ(second.status(), NoteWriteStatus::Unchanged);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second.value(), NoteWriteStatus::Unchanged);
   fs::remove_all(dir);
 }
 

@@ -117,8 +117,8 @@ TEST(ResearchFrontmatter, WritesTheNote) {
   note.conclusion = "   ";
   note.custom_fields["zz"] = YamlValue::string("x");
   auto text = render_research_note(note, {{"@I3@", "Anna Nowak"}}, {{"@S1@", "Parish book"}});
-  ASSERT_TRUE(std::holds_alternative<std::string>(text));
-  EXPECT_EQ(std::get<std::string>(text),
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text,
             "---\n"
             "type: research\n"
             "title: ' Who was Anna? '\n"
@@ -132,7 +132,7 @@ TEST(ResearchFrontmatter, WritesTheNote) {
             "zz: x\n"
             "---\n\n"
             "#  Who was Anna? \n");
-  auto block = std::get<std::string>(text);
+  auto block = *text;
   block = block.substr(4, block.find("\n---\n") - 3);
   auto rec = deserialize_research_frontmatter(block);
   ASSERT_TRUE(rec) << rec.error().message;

@@ -62,14 +62,14 @@ TEST(SourceFrontmatter, WritesTheExampleNoteAndReadsItBack) {
   fs::remove_all(dir);
   NoteWriteTarget target{dir, true};
   auto r = write_source_note(target, s, "Sources/S3.md");
-  ASSERT_TRUE(r.ok()) << r.error().display();
-  EXPECT_EQ(r.status(), NoteWriteStatus::Written);
+  ASSERT_TRUE(r.has_value()) << r.error().display();
+  EXPECT_EQ(r.value(), NoteWriteStatus::Written);
   std::ifstream in(dir / "Sources" / "S3.md", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text,
             "---\ntype: source\ntitle: Census 1921\naliases:\n- Census 1921\n- Spis 1921\n"
             "gedcom_id: '@S3@'\n---\n\n# Census 1921\n");
-  EXPECT_EQ(write_source_note(target, s, "Sources/S3.md").status(), NoteWriteStatus::Unchanged);
+  EXPECT_EQ(write_source_note(target, s, "Sources/S3.md").value(), NoteWriteStatus::Unchanged);
 
   Source full = s;
   full.author = "  Jan  ";
@@ -80,8 +80,8 @@ TEST(SourceFrontmatter, WritesTheExampleNoteAndReadsItBack) {
   full.custom_fields["Alpha"] = YamlValue::string("a");
   full.custom_fields["beta"] = YamlValue::boolean(true);
   auto note = render_source_note(full);
-  ASSERT_TRUE(std::holds_alternative<std::string>(note));
-  EXPECT_EQ(std::get<std::string>(note),
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note,
             "---\ntype: source\ntitle: Census 1921\naliases:\n- Census 1921\n- Spis 1921\nauthor: Jan\n"
             "gedcom_id: ''\nAlpha: a\nbeta: true\nzeta: 1\n---\n\nBody text\n");
   fs::remove_all(dir);

@@ -61,9 +61,8 @@ std::string dump(const Document& doc) {
 bool read_alike(std::string_view text) {
   auto fast = parse_simple_block_document(text);
   if (!fast) return false;
-  Error error;
-  auto slow = parse_document_with_libyaml(text, error);
-  EXPECT_TRUE(slow.has_value()) << "the block reader accepted what libyaml refuses (" << error.display()
+  auto slow = parse_document_with_libyaml(text);
+  EXPECT_TRUE(slow.has_value()) << "the block reader accepted what libyaml refuses (" << slow.error().display()
                                 << "):\n" << text;
   if (slow) {
     EXPECT_EQ(dump(*fast), dump(*slow)) << text;
@@ -161,8 +160,8 @@ TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
   deep.append(160, ' ');
   deep += "k: v\n";
   EXPECT_FALSE(parse_simple_block_document(deep).has_value());
-  Error error;
-  EXPECT_TRUE(parse_document(deep, error).has_value()) << error.display();
+  auto read = parse_document(deep);
+  EXPECT_TRUE(read.has_value()) << read.error().display();
 }
 
 // Edits of a written note at random places with the characters YAML

@@ -13,7 +13,14 @@ namespace {
 
 using namespace corvane::yaml;
 
-std::optional<Document> parse(std::string_view text, Error& error) { return parse_document(text, error); }
+std::optional<Document> parse(std::string_view text, Error& error) {
+  auto doc = parse_document(text);
+  if (!doc) {
+    error = doc.error();
+    return std::nullopt;
+  }
+  return std::move(*doc);
+}
 
 TEST(YamlReader, KeepsStylesTagsPositionsAndDuplicateKeys) {
   Error err;
@@ -80,9 +87,8 @@ std::string dump(const Node* n) {
 }
 
 std::string read_outcome(std::string_view text) {
-  Error err;
-  auto doc = parse_document(text, err);
-  if (!doc) return "error: " + err.display();
+  auto doc = parse_document(text);
+  if (!doc) return "error: " + doc.error().display();
   return fmt::format("{} events: {}", doc->event_count, dump(doc->root));
 }
 
@@ -193,9 +199,8 @@ std::string emit_mapping(const std::function<void(Emitter&)>& body) {
   e.begin_mapping();
   body(e);
   e.end_mapping();
-  std::string err;
-  auto out = e.finish(err);
-  EXPECT_TRUE(out.has_value()) << err;
+  auto out = e.finish();
+  EXPECT_TRUE(out.has_value()) << out.error().message;
   return out.value_or("");
 }
 
