@@ -187,7 +187,7 @@ namespace {
 struct LifeEventKeys {
   std::optional<std::string>& date;
   std::optional<std::string>& place;
-  EventTexts& texts;
+  EventTexts texts;
   std::vector<CitationFm>& sources;
   std::optional<YamlValue>& no_evidence;
   std::optional<YamlValue>& highlight;
@@ -282,11 +282,11 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   }
 
   build_life_event(EventKind::Birth,
-                   {fm.born, fm.birthplace, fm.born_texts, fm.born_sources, fm.born_no_evidence, fm.born_highlight,
+                   {fm.born, fm.birthplace, take_life_texts(fm, kBornTextMembers), fm.born_sources, fm.born_no_evidence, fm.born_highlight,
                     "born_no_evidence", "born_highlight"},
                    false, custom, p.birth);
   build_life_event(EventKind::Death,
-                   {fm.died, fm.deathplace, fm.died_texts, fm.died_sources, fm.died_no_evidence, fm.died_highlight,
+                   {fm.died, fm.deathplace, take_life_texts(fm, kDiedTextMembers), fm.died_sources, fm.died_no_evidence, fm.died_highlight,
                     "died_no_evidence", "died_highlight"},
                    fm.deceased.value_or(false), custom, p.death);
 

@@ -127,9 +127,9 @@ constexpr PersonField field(std::string_view key) {
   return {key, &read_member<Member, Read>};
 }
 
-template <EventTexts PersonFrontmatter::*Texts, std::size_t I>
+template <const auto& Members, std::size_t I>
 bool read_life_text(fm::Walker& w, const fm::Node* v, PersonFrontmatter& p, fm::Error& error) {
-  return fm::read_optional_text(w, v, p.*Texts.*kEventTextKeys[I].member, error);
+  return fm::read_optional_text(w, v, p.*Members[I], error);
 }
 
 using P = PersonFrontmatter;
@@ -185,8 +185,8 @@ constexpr auto kFields = []<std::size_t... I>(std::index_sequence<I...>) {
   constexpr std::size_t own = std::size(kOwnFields);
   std::array<PersonField, own + 2 * sizeof...(I)> fields{};
   std::copy(std::begin(kOwnFields), std::end(kOwnFields), fields.begin());
-  ((fields[own + I] = {kEventTextKeys[I].born_key, &read_life_text<&P::born_texts, I>}), ...);
-  ((fields[own + sizeof...(I) + I] = {kEventTextKeys[I].died_key, &read_life_text<&P::died_texts, I>}), ...);
+  ((fields[own + I] = {kEventTextKeys[I].born_key, &read_life_text<kBornTextMembers, I>}), ...);
+  ((fields[own + sizeof...(I) + I] = {kEventTextKeys[I].died_key, &read_life_text<kDiedTextMembers, I>}), ...);
   return fields;
 }(std::make_index_sequence<kEventTextKeys.size()>{});
 

@@ -1,6 +1,7 @@
 #pragma once
 // The front matter of a person note: the record as read, its reader and
 // the person note writer.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,8 +37,16 @@ struct PersonFrontmatter {
   std::optional<std::string> died;
   std::optional<std::string> deathplace;
   std::optional<bool> deceased;
-  EventTexts born_texts;  // keys born_note, born_cause, ... (kEventTextKeys)
-  EventTexts died_texts;  // keys died_note, ...
+  std::optional<std::string> born_note;
+  std::optional<std::string> died_note;
+  std::optional<std::string> born_cause;
+  std::optional<std::string> born_age;
+  std::optional<std::string> born_agency;
+  std::optional<std::string> born_address;
+  std::optional<std::string> died_cause;
+  std::optional<std::string> died_age;
+  std::optional<std::string> died_agency;
+  std::optional<std::string> died_address;
   std::optional<std::string> occupation;
   std::optional<std::string> religion;
   std::optional<std::string> education;
@@ -67,6 +76,24 @@ struct PersonFrontmatter {
   std::optional<YamlValue> died_highlight;
   CustomFields custom_fields;
 };
+
+// The birth and death texts of the record, each row in kEventTextKeys' order:
+// readers and builders walk these beside that table instead of naming them.
+using LifeTextMember = std::optional<std::string> PersonFrontmatter::*;
+inline constexpr std::array<LifeTextMember, kEventTextKeys.size()> kBornTextMembers = {
+    &PersonFrontmatter::born_note, &PersonFrontmatter::born_cause, &PersonFrontmatter::born_age,
+    &PersonFrontmatter::born_agency, &PersonFrontmatter::born_address};
+inline constexpr std::array<LifeTextMember, kEventTextKeys.size()> kDiedTextMembers = {
+    &PersonFrontmatter::died_note, &PersonFrontmatter::died_cause, &PersonFrontmatter::died_age,
+    &PersonFrontmatter::died_agency, &PersonFrontmatter::died_address};
+
+// The texts of one of those rows, moved out of the record.
+inline EventTexts take_life_texts(PersonFrontmatter& fm,
+                                  const std::array<LifeTextMember, kEventTextKeys.size()>& members) {
+  EventTexts texts;
+  for_each_event_text([&](const EventTextKey& t, std::size_t i) { texts.*t.member = std::move(fm.*members[i]); });
+  return texts;
+}
 
 // The field a key fills (its main key), or nothing for a custom key.
 std::optional<std::string_view> match_person_front_matter_key(std::string_view key);

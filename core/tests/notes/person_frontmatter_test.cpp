@@ -133,6 +133,20 @@ TEST(PersonFrontmatterRead, KeysAndTheirOlderSpellings) {
   for (const auto& [key, main] : cases) EXPECT_EQ(match_person_front_matter_key(key), main) << key;
 }
 
+// Each birth and death text key lands in the record's field of that name.
+TEST(PersonFrontmatterRead, BirthAndDeathTextsLandInTheirOwnFields) {
+  auto fm = read_person_front_matter(
+      "gedcom_id: '@I1@'\nborn_note: n1\nborn_cause: c1\nborn_age: a1\nborn_agency: g1\nborn_address: d1\n"
+      "died_note: n2\ndied_cause: c2\ndied_age: a2\ndied_agency: g2\ndied_address: d2\n");
+  ASSERT_TRUE(fm.has_value()) << fm.error().message;
+  const std::pair<const std::optional<std::string>&, std::string_view> cases[] = {
+      {fm->born_note, "n1"},   {fm->born_cause, "c1"}, {fm->born_age, "a1"}, {fm->born_agency, "g1"},
+      {fm->born_address, "d1"}, {fm->died_note, "n2"},  {fm->died_cause, "c2"}, {fm->died_age, "a2"},
+      {fm->died_agency, "g2"},  {fm->died_address, "d2"},
+  };
+  for (const auto& [field, want] : cases) EXPECT_EQ(field, std::optional<std::string>(want));
+}
+
 TEST(PersonFrontmatterRead, LenientListsAndValueShapes) {
   auto fm = read_person_front_matter(
       "id: \"@I7@\"\n"
