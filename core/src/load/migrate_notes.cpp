@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "i18n/locale.hpp"
 #include "notes/note_parsers.hpp"
@@ -10,8 +11,10 @@
 #include "note_stem.hpp"
 #include "notes/parallel_parse.hpp"
 #include "notes/reader.hpp"
+#include "notes/titles.hpp"
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
+#include "notes/wikilink_scan.hpp"
 #include "notes/writer.hpp"
 #include "text.hpp"
 #include "files.hpp"
@@ -40,6 +43,39 @@ std::string folder_path(std::string_view folder, std::string_view id) {
   return std::string(folder) + "/" + note_stem_from_id(id) + ".md";
 }
 
+using NameTable = std::unordered_map<std::string, std::string>;  // name -> record id
+
+// The names a link may give a note by: the names the notes go by in the
+// vault (a later kind wins a clash), then the records' own titles where no
+// note goes by them yet.
+NameTable link_name_table(const FamilyTree& tree) {
+  NameTable names;
+  for (const auto* recorded : {&tree.note_titles, &tree.source_stems, &tree.research_stems})
+    for (const auto& [id, name] : *recorded) names.insert_or_assign(std::string(text::trim(name)), id);
+  for (const auto& [id, title] : assign_person_note_titles(tree.persons))
+    names.try_emplace(std::string(text::trim(title)), id);
+  for (const auto& [id, source] : tree.sources) names.try_emplace(std::string(text::trim(source.title)), id);
+  for (const auto& [id, note] : tree.research_notes) names.try_emplace(std::string(text::trim(note.title)), id);
+  names.erase(std::string());
+  return names;
+}
+
+// Points the links by name in every note body at the id-named notes; the
+// number of links that matched a name.
+std::uint64_t retarget_body_links(FamilyTree& tree, const NameTable& names) {
+  std::uint64_t count = 0;
+  auto retarget = [&](std::optional<std::string>& body) {
+    if (!body) return;
+    auto [text, matched] = retarget_wikilinks(*body, names);
+    count += matched;
+    if (matched) body = std::move(text);
+  };
+  for (auto& [id, person] : tree.persons) retarget(person.notes);
+  for (auto& [id, source] : tree.sources) retarget(source.notes);
+  for (auto& [id, note] : tree.research_notes) retarget(note.notes);
+  return count;
+}
+
 }  // namespace
 
 MigrationReport migrate_vault_notes(const fs::path& vault) {
@@ -50,6 +86,10 @@ MigrationReport migrate_vault_notes(const fs::path& vault) {
     return report;
   }
   FamilyTree tree = std::move(*loaded);
+
+  // A note named by its title is written to its id-named file below and the
+  // old file removed: the links that named it follow it.
+  report.links_rewritten = retarget_body_links(tree, link_name_table(tree));
 
   std::set<std::string> expected;
   for (const auto& [id, p] : tree.persons) expected.insert(person_note_rel_path(tree, id));

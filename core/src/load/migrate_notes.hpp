@@ -1,7 +1,8 @@
 #pragma once
-// Bringing a whole vault into the current note format: every person,
-// source and research note written again, and old note files whose record
-// now lives in its own file deleted. Never fails as a whole.
+// Bringing a whole vault into the current note format: links by name in
+// note bodies turned into links by id, every person, source and research
+// note written again, and old note files whose record now lives in its own
+// file deleted. Never fails as a whole.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "logging.hpp"
 #include "yaml/fm_read.hpp"
 #include "notes/note_file.hpp"
+#include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/reader.hpp"
 #include "notes/walk.hpp"
@@ -48,6 +49,17 @@ std::optional<NoteKind> note_file_kind(const std::string& note) {
   auto hint = read_type_hint_block(*block);
   if (!hint) return std::nullopt;
   return note_kind_from_type(hint->type);
+}
+
+// A merge replaces only the records the vault could read: a note its
+// reader rejects was never one of them and stays for the user to mend.
+bool holds_replaced_record(NoteKind kind, std::string_view note) {
+  switch (kind) {
+    case NoteKind::Person: return parse_person_note(note).has_value();
+    case NoteKind::Source: return parse_source_note(note).has_value();
+    case NoteKind::Research: return parse_research_note(note).has_value();
+    default: return true;
+  }
 }
 
 std::string relative_text(const fs::path& file, const fs::path& vault) {
@@ -213,7 +225,7 @@ Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::pa
                      (keep && *kind == NoteKind::Research);
     if (!candidate) continue;
     std::string rel = relative_text(file, vault);
-    if (keep && keep->contains(rel)) continue;
+    if (keep && (keep->contains(rel) || !holds_replaced_record(*kind, *note))) continue;
     // The entry mirrors the vault's folders; a path that would leave it stays put.
     auto target = join_vault_relative_path(entry, rel);
     if (!target) continue;
@@ -271,6 +283,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     for (const auto& [id, s] : tree.sources) keep.insert(source_note_rel_path(tree, id));
     for (const auto& [id, p] : tree.persons) keep.insert(person_note_rel_path(tree, id));
     for (const auto& [id, r] : tree.research_notes) keep.insert(research_note_rel_path(tree, id));
+    // Notes the load could not read hold no record of the tree: they stay.
+    for (const auto& problem : tree.unreadable_notes) keep.insert(problem.rel);
     auto moved = move_notes_to_safety_net(vault, safety_net_entry_path(vault, "import"), keep);
     if (!moved) return take_back(moved.error().message);
   }

@@ -57,7 +57,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
 
 // Moves person, source and family notes (and research notes, with a keep
 // set) into `entry`, keeping their folders; notes whose vault-relative path
-// is in `keep` stay. Returns the number moved.
+// is in `keep` stay, and with a keep set so do person, source and research
+// notes that their reader cannot read. Returns the number moved.
 Result<std::size_t> move_notes_to_safety_net(const std::filesystem::path& vault, const std::filesystem::path& entry,
                                              const std::optional<std::set<std::string>>& keep);
 

@@ -17,19 +17,16 @@
 #include <string>
 #include <variant>
 
+#include "notes/changed_note.hpp"
 #include "notes/note_errors.hpp"
 #include "platform/file_watch_backend.hpp"
 
 namespace corvane {
 
-// A freshly parsed person, source or research note. Defined by the note
-// reader; the watcher only carries it, by pointer, so records stay small.
-struct ChangedNote;
-using ChangedNotePtr = std::shared_ptr<const ChangedNote>;
-
 // Reads one changed note file: the parsed note; a null pointer when the
 // file is not a person, source or research note this reading accepts; or
-// why it could not be read. Runs on the watch's thread.
+// why it could not be read. Runs on the watch's thread; read_changed_note
+// is the note reader's.
 using ChangedNoteReader =
     std::function<std::expected<ChangedNotePtr, NoteReadError>(const std::filesystem::path&)>;
 
@@ -146,7 +143,7 @@ struct VaultWatch {
 
 // Starts watching `vault` (the path as the vault-open job holds it).
 std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(
-    const std::filesystem::path& vault, ChangedNoteReader reader,
+    const std::filesystem::path& vault, ChangedNoteReader reader = read_changed_note,
     platform::DebounceTiming timing = {});
 
 // The file stem as the watcher reports it (see WatchUpdated::file_stem).

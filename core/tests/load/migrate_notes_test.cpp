@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "notes/writer.hpp"
+#include "vault/validation.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -61,4 +62,54 @@ TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
   MigrationReport again = migrate_vault_notes(vault_);
   EXPECT_TRUE(again.removed.empty());
   EXPECT_TRUE(again.errors.empty());
+}
+
+// A person note named by its title moves to its id-named file; the links by
+// name in the bodies of person, source and research notes follow it.
+TEST_F(MigrateNotesTest, LinksByNameFollowANoteToItsIdNamedFile) {
+  put(vault_ / "Persons/Jan Kowalski.md",
+      "---\ntype: person\ngedcom_id: '@I12@'\ngiven: Jan\nsurname: Kowalski\n---\n\nServed in the army.\n");
+  put(vault_ / "Persons/I1.md",
+      "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Piotr\n---\n\n"
+      "My father [[Jan Kowalski]]. His years: [[Jan Kowalski#Army]]; "
+      "[[Jan Kowalski|grandfather]]; [[Nobody Known]].\n");
+  put(vault_ / "Sources/S1.md",
+      "---\ntype: source\ntitle: Parish book of Lipowiec\ngedcom_id: '@S1@'\n---\n\nNames [[Jan Kowalski|Jan K.]].\n");
+  put(vault_ / "Research/Q1.md",
+      "---\ntype: research\ntitle: Who was Jan\ngedcom_id: '@Q1@'\n---\n\n"
+      "See [[Jan Kowalski]] in the [[Parish book of Lipowiec]].\n");
+  ASSERT_TRUE(vault_needs_migration(vault_));
+
+  MigrationReport report = migrate_vault_notes(vault_);
+  EXPECT_TRUE(report.errors.empty());
+  EXPECT_EQ(report.removed, std::vector<std::string>{"Persons/Jan Kowalski.md"});
+  EXPECT_EQ(report.links_rewritten, 6u);
+  EXPECT_FALSE(fs::exists(vault_ / "Persons/Jan Kowalski.md"));
+  EXPECT_NE(corvane::testing::slurp(vault_ / "Persons/I12.md").find("Served in the army."), std::string::npos);
+
+  struct Body {
+    const char* rel;
+    const char* text;
+  };
+  const Body bodies[] = {
+      {"Persons/I1.md",
+       "My father [[I12|Jan Kowalski]]. His years: [[I12#Army|Jan Kowalski#Army]]; "
+       "[[I12|grandfather]]; [[Nobody Known]]."},
+      {"Sources/S1.md", "Names [[I12|Jan K.]]."},
+      {"Research/Q1.md", "See [[I12|Jan Kowalski]] in the [[S1|Parish book of Lipowiec]]."},
+  };
+  for (const auto& b : bodies) {
+    std::string note = corvane::testing::slurp(vault_ / b.rel);
+    EXPECT_NE(note.find(b.text), std::string::npos) << b.rel << ":\n" << note;
+  }
+  EXPECT_FALSE(vault_needs_migration(vault_));
+
+  // The links now name id-named notes: a second pass leaves every note as it is.
+  std::vector<std::string> before;
+  for (const auto& b : bodies) before.push_back(corvane::testing::slurp(vault_ / b.rel));
+  MigrationReport again = migrate_vault_notes(vault_);
+  EXPECT_TRUE(again.errors.empty());
+  EXPECT_TRUE(again.removed.empty());
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(corvane::testing::slurp(vault_ / bodies[i].rel), before[i]) << bodies[i].rel;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "load/vault_load.hpp"
 #include "notes/writer.hpp"
 #include "vault/git.hpp"
 #include "vault/safety_net.hpp"
@@ -127,4 +128,49 @@ TEST_F(RewriteTest, MediaLinksAreCopiedIntoTheVault) {
   EXPECT_TRUE(fs::exists(vault_ / outcome->media.written[0]));
   EXPECT_EQ(stages.front(), RewriteStage::Media);
   EXPECT_NE(tree.persons.at("@I1@").media.at(0), "photo.jpg");
+}
+
+// A merge over the example vault rewrites the records the load read and
+// leaves every note it could not read where it is, byte for byte.
+TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
+  fs::copy(corvane::testing::source_dir() / "examples/vault", vault_, fs::copy_options::recursive);
+  struct Case {
+    const char* rel;
+    const char* text;
+    bool moved;
+  };
+  const Case cases[] = {
+      // A scalar where a list belongs: the load lists the note as unreadable.
+      {"Persons/I40.md", "---\ntype: person\ngedcom_id: '@I40@'\ngiven: Adam\ntags: family-lore\n---\n", false},
+      // The source reader rejects it; the load passes it over.
+      {"Sources/Torn.md", "---\ntype: source\ntitle: [Torn, page]\ngedcom_id: '@S9@'\n---\n", false},
+      // A second, readable note of a record the merge writes at its own path.
+      {"Persons/Old copy.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Wojciech\n---\n", true},
+  };
+  for (const auto& c : cases) std::ofstream(vault_ / c.rel, std::ios::binary) << c.text;
+
+  auto loaded = read_family_tree(vault_);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  FamilyTree tree = std::move(*loaded);
+  ASSERT_EQ(tree.unreadable_notes.size(), 1u);
+  EXPECT_EQ(tree.unreadable_notes[0].rel, "Persons/I40.md");
+  const std::size_t persons = tree.persons.size();
+
+  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge};
+  auto outcome = rewrite_vault(tree, std::nullopt, merge, [](RewriteStage) {});
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+
+  std::set<std::string> set_aside;
+  for (const auto& entry : fs::recursive_directory_iterator(vault_ / vault_backup_folder_name()))
+    if (entry.is_regular_file()) set_aside.insert(entry.path().filename().string());
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(vault_ / c.rel), !c.moved) << c.rel;
+    EXPECT_EQ(set_aside.contains(fs::path(c.rel).filename().string()), c.moved) << c.rel;
+    if (!c.moved) EXPECT_EQ(corvane::testing::slurp(vault_ / c.rel), c.text) << c.rel;
+  }
+  EXPECT_EQ(set_aside.size(), 1u);
+  auto reloaded = read_family_tree(vault_);
+  ASSERT_TRUE(reloaded.has_value());
+  EXPECT_EQ(reloaded->persons.size(), persons);
+  EXPECT_EQ(reloaded->unreadable_notes, tree.unreadable_notes);
 }

@@ -9,14 +9,6 @@
 #include "git_test_support.hpp"
 #include "logging.hpp"
 
-// The note reader is not the watcher's; these tests stand in a reader whose
-// "notes" are the file's text.
-namespace corvane {
-struct ChangedNote {
-  std::string text;
-};
-}  // namespace corvane
-
 namespace corvane {
 namespace {
 
@@ -25,18 +17,23 @@ using testing_git::fresh_dir;
 using testing_git::put;
 namespace fs = std::filesystem;
 
-// "skip..." is not an accepted note; "broken..." fails to read.
+// The handler tests stand in a reader whose "notes" are research notes
+// titled with the file's text: "skip..." is not an accepted note;
+// "broken..." fails to read.
 std::expected<ChangedNotePtr, NoteReadError> stub_reader(const fs::path& path) {
   std::string text = testing_git::slurp(path);
   if (text.starts_with("broken"))
     return std::unexpected(NoteReadError{NoteReadError::Kind::Yaml, "mapping values are not allowed"});
   if (text.starts_with("skip")) return ChangedNotePtr{};
-  return std::make_shared<const ChangedNote>(ChangedNote{text});
+  ResearchNote note;
+  note.title = text;
+  return std::make_shared<const ChangedNote>(ChangedNote{std::move(note)});
 }
 
 std::string describe(const WatchEvent& e) {
   if (const auto* u = std::get_if<WatchUpdated>(&e))
-    return "updated " + u->relative_path + " [" + u->file_stem + "] " + u->note->text;
+    return "updated " + u->relative_path + " [" + u->file_stem + "] " +
+           std::get<ResearchNote>(u->note->record).title;
   return "removed " + std::get<WatchRemoved>(e).relative_path;
 }
 
@@ -310,6 +307,87 @@ TEST_F(VaultWatcher, DroppingTheHandleClosesTheChannelAfterItsRecords) {
   EXPECT_EQ(describe(*second), "updated b.md [b] b");
   EXPECT_FALSE(rx.receive_for(5s));
   EXPECT_TRUE(rx.closed());
+}
+
+}  // namespace
+}  // namespace corvane
+
+// --- With the real watch and the note reader ---------------------------------
+
+namespace corvane {
+namespace {
+
+// One line per record: its kind, id, the fields the reading fills in.
+std::string summary(const WatchEvent& e) {
+  const auto* u = std::get_if<WatchUpdated>(&e);
+  if (!u) return "removed " + std::get<WatchRemoved>(e).relative_path;
+  std::string what;
+  if (const auto* p = std::get_if<Person>(&u->note->record))
+    what = "person " + p->id + " " + p->name.given.value_or("?") + " / " + p->notes.value_or("");
+  else if (const auto* s = std::get_if<Source>(&u->note->record))
+    what = "source " + s->id + " " + s->title;
+  else
+    what = "research " + std::get<ResearchNote>(u->note->record).id + " " +
+           std::get<ResearchNote>(u->note->record).title;
+  return u->relative_path + ": " + what;
+}
+
+class WatchedNotes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = fresh_dir("watchnotes");
+    put(vault_ / "Persons" / "I5.md", "---\ntype: person\ngedcom_id: '@I5@'\ngiven: Ewa\n---\n\nKept the mill.\n");
+    auto w = start_vault_watcher(vault_);  // the note reader's own reading
+    ASSERT_TRUE(w) << w.error().display();
+    watch_.emplace(std::move(*w));
+  }
+  void TearDown() override {
+    watch_.reset();
+    fs::remove_all(vault_);
+  }
+  // Records until `count` have arrived (or five seconds passed), sorted.
+  std::vector<std::string> records(std::size_t count) {
+    std::vector<std::string> out;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (out.size() < count && std::chrono::steady_clock::now() < until)
+      if (auto e = watch_->events.receive_for(100ms)) out.push_back(summary(*e));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path vault_;
+  std::optional<VaultWatch> watch_;
+};
+
+TEST_F(WatchedNotes, ChangedNotesArriveAsTheirRecords) {
+  log::Capture capture;
+  const fs::path broken = vault_ / "Persons" / "I40.md";
+  put(broken, "---\ntype: person\ngedcom_id: '@I40@'\ntags: family-lore\n---\n");
+  put(vault_ / "Families" / "F1.md", "---\ntype: family\n---\n");
+  put(vault_ / "Persons" / "plain.md", "no front matter\n");
+  // The changed note comes in by a rename, with a last-write time surely
+  // apart from the one the watch started with.
+  const fs::path edited = vault_.parent_path() / (vault_.filename().string() + "-I5.md");
+  put(edited, "---\ntype: person\ngedcom_id: '@I5@'\ngiven: Ewa Maria\n---\n\nRan the mill.\n");
+  fs::last_write_time(edited, fs::last_write_time(vault_ / "Persons" / "I5.md") + 5s);
+  fs::rename(edited, vault_ / "Persons" / "I5.md");
+  // Without an id, and without a title: the ids and the title the load gives.
+  put(vault_ / "Sources" / "Parish book.md", "---\ntype: source\ntitle: Parish book of Lipowiec\n---\n");
+  put(vault_ / "Research" / "Who was Ewa.md", "---\ntype: research\nquestion: Whose daughter?\n---\n");
+  EXPECT_EQ(records(3), (std::vector<std::string>{
+                            "Persons/I5.md: person @I5@ Ewa Maria / Ran the mill.",
+                            "Research/Who was Ewa.md: research @Q_Who was Ewa@ Who was Ewa",
+                            "Sources/Parish book.md: source @S_Parish book@ Parish book of Lipowiec",
+                        }));
+
+  // Written after those records arrived, so the batches before it are done.
+  put(vault_ / "end.md", "---\ntype: research\ntitle: End\ngedcom_id: '@Q9@'\n---\n");
+  EXPECT_EQ(records(1), std::vector<std::string>{"end.md: research @Q9@ End"});
+  EXPECT_EQ(capture.count(log::Level::Warn, "watcher: failed to read " + broken.string() + ": YAML error: "), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn), 1u);
+
+  put(broken, "---\ntype: person\ngedcom_id: '@I40@'\ngiven: Adam\ntags:\n- family-lore\n---\n");
+  EXPECT_EQ(records(1), std::vector<std::string>{"Persons/I40.md: person @I40@ Adam / "});
 }
 
 }  // namespace
