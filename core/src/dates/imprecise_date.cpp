@@ -71,6 +71,25 @@ bool is_connector(std::string_view token) {
   return std::binary_search(filler.begin(), filler.end(), prepared_word(token));
 }
 
+// No date has more tokens than these: the numeric forms at most five
+// ("12 . 3 . 1850"), day, month and year three words besides any number of
+// connector words ("5 de mayo de 1850").
+constexpr std::size_t kMaxNumericDateTokens = 5;
+constexpr std::size_t kMaxDateWords = 3;
+
+// Counts the tokens of a text one by one; add() tells once they are more
+// than any date has.
+struct DateTokenCount {
+  std::size_t tokens = 0;
+  std::size_t words = 0;  // tokens that are no connector word
+
+  bool add(std::string_view token) {
+    ++tokens;
+    if (!is_connector(token)) ++words;
+    return tokens > kMaxNumericDateTokens && words > kMaxDateWords;
+  }
+};
+
 std::optional<std::string> parse_day_month_year(std::span<const std::string_view> tokens,
                                                 std::optional<std::string_view> context) {
   std::vector<std::string_view> words;
@@ -202,6 +221,61 @@ bool is_feast_date(std::string_view input) {
   return false;
 }
 
+// Only the month names and connector words come from the locales; no other
+// word of a date holds an en or em dash.
+bool date_words_hold_long_dash() {
+  const auto& vocab = date_vocabulary();
+  auto holds = [](std::string_view w) {
+    return w.find("\u2013") != std::string_view::npos || w.find("\u2014") != std::string_view::npos;
+  };
+  return std::any_of(vocab.month_names.begin(), vocab.month_names.end(),
+                     [&](const auto& entry) { return holds(entry.second); }) ||
+         std::any_of(vocab.filler_words.begin(), vocab.filler_words.end(), holds);
+}
+
+// Which dashes of a trimmed text may have a date on either side: the start
+// part of a dash at `start_before` or later is no date, nor is the end part
+// of a dash that ends before `end_from`. Of a text with thousands of dashes
+// only the few parts near its ends are then read, not every part (which
+// takes time quadratic in the text's length).
+struct DashParts {
+  std::size_t start_before = std::string_view::npos;
+  std::size_t end_from = 0;
+};
+
+DashParts dash_parts_that_may_be_dates(std::string_view text) {
+  DashParts out;
+  // A part holds whole every token of the text on its side of the dash; once
+  // those alone are more than a date has, the part is no date.
+  const DateTokens tokens = tokenize_date_text(text);
+  auto offset = [&](std::string_view t) { return static_cast<std::size_t>(t.data() - text.data()); };
+  DateTokenCount count;
+  for (auto t : tokens) {
+    if (count.add(t)) {
+      out.start_before = offset(t) + t.size();
+      break;
+    }
+  }
+  count = {};
+  for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+    if (count.add(*it)) {
+      out.end_from = offset(*it) + 1;
+      break;
+    }
+  }
+  // Nor is a part that holds an en or em dash: "1800–1810–1820–…" written
+  // as one token has few tokens but many dashes.
+  constexpr auto npos = std::string_view::npos;
+  const std::size_t first = std::min(text.find("\u2013"), text.find("\u2014"));
+  const std::size_t last_en = text.rfind("\u2013");
+  const std::size_t last_em = text.rfind("\u2014");
+  const std::size_t last = last_en == npos ? last_em : last_em == npos ? last_en : std::max(last_en, last_em);
+  if (first == last || date_words_hold_long_dash()) return out;
+  out.start_before = std::min(out.start_before, first + 1);
+  out.end_from = std::max(out.end_from, last + 1);
+  return out;
+}
+
 }  // namespace
 
 const DateQualifierWords& date_vocabulary() {
@@ -281,11 +355,18 @@ bool is_roman_month_in_date(const DateTokens& tokens, std::size_t i) {
 }
 
 std::optional<DashRange> parse_dash_range(std::string_view input) {
+  // The parts are trimmed anyway; trimming once keeps each dash's work to its parts.
+  input = text::trim(input);
+  const DashParts parts = dash_parts_that_may_be_dates(input);
+  const std::size_t first_hyphen = input.find('-');
+  const std::size_t last_hyphen = input.rfind('-');
   std::size_t pos = 0;
   while (pos < input.size()) {
     const std::size_t at = pos;
+    if (at >= parts.start_before) break;
     const char32_t c = text::next_char(input, pos);
     if (c != U'-' && c != U'\u2013' && c != U'\u2014') continue;
+    if (pos < parts.end_from) continue;
     const std::string_view start = text::trim(input.substr(0, at));
     const std::string_view end = text::trim(input.substr(pos));
     auto small_number = [](std::string_view s) { return s.size() <= 2 && all_ascii_digits(s); };
@@ -301,9 +382,8 @@ std::optional<DashRange> parse_dash_range(std::string_view input) {
         std::size_t p = pos;
         space_after = text::is_white_space(text::next_char(input, p));
       }
-      if (!space_before && !space_after) {
-        if (start.find('-') != std::string_view::npos || end.find('-') != std::string_view::npos) continue;
-      }
+      // White space is no "-", so the parts hold another "-" exactly when the text does.
+      if (!space_before && !space_after && (first_hyphen < at || last_hyphen >= pos)) continue;
     }
     const auto start_date = parse_date_tokens(tokenize_date_text(start));
     const auto end_date = parse_date_tokens(tokenize_date_text(end));

@@ -112,6 +112,25 @@ TEST_F(DateDisplay, LifeSpans) {
   EXPECT_EQ(in("en", [] { return person_life_lines(Person{}); }), std::vector<std::string>{});
 }
 
+// The words of the life spans as the programs ship them.
+TEST_F(DateDisplay, LifeSpansInTheBuiltInLanguages) {
+  struct Case {
+    const char* code;
+    const char* born;
+    const char* died;
+  };
+  const Case cases[] = {
+      {"en", "b. 1801", "d. 1872"},      {"pl", "ur. 1801", "zm. 1872"},  {"de", "geb. 1801", "gest. 1872"},
+      {"fr", "né(e) 1801", "\u2020 1872"}, {"es", "n. 1801", "m. 1872"},
+  };
+  for (const auto& c : cases) {
+    ThreadLocaleOverride language(build_locale_table(c.code));
+    EXPECT_EQ(life_span_label("1801", std::nullopt), c.born) << c.code;
+    EXPECT_EQ(life_span_label(std::nullopt, "1872"), c.died) << c.code;
+    EXPECT_EQ(life_span_label("1801", "1872"), "1801\u20131872") << c.code;
+  }
+}
+
 TEST_F(DateDisplay, YearAndPlaceOfAnEvent) {
   EXPECT_EQ(event_year_place_text(Event{"1801", Place{"Kraków"}}), "1801 Kraków");
   EXPECT_EQ(event_year_place_text(Event{"1801", std::nullopt}), "1801");

@@ -1,17 +1,21 @@
 // The reader's building blocks: partial dates, tokens, qualifiers, dash
 // ranges, separators; the stored form helpers and the year hook; the
-// overlap helpers over event lists.
+// overlap helpers over event lists; long texts full of dashes.
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dates/comparison.hpp"
+#include "dates/display.hpp"
+#include "dates/gedcom_value.hpp"
 #include "dates/imprecise_date.hpp"
 #include "dates/stored_form.hpp"
 #include "dates_test_support.hpp"
+#include "text.hpp"
 
 namespace corvane {
 namespace {
@@ -95,12 +99,19 @@ TEST_F(DateReader, DashRanges) {
   EXPECT_EQ(range("maja 1850 — 7 czerwca 1850"), (DashRange{"1850-05", "maja 1850", "1850-06-07"}));
   EXPECT_EQ(range("1850-03-12"), std::nullopt);
   EXPECT_EQ(range("1810–1800"), std::nullopt);
+  EXPECT_EQ(range("1800–1810–1820"), std::nullopt);
   EXPECT_EQ(range("5–10 May 1850"), std::nullopt);
   EXPECT_EQ(range("1850-03-05 - 1850-03-05"), (DashRange{"1850-03-05", "1850-03-05", "1850-03-05"}));
   EXPECT_EQ(range("1850-03-05 - 1850-03-04"), std::nullopt);
   EXPECT_EQ(range("1850-03 - 1850-03-01"), (DashRange{"1850-03", "1850-03", "1850-03-01"}));
   EXPECT_EQ(range("-"), std::nullopt);
   EXPECT_EQ(range("the spring - 1850"), std::nullopt);
+  // The longest forms of a date still make a range: five tokens, and day,
+  // month and year among any number of connector words.
+  EXPECT_EQ(range("12 . 3 . 1850 - 13 . 3 . 1850"), (DashRange{"1850-03-12", "12 . 3 . 1850", "1850-03-13"}));
+  EXPECT_EQ(range("5 de mayo de 1850 \u2013 7 de junio de 1850"),
+            (DashRange{"1850-05-05", "5 de mayo de 1850", "1850-06-07"}));
+  EXPECT_EQ(range("5 de de mayo de 1850 \u2013 1851"), (DashRange{"1850-05-05", "5 de de mayo de 1850", "1851"}));
 }
 
 TEST_F(DateReader, LongAndOddTextsAreHarmless) {
@@ -112,6 +123,43 @@ TEST_F(DateReader, LongAndOddTextsAreHarmless) {
   (void)date_text_year(words);
   EXPECT_TRUE(parse_imprecise_date("\xff\xfe 1850").kind == ImpreciseDate::Kind::Exact ||
               parse_imprecise_date("\xff\xfe 1850").is_text());
+}
+
+// Texts of 32 KB made of one short piece repeated, with thousands of dashes:
+// no dash makes a range, and every reader takes the text as typed with the
+// year of its first piece.
+TEST_F(DateReader, LongTextsFullOfDashes) {
+  auto repeated = [](std::string_view piece) {
+    std::string out;
+    while (out.size() + piece.size() <= 32 * 1024) out.append(piece);
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::int32_t year;
+  };
+  const Case cases[] = {
+      {repeated("1800 \u2013 "), 1800},
+      {repeated("5 - "), 5},
+      {repeated("1800\u2013"), 1800},
+  };
+  for (const auto& c : cases) {
+    const std::string_view trimmed = text::trim(c.text);
+    const std::string_view head = trimmed.substr(0, 12);
+    EXPECT_EQ(parse_dash_range(c.text), std::nullopt) << head;
+    EXPECT_EQ(parse_imprecise_date(c.text), ImpreciseDate::one(ImpreciseDate::Kind::Exact, std::string(trimmed)))
+        << head;
+    EXPECT_EQ(date_text_year(c.text), c.year) << head;
+    EXPECT_EQ(normalize_date_text(c.text), trimmed) << head;
+    EXPECT_EQ(display_imprecise_date(c.text), trimmed) << head;
+    EXPECT_EQ(gedcom_date_value(c.text), trimmed) << head;
+    EXPECT_EQ(date_year_label(c.text), std::to_string(c.year)) << head;
+    EXPECT_EQ(date_earliest_year(c.text), c.year) << head;
+    EXPECT_EQ(date_latest_year(c.text), c.year) << head;
+    EXPECT_FALSE(imprecise_dates_may_overlap(c.text, "1900")) << head;
+    EXPECT_EQ(date_month_day(c.text), std::nullopt) << head;
+    EXPECT_EQ(date_month(c.text), std::nullopt) << head;
+  }
 }
 
 TEST_F(DateReader, RewriteAndFormat) {
