@@ -57,9 +57,10 @@ std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
   if (!bytes) {
     const std::error_code& ec = bytes.error().code;
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
-    // No access, locked by another program, a folder in its place: the file
-    // may read next time and holds the user's words, so it stays put.
-    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), ec.message());
+    // No access, locked by another program, a folder, FIFO or device in its
+    // place, too large: the file may read next time or is not ours to move,
+    // and may hold the user's words, so it stays put.
+    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), bytes.error().message);
     return std::nullopt;
   }
   auto decoded = text::decode_utf8(*bytes);

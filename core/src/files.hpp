@@ -20,8 +20,11 @@ namespace corvane {
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              bool skip_flush = false);
 
-// The whole file as UTF-8 text. A missing file gives nothing silently; any
-// other failure logs a warning, sets the file aside and gives nothing.
+// The whole file as UTF-8 text, read by platform::read_file_bytes. A
+// missing file gives nothing silently. Bytes that are not UTF-8 log a
+// warning, are set aside and give nothing. Any other failure (no access, a
+// folder or FIFO in its place, too large) logs a warning and leaves the file
+// where it is.
 std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path);
 
 // Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...),

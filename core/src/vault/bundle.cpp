@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -144,7 +145,8 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
   const bool is_bundle = dot != std::string::npos && dot != 0 && ascii_iequal(file_name.substr(dot + 1), "gedz");
 
   if (!is_bundle) {
-    auto bytes = platform::read_file_bytes(path);
+    // A plain file is read whole, however large: it is the GEDCOM text.
+    auto bytes = platform::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
     if (!bytes) {
       const platform::FileReadError& error = bytes.error();
       return std::unexpected(error.code ? error.code.message() : error.message);
