@@ -97,4 +97,8 @@ std::string unique_suffix();
 // The current process id.
 long current_process_id();
 
+// Whether a process with this id is running now (also one of another
+// user). An id that cannot be checked counts as running.
+bool process_is_running(long pid);
+
 }  // namespace corvane::platform

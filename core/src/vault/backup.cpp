@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -223,6 +224,9 @@ std::expected<std::vector<fs::path>, BackupError> list_vault_files(const fs::pat
         pending.push_back(it->path());
         continue;
       }
+      // A write of ours under way, or one killed before its rename: never
+      // part of the vault.
+      if (own_temp_file_writer(name)) continue;
       out.push_back(it->path());
     }
     if (ec) return unlistable(dir, ec);
@@ -332,8 +336,7 @@ std::expected<std::uint64_t, BackupError> unpack_entry(zip_t* za, std::uint64_t 
                                                        const fs::path& dest) {
   zip_file_t* zf = zip_fopen_index(za, index, 0);
   if (!zf) return std::unexpected(BackupError::zip(zip_strerror(za)));
-  fs::path tmp = dest;
-  tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+  const fs::path tmp = atomic_temp_path(dest);
   auto file = platform::NewFile::create(tmp);
   if (!file) {
     zip_fclose(zf);

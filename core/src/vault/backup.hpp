@@ -34,7 +34,8 @@ struct BackupReport {
 };
 
 // Every file of a vault that a backup holds, sorted by path: links are
-// skipped, and so are ".git" and the in-vault backup folder at any depth.
+// skipped, and so are ".git" and the in-vault backup folder at any depth,
+// and the temporary files of our writes.
 std::expected<std::vector<std::filesystem::path>, BackupError> list_vault_files(const std::filesystem::path& folder);
 
 // Writes <backup_dir>/<vault_id>-<seconds>.zip (as ".zip.part" until it has

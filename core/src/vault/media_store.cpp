@@ -136,8 +136,7 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
     return std::move(*bytes);
   };
   auto write = [&](const fs::path& target) -> Status {
-    fs::path tmp = target;
-    tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+    const fs::path tmp = atomic_temp_path(target);
     std::error_code copy_ec;
     // No overwrite: the temporary name is fresh, and nothing is followed.
     fs::copy_file(source, tmp, fs::copy_options::none, copy_ec);
