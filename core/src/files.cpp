@@ -1,5 +1,6 @@
 #include "files.hpp"
 
+#include <charconv>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -20,10 +21,75 @@ std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string
 
 }  // namespace
 
-Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
-  if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display(target)));
+fs::path atomic_temp_path(const fs::path& target) {
   fs::path tmp = target;
   tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+  return tmp;
+}
+
+std::optional<long> own_temp_file_writer(std::string_view name) {
+  // "<target>.<pid>.<suffix>.tmp", the suffix as unique_suffix makes it:
+  // eight hex digits of salt, then a decimal counter.
+  if (!name.ends_with(".tmp")) return std::nullopt;
+  name.remove_suffix(4);
+  const auto suffix_dot = name.rfind('.');
+  if (suffix_dot == std::string_view::npos) return std::nullopt;
+  const std::string_view suffix = name.substr(suffix_dot + 1);
+  if (suffix.size() < 9) return std::nullopt;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char c = suffix[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (!(digit || (i < 8 && c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  name = name.substr(0, suffix_dot);
+  const auto pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;  // no target name
+  const std::string_view pid_text = name.substr(pid_dot + 1);
+  long pid = 0;
+  auto [end, ec] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+  if (ec != std::errc() || end != pid_text.data() + pid_text.size() || pid <= 0 || pid_text.front() == '0')
+    return std::nullopt;
+  return pid;
+}
+
+std::uint64_t remove_stale_temp_files(const fs::path& folder) {
+  std::uint64_t removed = 0;
+  std::vector<fs::path> pending{folder};
+  while (!pending.empty()) {
+    const fs::path dir = std::move(pending.back());
+    pending.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code st_ec;
+      const auto type = it->symlink_status(st_ec).type();
+      if (st_ec) continue;
+      const std::string name = it->path().filename().string();
+      if (type == fs::file_type::directory) {
+        if (name != ".git") pending.push_back(it->path());
+        continue;
+      }
+      if (type != fs::file_type::regular) continue;
+      auto writer = own_temp_file_writer(name);
+      if (!writer || platform::process_is_running(*writer)) continue;
+      std::error_code rm_ec;
+      if (fs::remove(it->path(), rm_ec)) {
+        ++removed;
+        LOG_INFO(kTarget, "{}: removed, left by an interrupted write", display(it->path()));
+      } else if (rm_ec) {
+        LOG_WARN(kTarget, "{}: left by an interrupted write, cannot remove it: {}", display(it->path()),
+                 rm_ec.message());
+      }
+    }
+    // A folder that cannot be listed keeps what it holds: whoever reads the
+    // folder reports that.
+  }
+  return removed;
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
+  if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display(target)));
+  const fs::path tmp = atomic_temp_path(target);
 
   auto file = platform::NewFile::create(tmp);
   if (!file) return std::unexpected(file.error());
@@ -57,9 +123,10 @@ std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
   if (!bytes) {
     const std::error_code& ec = bytes.error().code;
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
-    // No access, locked by another program, a folder in its place: the file
-    // may read next time and holds the user's words, so it stays put.
-    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), ec.message());
+    // No access, locked by another program, a folder, FIFO or device in its
+    // place, too large: the file may read next time or is not ours to move,
+    // and may hold the user's words, so it stays put.
+    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), bytes.error().message);
     return std::nullopt;
   }
   auto decoded = text::decode_utf8(*bytes);

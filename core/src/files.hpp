@@ -20,8 +20,24 @@ namespace corvane {
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              bool skip_flush = false);
 
-// The whole file as UTF-8 text. A missing file gives nothing silently; any
-// other failure logs a warning, sets the file aside and gives nothing.
+// A fresh temporary name beside `target`, in the form above; every file we
+// write under another name first and then rename takes its name here.
+std::filesystem::path atomic_temp_path(const std::filesystem::path& target);
+
+// The id of the process that made a temporary name of atomic_temp_path,
+// or nothing for any other file name.
+std::optional<long> own_temp_file_writer(std::string_view file_name);
+
+// Removes the temporary files under `folder` (any depth; ".git" is not
+// entered, links are not followed) whose writing process no longer runs:
+// left by a write that was killed before its rename. Gives how many went.
+std::uint64_t remove_stale_temp_files(const std::filesystem::path& folder);
+
+// The whole file as UTF-8 text, read by platform::read_file_bytes. A
+// missing file gives nothing silently. Bytes that are not UTF-8 log a
+// warning, are set aside and give nothing. Any other failure (no access, a
+// folder or FIFO in its place, too large) logs a warning and leaves the file
+// where it is.
 std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path);
 
 // Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...),

@@ -7,9 +7,7 @@
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
 #include "logging.hpp"
-#include "platform/file_ops.hpp"
 #include "platform/folders.hpp"
-#include "text.hpp"
 #include "files.hpp"
 
 namespace corvane {
@@ -23,12 +21,6 @@ constexpr const char* kTarget = "corvane_core::config";
 // Set the first time in the run that an unparsable settings file is met.
 std::atomic<bool> g_warned{false};
 
-std::optional<std::string> read_file(const fs::path& path) {
-  auto bytes = platform::read_file_bytes(path);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
 fs::path bad_copy_path(fs::path file) {
   file.replace_extension("toml.bad");
   return file;
@@ -41,8 +33,10 @@ fs::path app_data_folder() { return platform::roaming_app_data_dir() / app_ident
 fs::path app_config_path() { return app_data_folder() / "config.toml"; }
 
 AppConfig load_app_config_from(const fs::path& file) {
-  auto bytes = read_file(file);
-  if (!bytes || !text::is_valid_utf8(*bytes)) return AppConfig{};
+  // Bytes that are not UTF-8 are moved to config.toml.bad here: the next
+  // save would otherwise write the defaults over them.
+  auto bytes = read_text_or_set_aside(file);
+  if (!bytes) return AppConfig{};
   auto config = deserialize_app_config(*bytes);
   if (!config) {
     if (!g_warned.exchange(true)) {

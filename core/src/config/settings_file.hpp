@@ -23,13 +23,18 @@ std::filesystem::path app_data_folder();
 std::filesystem::path app_config_path();
 
 // The settings from app_config_path(). Never fails:
-// - a missing, unreadable or non-UTF-8 file gives the defaults silently;
+// - a missing file gives the defaults silently;
+// - a file that cannot be read (no access, not a regular file, too large)
+//   gives the defaults with a warning and stays where it is;
+// - a file that is not UTF-8 gives the defaults, is logged and set aside
+//   (renamed to config.toml.bad, or .bad.1, ...), so that the next save
+//   cannot write over it;
 // - a file that does not parse as the record gives the defaults; the first
 //   time in the run it is also copied to config.toml.bad and a warning is
 //   logged;
 // - otherwise the older keys of earlier versions are carried into their
 //   current fields.
-// Loading never writes config.toml.
+// Loading never writes config.toml (setting it aside only renames it).
 AppConfig load_app_config();
 AppConfig load_app_config_from(const std::filesystem::path& file);
 

@@ -11,6 +11,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 
+#include "files.hpp"
 #include "logging.hpp"
 #include "load/counter_seed.hpp"
 #include "load/family_build.hpp"
@@ -147,6 +148,7 @@ void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex&
 }
 
 std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault) {
+  remove_stale_temp_files(vault);
   // 1. Walk.
   auto listed = list_markdown_files_checked(vault);
   if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include <fmt/format.h>
@@ -13,7 +14,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -32,7 +35,42 @@ std::string last_error_text() {
 std::string errno_text(int err) { return std::strerror(err); }
 #endif
 
+class FileReadCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "file read"; }
+  std::string message(int code) const override {
+    switch (static_cast<FileReadRefusal>(code)) {
+      case FileReadRefusal::NotARegularFile: return "not a regular file";
+      case FileReadRefusal::TooLarge: return "the file is too large to read whole";
+    }
+    return "unknown refusal";
+  }
+};
+
+// "cannot read <path>: <why>", with the limit named for a file too large.
+std::expected<std::string, FileReadError> read_failure(const fs::path& path, std::error_code code,
+                                                       std::uint64_t max_bytes) {
+  std::string why = code == make_error_code(FileReadRefusal::TooLarge)
+                        ? fmt::format("it holds more than {} bytes, the most read whole", max_bytes)
+                        : code.message();
+  return std::unexpected(FileReadError{code, fmt::format("cannot read {}: {}", path.string(), why)});
+}
+
+// How many bytes a whole read takes before it knows the file is too large.
+std::uint64_t read_budget(std::uint64_t max_bytes) {
+  return max_bytes == std::numeric_limits<std::uint64_t>::max() ? max_bytes : max_bytes + 1;
+}
+
 }  // namespace
+
+const std::error_category& file_read_category() {
+  static const FileReadCategory category;
+  return category;
+}
+
+std::error_code make_error_code(FileReadRefusal refusal) {
+  return {static_cast<int>(refusal), file_read_category()};
+}
 
 std::string unique_suffix() {
   static std::atomic<std::uint64_t> counter{0};
@@ -46,6 +84,16 @@ std::string unique_suffix() {
 #ifdef _WIN32
 
 long current_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool process_is_running(long pid) {
+  if (pid <= 0) return false;
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  BOOL ok = GetExitCodeProcess(h, &code);
+  CloseHandle(h);
+  return !ok || code == STILL_ACTIVE;
+}
 
 Result<NewFile> NewFile::create(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -92,10 +140,8 @@ Status NewFile::flush() {
   return {};
 }
 
-std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path) {
-  auto done = [&](std::error_code e) -> std::expected<std::string, FileReadError> {
-    return std::unexpected(FileReadError{e, fmt::format("cannot read {}: {}", path.string(), e.message())});
-  };
+std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path, std::uint64_t max_bytes) {
+  auto done = [&](std::error_code e) { return read_failure(path, e, max_bytes); };
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -104,14 +150,31 @@ std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path) 
       return done(std::make_error_code(std::errc::no_such_file_or_directory));
     return done(std::error_code(static_cast<int>(err), std::system_category()));
   }
+  auto close_with = [&](std::error_code e) {
+    CloseHandle(h);
+    return done(e);
+  };
+  if (GetFileType(h) != FILE_TYPE_DISK) return close_with(make_error_code(FileReadRefusal::NotARegularFile));
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size))
+    return close_with(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes)
+    return close_with(make_error_code(FileReadRefusal::TooLarge));
+  const std::uint64_t budget = read_budget(max_bytes);
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
   char buffer[65536];
-  DWORD got = 0;
-  BOOL ok = TRUE;
-  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
-  DWORD err = GetLastError();
+  while (bytes.size() < budget) {
+    DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof buffer, budget - bytes.size()));
+    DWORD got = 0;
+    if (!ReadFile(h, buffer, want, &got, nullptr))
+      return close_with(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
   CloseHandle(h);
-  if (!ok) return done(std::error_code(static_cast<int>(err), std::system_category()));
+  // The file grew past the limit while it was read.
+  if (bytes.size() > max_bytes) return done(make_error_code(FileReadRefusal::TooLarge));
   return bytes;
 }
 
@@ -146,6 +209,12 @@ std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, cons
 #else
 
 long current_process_id() { return static_cast<long>(::getpid()); }
+
+bool process_is_running(long pid) {
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno != ESRCH;  // EPERM: it runs, as another user
+}
 
 Result<NewFile> NewFile::create(const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -189,27 +258,34 @@ Status NewFile::flush() {
   return {};
 }
 
-std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path) {
-  auto done = [&](int err) -> std::expected<std::string, FileReadError> {
-    std::error_code e(err, std::generic_category());
-    return std::unexpected(FileReadError{e, fmt::format("cannot read {}: {}", path.string(), e.message())});
+std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path, std::uint64_t max_bytes) {
+  auto done = [&](std::error_code e) { return read_failure(path, e, max_bytes); };
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return done(std::error_code(errno, std::generic_category()));
+  auto close_with = [&](std::error_code e) {
+    ::close(fd);
+    return done(e);
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return done(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return close_with(std::error_code(errno, std::generic_category()));
+  if (!S_ISREG(st.st_mode)) return close_with(make_error_code(FileReadRefusal::NotARegularFile));
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return close_with(make_error_code(FileReadRefusal::TooLarge));
+  const std::uint64_t budget = read_budget(max_bytes);
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < budget) {
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, budget - bytes.size()));
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return done(err);
-    }
+    if (n < 0) return close_with(std::error_code(errno, std::generic_category()));
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  // The file grew past the limit while it was read.
+  if (bytes.size() > max_bytes) return done(make_error_code(FileReadRefusal::TooLarge));
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // File-system steps the atomic write and the copies are built from.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,13 +42,28 @@ class NewFile {
 };
 
 // Why a file could not be read: the system's code, which tells a missing
-// file (no_such_file_or_directory) apart, and "cannot read <path>: <why>".
+// file (no_such_file_or_directory) apart, or one of FileReadRefusal; and
+// "cannot read <path>: <why>".
 struct FileReadError {
   std::error_code code;
   std::string message;
 };
-// The whole content of a file.
-std::expected<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path);
+
+// What the reader refuses before reading (codes of file_read_category()).
+enum class FileReadRefusal { NotARegularFile = 1, TooLarge };
+const std::error_category& file_read_category();
+std::error_code make_error_code(FileReadRefusal refusal);
+
+// The largest settings or data file read whole: twice the largest note.
+inline constexpr std::uint64_t kMaxSmallFileBytes = 16u * 1024u * 1024u;
+
+// The one way a file is read whole, the way notes are read: only a regular
+// file (a link is followed to one), opened without blocking (a FIFO or a
+// device in its place is refused, never waited on or read), and at most
+// `max_bytes` (a larger file is refused with TooLarge, having read no more
+// than one byte past the limit).
+std::expected<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
+                                                          std::uint64_t max_bytes = kMaxSmallFileBytes);
 
 // Opens a file for appending, creating it when missing, shared with other
 // processes for reading, writing and deleting. Null on failure.
@@ -80,5 +96,9 @@ std::string unique_suffix();
 
 // The current process id.
 long current_process_id();
+
+// Whether a process with this id is running now (also one of another
+// user). An id that cannot be checked counts as running.
+bool process_is_running(long pid);
 
 }  // namespace corvane::platform

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -223,6 +224,9 @@ std::expected<std::vector<fs::path>, BackupError> list_vault_files(const fs::pat
         pending.push_back(it->path());
         continue;
       }
+      // A write of ours under way, or one killed before its rename: never
+      // part of the vault.
+      if (own_temp_file_writer(name)) continue;
       out.push_back(it->path());
     }
     if (ec) return unlistable(dir, ec);
@@ -327,47 +331,90 @@ struct ZipReader {
 };
 
 // Streams one entry into `dest` through a temporary file beside it.
-std::expected<std::uint64_t, BackupError> unpack_entry(zip_t* za, std::uint64_t index, const std::string& name,
-                                                       std::uint64_t declared, std::uint64_t budget,
-                                                       const fs::path& dest) {
-  zip_file_t* zf = zip_fopen_index(za, index, 0);
-  if (!zf) return std::unexpected(BackupError::zip(zip_strerror(za)));
-  fs::path tmp = dest;
-  tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
-  auto file = platform::NewFile::create(tmp);
-  if (!file) {
-    zip_fclose(zf);
-    return std::unexpected(BackupError::io(file.error().message));
+std::expected<void, BackupError> unpack_entry(zip_t* za, std::uint64_t index, const std::string& name,
+                                              std::uint64_t declared, const fs::path& dest) {
+  const fs::path tmp = atomic_temp_path(dest);
+  auto written = unpack_zip_entry_to_file(za, index, name, declared, tmp);
+  if (!written) {
+    ZipEntryError& e = written.error();
+    return std::unexpected(e.io ? BackupError::io(std::move(e.message)) : BackupError::zip(std::move(e.message)));
   }
-  auto fail_with = [&](BackupError e) -> std::expected<std::uint64_t, BackupError> {
-    zip_fclose(zf);
-    file->close();
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return std::unexpected(std::move(e));
-  };
-  std::uint64_t done = 0;
-  char buffer[65536];
-  for (;;) {
-    zip_int64_t got = zip_fread(zf, buffer, sizeof buffer);
-    if (got < 0) return fail_with(BackupError::io(zip_file_strerror(zf)));
-    if (got == 0) break;
-    done += static_cast<std::uint64_t>(got);
-    // The declared size cannot be trusted: stop as soon as it is passed.
-    if (done > declared) return fail_with(BackupError::zip(fmt::format("{} is larger than it declares", name)));
-    if (done > budget) return fail_with(BackupError::zip(fmt::format("{} unpacks beyond the size limit", name)));
-    if (auto w = file->write_all(std::string_view(buffer, static_cast<std::size_t>(got))); !w)
-      return fail_with(BackupError::io(w.error().message));
-  }
-  zip_fclose(zf);
-  if (auto f = file->flush(); !f) return fail_with(BackupError::io(f.error().message));
   if (auto r = platform::replace_file(tmp, dest); !r) {
-    file->close();
     std::error_code ignored;
     fs::remove(tmp, ignored);
     return std::unexpected(BackupError::io(r.error().message));
   }
-  return done;
+  return {};
+}
+
+// One entry as it will be unpacked.
+struct PlannedEntry {
+  zip_uint64_t index = 0;
+  std::string stored;  // the name as stored
+  fs::path dest;
+  bool folder = false;
+  std::uint64_t declared = 0;
+};
+
+// Every entry checked before anything is written: its name, its kind, and
+// the sizes it declares against the limits.
+std::expected<std::vector<PlannedEntry>, BackupError> plan_unpacking(zip_t* za, const fs::path& target,
+                                                                     const UnpackLimits& limits,
+                                                                     std::uint64_t& total) {
+  zip_int64_t count = zip_get_num_entries(za, 0);
+  if (count < 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
+  if (static_cast<std::uint64_t>(count) > limits.max_entries)
+    return std::unexpected(BackupError::zip(fmt::format("{} entries > {}", count, limits.max_entries)));
+  std::vector<PlannedEntry> plan;
+  plan.reserve(static_cast<std::size_t>(count));
+  total = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, i, 0, &st) != 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
+    PlannedEntry entry;
+    entry.index = i;
+    entry.stored = st.name ? st.name : "";
+    auto safe = safe_entry_name(entry.stored);
+    if (!safe) return std::unexpected(outside(entry.stored));
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
+        ((attributes >> 16) & S_IFMT) == S_IFLNK)
+      return std::unexpected(outside(entry.stored));
+    // Empty segments ("a//b") name the same place as single ones.
+    entry.dest = target;
+    std::size_t pos = 0;
+    while (pos < safe->size()) {
+      auto end = safe->find('/', pos);
+      if (end == std::string::npos) end = safe->size();
+      if (end > pos) entry.dest /= fs::path(safe->substr(pos, end - pos));
+      pos = end + 1;
+    }
+    entry.folder = entry.stored.ends_with('/') || entry.stored.ends_with('\\');
+    if (!entry.folder) {
+      if (entry.dest == target) return std::unexpected(outside(entry.stored));
+      entry.declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+      if (entry.declared > limits.max_entry_bytes || entry.declared > limits.max_total_bytes - total)
+        return std::unexpected(BackupError::zip(fmt::format("{} unpacks beyond the size limit", entry.stored)));
+      total += entry.declared;
+    }
+    plan.push_back(std::move(entry));
+  }
+  return plan;
+}
+
+// Fails when the file system that will hold `target` has less room than
+// the archive declares. A size that cannot be had does not stop the copy.
+std::expected<void, BackupError> check_free_space(const fs::path& target, std::uint64_t needed) {
+  fs::path probe = target;
+  std::error_code ec;
+  while (!fs::exists(probe, ec) && probe.has_parent_path() && probe.parent_path() != probe) probe = probe.parent_path();
+  if (probe.empty() || !fs::exists(probe, ec)) probe = ".";
+  auto space = fs::space(probe, ec);
+  if (ec || space.available >= needed) return {};
+  return std::unexpected(BackupError::io(fmt::format("{}: not enough free space: the copy holds {} bytes, {} are free",
+                                                     display(probe), needed, space.available)));
 }
 
 std::expected<void, BackupError> unpack_into(const fs::path& zip_file, const fs::path& target,
@@ -383,51 +430,20 @@ std::expected<void, BackupError> unpack_into(const fs::path& zip_file, const fs:
     return std::unexpected(e);
   }
   zip_t* za = reader.za;
-  zip_int64_t count = zip_get_num_entries(za, 0);
-  if (count < 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
-  if (static_cast<std::uint64_t>(count) > limits.max_entries)
-    return std::unexpected(BackupError::zip(fmt::format("{} entries > {}", count, limits.max_entries)));
+  std::uint64_t total = 0;
+  auto plan = plan_unpacking(za, target, limits, total);
+  if (!plan) return std::unexpected(plan.error());
+  if (auto room = check_free_space(target, total); !room) return room;
+
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
-
-  std::uint64_t total = 0;
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, i, 0, &st) != 0) return std::unexpected(BackupError::zip(zip_strerror(za)));
-    const std::string stored = st.name ? st.name : "";
-    auto safe = safe_entry_name(stored);
-    if (!safe) return std::unexpected(outside(stored));
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
-        ((attributes >> 16) & S_IFMT) == S_IFLNK)
-      return std::unexpected(outside(stored));
-    // Empty segments ("a//b") name the same place as single ones.
-    fs::path dest = target;
-    std::size_t pos = 0;
-    while (pos < safe->size()) {
-      auto end = safe->find('/', pos);
-      if (end == std::string::npos) end = safe->size();
-      if (end > pos) dest /= fs::path(safe->substr(pos, end - pos));
-      pos = end + 1;
-    }
-    if (stored.ends_with('/') || stored.ends_with('\\')) {
-      fs::create_directories(dest, ec);
-      if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest), ec.message())));
-      continue;
-    }
-    if (dest == target) return std::unexpected(outside(stored));
-    fs::create_directories(dest.parent_path(), ec);
-    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest.parent_path()), ec.message())));
-    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    if (declared > limits.max_entry_bytes || total + declared > limits.max_total_bytes)
-      return std::unexpected(BackupError::zip(fmt::format("{} unpacks beyond the size limit", stored)));
-    auto written = unpack_entry(za, i, stored, declared,
-                                std::min(limits.max_entry_bytes, limits.max_total_bytes - total), dest);
-    if (!written) return std::unexpected(written.error());
-    total += *written;
+  for (const PlannedEntry& entry : *plan) {
+    const fs::path& folder = entry.folder ? entry.dest : entry.dest.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(folder), ec.message())));
+    if (entry.folder) continue;
+    if (auto r = unpack_entry(za, entry.index, entry.stored, entry.declared, entry.dest); !r) return r;
   }
   return {};
 }

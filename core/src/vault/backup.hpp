@@ -34,7 +34,8 @@ struct BackupReport {
 };
 
 // Every file of a vault that a backup holds, sorted by path: links are
-// skipped, and so are ".git" and the in-vault backup folder at any depth.
+// skipped, and so are ".git" and the in-vault backup folder at any depth,
+// and the temporary files of our writes.
 std::expected<std::vector<std::filesystem::path>, BackupError> list_vault_files(const std::filesystem::path& folder);
 
 // Writes <backup_dir>/<vault_id>-<seconds>.zip (as ".zip.part" until it has
@@ -55,8 +56,10 @@ struct UnpackLimits {
 // Unpacks a backup copy into `target` (which must be missing or empty).
 // Entries are streamed to disk; names that leave the target, link entries,
 // entries larger than they declare and archives over the limits fail the
-// whole unpacking. On failure the target folder is removed again (a failed
-// removal is logged) and nothing outside it was ever written.
+// whole unpacking. Names, kinds and declared sizes are checked, and the
+// declared total against the free space, before anything is written. On
+// failure the target folder is removed again (a failed removal is logged)
+// and nothing outside it was ever written.
 std::expected<void, BackupError> unpack_backup_archive(const std::filesystem::path& zip_file,
                                                        const std::filesystem::path& target,
                                                        const UnpackLimits& limits = {});

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -41,7 +42,54 @@ struct BorrowGuard {
   ~BorrowGuard() { flag.store(false); }
 };
 
+// Reads entry `index` chunk by chunk into `sink`, stopping as soon as it
+// passes `declared` bytes: the declared size cannot be trusted, and every
+// caller has checked it against its limits before. Gives the bytes read.
+template <class Sink>
+std::expected<std::uint64_t, ZipEntryError> stream_zip_entry(zip_t* za, std::uint64_t index, std::string_view name,
+                                                             std::uint64_t declared, Sink&& sink) {
+  zip_file_t* file = zip_fopen_index(za, index, 0);
+  if (!file) return std::unexpected(ZipEntryError{false, zip_strerror(za)});
+  auto stop = [&](ZipEntryError e) -> std::expected<std::uint64_t, ZipEntryError> {
+    zip_fclose(file);
+    return std::unexpected(std::move(e));
+  };
+  std::uint64_t done = 0;
+  char buffer[65536];
+  for (;;) {
+    zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+    if (got < 0) return stop(ZipEntryError{true, zip_file_strerror(file)});
+    if (got == 0) break;
+    done += static_cast<std::uint64_t>(got);
+    if (done > declared)
+      return stop(ZipEntryError{
+          false, fmt::format("{} is larger than it declares ({} bytes read, {} declared)", name, done, declared)});
+    if (auto put = sink(std::string_view(buffer, static_cast<std::size_t>(got))); !put)
+      return stop(ZipEntryError{true, std::move(put.error().message)});
+  }
+  zip_fclose(file);
+  return done;
+}
+
 }  // namespace
+
+std::expected<std::uint64_t, ZipEntryError> unpack_zip_entry_to_file(zip* archive, std::uint64_t index,
+                                                                      std::string_view name, std::uint64_t declared,
+                                                                      const fs::path& path) {
+  auto file = platform::NewFile::create(path);
+  if (!file) return std::unexpected(ZipEntryError{true, std::move(file.error().message)});
+  auto written = stream_zip_entry(archive, index, name, declared,
+                                  [&](std::string_view chunk) { return file->write_all(chunk); });
+  if (written) {
+    if (auto flushed = file->flush(); !flushed) written = std::unexpected(ZipEntryError{true, flushed.error().message});
+  }
+  file->close();
+  if (!written) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  return written;
+}
 
 std::optional<std::string> safe_entry_name(std::string_view name) {
   std::string clean(name);
@@ -104,38 +152,41 @@ Result<BundleArchive::EntryInfo> BundleArchive::entry_info(std::uint64_t index) 
   return info;
 }
 
-Result<std::string> BundleArchive::read_entry(std::uint64_t index, std::uint64_t max_bytes) {
-  if (borrowed_.exchange(true)) panic("bundle archive read while another read is running");
-  BorrowGuard guard{borrowed_};
+Result<BundleArchive::EntryInfo> BundleArchive::entry_within_limits(std::uint64_t index,
+                                                                    std::uint64_t max_bytes) const {
   auto info = entry_info(index);
   if (!info) return std::unexpected(info.error());
   if (info->size > max_bytes)
     return fail(fmt::format("{}: {} MiB > {} MiB", info->name, info->size >> 20, max_bytes >> 20));
   if (total_read_ + info->size > limits_.max_total_bytes)
     return fail(fmt::format("{}: the bundle holds more than {} MiB", info->name, limits_.max_total_bytes >> 20));
-  zip_file_t* file = zip_fopen_index(as_zip(zip_), index, 0);
-  if (!file) return fail(zip_strerror(as_zip(zip_)));
+  return info;
+}
+
+Result<std::string> BundleArchive::read_entry(std::uint64_t index, std::uint64_t max_bytes) {
+  if (borrowed_.exchange(true)) panic("bundle archive read while another read is running");
+  BorrowGuard guard{borrowed_};
+  auto info = entry_within_limits(index, max_bytes);
+  if (!info) return std::unexpected(info.error());
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-    if (got < 0) {
-      std::string err = zip_file_strerror(file);
-      zip_fclose(file);
-      return fail(err);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    // The declared size cannot be trusted: stop as soon as it is passed.
-    if (bytes.size() > info->size || bytes.size() > max_bytes) {
-      zip_fclose(file);
-      return fail(fmt::format("{}: {} MiB > {} MiB", info->name, bytes.size() >> 20,
-                              std::min(info->size, max_bytes) >> 20));
-    }
-  }
-  zip_fclose(file);
-  total_read_ += bytes.size();
+  auto read = stream_zip_entry(as_zip(zip_), index, info->name, info->size, [&](std::string_view chunk) -> Status {
+    bytes.append(chunk);
+    return {};
+  });
+  if (!read) return fail(std::move(read.error().message));
+  total_read_ += *read;
   return bytes;
+}
+
+Result<std::uint64_t> BundleArchive::unpack_entry_to_file(std::uint64_t index, const fs::path& file) {
+  if (borrowed_.exchange(true)) panic("bundle archive read while another read is running");
+  BorrowGuard guard{borrowed_};
+  auto info = entry_within_limits(index, limits_.max_entry_bytes);
+  if (!info) return std::unexpected(info.error());
+  auto written = unpack_zip_entry_to_file(as_zip(zip_), index, info->name, info->size, file);
+  if (!written) return fail(std::move(written.error().message));
+  total_read_ += *written;
+  return *written;
 }
 
 std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, const BundleLimits& limits) {
@@ -144,7 +195,8 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
   const bool is_bundle = dot != std::string::npos && dot != 0 && ascii_iequal(file_name.substr(dot + 1), "gedz");
 
   if (!is_bundle) {
-    auto bytes = platform::read_file_bytes(path);
+    // A plain file is read whole, however large: it is the GEDCOM text.
+    auto bytes = platform::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
     if (!bytes) {
       const platform::FileReadError& error = bytes.error();
       return std::unexpected(error.code ? error.code.message() : error.message);

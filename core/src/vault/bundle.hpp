@@ -18,7 +18,25 @@
 #include "logging.hpp"
 #include "result.hpp"
 
+struct zip;  // the zip library's archive (zip_t)
+
 namespace corvane {
+
+// Why a zip entry could not be unpacked: `io` for a failed read of the
+// archive or a failed write, otherwise the archive itself (an entry that
+// cannot be opened, or one larger than it declares).
+struct ZipEntryError {
+  bool io = false;
+  std::string message;
+};
+
+// Streams entry `index` (named `name` in messages) into a new file `file`
+// (created exclusively, never through a link, flushed), stopping as soon as
+// the entry passes `declared` bytes, the size its header gives. Gives the
+// number of bytes written; on failure `file` is removed again.
+std::expected<std::uint64_t, ZipEntryError> unpack_zip_entry_to_file(zip* archive, std::uint64_t index,
+                                                                      std::string_view name, std::uint64_t declared,
+                                                                      const std::filesystem::path& file);
 
 // Limits that keep a hostile bundle from exhausting memory or disk.
 struct BundleLimits {
@@ -54,8 +72,16 @@ class BundleArchive {
   Result<std::string> read_entry(std::uint64_t index, std::uint64_t max_bytes);
   Result<std::string> read_entry(std::uint64_t index) { return read_entry(index, limits_.max_entry_bytes); }
 
+  // The same checks, but the entry is streamed into a new file `file`
+  // (see unpack_zip_entry_to_file) instead of memory: for media entries,
+  // which may be large.
+  Result<std::uint64_t> unpack_entry_to_file(std::uint64_t index, const std::filesystem::path& file);
+
  private:
   BundleArchive() = default;
+  // The entry's header, checked against `max_bytes` and what is left of the
+  // bundle's total before anything is read.
+  Result<EntryInfo> entry_within_limits(std::uint64_t index, std::uint64_t max_bytes) const;
   void* zip_ = nullptr;  // zip_t
   BundleLimits limits_;
   std::uint64_t total_read_ = 0;

@@ -7,6 +7,7 @@
 #include "logging.hpp"
 #include "text.hpp"
 #include "files.hpp"
+#include "platform/file_ops.hpp"
 #include "vault/media_store.hpp"
 #include "i18n/text_args.hpp"
 
@@ -139,6 +140,28 @@ bool names_refused_entry(const MediaBundle& bundle, std::string_view candidate) 
   auto same_last = std::count_if(refused.begin(), refused.end(),
                                  [&](const std::string& n) { return last_part(n) == wanted_last; });
   return same_last == 1;
+}
+
+// Stores a packed entry: unpacked into a temporary file in Media/ (never
+// held in memory whole), which becomes the stored file or, when the same
+// bytes are there already, goes again.
+Result<StoredMedia> store_bundle_entry(const fs::path& vault, BundleArchive& archive, const BundleEntryRef& entry) {
+  const fs::path folder = vault / "Media";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(fmt::format("cannot create {}: {}", text::decode_utf8_lossy(folder.string()), ec.message()));
+  const fs::path unpacked = atomic_temp_path(folder / "import");
+  if (auto written = archive.unpack_entry_to_file(entry.index, unpacked); !written)
+    return std::unexpected(written.error());
+  auto stored = store_media_file(vault, last_part(entry.name), unpacked, [&](const fs::path& target) -> Status {
+    if (auto moved = platform::replace_file(unpacked, target); !moved) return moved;
+    if (auto flushed = platform::flush_folder(folder); !flushed)
+      LOG_WARN(kTarget, "{}: {}", text::decode_utf8_lossy(target.string()), flushed.error().message);
+    return {};
+  });
+  std::error_code ignored;
+  fs::remove(unpacked, ignored);  // already gone when it became the stored file
+  return stored;
 }
 
 }  // namespace
@@ -290,18 +313,13 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
 
     // A packed entry of a bundle.
     const auto& bundle = std::get<MediaBundle>(source);
-    auto bytes = bundle.archive->read_entry(hit->entry.index);
-    if (!bytes) return give_up(media_copy_failure_text(hit->entry.name, bytes.error().message));
     const std::string key = "bytes:" + hit->entry.name;
     if (auto it = copier.stored_by_source.find(key); it != copier.stored_by_source.end()) {
       ++copier.deduplicated;
       keep(it->second);
       continue;
     }
-    const std::string& data = *bytes;
-    auto stored = store_media_file(
-        vault, last_part(hit->entry.name), data.size(), [&]() -> Result<std::string> { return data; },
-        [&](const fs::path& target) { return write_file_atomically(target, data); });
+    auto stored = store_bundle_entry(vault, *bundle.archive, hit->entry);
     if (!stored) return give_up(media_copy_failure_text(hit->entry.name, stored.error().message));
     record(key, *stored);
   }

@@ -1,5 +1,9 @@
 #include "vault/media_store.hpp"
 
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "platform/file_ops.hpp"
@@ -51,6 +55,26 @@ std::pair<std::string_view, std::optional<std::string_view>> stem_and_extension(
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+// Whether two files of one size hold the same bytes, read side by side a
+// piece at a time: media files may be far larger than memory allows.
+Result<bool> same_bytes(const fs::path& a, const fs::path& b) {
+  std::ifstream in_a(a, std::ios::binary);
+  if (!in_a) return fail(fmt::format("cannot read {}", display(a)));
+  std::ifstream in_b(b, std::ios::binary);
+  if (!in_b) return fail(fmt::format("cannot read {}", display(b)));
+  constexpr std::size_t kPiece = 65536;
+  std::vector<char> piece_a(kPiece), piece_b(kPiece);
+  for (;;) {
+    in_a.read(piece_a.data(), kPiece);
+    in_b.read(piece_b.data(), kPiece);
+    if (in_a.bad()) return fail(fmt::format("cannot read {}", display(a)));
+    if (in_b.bad()) return fail(fmt::format("cannot read {}", display(b)));
+    const std::streamsize got = in_a.gcount();
+    if (got != in_b.gcount() || !std::equal(piece_a.begin(), piece_a.begin() + got, piece_b.begin())) return false;
+    if (got == 0) return true;
+  }
+}
+
 }  // namespace
 
 std::string sanitize_media_name(std::string_view input) {
@@ -89,15 +113,16 @@ bool path_extension_in(std::string_view path, std::span<const std::string_view> 
   return false;
 }
 
-Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view file_name, std::uint64_t size,
-                                     const MediaReader& read, const MediaWriter& write) {
-  const fs::path folder = vault / "Media";
+Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view file_name, const fs::path& source,
+                                     const MediaWriter& write) {
   std::error_code ec;
+  const std::uint64_t size = fs::file_size(source, ec);
+  if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));
+  const fs::path folder = vault / "Media";
   fs::create_directories(folder, ec);
   if (ec) return fail(fmt::format("cannot create {}: {}", display(folder), ec.message()));
   auto [stem, ext] = split_media_file_name(file_name);
 
-  std::optional<std::string> source_bytes;
   for (std::uint64_t n = 1;; ++n) {
     std::string name = n == 1 ? stem : fmt::format("{}_{}", stem, n);
     if (ext) name += "." + *ext;
@@ -112,14 +137,9 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
     auto length = fs::file_size(target, ec);
     if (ec) return fail(fmt::format("cannot read {}: {}", display(target), ec.message()));
     if (length != size) continue;
-    if (!source_bytes) {
-      auto bytes = read();
-      if (!bytes) return std::unexpected(bytes.error());
-      source_bytes = std::move(*bytes);
-    }
-    auto existing = platform::read_file_bytes(target);
-    if (!existing) return fail(std::move(existing.error().message));
-    if (*existing == *source_bytes) return StoredMedia{"Media/" + name, false};
+    auto same = same_bytes(source, target);
+    if (!same) return std::unexpected(same.error());
+    if (*same) return StoredMedia{"Media/" + name, false};
   }
 }
 
@@ -127,17 +147,8 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
   std::string name;
   const std::string source_text = source.string();
   if (auto last = last_component(source_text)) name = text::decode_utf8_lossy(*last);
-  std::error_code ec;
-  auto size = fs::file_size(source, ec);
-  if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));
-  auto read = [&]() -> Result<std::string> {
-    auto bytes = platform::read_file_bytes(source);
-    if (!bytes) return fail(std::move(bytes.error().message));
-    return std::move(*bytes);
-  };
   auto write = [&](const fs::path& target) -> Status {
-    fs::path tmp = target;
-    tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+    const fs::path tmp = atomic_temp_path(target);
     std::error_code copy_ec;
     // No overwrite: the temporary name is fresh, and nothing is followed.
     fs::copy_file(source, tmp, fs::copy_options::none, copy_ec);
@@ -153,7 +164,7 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
     }
     return {};
   };
-  return store_media_file(vault, name, size, read, write);
+  return store_media_file(vault, name, source, write);
 }
 
 std::optional<std::string> resolve_portrait_image(const fs::path& vault, const std::vector<std::string>& links) {

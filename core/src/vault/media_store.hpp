@@ -26,16 +26,16 @@ struct StoredMedia {
   bool operator==(const StoredMedia&) const = default;
 };
 
-using MediaReader = std::function<Result<std::string>()>;
 using MediaWriter = std::function<Status(const std::filesystem::path& target)>;
 
-// Stores a file under Media/ with a name made from `file_name`, numbered
-// ("_2", "_3", ...) while the name is taken by something else, or reuses a
-// file with exactly the same bytes. `read` is called at most once, and
-// only when an existing file has exactly `size` bytes; `write` creates the
-// target (it must never leave a partial file under that name).
+// Stores the file at `source` under Media/ with a name made from
+// `file_name`, numbered ("_2", "_3", ...) while the name is taken by
+// something else, or reuses a file there with exactly the same bytes
+// (compared a piece at a time, never read whole). `write` creates the
+// target from the source (it must never leave a partial file under that
+// name).
 Result<StoredMedia> store_media_file(const std::filesystem::path& vault, std::string_view file_name,
-                                     std::uint64_t size, const MediaReader& read, const MediaWriter& write);
+                                     const std::filesystem::path& source, const MediaWriter& write);
 
 // Copies a file on disk into the vault's Media folder.
 Result<StoredMedia> media_target_file_name(const std::filesystem::path& vault, const std::filesystem::path& source);

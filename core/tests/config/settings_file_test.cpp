@@ -71,22 +71,35 @@ TEST_F(SettingsFileTest, FullFileLoadsAndSavesToTheExpectedTextAndASecondSaveIsI
   EXPECT_FALSE(fs::exists(root_ / "corvane" / "config.toml.bad"));
 }
 
-TEST_F(SettingsFileTest, MissingEmptyAndNonUtf8FilesGiveDefaultsSilently) {
+TEST_F(SettingsFileTest, MissingAndEmptyFilesGiveDefaultsSilently) {
   log::Capture capture;
   EXPECT_EQ(load_app_config(), AppConfig{});
   EXPECT_FALSE(fs::exists(app_data_folder()));  // loading creates nothing
 
   write_bytes(app_config_path(), "");
   EXPECT_EQ(load_app_config(), AppConfig{});
-
-  write_bytes(app_config_path(), "language = \"p\xffl\"\n");
-  EXPECT_EQ(load_app_config(), AppConfig{});
-  EXPECT_FALSE(fs::exists(root_ / "corvane" / "config.toml.bad"));
   EXPECT_TRUE(capture.records().empty());
+}
 
-  // The next save replaces the unusable file.
-  ASSERT_TRUE(save_app_config(AppConfig{}));
+// The vault list and every other setting in a file that is not UTF-8 must
+// survive the next change, which writes the defaults plus that change.
+TEST_F(SettingsFileTest, NonUtf8FileIsSetAsideBeforeTheNextChangeWritesTheDefaults) {
+  const std::string bytes = "language = \"p\xffl\"\n\n[[vaults]]\nid = \"a\"\nname = \"A\"\npath = \"/v\"\n";
+  write_bytes(app_config_path(), bytes);
+  log::Capture capture;
+  ASSERT_TRUE(update_app_config([](AppConfig& c) { c.update_checked_day = 7; }));
+  EXPECT_EQ(read_bytes(root_ / "corvane" / "config.toml.bad"), bytes);
+  EXPECT_EQ(capture.count(log::Level::Warn, "cannot read it as text"), 1u);
+  AppConfig after = load_app_config();
+  EXPECT_EQ(after.update_checked_day, std::optional<std::uint64_t>(7));
+  EXPECT_TRUE(after.vaults.empty());
+
+  // A second bad file never replaces the first copy.
+  write_bytes(app_config_path(), "\xff");
   EXPECT_EQ(load_app_config(), AppConfig{});
+  EXPECT_EQ(read_bytes(root_ / "corvane" / "config.toml.bad"), bytes);
+  EXPECT_EQ(read_bytes(root_ / "corvane" / "config.toml.bad.1"), "\xff");
+  EXPECT_FALSE(fs::exists(app_config_path()));
 }
 
 TEST_F(SettingsFileTest, MalformedFilesGiveDefaultsOneBadCopyAndOneWarningPerRun) {

@@ -3,6 +3,7 @@
 #include "test_support.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +14,14 @@
 #include <thread>
 
 #include "config/app_config.hpp"
+#include "config/settings_file.hpp"
 #include "config/vault_list.hpp"
 #include "logging.hpp"
 #include "files.hpp"
 #include "platform/file_ops.hpp"
+#include "support/bounded_child.hpp"
+#include "vault/counters.hpp"
+#include "vocab.hpp"
 
 namespace {
 
@@ -187,6 +192,73 @@ TEST_F(FilesTest, ReadFileBytesNamesWhyAFileCannotBeRead) {
   ASSERT_FALSE(folder);
   EXPECT_TRUE(folder.error().code);
   EXPECT_NE(folder.error().code, std::errc::no_such_file_or_directory);
+}
+
+// Settings and data files are read as notes are: a FIFO in the file's place
+// is not waited on and a device is not read. Each load runs in a child
+// process with bounded memory, so that a fault fails here.
+TEST_F(FilesTest, SettingsAndDataFilesAreNeverWaitedOnNorReadFromADevice) {
+  struct Loader {
+    const char* file;
+    std::function<bool(const fs::path& folder)> gives_defaults;
+  };
+  const Loader loaders[] = {
+      {"config.toml", [](const fs::path& f) { return corvane::load_app_config_from(f / "config.toml") == corvane::AppConfig{}; }},
+      {"vocab.toml", [](const fs::path& f) { return corvane::load_vocab_toml(f) == corvane::Vocabulary{}; }},
+      {"counters.toml", [](const fs::path& f) { return corvane::load_counters(f) == corvane::Counters{}; }},
+  };
+  struct Stand_in {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+  };
+  const Stand_in stand_ins[] = {
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+  };
+  for (const auto& loader : loaders) {
+    for (const auto& stand_in : stand_ins) {
+      SCOPED_TRACE(std::string(loader.file) + " as " + stand_in.what);
+      const fs::path folder = dir_ / "vault";
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      stand_in.make(folder / loader.file);
+      EXPECT_TRUE(corvane::testing::runs_in_bounded_child([&] { return loader.gives_defaults(folder); }, 512u << 20));
+      // Not a file of ours to move: it stays where it is.
+      EXPECT_TRUE(fs::exists(fs::symlink_status(folder / loader.file)));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / (std::string(loader.file) + ".bad"))));
+    }
+  }
+}
+
+TEST_F(FilesTest, ReadFileBytesRefusesWhatIsNotARegularFileOfBoundedSize) {
+  const std::uint64_t limit = corvane::platform::kMaxSmallFileBytes;
+  auto sized = [&](const char* name, std::uint64_t size) {
+    spit(dir_ / name, "");
+    fs::resize_file(dir_ / name, size);
+    return dir_ / name;
+  };
+  EXPECT_EQ(corvane::platform::read_file_bytes(sized("at-limit.toml", limit))->size(), limit);
+  auto over = corvane::platform::read_file_bytes(sized("over.toml", limit + 1));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "cannot read " + (dir_ / "over.toml").string() + ": it holds more than " +
+                                      std::to_string(limit) + " bytes, the most read whole");
+  // A caller that expects more says so.
+  EXPECT_EQ(corvane::platform::read_file_bytes(dir_ / "over.toml", limit + 1)->size(), limit + 1);
+  EXPECT_FALSE(corvane::platform::read_file_bytes(dir_ / "over.toml", 10));
+
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.toml").c_str(), 0600), 0);
+  auto fifo = corvane::platform::read_file_bytes(dir_ / "fifo.toml");
+  ASSERT_FALSE(fifo);
+  EXPECT_EQ(fifo.error().message, "cannot read " + (dir_ / "fifo.toml").string() + ": not a regular file");
+
+  // The text reader says why, and leaves such files where they are.
+  corvane::log::Capture capture;
+  EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "over.toml"));
+  EXPECT_EQ(capture.count(corvane::log::Level::Warn, "cannot read it as text: cannot read " +
+                                                         (dir_ / "over.toml").string() + ": it holds more than"),
+            1u);
+  EXPECT_TRUE(fs::exists(dir_ / "over.toml"));
+  EXPECT_FALSE(fs::exists(dir_ / "over.toml.bad"));
 }
 
 TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {

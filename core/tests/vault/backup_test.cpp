@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "logging.hpp"
 #include "vault/backup.hpp"
@@ -292,6 +295,39 @@ TEST_F(BackupTest, HostileArchivesFailWholeAndLeaveNothing) {
   auto not_zip = unpack_backup_archive(dir_ / "not.zip", dir_ / "t3");
   ASSERT_FALSE(not_zip);
   EXPECT_EQ(not_zip.error().text(), "zip error: Not a zip archive");
+}
+
+// A copy is unpacked only where the disk holds what it declares: checked
+// before anything is written, whatever the limits allow.
+TEST_F(BackupTest, RestoreChecksTheFreeSpaceBeforeWritingAnything) {
+  constexpr std::uint32_t kDeclared = 0xfffffffe;  // nearly 4 GiB, each
+  const std::uint64_t count = fs::space(dir_).available / kDeclared + 1;
+  std::vector<std::tuple<std::string, std::string, bool>> items;
+  for (std::uint64_t i = 0; i < count; ++i) items.emplace_back(fmt::format("f{}.bin", i), "x", false);
+  make_zip(dir_ / "huge.zip", items);
+  for (const auto& item : items) corvane::testing::declare_zip_entry_size(dir_ / "huge.zip", std::get<0>(item), kDeclared);
+
+  UnpackLimits unbounded;
+  unbounded.max_entry_bytes = unbounded.max_total_bytes = std::numeric_limits<std::uint64_t>::max();
+  auto r = unpack_backup_archive(dir_ / "huge.zip", dir_ / "restored", unbounded);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, BackupError::Kind::Io);
+  EXPECT_NE(r.error().text().find(fmt::format(": not enough free space: the copy holds {} bytes, ", count * kDeclared)),
+            std::string::npos)
+      << r.error().text();
+  EXPECT_FALSE(fs::exists(dir_ / "restored"));
+}
+
+// The refusal of an entry larger than it declares names both sizes exactly.
+TEST_F(BackupTest, EntryLargerThanItDeclaresIsRefusedWithItsSizes) {
+  make_zip(dir_ / "bomb.zip", {{"a.md", "a", false}, {"big.bin", std::string(300000, 'z'), false}});
+  corvane::testing::declare_zip_entry_size(dir_ / "bomb.zip", "big.bin", 10);
+  auto bomb = unpack_backup_archive(dir_ / "bomb.zip", dir_ / "t");
+  ASSERT_FALSE(bomb);
+  EXPECT_EQ(bomb.error().kind, BackupError::Kind::Zip);
+  EXPECT_TRUE(bomb.error().text().starts_with("zip error: big.bin is larger than it declares (")) << bomb.error().text();
+  EXPECT_TRUE(bomb.error().text().ends_with(" bytes read, 10 declared)")) << bomb.error().text();
+  EXPECT_FALSE(fs::exists(dir_ / "t"));
 }
 
 }  // namespace

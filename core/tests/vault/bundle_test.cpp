@@ -141,7 +141,10 @@ TEST_F(BundleTest, EntryLargerThanItsDeclaredSizeIsStopped) {
   ASSERT_TRUE(opened) << opened.error();
   auto& bundle = std::get<MediaBundle>(opened->source);
   auto bytes = bundle.archive->read_entry(bundle.entries.at("bomb.jpg").front().index);
-  EXPECT_FALSE(bytes);
+  ASSERT_FALSE(bytes);
+  // Exact sizes: a small entry is no "0 MiB > 0 MiB".
+  EXPECT_TRUE(bytes.error().message.starts_with("bomb.jpg is larger than it declares (")) << bytes.error().message;
+  EXPECT_TRUE(bytes.error().message.ends_with(" bytes read, 10 declared)")) << bytes.error().message;
 
   BundleLimits tight;
   tight.max_entry_bytes = 100;

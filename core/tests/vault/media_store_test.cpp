@@ -51,30 +51,27 @@ TEST_F(MediaStoreTest, NamesAreNumberedAndIdenticalFilesReused) {
 TEST_F(MediaStoreTest, FoldersAndSameSizeDifferentBytesAreSkipped) {
   fs::create_directories(vault() / "Media" / "scan.png");
   spit(vault() / "Media" / "scan_2.png", "12345");
-  int reads = 0;
-  auto r = store_media_file(
-      vault(), "scan.png", 5,
-      [&]() -> Result<std::string> {
-        ++reads;
-        return std::string("abcde");
-      },
-      [&](const fs::path& target) -> Status {
-        spit(target, "abcde");
-        return {};
-      });
+  spit(dir_ / "outside" / "scan.png", "abcde");
+  auto r = store_media_file(vault(), "scan.png", dir_ / "outside" / "scan.png", [&](const fs::path& target) -> Status {
+    spit(target, "abcde");
+    return {};
+  });
   ASSERT_TRUE(r);
   EXPECT_EQ(r->name, "Media/scan_3.png");
-  EXPECT_EQ(reads, 1);
+  // The same bytes again: the stored file is reused, nothing is written.
+  auto again = store_media_file(vault(), "scan.png", dir_ / "outside" / "scan.png",
+                                [](const fs::path&) -> Status { return fail("not called"); });
+  EXPECT_EQ(again.value(), (StoredMedia{"Media/scan_3.png", false}));
 
-  // A reader that fails is reported; a writer's failure too.
-  auto bad_read = store_media_file(
-      vault(), "scan_2.png", 5, []() -> Result<std::string> { return fail("gone"); },
-      [](const fs::path&) -> Status { return {}; });
+  // A source that cannot be read is reported; a writer's failure too.
+  auto bad_read = store_media_file(vault(), "scan_2.png", dir_ / "outside" / "gone.png",
+                                   [](const fs::path&) -> Status { return {}; });
   ASSERT_FALSE(bad_read);
-  EXPECT_EQ(bad_read.error().message, "gone");
-  auto bad_write = store_media_file(
-      vault(), "new.png", 1, []() -> Result<std::string> { return std::string("x"); },
-      [](const fs::path&) -> Status { return fail("disk full"); });
+  EXPECT_TRUE(bad_read.error().message.starts_with("cannot read " + (dir_ / "outside" / "gone.png").string()))
+      << bad_read.error().message;
+  spit(dir_ / "outside" / "new.png", "x");
+  auto bad_write = store_media_file(vault(), "new.png", dir_ / "outside" / "new.png",
+                                    [](const fs::path&) -> Status { return fail("disk full"); });
   ASSERT_FALSE(bad_write);
   EXPECT_FALSE(fs::exists(vault() / "Media" / "new.png"));
 }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "logging.hpp"
+#include "support/bounded_child.hpp"
 #include "vault/media.hpp"
 
 namespace {
@@ -211,6 +212,32 @@ TEST_F(MediaImportTest, BundleEntryOverItsDeclaredSizeFailsCleanly) {
   ASSERT_FALSE(r);
   take_back_media_files(vault(), copier_.written);
   EXPECT_TRUE(fs::is_empty(vault() / "Media"));
+}
+
+// Media entries are streamed to the disk, never held whole in memory: a
+// child process that could not hold one imports it, and again, when the
+// same bytes are found in Media/.
+TEST_F(MediaImportTest, LargeBundleEntriesAreStreamedToTheDisk) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer maps far more than the bound";
+#endif
+  constexpr std::size_t kSize = 64u << 20;
+  make_zip(import_dir() / "big.gedz", {{"tree.ged", "0 HEAD\n", false}, {"scan.tif", std::string(kSize, 's'), false}});
+  auto opened = open_import_file(import_dir() / "big.gedz");
+  ASSERT_TRUE(opened) << opened.error();
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first import" : "second import");
+    auto import_in_child = [&] {
+      MediaCopier copier;
+      copier.vault_root = vault();
+      std::vector<std::string> links = {"scan.tif"};
+      auto r = import_note_media(report_, "@I1@", links, opened->source, copier);
+      return r && links == std::vector<std::string>{"Media/scan.tif"} && copier.copied == (first ? 1u : 0u);
+    };
+    EXPECT_TRUE(corvane::testing::runs_in_bounded_child(import_in_child, 32u << 20));
+    EXPECT_EQ(tree(vault()), (std::set<std::string>{"Media/scan.tif"}));
+    EXPECT_EQ(fs::file_size(vault() / "Media" / "scan.tif"), kSize);
+  }
 }
 
 }  // namespace
