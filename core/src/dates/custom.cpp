@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
@@ -14,6 +13,7 @@
 #include "dates/historical.hpp"
 #include "logging.hpp"
 #include "text.hpp"
+#include "platform/file_ops.hpp"
 
 namespace corvane {
 namespace {
@@ -230,17 +230,11 @@ std::optional<std::string> validate_custom_calendar(const CustomCalendar& cal) {
 
 void load_custom_calendar(const std::filesystem::path& vault_folder) {
   std::optional<CustomCalendar> result;
-  std::string bytes;
-  bool readable = false;
-  {
-    std::ifstream in(vault_folder / "calendar.toml", std::ios::binary);
-    if (in) {
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      readable = !in.bad() && text::is_valid_utf8(bytes);
-    }
-  }
-  if (readable) {
-    auto parsed = parse_calendar_toml(bytes);
+  // Read as every data file is: a FIFO or a device in its place is refused,
+  // never waited on, and the size is capped.
+  auto bytes = platform::read_file_bytes(vault_folder / "calendar.toml");
+  if (bytes && text::is_valid_utf8(*bytes)) {
+    auto parsed = parse_calendar_toml(*bytes);
     if (!parsed) {
       LOG_WARN(kLogTarget, "calendar.toml ignored: {}", parsed.error().message);
     } else if (auto problem = validate_custom_calendar(*parsed)) {

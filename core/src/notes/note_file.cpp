@@ -1,11 +1,11 @@
 #include "notes/note_file.hpp"
 
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "text.hpp"
 #include "files.hpp"
+#include "platform/file_ops.hpp"
 
 namespace corvane {
 
@@ -25,11 +25,9 @@ std::string_view note_type_word(NoteType type) {
 namespace {
 
 std::optional<std::string> read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
+  auto data = platform::read_file_bytes(path);
+  if (!data) return std::nullopt;
+  return std::move(*data);
 }
 
 }  // namespace

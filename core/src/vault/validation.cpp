@@ -1,7 +1,6 @@
 #include "vault/validation.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -13,6 +12,7 @@
 #include "notes/walk.hpp"
 #include "notes/wikilink_scan.hpp"
 #include "text.hpp"
+#include "platform/file_ops.hpp"
 
 namespace corvane {
 
@@ -28,11 +28,9 @@ struct ScannedNote {
 };
 
 std::optional<std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !text::is_valid_utf8(bytes)) return std::nullopt;
-  return bytes;
+  auto bytes = platform::read_file_bytes(path);
+  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::string quote_text(std::string_view s) {

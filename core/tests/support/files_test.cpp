@@ -16,6 +16,7 @@
 #include "config/app_config.hpp"
 #include "config/settings_file.hpp"
 #include "config/vault_list.hpp"
+#include "dates/custom.hpp"
 #include "logging.hpp"
 #include "files.hpp"
 #include "platform/file_ops.hpp"
@@ -206,6 +207,10 @@ TEST_F(FilesTest, SettingsAndDataFilesAreNeverWaitedOnNorReadFromADevice) {
       {"config.toml", [](const fs::path& f) { return corvane::load_app_config_from(f / "config.toml") == corvane::AppConfig{}; }},
       {"vocab.toml", [](const fs::path& f) { return corvane::load_vocab_toml(f) == corvane::Vocabulary{}; }},
       {"counters.toml", [](const fs::path& f) { return corvane::load_counters(f) == corvane::Counters{}; }},
+      {"calendar.toml", [](const fs::path& f) {
+         corvane::load_custom_calendar(f);
+         return corvane::current_custom_calendar() == nullptr;
+       }},
   };
   struct Stand_in {
     const char* what;
