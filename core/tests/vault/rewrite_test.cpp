@@ -166,7 +166,9 @@ TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
   for (const auto& c : cases) {
     EXPECT_EQ(fs::exists(vault_ / c.rel), !c.moved) << c.rel;
     EXPECT_EQ(set_aside.contains(fs::path(c.rel).filename().string()), c.moved) << c.rel;
-    if (!c.moved) EXPECT_EQ(corvane::testing::slurp(vault_ / c.rel), c.text) << c.rel;
+    if (!c.moved) {
+      EXPECT_EQ(corvane::testing::slurp(vault_ / c.rel), c.text) << c.rel;
+    }
   }
   EXPECT_EQ(set_aside.size(), 1u);
   auto reloaded = read_family_tree(vault_);
