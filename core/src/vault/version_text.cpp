@@ -13,13 +13,14 @@ namespace corvane {
 
 namespace {
 
-// An optional "+" and decimal digits, nothing else, up to 4294967295.
-std::optional<std::uint32_t> read_part(std::string_view piece) {
+// An optional "+" and decimal digits, nothing else, within the range of T.
+template <class T>
+std::optional<T> read_part(std::string_view piece) {
   if (piece.starts_with('+')) piece.remove_prefix(1);
   if (piece.empty()) return std::nullopt;
   for (char c : piece)
     if (c < '0' || c > '9') return std::nullopt;
-  std::uint32_t value = 0;
+  T value = 0;
   auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
   if (ec != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
   return value;
@@ -37,7 +38,7 @@ std::string bump_version_text(std::string_view current, bool raise_minor) {
     rest.remove_prefix(dot + 1);
   }
   auto part = [&](std::size_t i) -> std::optional<std::uint32_t> {
-    return i < pieces.size() ? read_part(pieces[i]) : std::nullopt;
+    return i < pieces.size() ? read_part<std::uint32_t>(pieces[i]) : std::nullopt;
   };
   std::uint32_t major = part(0).value_or(0);
   if (major == 0) major = 1;
@@ -45,6 +46,28 @@ std::string bump_version_text(std::string_view current, bool raise_minor) {
   std::uint32_t patch = part(2).value_or(0);
   if (raise_minor) return fmt::format("{}.{}.0", major, static_cast<std::uint32_t>(minor + 1u));
   return fmt::format("{}.{}.{}", major, minor, static_cast<std::uint32_t>(patch + 1u));
+}
+
+std::optional<ParsedVersion> parse_version_text(std::string_view text) {
+  std::string_view trimmed = text::trim(text);
+  ParsedVersion version;
+  std::string_view core = trimmed;
+  if (auto dash = trimmed.find('-'); dash != std::string_view::npos) {
+    core = trimmed.substr(0, dash);
+    version.is_release = false;
+    version.pre_release = std::string(trimmed.substr(dash + 1));
+  }
+  std::uint64_t* parts[] = {&version.major, &version.minor, &version.patch};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto dot = core.find('.');
+    bool last = i == 2;
+    if (last != (dot == std::string_view::npos)) return std::nullopt;
+    auto number = read_part<std::uint64_t>(core.substr(0, dot));
+    if (!number) return std::nullopt;
+    *parts[i] = *number;
+    if (!last) core.remove_prefix(dot + 1);
+  }
+  return version;
 }
 
 }  // namespace corvane
