@@ -255,41 +255,55 @@ struct BuiltinTown {
 };
 
 // name key -> the towns filed under it, in table order. A town whose two
-// spellings give different keys is filed under both, as two copies.
+// spellings give different keys is filed under both.
 //
-// The copies lie in one array, grouped by key (keys in the order they first
-// appear in the table), and the map holds each key's range: one allocation
-// per key instead of a list per key, which halves the build time of an
-// index of a quarter of a million towns.
+// Built once per job from a quarter of a million rows, so it is laid out
+// for few allocations and little memory (touching fresh memory is what
+// such a build mostly pays for): it keeps the table text, one entry per
+// usable row (where its line begins), the rows filed under each key as one
+// array grouped by key, and an open-addressing table from key to range.
+// Towns are made from their row when found. It must answer exactly as a
+// hash map from key to a list of towns, each list in table order.
 class BuiltinTownIndex {
  public:
-  // The towns filed under `key`; empty when none.
-  std::span<const BuiltinTown> find(std::string_view key) const;
-  bool contains(std::string_view key) const { return !find(key).empty(); }
+  // The towns filed under `key`, in table order; empty when none.
+  std::vector<BuiltinTown> find(std::string_view key) const;
+  bool contains(std::string_view key) const;
   // Number of keys.
-  std::size_t size() const { return ranges_.size(); }
-  // Every filed copy, grouped by key.
-  std::span<const BuiltinTown> all_towns() const { return towns_; }
+  std::size_t size() const { return keys_.size(); }
+  // Every usable row as a town, once each, in table order.
+  std::vector<BuiltinTown> all_towns() const;
 
  private:
-  friend BuiltinTownIndex index_town_rows(std::string_view text);
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
-  struct Range {
-    std::uint32_t first = 0;
+  friend BuiltinTownIndex index_town_rows(std::string text);
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
+  struct Key {
+    std::size_t hash = 0;
+    std::uint32_t text = 0;    // where its text begins in key_text_
+    std::uint32_t length = 0;
+    std::uint32_t first = 0;   // its range in filed_
     std::uint32_t count = 0;
   };
-  std::vector<BuiltinTown> towns_;
-  std::unordered_map<std::string, Range, KeyHash, std::equal_to<>> ranges_;
+  // The slot that holds `key`, or the empty slot where probing for it ends.
+  std::size_t probe(std::string_view key, std::size_t hash) const;
+  // The key's number, adding the key when it is new.
+  std::uint32_t intern(std::string_view key);
+  void grow_slots();
+  BuiltinTown town_at(std::uint32_t row) const;
+
+  std::string text_;                  // the table
+  std::vector<std::uint32_t> rows_;   // where each usable row's line begins in text_
+  std::vector<std::uint32_t> filed_;  // rows, grouped by key
+  std::string key_text_;              // every key's text, one after the other
+  std::vector<Key> keys_;             // in order of first appearance
+  std::vector<std::uint32_t> slots_;  // key number + 1, or 0 for an empty slot
 };
 
 // Indexes rows of seven tab-separated columns: name, ASCII name, latitude,
 // longitude, country, admin-1 code, population. Rows without a name or with
 // an unusable coordinate (as for pack rows) are skipped; a population that
-// is not a number reads 0.
-BuiltinTownIndex index_town_rows(std::string_view text);
+// is not a number reads 0. The index keeps the text.
+BuiltinTownIndex index_town_rows(std::string text);
 
 // A fresh index of the town table built into the program, or an error when
 // the embedded table cannot be decompressed or is not UTF-8. The caller owns

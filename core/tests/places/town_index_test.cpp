@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include <fmt/format.h>
+
+#include "model/place_name_key.hpp"
+#include "places/gunzip.hpp"
 #include "places/pack.hpp"
 
 namespace corvane {
@@ -25,10 +30,7 @@ TEST(BuiltinTownIndex, FilesEachTownUnderItsKeys) {
   BuiltinTownIndex index = index_town_rows(rows);
 
   BuiltinTown krakow{"Kraków", "PL", "77", 50.06143, 19.93658, 804237};
-  auto towns = [&](std::string_view key) {
-    auto found = index.find(key);
-    return std::vector<BuiltinTown>(found.begin(), found.end());
-  };
+  auto towns = [&](std::string_view key) { return index.find(key); };
   EXPECT_EQ(towns("kraków"), std::vector{krakow});
   EXPECT_EQ(towns("krakow"), std::vector{krakow});
   EXPECT_EQ(towns("warszawa").size(), 1u);
@@ -43,7 +45,57 @@ TEST(BuiltinTownIndex, FilesEachTownUnderItsKeys) {
   for (auto skipped : {"nowhere", "far", "wide", "endless", "blank", "nameless", "short"})
     EXPECT_FALSE(index.contains(skipped)) << skipped;
   EXPECT_EQ(index.size(), 5u);
-  EXPECT_EQ(index.all_towns().size(), 6u);
+  EXPECT_EQ(index.all_towns().size(), 5u);
+}
+
+// The plain form of the index: a map from key to the list of towns, built
+// row by row. The compact index must answer exactly like it.
+std::map<std::string, std::vector<BuiltinTown>> reference_index(std::string_view text) {
+  std::map<std::string, std::vector<BuiltinTown>> index;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::vector<std::string_view> cols;
+    for (std::size_t at = 0;;) {
+      std::size_t tab = line.find('\t', at);
+      cols.push_back(line.substr(at, tab - at));
+      if (tab == std::string_view::npos) break;
+      at = tab + 1;
+    }
+    cols.resize(std::max<std::size_t>(cols.size(), 7));
+    auto lat = parse_coordinate(cols[2], 90);
+    auto lon = parse_coordinate(cols[3], 180);
+    if (!lat || !lon || cols[0].empty()) continue;
+    BuiltinTown town{std::string(cols[0]), std::string(cols[4]), std::string(cols[5]), *lat, *lon,
+                     parse_unsigned_decimal(cols[6]).value_or(0)};
+    std::string key = place_name_key(cols[0]);
+    std::string ascii = cols[1].empty() ? std::string() : place_name_key(cols[1]);
+    index[key].push_back(town);
+    if (!ascii.empty() && ascii != key) index[ascii].push_back(town);
+  }
+  return index;
+}
+
+void expect_same_as_reference(std::string text) {
+  auto reference = reference_index(text);
+  BuiltinTownIndex index = index_town_rows(std::move(text));
+  ASSERT_EQ(index.size(), reference.size());
+  for (const auto& [key, towns] : reference) ASSERT_EQ(index.find(key), towns) << key;
+  EXPECT_FALSE(index.contains("no such town anywhere"));
+}
+
+TEST(BuiltinTownIndex, AnswersLikeAPlainMap) {
+  auto embedded = gunzip_embedded_text(kBuiltinTownsAsset);
+  ASSERT_TRUE(embedded.has_value()) << embedded.error().message;
+  expect_same_as_reference(std::move(*embedded));
+  // Short rows, many keys: more keys than the text's size suggests.
+  std::string dense;
+  for (int i = 0; i < 3000; ++i) dense += fmt::format("{}\tT{}\t1\t2\tPL\t\t{}\n", i % 1700, i % 900, i);
+  expect_same_as_reference(std::move(dense));
+  expect_same_as_reference("");
 }
 
 TEST(BuiltinTownIndex, EmbeddedTableCoversTheWorld) {
