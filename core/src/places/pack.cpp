@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <shared_mutex>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "logging.hpp"
 #include "places/table_text.hpp"
 #include "text.hpp"
+#include "vault/version_text.hpp"
 
 namespace corvane {
 
@@ -22,18 +24,6 @@ namespace {
 constexpr std::string_view kLogTarget = "corvane_core::places::pack";
 constexpr std::uint64_t kMaxManifestBytes = 64 * 1024;
 constexpr std::uint64_t kMaxAdminNamesBytes = 64 * 1024 * 1024;
-
-template <class T>
-std::optional<T> parse_plain_unsigned(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
-  T value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
 
 // The whole file as UTF-8 text, refused when it is larger than `limit`
 // (pack files are downloaded: nothing is read without a bound).
@@ -97,10 +87,6 @@ PackSlot& pack_slot() {
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
-  return parse_plain_unsigned<std::uint64_t>(text);
-}
-
 std::optional<double> parse_coordinate(std::string_view s, double limit) {
   // from_chars takes no "+"; one leading plus before a number is allowed.
   if (s.starts_with('+') && s.size() > 1 && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
@@ -122,7 +108,10 @@ PackManifest parse_pack_manifest(std::string_view manifest_text) {
     while (value.starts_with('"')) value.remove_prefix(1);
     while (value.ends_with('"')) value.remove_suffix(1);
     if (key == "format") {
-      manifest.format = parse_plain_unsigned<std::uint32_t>(value).value_or(0);
+      auto format = parse_unsigned_decimal(value);
+      manifest.format = format && *format <= std::numeric_limits<std::uint32_t>::max()
+                            ? static_cast<std::uint32_t>(*format)
+                            : 0;
     } else if (key == "places") {
       manifest.places = parse_unsigned_decimal(value).value_or(0);
     } else if (key == "aliases") {

@@ -314,11 +314,8 @@ Result<BuiltinTownIndex> load_builtin_towns();
 inline constexpr std::string_view kBuiltinAdminNamesAsset = "places/admin_names.tsv.gz";
 inline constexpr std::string_view kBuiltinTownsAsset = "places/c500_trim.tsv.gz";
 
-// Shared readers of the tables' number columns.
 // A decimal coordinate that is finite and within `limit` (90 or 180) in
 // magnitude; an optional leading sign.
 std::optional<double> parse_coordinate(std::string_view text, double limit);
-// An optional "+" and ASCII digits within 64 bits.
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
 
 }  // namespace corvane

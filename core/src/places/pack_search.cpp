@@ -7,6 +7,7 @@
 
 #include "model/place_name_key.hpp"
 #include "places/pack.hpp"
+#include "vault/version_text.hpp"
 #include "places/table_text.hpp"
 #include "text.hpp"
 

@@ -6,6 +6,7 @@
 #include "model/place_name_key.hpp"
 #include "places/gunzip.hpp"
 #include "places/pack.hpp"
+#include "vault/version_text.hpp"
 #include "places/table_text.hpp"
 
 namespace corvane {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -13,20 +14,24 @@ namespace corvane {
 
 namespace {
 
-// An optional "+" and decimal digits, nothing else, within the range of T.
-template <class T>
-std::optional<T> read_part(std::string_view piece) {
+std::optional<std::uint32_t> read_part(std::string_view piece) {
+  auto value = parse_unsigned_decimal(piece);
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view piece) {
   if (piece.starts_with('+')) piece.remove_prefix(1);
   if (piece.empty()) return std::nullopt;
   for (char c : piece)
     if (c < '0' || c > '9') return std::nullopt;
-  T value = 0;
+  std::uint64_t value = 0;
   auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
   if (ec != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 std::string bump_version_text(std::string_view current, bool raise_minor) {
   std::string_view rest = text::trim(current);
@@ -38,7 +43,7 @@ std::string bump_version_text(std::string_view current, bool raise_minor) {
     rest.remove_prefix(dot + 1);
   }
   auto part = [&](std::size_t i) -> std::optional<std::uint32_t> {
-    return i < pieces.size() ? read_part<std::uint32_t>(pieces[i]) : std::nullopt;
+    return i < pieces.size() ? read_part(pieces[i]) : std::nullopt;
   };
   std::uint32_t major = part(0).value_or(0);
   if (major == 0) major = 1;
@@ -62,7 +67,7 @@ std::optional<ParsedVersion> parse_version_text(std::string_view text) {
     auto dot = core.find('.');
     bool last = i == 2;
     if (last != (dot == std::string_view::npos)) return std::nullopt;
-    auto number = read_part<std::uint64_t>(core.substr(0, dot));
+    auto number = parse_unsigned_decimal(core.substr(0, dot));
     if (!number) return std::nullopt;
     *parts[i] = *number;
     if (!last) core.remove_prefix(dot + 1);

@@ -13,6 +13,10 @@ namespace corvane {
 // unreadable parts read as 0, a major of 0 or none as 1.
 std::string bump_version_text(std::string_view current, bool raise_minor);
 
+// An optional "+" and ASCII digits, nothing else, within 64 bits (the
+// numbers of version texts and of the place tables).
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
+
 struct ParsedVersion {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;

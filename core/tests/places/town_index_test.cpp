@@ -9,6 +9,7 @@
 #include "model/place_name_key.hpp"
 #include "places/gunzip.hpp"
 #include "places/pack.hpp"
+#include "vault/version_text.hpp"
 
 namespace corvane {
 namespace {
