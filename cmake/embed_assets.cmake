@@ -2,6 +2,12 @@
 # builds one lookup table over them, so the programs carry their locale
 # tables, fonts and data inside the binary.
 set(CORVANE_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake)
+# Large files go through the assembler where it speaks ELF (see embed_file.cmake).
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CORVANE_EMBED_INCBIN ON)
+else()
+  set(CORVANE_EMBED_INCBIN OFF)
+endif()
 
 function(corvane_embed_assets target assets_dir)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false
@@ -19,7 +25,7 @@ function(corvane_embed_assets target assets_dir)
     add_custom_command(
       OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${assets_dir}/${rel} -DOUTPUT=${out}
-              -DSYMBOL=${symbol} -P ${CORVANE_EMBED_SCRIPT}
+              -DSYMBOL=${symbol} -DINCBIN=${CORVANE_EMBED_INCBIN} -P ${CORVANE_EMBED_SCRIPT}
       DEPENDS ${assets_dir}/${rel} ${CORVANE_EMBED_SCRIPT}
       COMMENT "Embedding asset ${rel}"
       VERBATIM)

@@ -35,5 +35,39 @@ TEST(VersionTextBump, PatchAndMinor) {
   }
 }
 
+TEST(VersionTextParse, TableOfCases) {
+  struct Case {
+    std::string text;
+    std::optional<ParsedVersion> parsed;
+  };
+  auto release = [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    return ParsedVersion{a, b, c, true, ""};
+  };
+  auto pre = [](std::uint64_t a, std::uint64_t b, std::uint64_t c, std::string p) {
+    return ParsedVersion{a, b, c, false, std::move(p)};
+  };
+  const Case cases[] = {
+      {"0.21.0", release(0, 21, 0)},
+      {" \t1.2.3\u3000", release(1, 2, 3)},
+      {"1.2.3-beta.1", pre(1, 2, 3, "beta.1")},
+      {"1.2.3-rc-2", pre(1, 2, 3, "rc-2")},
+      {"1.2.3-", pre(1, 2, 3, "")},
+      {"+1.2.3", release(1, 2, 3)},
+      {"18446744073709551615.0.1", release(18446744073709551615u, 0, 1)},
+      {"1.2", std::nullopt},
+      {"1.2.3.4", std::nullopt},
+      {"v1.2.3", std::nullopt},
+      {"1..3", std::nullopt},
+      {"1.x.3", std::nullopt},
+      {"1.2.+", std::nullopt},
+      {"1.-2.3", std::nullopt},
+      {"1. 2.3", std::nullopt},
+      {"18446744073709551616.0.0", std::nullopt},
+      {"", std::nullopt},
+      {"-beta", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_version_text(c.text), c.parsed) << c.text;
+}
+
 }  // namespace
 }  // namespace corvane
