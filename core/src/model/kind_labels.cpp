@@ -4,6 +4,7 @@
 #include <array>
 
 #include "i18n/locale.hpp"
+#include "model/place_name_key.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -37,37 +38,6 @@ std::optional<std::string> trimmed_custom(const std::optional<std::string>& cust
   std::string_view trimmed = text::trim(*custom);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
-}
-
-bool is_white_space_or_comma(char32_t c) { return c == U',' || text::is_white_space(c); }
-
-// The normalised key of a place name: white space and commas gone at both
-// ends, letters lower-cased, inner white-space runs made one space.
-std::string place_name_key(std::string_view name) {
-  std::u32string chars = text::to_u32(name);
-  std::size_t begin = 0;
-  std::size_t end = chars.size();
-  while (begin < end && is_white_space_or_comma(chars[begin])) ++begin;
-  while (end > begin && is_white_space_or_comma(chars[end - 1])) --end;
-  std::string key;
-  key.reserve(name.size());
-  bool in_space = false;
-  for (std::size_t i = begin; i < end; ++i) {
-    char32_t c = chars[i];
-    if (text::is_white_space(c)) {
-      if (!in_space) key += ' ';
-      in_space = true;
-      continue;
-    }
-    in_space = false;
-    if (c < 0xC0) {
-      if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-      text::append_char(key, c);
-    } else {
-      key += text::char_to_lower(c);
-    }
-  }
-  return key;
 }
 
 }  // namespace
