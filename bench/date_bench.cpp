@@ -1,4 +1,4 @@
-// The public date readers over long texts full of dashes, 4 to 32 KB: each
+// The public date readers over long texts full of dashes and range words, 4 to 32 KB: each
 // should take time in proportion to the text's length (see the fitted
 // complexity printed after each reader and text).
 //
@@ -28,6 +28,8 @@ constexpr Piece kPieces[] = {
     {"years_en_dashes", "1800 \u2013 "},
     {"numbers_hyphens", "5 - "},
     {"years_joined_en_dashes", "1800\u2013"},
+    {"between_and", "between 1800 and "},
+    {"from_dash_fr", "de 5 - "},
 };
 
 struct Reader {
