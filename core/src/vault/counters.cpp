@@ -79,6 +79,14 @@ std::uint64_t saturating_next(std::uint64_t base, std::uint64_t step) {
                                                                  : base + step;
 }
 
+// The file cannot hold a counter above the largest TOML integer: a number
+// issued above it would not be recorded and would be issued again.
+Status check_room(IdKind kind, std::uint64_t base, std::uint64_t count) {
+  if (base <= kLargestTomlInteger && count <= kLargestTomlInteger - base) return {};
+  return fail(fmt::format("{}: the {} counter cannot grow past {}", kFileName, id_kind_name(kind),
+                          kLargestTomlInteger));
+}
+
 // --- Locks -------------------------------------------------------------------------------
 
 // One mutex per vault folder for the life of the process; folders are few.
@@ -217,10 +225,12 @@ Status update_counters(const fs::path& vault, const std::function<bool(Counters&
   });
 }
 
-std::uint64_t bump_id_counter(const fs::path& vault, IdKind kind, std::uint64_t floor) {
-  return with_counter_locks(vault, [&] {
+Result<std::uint64_t> bump_id_counter(const fs::path& vault, IdKind kind, std::uint64_t floor) {
+  return with_counter_locks(vault, [&]() -> Result<std::uint64_t> {
     Counters c = load_counters(vault);
-    std::uint64_t next = saturating_next(std::max(c.counter(kind), floor), 1);
+    const std::uint64_t base = std::max(c.counter(kind), floor);
+    if (auto room = check_room(kind, base, 1); !room) return std::unexpected(room.error());
+    const std::uint64_t next = base + 1;
     c.counter(kind) = next;
     if (auto s = write_counters_toml(c, vault); !s)
       LOG_WARN(kTarget, "{}: failed to persist the {} bump #{}: {}", kFileName, id_kind_name(kind), next,
@@ -240,13 +250,15 @@ void reserve_id_number(const fs::path& vault, IdKind kind, std::uint64_t number)
   });
 }
 
-std::uint64_t reserve_id_block(const fs::path& vault, IdKind kind, std::uint64_t floor, std::uint64_t count) {
-  return with_counter_locks(vault, [&] {
+Result<std::uint64_t> reserve_id_block(const fs::path& vault, IdKind kind, std::uint64_t floor,
+                                       std::uint64_t count) {
+  return with_counter_locks(vault, [&]() -> Result<std::uint64_t> {
     Counters c = load_counters(vault);
     std::uint64_t base = std::max(c.counter(kind), floor);
     std::uint64_t first = saturating_next(base, 1);
     if (count != 0) {
-      c.counter(kind) = saturating_next(base, count);
+      if (auto room = check_room(kind, base, count); !room) return std::unexpected(room.error());
+      c.counter(kind) = base + count;
       if (auto s = write_counters_toml(c, vault); !s)
         LOG_WARN(kTarget, "{}: failed to persist the {} block #{}+{}: {}", kFileName, id_kind_name(kind), first,
                  count, s.error().message);
