@@ -139,6 +139,9 @@ std::optional<fs::path> checked_note_path(const fs::path& root, std::string_view
 struct NoteClaim {
   fs::path full;
   std::string checked_rel;
+  // Held from the check to the end of the write or removal: the vault's
+  // lock keeps another process from changing the note in between.
+  std::optional<VaultFolderLock> vault_lock;
   std::unique_lock<std::mutex> lock;
   SequenceEntry* entry = nullptr;
 };
@@ -151,9 +154,10 @@ std::optional<NoteClaim> claim_note(const VaultWriteSession& session, std::strin
     record_failure(outcome, failure_label, fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
     return std::nullopt;
   }
-  NoteClaim claim{*full, slashed(rel_path), {}, nullptr};
+  NoteClaim claim{*full, slashed(rel_path), std::nullopt, {}, nullptr};
   if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(claim.checked_rel));
 
+  claim.vault_lock.emplace(session.root);
   auto& table = sequence_table();
   claim.lock = std::unique_lock(table.mutex);
   std::string key = sequence_key(claim.full);

@@ -2,10 +2,11 @@
 // The guarded write and removal of single notes, the batch writers built on
 // them, the place-note renderer and the joining of citation texts.
 //
-// Every note write or removal takes one process-wide lock for that note. A
-// write session begun later wins over one begun earlier, note by note, and a
-// note that was changed on disk after the caller loaded it is reported as a
-// conflict instead of being overwritten.
+// Every note write or removal takes one process-wide lock for that note and
+// the vault folder's lock across processes. A write session begun later wins
+// over one begun earlier, note by note, and a note that was changed on disk
+// after the caller loaded it is reported as a conflict instead of being
+// overwritten.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,5 @@
 #include "vault/counters.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -14,6 +10,7 @@
 #include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "files.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane {
 
@@ -102,41 +99,10 @@ std::mutex& vault_mutex(const fs::path& vault) {
   return *slot;
 }
 
-// An advisory lock on the vault folder itself, so that another process of
-// ours that changes the same counters waits. The folder is locked rather
-// than a lock file inside it, which would show up in the vault's history
-// and copies. Without a folder (or on a file system that refuses) the
-// in-process lock alone is held.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& vault) {
-    fd_ = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
-      ::close(fd_);
-    }
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 template <class Fn>
 auto with_counter_locks(const fs::path& vault, Fn&& fn) {
   std::lock_guard guard(vault_mutex(vault));
-  FolderLock folder(vault);
+  VaultFolderLock folder(vault);
   return fn();
 }
 

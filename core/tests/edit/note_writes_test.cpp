@@ -1,14 +1,17 @@
 #include "edit/note_writes.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -235,6 +238,51 @@ TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
   EXPECT_EQ(total, static_cast<std::size_t>(kThreads * 6));
   for (const auto& entry : fs::directory_iterator(root_ / "Persons"))
     EXPECT_EQ(entry.path().extension(), ".md") << "left behind: " << entry.path();
+}
+
+// Two processes append lines to one note, each from the state it read: a
+// write of either that the other overtook after the check is a conflict,
+// never a silent overwrite, so every line arrives exactly once.
+TEST_F(NoteWritesTest, TwoProcessesAppendingToOneNoteLoseNoLine) {
+  constexpr int kProcesses = 2;
+  constexpr int kAppends = 300;
+  const std::string rel = "Research/Log.md";
+  const fs::path note = root_ / rel;
+  corvane::testing::spit(note, "");
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kAppends;) {
+        // The stamp before the text: a change between the two reads as a conflict.
+        LoadedNoteState loaded = LoadedNoteState::of_file(note);
+        std::string text = corvane::testing::slurp(note) + fmt::format("process {} line {}\n", p, i);
+        auto session = VaultWriteSession::unregistered(root_);
+        NoteWriteOutcome out;
+        write_note_guarded(session, rel, "@Q1@", "Log", text_renderer(text), out, loaded);
+        // Anything but a write or a conflict (a refused write) fails the test;
+        // after a conflict the process reads the note again and retries.
+        if (out.written.size() == 1) {
+          ++i;
+        } else if (out.conflicts.size() != 1) {
+          ::_exit(1);
+        }
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::map<std::string, int> seen;
+  std::istringstream lines(corvane::testing::slurp(note));
+  for (std::string line; std::getline(lines, line);) ++seen[line];
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kProcesses * kAppends));
+  for (const auto& [line, times] : seen) EXPECT_EQ(times, 1) << line;
 }
 
 TEST_F(NoteWritesTest, PlaceNotes) {
