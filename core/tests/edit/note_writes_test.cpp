@@ -23,6 +23,9 @@ namespace {
 
 
 
+// Notes these tests create: nothing loaded to compare with.
+const LoadedNoteState kNew = LoadedNoteState::unchecked();
+
 NoteRenderer text_renderer(std::string text) {
   return [text](const NoteWriterContext& context, std::string_view rel) {
     return write_note_if_changed(context.root / fs::path(std::string(rel)), text, context.skip_flush);
@@ -53,23 +56,23 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
   auto early = VaultWriteSession::unregistered(root_);
   auto late = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome late_out, early_out;
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("late\n"), late_out);
-  write_note_guarded(early, "Persons/A.md", "@I1@", "A", text_renderer("early\n"), early_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("late\n"), late_out, kNew);
+  write_note_guarded(early, "Persons/A.md", "@I1@", "A", text_renderer("early\n"), early_out, kNew);
   EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "late\n");
   EXPECT_EQ(early_out.skipped, std::vector<std::string>{"Persons/A.md"});
   EXPECT_TRUE(early_out.written.empty());
 
   // One session writing one note twice performs both writes; a backslash
   // spelling of the path is the same note.
-  write_note_guarded(late, "Persons\\..\\Persons/A.md", "@I1@", "A", text_renderer("x\n"), late_out);
+  write_note_guarded(late, "Persons\\..\\Persons/A.md", "@I1@", "A", text_renderer("x\n"), late_out, kNew);
   EXPECT_EQ(late_out.failed.size(), 1u);  // ".." is refused outright
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out, kNew);
   EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "again\n");
   ASSERT_EQ(late_out.written.size(), 2u);
   EXPECT_EQ(late_out.written[1], (WrittenNote{"@I1@", "A", "Persons/A.md"}));
 
   // The same bytes again: unchanged, not staged.
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out, kNew);
   EXPECT_EQ(late_out.unchanged.size(), 1u);
   EXPECT_EQ(note_write_report_paths(late_out), (std::vector<std::string>{"Persons/A.md", "Persons/A.md"}));
 }
@@ -77,9 +80,9 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
 TEST_F(NoteWritesTest, FailuresAreLabelledAndCounted) {
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
-  write_note_guarded(session, "", "@I7@", "  ", text_renderer("x"), out);
-  write_note_guarded(session, "Persons/B.md", "@I8@", " \t", failing_renderer(), out);
-  write_note_guarded(session, "Persons/C.md", "@I9@", "Carl", failing_renderer(), out);
+  write_note_guarded(session, "", "@I7@", "  ", text_renderer("x"), out, kNew);
+  write_note_guarded(session, "Persons/B.md", "@I8@", " \t", failing_renderer(), out, kNew);
+  write_note_guarded(session, "Persons/C.md", "@I9@", "Carl", failing_renderer(), out, kNew);
   ASSERT_EQ(out.failed.size(), 3u);
   EXPECT_EQ(out.failed[0], (NoteWriteFailure{"@I7@", "empty note path (rel unresolved at submission)"}));
   EXPECT_EQ(out.failed[1], (NoteWriteFailure{"Persons/B.md", "IO error: disk full"}));
@@ -106,11 +109,11 @@ TEST_F(NoteWritesTest, UnsafePathsAreRefused) {
   for (std::string rel : {"../x.md", "/tmp/x.md", "Persons//x.md", "./x.md", "C:/x.md", "Persons/../../x.md",
                           "Linked/x.md", "Persons/"}) {
     NoteWriteOutcome out;
-    write_note_guarded(session, rel, "id", "label", text_renderer("x"), out);
+    write_note_guarded(session, rel, "id", "label", text_renderer("x"), out, kNew);
     EXPECT_EQ(out.failed.size(), 1u) << rel;
     EXPECT_TRUE(out.written.empty()) << rel;
     NoteWriteOutcome removal;
-    remove_vault_note_file(session, rel, removal);
+    remove_vault_note_file(session, rel, removal, kNew);
     EXPECT_EQ(removal.failed.size(), 1u) << rel;
   }
   EXPECT_TRUE(fs::is_empty(outside));
@@ -121,8 +124,8 @@ TEST_F(NoteWritesTest, RemovalSortsResults) {
   corvane::testing::spit(root_ / "Persons/D.md", "d");
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
-  remove_vault_note_file(session, "Persons/D.md", out);
-  remove_vault_note_file(session, "Persons/E.md", out);
+  remove_vault_note_file(session, "Persons/D.md", out, LoadedNoteState::of_file(root_ / "Persons/D.md"));
+  remove_vault_note_file(session, "Persons/E.md", out, LoadedNoteState::absent());
   EXPECT_EQ(out.removed, std::vector<std::string>{"Persons/D.md"});
   EXPECT_EQ(out.already_absent, std::vector<std::string>{"Persons/E.md"});
   EXPECT_EQ(note_write_report_paths(out), (std::vector<std::string>{"Persons/D.md", "Persons/E.md"}));
@@ -215,7 +218,7 @@ TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
       start.arrive_and_wait();
       for (int n : order) {
         write_note_guarded(sessions[t], "Persons/N" + std::to_string(n) + ".md", "id", "label", text_renderer(body),
-                           outcomes[t]);
+                           outcomes[t], kNew);
       }
     });
   }
@@ -292,7 +295,7 @@ TEST_F(NoteWritesTest, PlaceNotes) {
   place.name = "Kraków";
   place.aliases = {" Cracow ", "Kraków", ""};
   place.lat = 50.06;
-  auto out = write_note_batch_places(session, place);
+  auto out = write_note_batch_places(session, place, kNew);
   ASSERT_EQ(out.written.size(), 1u);
   EXPECT_EQ(out.written[0].rel_path, "Places/L12.md");
   std::string text = corvane::testing::slurp(root_ / "Places/L12.md");
@@ -300,11 +303,11 @@ TEST_F(NoteWritesTest, PlaceNotes) {
   EXPECT_TRUE(text.ends_with("---\n\n# Kraków\n")) << text;
   EXPECT_NE(text.find("Cracow"), std::string::npos);
 
-  auto again = write_note_batch_places(session, place);
+  auto again = write_note_batch_places(session, place, kNew);
   EXPECT_EQ(again.unchanged.size(), 1u);
 
   PlaceNote nameless;
-  auto third = write_note_batch_places(session, nameless);
+  auto third = write_note_batch_places(session, nameless, kNew);
   ASSERT_EQ(third.written.size(), 1u);
   EXPECT_EQ(third.written[0].rel_path, "Places/Place.md");
 }
