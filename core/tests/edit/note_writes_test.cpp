@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -252,35 +251,24 @@ TEST_F(NoteWritesTest, TwoProcessesAppendingToOneNoteLoseNoLine) {
   const std::string rel = "Research/Log.md";
   const fs::path note = root_ / rel;
   corvane::testing::spit(note, "");
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      for (int i = 0; i < kAppends;) {
-        // The stamp before the text: a change between the two reads as a conflict.
-        LoadedNoteState loaded = LoadedNoteState::of_file(note);
-        std::string text = corvane::testing::slurp(note) + fmt::format("process {} line {}\n", p, i);
-        auto session = VaultWriteSession::unregistered(root_);
-        NoteWriteOutcome out;
-        write_note_guarded(session, rel, "@Q1@", "Log", text_renderer(text), out, loaded);
-        // Anything but a write or a conflict (a refused write) fails the test;
-        // after a conflict the process reads the note again and retries.
-        if (out.written.size() == 1) {
-          ++i;
-        } else if (out.conflicts.size() != 1) {
-          ::_exit(1);
-        }
+  EXPECT_TRUE(corvane::testing::run_in_child_processes(kProcesses, [&](int p) {
+    for (int i = 0; i < kAppends;) {
+      // The stamp before the text: a change between the two reads as a conflict.
+      LoadedNoteState loaded = LoadedNoteState::of_file(note);
+      std::string text = corvane::testing::slurp(note) + fmt::format("process {} line {}\n", p, i);
+      auto session = VaultWriteSession::unregistered(root_);
+      NoteWriteOutcome out;
+      write_note_guarded(session, rel, "@Q1@", "Log", text_renderer(text), out, loaded);
+      // Anything but a write or a conflict (a refused write) fails the test;
+      // after a conflict the process reads the note again and retries.
+      if (out.written.size() == 1) {
+        ++i;
+      } else if (out.conflicts.size() != 1) {
+        return 1;
       }
-      ::_exit(0);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  }));
   std::map<std::string, int> seen;
   std::istringstream lines(corvane::testing::slurp(note));
   for (std::string line; std::getline(lines, line);) ++seen[line];

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
+#include "test_support.hpp"
 #include "vault/counters.hpp"
 
 namespace {
@@ -256,24 +256,13 @@ TEST_F(CountersTest, ConcurrentBumpsNeverIssueOneNumberTwice) {
 TEST_F(CountersTest, ConcurrentProcessesNeverIssueOneNumberTwice) {
   constexpr int kProcesses = 4;
   constexpr int kBumps = 200;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::ofstream out(vault_ / ("numbers-" + std::to_string(p)));
-      for (int i = 0; i < kBumps; ++i)
-        out << fmt::format("{}\n", bump_id_counter(vault_, IdKind::Source, 0).value_or(0));
-      out.close();
-      ::_exit(0);
-    }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  EXPECT_TRUE(corvane::testing::run_in_child_processes(kProcesses, [&](int p) {
+    std::ofstream out(vault_ / ("numbers-" + std::to_string(p)));
+    for (int i = 0; i < kBumps; ++i)
+      out << fmt::format("{}\n", bump_id_counter(vault_, IdKind::Source, 0).value_or(0));
+    out.close();
+    return 0;
+  }));
   std::set<std::string> all;
   for (int p = 0; p < kProcesses; ++p) {
     std::ifstream in(vault_ / ("numbers-" + std::to_string(p)));
