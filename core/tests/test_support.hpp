@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by tests that work on real files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -100,6 +102,27 @@ inline void declare_zip_entry_size(const fs::path& path, std::string_view name, 
   }
   f.seekp(0);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs `body(n)` for n = 0 .. count-1, each in a child process of its own,
+// all at once, and waits for them; a child exits with what its body
+// returns. True when every child started and exited with 0.
+template <class Body>
+bool run_in_child_processes(int count, Body&& body) {
+  std::vector<pid_t> children;
+  for (int n = 0; n < count; ++n) {
+    pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) ::_exit(body(n));
+    children.push_back(pid);
+  }
+  bool all_exited_cleanly = children.size() == static_cast<std::size_t>(count);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    all_exited_cleanly = all_exited_cleanly && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return all_exited_cleanly;
 }
 
 }  // namespace corvane::testing

@@ -139,6 +139,9 @@ std::optional<fs::path> checked_note_path(const fs::path& root, std::string_view
 struct NoteClaim {
   fs::path full;
   std::string checked_rel;
+  // Held from the check to the end of the write or removal: the vault's
+  // lock keeps another process from changing the note in between.
+  std::optional<VaultFolderLock> vault_lock;
   std::unique_lock<std::mutex> lock;
   SequenceEntry* entry = nullptr;
 };
@@ -151,9 +154,10 @@ std::optional<NoteClaim> claim_note(const VaultWriteSession& session, std::strin
     record_failure(outcome, failure_label, fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel_path));
     return std::nullopt;
   }
-  NoteClaim claim{*full, slashed(rel_path), {}, nullptr};
+  NoteClaim claim{*full, slashed(rel_path), std::nullopt, {}, nullptr};
   if (session.safety_net) write_safety_net(*session.safety_net, session.root, fs::path(claim.checked_rel));
 
+  claim.vault_lock.emplace(session.root);
   auto& table = sequence_table();
   claim.lock = std::unique_lock(table.mutex);
   std::string key = sequence_key(claim.full);
@@ -312,25 +316,29 @@ NoteWriteOutcome write_note_batch_sources(const VaultWriteSession& session,
   return outcome;
 }
 
+LoadedNoteState loaded_note_state(const FamilyTree& tree, NoteKind kind, const std::string& id) {
+  const std::unordered_map<std::string, FileTime>* stamps = nullptr;
+  switch (kind) {
+    case NoteKind::Person: stamps = &tree.person_mtimes; break;
+    case NoteKind::Source: stamps = &tree.source_mtimes; break;
+    case NoteKind::Research: stamps = &tree.research_mtimes; break;
+    default: break;
+  }
+  if (stamps)
+    if (auto it = stamps->find(id); it != stamps->end())
+      return LoadedNoteState::present(NoteDiskStamp{it->second, std::nullopt});
+  // Never read from a file: a note the program is about to create.
+  return LoadedNoteState::unchecked();
+}
+
 NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& session, const FamilyTree& tree,
                                                   const std::string& source_id) {
   auto found = tree.sources.find(source_id);
   if (found == tree.sources.end()) return {};
-  PreparedSourceNote note{found->second, source_note_rel_path(tree, source_id), LoadedNoteState::unchecked()};
-  if (auto mtime = tree.source_mtimes.find(source_id); mtime != tree.source_mtimes.end())
-    note.loaded = LoadedNoteState::present(NoteDiskStamp{mtime->second, std::nullopt});
+  PreparedSourceNote note{found->second, source_note_rel_path(tree, source_id),
+                          loaded_note_state(tree, NoteKind::Source, source_id)};
   return write_note_batch_sources(session, {note});
 }
-
-namespace {
-
-LoadedNoteState loaded_person_state(const FamilyTree& tree, const std::string& id) {
-  if (auto it = tree.person_mtimes.find(id); it != tree.person_mtimes.end())
-    return LoadedNoteState::present(NoteDiskStamp{it->second, std::nullopt});
-  return LoadedNoteState::unchecked();
-}
-
-}  // namespace
 
 std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons) {
   const auto titles = assign_person_note_titles(tree.persons);
@@ -342,7 +350,7 @@ std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, con
     if (auto t = titles.find(person.id); t != titles.end()) note.title = t->second;
     note.relations = person_relations_for_note(person, tree.families, titles, links);
     note.rel_path = person_note_rel_path(tree, person.id);
-    note.loaded = loaded_person_state(tree, person.id);
+    note.loaded = loaded_note_state(tree, NoteKind::Person, person.id);
     out.push_back(std::move(note));
   }
   return out;

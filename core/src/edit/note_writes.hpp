@@ -2,10 +2,11 @@
 // The guarded write and removal of single notes, the batch writers built on
 // them, the place-note renderer and the joining of citation texts.
 //
-// Every note write or removal takes one process-wide lock for that note. A
-// write session begun later wins over one begun earlier, note by note, and a
-// note that was changed on disk after the caller loaded it is reported as a
-// conflict instead of being overwritten.
+// Every note write or removal takes one process-wide lock for that note and
+// the vault folder's lock across processes. A write session begun later wins
+// over one begun earlier, note by note, and a note that was changed on disk
+// after the caller loaded it is reported as a conflict instead of being
+// overwritten or removed. Every caller states what it loaded.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,7 +40,8 @@ struct NoteDiskStamp {
 // The stamp of the file at `full_path`, or nothing when there is none.
 std::optional<NoteDiskStamp> note_disk_stamp(const std::filesystem::path& full_path);
 
-// What the caller knew of a note's file when it loaded the note.
+// What the caller knew of a note's file when it loaded the note. Unchecked
+// compares nothing: only for a caller that says why (a brand-new note).
 struct LoadedNoteState {
   enum class Kind : std::uint8_t { Unchecked, Absent, Present };
   Kind kind = Kind::Unchecked;
@@ -91,10 +93,15 @@ std::optional<std::filesystem::path> checked_note_path(const std::filesystem::pa
 
 void write_note_guarded(const VaultWriteSession& session, std::string_view rel_path, std::string_view id,
                         std::string_view label, const NoteRenderer& renderer, NoteWriteOutcome& outcome,
-                        const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+                        const LoadedNoteState& loaded);
 
 void remove_vault_note_file(const VaultWriteSession& session, std::string_view rel_path, NoteWriteOutcome& outcome,
-                            const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+                            const LoadedNoteState& loaded);
+
+// The stamp `tree` recorded when it loaded the note of `id` (its person,
+// source or research `*_mtimes` entry). A record without one was not read
+// from a file: a brand-new note, written unchecked.
+LoadedNoteState loaded_note_state(const FamilyTree& tree, NoteKind kind, const std::string& id);
 
 // Paths to stage for the history: written, then removed, then already absent.
 std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome);
@@ -133,7 +140,7 @@ NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& ses
 // (which already holds the new records); the loaded stamps come from the tree.
 std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons);
 NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,
-                                         const LoadedNoteState& loaded = LoadedNoteState::unchecked());
+                                         const LoadedNoteState& loaded);
 
 // The renderer of place notes.
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path);

@@ -99,17 +99,19 @@ std::uint64_t highest_place_note_number(const fs::path& vault) {
   return highest;
 }
 
+// One locked update like every bump, so a number that another process
+// hands out meanwhile is never written back over.
 void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
-  Counters counters = load_counters(vault);
-  bool rose = seed_counters_from_tree(counters, tree);
-  if (place_note_number > counters.place) {
-    counters.place = place_note_number;
-    rose = true;
-  }
-  for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
-  if (!rose) return;
-  if (auto written = write_counters_toml(counters, vault); !written)
-    LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", written.error().message);
+  auto seeded = update_counters(vault, [&](Counters& counters) {
+    bool rose = seed_counters_from_tree(counters, tree);
+    if (place_note_number > counters.place) {
+      counters.place = place_note_number;
+      rose = true;
+    }
+    for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
+    return rose;
+  });
+  if (!seeded) LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
 }
 
 }  // namespace

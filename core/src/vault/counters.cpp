@@ -1,9 +1,5 @@
 #include "vault/counters.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -14,6 +10,7 @@
 #include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "files.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane {
 
@@ -79,6 +76,14 @@ std::uint64_t saturating_next(std::uint64_t base, std::uint64_t step) {
                                                                  : base + step;
 }
 
+// The file cannot hold a counter above the largest TOML integer: a number
+// issued above it would not be recorded and would be issued again.
+Status check_room(IdKind kind, std::uint64_t base, std::uint64_t count) {
+  if (base <= kLargestTomlInteger && count <= kLargestTomlInteger - base) return {};
+  return fail(fmt::format("{}: the {} counter cannot grow past {}", kFileName, id_kind_name(kind),
+                          kLargestTomlInteger));
+}
+
 // --- Locks -------------------------------------------------------------------------------
 
 // One mutex per vault folder for the life of the process; folders are few.
@@ -94,41 +99,10 @@ std::mutex& vault_mutex(const fs::path& vault) {
   return *slot;
 }
 
-// An advisory lock on the vault folder itself, so that another process of
-// ours that changes the same counters waits. The folder is locked rather
-// than a lock file inside it, which would show up in the vault's history
-// and copies. Without a folder (or on a file system that refuses) the
-// in-process lock alone is held.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& vault) {
-    fd_ = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
-      ::close(fd_);
-    }
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 template <class Fn>
 auto with_counter_locks(const fs::path& vault, Fn&& fn) {
   std::lock_guard guard(vault_mutex(vault));
-  FolderLock folder(vault);
+  VaultFolderLock folder(vault);
   return fn();
 }
 
@@ -217,10 +191,12 @@ Status update_counters(const fs::path& vault, const std::function<bool(Counters&
   });
 }
 
-std::uint64_t bump_id_counter(const fs::path& vault, IdKind kind, std::uint64_t floor) {
-  return with_counter_locks(vault, [&] {
+Result<std::uint64_t> bump_id_counter(const fs::path& vault, IdKind kind, std::uint64_t floor) {
+  return with_counter_locks(vault, [&]() -> Result<std::uint64_t> {
     Counters c = load_counters(vault);
-    std::uint64_t next = saturating_next(std::max(c.counter(kind), floor), 1);
+    const std::uint64_t base = std::max(c.counter(kind), floor);
+    if (auto room = check_room(kind, base, 1); !room) return std::unexpected(room.error());
+    const std::uint64_t next = base + 1;
     c.counter(kind) = next;
     if (auto s = write_counters_toml(c, vault); !s)
       LOG_WARN(kTarget, "{}: failed to persist the {} bump #{}: {}", kFileName, id_kind_name(kind), next,
@@ -240,13 +216,15 @@ void reserve_id_number(const fs::path& vault, IdKind kind, std::uint64_t number)
   });
 }
 
-std::uint64_t reserve_id_block(const fs::path& vault, IdKind kind, std::uint64_t floor, std::uint64_t count) {
-  return with_counter_locks(vault, [&] {
+Result<std::uint64_t> reserve_id_block(const fs::path& vault, IdKind kind, std::uint64_t floor,
+                                       std::uint64_t count) {
+  return with_counter_locks(vault, [&]() -> Result<std::uint64_t> {
     Counters c = load_counters(vault);
     std::uint64_t base = std::max(c.counter(kind), floor);
     std::uint64_t first = saturating_next(base, 1);
     if (count != 0) {
-      c.counter(kind) = saturating_next(base, count);
+      if (auto room = check_room(kind, base, count); !room) return std::unexpected(room.error());
+      c.counter(kind) = base + count;
       if (auto s = write_counters_toml(c, vault); !s)
         LOG_WARN(kTarget, "{}: failed to persist the {} block #{}+{}: {}", kFileName, id_kind_name(kind), first,
                  count, s.error().message);

@@ -68,13 +68,17 @@ Result<std::string> render_counters_toml(const Counters& counters);
 // whether the record must be written. The error is the write's.
 Status update_counters(const std::filesystem::path& vault, const std::function<bool(Counters&)>& change);
 
-// The number to use now: one above max(stored counter, floor); stored.
-std::uint64_t bump_id_counter(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor);
+// The number to use now: one above max(stored counter, floor); stored. A
+// failed write is logged and the number still given. Refused, with nothing
+// written, once the counter cannot grow (the file holds no number above
+// the largest TOML integer), so no number is given twice.
+Result<std::uint64_t> bump_id_counter(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor);
 // Raises the counter to `number` when it is lower.
 void reserve_id_number(const std::filesystem::path& vault, IdKind kind, std::uint64_t number);
-// Reserves `count` numbers above max(stored counter, floor); the first of them.
-std::uint64_t reserve_id_block(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor,
-                               std::uint64_t count);
+// Reserves `count` numbers above max(stored counter, floor); the first of
+// them. Refused like a bump when the counter cannot grow by `count`.
+Result<std::uint64_t> reserve_id_block(const std::filesystem::path& vault, IdKind kind, std::uint64_t floor,
+                                       std::uint64_t count);
 
 void stamp_places_rule(const std::filesystem::path& vault);
 void stamp_counters_format_version(const std::filesystem::path& vault);

@@ -1,13 +1,19 @@
 #include "vault/next_ids.hpp"
 
+#include "logging.hpp"
 #include "model/couple.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane {
 
 const IdCounterBump& vault_counter_bump() {
-  static const IdCounterBump bump = [](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
-    return bump_id_counter(vault, kind, floor);
+  static const IdCounterBump bump = [](const std::filesystem::path& vault, IdKind kind,
+                                       std::uint64_t floor) -> std::uint64_t {
+    auto number = bump_id_counter(vault, kind, floor);
+    if (number) return *number;
+    // The model's issuers cannot fail; 0 is a number no counter gives.
+    LOG_ERROR("corvane_core::vault::counters", "{}", number.error().message);
+    return 0;
   };
   return bump;
 }

@@ -11,7 +11,8 @@
 
 namespace corvane {
 
-// bump_id_counter on the vault's counters.toml.
+// bump_id_counter on the vault's counters.toml. When the counter cannot
+// grow it logs the refusal as an error and gives 0.
 const IdCounterBump& vault_counter_bump();
 
 // "@I<n>@" not used by any person (nor issued by the vault's counter before).

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
+#include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "vault/git.hpp"
 
@@ -58,6 +59,27 @@ void rotate_runs(const fs::path& backup_root, const fs::path& current_run) {
   }
 }
 
+// Copies through a temporary name beside the copy, so that a copy cut off
+// half way is never taken for the kept one. The rename never replaces: the
+// first copy of a run holds the note as it was before the run changed it.
+Status keep_copy(const fs::path& source, const fs::path& copy) {
+  std::error_code ec;
+  fs::create_directories(copy.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  fs::path tmp = copy;
+  tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
+  Status kept;
+  fs::copy_file(source, tmp, fs::copy_options::none, ec);
+  if (ec) {
+    kept = fail(ec.message());
+  } else if (auto renamed = platform::rename_no_replace(tmp, copy); !renamed && !renamed.error().exists) {
+    kept = fail(renamed.error().message);
+  }
+  std::error_code ignored;
+  fs::remove(tmp, ignored);  // gone after the rename; a part or a loser otherwise
+  return kept;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> safety_net_run_number(std::string_view name) {
@@ -75,8 +97,16 @@ fs::path safety_net_session_path(const fs::path& vault_root) {
 
 fs::path safety_net_entry_path(const fs::path& vault_root, std::optional<std::string_view> label) {
   std::uint64_t secs = now_seconds();
-  std::string name = label ? fmt::format("{}-{}", secs, *label) : fmt::format("{}", secs);
-  return vault_root / vault_backup_folder_name() / name;
+  const std::string name = label ? fmt::format("{}-{}", secs, *label) : fmt::format("{}", secs);
+  const fs::path folder = vault_root / vault_backup_folder_name();
+  // A pass made earlier in the same second has its entry already: a later
+  // one moving notes into it would replace the copies kept there.
+  fs::path entry = folder / name;
+  for (std::uint64_t n = 2;; ++n) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(entry, ec))) return entry;
+    entry = folder / fmt::format("{}-{}", name, n);
+  }
 }
 
 void write_safety_net(const fs::path& run_folder, const fs::path& vault_root, const fs::path& relative) {
@@ -89,10 +119,8 @@ void write_safety_net(const fs::path& run_folder, const fs::path& vault_root, co
   if (fs::exists(fs::symlink_status(copy, ec))) return;  // kept earlier in this run
 
   const bool run_existed = fs::exists(run_folder, ec);
-  fs::create_directories(copy.parent_path(), ec);
-  if (!ec) fs::copy_file(source, copy, fs::copy_options::none, ec);
-  if (ec) {
-    LOG_WARN(kTarget, "safety net: {} not kept: {}", display(source), ec.message());
+  if (auto kept = keep_copy(source, copy); !kept) {
+    LOG_WARN(kTarget, "safety net: {} not kept: {}", display(source), kept.error().message);
     return;
   }
   if (!run_existed) rotate_runs(run_folder.parent_path(), run_folder);

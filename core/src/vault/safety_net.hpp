@@ -14,13 +14,15 @@ namespace corvane {
 std::filesystem::path safety_net_session_path(const std::filesystem::path& vault_root);
 
 // <root>/<backup folder>/<seconds>-<label> (the seconds alone without a
-// label). Creates nothing.
+// label); "-2", "-3", ... added while that name is taken. Creates nothing.
 std::filesystem::path safety_net_entry_path(const std::filesystem::path& vault_root,
                                             std::optional<std::string_view> label = std::nullopt);
 
 // Keeps the current content of <root>/<relative> in the run folder unless
 // it was kept earlier in this run; rotates old run folders after a run's
-// first copy. Failures are logged, never returned.
+// first copy. The copy is made under a temporary name
+// ("<copy>.<pid>.<unique>.tmp") and renamed into place, so a copy cut off
+// half way never counts as kept. Failures are logged, never returned.
 void write_safety_net(const std::filesystem::path& run_folder, const std::filesystem::path& vault_root,
                       const std::filesystem::path& relative);
 

@@ -1,6 +1,11 @@
 #include "vault/write_registry.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
@@ -95,6 +100,27 @@ std::optional<std::uint64_t> vault_write_generation_if_idle(const fs::path& root
 }
 
 std::uint64_t next_write_sequence() { return g_write_sequence.fetch_add(1, std::memory_order_relaxed); }
+
+VaultFolderLock::VaultFolderLock(const fs::path& vault) {
+  fd_ = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
+VaultFolderLock::VaultFolderLock(VaultFolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+VaultFolderLock::~VaultFolderLock() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
 
 VaultWriteSession VaultWriteSession::unregistered(const fs::path& root) {
   VaultWriteSession s;

@@ -24,6 +24,26 @@ std::optional<std::uint64_t> vault_write_generation_if_idle(const std::filesyste
 // before adding 1).
 std::uint64_t next_write_sequence();
 
+// An advisory lock on a vault folder, held while it lives, so that another
+// process of ours that changes the same vault waits: counter updates and
+// the guarded note writes hold it. The folder itself is locked rather than
+// a lock file inside it, which would show up in the vault's history and
+// copies. Without a folder (or on a file system that refuses) nothing is
+// held. Two locks on one folder exclude each other within one process too,
+// so a thread never takes it twice.
+class VaultFolderLock {
+ public:
+  explicit VaultFolderLock(const std::filesystem::path& vault);
+  VaultFolderLock(VaultFolderLock&& other) noexcept;
+  VaultFolderLock& operator=(VaultFolderLock&&) = delete;
+  VaultFolderLock(const VaultFolderLock&) = delete;
+  VaultFolderLock& operator=(const VaultFolderLock&) = delete;
+  ~VaultFolderLock();
+
+ private:
+  int fd_ = -1;
+};
+
 // The guard of one write into a vault. It ends exactly once: by
 // end_vault_write, or when it is destroyed without having been ended
 // (early returns, exceptions).

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -191,10 +193,16 @@ class EditRoundTrip : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(vault_); }
 
-  // Writes the planned persons (and research notes), removes `removed_note`,
-  // and reads the vault back.
-  FamilyTree write_and_reread(const FamilyTree& applied, const std::vector<Person>& persons,
-                              const std::vector<ResearchNote>& research = {}, const std::string& removed_note = {}) {
+  // A note to remove, with what the tree read of it at load.
+  struct Removal {
+    std::string rel;
+    LoadedNoteState loaded;
+  };
+
+  // Writes the planned persons (and research notes) and removes a note, each
+  // checked against the stamp the tree recorded at load.
+  NoteWriteOutcome write_edit(const FamilyTree& applied, const std::vector<Person>& persons,
+                              const std::vector<ResearchNote>& research, const std::optional<Removal>& removal) {
     auto session = begin_vault_write(vault_);
     NoteWriteOutcome outcome =
         write_note_batch_persons(session, prepare_person_notes(applied, persons), source_link_names(applied));
@@ -206,10 +214,18 @@ class EditRoundTrip : public ::testing::Test {
           [&](const NoteWriterContext& context, std::string_view rel) {
             return write_research_note(context, r, rel, titles, links);
           },
-          outcome);
+          outcome, loaded_note_state(applied, NoteKind::Research, r.id));
     }
-    if (!removed_note.empty()) remove_vault_note_file(session, removed_note, outcome);
+    if (removal) remove_vault_note_file(session, removal->rel, outcome, removal->loaded);
     end_vault_write(std::move(session));
+    return outcome;
+  }
+
+  // write_edit, then the vault read back.
+  FamilyTree write_and_reread(const FamilyTree& applied, const std::vector<Person>& persons,
+                              const std::vector<ResearchNote>& research = {},
+                              const std::optional<Removal>& removal = std::nullopt) {
+    NoteWriteOutcome outcome = write_edit(applied, persons, research, removal);
     EXPECT_TRUE(outcome.failed.empty()) << outcome.failed.front().message;
     EXPECT_TRUE(outcome.conflicts.empty());
     auto reread = read_family_tree(vault_);
@@ -311,7 +327,8 @@ TEST_F(EditRoundTrip, FourScriptedEdits) {
     expect_consistent(applied, "edit 4 applied");
     ASSERT_EQ(plan.changed_research_notes.size(), 1u);
     EXPECT_EQ(plan.changed_research_notes[0].people, std::vector<std::string>{"@I3@"});
-    FamilyTree reread = write_and_reread(applied, plan.changed_persons, plan.changed_research_notes, karl_note);
+    FamilyTree reread = write_and_reread(applied, plan.changed_persons, plan.changed_research_notes,
+                                         Removal{karl_note, loaded_note_state(graph, NoteKind::Person, "@I11@")});
     EXPECT_FALSE(fs::exists(vault_ / karl_note));
     expect_consistent(reread, "edit 4 reread");
     EXPECT_EQ(canonical(reread), canonical(applied));
@@ -354,4 +371,38 @@ TEST_F(EditRoundTrip, OutsideEditOfAPlannedNoteIsReportedNotOverwritten) {
   EXPECT_EQ(outcome.written.size(), 1u);  // Jan's note
   EXPECT_EQ(corvane::testing::slurp(greta), outside);
   EXPECT_FALSE(note_write_report_error(outcome).has_value());
+}
+
+// Deleting Karl after the vault was loaded, while the research note that
+// names him and Karl's own note were edited in another program: neither is
+// overwritten nor removed, both are reported as conflicts.
+TEST_F(EditRoundTrip, OutsideEditsOfAResearchNoteAndOfADeletedPersonAreConflicts) {
+  ASSERT_TRUE(write_all_notes(fixture_graph(), vault_).has_value());
+  auto loaded = read_family_tree(vault_);
+  ASSERT_TRUE(loaded.has_value());
+  const FamilyTree graph = std::move(*loaded);
+
+  const std::string research_note = research_note_rel_path(graph, "R1");
+  const std::string karl_note = person_note_rel_path(graph, "@I11@");
+  std::map<std::string, std::string> outside;
+  for (const std::string& rel : {research_note, karl_note}) {
+    fs::path file = vault_ / rel;
+    outside[rel] = corvane::testing::slurp(file) + "\nA line typed elsewhere.\n";
+    corvane::testing::spit(file, outside[rel]);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  }
+
+  DeletionPlan plan = plan_deletion_edits(graph, "@I11@");
+  FamilyTree applied = graph;
+  apply_deletion_plan(applied, "@I11@", plan);
+  ASSERT_EQ(plan.changed_research_notes.size(), 1u);
+  NoteWriteOutcome outcome =
+      write_edit(applied, plan.changed_persons, plan.changed_research_notes,
+                 Removal{karl_note, loaded_note_state(graph, NoteKind::Person, "@I11@")});
+
+  std::set<std::string> conflicts;
+  for (const auto& c : outcome.conflicts) conflicts.insert(c.rel_path);
+  EXPECT_EQ(conflicts, (std::set<std::string>{research_note, karl_note}));
+  EXPECT_TRUE(outcome.removed.empty());
+  for (const auto& [rel, text] : outside) EXPECT_EQ(corvane::testing::slurp(vault_ / rel), text) << rel;
 }

@@ -1,5 +1,6 @@
 #include "edit/note_writes.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
@@ -9,6 +10,7 @@
 #include <barrier>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -19,6 +21,9 @@ using namespace corvane;
 namespace {
 
 
+
+// Notes these tests create: nothing loaded to compare with.
+const LoadedNoteState kNew = LoadedNoteState::unchecked();
 
 NoteRenderer text_renderer(std::string text) {
   return [text](const NoteWriterContext& context, std::string_view rel) {
@@ -50,23 +55,23 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
   auto early = VaultWriteSession::unregistered(root_);
   auto late = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome late_out, early_out;
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("late\n"), late_out);
-  write_note_guarded(early, "Persons/A.md", "@I1@", "A", text_renderer("early\n"), early_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("late\n"), late_out, kNew);
+  write_note_guarded(early, "Persons/A.md", "@I1@", "A", text_renderer("early\n"), early_out, kNew);
   EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "late\n");
   EXPECT_EQ(early_out.skipped, std::vector<std::string>{"Persons/A.md"});
   EXPECT_TRUE(early_out.written.empty());
 
   // One session writing one note twice performs both writes; a backslash
   // spelling of the path is the same note.
-  write_note_guarded(late, "Persons\\..\\Persons/A.md", "@I1@", "A", text_renderer("x\n"), late_out);
+  write_note_guarded(late, "Persons\\..\\Persons/A.md", "@I1@", "A", text_renderer("x\n"), late_out, kNew);
   EXPECT_EQ(late_out.failed.size(), 1u);  // ".." is refused outright
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out, kNew);
   EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/A.md"), "again\n");
   ASSERT_EQ(late_out.written.size(), 2u);
   EXPECT_EQ(late_out.written[1], (WrittenNote{"@I1@", "A", "Persons/A.md"}));
 
   // The same bytes again: unchanged, not staged.
-  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out);
+  write_note_guarded(late, "Persons/A.md", "@I1@", "A", text_renderer("again\n"), late_out, kNew);
   EXPECT_EQ(late_out.unchanged.size(), 1u);
   EXPECT_EQ(note_write_report_paths(late_out), (std::vector<std::string>{"Persons/A.md", "Persons/A.md"}));
 }
@@ -74,9 +79,9 @@ TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
 TEST_F(NoteWritesTest, FailuresAreLabelledAndCounted) {
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
-  write_note_guarded(session, "", "@I7@", "  ", text_renderer("x"), out);
-  write_note_guarded(session, "Persons/B.md", "@I8@", " \t", failing_renderer(), out);
-  write_note_guarded(session, "Persons/C.md", "@I9@", "Carl", failing_renderer(), out);
+  write_note_guarded(session, "", "@I7@", "  ", text_renderer("x"), out, kNew);
+  write_note_guarded(session, "Persons/B.md", "@I8@", " \t", failing_renderer(), out, kNew);
+  write_note_guarded(session, "Persons/C.md", "@I9@", "Carl", failing_renderer(), out, kNew);
   ASSERT_EQ(out.failed.size(), 3u);
   EXPECT_EQ(out.failed[0], (NoteWriteFailure{"@I7@", "empty note path (rel unresolved at submission)"}));
   EXPECT_EQ(out.failed[1], (NoteWriteFailure{"Persons/B.md", "IO error: disk full"}));
@@ -103,11 +108,11 @@ TEST_F(NoteWritesTest, UnsafePathsAreRefused) {
   for (std::string rel : {"../x.md", "/tmp/x.md", "Persons//x.md", "./x.md", "C:/x.md", "Persons/../../x.md",
                           "Linked/x.md", "Persons/"}) {
     NoteWriteOutcome out;
-    write_note_guarded(session, rel, "id", "label", text_renderer("x"), out);
+    write_note_guarded(session, rel, "id", "label", text_renderer("x"), out, kNew);
     EXPECT_EQ(out.failed.size(), 1u) << rel;
     EXPECT_TRUE(out.written.empty()) << rel;
     NoteWriteOutcome removal;
-    remove_vault_note_file(session, rel, removal);
+    remove_vault_note_file(session, rel, removal, kNew);
     EXPECT_EQ(removal.failed.size(), 1u) << rel;
   }
   EXPECT_TRUE(fs::is_empty(outside));
@@ -118,8 +123,8 @@ TEST_F(NoteWritesTest, RemovalSortsResults) {
   corvane::testing::spit(root_ / "Persons/D.md", "d");
   auto session = VaultWriteSession::unregistered(root_);
   NoteWriteOutcome out;
-  remove_vault_note_file(session, "Persons/D.md", out);
-  remove_vault_note_file(session, "Persons/E.md", out);
+  remove_vault_note_file(session, "Persons/D.md", out, LoadedNoteState::of_file(root_ / "Persons/D.md"));
+  remove_vault_note_file(session, "Persons/E.md", out, LoadedNoteState::absent());
   EXPECT_EQ(out.removed, std::vector<std::string>{"Persons/D.md"});
   EXPECT_EQ(out.already_absent, std::vector<std::string>{"Persons/E.md"});
   EXPECT_EQ(note_write_report_paths(out), (std::vector<std::string>{"Persons/D.md", "Persons/E.md"}));
@@ -212,7 +217,7 @@ TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
       start.arrive_and_wait();
       for (int n : order) {
         write_note_guarded(sessions[t], "Persons/N" + std::to_string(n) + ".md", "id", "label", text_renderer(body),
-                           outcomes[t]);
+                           outcomes[t], kNew);
       }
     });
   }
@@ -237,6 +242,40 @@ TEST_F(NoteWritesTest, EightThreadsLatestSessionWinsNoTornFiles) {
     EXPECT_EQ(entry.path().extension(), ".md") << "left behind: " << entry.path();
 }
 
+// Two processes append lines to one note, each from the state it read: a
+// write of either that the other overtook after the check is a conflict,
+// never a silent overwrite, so every line arrives exactly once.
+TEST_F(NoteWritesTest, TwoProcessesAppendingToOneNoteLoseNoLine) {
+  constexpr int kProcesses = 2;
+  constexpr int kAppends = 300;
+  const std::string rel = "Research/Log.md";
+  const fs::path note = root_ / rel;
+  corvane::testing::spit(note, "");
+  EXPECT_TRUE(corvane::testing::run_in_child_processes(kProcesses, [&](int p) {
+    for (int i = 0; i < kAppends;) {
+      // The stamp before the text: a change between the two reads as a conflict.
+      LoadedNoteState loaded = LoadedNoteState::of_file(note);
+      std::string text = corvane::testing::slurp(note) + fmt::format("process {} line {}\n", p, i);
+      auto session = VaultWriteSession::unregistered(root_);
+      NoteWriteOutcome out;
+      write_note_guarded(session, rel, "@Q1@", "Log", text_renderer(text), out, loaded);
+      // Anything but a write or a conflict (a refused write) fails the test;
+      // after a conflict the process reads the note again and retries.
+      if (out.written.size() == 1) {
+        ++i;
+      } else if (out.conflicts.size() != 1) {
+        return 1;
+      }
+    }
+    return 0;
+  }));
+  std::map<std::string, int> seen;
+  std::istringstream lines(corvane::testing::slurp(note));
+  for (std::string line; std::getline(lines, line);) ++seen[line];
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kProcesses * kAppends));
+  for (const auto& [line, times] : seen) EXPECT_EQ(times, 1) << line;
+}
+
 TEST_F(NoteWritesTest, PlaceNotes) {
   auto session = VaultWriteSession::unregistered(root_);
   PlaceNote place;
@@ -244,7 +283,7 @@ TEST_F(NoteWritesTest, PlaceNotes) {
   place.name = "Kraków";
   place.aliases = {" Cracow ", "Kraków", ""};
   place.lat = 50.06;
-  auto out = write_note_batch_places(session, place);
+  auto out = write_note_batch_places(session, place, kNew);
   ASSERT_EQ(out.written.size(), 1u);
   EXPECT_EQ(out.written[0].rel_path, "Places/L12.md");
   std::string text = corvane::testing::slurp(root_ / "Places/L12.md");
@@ -252,11 +291,11 @@ TEST_F(NoteWritesTest, PlaceNotes) {
   EXPECT_TRUE(text.ends_with("---\n\n# Kraków\n")) << text;
   EXPECT_NE(text.find("Cracow"), std::string::npos);
 
-  auto again = write_note_batch_places(session, place);
+  auto again = write_note_batch_places(session, place, kNew);
   EXPECT_EQ(again.unchanged.size(), 1u);
 
   PlaceNote nameless;
-  auto third = write_note_batch_places(session, nameless);
+  auto third = write_note_batch_places(session, nameless, kNew);
   ASSERT_EQ(third.written.size(), 1u);
   EXPECT_EQ(third.written[0].rel_path, "Places/Place.md");
 }

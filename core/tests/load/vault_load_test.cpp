@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <oneapi/tbb/task_arena.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
+#include <set>
 
 #include "load/vault_load.hpp"
 #include "notes/writer.hpp"
@@ -118,6 +121,57 @@ TEST(VaultLoad, FailuresAndEdges) {
   auto bad = read_family_tree(dir.path());
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().message.find("bad.md"), std::string::npos);
+}
+
+// A load raises the counters while another process hands out source
+// numbers: the seed is one locked update like every bump, so no number is
+// handed out twice.
+TEST(VaultLoad, CounterSeedLosesNoNumberIssuedByAnotherProcess) {
+  // Every counter write is flushed to the disk: the vault sits on a
+  // memory-backed folder where there is one, so that the test exercises the
+  // locking rather than the disk.
+  std::error_code ec;
+  const fs::path shm = "/dev/shm";
+  const bool in_memory = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0;
+  struct Vault {
+    fs::path root;
+    explicit Vault(fs::path r) : root(std::move(r)) { fs::create_directories(root); }
+    ~Vault() {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+    const fs::path& path() const { return root; }
+  } dir((in_memory ? shm : fs::temp_directory_path()) / fmt::format("corvane-seed-{}", ::getpid()));
+  constexpr int kBumps = 400;
+  const fs::path numbers = dir.path() / "numbers.txt";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string out;
+    for (int i = 0; i < kBumps; ++i)
+      out += fmt::format("{}\n", bump_id_counter(dir.path(), IdKind::Source, 0).value_or(0));
+    write_file(numbers, out);
+    ::_exit(0);
+  }
+  // Each load finds its one place note numbered above the stored counter,
+  // so each load writes its seed.
+  int status = 0;
+  fs::path place = dir.path() / "Places/L1.md";
+  write_file(place, "# Place\n");
+  for (std::uint64_t n = 2; ::waitpid(pid, &status, WNOHANG) == 0; ++n) {
+    EXPECT_TRUE(read_family_tree(dir.path()).has_value());
+    fs::path next = dir.path() / fmt::format("Places/L{}.md", n);
+    fs::rename(place, next);
+    place = next;
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::set<std::string> issued;
+  std::istringstream lines(read_file(numbers));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) issued.insert(line);
+  EXPECT_EQ(count, kBumps);
+  EXPECT_EQ(issued.size(), static_cast<std::size_t>(kBumps));
+  EXPECT_EQ(load_counters(dir.path()).source, static_cast<std::uint64_t>(kBumps));
 }
 
 TEST(VaultLoad, SourcesAndResearchNotesByFolder) {

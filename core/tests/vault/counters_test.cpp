@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
+#include "test_support.hpp"
 #include "vault/counters.hpp"
 
 namespace {
@@ -84,10 +86,10 @@ TEST_F(CountersTest, BumpsAndReservationsLiftTheFloor) {
     put(c.stored);
     ino_t before = inode();
     std::uint64_t got = 0;
-    if (std::string_view(c.op) == "bump") got = bump_id_counter(vault_, IdKind::Person, c.a);
+    if (std::string_view(c.op) == "bump") got = bump_id_counter(vault_, IdKind::Person, c.a).value_or(0);
     if (std::string_view(c.op) == "reserve") reserve_id_number(vault_, IdKind::Place, c.a);
-    if (std::string_view(c.op) == "block") got = reserve_id_block(vault_, IdKind::Source, c.a, c.b);
-    if (std::string_view(c.op) == "union") got = bump_id_counter(vault_, IdKind::Union, c.a);
+    if (std::string_view(c.op) == "block") got = reserve_id_block(vault_, IdKind::Source, c.a, c.b).value_or(0);
+    if (std::string_view(c.op) == "union") got = bump_id_counter(vault_, IdKind::Union, c.a).value_or(0);
     EXPECT_EQ(got, c.expected_result);
     if (c.expected_file) {
       EXPECT_EQ(read(), c.expected_file);
@@ -189,6 +191,47 @@ TEST_F(CountersTest, CountersBeyondTheLargestTomlIntegerAreNotWritten) {
   EXPECT_EQ(load_counters(vault_).person, 9223372036854775807ull);
 }
 
+// The file holds no counter above the largest TOML integer: a bump or a
+// block that would pass it is refused and writes nothing, so no number
+// beyond it is handed out again and again.
+TEST_F(CountersTest, CountersAtTheCeilingRefuseInsteadOfRepeatingANumber) {
+  constexpr std::uint64_t kCeiling = 9223372036854775807ull;
+  put("person = 9223372036854775806\nsource = 9223372036854775800\n");
+  struct Case {
+    const char* op;
+    IdKind kind;
+    std::uint64_t floor, count;
+    std::optional<std::uint64_t> expected;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"bump", IdKind::Person, 0, 0, kCeiling},  // the last number the file can hold
+      {"bump", IdKind::Person, 0, 0, std::nullopt},
+      {"bump", IdKind::Person, 0, 0, std::nullopt},
+      {"bump", IdKind::Research, kCeiling, 0, std::nullopt},
+      {"bump", IdKind::Place, std::numeric_limits<std::uint64_t>::max(), 0, std::nullopt},
+      {"block", IdKind::Source, 0, 8, std::nullopt},
+      {"block", IdKind::Source, 0, std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+      {"block", IdKind::Source, 0, 7, kCeiling - 6},
+      {"block", IdKind::Source, 0, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {} floor {} count {}", c.op, id_kind_name(c.kind), c.floor, c.count));
+    const std::string before = read();
+    Result<std::uint64_t> got = std::string_view(c.op) == "bump" ? bump_id_counter(vault_, c.kind, c.floor)
+                                                                 : reserve_id_block(vault_, c.kind, c.floor, c.count);
+    if (c.expected) {
+      EXPECT_EQ(got, *c.expected);
+    } else {
+      ASSERT_FALSE(got.has_value()) << *got;
+      EXPECT_EQ(got.error().message,
+                fmt::format("counters.toml: the {} counter cannot grow past {}", id_kind_name(c.kind), kCeiling));
+      EXPECT_EQ(read(), before);
+    }
+  }
+  EXPECT_EQ(load_counters(vault_).person, kCeiling);
+  EXPECT_EQ(load_counters(vault_).source, kCeiling);
+}
+
 TEST_F(CountersTest, ConcurrentBumpsNeverIssueOneNumberTwice) {
   constexpr int kThreads = 8;
   constexpr int kBumps = 1000;
@@ -198,7 +241,7 @@ TEST_F(CountersTest, ConcurrentBumpsNeverIssueOneNumberTwice) {
     threads.emplace_back([&, t] {
       // Different spellings of one folder share one lock.
       fs::path v = (t % 2) ? vault_ : vault_ / "." / "";
-      for (int i = 0; i < kBumps; ++i) got[t].push_back(bump_id_counter(v, IdKind::Person, 0));
+      for (int i = 0; i < kBumps; ++i) got[t].push_back(bump_id_counter(v, IdKind::Person, 0).value_or(0));
     });
   }
   for (auto& th : threads) th.join();
@@ -213,23 +256,13 @@ TEST_F(CountersTest, ConcurrentBumpsNeverIssueOneNumberTwice) {
 TEST_F(CountersTest, ConcurrentProcessesNeverIssueOneNumberTwice) {
   constexpr int kProcesses = 4;
   constexpr int kBumps = 200;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::ofstream out(vault_ / ("numbers-" + std::to_string(p)));
-      for (int i = 0; i < kBumps; ++i) out << fmt::format("{}\n", bump_id_counter(vault_, IdKind::Source, 0));
-      out.close();
-      ::_exit(0);
-    }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  EXPECT_TRUE(corvane::testing::run_in_child_processes(kProcesses, [&](int p) {
+    std::ofstream out(vault_ / ("numbers-" + std::to_string(p)));
+    for (int i = 0; i < kBumps; ++i)
+      out << fmt::format("{}\n", bump_id_counter(vault_, IdKind::Source, 0).value_or(0));
+    out.close();
+    return 0;
+  }));
   std::set<std::string> all;
   for (int p = 0; p < kProcesses; ++p) {
     std::ifstream in(vault_ / ("numbers-" + std::to_string(p)));

@@ -2,11 +2,15 @@
 
 #include "test_support.hpp"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "logging.hpp"
@@ -102,6 +106,46 @@ TEST_F(SafetyNetTest, EntryPathsAndCopyFailures) {
   write_safety_net(backup_root() / "999", vault_, "a.md");
   EXPECT_EQ(capture.count(log::Level::Warn, "safety net: "), 1u);
   EXPECT_EQ(capture.count(log::Level::Warn, "not kept: "), 1u);
+}
+
+// Whole-vault passes that follow each other within one second each get an
+// entry of their own: a later pass never moves its notes over the copies an
+// earlier one kept.
+TEST_F(SafetyNetTest, EntriesMadeInOneSecondDoNotShareAFolder) {
+  for (std::optional<std::string_view> label : {std::optional<std::string_view>("import"),
+                                                 std::optional<std::string_view>()}) {
+    std::set<fs::path> taken;
+    for (int n = 0; n < 3; ++n) {
+      fs::path entry = safety_net_entry_path(vault_, label);
+      EXPECT_EQ(entry.parent_path(), backup_root());
+      EXPECT_FALSE(fs::exists(entry)) << entry;
+      EXPECT_TRUE(taken.insert(entry).second) << entry;
+      spit(entry / "Persons" / "Ann.md", "kept by pass " + std::to_string(n));
+    }
+  }
+}
+
+// A copy cut off half way (here: the process is killed when the copy
+// passes the file size limit) is never taken for the kept copy.
+TEST_F(SafetyNetTest, ACopyCutOffHalfWayIsNotKept) {
+  const fs::path run = backup_root() / "7";
+  const std::string content(1 << 20, 'x');
+  spit(vault_ / "Persons" / "Big.md", content);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    write_safety_net(run, vault_, "Persons/Big.md");
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_FALSE(fs::exists(run / "Persons" / "Big.md"));
+
+  write_safety_net(run, vault_, "Persons/Big.md");
+  EXPECT_TRUE(slurp(run / "Persons" / "Big.md") == content) << "the kept copy is not the whole note";
 }
 
 }  // namespace
