@@ -120,6 +120,33 @@ TEST(VaultLoad, FailuresAndEdges) {
   EXPECT_NE(bad.error().message.find("bad.md"), std::string::npos);
 }
 
+// A block list of unquoted parent links: the child is read, with each link
+// a group of its own.
+TEST(VaultLoad, BlockListOfUnquotedParentLinks) {
+  TempDir dir;
+  write_file(dir.path() / "Persons/I1.md", "---\ntype: person\ngedcom_id: '@I1@'\nsex: male\n---\n");
+  write_file(dir.path() / "Persons/I2.md", "---\ntype: person\ngedcom_id: '@I2@'\nsex: female\n---\n");
+  write_file(dir.path() / "Persons/I3.md",
+             "---\ntype: person\ngedcom_id: '@I3@'\nparents:\n- [[I1]]\n- [[I2]]\n---\n");
+  write_file(dir.path() / "Persons/I4.md", "---\ntype: person\ngedcom_id: '@I4@'\nparents:\n  - [[I1]]\n---\n");
+  FamilyTree tree = load_with_threads(dir.path(), 2);
+  EXPECT_TRUE(tree.unreadable_notes.empty());
+  auto parents_of = [&](const std::string& id) {
+    std::vector<std::string> out;
+    for (const auto& fid : tree.persons.at(id).families_as_child) {
+      const Family& f = tree.families.at(fid);
+      for (const auto& p : {f.partner1, f.partner2})
+        if (p) out.push_back(*p);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_TRUE(tree.persons.contains("@I3@"));
+  EXPECT_EQ(parents_of("@I3@"), (std::vector<std::string>{"@I1@", "@I2@"}));
+  ASSERT_TRUE(tree.persons.contains("@I4@"));
+  EXPECT_EQ(parents_of("@I4@"), (std::vector<std::string>{"@I1@"}));
+}
+
 TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
   TempDir dir;
   write_file(dir.path() / "Sources/Parish book.md", "---\ntype: source\ntitle: Parish book\n---\n");
