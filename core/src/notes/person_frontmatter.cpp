@@ -78,7 +78,8 @@ bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm:
 
   YamlValue v;
   if (!fm::read_value(w, value, v, error, nullptr, true)) return false;
-  auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag; };
+  // A number kept as its digits is still a number, not a link text.
+  auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag && !x.integer_text; };
   out.clear();
   if (is_text(v)) {
     out.push_back({*v.as_string()});

@@ -418,6 +418,12 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
   return static_cast<std::int64_t>(*magnitude);
 }
 
+bool is_decimal_integer(std::string_view s) {
+  if (leading_zero_digits(s)) return false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return all_digits(s);
+}
+
 std::optional<double> parse_float(std::string_view s) {
   if (leading_zero_digits(s)) return std::nullopt;
   std::string_view body = s;

@@ -147,6 +147,36 @@ TEST(VaultLoad, BlockListOfUnquotedParentLinks) {
   EXPECT_EQ(parents_of("@I4@"), (std::vector<std::string>{"@I1@"}));
 }
 
+// Read a note, write it back: characters beyond the Basic Multilingual Plane
+// stay UTF-8, and integers too large for 64 bits keep their digits.
+TEST(VaultLoad, EmojiAndHugeIntegersSurviveAReadAndAWrite) {
+  const std::string family = "\xF0\x9F\x91\xAA";
+  TempDir dir;
+  write_file(dir.path() / "Persons/I1.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Jan " + family +
+                                               "\ncustom: 123456789012345678901234567890\n"
+                                               "deficit: -98765432109876543210\n"
+                                               "mask: 0xFFFFFFFFFFFFFFFFF\n"
+                                               "unsigned: 18446744073709551615\n"
+                                               "mood_" + family + ": " + family + "\n---\n\nBody " + family + "\n");
+  FamilyTree first = load_with_threads(dir.path(), 2);
+  ASSERT_TRUE(first.persons.contains("@I1@"));
+  ASSERT_TRUE(write_all_notes(first, dir.path()).has_value());
+  const std::string written = read_file(dir.path() / "Persons/I1.md");
+  const std::vector<std::string> lines = {"given: Jan " + family,
+                                          "custom: 123456789012345678901234567890",
+                                          "deficit: -98765432109876543210",
+                                          "mask: 0xFFFFFFFFFFFFFFFFF",
+                                          "unsigned: 18446744073709551615",
+                                          "mood_" + family + ": " + family,
+                                          "Body " + family};
+  for (const std::string& line : lines)
+    EXPECT_NE(written.find("\n" + line + "\n"), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("\\U"), std::string::npos) << written;
+
+  FamilyTree second = load_with_threads(dir.path(), 2);
+  EXPECT_EQ(second.persons, first.persons);
+}
+
 TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
   TempDir dir;
   write_file(dir.path() / "Sources/Parish book.md", "---\ntype: source\ntitle: Parish book\n---\n");
