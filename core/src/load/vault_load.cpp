@@ -173,11 +173,10 @@ std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault)
     std::string stem;
     std::optional<FileTime> modified;
   };
-  // The relative paths of the kept notes, each on its own: on the pool.
+  // The relative paths of the notes, each on its own: on the pool.
   std::vector<std::optional<std::string>> rels(outcomes.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(), [&](std::size_t i) {
-    if (!std::holds_alternative<NotAPersonNote>(outcomes[i])) rels[i] = vault_relative_slash_path(vault, paths[i]);
-  });
+  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(),
+                            [&](std::size_t i) { rels[i] = vault_relative_slash_path(vault, paths[i]); });
   std::vector<PersonEntry> entries;
   entries.reserve(outcomes.size());
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -186,6 +185,10 @@ std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault)
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
       if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}, {}, {}, {}});
+    } else if (rels[i]) {
+      // A note of a kind folder that no reader takes is listed, not lost.
+      if (auto problem = kind_folder_problem(*rels[i], std::get<NotAPersonNote>(outcomes[i])))
+        tree.unreadable_notes.push_back(std::move(*problem));
     }
   }
   rels.clear();

@@ -15,8 +15,11 @@ namespace corvane {
 // Reads every note of the vault: persons wherever they lie (by their
 // `type`), sources under Sources/, research notes under Research/; builds
 // the families, resolves references, records note paths, lists broken and
-// duplicated notes, and raises counters.toml to the numbers in use. Fails
-// only when the vault cannot be listed or a note cannot be read.
+// duplicated notes, and raises counters.toml to the numbers in use. Lists
+// as unreadable the notes whose front matter or file cannot be read (a link
+// to nothing, a file that is not UTF-8 text) and the notes of the kind
+// folders that are not read as their folder's kind. Fails only when the
+// vault cannot be listed or a note cannot be read for a fault not its own.
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault);
 
 // The working maps of one load that the source and research passes fill.

@@ -38,6 +38,19 @@ std::optional<std::string_view> front_matter_of_kind(std::string_view note, Note
   return block;
 }
 
+std::optional<std::string> note_record_fault(const yaml::Document& document, NoteKind kind) {
+  auto fault = [](const auto& record) -> std::optional<std::string> {
+    if (record) return std::nullopt;
+    return record.error().message;
+  };
+  switch (kind) {
+    case NoteKind::Source: return fault(read_source_front_matter(document));
+    case NoteKind::Research: return fault(deserialize_research_frontmatter(document));
+    case NoteKind::Place: return fault(read_place_front_matter(document));
+    default: return std::nullopt;
+  }
+}
+
 std::optional<std::string> parse_person_note(std::string_view note) {
   auto block = front_matter_of_kind(note, NoteKind::Person);
   if (!block) return std::nullopt;

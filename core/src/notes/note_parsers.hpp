@@ -34,6 +34,11 @@ struct PlaceNote {
 // The front-matter block of a note whose `type` is of `kind`, else nothing.
 std::optional<std::string_view> front_matter_of_kind(std::string_view note, NoteKind kind);
 
+// The reader's error for a front matter (its document) that is not a
+// readable source, research or place record when `kind` is that kind;
+// nothing when it is readable, and for every other kind.
+std::optional<std::string> note_record_fault(const yaml::Document& document, NoteKind kind);
+
 // The person id (gedcom_id as written) of a person note.
 std::optional<std::string> parse_person_note(std::string_view note);
 std::optional<Source> parse_source_note(std::string_view note);

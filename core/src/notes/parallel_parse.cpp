@@ -16,6 +16,8 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include "notes/note_parsers.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/person_frontmatter.hpp"
 #include "notes/reader.hpp"
 #include "text.hpp"
@@ -32,6 +34,15 @@ constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
 NoteReadError io_error(const fs::path& path, std::string_view what) {
   return NoteReadError{NoteReadError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
 }
+
+// A file that could not be read. `own` is set when the fault lies with the
+// file alone (it is gone, a link to nothing, not text): the note is then
+// reported and the rest of the vault read. Every other failure (no memory,
+// no file handles, a failing disk) stops the load.
+struct ReadFailure {
+  NoteReadError error;
+  std::optional<NoteProblem> own;
+};
 
 std::uint64_t block_line_count(std::string_view block) {
   if (block.empty()) return 0;
@@ -177,24 +188,62 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std:
 
 namespace {
 
+// The report of a file that cannot be opened because it is not there: the
+// walk lists a link without following it, so a link to nothing comes here.
+ReadFailure missing_file(const fs::path& path, int err) {
+  ReadFailure failure{io_error(path, std::strerror(err)), NoteProblem{}};
+  NoteProblem& p = *failure.own;
+  p.rel = report_path(path);
+  std::error_code ec;
+  fs::path target = fs::read_symlink(path, ec);
+  if (ec)
+    p.reason = fmt::format("the file cannot be opened: {}", std::strerror(err));
+  else
+    p.reason = fmt::format("a link to \"{}\", which cannot be opened: {}", text::decode_utf8_lossy(target.native()),
+                           std::strerror(err));
+  return failure;
+}
+
+ReadFailure not_utf8(const fs::path& path, std::string_view text) {
+  ReadFailure failure{io_error(path, "stream did not contain valid UTF-8"), NoteProblem{}};
+  NoteProblem& p = *failure.own;
+  p.rel = report_path(path);
+  p.reason = "the note is not UTF-8 text";
+  // The line of the first byte that is not UTF-8.
+  std::uint64_t line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t at = i;
+    if (text::next_char(text, i) == 0xFFFD && i - at == 1) {
+      p.line = line;
+      break;
+    }
+    if (text[at] == '\n') ++line;
+  }
+  return failure;
+}
+
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
-std::optional<NoteReadError> read_note_file_into(const fs::path& path, NoteFileText& out) {
+std::optional<ReadFailure> read_note_file_into(const fs::path& path, NoteFileText& out) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
   out.text.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error(path, std::strerror(errno));
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT || err == ELOOP) return missing_file(path, err);
+    return ReadFailure{io_error(path, std::strerror(err)), std::nullopt};
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    return io_error(path, std::strerror(err));
+    return ReadFailure{io_error(path, std::strerror(err)), std::nullopt};
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return io_error(path, "not a regular file");
+    return ReadFailure{io_error(path, "not a regular file"), std::nullopt};
   }
   out.size = static_cast<std::uint64_t>(st.st_size);
   {
@@ -226,7 +275,7 @@ std::optional<NoteReadError> read_note_file_into(const fs::path& path, NoteFileT
       int err = errno;
       ::close(fd);
       out.text.clear();
-      return io_error(path, std::strerror(err));
+      return ReadFailure{io_error(path, std::strerror(err)), std::nullopt};
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -240,8 +289,9 @@ std::optional<NoteReadError> read_note_file_into(const fs::path& path, NoteFileT
     return std::nullopt;
   }
   if (!text::is_valid_utf8(out.text)) {
+    ReadFailure failure = not_utf8(path, out.text);
     out.text.clear();
-    return io_error(path, "stream did not contain valid UTF-8");
+    return failure;
   }
   return std::nullopt;
 }
@@ -250,14 +300,17 @@ std::optional<NoteReadError> read_note_file_into(const fs::path& path, NoteFileT
 
 std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) {
   NoteFileText out;
-  if (auto error = read_note_file_into(path, out)) return std::unexpected(std::move(*error));
+  if (auto failure = read_note_file_into(path, out)) return std::unexpected(std::move(failure->error));
   return out;
 }
 
 PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
                                          std::optional<FileTime> modified) {
   auto block = split_front_matter(note);
-  if (!block) return NotAPersonNote{};
+  if (!block) {
+    FrontMatterFault fault = front_matter_fault(note);
+    return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
+  }
 
   // The block is read once; every reading below starts from its document.
   auto document = yaml::parse_document(*block);
@@ -272,10 +325,39 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   }
 
   auto hint = read_type_hint_document(*document);
-  if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return NotAPersonNote{};
+  if (!hint) return NotAPersonNote{NoteKind::Other, yaml_error_report(path, *block, hint.error().message)};
+  if (NoteKind kind = note_kind_from_type(hint->type); kind != NoteKind::Person) {
+    NotAPersonNote other{kind, std::nullopt};
+    if (kind == NoteKind::Other) {
+      other.problem = NoteProblem{report_path(path), std::nullopt, fmt::format("unknown type \"{}\"", hint->type)};
+    } else if (auto fault = note_record_fault(*document, kind)) {
+      other.problem = yaml_error_report(path, *block, *fault);
+    }
+    return other;
+  }
   auto person = read_person_front_matter(*document);
   if (!person) return yaml_error_report(path, *block, person.error().message);
   return parsed(path, note, *block, std::move(*person), modified);
+}
+
+std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAPersonNote& note) {
+  std::size_t slash = rel.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view folder = rel.substr(0, slash);
+  NoteKind folder_kind = NoteKind::Other;
+  for (NoteKind kind : {NoteKind::Person, NoteKind::Source, NoteKind::Research, NoteKind::Place})
+    if (kind_folder(kind) == folder) folder_kind = kind;
+  if (folder_kind == NoteKind::Other || (note.kind == folder_kind && !note.problem)) return std::nullopt;
+  NoteProblem p = note.problem.value_or(NoteProblem{});
+  p.rel = std::string(rel);
+  if (note.kind != folder_kind && note.kind != NoteKind::Other) {
+    // A note of another kind: what stands against reading it as that kind
+    // does not matter here.
+    p.line.reset();
+    p.reason = fmt::format("its type is \"{}\"", note_kind_word(note.kind));
+  }
+  p.reason = fmt::format("not read as a {} note: {}", note_kind_word(folder_kind), p.reason);
+  return p;
 }
 
 std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
@@ -285,9 +367,10 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs:
   auto release_large = [] {
     if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
   };
-  if (auto error = read_note_file_into(path, file)) {
+  if (auto failure = read_note_file_into(path, file)) {
     release_large();
-    return std::unexpected(std::move(*error));
+    if (failure->own) return std::move(*failure->own);
+    return std::unexpected(std::move(failure->error));
   }
   if (file.too_large) {
     NoteProblem p;

@@ -28,12 +28,21 @@ struct ParsedPersonNote {
   std::optional<FileTime> modified;
 };
 
+// A note that is not a person note: the kind its `type` names (Other when
+// it has no front matter or no known `type`) and why it is not read as a
+// note of that kind (for Other: of any kind), when something is known
+// against it. Source, research and place notes are checked against their
+// records here, so that the load can tell which notes of its kind folders
+// no reader takes.
 struct NotAPersonNote {
+  NoteKind kind = NoteKind::Other;
+  std::optional<NoteProblem> problem;
   bool operator==(const NotAPersonNote&) const = default;
 };
 
-// Broken (a NoteProblem), parsed, or not a person note. A note that cannot
-// be read at all is an error of the whole parse instead.
+// Broken (a NoteProblem), parsed, or not a person note. A file that cannot
+// be read for a fault of its own (a link to nothing, not UTF-8 text) is a
+// broken note; any other failure to read it is an error of the whole parse.
 using PersonNoteOutcome = std::variant<NoteProblem, std::unique_ptr<ParsedPersonNote>, NotAPersonNote>;
 
 // The outcome of one file, or its read error.
@@ -44,8 +53,15 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const std
 PersonNoteOutcome parse_person_note_text(const std::filesystem::path& path, std::string_view text,
                                          std::optional<FileTime> modified = std::nullopt);
 
+// The report of a note under a kind folder of the vault ("Persons",
+// "Sources", "Research", "Places", by the first component of `rel`) that is
+// not read as a note of that kind; nothing for a note read as that kind and
+// for notes elsewhere.
+std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAPersonNote& note);
+
 // One outcome per path, in list order whatever the number of workers; or
-// the first read error met, in which case no outcome is kept.
+// the first read error met (not a fault of one note's own), in which case
+// no outcome is kept.
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<std::filesystem::path>& paths);
 

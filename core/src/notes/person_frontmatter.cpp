@@ -35,7 +35,16 @@ std::vector<std::string> link_texts(const fm::Node* sequence) {
   return group;
 }
 
-// Link groups: a text, a list of texts, or a list of lists of texts.
+// An unquoted link as the item of a block list ("- [[A]]"): a list holding
+// one list of texts. Each such item is a group of its own.
+bool plain_link_item(const fm::Node* item) {
+  return item->kind == fm::Node::Kind::Sequence && item->tag.empty() && item->items.size() == 1 &&
+         item->items[0]->kind == fm::Node::Kind::Sequence && item->items[0]->tag.empty() &&
+         all_link_texts(item->items[0]);
+}
+
+// Link groups: a text, a list of texts, a list of lists of texts, or a list
+// of unquoted links.
 bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm::Error& error) {
   // The usual shapes, without aliases or tags, are taken from the nodes
   // as the generic reading below would take them.
@@ -59,11 +68,18 @@ bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm:
       for (const fm::Node* item : value->items) out.push_back(link_texts(item));
       return true;
     }
+    if (std::all_of(value->items.begin(), value->items.end(), plain_link_item)) {
+      out.clear();
+      out.reserve(value->items.size());
+      for (const fm::Node* item : value->items) out.push_back(link_texts(item->items[0]));
+      return true;
+    }
   }
 
   YamlValue v;
   if (!fm::read_value(w, value, v, error, nullptr, true)) return false;
-  auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag; };
+  // A number kept as its digits is still a number, not a link text.
+  auto is_text = [](const YamlValue& x) { return x.is_string() && !x.tag && !x.integer_text; };
   out.clear();
   if (is_text(v)) {
     out.push_back({*v.as_string()});
@@ -78,16 +94,25 @@ bool read_link_groups(fm::Walker& w, const fm::Node* value, LinkGroups& out, fm:
       }
       return true;
     }
-    bool lists = std::all_of(seq->begin(), seq->end(), [&](const YamlValue& item) {
+    auto is_texts = [&](const YamlValue& item) {
       const auto* inner = item.as_sequence();
       return inner && !item.tag && std::all_of(inner->begin(), inner->end(), is_text);
+    };
+    auto group_of = [](const YamlValue& texts) {
+      std::vector<std::string> group;
+      for (const auto& t : *texts.as_sequence()) group.push_back(*t.as_string());
+      return group;
+    };
+    if (std::all_of(seq->begin(), seq->end(), is_texts)) {
+      for (const auto& item : *seq) out.push_back(group_of(item));
+      return true;
+    }
+    bool plain_links = std::all_of(seq->begin(), seq->end(), [&](const YamlValue& item) {
+      const auto* inner = item.as_sequence();
+      return inner && !item.tag && inner->size() == 1 && is_texts(inner->front());
     });
-    if (lists) {
-      for (const auto& item : *seq) {
-        std::vector<std::string> group;
-        for (const auto& t : *item.as_sequence()) group.push_back(*t.as_string());
-        out.push_back(std::move(group));
-      }
+    if (plain_links) {
+      for (const auto& item : *seq) out.push_back(group_of(item.as_sequence()->front()));
       return true;
     }
   }

@@ -35,11 +35,15 @@ bool read_historical_name(fm::Walker& w, const fm::Node* node, HistoricalName& o
 }  // namespace
 
 Result<PlaceFrontmatter> read_place_front_matter(std::string_view block) {
+  auto document = yaml::parse_document(block);
+  if (!document) return fail(document.error().display());
+  return read_place_front_matter(*document);
+}
+
+Result<PlaceFrontmatter> read_place_front_matter(const yaml::Document& document) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  fm::Walker& w = *doc->walker;
-  const fm::Node* root = doc->root();
+  fm::Walker w(document);
+  const fm::Node* root = document.root;
   PlaceFrontmatter place;
   fm::SeenFields seen;
   fm::CustomCollector custom;

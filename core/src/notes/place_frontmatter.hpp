@@ -54,6 +54,8 @@ struct PlaceFrontmatterOut {
 
 // Reads the YAML text of a place note's block.
 Result<PlaceFrontmatter> read_place_front_matter(std::string_view block);
+// The same from the block's document, already read.
+Result<PlaceFrontmatter> read_place_front_matter(const yaml::Document& document);
 
 // "---\n" + YAML + "---\n\n", or the YAML writer's error.
 Result<std::string> render_place_front_matter(const PlaceFrontmatterOut& place);

@@ -1,6 +1,10 @@
 #include "notes/reader.hpp"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "yaml/fm_read.hpp"
 #include "text.hpp"
@@ -108,14 +112,49 @@ std::optional<std::string> note_body_after_block(std::string_view note, std::str
   return body_after_closing_line(note.substr(close));
 }
 
+namespace {
+
+constexpr std::pair<NoteKind, std::string_view> kKindWords[] = {{NoteKind::Person, "person"},
+                                                               {NoteKind::Source, "source"},
+                                                               {NoteKind::Research, "research"},
+                                                               {NoteKind::Place, "place"},
+                                                               {NoteKind::Family, "family"}};
+
+}  // namespace
+
 NoteKind note_kind_from_type(std::string_view type) {
   std::string_view t = text::trim(type);
-  if (t == "person") return NoteKind::Person;
-  if (t == "source") return NoteKind::Source;
-  if (t == "research") return NoteKind::Research;
-  if (t == "place") return NoteKind::Place;
-  if (t == "family") return NoteKind::Family;
+  for (const auto& [kind, word] : kKindWords)
+    if (t == word) return kind;
   return NoteKind::Other;
+}
+
+std::string_view note_kind_word(NoteKind kind) {
+  for (const auto& [k, word] : kKindWords)
+    if (k == kind) return word;
+  return {};
+}
+
+FrontMatterFault front_matter_fault(std::string_view note) {
+  // The same steps as locate_front_matter, telling where they stop.
+  std::string_view rest = text::trim_start(skip_bom(note));
+  auto line_at = [&](std::string_view piece) -> std::uint64_t {
+    std::string_view before = note.substr(0, static_cast<std::size_t>(piece.data() - note.data()));
+    return 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  };
+  if (rest.empty()) return {"the note is empty", std::nullopt};
+  std::size_t start = 0;
+  std::string_view first;
+  next_line(rest, start, first);
+  if (!first.starts_with("---"))
+    return {"the note has no front matter: it does not begin with a \"---\" line", std::nullopt};
+  if (first != "---")
+    return {fmt::format("the front matter's first line is \"{}\", not \"---\"", first), line_at(first)};
+  std::string_view line;
+  while (next_line(rest, start, line))
+    if (text::trim_end(line) == "...")
+      return {"the front matter ends with a \"...\" line, not with \"---\"", line_at(line)};
+  return {"the front matter has no closing \"---\" line", std::nullopt};
 }
 
 Result<TypeHint> read_type_hint_block(std::string_view block) {

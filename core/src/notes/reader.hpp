@@ -1,6 +1,7 @@
 #pragma once
 // The layout of a note file: a YAML front-matter block between two lines of
 // three dashes, then the Markdown body; and the note's kind from `type`.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ std::optional<std::string> note_body_after_front_matter(std::string_view note);
 std::optional<std::string> note_body_after_block(std::string_view note, std::string_view block);
 
 NoteKind note_kind_from_type(std::string_view type);
+// The `type` word of a kind ("person", ...); empty for Other.
+std::string_view note_kind_word(NoteKind kind);
+
+// Why split_front_matter finds no block in `note`: a readable reason, and
+// the 1-based line of the note at fault when there is one.
+struct FrontMatterFault {
+  std::string reason;
+  std::optional<std::uint64_t> line;
+};
+FrontMatterFault front_matter_fault(std::string_view note);
 // The kind of a whole note text; `Other` for every failure.
 NoteKind read_type_hint(std::string_view note);
 

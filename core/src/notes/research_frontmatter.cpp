@@ -115,11 +115,15 @@ CitationTarget found_target(const std::string& found, bool& negative) {
 }  // namespace
 
 Result<ResearchFrontmatter> deserialize_research_frontmatter(std::string_view block) {
+  auto document = yaml::parse_document(block);
+  if (!document) return fail(document.error().display());
+  return deserialize_research_frontmatter(*document);
+}
+
+Result<ResearchFrontmatter> deserialize_research_frontmatter(const yaml::Document& document) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  fm::Walker& w = *doc->walker;
-  const fm::Node* root = doc->root();
+  fm::Walker w(document);
+  const fm::Node* root = document.root;
   ResearchFrontmatter rec;
   fm::SeenFields seen;
   fm::CustomCollector custom;

@@ -47,6 +47,8 @@ struct ResearchFrontmatter {
 };
 
 Result<ResearchFrontmatter> deserialize_research_frontmatter(std::string_view block);
+// The same from the block's document, already read.
+Result<ResearchFrontmatter> deserialize_research_frontmatter(const yaml::Document& document);
 
 std::string_view research_status_word(ResearchStatus status);
 std::string_view search_kind_word(SearchKind kind);

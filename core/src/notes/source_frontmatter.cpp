@@ -9,11 +9,15 @@
 namespace corvane {
 
 Result<SourceFrontmatter> read_source_front_matter(std::string_view block) {
+  auto document = yaml::parse_document(block);
+  if (!document) return fail(document.error().display());
+  return read_source_front_matter(*document);
+}
+
+Result<SourceFrontmatter> read_source_front_matter(const yaml::Document& document) {
   fm::Error error;
-  auto doc = fm::open(block, error);
-  if (!doc) return fail(error.display());
-  fm::Walker& w = *doc->walker;
-  const fm::Node* root = doc->root();
+  fm::Walker w(document);
+  const fm::Node* root = document.root;
   SourceFrontmatter src;
   fm::SeenFields seen;
   fm::CustomCollector custom;

@@ -29,6 +29,8 @@ struct SourceFrontmatter {
 };
 
 Result<SourceFrontmatter> read_source_front_matter(std::string_view block);
+// The same from the block's document, already read.
+Result<SourceFrontmatter> read_source_front_matter(const yaml::Document& document);
 
 // Where and how note writers write.
 struct NoteWriteTarget {

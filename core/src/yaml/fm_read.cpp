@@ -255,6 +255,7 @@ T& set_value(YamlValue& out, bool quoted, Args&&... args) {
   T& data = out.data.emplace<T>(std::forward<Args>(args)...);
   out.quoted = quoted;
   out.tag.reset();
+  out.integer_text = false;
   return data;
 }
 
@@ -292,10 +293,14 @@ bool read_value(Walker& w, const Node* node, YamlValue& out, Error& error, Error
         set_value<bool>(out, false, *yaml::parse_bool_word(n->text));
       } else if ((plain || tag == "int") && yaml::parse_int(n->text)) {
         set_value<std::int64_t>(out, false, *yaml::parse_int(n->text));
+      } else if (plain && yaml::is_decimal_integer(n->text)) {
+        // Beyond 64-bit signed: kept as written, not rounded to a float.
+        set_value<std::string>(out, false, n->text);
+        out.integer_text = true;
       } else if ((plain || tag == "float" || tag == "int") && yaml::parse_float(n->text)) {
         set_value<double>(out, false, *yaml::parse_float(n->text));
       } else if (plain && yaml::parse_uint(n->text)) {
-        // Beyond 64-bit signed: keep the digits as written.
+        // Beyond 64-bit signed in another base: keep the digits as written.
         set_value<std::string>(out, false, n->text);
       } else {
         set_value<std::string>(out, !plain, n->text);
@@ -526,7 +531,9 @@ void emit_value(yaml::Emitter& e, const YamlValue& value) {
       if (tag) e.tagged_text(*tag, yaml::format_float64(*value.as_float())); else e.float64(*value.as_float());
       break;
     case YamlValue::Kind::String:
-      if (tag) e.tagged_text(*tag, *value.as_string()); else e.text(*value.as_string());
+      if (tag) e.tagged_text(*tag, *value.as_string());
+      else if (value.integer_text) e.raw_plain(*value.as_string());
+      else e.text(*value.as_string());
       break;
     case YamlValue::Kind::Sequence:
       if (tag) e.begin_tagged_sequence(*tag); else e.begin_sequence();

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "text.hpp"
+
 namespace corvane::yaml {
 
 namespace {
@@ -416,6 +418,12 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
   return static_cast<std::int64_t>(*magnitude);
 }
 
+bool is_decimal_integer(std::string_view s) {
+  if (leading_zero_digits(s)) return false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return all_digits(s);
+}
+
 std::optional<double> parse_float(std::string_view s) {
   if (leading_zero_digits(s)) return std::nullopt;
   std::string_view body = s;
@@ -567,11 +575,84 @@ Error Walker::invalid_type(const Node* node, std::string_view expected) const {
 
 // --- Emitter ------------------------------------------------------------------------
 
+namespace {
+
+// libyaml takes characters beyond the Basic Multilingual Plane for
+// unprintable: it would double-quote the scalar and write them as "\U"
+// escapes. Each goes to the emitter as a stand-in of the same length, the
+// noncharacter U+FDD0 and "x", which every style writes as it is, and is put
+// back into the output at the end; a U+FDD0 of the text itself goes as
+// U+FDD0 and "y". The stand-ins change nothing the emitter decides on
+// (indicators, spaces, breaks, key length).
+constexpr std::string_view kStandIn = "\xEF\xB7\x90";
+
+// `value` with its stand-ins; the characters taken out, in order, appended to
+// `taken`. Nothing when `value` holds no character to stand in for.
+std::optional<std::string> with_stand_ins(std::string_view value, std::string& taken) {
+  std::size_t first = 0;
+  while (first < value.size() && static_cast<unsigned char>(value[first]) < 0xEF) ++first;
+  if (first == value.size()) return std::nullopt;
+  std::string out(value.substr(0, first));
+  bool changed = false;
+  std::size_t i = first;
+  while (i < value.size()) {
+    if (static_cast<unsigned char>(value[i]) < 0x80) {
+      out.push_back(value[i++]);
+      continue;
+    }
+    std::size_t next = i;
+    char32_t c = text::next_char(value, next);
+    std::string_view bytes = value.substr(i, next - i);
+    if (c >= 0x10000 && bytes.size() == 4) {
+      taken.append(bytes);
+      out.append(kStandIn).push_back('x');
+      changed = true;
+    } else if (bytes == kStandIn) {
+      out.append(kStandIn).push_back('y');
+      changed = true;
+    } else {
+      out.append(bytes);  // anything else, invalid bytes included, as it is
+    }
+    i = next;
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+// The emitter's output with the characters of with_stand_ins put back.
+std::string without_stand_ins(std::string_view written, std::string_view taken) {
+  std::string out;
+  out.reserve(written.size() + taken.size());
+  std::size_t from = 0;
+  std::size_t next_taken = 0;
+  while (true) {
+    std::size_t at = written.find(kStandIn, from);
+    if (at == std::string_view::npos || at + kStandIn.size() >= written.size()) break;
+    out.append(written.substr(from, at - from));
+    char kind = written[at + kStandIn.size()];
+    if (kind == 'x' && next_taken + 4 <= taken.size()) {
+      out.append(taken.substr(next_taken, 4));
+      next_taken += 4;
+    } else {
+      out.append(kStandIn);
+    }
+    from = at + kStandIn.size() + 1;
+  }
+  out.append(written.substr(from));
+  return out;
+}
+
+}  // namespace
+
 struct Emitter::Impl {
   yaml_emitter_t emitter;
   std::string out;
   bool ok = true;
   std::string error;
+  // The characters taken out of the scalars (with_stand_ins), in writing
+  // order; `stood_in` once any scalar went with stand-ins.
+  std::string taken;
+  bool stood_in = false;
 
   static int write_handler(void* data, unsigned char* buffer, size_t size) {
     static_cast<Impl*>(data)->out.append(reinterpret_cast<const char*>(buffer), size);
@@ -590,6 +671,11 @@ struct Emitter::Impl {
   }
 
   void scalar(std::string_view value, yaml_scalar_style_t style, const char* tag = nullptr) {
+    std::optional<std::string> stand_ins = with_stand_ins(value, taken);
+    if (stand_ins) {
+      stood_in = true;
+      value = *stand_ins;
+    }
     yaml_event_t e;
     int implicit = tag ? 0 : 1;
     if (!yaml_scalar_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(tag)),
@@ -696,6 +782,7 @@ Result<std::string> Emitter::finish() {
     impl_->error = "YAML writer failed";
   }
   if (!impl_->ok) return fail(impl_->error);
+  if (impl_->stood_in) return without_stand_ins(impl_->out, impl_->taken);
   return impl_->out;
 }
 

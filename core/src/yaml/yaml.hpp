@@ -158,6 +158,9 @@ std::optional<bool> parse_bool_word(std::string_view s);
 std::optional<std::int64_t> parse_int(std::string_view s);   // decimal, 0x, 0o, 0b, signed
 std::optional<std::uint64_t> parse_uint(std::string_view s);
 std::optional<double> parse_float(std::string_view s);       // decimals, exponents, .inf, .nan
+// True when `s` is a decimal integer in the form parse_int reads, whatever
+// its size.
+bool is_decimal_integer(std::string_view s);
 // True when a plain scalar with this text reads as a text.
 bool plain_is_text(std::string_view s);
 // True when a plain scalar with this text would read as something other

@@ -23,6 +23,12 @@ YamlValue YamlValue::string(std::string v, bool quoted) {
   y.quoted = quoted;
   return y;
 }
+YamlValue YamlValue::big_integer(std::string text) {
+  YamlValue y;
+  y.data = std::move(text);
+  y.integer_text = true;
+  return y;
+}
 YamlValue YamlValue::sequence(Sequence items) {
   YamlValue y;
   y.data = std::move(items);

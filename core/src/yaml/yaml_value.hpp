@@ -25,6 +25,9 @@ struct YamlValue {
   bool quoted = false;
   // An explicit tag such as "!custom", kept as written.
   std::optional<std::string> tag;
+  // A string that holds a plain integer too large for 64 bits, exactly as
+  // written: it is written back plain and unchanged, never through a float.
+  bool integer_text = false;
 
   YamlValue() = default;
   static YamlValue null() { return {}; }
@@ -32,6 +35,7 @@ struct YamlValue {
   static YamlValue integer(std::int64_t v);
   static YamlValue floating(double v);
   static YamlValue string(std::string v, bool quoted = false);
+  static YamlValue big_integer(std::string text);
   static YamlValue sequence(Sequence items);
   static YamlValue mapping(Mapping entries);
 

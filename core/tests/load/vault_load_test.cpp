@@ -116,11 +116,149 @@ TEST(VaultLoad, FailuresAndEdges) {
   EXPECT_EQ(counters.source, 7u);
   EXPECT_EQ(counters.place, 0u);
 
-  // One note that is not UTF-8 anywhere fails the load.
-  write_file(dir.path() / "Notes/bad.md", "\xff\xfe");
-  auto bad = read_family_tree(dir.path());
-  ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().message.find("bad.md"), std::string::npos);
+}
+
+// A stray file anywhere in the vault (a note that is not UTF-8, a link to
+// nothing) is listed with the unreadable notes; the rest of the vault loads.
+TEST(VaultLoad, StrayFilesAreListedAndTheRestLoads) {
+  TempDir plain, dir;
+  copy_tree(source_dir() / "examples/vault", plain.path());
+  copy_tree(source_dir() / "examples/vault", dir.path());
+  write_file(dir.path() / "Notes/todo.md", "---\ntitle: caf\xe9\n---\nold editor\n");
+  fs::create_symlink("nowhere.md", dir.path() / "Persons/gone.md");
+  std::error_code ec;
+  ASSERT_TRUE(fs::is_symlink(dir.path() / "Persons/gone.md", ec));
+
+  FamilyTree expected = load_with_threads(plain.path(), 4);
+  for (int threads : {1, 4}) {
+    FamilyTree tree = load_with_threads(dir.path(), threads);
+    ASSERT_EQ(tree.unreadable_notes.size(), 2u);
+    const NoteProblem& todo = tree.unreadable_notes[0];
+    EXPECT_EQ(todo.rel, "Notes/todo.md");
+    EXPECT_EQ(todo.reason, "the note is not UTF-8 text");
+    EXPECT_EQ(todo.line, 2u);
+    const NoteProblem& gone = tree.unreadable_notes[1];
+    EXPECT_EQ(gone.rel, "Persons/gone.md");
+    EXPECT_EQ(gone.reason, "a link to \"nowhere.md\", which cannot be opened: No such file or directory");
+    EXPECT_EQ(gone.line, std::nullopt);
+    EXPECT_EQ(dump_tree(tree, false), dump_tree(expected, false));
+  }
+}
+
+// Notes of the kind folders that are not read as their folder's kind are
+// listed with the reason; they are still not read.
+TEST(VaultLoad, NotesOfKindFoldersNotReadAsTheirKindAreListed) {
+  TempDir dir;
+  struct Case {
+    std::string rel;
+    std::string text;
+    std::string reason;  // empty: not listed
+    std::optional<std::uint64_t> line;
+  };
+  const Case cases[] = {
+      {"Persons/Capital.md", "---\ntype: Person\ngedcom_id: '@I5@'\n---\n",
+       "not read as a person note: unknown type \"Person\"", std::nullopt},
+      {"Persons/Blank.md", "--- \ntype: person\ngedcom_id: '@I6@'\n---\n",
+       "not read as a person note: the front matter's first line is \"--- \", not \"---\"", 1},
+      {"Persons/Old/Dots.md", "\n---\ntype: person\ngedcom_id: '@I7@'\n...\nBody\n",
+       "not read as a person note: the front matter ends with a \"...\" line, not with \"---\"", 5},
+      {"Persons/Open.md", "---\ntype: person\ngedcom_id: '@I8@'\n",
+       "not read as a person note: the front matter has no closing \"---\" line", std::nullopt},
+      {"Persons/Plain.md", "Just text.\n",
+       "not read as a person note: the note has no front matter: it does not begin with a \"---\" line", std::nullopt},
+      {"Persons/Empty.md", "", "not read as a person note: the note is empty", std::nullopt},
+      {"Persons/Untyped.md", "---\ngedcom_id: '@I9@'\n---\n", "not read as a person note: missing field `type`", 2},
+      {"Persons/S4.md", "---\ntype: source\ntitle: Book\n---\n", "not read as a person note: its type is \"source\"",
+       std::nullopt},
+      {"Sources/Untitled.md", "---\ntype: source\nauthor: X\n---\n", "not read as a source note: missing field `title`",
+       2},
+      {"Sources/Place.md", "---\ntype: place\n---\n", "not read as a source note: its type is \"place\"", std::nullopt},
+      {"Research/Q2.md", "---\ntype: research\npeople: x\n---\n",
+       "not read as a research note: people: invalid type: string \"x\", expected a sequence at line 2 column 9", 3},
+      {"Places/Nameless.md", "---\ntype: place\nlat: 1.5\n---\n", "not read as a place note: missing field `name`", 2},
+      {"Places/L2.md", "---\ntype: place\nname: Lwów\n---\n", "", std::nullopt},
+      {"Sources/I3.md", "---\ntype: person\ngedcom_id: '@I3@'\n---\n", "", std::nullopt},
+      {"Sources/S1.md", "---\ntype: source\ntitle: Register\n---\n", "", std::nullopt},
+      {"Research/Q1.md", "---\ntype: research\n---\n", "", std::nullopt},
+      {"Notes/Capital.md", "---\ntype: Person\n---\n", "", std::nullopt},
+      {"Top.md", "no front matter\n", "", std::nullopt},
+  };
+  for (const auto& c : cases) write_file(dir.path() / c.rel, c.text);
+  FamilyTree tree = load_with_threads(dir.path(), 4);
+  std::map<std::string, const NoteProblem*> listed;
+  for (const auto& p : tree.unreadable_notes) listed[p.rel] = &p;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rel);
+    auto it = listed.find(c.rel);
+    if (c.reason.empty()) {
+      EXPECT_EQ(it, listed.end());
+      continue;
+    }
+    ASSERT_NE(it, listed.end());
+    EXPECT_EQ(it->second->reason, c.reason);
+    EXPECT_EQ(it->second->line, c.line);
+  }
+  // Whether a note is read stays as it was.
+  EXPECT_EQ(sorted_keys(tree.persons), (std::vector<std::string>{"@I3@"}));
+  EXPECT_EQ(sorted_keys(tree.sources), (std::vector<std::string>{"@S_S1@"}));
+  EXPECT_EQ(sorted_keys(tree.research_notes), (std::vector<std::string>{"@Q_Q1@"}));
+}
+
+// A block list of unquoted parent links: the child is read, with each link
+// a group of its own.
+TEST(VaultLoad, BlockListOfUnquotedParentLinks) {
+  TempDir dir;
+  write_file(dir.path() / "Persons/I1.md", "---\ntype: person\ngedcom_id: '@I1@'\nsex: male\n---\n");
+  write_file(dir.path() / "Persons/I2.md", "---\ntype: person\ngedcom_id: '@I2@'\nsex: female\n---\n");
+  write_file(dir.path() / "Persons/I3.md",
+             "---\ntype: person\ngedcom_id: '@I3@'\nparents:\n- [[I1]]\n- [[I2]]\n---\n");
+  write_file(dir.path() / "Persons/I4.md", "---\ntype: person\ngedcom_id: '@I4@'\nparents:\n  - [[I1]]\n---\n");
+  FamilyTree tree = load_with_threads(dir.path(), 2);
+  EXPECT_TRUE(tree.unreadable_notes.empty());
+  auto parents_of = [&](const std::string& id) {
+    std::vector<std::string> out;
+    for (const auto& fid : tree.persons.at(id).families_as_child) {
+      const Family& f = tree.families.at(fid);
+      for (const auto& p : {f.partner1, f.partner2})
+        if (p) out.push_back(*p);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_TRUE(tree.persons.contains("@I3@"));
+  EXPECT_EQ(parents_of("@I3@"), (std::vector<std::string>{"@I1@", "@I2@"}));
+  ASSERT_TRUE(tree.persons.contains("@I4@"));
+  EXPECT_EQ(parents_of("@I4@"), (std::vector<std::string>{"@I1@"}));
+}
+
+// Read a note, write it back: characters beyond the Basic Multilingual Plane
+// stay UTF-8, and integers too large for 64 bits keep their digits.
+TEST(VaultLoad, EmojiAndHugeIntegersSurviveAReadAndAWrite) {
+  const std::string family = "\xF0\x9F\x91\xAA";
+  TempDir dir;
+  write_file(dir.path() / "Persons/I1.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Jan " + family +
+                                               "\ncustom: 123456789012345678901234567890\n"
+                                               "deficit: -98765432109876543210\n"
+                                               "mask: 0xFFFFFFFFFFFFFFFFF\n"
+                                               "unsigned: 18446744073709551615\n"
+                                               "mood_" + family + ": " + family + "\n---\n\nBody " + family + "\n");
+  FamilyTree first = load_with_threads(dir.path(), 2);
+  ASSERT_TRUE(first.persons.contains("@I1@"));
+  ASSERT_TRUE(write_all_notes(first, dir.path()).has_value());
+  const std::string written = read_file(dir.path() / "Persons/I1.md");
+  const std::vector<std::string> lines = {"given: Jan " + family,
+                                          "custom: 123456789012345678901234567890",
+                                          "deficit: -98765432109876543210",
+                                          "mask: 0xFFFFFFFFFFFFFFFFF",
+                                          "unsigned: 18446744073709551615",
+                                          "mood_" + family + ": " + family,
+                                          "Body " + family};
+  for (const std::string& line : lines)
+    EXPECT_NE(written.find("\n" + line + "\n"), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("\\U"), std::string::npos) << written;
+
+  FamilyTree second = load_with_threads(dir.path(), 2);
+  EXPECT_EQ(second.persons, first.persons);
 }
 
 // A load raises the counters while another process hands out source

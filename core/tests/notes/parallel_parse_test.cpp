@@ -41,24 +41,36 @@ TEST(ParallelParse, OutcomesKeepListOrderWhateverTheWorkers) {
   EXPECT_TRUE(parse_person_notes_parallel({})->empty());
 }
 
-TEST(ParallelParse, AnyUnreadableNoteFailsTheWholeParse) {
+TEST(ParallelParse, FilesBrokenOnTheirOwnAreReportedOthersFailTheWholeParse) {
   TempDir dir;
   std::vector<fs::path> paths;
   for (int i = 0; i < 50; ++i) {
     paths.push_back(dir.path() / fmt::format("n{}.md", i));
     write_file(paths.back(), kPerson);
   }
+  // Not UTF-8, and a file gone since the listing: reports of their own.
   write_file(paths[37], "---\ntype: person\ngedcom_id: '\xff'\n---\n");
+  paths[12] = dir.path() / "missing.md";
   for (int threads : {1, 8}) {
     std::expected<std::vector<PersonNoteOutcome>, NoteReadError> result;
     oneapi::tbb::task_arena arena(threads);
     arena.execute([&] { result = parse_person_notes_parallel(paths); });
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, NoteReadError::Kind::Io);
-    EXPECT_NE(result.error().message.find("n37.md"), std::string::npos);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(std::holds_alternative<NoteProblem>((*result)[37]));
+    EXPECT_EQ(std::get<NoteProblem>((*result)[37]).reason, "the note is not UTF-8 text");
+    EXPECT_EQ(std::get<NoteProblem>((*result)[37]).line, 3u);
+    ASSERT_TRUE(std::holds_alternative<NoteProblem>((*result)[12]));
+    EXPECT_EQ(std::get<NoteProblem>((*result)[12]).reason, "the file cannot be opened: No such file or directory");
+    EXPECT_EQ(std::get<NoteProblem>((*result)[12]).rel, paths[12].string());
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>((*result)[13]));
   }
-  paths[37] = dir.path() / "missing.md";
-  EXPECT_FALSE(parse_person_notes_parallel(paths));
+  // A folder where a note was listed cannot be read as a file at all.
+  fs::create_directories(dir.path() / "folder.md");
+  paths[20] = dir.path() / "folder.md";
+  auto failed = parse_person_notes_parallel(paths);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, NoteReadError::Kind::Io);
+  EXPECT_NE(failed.error().message.find("folder.md"), std::string::npos);
 }
 
 TEST(ParallelParse, SingleNotes) {
@@ -141,7 +153,9 @@ TEST(ParallelParse, NotesOfAnySizeReadOneAfterAnother) {
     auto long_note = parse_person_note_file(dir.path() / "long.md");
     ASSERT_TRUE(long_note);
     EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(*long_note)->person.notes, "Body\n" + body);
-    EXPECT_FALSE(parse_person_note_file(dir.path() / "bad.md"));
+    auto bad = parse_person_note_file(dir.path() / "bad.md");
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(std::holds_alternative<NoteProblem>(*bad));
     auto short_note = parse_person_note_file(dir.path() / "short.md");
     ASSERT_TRUE(short_note);
     const auto& parsed = *std::get<std::unique_ptr<ParsedPersonNote>>(*short_note);

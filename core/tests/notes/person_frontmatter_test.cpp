@@ -365,7 +365,14 @@ TEST(PersonFrontmatterRead, LinkGroupsOfEveryShape) {
   EXPECT_EQ(groups("0xFFFFFFFFFFFFFFFF"), (LinkGroups{{"0xFFFFFFFFFFFFFFFF"}}));
   EXPECT_EQ(groups("[!!str 1, a]"), (LinkGroups{{"1", "a"}}));
   EXPECT_EQ(groups("&p [a, b]\nstep_parents: *p"), (LinkGroups{{"a", "b"}}));
-  for (std::string bad : {"1", "[1]", "[a, [b]]", "[[a, 1]]", "[{a: 1}]", "~", "!x [a]", "[!x a]", "18446744073709551616"}) {
+  // Unquoted links as the items of a block list: one group each.
+  EXPECT_EQ(groups("\n- [[A]]\n- [[B]]"), (LinkGroups{{"A"}, {"B"}}));
+  EXPECT_EQ(groups("\n  - [[A|Anna]]"), (LinkGroups{{"A|Anna"}}));
+  EXPECT_EQ(groups("[[[a]], [[b, c]], [[]]]"), (LinkGroups{{"a"}, {"b", "c"}, {}}));
+  EXPECT_EQ(groups("\n- &a [[A]]\n- *a"), (LinkGroups{{"A"}, {"A"}}));
+  for (std::string bad : {"1", "[1]", "[a, [b]]", "[[a, 1]]", "[{a: 1}]", "~", "!x [a]", "[!x a]",
+                          "18446744073709551616", "\n- [[A]]\n- '[[B]]'", "\n- [[A]]\n- [B]", "\n- [[A], [B]]",
+                          "\n- [[A, 1]]", "[!x [a]]"}) {
     auto fm = read_person_front_matter("gedcom_id: a\nparents: " + bad + "\n");
     ASSERT_FALSE(fm) << bad;
     EXPECT_TRUE(fm.error().message.starts_with("parents: data did not match any variant of untagged enum Repr"))

@@ -246,6 +246,43 @@ TEST(YamlEmitter, QuotesTextsThatWouldReadAsSomethingElse) {
   }
 }
 
+TEST(YamlEmitter, WritesCharactersBeyondTheBasicPlaneAsUtf8) {
+  // U+1F46A and U+20000 beyond the Basic Multilingual Plane; U+FDD0, which
+  // the writer uses in their place while the emitter runs, in texts of
+  // its own.
+  const std::string family = "\xF0\x9F\x91\xAA";
+  const std::string han = "\xF0\xA0\x80\x80";
+  const std::string stand_in = "\xEF\xB7\x90";
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const Case cases[] = {
+      {family, family},
+      {"Jan " + family + " " + han, "Jan " + family + " " + han},
+      {family + ": x", "'" + family + ": x'"},
+      {"- " + family, "'- " + family + "'"},
+      {stand_in, stand_in},
+      {stand_in + "x" + family + stand_in + "y", stand_in + "x" + family + stand_in + "y"},
+      {"two " + family + "\nlines", "|-\n  two " + family + "\n  lines"},
+      {"bell\x07" + family, "\"bell\\a" + family + "\""},
+      {"trail \n" + han, "\"trail \\n" + han + "\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = emit_mapping([&](Emitter& e) {
+      e.text(family + "k");
+      e.text(c.value);
+      e.text("n");
+      e.integer(1);
+    });
+    EXPECT_EQ(out, family + "k: " + c.written + "\nn: 1\n") << "value: " << c.value;
+    auto doc = parse_document(out);
+    ASSERT_TRUE(doc) << out;
+    EXPECT_EQ(doc->root->entries[0].first->text, family + "k");
+    EXPECT_EQ(doc->root->entries[0].second->text, c.value) << out;
+  }
+}
+
 TEST(YamlEmitter, BlockLayoutOfNestedValues) {
   std::string out = emit_mapping([](Emitter& e) {
     e.text("type");
