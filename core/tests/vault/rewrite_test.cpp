@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "load/vault_load.hpp"
@@ -152,8 +153,10 @@ TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
   auto loaded = read_family_tree(vault_);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
   FamilyTree tree = std::move(*loaded);
-  ASSERT_EQ(tree.unreadable_notes.size(), 1u);
-  EXPECT_EQ(tree.unreadable_notes[0].rel, "Persons/I40.md");
+  // Both are listed for the user; the readable copy is not.
+  std::set<std::string> unreadable;
+  for (const auto& problem : tree.unreadable_notes) unreadable.insert(problem.rel);
+  EXPECT_EQ(unreadable, (std::set<std::string>{"Persons/I40.md", "Sources/Torn.md"}));
   const std::size_t persons = tree.persons.size();
 
   RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge};
