@@ -61,15 +61,18 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      std::error_code st_ec;
-      const auto type = it->symlink_status(st_ec).type();
-      if (st_ec) continue;
-      const std::string name = it->path().filename().string();
-      if (type == fs::file_type::directory) {
-        if (name != ".git") pending.push_back(it->path());
+      // Opening a vault walks it all: the types come from the listing
+      // itself, and only names of our temporary form cost more.
+      const fs::directory_entry& entry = *it;
+      const fs::path name_path = entry.path().filename();
+      const std::string& name = name_path.native();
+      std::error_code type_ec;
+      if (entry.is_symlink(type_ec) || type_ec) continue;
+      if (entry.is_directory(type_ec)) {
+        if (name != ".git") pending.push_back(entry.path());
         continue;
       }
-      if (type != fs::file_type::regular) continue;
+      if (type_ec || !name.ends_with(".tmp") || !entry.is_regular_file(type_ec)) continue;
       auto writer = own_temp_file_writer(name);
       if (!writer || platform::process_is_running(*writer)) continue;
       std::error_code rm_ec;
