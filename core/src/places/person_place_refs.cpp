@@ -8,7 +8,6 @@
 
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
-#include "places/place_choices.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane {
@@ -25,12 +24,12 @@ class PlanBuilder {
  public:
   explicit PlanBuilder(const Gazetteer& g) : g_(g) {}
 
-  void visit(PlaceRefOwner::Kind kind, const std::string& owner, PlaceRefSlot slot, const std::optional<PlaceRef>& ref) {
-    if (!ref || ref->id) return;  // linked references are never revisited
+  void visit(PlaceRefOwner::Kind kind, const std::string& owner, PlaceRefSlot slot, const PlaceRef& ref) {
+    if (ref.id) return;  // linked references are never revisited
     // The answer depends only on the text and the (unchanged) gazetteer, so
     // a text met again reuses it.
-    auto [memo, fresh] = by_text_.try_emplace(ref->text);
-    if (fresh) memo->second = target_of(ref->text);
+    auto [memo, fresh] = by_text_.try_emplace(ref.text);
+    if (fresh) memo->second = target_of(ref.text);
     if (!memo->second) return;
     plan.links.push_back(PlaceRefLink{PlaceRefOwner{kind, owner}, slot, *memo->second});
   }
@@ -103,23 +102,11 @@ std::optional<std::uint64_t> reserve_place_numbers(const Gazetteer& g, std::uint
 
 PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer) {
   PlanBuilder b(gazetteer);
+  b.plan.links.reserve(2 * tree.persons.size() + tree.families.size());
   using Owner = PlaceRefOwner::Kind;
-  for (const auto* item : records_in_id_order(tree.persons)) {
-    const Person& p = item->second;
-    if (p.birth) b.visit(Owner::Person, p.id, {Slot::Birth}, p.birth->place);
-    if (p.death) b.visit(Owner::Person, p.id, {Slot::Death}, p.death->place);
-    for (std::size_t i = 0; i < p.events.size(); ++i) b.visit(Owner::Person, p.id, {Slot::EventAt, i}, p.events[i].place);
-    for (std::size_t i = 0; i < p.attributes.size(); ++i)
-      b.visit(Owner::Person, p.id, {Slot::AttributeAt, i}, p.attributes[i].place);
-    const auto& unions = p.unresolved_links.marriages;
-    for (std::size_t u = 0; u < unions.size(); ++u)
-      for (std::size_t e = 0; e < unions[u].events.size(); ++e)
-        b.visit(Owner::Person, p.id, {Slot::UnresolvedUnionEventAt, u, e}, unions[u].events[e].place);
-  }
-  for (const auto* item : records_in_id_order(tree.families)) {
-    const Family& f = item->second;
-    for (std::size_t i = 0; i < f.events.size(); ++i) b.visit(Owner::Family, f.id, {Slot::EventAt, i}, f.events[i].place);
-  }
+  walk_place_refs_in_id_order(
+      tree, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { b.visit(Owner::Person, p.id, slot, ref); },
+      [&](const Family& f, PlaceRefSlot slot, const Event& e) { b.visit(Owner::Family, f.id, slot, *e.place); });
   return std::move(b.plan);
 }
 

@@ -10,6 +10,7 @@
 #include "model/records.hpp"
 #include "notes/note_parsers.hpp"
 #include "places/gazetteer.hpp"
+#include "places/place_walk.hpp"
 
 namespace corvane {
 
@@ -18,16 +19,6 @@ struct PlaceRefOwner {
   Kind kind = Kind::Person;
   std::string id;
   bool operator==(const PlaceRefOwner&) const = default;
-};
-
-// Where a reference sits in its owner; indexes are positions at the time of
-// the walk.
-struct PlaceRefSlot {
-  enum class Kind : std::uint8_t { Birth = 0, Death = 1, EventAt = 2, AttributeAt = 3, UnresolvedUnionEventAt = 4 };
-  Kind kind = Kind::Birth;
-  std::size_t index = 0;  // event or attribute; the union for UnresolvedUnionEventAt
-  std::size_t event = 0;  // the union's event for UnresolvedUnionEventAt
-  bool operator==(const PlaceRefSlot&) const = default;
 };
 
 struct PlaceRefTarget {

@@ -6,6 +6,7 @@
 
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
+#include "places/place_walk.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -94,22 +95,12 @@ std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer
     if (inserted) it->second.first = std::string(text::trim(ref.text));
     ++it->second.second;
   };
-  auto event = [&](const Event& e) {
-    if (e.place) record(*e.place);
-  };
-  for (const auto* item : records_in_id_order(tree.persons)) {
-    const Person& p = item->second;
-    if (p.research) continue;
-    if (p.birth) event(*p.birth);
-    if (p.death) event(*p.death);
-    for (const auto& e : p.events) event(e);
-    for (const auto& a : p.attributes)
-      if (a.place) record(*a.place);
-    for (const auto& u : p.unresolved_links.marriages)
-      for (const auto& e : u.events) event(e);
-  }
-  for (const auto* item : records_in_id_order(tree.families))
-    for (const auto& e : item->second.events) event(e);
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
+        if (!p.research) record(ref);
+      },
+      [&](const Family&, PlaceRefSlot, const Event& e) { record(*e.place); });
 
   std::vector<PlaceUse> out;
   TextMap<std::size_t> unlinked_by_name;  // name key -> first use without a note id

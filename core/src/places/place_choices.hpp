@@ -1,7 +1,6 @@
 #pragma once
 // Every known place once, with the qualifier that tells namesakes apart,
 // and how many facts of the family graph use each.
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,15 +30,5 @@ std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer
 
 // "Nowa Wieś (Ashby county)", or the name alone without a qualifier.
 std::string place_label_with_region(const PlaceUse& use);
-
-// The ids of a hash map's records in byte order.
-template <class Map>
-std::vector<const typename Map::value_type*> records_in_id_order(const Map& map) {
-  std::vector<const typename Map::value_type*> out;
-  out.reserve(map.size());
-  for (const auto& item : map) out.push_back(&item);
-  std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  return out;
-}
 
 }  // namespace corvane

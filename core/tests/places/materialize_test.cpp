@@ -38,7 +38,7 @@ TEST(PersonPlaceRefs, PlansAndLinksTheFixture) {
   Gazetteer g = load_place_index(vault);
   Counters counters = load_counters(vault);
   counters.place = 40;
-  ASSERT_TRUE(write_counters_toml(counters, vault).has_value());
+  ASSERT_TRUE(write_counters_toml(counters, vault).has_value());  // keeps what loading the tree stamped
 
   PlaceRefPlan plan = collect_person_place_refs(tree, g);
   EXPECT_EQ(show_all(plan.new_places), (std::vector<std::string>{
@@ -117,6 +117,14 @@ TEST(PersonPlaceRefs, AmbiguousTextsLinkByTheirLevels) {
                                                             "@I1@ 2/3 -> new1"}));
 }
 
+fs::path vault_with_place_counter(std::uint64_t n) {
+  fs::path vault = fresh_test_dir("places");
+  Counters c;
+  c.place = n;
+  EXPECT_TRUE(write_counters_toml(c, vault).has_value());
+  return vault;
+}
+
 TEST(PersonPlaceRefs, NumbersComeFromTheCounterAndNeverWrap) {
   auto tree_with = [](std::vector<std::string> texts) {
     FamilyTree tree;
@@ -140,10 +148,7 @@ TEST(PersonPlaceRefs, NumbersComeFromTheCounterAndNeverWrap) {
     EXPECT_EQ(materialize_place_notes(collect_person_place_refs(tree, g), tree, g), std::vector<std::string>{"L1"});
   }
   {  // the counter above the highest key
-    fs::path vault = fresh_test_dir("places");
-    Counters c;
-    c.place = 20;
-    ASSERT_TRUE(write_counters_toml(c, vault).has_value());
+    fs::path vault = vault_with_place_counter(20);
     FamilyTree tree = tree_with({"A", "B"});
     Gazetteer g;
     g.root = vault;
@@ -153,10 +158,7 @@ TEST(PersonPlaceRefs, NumbersComeFromTheCounterAndNeverWrap) {
     EXPECT_EQ(load_counters(vault).place, 22u);
   }
   {  // the highest key above the counter
-    fs::path vault = fresh_test_dir("places");
-    Counters c;
-    c.place = 7;
-    ASSERT_TRUE(write_counters_toml(c, vault).has_value());
+    fs::path vault = vault_with_place_counter(7);
     FamilyTree tree = tree_with({"A", "B"});
     Gazetteer g;
     g.root = vault;
