@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "i18n/locale.hpp"
+#include "model/export_places.hpp"
 #include "places/place_choices.hpp"
 #include "places/place_references.hpp"
 #include "places_test_support.hpp"
@@ -169,6 +170,30 @@ TEST(PlaceUses, ReferencesOfOnePlace) {
   EXPECT_EQ(refs("L12"), (std::vector<std::string>{"@I1@:1"}));
   EXPECT_TRUE(refs("L10").empty());  // "Nowa Wieś" alone resolves to several places
   EXPECT_TRUE(refs("L77").empty());
+}
+
+TEST(PlaceUses, TheGraphAsksThePlaceIndexThroughItsInterface) {
+  Fixture f;
+  const PlaceLookup& places = f.g;
+  auto coords = export_place_coordinates(f.tree, places);
+  EXPECT_EQ(coords.at("Kraków"), std::make_pair(50.06, 19.94));
+  EXPECT_EQ(coords.at("Wieliczka"), std::make_pair(49.98, 20.06));  // found through the looser match
+  EXPECT_FALSE(coords.contains("Kazimierz"));  // within another place
+  EXPECT_FALSE(coords.contains("Zalesie"));    // off the map
+  EXPECT_FALSE(coords.contains("Brzesko"));    // only a guessed position
+  EXPECT_FALSE(coords.contains("Tarnów"));     // a place without a coordinate
+  auto regions = export_place_regions(f.tree, places);
+  using RC = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  EXPECT_EQ(regions.at("Kraków"), (RC{"Małopolskie", "Polska"}));
+  EXPECT_EQ(regions.at("Myślenice"), (RC{"Małopolskie", "Polska"}));
+  EXPECT_EQ(regions.at("Lemberg"), (RC{std::nullopt, "Ukraina"}));
+  EXPECT_FALSE(regions.contains("Bochnia"));
+
+  std::set<std::string> used;
+  for_each_place_reference(f.tree, [&](PlaceOwnerKind, const std::string&, const PlaceRef& ref) {
+    collect_used_place_id(used, places, ref);
+  });
+  EXPECT_EQ(used, (std::set<std::string>{"L1", "L12", "L13", "L15", "L2", "L20", "L3", "L5", "L7", "L9"}));
 }
 
 }  // namespace
