@@ -4,7 +4,7 @@
 
 #include "notes/note_paths.hpp"
 #include "notes/walk.hpp"
-#include "platform/file_ops.hpp"
+#include "notes/parallel_parse.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -35,9 +35,10 @@ std::vector<ScannedPlaceNote> scan_place_notes(const fs::path& vault_root) {
   std::vector<Item> items;
   items.reserve(files.size());
   for (const auto& file : files) {
-    auto bytes = platform::read_file_bytes(file);
-    if (!bytes) continue;
-    auto note = parse_place_note(*bytes);
+    // The note reader's own limits: a regular file of bounded size, UTF-8.
+    auto read = read_note_file(file);
+    if (!read || read->too_large) continue;
+    auto note = parse_place_note(read->text);
     if (!note) continue;
     auto relative = vault_relative_slash_path(vault_root, file);
     if (!relative) continue;
