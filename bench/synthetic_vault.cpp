@@ -8,6 +8,7 @@
 #include "notes/note_file.hpp"
 #include "notes/place_frontmatter.hpp"
 #include "notes/writer.hpp"
+#include "text.hpp"
 
 namespace corvane::bench {
 
@@ -47,9 +48,7 @@ struct Gen {
   std::uint64_t union_count = 0;
 
   std::string place_id(std::size_t i) const { return fmt::format("L{}", i + 1); }
-  std::string place_name(std::size_t i) const {
-    return i < kTowns.size() ? kTowns[i] : fmt::format("{} {}", kTowns[i % kTowns.size()], i / kTowns.size() + 1);
-  }
+  std::string place_name(std::size_t i) const { return synthetic_place_name(i); }
   PlaceRef some_place() {
     std::size_t i = rng.below(shape.places);
     return PlaceRef{PlaceId{place_id(i)}, place_name(i)};
@@ -164,6 +163,78 @@ struct Gen {
 };
 
 }  // namespace
+
+std::string synthetic_place_name(std::size_t i) {
+  return i < kTowns.size() ? kTowns[i] : fmt::format("{} {}", kTowns[i % kTowns.size()], i / kTowns.size() + 1);
+}
+
+namespace {
+// Namesakes: place 10k+9 carries the name of place 10k+8.
+std::string synthetic_note_name(std::size_t i) { return synthetic_place_name(i % 10 == 9 ? i - 1 : i); }
+}  // namespace
+
+void vary_place_texts(FamilyTree& tree, std::size_t places, std::uint64_t seed, bool unlink_all) {
+  Rng rng(seed);
+  auto vary = [&](std::optional<PlaceRef>& ref) {
+    if (!ref) return;
+    std::size_t k = rng.below(places);
+    std::string name = synthetic_note_name(k);
+    std::size_t form = rng.below(100);
+    PlaceRef out;
+    if (form < 30) {
+      out = PlaceRef{PlaceId{fmt::format("L{}", k + 1)}, name};
+    } else if (form < 55) {
+      out.text = name;
+    } else if (form < 70) {
+      out.text = fmt::format("{}, Powiat {}, Polska", name, k % 50);
+    } else if (form < 80) {
+      out.text = fmt::format("  {}  ", text::to_upper(name));
+    } else if (form < 90) {
+      out.text = fmt::format("Zagroda {}, Polska", rng.below(2000));
+    } else {
+      out.text = synthetic_note_name(10 * rng.below(places / 10 + 1) + 8);
+    }
+    if (unlink_all) out.id.reset();
+    ref = std::move(out);
+  };
+  for (auto& [id, p] : tree.persons) {
+    if (p.birth) vary(p.birth->place);
+    if (p.death) vary(p.death->place);
+    for (auto& e : p.events) vary(e.place);
+    for (auto& a : p.attributes) vary(a.place);
+  }
+  for (auto& [id, f] : tree.families)
+    for (auto& e : f.events) vary(e.place);
+}
+
+std::string write_synthetic_places(const std::filesystem::path& folder, std::size_t count, std::size_t file_entries) {
+  for (std::size_t i = 0; i < count; ++i) {
+    PlaceFrontmatterOut place;
+    place.id = fmt::format("L{}", i + 1);
+    place.name = synthetic_note_name(i);
+    place.lat = 49.0 + static_cast<double>(i % 100) / 50.0;
+    place.lon = 19.0 + static_cast<double>(i / 100) / 50.0;
+    place.county = fmt::format("Powiat {}", i % 50);
+    place.country = "Polska";
+    if (i % 7 == 0) place.aliases.push_back("Old " + place.name);
+    auto text = render_place_front_matter(place);
+    if (!text) return text.error().message;
+    auto r = write_note_if_changed(folder / "Places" / (place.id.value() + ".md"), *text, true);
+    if (!r.has_value()) return r.error().display();
+  }
+  std::string json = "{\n  \"entries\": {";
+  for (std::size_t j = 0; j < file_entries; ++j) {
+    json += fmt::format(
+        "{}\n    \"osada {}\": {{\"raw_first_seen\": \"Osada {}\", \"coord\": {{\"lat\": {}, \"lon\": {}, "
+        "\"source\": \"geonames\", \"country\": \"Polska\"}}, \"admin\": [\"polska\"], "
+        "\"hierarchy\": {{\"county\": null, \"region\": \"Małopolskie\", \"country\": \"Polska\", \"parish\": null}}}}",
+        j == 0 ? "" : ",", j, j, 49.0 + static_cast<double>(j % 90) / 40.0, 19.5 + static_cast<double>(j % 70) / 35.0);
+  }
+  json += "\n  }\n}\n";
+  auto r = write_note_if_changed(folder / "places.json", json, true);
+  if (!r.has_value()) return r.error().display();
+  return {};
+}
 
 FamilyTree synthetic_family_tree(const SyntheticVaultShape& shape) {
   Gen g{shape, Rng(shape.seed), FamilyTree::new_empty()};

@@ -19,6 +19,21 @@ struct SyntheticVaultShape {
 // The tree the generator writes (families keyed "@F<n>@").
 FamilyTree synthetic_family_tree(const SyntheticVaultShape& shape);
 
+// The name of synthetic place i ("Kraków", ..., "Kraków 2", ...).
+std::string synthetic_place_name(std::size_t i);
+
+// Rewrites every place reference of the tree into one of the forms a vault
+// holds: linked, a bare name, a name with its county and country, odd case
+// and spacing, a name that several places share, and names no place has.
+// With `unlink_all`, no reference keeps its place id.
+void vary_place_texts(FamilyTree& tree, std::size_t places, std::uint64_t seed, bool unlink_all);
+
+// `count` place notes under <folder>/Places (every tenth a namesake of the
+// one before it, in another county; every seventh with an alias) and a
+// places.json of `file_entries` entries keyed by their name keys. Returns
+// an error text or "".
+std::string write_synthetic_places(const std::filesystem::path& folder, std::size_t count, std::size_t file_entries);
+
 // Writes the tree's notes through the note writer, plus one place note per
 // place, into `folder` (created when missing). Returns an error text or "".
 std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultShape& shape);

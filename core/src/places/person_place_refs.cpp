@@ -1,0 +1,167 @@
+#include "places/person_place_refs.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "model/place_name_key.hpp"
+#include "vault/counters.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::places";
+
+// Two unlinked references with the same name key and the same set of level
+// keys share one new place.
+using NewPlaceKey = std::pair<std::string, std::vector<std::string>>;
+
+class PlanBuilder {
+ public:
+  explicit PlanBuilder(const Gazetteer& g) : g_(g) {}
+
+  void visit(PlaceRefOwner::Kind kind, const std::string& owner, PlaceRefSlot slot, const PlaceRef& ref) {
+    if (ref.id) return;  // linked references are never revisited
+    // The answer depends only on the text and the (unchanged) gazetteer, so
+    // a text met again reuses it.
+    auto [memo, fresh] = by_text_.try_emplace(ref.text);
+    if (fresh) memo->second = target_of(ref.text);
+    if (!memo->second) return;
+    plan.links.push_back(PlaceRefLink{PlaceRefOwner{kind, owner}, slot, *memo->second});
+  }
+
+  PlaceRefPlan plan;
+
+ private:
+  std::optional<PlaceRefTarget> target_of(const std::string& text) {
+    auto pieces = split_place_text(text);
+    if (pieces.empty()) return std::nullopt;
+    std::string name_key = place_name_key(pieces.front());
+    if (name_key.empty()) return std::nullopt;
+    std::vector<std::string> level_keys;
+    const std::size_t n = pieces.size();
+    for (std::size_t j = n - std::min<std::size_t>(n - 1, 4); j < n; ++j)
+      if (auto k = place_name_key(pieces[j]); !k.empty()) level_keys.push_back(std::move(k));
+    std::sort(level_keys.begin(), level_keys.end());
+    level_keys.erase(std::unique(level_keys.begin(), level_keys.end()), level_keys.end());
+
+    auto r = g_.resolve_text(text);
+    if (r.kind == PlaceResolution::Kind::One) return PlaceRefTarget{PlaceRefTarget::Kind::Existing, r.ids.front(), 0};
+    if (r.kind == PlaceResolution::Kind::Many) {
+      for (const auto& id : r.ids) {
+        auto e = g_.entries.find(id);
+        if (e == g_.entries.end()) continue;
+        std::vector<std::string> admin = e->second.admin;
+        std::sort(admin.begin(), admin.end());
+        admin.erase(std::unique(admin.begin(), admin.end()), admin.end());
+        if (admin == level_keys) return PlaceRefTarget{PlaceRefTarget::Kind::Existing, id, 0};
+      }
+    }
+    auto [it, inserted] = new_places_.try_emplace(NewPlaceKey{std::move(name_key), std::move(level_keys)},
+                                                  plan.new_places.size());
+    if (inserted) {
+      PlaceQuery q = split_place_text_levels(text);
+      PlaceNote note;
+      note.name = std::move(q.name);
+      note.county = std::move(q.hierarchy.county);
+      note.region = std::move(q.hierarchy.region);
+      note.country = std::move(q.hierarchy.country);
+      note.parish = std::move(q.hierarchy.parish);
+      plan.new_places.push_back(std::move(note));
+    }
+    return PlaceRefTarget{PlaceRefTarget::Kind::New, {}, it->second};
+  }
+
+  const Gazetteer& g_;
+  std::map<NewPlaceKey, std::size_t> new_places_;
+  std::unordered_map<std::string, std::optional<PlaceRefTarget>> by_text_;
+};
+
+using Slot = PlaceRefSlot::Kind;
+
+// The first of `count` new place numbers above the highest place id and
+// the vault's counter; none when the block would pass the largest number.
+std::optional<std::uint64_t> reserve_place_numbers(const Gazetteer& g, std::uint64_t count) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t floor = highest_place_number(g.entries);
+  if (g.root.empty()) {
+    if (count > kMax - floor) return std::nullopt;
+    return floor + 1;
+  }
+  if (count > kMax - std::max(load_counters(g.root).place, floor)) return std::nullopt;
+  std::uint64_t first = reserve_id_block(g.root, IdKind::Place, floor, count);
+  if (first <= floor || count - 1 > kMax - first) return std::nullopt;
+  return first;
+}
+
+}  // namespace
+
+PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer) {
+  PlanBuilder b(gazetteer);
+  b.plan.links.reserve(2 * tree.persons.size() + tree.families.size());
+  using Owner = PlaceRefOwner::Kind;
+  walk_place_refs_in_id_order(
+      tree, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { b.visit(Owner::Person, p.id, slot, ref); },
+      [&](const Family& f, PlaceRefSlot slot, const Event& e) { b.visit(Owner::Family, f.id, slot, *e.place); });
+  return std::move(b.plan);
+}
+
+PlaceRef* place_ref_at(FamilyTree& tree, const PlaceRefLink& link) {
+  auto place_of = [](auto& fact) -> PlaceRef* { return fact.place ? &*fact.place : nullptr; };
+  auto at = [&](auto& list, std::size_t i) -> PlaceRef* { return i < list.size() ? place_of(list[i]) : nullptr; };
+  const PlaceRefSlot& s = link.slot;
+  if (link.owner.kind == PlaceRefOwner::Kind::Family) {
+    auto f = tree.families.find(link.owner.id);
+    if (f == tree.families.end() || s.kind != Slot::EventAt) return nullptr;
+    return at(f->second.events, s.index);
+  }
+  auto p = tree.persons.find(link.owner.id);
+  if (p == tree.persons.end()) return nullptr;
+  Person& person = p->second;
+  switch (s.kind) {
+    case Slot::Birth: return person.birth ? place_of(*person.birth) : nullptr;
+    case Slot::Death: return person.death ? place_of(*person.death) : nullptr;
+    case Slot::EventAt: return at(person.events, s.index);
+    case Slot::AttributeAt: return at(person.attributes, s.index);
+    case Slot::UnresolvedUnionEventAt: {
+      auto& unions = person.unresolved_links.marriages;
+      return s.index < unions.size() ? at(unions[s.index].events, s.event) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> materialize_place_notes(PlaceRefPlan plan, FamilyTree& tree, Gazetteer& gazetteer) {
+  std::vector<std::string> ids;
+  const std::uint64_t n = plan.new_places.size();
+  if (n > 0) {
+    if (auto first = reserve_place_numbers(gazetteer, n)) {
+      ids.reserve(plan.new_places.size());
+      for (std::uint64_t j = 0; j < n; ++j) {
+        PlaceNote& note = plan.new_places[j];
+        note.id = fmt::format("L{}", *first + j);
+        gazetteer.add_place_note(note);
+        ids.push_back(std::move(note.id));
+      }
+    } else {
+      LOG_WARN(kTarget, "no place numbers left for {} new places: their references stay unlinked", n);
+    }
+  }
+  for (const auto& link : plan.links) {
+    const std::string* id = nullptr;
+    if (link.target.kind == PlaceRefTarget::Kind::Existing)
+      id = &link.target.id;
+    else if (link.target.index < ids.size())
+      id = &ids[link.target.index];
+    if (!id) continue;
+    PlaceRef* ref = place_ref_at(tree, link);
+    if (ref && !ref->id) ref->id = PlaceId{*id};
+  }
+  return ids;
+}
+
+}  // namespace corvane

@@ -1,0 +1,140 @@
+#include "places/place_choices.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "i18n/text_args.hpp"
+#include "model/place_name_key.hpp"
+#include "places/place_walk.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The level keys of one entry, in level order; "" for a blank level.
+std::array<std::string, 4> level_keys(const GazetteerEntry& e) {
+  std::array<std::string, 4> out;
+  auto levels = e.hierarchy.levels();
+  for (std::size_t i = 0; i < 4; ++i)
+    if (levels[i].second) out[i] = place_name_key(*levels[i].second);
+  return out;
+}
+
+std::string qualifier_text(HierarchyLevel level, std::string_view t) {
+  switch (level) {
+    case HierarchyLevel::County: return lookup_text_with_args("places.qualifier_county", {{"v", std::string(t)}});
+    case HierarchyLevel::Parish: return lookup_text_with_args("places.qualifier_parish", {{"v", std::string(t)}});
+    default: return std::string(t);
+  }
+}
+
+}  // namespace
+
+std::vector<PlaceChoice> Gazetteer::place_choices() const {
+  std::vector<const std::pair<const std::string, std::vector<std::string>>*> names;
+  names.reserve(name_index.size());
+  for (const auto& item : name_index) names.push_back(&item);
+  std::sort(names.begin(), names.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+
+  std::vector<PlaceChoice> out;
+  std::vector<const GazetteerEntry*> list_entries;
+  std::vector<std::array<std::string, 4>> list_keys;
+  for (const auto* name : names) {
+    const auto& ids = name->second;
+    list_entries.clear();
+    list_keys.clear();
+    for (const auto& id : ids) {
+      auto e = entries.find(id);
+      list_entries.push_back(e == entries.end() ? nullptr : &e->second);
+      list_keys.push_back(e == entries.end() ? std::array<std::string, 4>{} : level_keys(e->second));
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const GazetteerEntry* e = list_entries[i];
+      if (!e) continue;
+      std::optional<std::string> qualifier;
+      if (ids.size() >= 2) {
+        auto levels = e->hierarchy.levels();
+        for (std::size_t l = 0; l < 4 && !qualifier; ++l) {
+          const std::string& own = list_keys[i][l];
+          if (own.empty()) continue;
+          bool shared = false;
+          for (std::size_t j = 0; j < ids.size() && !shared; ++j)
+            shared = ids[j] != ids[i] && list_entries[j] && list_keys[j][l] == own;
+          if (!shared) qualifier = qualifier_text(levels[l].first, *levels[l].second);
+        }
+        if (!qualifier) qualifier = ids[i];
+      }
+      out.push_back(PlaceChoice{ids[i], e->raw_first_seen,
+                                is_place_note_id(ids[i]) ? std::optional<std::string>(ids[i]) : std::nullopt,
+                                std::move(qualifier)});
+    }
+  }
+  return out;
+}
+
+std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer& gazetteer) {
+  TextMap<std::size_t> counts;                                     // by entry key
+  std::map<std::string, std::pair<std::string, std::size_t>> unresolved;  // name key -> (first text, count)
+  std::string key;
+  // One reference: its linked entry, else the one place note its text
+  // resolves to, else its name key.
+  auto record = [&](const PlaceRef& ref) {
+    if (ref.id && gazetteer.entries.contains(ref.id->value)) {
+      ++counts[ref.id->value];
+      return;
+    }
+    auto r = gazetteer.resolve_text_keyed(ref.text, key);
+    if (r.kind == PlaceResolution::Kind::One) {
+      ++counts[r.ids.front()];
+      return;
+    }
+    if (key.empty()) return;
+    auto [it, inserted] = unresolved.try_emplace(key, std::string(), 0);
+    if (inserted) it->second.first = std::string(text::trim(ref.text));
+    ++it->second.second;
+  };
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
+        if (!p.research) record(ref);
+      },
+      [&](const Family&, PlaceRefSlot, const Event& e) { record(*e.place); });
+
+  std::vector<PlaceUse> out;
+  TextMap<std::size_t> unlinked_by_name;  // name key -> first use without a note id
+  for (auto& choice : gazetteer.place_choices()) {
+    std::string lookup = choice.note_id ? *choice.note_id : place_name_key(choice.name);
+    PlaceUse use;
+    if (auto c = counts.find(lookup); c != counts.end()) use.uses = c->second;
+    if (auto e = gazetteer.entries.find(lookup); e != gazetteer.entries.end()) {
+      use.has_map_coord = gazetteer.coord_for_id(lookup) != nullptr;
+      use.off_map = e->second.off_map;
+      use.within = e->second.within;
+    }
+    if (!choice.note_id) unlinked_by_name.try_emplace(lookup, out.size());
+    use.name = std::move(choice.name);
+    use.note_id = std::move(choice.note_id);
+    use.qualifier = std::move(choice.qualifier);
+    out.push_back(std::move(use));
+  }
+  for (auto& [name_key, first] : unresolved) {
+    if (auto it = unlinked_by_name.find(name_key); it != unlinked_by_name.end()) {
+      out[it->second].uses += first.second;
+      continue;
+    }
+    PlaceUse use;
+    use.name = std::move(first.first);
+    use.uses = first.second;
+    out.push_back(std::move(use));
+  }
+  return out;
+}
+
+std::string place_label_with_region(const PlaceUse& use) {
+  if (!use.qualifier) return use.name;
+  return use.name + " (" + *use.qualifier + ")";
+}
+
+}  // namespace corvane

@@ -1,0 +1,34 @@
+#pragma once
+// Every known place once, with the qualifier that tells namesakes apart,
+// and how many facts of the family graph use each.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/records.hpp"
+#include "places/gazetteer.hpp"
+
+namespace corvane {
+
+struct PlaceUse {
+  std::string name;
+  std::optional<std::string> note_id;
+  std::optional<std::string> qualifier;
+  std::optional<std::string> within;
+  std::size_t uses = 0;
+  bool has_map_coord = false;
+  bool off_map = false;
+  bool operator==(const PlaceUse&) const = default;
+};
+
+// The gazetteer's places (in choice order) with their counts, then the
+// place texts that resolve to no single place note, by name key. Persons
+// and families are walked in id order, so the result never depends on the
+// graph's hash maps.
+std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer& gazetteer);
+
+// "Nowa Wieś (Ashby county)", or the name alone without a qualifier.
+std::string place_label_with_region(const PlaceUse& use);
+
+}  // namespace corvane
