@@ -24,21 +24,25 @@ function(expect_geocode label expected)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${label}: geocode failed (${status}): ${errors}")
   endif()
-  list(JOIN expected "\n" expected_text)
+  string(REPLACE ";" "\n" expected_text "${expected}")
   if(NOT output STREQUAL "${expected_text}\n")
     message(FATAL_ERROR "${label}: geocode printed\n${output}\nexpected\n${expected_text}\n")
   endif()
 endfunction()
 
-expect_geocode("built-in tables" [[
-Bochnia, Galicja, Austro-Węgry	49.96905, 20.43028	Bochnia, PL
-St. Gallen, Switzerland	47.42391, 9.37477	Sankt Gallen, CH
-Springfield, Illinois, USA	39.80172, -89.64371	Springfield, US
-Springfield, USA	none	Several
-Kraków, Austria	none	Contradicted
-Kraków	none	NoGeography
-Posen, Prussia	none	Contradicted
-Tarnów, Małopolskie, Polska	50.01381, 20.98698	Tarnów, PL]])
+# What both give; only the pack knows Posen by its German name.
+set(expected
+  "Bochnia, Galicja, Austro-Węgry\t49.96905, 20.43028\tBochnia, PL"
+  "St. Gallen, Switzerland\t47.42391, 9.37477\tSankt Gallen, CH"
+  "Springfield, Illinois, USA\t39.80172, -89.64371\tSpringfield, US"
+  "Springfield, USA\tnone\tSeveral"
+  "Kraków, Austria\tnone\tContradicted"
+  "Kraków\tnone\tNoGeography"
+  "@POSEN@"
+  "Tarnów, Małopolskie, Polska\t50.01381, 20.98698\tTarnów, PL")
+
+list(TRANSFORM expected REPLACE "@POSEN@" "Posen, Prussia\tnone\tContradicted" OUTPUT_VARIABLE builtin_expected)
+expect_geocode("built-in tables" "${builtin_expected}")
 
 execute_process(COMMAND "${TOOL}" make-pack "${WORK}/pack"
                 OUTPUT_VARIABLE made ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -46,14 +50,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "make-pack failed (${status}): ${errors}")
 endif()
 
-expect_geocode("pack" [[
-Bochnia, Galicja, Austro-Węgry	49.96905, 20.43028	Bochnia, PL
-St. Gallen, Switzerland	47.42391, 9.37477	Sankt Gallen, CH
-Springfield, Illinois, USA	39.80172, -89.64371	Springfield, US
-Springfield, USA	none	Several
-Kraków, Austria	none	Contradicted
-Kraków	none	NoGeography
-Posen, Prussia	52.40692, 16.92993	Poznań, PL
-Tarnów, Małopolskie, Polska	50.01381, 20.98698	Tarnów, PL]] --pack "${WORK}/pack")
+list(TRANSFORM expected REPLACE "@POSEN@" "Posen, Prussia\t52.40692, 16.92993\tPoznań, PL" OUTPUT_VARIABLE pack_expected)
+expect_geocode("pack" "${pack_expected}" --pack "${WORK}/pack")
 
 file(REMOVE_RECURSE "${WORK}")

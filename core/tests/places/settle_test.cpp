@@ -224,13 +224,15 @@ std::string_view settle_reason(const std::vector<PackPlace>& candidates, std::st
   return reason_of(s);
 }
 
+// Places (candidates, or what the look-up finds) and the outcome.
+struct PlacesCase {
+  std::string_view what;
+  std::vector<PackPlace> places;
+  std::string_view reason;
+};
+
 TEST(SettlePlaceCandidate, RivalsFarAwayMustBeOutweighed) {
-  struct Case {
-    std::string_view what;
-    std::vector<PackPlace> candidates;
-    std::string_view reason;
-  };
-  const Case cases[] = {
+  const PlacesCase cases[] = {
       {"ten times larger", {town_at_km("A", 0, 20000), town_at_km("A", 200, 1500)}, "Settled"},
       {"less than ten times", {town_at_km("A", 0, 20000), town_at_km("A", 200, 2500)}, "Several"},
       {"exactly ten times", {town_at_km("A", 0, 20000), town_at_km("A", 200, 2000)}, "Settled"},
@@ -256,7 +258,7 @@ TEST(SettlePlaceCandidate, RivalsFarAwayMustBeOutweighed) {
        {town_at_km("A", 0, 200000), town_at_km("A", 200, 10), town_at_km("A", 300, 10), town_at_km("A", 400, 10)},
        "Settled"},
   };
-  for (const Case& c : cases) EXPECT_EQ(settle_reason(c.candidates, "A, Polska"), c.reason) << c.what;
+  for (const PlacesCase& c : cases) EXPECT_EQ(settle_reason(c.places, "A, Polska"), c.reason) << c.what;
 
   // fewer points (no county code to confirm) is no rival
   EXPECT_EQ(settle_reason({town_at_km("A", 0, 100, "PPL", "PL", "77", "1201"), town_at_km("A", 200, 100000)},
@@ -286,12 +288,7 @@ TEST(SettlePlaceCandidate, ReasonsBeforeTheRivals) {
 }
 
 TEST(SettlePlaceCandidate, ParentTownMustLieNear) {
-  struct Case {
-    std::string_view what;
-    std::vector<PackPlace> parent;
-    std::string_view reason;
-  };
-  const Case cases[] = {
+  const PlacesCase cases[] = {
       {"a town 45 km away", {town_at_km("Big", 45, 5000)}, "PointsElsewhere"},
       {"a town 20 km away", {town_at_km("Big", 20, 5000)}, "Settled"},
       {"the nearest of two counts", {town_at_km("Big", 45, 5000), town_at_km("Big", 20, 9000)}, "Settled"},
@@ -300,9 +297,9 @@ TEST(SettlePlaceCandidate, ParentTownMustLieNear) {
       {"an area far away", {town_at_km("Big", 45, 50000, "ADM2")}, "Settled"},
       {"nothing found", {}, "Settled"},
   };
-  for (const Case& c : cases) {
+  for (const PlacesCase& c : cases) {
     FakeLookup lookup;
-    lookup.by_name["Big"] = c.parent;
+    lookup.by_name["Big"] = c.places;
     EXPECT_EQ(settle_reason({town_at_km("A", 0, 100)}, "A, Big, Małopolskie, Polska", lookup), c.reason) << c.what;
   }
 }
@@ -310,21 +307,16 @@ TEST(SettlePlaceCandidate, ParentTownMustLieNear) {
 TEST(SettlePlaceCandidate, AnotherCountyMustLieNear) {
   // The candidate lies in powiat bocheński; the text names powiat krakowski.
   auto candidate = town_at_km("A", 0, 100, "PPL", "PL", "77", "1201");
-  struct Case {
-    std::string_view what;
-    std::vector<PackPlace> county;
-    std::string_view reason;
-  };
-  const Case cases[] = {
+  const PlacesCase cases[] = {
       {"the county 60 km away", {town_at_km("powiat krakowski", 60, 0, "ADM2")}, "Settled"},
       {"the county 150 km away", {town_at_km("powiat krakowski", 150, 0, "ADM2")}, "PointsElsewhere"},
       {"the county in another region", {town_at_km("powiat krakowski", 60, 0, "ADM2", "PL", "86")}, "PointsElsewhere"},
       {"only a town of that name", {town_at_km("powiat krakowski", 10, 100000)}, "PointsElsewhere"},
       {"nothing found", {}, "PointsElsewhere"},
   };
-  for (const Case& c : cases) {
+  for (const PlacesCase& c : cases) {
     FakeLookup lookup;
-    lookup.by_name["powiat krakowski"] = c.county;
+    lookup.by_name["powiat krakowski"] = c.places;
     EXPECT_EQ(settle_reason({candidate}, "A, powiat krakowski, Małopolskie, Polska", lookup), c.reason) << c.what;
   }
 }
