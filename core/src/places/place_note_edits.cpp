@@ -54,7 +54,18 @@ bool is_blank_or_comment(std::string_view line) { return text::is_blank(line) ||
 // The block's top-level entries. Each runs from its key's line to the next
 // key's line, without the blank and comment lines just before that (they
 // belong to what follows).
+// Line breaks the YAML reader counts as such but the line split here does
+// not (a lone carriage return, NEL, LS, PS): with them, the reader's line
+// numbers would point at other lines.
+bool has_other_line_breaks(std::string_view block) {
+  for (std::size_t cr = block.find('\r'); cr != std::string_view::npos; cr = block.find('\r', cr + 1))
+    if (cr + 1 == block.size() || block[cr + 1] != '\n') return true;
+  return block.find("\xC2\x85") != std::string_view::npos || block.find("\xE2\x80\xA8") != std::string_view::npos ||
+         block.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
 Result<std::vector<Entry>> top_level_entries(std::string_view block, const std::vector<Line>& lines) {
+  if (has_other_line_breaks(block)) return fail("the front matter has line breaks other than line feeds");
   auto document = yaml::parse_document(block);
   if (!document) return fail("the front matter does not read: " + document.error().display());
   std::vector<Entry> entries;
@@ -63,7 +74,8 @@ Result<std::vector<Entry>> top_level_entries(std::string_view block, const std::
     return entries;
   if (root->kind != yaml::Node::Kind::Mapping) return fail("the front matter is not a mapping");
   for (const auto& [key, value] : root->entries) {
-    if (key->mark.column != 0 || key->kind != yaml::Node::Kind::Scalar)
+    if (key->mark.column != 0 || key->kind != yaml::Node::Kind::Scalar || key->mark.line >= lines.size() ||
+        lines[key->mark.line].text.empty())
       return fail("the front matter is not a mapping of one key per line");
     if (!entries.empty() && entries.back().first >= key->mark.line)
       return fail("the front matter is not a mapping of one key per line");

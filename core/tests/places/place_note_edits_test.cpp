@@ -81,6 +81,9 @@ TEST(PlaceNoteEdits, RefuseNotesTheyCannotEditLineByLine) {
       "---\nname: [unclosed\n---\n",
       "---\n- a list\n---\n",
       "---\n{name: A, within: B}\n---\n",
+      // line breaks the reader counts but a line split would not
+      "---\nname: A\rwithin: B\n---\n",
+      "---\nname: \"A\xE2\x80\xA8\"\nwithin: B\n---\n",
   };
   for (std::string_view note : notes) EXPECT_FALSE(place_note::set_within(note, "X")) << note;
 }
