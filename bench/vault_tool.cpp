@@ -8,16 +8,25 @@
 //   (scripts/placedata/refresh fetches them and calls this);
 // corvane-vault-tool make-pack <folder> [<inputs>]
 //   writes a place-data pack from the built-in tables and the pack inputs
-//   (default: scripts/placedata of this source tree).
+//   (default: scripts/placedata of this source tree);
+// corvane-vault-tool geocode [--pack <folder>]
+//   geocodes the place texts on stdin, one per line, offline: with the
+//   built-in tables, or with the place-data pack in <folder>. Prints per
+//   line the text, a tab, then "lat, lon", a tab and the display name, or
+//   "none", a tab and the reason.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "load/vault_load.hpp"
 #include "notes/writer.hpp"
+#include "places/query.hpp"
+#include "places/settle.hpp"
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
 
@@ -27,6 +36,50 @@ std::size_t number(std::string_view text, std::size_t fallback) {
   std::size_t value = fallback;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+
+std::string_view reason_word(const corvane::Settlement& settlement) {
+  using corvane::MissingReason;
+  using corvane::Settlement;
+  using corvane::UnsureReason;
+  if (const auto* missing = std::get_if<Settlement::Missing>(&settlement.form))
+    return missing->reason == MissingReason::NoSuchName ? "NoSuchName" : "Contradicted";
+  switch (std::get<Settlement::Unsure>(settlement.form).reason) {
+    case UnsureReason::CountryName: return "CountryName";
+    case UnsureReason::NoGeography: return "NoGeography";
+    case UnsureReason::Several: return "Several";
+    case UnsureReason::NamesABuilding: return "NamesABuilding";
+    case UnsureReason::PointsElsewhere: return "PointsElsewhere";
+  }
+  return "";
+}
+
+int geocode_lines(const std::filesystem::path& pack_folder) {
+  using namespace corvane;
+  std::shared_ptr<const PlacePack> pack;
+  if (!pack_folder.empty()) {
+    auto opened = PlacePack::open(pack_folder);
+    if (!opened) {
+      fmt::print(stderr, "{}\n", opened.error().message);
+      return 1;
+    }
+    pack = *opened;
+  }
+  PlaceSource source = PlaceSource::for_pack(pack);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.ends_with('\r')) line.pop_back();
+    PlaceQuery query = split_place_text_levels(line);
+    std::vector<PackPlace> candidates = search_place_candidates(source, query.name);
+    Settlement settlement = settle_in_source(candidates, query, source);
+    if (const PackPlace* place = settlement.settled()) {
+      PlaceCoord coord = geonames_coord(*place);
+      fmt::print("{}\t{}, {}\t{}\n", line, coord.lat, coord.lon, coord.display_name.value_or(""));
+    } else {
+      fmt::print("{}\tnone\t{}\n", line, reason_word(settlement));
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -79,8 +132,10 @@ int main(int argc, char** argv) {
     fmt::print("{}\n", summary);
     return 0;
   }
+  if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
+    return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>]\n");
+             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -72,6 +72,14 @@ struct AdminNameTable {
   // admin_key(country, admin-1 code), both ASCII upper case -> display names.
   std::unordered_map<std::string, LocalizedNames> admin1_names_by_code;
 
+  // The admin-1 code a region text names within a country: by any name
+  // filed for the region, else by the code itself. Borrowed from the table.
+  // (Defined with the country scope, which answers the same questions.)
+  std::optional<std::string_view> admin1_code(std::string_view country, std::string_view region) const;
+  // The admin-2 code of a county text within one admin-1 region.
+  std::optional<std::string_view> admin2_code(std::string_view country, std::string_view admin1,
+                                              std::string_view county) const;
+
   // True when it has no country, admin-1 or admin-2 name at all.
   bool has_no_names() const {
     return country_by_name.empty() && admin1_by_name.empty() && admin2_by_name.empty();

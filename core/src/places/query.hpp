@@ -1,0 +1,33 @@
+#pragma once
+// Candidate search: the places of the offline place data that a place name
+// could mean, without judging between them.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "places/pack.hpp"
+
+namespace corvane {
+
+// The offline data every search of one job runs against: the installed
+// pack, or the built-in town index when none is installed. Built once per
+// job and only read afterwards; the pack inside may be shared by jobs.
+struct PlaceSource {
+  BuiltinTownIndex towns;  // empty when there is a pack
+  std::shared_ptr<const PlacePack> pack;
+
+  // Over `pack`, or over the built-in towns when it is null (an empty index
+  // when they cannot be read).
+  static PlaceSource for_pack(std::shared_ptr<const PlacePack> pack);
+  // Over the installed pack, or the built-in towns.
+  static PlaceSource installed() { return for_pack(installed_place_pack()); }
+};
+
+// Every place found for the name and for the spelled-out forms of a "St"
+// or "Ste" word in it, in the order found, each place once. Unsorted.
+std::vector<PackPlace> search_place_candidates(const PlaceSource& source, std::string_view name);
+
+// The look-up that settling is given: the same search for a bare name.
+std::vector<PackPlace> search_place_by_name(const PlaceSource& source, std::string_view name);
+
+}  // namespace corvane
