@@ -18,17 +18,6 @@ bool coord_is_valid(double lat, double lon) {
   return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
 }
 
-std::array<PlaceHierarchy::Level, 4> PlaceHierarchy::levels() const {
-  auto level = [](HierarchyLevel l, const std::optional<std::string>& t) -> Level {
-    if (!t) return {l, std::nullopt};
-    std::string_view trimmed = text::trim(*t);
-    if (trimmed.empty()) return {l, std::nullopt};
-    return {l, trimmed};
-  };
-  return {level(HierarchyLevel::County, county), level(HierarchyLevel::Region, region),
-          level(HierarchyLevel::Country, country), level(HierarchyLevel::Parish, parish)};
-}
-
 bool is_place_note_id(std::string_view key) {
   if (key.size() < 2 || key[0] != 'L') return false;
   return std::all_of(key.begin() + 1, key.end(), [](char c) { return c >= '0' && c <= '9'; });

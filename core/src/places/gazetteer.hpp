@@ -18,41 +18,17 @@
 #include "model/place_uses.hpp"
 #include "model/records.hpp"
 #include "notes/note_parsers.hpp"
+#include "places/place_query.hpp"
 
 namespace corvane {
 
 // ---------------------------------------------------------------------------
 // Stored records.
 
-struct PlaceCoord {
-  double lat = 0;
-  double lon = 0;
-  CoordSource source = CoordSource::Manual;
-  std::optional<std::string> display_name;
-  std::optional<std::string> region;
-  std::optional<std::string> country;
-  bool operator==(const PlaceCoord&) const = default;
-};
-
 // A latitude and longitude every reader accepts: finite, within ±90 and
 // ±180. Readers refuse anything else, so a written gazetteer always reads
 // back.
 bool coord_is_valid(double lat, double lon);
-
-enum class HierarchyLevel : std::uint8_t { County = 0, Region = 1, Country = 2, Parish = 3 };
-
-struct PlaceHierarchy {
-  std::optional<std::string> county;
-  std::optional<std::string> region;
-  std::optional<std::string> country;
-  std::optional<std::string> parish;
-
-  using Level = std::pair<HierarchyLevel, std::optional<std::string_view>>;
-  // The four levels in the order County, Region, Country, Parish, each
-  // trimmed of white space; none for an absent or blank level. Borrows.
-  std::array<Level, 4> levels() const;
-  bool operator==(const PlaceHierarchy&) const = default;
-};
 
 struct GazetteerEntry {
   std::string raw_first_seen;
@@ -81,20 +57,6 @@ bool is_place_note_id(std::string_view key);
 // The order of keys in a name list: place-note ids whose number fits in 64
 // bits, by number, first; ties and all other keys by bytes.
 bool place_id_order(std::string_view a, std::string_view b);
-
-// The comma pieces of a place text, trimmed, blank ones dropped; slices of
-// the text.
-std::vector<std::string_view> split_place_text(std::string_view text);
-
-// A place to look up outside the vault's notes: a name and its levels.
-struct PlaceQuery {
-  std::string name;
-  PlaceHierarchy hierarchy;
-  bool operator==(const PlaceQuery&) const = default;
-};
-// name = first piece; the last pieces, from the end, give country, region,
-// county and parish.
-PlaceQuery split_place_text_levels(std::string_view text);
 
 struct GeocodeTarget {
   std::string key;

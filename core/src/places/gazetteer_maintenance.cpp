@@ -26,10 +26,10 @@ std::optional<std::uint64_t> next_place_number(const std::filesystem::path& root
     if (floor == kMaxNumber) return std::nullopt;
     return floor + 1;
   }
-  if (std::max(load_counters(root).place, floor) == kMaxNumber) return std::nullopt;
-  std::uint64_t n = bump_id_counter(root, IdKind::Place, floor);
-  if (n <= floor) return std::nullopt;
-  return n;
+  // The counter refuses once it cannot grow: no number is given twice.
+  auto n = bump_id_counter(root, IdKind::Place, floor);
+  if (!n || *n <= floor) return std::nullopt;
+  return *n;
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ std::optional<std::uint64_t> reserve_place_numbers(const Gazetteer& g, std::uint
     if (count > kMax - floor) return std::nullopt;
     return floor + 1;
   }
-  if (count > kMax - std::max(load_counters(g.root).place, floor)) return std::nullopt;
-  std::uint64_t first = reserve_id_block(g.root, IdKind::Place, floor, count);
-  if (first <= floor || count - 1 > kMax - first) return std::nullopt;
-  return first;
+  // The counter refuses a block it cannot hold: no number is given twice.
+  auto first = reserve_id_block(g.root, IdKind::Place, floor, count);
+  if (!first || *first <= floor || count - 1 > kMax - *first) return std::nullopt;
+  return *first;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::optional<std::string_view> trimmed_level(const std::optional<std::string>& 
 
 }  // namespace
 
-std::array<std::pair<HierarchyLevel, std::optional<std::string_view>>, 4> PlaceHierarchy::levels() const {
+std::array<PlaceHierarchy::Level, 4> PlaceHierarchy::levels() const {
   return {{{HierarchyLevel::County, trimmed_level(county)},
            {HierarchyLevel::Region, trimmed_level(region)},
            {HierarchyLevel::Country, trimmed_level(country)},

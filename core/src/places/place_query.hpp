@@ -25,7 +25,8 @@ struct PlaceHierarchy {
   // The four levels in the order County, Region, Country, Parish, each
   // trimmed of white space, or none when absent or blank. The texts borrow
   // from the hierarchy. The one way levels are read.
-  std::array<std::pair<HierarchyLevel, std::optional<std::string_view>>, 4> levels() const;
+  using Level = std::pair<HierarchyLevel, std::optional<std::string_view>>;
+  std::array<Level, 4> levels() const;
 
   bool operator==(const PlaceHierarchy&) const = default;
 };
