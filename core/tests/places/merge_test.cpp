@@ -136,10 +136,8 @@ std::vector<MergeCase> merge_cases() {
 
     PlaceNote bare = place("L1", "Wola");
     bare.parish = " ";
-    PlaceNote expected = place("L1", "Wola");
-    expected.county = "Kreis A";
-    expected.region = "Śląsk";
-    expected.country = "Deutschland";
+    PlaceNote expected = absorbed;  // all four levels, the blank parish gone with them
+    expected.id = "L1";
     cases.push_back({"the first absorbed hierarchy", {bare, place("L3", "Wola"), absorbed}, {"L3", "L2"}, expected,
                      {"L3", "L2"}});
   }
