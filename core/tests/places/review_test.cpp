@@ -88,6 +88,8 @@ const char* const kPackRows[] = {
     "springfield\tSpringfield\t50.7\t19.7\tPL\t77\t\t1000\tADM3",
     "lindenau\tLindenau\t40\t-75\tUS\tPA\t\t400000\tPPL",
     "lindenau\tLindenau\t51\t12\tDE\t13\t\t10000\tPPL",
+    "england\tEngland\t35\t-92\tUS\tAR\t\t2800\tPPL",
+    "england\tEngland\t52\t-1\tGB\tENG\t\t0\tPPLX",
 };
 
 PlaceSource pack_source() {
@@ -149,6 +151,7 @@ TEST(PlaceReview, SettlesCardsAndFindsContainingTowns) {
       {"L14", "Polska", "Gmina", std::nullopt},
       {"L15", "Springfield", std::nullopt, std::nullopt},
       {"L16", "Twin", std::nullopt, std::nullopt},
+      {"L19", "England", std::nullopt, std::nullopt},
       {"", "Limanowa", std::nullopt, std::nullopt},  // no note id: not reviewed
   };
   for (const NoteSpec& s : notes) g.add_place_note(place_note(s));
@@ -182,6 +185,10 @@ TEST(PlaceReview, SettlesCardsAndFindsContainingTowns) {
             "card L10 'Church' q='Hightown · England' uses=0 why=NoSuchName within=Hightown\n"
             "card L2 'Church' q='Kingston · England' uses=0 why=NoSuchName within=Kingston\n"
             "card L9 'Church' q='Shire · England' uses=0 why=NoSuchName\n"
+            // a country's name: the places inside it first
+            "card L19 'England' q='' uses=0 why=CountryName\n"
+            "  England/GB/ENG/PPLX/0@52,-1\n"
+            "  England/US/AR/PPL/2800@35,-92\n"
             "card L5 'Kingston Cathedral' q='England' uses=0 why=NoSuchName within=Kingston\n"
             "card L14 'Polska' q='Gmina' uses=0 why=NoSuchName\n"
             "card L8 'Polska' q='' uses=0 why=CountryName\n"
