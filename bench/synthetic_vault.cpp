@@ -236,6 +236,49 @@ std::string write_synthetic_places(const std::filesystem::path& folder, std::siz
   return {};
 }
 
+std::vector<PlaceNote> synthetic_unplaced_places(std::size_t count, std::uint64_t seed) {
+  // Towns the built-in data knows, several with namesakes in other countries.
+  static constexpr std::array<const char*, 16> kKnown = {
+      "Kraków",  "Tarnów",   "Bochnia", "Nowy Sącz", "Kingston", "Springfield", "Paris",   "London",
+      "Posen",   "Lemberg",  "Berlin",  "Richmond",  "Newport",  "Frankfurt",   "Wrocław", "Gorlice"};
+  static constexpr std::array<const char*, 4> kCountries = {"Polska", "England", "Deutschland", "USA"};
+  static constexpr std::array<const char*, 4> kBuildings = {"Church", "Chapel", "Castle", "Kościół"};
+  Rng rng(seed);
+  std::vector<PlaceNote> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    PlaceNote n;
+    n.id = fmt::format("L{}", i + 1);
+    std::string town = kKnown[rng.below(kKnown.size())];
+    std::string country = kCountries[rng.below(kCountries.size())];
+    std::size_t form = rng.below(100);
+    if (form < 30) {
+      n.name = town;
+      n.country = country;
+    } else if (form < 45) {
+      n.name = town;
+      n.region = "Małopolskie";
+      n.country = "Polska";
+    } else if (form < 60) {
+      n.name = town;
+    } else if (form < 70) {
+      n.name = kBuildings[rng.below(kBuildings.size())];
+      n.county = rng.chance(50) ? town : "Near " + town;
+      n.country = country;
+    } else if (form < 75) {
+      n.name = town + " Cathedral";
+    } else if (form < 80) {
+      n.name = country;
+    } else {
+      n.name = fmt::format("Zagroda {}", rng.below(5000));
+      n.county = fmt::format("Powiat {}", rng.below(50));
+      n.country = "Polska";
+    }
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
 FamilyTree synthetic_family_tree(const SyntheticVaultShape& shape) {
   Gen g{shape, Rng(shape.seed), FamilyTree::new_empty()};
   g.run();

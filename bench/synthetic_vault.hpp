@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/records.hpp"
+#include "notes/note_parsers.hpp"
 
 namespace corvane::bench {
 
@@ -33,6 +35,12 @@ void vary_place_texts(FamilyTree& tree, std::size_t places, std::uint64_t seed, 
 // places.json of `file_entries` entries keyed by their name keys. Returns
 // an error text or "".
 std::string write_synthetic_places(const std::filesystem::path& folder, std::size_t count, std::size_t file_entries);
+
+// `count` place notes without coordinates, ids L1 to L<count>, in the forms
+// a place review meets: towns with a county, region or country (some of
+// them namesakes elsewhere), bare town names, buildings and places "near" a
+// town, country names, and names no place data knows.
+std::vector<PlaceNote> synthetic_unplaced_places(std::size_t count, std::uint64_t seed);
 
 // Writes the tree's notes through the note writer, plus one place note per
 // place, into `folder` (created when missing). Returns an error text or "".

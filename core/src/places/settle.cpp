@@ -169,7 +169,7 @@ std::vector<RankedCandidate> rank_pack_candidates(const std::vector<PackPlace>& 
 }
 
 Settlement settle_place_candidate(const std::vector<PackPlace>& candidates, const PlaceQuery& query,
-                                  const AdminNameTable& table, const PlaceLookup& lookup) {
+                                  const AdminNameTable& table, const PlaceNameSearch& lookup) {
   if (candidates.empty()) return missing(MissingReason::NoSuchName);
   std::vector<RankedCandidate> ranked = rank_pack_candidates(candidates, query, table);
   if (ranked.empty()) return missing(MissingReason::Contradicted);

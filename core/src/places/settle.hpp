@@ -81,12 +81,12 @@ struct Settlement {
   }
 };
 
-using PlaceLookup = std::function<std::vector<PackPlace>(std::string_view name)>;
+using PlaceNameSearch = std::function<std::vector<PackPlace>(std::string_view name)>;
 
 // Decides on the candidates of `query`. `lookup` searches a hierarchy text
 // by name in the same data the candidates came from.
 Settlement settle_place_candidate(const std::vector<PackPlace>& candidates, const PlaceQuery& query,
-                                  const AdminNameTable& table, const PlaceLookup& lookup);
+                                  const AdminNameTable& table, const PlaceNameSearch& lookup);
 
 // Great-circle distance in kilometres on a sphere of diameter 12742 km; NaN
 // when a coordinate is not a number.

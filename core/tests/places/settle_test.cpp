@@ -209,7 +209,7 @@ PackPlace town_at_km(std::string name, double km_east, std::uint64_t population,
 struct FakeLookup {
   std::map<std::string, std::vector<PackPlace>, std::less<>> by_name;
   std::vector<std::string> asked;
-  PlaceLookup callback() {
+  PlaceNameSearch callback() {
     return [this](std::string_view name) {
       asked.emplace_back(name);
       auto it = by_name.find(name);
