@@ -184,12 +184,18 @@ TEST(PlanPlaceMerge, BuildsTheKeptNote) {
 }
 
 TEST(PlanPlaceMerge, MergedFromHeadingInTheCurrentLanguage) {
-  ThreadLocaleOverride de(build_locale_table("de"));
-  PlaceNote absorbed = place("L12", "Kraków");
-  absorbed.notes = "Tekst.";
-  std::vector<std::string> ids{"L12"};
-  auto plan = plan_place_merge(FamilyTree{}, std::vector{place("L1", "Kraków"), absorbed}, "L1", ids);
-  EXPECT_EQ(plan.note.notes, "\n\n## Zusammengeführt aus L12\n\nTekst.\n");
+  const std::pair<const char*, const char*> headings[] = {
+      {"en", "Merged from L12"},        {"pl", "Scalone z L12"},        {"de", "Zusammengeführt aus L12"},
+      {"fr", "Fusionné depuis L12"},    {"es", "Fusionado desde L12"},
+  };
+  for (const auto& [language, heading] : headings) {
+    ThreadLocaleOverride locale(build_locale_table(language));
+    PlaceNote absorbed = place("L12", "Kraków");
+    absorbed.notes = "Tekst.";
+    std::vector<std::string> ids{"L12"};
+    auto plan = plan_place_merge(FamilyTree{}, std::vector{place("L1", "Kraków"), absorbed}, "L1", ids);
+    EXPECT_EQ(plan.note.notes, std::string("\n\n## ") + heading + "\n\nTekst.\n") << language;
+  }
 }
 
 TEST(PlanPlaceMerge, UnknownKeptIdGivesTheEmptyPlan) {
