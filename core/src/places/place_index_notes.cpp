@@ -108,8 +108,9 @@ bool path_taken(const fs::path& root, const std::string& rel, const std::set<std
   if (planned.contains(rel)) return true;
   std::error_code ec;
   auto status = fs::symlink_status(root / fs::path(rel), ec);
-  // Anything there, or a file that cannot be looked at, is not ours to take.
-  return !ec ? fs::exists(status) : ec != std::errc::no_such_file_or_directory;
+  // Anything there is not ours to take. A name the system refuses to look
+  // at (too long, say) is refused by the write too, which reports it.
+  return !ec && fs::exists(status);
 }
 
 // A new note's file: its own name, else the first free "Name (2).md", so a

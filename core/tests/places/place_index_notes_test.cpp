@@ -59,12 +59,14 @@ TEST(PlaceIndexNotes, LosesNoNote) {
   // Files a new note's name would take.
   spit(vault / "Places/Limanowa.md", kPersonNote);
   spit(vault / "Places/L30.md", "not a note\n");
+  spit(vault / "Places/Sącz.md", "---\ntype: place\nid: L31\nname: Nowy Sącz\n---\n");
   // Never candidates for removal.
   spit(vault / "Places/Old.MD", "---\ntype: place\nid: L99\nname: Old\n---\n");
   spit(vault / "Places/sub/L98.md", "---\ntype: place\nid: L98\nname: Deep\n---\n");
   spit(vault / "places.json", R"({"entries": {
     "limanowa": {"raw_first_seen": "Limanowa"},
     "L30": {"raw_first_seen": "Sącz", "coord": {"lat": 49.6, "lon": 20.7, "source": "online"}},
+    "sącz": {"raw_first_seen": "Sącz"},
     "X7": {"raw_first_seen": "Xland", "coord": {"lat": 1, "lon": 2, "source": "manual"}},
     "cracow": {"raw_first_seen": "Cracow"}
   }})");
@@ -77,13 +79,16 @@ TEST(PlaceIndexNotes, LosesNoNote) {
   auto files = places_folder(vault);
   EXPECT_EQ(names_of(files), (std::vector<std::string>{"Bochnia.md", "L1.md", "L14.md", "L2.md", "L30 (2).md",
                                                        "L30.md", "L7.md", "Limanowa (2).md",
-                                                       "Limanowa.md", "Old.MD", "Xland.md", "sub/L98.md"}));
+                                                       "Limanowa.md", "Old.MD", "Sącz (2).md", "Sącz.md", "Xland.md",
+                                                       "sub/L98.md"}));
   // The alias's own note is kept and written; the entry without note gets none.
   EXPECT_NE(files["L2.md"].find("name: Cracow"), std::string::npos) << files["L2.md"];
   EXPECT_EQ(files["L14.md"], blank);
   EXPECT_EQ(files["Bochnia.md"], second);
   EXPECT_EQ(files["Limanowa.md"], kPersonNote);
   EXPECT_EQ(files["L30.md"], "not a note\n");
+  EXPECT_EQ(parse_place_note(files["Sącz.md"]).value_or(PlaceNote{}).name, "Nowy Sącz");
+  EXPECT_NE(files["Sącz (2).md"].find("name: Sącz\n"), std::string::npos) << files["Sącz (2).md"];
   // Only a place-note id becomes a new note's id.
   EXPECT_NE(files["L30 (2).md"].find("id: L30\n"), std::string::npos) << files["L30 (2).md"];
   EXPECT_EQ(files["Xland.md"].find("id:"), std::string::npos) << files["Xland.md"];

@@ -4,7 +4,10 @@
 
 #include <map>
 
+#include <unistd.h>
+
 #include "load/vault_load.hpp"
+#include "logging.hpp"
 #include "notes/note_parsers.hpp"
 #include "places_test_support.hpp"
 #include "vault/counters.hpp"
@@ -42,6 +45,10 @@ class RewritePlaces : public ::testing::Test {
 
   RewriteOutcome rewrite(const fs::path& vault) {
     FamilyTree tree = corvane::testing::read_tree(vault);
+    return rewrite(vault, tree);
+  }
+
+  RewriteOutcome rewrite(const fs::path& vault, FamilyTree& tree) {
     RewriteRequest request;
     request.commit_message = "places";
     request.vault_root = vault;
@@ -152,4 +159,60 @@ TEST_F(RewritePlaces, TheExampleVaultIsInTheWritersForm) {
   }
   RewriteOutcome again = rewrite(vault);
   EXPECT_EQ(vault_files(vault), files);
+}
+
+TEST_F(RewritePlaces, AppliesTheImportedFilesCoordinates) {
+  fs::path vault = base_ / "vault";
+  spit(vault / "Places/L1.md", "---\ntype: place\nid: L1\nname: Lipno\n---\n");
+  spit(vault / "Places/L2.md", "---\ntype: place\nid: L2\nname: Bytom\nlat: 50.35\nlon: 18.91\nsource: geonames\n---\n");
+  spit(vault / "Places/L3.md", "---\ntype: place\nid: L3\nname: Chełm\nlat: 51.1\nlon: 23.4\nsource: guessed\n---\n");
+  spit(vault / "Places/L4.md",
+       "---\ntype: place\nid: L4\nname: Gniew\nlat: 53.8\nlon: 18.8\nwithin: Pomorze\non_map: false\n---\n");
+  spit(vault / "Places/L5.md", "---\ntype: place\nid: L5\nname: Nowa Wieś\ncounty: Kreis A\n---\n");
+  spit(vault / "Places/L6.md", "---\ntype: place\nid: L6\nname: Nowa Wieś\ncounty: Kreis B\n---\n");
+  FamilyTree tree = corvane::testing::read_tree(vault);
+  tree.place_coords = {{"Lipno", {52.84, 19.17}}, {"Bytom", {1, 1}},          {"Chełm", {51.13, 23.47}},
+                       {"Gniew", {53.83, 18.82}}, {"Nowa Wieś", {50, 20}},    {"NOWA WIEŚ", {50, 20}},
+                       {"Nowhere", {1, 2}},       {"Lipno, far", {95, 19}}};
+  log::Capture capture;
+  RewriteOutcome outcome = rewrite(vault, tree);
+  EXPECT_EQ(capture.count(log::Level::Warn, "import: 2 GEDCOM MAP coordinate(s) held back"), 1u);
+
+  struct Case {
+    const char* file;
+    double lat, lon;
+    CoordSource source;
+  };
+  const Case cases[] = {
+      {"L1.md", 52.84, 19.17, CoordSource::Manual},    // had none
+      {"L2.md", 50.35, 18.91, CoordSource::GeoNames},  // on the map: kept
+      {"L3.md", 51.13, 23.47, CoordSource::Manual},    // guessed: replaced
+      {"L4.md", 53.83, 18.82, CoordSource::Manual},    // off the map: replaced
+  };
+  for (const auto& c : cases) {
+    auto note = place_note_at(vault / "Places" / c.file);
+    ASSERT_TRUE(note) << c.file;
+    EXPECT_EQ(note->lat, c.lat) << c.file;
+    EXPECT_EQ(note->lon, c.lon) << c.file;
+    EXPECT_EQ(note->source, c.source) << c.file;
+    EXPECT_EQ(place_note_within(*note), std::nullopt) << c.file;
+    EXPECT_FALSE(place_note_off_map(*note)) << c.file;
+  }
+  // Bytom's unconfirmed place-data coordinate holds the rule back.
+  EXPECT_EQ(load_counters(vault).places_rule, 0u);
+}
+
+TEST_F(RewritePlaces, AFailedPlaceNotesWriteLeavesTheRuleAlone) {
+  fs::path vault = base_ / "vault";
+  spit(vault / "places.json", R"({"entries": {"L1": {"raw_first_seen": "Lipno"}}})");
+  // A file where the Places folder belongs: no place note can be written.
+  spit(vault / "Places", "in the way\n");
+  RewriteOutcome outcome = rewrite(vault);
+  EXPECT_TRUE(outcome.place_mirror_error.has_value());
+  EXPECT_EQ(load_counters(vault).places_rule, 0u);
+
+  fs::remove(vault / "Places");
+  EXPECT_EQ(rewrite(vault).place_mirror_error, std::nullopt);
+  EXPECT_TRUE(place_note_at(vault / "Places/L1.md"));
+  EXPECT_NE(load_counters(vault).places_rule, 0u);
 }
