@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include <fmt/format.h>
@@ -94,16 +95,20 @@ class PlaceSteps final : public MigrationPlaceSteps {
     for (const auto& place : kept_)
       if (auto n = parse_id_number('L', place.note.id)) number = std::max(number, *n);
     number = std::max(number, load_counters(vault).place);
+    // The counter never passes the largest number counters.toml can hold:
+    // beyond it no id is given, and the note stays as it is, file and all.
+    constexpr std::uint64_t kCeiling = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     for (auto& place : kept_) {
       if (!place.note.id.empty()) continue;
-      // The counter never wraps: past the last number no id is given and
-      // the note stays as it is.
-      if (number == UINT64_MAX) break;
+      if (number >= kCeiling) {
+        unnumbered_.push_back(place.source_rel);
+        continue;
+      }
       place.note.id = fmt::format("L{}", ++number);
       ++report.place_ids_assigned;
     }
     std::erase_if(kept_, [](const KeptPlace& place) { return place.note.id.empty(); });
-    reserve_id_number(vault, IdKind::Place, number);
+    reserve_id_number(vault, IdKind::Place, std::min(number, kCeiling));
 
     Gazetteer index;
     for (const auto& place : kept_) index.add_place_note(place.note);
@@ -141,6 +146,7 @@ class PlaceSteps final : public MigrationPlaceSteps {
   std::optional<std::string> superseding_file(std::string_view rel, std::string_view text) const override {
     for (const auto& place : kept_)
       if (place.source_rel == rel) return place_rel_path(place.note);
+    if (std::find(unnumbered_.begin(), unnumbered_.end(), rel) != unnumbered_.end()) return std::nullopt;
     auto note = parse_place_note(text);
     // A second note of an id, or a note whose record is kept nowhere, stays.
     if (!note || !note->id.empty()) return std::nullopt;
@@ -162,6 +168,7 @@ class PlaceSteps final : public MigrationPlaceSteps {
 
  private:
   std::vector<KeptPlace> kept_;
+  std::vector<std::string> unnumbered_;  // files of places left without id
 };
 
 }  // namespace

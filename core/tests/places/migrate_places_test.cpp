@@ -82,3 +82,17 @@ TEST(MigratePlaces, KeepsASecondNoteOfAnId) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->name, "Warszawa");
 }
+
+// Place numbers never wrap: at the counter's ceiling no id is given, and
+// the note keeps its file.
+TEST(MigratePlaces, GivesNoIdPastTheCounterCeiling) {
+  fs::path vault = old_places_copy();
+  spit(vault / "counters.toml", "person = 1\nplace = 9223372036854775807\n");
+  const std::string krakow = slurp(vault / "Places/Krakow.md");
+  MigrationReport report = migrate_vault_notes_and_places(vault);
+  EXPECT_TRUE(report.errors.empty());
+  EXPECT_EQ(report.place_ids_assigned, 0u);
+  EXPECT_EQ(slurp(vault / "Places/Krakow.md"), krakow);
+  EXPECT_NE(std::find(report.skipped.begin(), report.skipped.end(), "Places/Krakow.md"), report.skipped.end());
+  EXPECT_EQ(load_counters(vault).place, 9223372036854775807u);
+}
