@@ -23,13 +23,6 @@ fs::path old_places_copy() {
   return dir;
 }
 
-std::map<std::string, std::string> files_under(const fs::path& vault) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(vault))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), vault).generic_string()] = slurp(entry.path());
-  return files;
-}
-
 std::string place_id_of(const std::string& note) {
   auto place = parse_place_note(note);
   return place ? place->id : "";
@@ -47,7 +40,7 @@ TEST(MigratePlaces, NamesPlaceNotesByIdAndLinksTheirTexts) {
                                                       "Places/Warszawa copy.md", "Places/Warszawa.md"}));
   EXPECT_EQ(load_counters(vault).place, 15u);
 
-  auto files = files_under(vault);
+  auto files = corvane::testing::files_under(vault);
   // Numbered above the stored counter, in the reader's order; the repeat of
   // Warszawa gets no number of its own.
   EXPECT_EQ(place_id_of(files["Places/L12.md"]), "L12");
@@ -65,7 +58,7 @@ TEST(MigratePlaces, NamesPlaceNotesByIdAndLinksTheirTexts) {
   EXPECT_TRUE(again.errors.empty());
   EXPECT_EQ(again.place_ids_assigned, 0u);
   EXPECT_TRUE(again.removed.empty());
-  EXPECT_EQ(files_under(vault), files);
+  EXPECT_EQ(corvane::testing::files_under(vault), files);
 }
 
 // Of two notes with one id the index keeps the later one; the other is not

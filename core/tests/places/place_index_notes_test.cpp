@@ -5,7 +5,7 @@
 #include <map>
 
 #include "places/gazetteer.hpp"
-#include "test_support.hpp"
+#include "places_test_support.hpp"
 #include "vault/write_registry.hpp"
 
 using namespace corvane;
@@ -21,14 +21,6 @@ NoteWriteOutcome write_notes(const fs::path& vault, const Gazetteer& index) {
   NoteWriteOutcome outcome = write_place_index_notes(session, index);
   end_vault_write(std::move(session));
   return outcome;
-}
-
-// Every file under Places by its path there, with its bytes.
-std::map<std::string, std::string> places_folder(const fs::path& vault) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(vault / "Places"))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), vault / "Places").generic_string()] = slurp(entry.path());
-  return files;
 }
 
 std::vector<std::string> names_of(const std::map<std::string, std::string>& files) {
@@ -76,7 +68,7 @@ TEST(PlaceIndexNotes, LosesNoNote) {
   EXPECT_TRUE(outcome.conflicts.empty());
   EXPECT_TRUE(outcome.removed.empty());
 
-  auto files = places_folder(vault);
+  auto files = corvane::testing::files_under(vault / "Places");
   EXPECT_EQ(names_of(files), (std::vector<std::string>{"Bochnia.md", "L1.md", "L14.md", "L2.md", "L30 (2).md",
                                                        "L30.md", "L7.md", "Limanowa (2).md",
                                                        "Limanowa.md", "Old.MD", "Sącz (2).md", "Sącz.md", "Xland.md",
@@ -108,7 +100,8 @@ TEST(PlaceIndexNotes, RemovesNotesOfRemovedEntries) {
   ASSERT_TRUE(index.remove_entry("wieliczka"));
   NoteWriteOutcome outcome = write_notes(vault, index);
   EXPECT_EQ(outcome.removed, (std::vector<std::string>{"Places/L2.md", "Places/Wieliczka.md"}));
-  EXPECT_EQ(names_of(places_folder(vault)), (std::vector<std::string>{"Bochnia.md", "L1.md", "Notes.md"}));
+  EXPECT_EQ(names_of(corvane::testing::files_under(vault / "Places")),
+            (std::vector<std::string>{"Bochnia.md", "L1.md", "Notes.md"}));
 }
 
 // An existing note keeps what the index does not hold; its coordinates

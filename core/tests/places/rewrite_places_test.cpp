@@ -19,19 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file of the vault but its history, with its bytes.
-std::map<std::string, std::string> vault_files(const fs::path& vault) {
-  std::map<std::string, std::string> files;
-  for (auto it = fs::recursive_directory_iterator(vault); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path().filename() == ".git") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file()) files[fs::relative(it->path(), vault).generic_string()] = slurp(it->path());
-  }
-  return files;
-}
-
 class RewritePlaces : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,10 +101,10 @@ TEST_F(RewritePlaces, LinksGeocodesAndWritesTheFixturePlaces) {
   EXPECT_EQ(slurp(vault / "Places/sub/L7 (2).md"), second_l7);
 
   // A second pass changes no byte.
-  auto files = vault_files(vault);
+  auto files = corvane::testing::files_under(vault);
   RewriteOutcome again = rewrite(vault);
   EXPECT_EQ(again.places_created, 0u);
-  EXPECT_EQ(vault_files(vault), files);
+  EXPECT_EQ(corvane::testing::files_under(vault), files);
 }
 
 TEST_F(RewritePlaces, GeocodesNewPlacesOffline) {
@@ -145,20 +132,20 @@ TEST_F(RewritePlaces, GeocodesNewPlacesOffline) {
 TEST_F(RewritePlaces, TheExampleVaultIsInTheWritersForm) {
   fs::path vault = base_ / "vault";
   ASSERT_TRUE(copy_folder_tree(corvane::testing::source_dir() / "examples/vault", vault).has_value());
-  auto before = vault_files(vault);
+  auto before = corvane::testing::files_under(vault);
   RewriteOutcome outcome = rewrite(vault);
   EXPECT_EQ(outcome.places_created, 0u);
   EXPECT_EQ(outcome.places_to_review, 0u);
   EXPECT_EQ(outcome.place_mirror_error, std::nullopt);
   EXPECT_NE(load_counters(vault).places_rule, 0u);
-  auto files = vault_files(vault);
+  auto files = corvane::testing::files_under(vault);
   for (const auto& [rel, text] : files) {
     if (rel.starts_with("Places/")) {
       EXPECT_EQ(text, before[rel]) << rel;
     }
   }
   RewriteOutcome again = rewrite(vault);
-  EXPECT_EQ(vault_files(vault), files);
+  EXPECT_EQ(corvane::testing::files_under(vault), files);
 }
 
 TEST_F(RewritePlaces, AppliesTheImportedFilesCoordinates) {
