@@ -14,6 +14,8 @@
 #include "notes/note_paths.hpp"
 #include "notes/wikilink_scan.hpp"
 #include "places/gazetteer.hpp"
+#include "places/person_place_refs.hpp"
+#include "places/place_walk.hpp"
 #include "places/place_notes_scan.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
@@ -52,21 +54,20 @@ std::string place_rel_path(const PlaceNote& note) {
   return fmt::format("{}/{}", kPlacesFolder, place_note_file_name(note));
 }
 
-template <class Fn>
-void for_each_place_ref(FamilyTree& tree, Fn&& fn) {
-  auto visit = [&](std::optional<PlaceRef>& place) {
-    if (place) fn(*place);
-  };
-  for (auto& [id, person] : tree.persons) {
-    if (person.birth) visit(person.birth->place);
-    if (person.death) visit(person.death->place);
-    for (auto& event : person.events) visit(event.place);
-    for (auto& attribute : person.attributes) visit(attribute.place);
-    for (auto& marriage : person.unresolved_links.marriages)
-      for (auto& event : marriage.events) visit(event.place);
-  }
-  for (auto& [id, family] : tree.families)
-    for (auto& event : family.events) visit(event.place);
+// The place references of facts with a text but no linked place.
+std::vector<PlaceRefLink> unlinked_place_refs(const FamilyTree& tree) {
+  std::vector<PlaceRefLink> links;
+  auto unlinked = [](const PlaceRef& ref) { return !ref.id && !text::trim(ref.text).empty(); };
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person& person, PlaceRefSlot slot, const PlaceRef& ref) {
+        if (unlinked(ref)) links.push_back(PlaceRefLink{{PlaceRefOwner::Kind::Person, person.id}, slot, {}});
+      },
+      [&](const Family& family, PlaceRefSlot slot, const Event& event) {
+        if (unlinked(*event.place))
+          links.push_back(PlaceRefLink{{PlaceRefOwner::Kind::Family, family.id}, slot, {}});
+      });
+  return links;
 }
 
 class PlaceSteps final : public MigrationPlaceSteps {
@@ -112,11 +113,12 @@ class PlaceSteps final : public MigrationPlaceSteps {
 
     Gazetteer index;
     for (const auto& place : kept_) index.add_place_note(place.note);
-    for_each_place_ref(tree, [&](PlaceRef& ref) {
-      if (ref.id || text::trim(ref.text).empty()) return;
-      PlaceResolution resolved = index.resolve_text(ref.text);
-      if (resolved.kind == PlaceResolution::Kind::One) ref.id = PlaceId{resolved.ids.front()};
-    });
+    for (const auto& link : unlinked_place_refs(tree)) {
+      PlaceRef* ref = place_ref_at(tree, link);
+      if (!ref) continue;
+      PlaceResolution resolved = index.resolve_text(ref->text);
+      if (resolved.kind == PlaceResolution::Kind::One) ref->id = PlaceId{resolved.ids.front()};
+    }
   }
 
   std::vector<std::pair<std::string, std::string>> link_names() const override {
