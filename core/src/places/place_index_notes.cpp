@@ -212,6 +212,10 @@ NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const
     if (!note && !entry.coord && !index.alias_index.empty() &&
         index.alias_index.contains(place_name_key(entry.raw_first_seen)))
       continue;
+    // An entry that is no place-note id gets a note without id, which the
+    // index then knows by its name: when that note is there already, the
+    // entry has its note and another would only pile up run after run.
+    if (!note && !is_place_note_id(*key) && existing.contains(place_name_key(entry.raw_first_seen))) continue;
     PlaceNote record = planned_record(*key, entry, note, index);
     std::string rel = note ? note->rel : free_note_path(root, record, planned_paths);
     planned_paths.insert(rel);

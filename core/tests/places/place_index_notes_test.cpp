@@ -85,6 +85,12 @@ TEST(PlaceIndexNotes, LosesNoNote) {
   EXPECT_NE(files["L30 (2).md"].find("id: L30\n"), std::string::npos) << files["L30 (2).md"];
   EXPECT_EQ(files["Xland.md"].find("id:"), std::string::npos) << files["Xland.md"];
   EXPECT_NE(files["Limanowa (2).md"].find("name: Limanowa\n"), std::string::npos) << files["Limanowa (2).md"];
+
+  // A second run finds every new note and makes no other.
+  NoteWriteOutcome again = write_notes(vault, load_place_index(vault));
+  EXPECT_TRUE(again.written.empty());
+  EXPECT_TRUE(again.removed.empty());
+  EXPECT_EQ(corvane::testing::files_under(vault / "Places"), files);
 }
 
 // A note is removed only when no entry stands for it any more.
