@@ -2,7 +2,8 @@
 //   writes a synthetic vault through the note writer;
 // corvane-vault-tool rewrite <vault>
 //   loads a vault and writes every note back in place (unchanged notes are
-//   left alone), so the folder holds exactly what the program writes;
+//   left alone), place notes from the place index, so the folder holds
+//   exactly what the program writes;
 // corvane-vault-tool placedata <packages> <repo>
 //   regenerates the built-in place tables from the unpacked npm packages
 //   (scripts/placedata/refresh fetches them and calls this);
@@ -25,6 +26,8 @@
 
 #include "load/vault_load.hpp"
 #include "notes/writer.hpp"
+#include "edit/note_writes.hpp"
+#include "places/place_index_notes.hpp"
 #include "places/query.hpp"
 #include "places/settle.hpp"
 #include "place_data.hpp"
@@ -106,6 +109,14 @@ int main(int argc, char** argv) {
     }
     if (auto written = write_all_notes(*tree, argv[2]); !written) {
       fmt::print(stderr, "{}\n", written.error().display());
+      return 1;
+    }
+    corvane::note_vault_write_started(argv[2]);
+    auto session = corvane::VaultWriteSession::unregistered(argv[2]);
+    auto places = corvane::write_vault_place_notes(session);
+    corvane::end_vault_write(std::move(session));
+    if (auto status = corvane::note_write_report_error(std::move(places)); !status) {
+      fmt::print(stderr, "{}\n", status.error().message);
       return 1;
     }
     fmt::print("{} persons, {} families, {} sources, {} research notes\n", tree->persons.size(),

@@ -43,12 +43,12 @@ std::string folder_path(std::string_view folder, std::string_view id) {
   return std::string(folder) + "/" + note_stem_from_id(id) + ".md";
 }
 
-using NameTable = std::unordered_map<std::string, std::string>;  // name -> record id
+using NameTable = LinkNameTable;
 
 // The names a link may give a note by: the names the notes go by in the
 // vault (a later kind wins a clash), then the records' own titles where no
 // note goes by them yet.
-NameTable link_name_table(const FamilyTree& tree) {
+NameTable link_name_table(const FamilyTree& tree, const MigrationPlaceSteps* places) {
   NameTable names;
   for (const auto* recorded : {&tree.note_titles, &tree.source_stems, &tree.research_stems})
     for (const auto& [id, name] : *recorded) names.insert_or_assign(std::string(text::trim(name)), id);
@@ -56,6 +56,8 @@ NameTable link_name_table(const FamilyTree& tree) {
     names.try_emplace(std::string(text::trim(title)), id);
   for (const auto& [id, source] : tree.sources) names.try_emplace(std::string(text::trim(source.title)), id);
   for (const auto& [id, note] : tree.research_notes) names.try_emplace(std::string(text::trim(note.title)), id);
+  if (places)
+    for (const auto& [name, id] : places->link_names()) names.try_emplace(std::string(text::trim(name)), id);
   names.erase(std::string());
   return names;
 }
@@ -78,7 +80,7 @@ std::uint64_t retarget_body_links(FamilyTree& tree, const NameTable& names) {
 
 }  // namespace
 
-MigrationReport migrate_vault_notes(const fs::path& vault) {
+MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* places) {
   MigrationReport report;
   auto loaded = read_family_tree(vault);
   if (!loaded) {
@@ -86,15 +88,20 @@ MigrationReport migrate_vault_notes(const fs::path& vault) {
     return report;
   }
   FamilyTree tree = std::move(*loaded);
+  if (places) places->prepare(vault, tree, report);
 
   // A note named by its title is written to its id-named file below and the
   // old file removed: the links that named it follow it.
-  report.links_rewritten = retarget_body_links(tree, link_name_table(tree));
+  NameTable names = link_name_table(tree, places);
+  report.links_rewritten = retarget_body_links(tree, names);
+  if (places) report.links_rewritten += places->retarget_links(names);
 
   std::set<std::string> expected;
   for (const auto& [id, p] : tree.persons) expected.insert(person_note_rel_path(tree, id));
   for (const auto& [id, s] : tree.sources) expected.insert(source_note_rel_path(tree, id));
   for (const auto& [id, r] : tree.research_notes) expected.insert(research_note_rel_path(tree, id));
+  if (places)
+    for (auto& rel : places->expected_files()) expected.insert(std::move(rel));
 
   std::vector<std::pair<std::string, std::string>> superseded;
   for (const auto& file : list_markdown_files(vault)) {
@@ -127,10 +134,12 @@ MigrationReport migrate_vault_notes(const fs::path& vault) {
           if (tree.research_notes.contains(id)) target = folder_path(kResearchFolder, id);
         }
         break;
+      case NoteKind::Place:
+        if (places && first_component(rel) == kPlacesFolder) target = places->superseding_file(rel, note);
+        break;
       default:
         break;
     }
-    // Place notes stay with the place steps, which are not part of this pass yet.
     if (target && *target != rel) {
       superseded.emplace_back(rel, *target);
     } else {
@@ -144,6 +153,7 @@ MigrationReport migrate_vault_notes(const fs::path& vault) {
     report.errors.emplace_back("Persons", written.error().display());
     return report;
   }
+  if (places) places->write(vault, report);
   report.records = tree.persons.size() + tree.sources.size() + tree.research_notes.size();
   if (!report.errors.empty()) return report;
 

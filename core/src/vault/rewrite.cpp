@@ -266,6 +266,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     outcome.media = std::move(*media);
   }
   incoming.reset();
+  RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
+  if (places) places->prepare(vault, tree, outcome, progress);
   // Files of the media step are taken back when a later step fails.
   auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
     take_back_media_files(vault, outcome.media.written);
@@ -296,6 +298,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     unlink_research_notes(vault);
     drop_vault_people_settings(vault);
   }
+  if (places) places->map(vault, tree, outcome, progress);
 
   report(RewriteStage::Committing);
   if (auto commit = git_commit_vault(vault, request.commit_message);

@@ -28,6 +28,23 @@ enum class RewriteStage : std::uint8_t {
 // "rewrite.reading", ... : the text key the window shows for a stage.
 std::string_view rewrite_stage_text_key(RewriteStage stage);
 
+struct RewriteOutcome;
+using RewriteProgress = std::function<void(RewriteStage)>;
+
+// The place steps run inside the pass but belong to the places layer above
+// this one, so the caller hands them in. One object serves one pass: it
+// keeps the place index from the preparation to the mapping stage.
+class RewritePlaceSteps {
+ public:
+  virtual ~RewritePlaceSteps() = default;
+  // Before notes are set aside: places_created, places_bound, place_conflicts.
+  virtual void prepare(const std::filesystem::path& vault, FamilyTree& tree, RewriteOutcome& outcome,
+                       const RewriteProgress& progress) = 0;
+  // After the notes are written: places_to_review, place_mirror_error.
+  virtual void map(const std::filesystem::path& vault, const FamilyTree& tree, RewriteOutcome& outcome,
+                   const RewriteProgress& progress) = 0;
+};
+
 struct RewriteRequest {
   std::string snapshot_message;
   std::string commit_message;
@@ -36,6 +53,8 @@ struct RewriteRequest {
   std::shared_ptr<const MediaSource> media_source;
   bool places = false;
   RewriteMode mode = RewriteMode::Fresh;
+  // Run when `places` is set.
+  std::shared_ptr<RewritePlaceSteps> place_steps;
 };
 
 struct RewriteOutcome {
@@ -47,8 +66,6 @@ struct RewriteOutcome {
   std::uint64_t places_to_review = 0;
   std::uint64_t research_kept = 0;
 };
-
-using RewriteProgress = std::function<void(RewriteStage)>;
 
 // Blocks until done; the failure is the text to show. `incoming` (the
 // records an import brought in) is used for the media step when given.

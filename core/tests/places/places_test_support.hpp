@@ -2,6 +2,7 @@
 // The fixture vault of the places tests and a readable dump of a gazetteer.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ inline fs::path places_fixture_copy() {
   fs::path dir = fresh_test_dir("places") / "vault";
   EXPECT_TRUE(copy_folder_tree(places_fixture(), dir).has_value());
   return dir;
+}
+
+// Every file below `dir` (a vault's history left out) by its path there,
+// with its bytes.
+inline std::map<std::string, std::string> files_under(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) files[fs::relative(it->path(), dir).generic_string()] = slurp(it->path());
+  }
+  return files;
 }
 
 inline FamilyTree read_tree(const fs::path& vault) {

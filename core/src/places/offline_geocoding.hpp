@@ -1,0 +1,16 @@
+#pragma once
+// Geocoding a batch of place queries against the offline place data, for
+// callers that hold a gazetteer (whose place look-up interface shares its
+// name with the settling look-up, so the two headers stay apart).
+#include <optional>
+#include <vector>
+
+#include "places/place_query.hpp"
+
+namespace corvane {
+
+// One answer per query, in order: the installed place-data pack, or the
+// built-in tables when none is installed.
+std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries);
+
+}  // namespace corvane

@@ -1,0 +1,23 @@
+#pragma once
+// Bringing the vault's place notes into line with the place index: every
+// entry that stands for a place of its own gets a note, the entry's data is
+// merged into the note it already has, and place notes that no longer
+// stand for any entry are removed. Nothing a user wrote is lost on the way:
+// a note is removed only when it belongs to no entry at all.
+#include <filesystem>
+
+#include "edit/note_writes.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane {
+
+class Gazetteer;
+
+NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index);
+// The same over the place index of the session's vault as it loads now.
+NoteWriteOutcome write_vault_place_notes(const VaultWriteSession& session);
+
+// The file can be read and parses as a place note.
+bool is_place_note_file(const std::filesystem::path& file);
+
+}  // namespace corvane
