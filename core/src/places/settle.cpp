@@ -131,7 +131,12 @@ std::optional<std::int32_t> score_level(std::string_view text, const PackPlace& 
   }
   // A county text never rejects: counties are often named loosely.
   bool contradicts = conflict && level != HierarchyLevel::County;
-  if (auto admin2 = table.admin2_code(place.country, place.admin1, text)) {
+  // A place whose county the source does not know (the built-in towns know
+  // none) can be neither confirmed nor told apart by a county text: counting
+  // it against such a place would send "Tarnów, Tarnowski" to a village of
+  // another region.
+  auto admin2 = place.admin2.empty() ? std::nullopt : table.admin2_code(place.country, place.admin1, text);
+  if (admin2) {
     if (same_code(*admin2, place.admin2)) return std::max(kCountyScore, score);
     if (matched) return score;
     if (contradicts) return std::nullopt;

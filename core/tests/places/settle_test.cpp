@@ -43,6 +43,9 @@ TEST(GeocodeOffline, BuiltInDataSettlesWhatTheHierarchyConfirms) {
       {"Springfield, Illinois, USA", 39.80172, -89.64371, "Springfield, US"},
       // a region by its Polish name; the other Tarnów lies in another region
       {"Tarnów, Małopolskie, Polska", 50.01381, 20.98698, "Tarnów, PL"},
+      // the county of the city: the built-in towns know no counties, so it
+      // neither favours the city nor sends the text to the village elsewhere
+      {"Tarnów, Tarnowski, Polska", 50.01381, 20.98698, "Tarnów, PL"},
       // Paris is far larger than every other Paris of the data
       {"Paris, France", 48.85341, 2.3488, "Paris, FR"},
       // a constituent country of the United Kingdom
@@ -142,9 +145,11 @@ TEST(ScoreCandidate, LevelsConfirmRejectOrSayNothing) {
       {"Bochnia, powiat bocheński, Małopolskie, Polska", place("Bochnia", "PL", "77", "1201"), 190},
       // a county match lifts a smaller score to 50
       {"Bochnia, powiat bocheński, Galicja", place("Bochnia", "PL", "77", "1201"), 70},
-      // another county of the region: -20, and a flag only when the place has a county
+      // another county of the region: -20 and a flag; a place whose county is
+      // unknown is neither confirmed nor told apart by it
       {"Bochnia, powiat krakowski, Małopolskie, Polska", place("Bochnia", "PL", "77", "1201"), 120, true},
-      {"Bochnia, powiat krakowski, Małopolskie, Polska", place("Bochnia", "PL", "77"), 120, false},
+      {"Bochnia, powiat krakowski, Małopolskie, Polska", place("Bochnia", "PL", "77"), 140, false},
+      {"Bochnia, powiat bocheński", place("Bochnia", "PL", "77"), 0, false},
       {"Bochnia, powiat krakowski", place("Bochnia", "PL", "77", "1201"), -20, true},
       // a county of another region is not known in the place's region
       {"Bochnia, powiat poznański, Małopolskie, Polska", place("Bochnia", "PL", "77", "1201"), 140},
