@@ -1,7 +1,6 @@
 #pragma once
-// Geocoding a batch of place queries against the offline place data, for
-// callers that hold a gazetteer (whose place look-up interface shares its
-// name with the settling look-up, so the two headers stay apart).
+// Geocoding a batch of place queries against the offline place data, with
+// the place source and its tables opened once for the whole batch.
 #include <optional>
 #include <vector>
 
