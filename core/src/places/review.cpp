@@ -19,6 +19,7 @@ namespace corvane {
 namespace {
 
 using places_detail::ascii_upper;
+using places_detail::is_populated_feature;
 
 // A country holding this share of the weighted places (1 in 50) is common.
 constexpr std::uint64_t kCommonShare = 50;
@@ -27,11 +28,6 @@ constexpr std::uint64_t kPopulatedFactor = 4;
 
 // Prefixes that say a level is only near the place, tried in this order.
 constexpr std::array<std::string_view, 5> kNearPrefixes = {"Near ", "near ", "Nr: ", "Nr. ", "Nr "};
-
-bool is_populated_feature(std::string_view feature) {
-  std::string upper = ascii_upper(feature);
-  return upper.starts_with("PPL") || upper == "STLMT";
-}
 
 std::uint64_t saturating_times(std::uint64_t value, std::uint64_t factor) {
   if (value != 0 && factor > std::numeric_limits<std::uint64_t>::max() / value)

@@ -38,10 +38,7 @@ constexpr std::uint64_t kCityPopulation = 1'000'000;
 
 bool same_code(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
 
-bool is_settlement(const PackPlace& place) {
-  std::string feature = ascii_upper(place.feature);
-  return (feature.size() >= 3 && feature.starts_with("PPL")) || feature == "STLMT";
-}
+bool is_settlement(const PackPlace& place) { return places_detail::is_populated_feature(place.feature); }
 
 bool is_admin_area(const PackPlace& place) {
   return place.feature.size() >= 3 && ascii_upper(place.feature).starts_with("ADM");

@@ -53,4 +53,11 @@ inline std::string ascii_upper(std::string_view s) {
   return out;
 }
 
+// A populated place by its feature code: "PPL" and its kinds (a city, a
+// town, a village...) or a settlement ("STLMT"), in either letter case.
+inline bool is_populated_feature(std::string_view feature) {
+  std::string upper = ascii_upper(feature);
+  return upper.starts_with("PPL") || upper == "STLMT";
+}
+
 }  // namespace corvane::places_detail
