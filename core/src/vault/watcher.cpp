@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "logging.hpp"
+#include "notes/parallel_parse.hpp"
 #include "text.hpp"
 #include "vault/git_walk.hpp"
 
@@ -139,11 +140,6 @@ std::pair<WatchSender, WatchReceiver> make_watch_channel() {
 
 // --- Handler -------------------------------------------------------------------
 
-std::string watch_file_stem(const fs::path& path) {
-  std::string stem = path.stem().string();
-  return text::is_valid_utf8(stem) ? stem : std::string{};
-}
-
 WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sender,
                                            ChangedNoteReader reader) {
   WatchHandlerState state(std::move(sender), root, std::move(reader));
@@ -193,7 +189,7 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
       continue;
     }
     if (!*read) continue;
-    s.sender.send(WatchUpdated{std::move(*read), watch_file_stem(path), rel_text, modified});
+    s.sender.send(WatchUpdated{std::move(*read), note_file_stem(path), rel_text, modified});
   }
 }
 

@@ -146,7 +146,5 @@ std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(
     const std::filesystem::path& vault, ChangedNoteReader reader = read_changed_note,
     platform::DebounceTiming timing = {});
 
-// The file stem as the watcher reports it (see WatchUpdated::file_stem).
-std::string watch_file_stem(const std::filesystem::path& path);
 
 }  // namespace corvane
