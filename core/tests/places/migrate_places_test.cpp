@@ -18,7 +18,7 @@ namespace {
 
 fs::path old_places_copy() {
   fs::path dir = corvane::testing::fresh_test_dir("migrate-places") / "vault";
-  EXPECT_TRUE(copy_folder_tree(corvane::testing::source_dir() / "core/tests/places/fixtures/old_places", dir)
+  EXPECT_TRUE(copy_folder_tree(corvane::testing::source_dir() / "core/tests/fixtures/places/old_places", dir)
                   .has_value());
   return dir;
 }
