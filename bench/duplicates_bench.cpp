@@ -1,20 +1,13 @@
-// The duplicate-person scan against the vault load it follows.
-//
-//   corvane-duplicates-bench [--threads=N] [google benchmark flags]
-//
-// Uses the same 50,000-person synthetic vault as corvane-load-bench (the
-// folder under the temporary directory is shared and generated when
-// missing). The load's data-parallel pool gets --threads workers (default
-// 2); the scan itself is one thread.
-#include <algorithm>
+// The duplicate-person scan, part of corvane-load-bench so that its time
+// reads beside BM_LoadVault/50000, the load that precedes any scan.
+// It uses the same 50,000-person synthetic vault (the folder under the
+// temporary directory is shared, and generated here when missing) and runs
+// on one thread.
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <oneapi/tbb/global_control.h>
 
 #include "duplicates/duplicate_scan.hpp"
 #include "load/vault_load.hpp"
@@ -62,21 +55,6 @@ const FamilyTree& loaded_tree(bool without_births) {
   return without_births ? no_births : as_generated;
 }
 
-void BM_LoadVault(benchmark::State& state) {
-  for (auto _ : state) {
-    auto tree = read_family_tree(vault());
-    if (!tree) {
-      state.SkipWithError(tree.error().display().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(tree->persons.size());
-    // Freeing the tree is not part of the load.
-    state.PauseTiming();
-    { FamilyTree gone = std::move(*tree); }
-    state.ResumeTiming();
-  }
-}
-
 // Arg 0: the vault as generated; 1: the same persons without birth dates.
 void BM_ScanDuplicates(benchmark::State& state) {
   const FamilyTree& tree = loaded_tree(state.range(0) != 0);
@@ -89,24 +67,6 @@ void BM_ScanDuplicates(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(pairs);
 }
 
-BENCHMARK(BM_LoadVault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanDuplicates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  std::size_t threads = 2;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) == 0)
-      threads = static_cast<std::size_t>(std::max(1, std::atoi(argv[i] + 10)));
-    else
-      rest.push_back(argv[i]);
-  }
-  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  int count = static_cast<int>(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

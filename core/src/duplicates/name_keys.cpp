@@ -5,25 +5,11 @@
 
 namespace corvane {
 
-namespace {
-
-// The trimmed text when it has any, else none.
-std::optional<std::string_view> non_blank(const std::optional<std::string>& value) {
-  if (!value) return std::nullopt;
-  std::string_view trimmed = text::trim(*value);
-  if (trimmed.empty()) return std::nullopt;
-  return trimmed;
-}
-
-}  // namespace
-
 std::optional<NameKeys> person_name_keys(const Person& person) {
   const PersonName& name = person.name;
   NameKeys keys;
   if (name.given) strip_combining_marks(*name.given, keys.given);
-  std::optional<std::string_view> surname = non_blank(name.surname);
-  if (!surname) surname = non_blank(name.maiden);
-  if (surname) strip_combining_marks(*surname, keys.surname);
+  if (auto surname = name.surname_or_maiden()) strip_combining_marks(*surname, keys.surname);
   if (!keys.given.empty() || !keys.surname.empty()) return keys;
 
   // Only the full name is left; its last word is taken for the surname.
