@@ -15,6 +15,9 @@
 //   built-in tables, or with the place-data pack in <folder>. Prints per
 //   line the text, a tab, then "lat, lon", a tab and the display name, or
 //   "none", a tab and the reason.
+// corvane-vault-tool duplicates <vault>
+//   loads a vault and prints its candidate duplicate persons, one pair a
+//   line: kept id, dropped id, score and reason, separated by tabs.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +29,7 @@
 
 #include "load/vault_load.hpp"
 #include "notes/writer.hpp"
+#include "duplicates/duplicate_scan.hpp"
 #include "edit/note_writes.hpp"
 #include "places/place_index_notes.hpp"
 #include "places/query.hpp"
@@ -123,6 +127,16 @@ int main(int argc, char** argv) {
                tree->families.size(), tree->sources.size(), tree->research_notes.size());
     return 0;
   }
+  if (command == "duplicates" && argc == 3) {
+    auto tree = read_family_tree(argv[2]);
+    if (!tree) {
+      fmt::print(stderr, "{}\n", tree.error().display());
+      return 1;
+    }
+    for (const auto& pair : scan_duplicate_persons(*tree))
+      fmt::print("{}\t{}\t{}\t{}\n", pair.keep, pair.drop, pair.score, pair.reason);
+    return 0;
+  }
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -146,7 +160,7 @@ int main(int argc, char** argv) {
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
-             "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | "
+             "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

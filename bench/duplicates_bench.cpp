@@ -1,0 +1,72 @@
+// The duplicate-person scan, part of corvane-load-bench so that its time
+// reads beside BM_LoadVault/50000, the load that precedes any scan.
+// It uses the same 50,000-person synthetic vault (the folder under the
+// temporary directory is shared, and generated here when missing) and runs
+// on one thread.
+#include <cstdlib>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "duplicates/duplicate_scan.hpp"
+#include "load/vault_load.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+constexpr std::size_t kPersons = 50000;
+
+const fs::path& vault() {
+  static const fs::path folder = [] {
+    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
+    if (!fs::exists(folder / "Persons")) {
+      bench::SyntheticVaultShape shape;
+      shape.persons = kPersons;
+      shape.seed = 42;
+      shape.sources = kPersons / 100 + 10;
+      shape.places = kPersons / 50 + 20;
+      fs::remove_all(folder);
+      std::string error = bench::write_synthetic_vault(folder, shape);
+      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
+    }
+    return folder;
+  }();
+  return folder;
+}
+
+const FamilyTree& loaded_tree(bool without_births) {
+  static const FamilyTree as_generated = [] {
+    auto tree = read_family_tree(vault());
+    if (!tree) {
+      fmt::print(stderr, "{}\n", tree.error().display());
+      std::exit(1);
+    }
+    return std::move(*tree);
+  }();
+  static const FamilyTree no_births = [] {
+    FamilyTree copy = as_generated;
+    for (auto& [id, person] : copy.persons) person.birth.reset();
+    return copy;
+  }();
+  return without_births ? no_births : as_generated;
+}
+
+// Arg 0: the vault as generated; 1: the same persons without birth dates.
+void BM_ScanDuplicates(benchmark::State& state) {
+  const FamilyTree& tree = loaded_tree(state.range(0) != 0);
+  std::size_t pairs = 0;
+  for (auto _ : state) {
+    auto found = scan_duplicate_persons(tree);
+    pairs = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["pairs"] = static_cast<double>(pairs);
+}
+
+BENCHMARK(BM_ScanDuplicates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
