@@ -38,7 +38,7 @@ const fs::path& vault() {
   return folder;
 }
 
-const FamilyTree& loaded_tree(bool without_births) {
+const FamilyTree& loaded_tree(bool hard_variant) {
   static const FamilyTree as_generated = [] {
     auto tree = read_family_tree(vault());
     if (!tree) {
@@ -47,15 +47,24 @@ const FamilyTree& loaded_tree(bool without_births) {
     }
     return std::move(*tree);
   }();
-  static const FamilyTree no_births = [] {
+  // The hardest case for the blocking: no birth dates remain, and every
+  // given name gains a second word of its own, so whole first-name blocks
+  // share keys while no pair can qualify.
+  static const FamilyTree unique_given_no_births = [] {
     FamilyTree copy = as_generated;
-    for (auto& [id, person] : copy.persons) person.birth.reset();
+    for (auto& [id, person] : copy.persons) {
+      person.birth.reset();
+      std::string word = id;
+      std::erase(word, '@');
+      person.name.given = person.name.given.value_or("") + " " + word;
+    }
     return copy;
   }();
-  return without_births ? no_births : as_generated;
+  return hard_variant ? unique_given_no_births : as_generated;
 }
 
-// Arg 0: the vault as generated; 1: the same persons without birth dates.
+// Arg 0: the vault as generated; 1: the same persons without birth dates,
+// each given name with a second word unique to the person.
 void BM_ScanDuplicates(benchmark::State& state) {
   const FamilyTree& tree = loaded_tree(state.range(0) != 0);
   std::size_t pairs = 0;
