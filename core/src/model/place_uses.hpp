@@ -9,12 +9,29 @@
 #include <utility>
 #include <vector>
 
+#include "model/place_hierarchy.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
 
+// How a place text resolves against the store: to one record, to several
+// (an ambiguous text) or to none.
+struct PlaceResolution {
+  enum class Kind : std::uint8_t { One = 0, Many = 1, None = 2 };
+  Kind kind = Kind::None;
+  std::vector<std::string> ids;  // one for One, two or more for Many
+  bool operator==(const PlaceResolution&) const = default;
+};
+
+// A name shared by two or more place records, with their ids.
+struct NamesakeGroup {
+  std::string name;
+  std::vector<std::string> ids;
+  bool operator==(const NamesakeGroup&) const = default;
+};
+
 // What the graph needs to ask of the vault's place store; the place index
-// answers through this interface.
+// answers through this interface, so nothing that asks depends on its type.
 class PlaceLookup {
  public:
   virtual ~PlaceLookup() = default;
@@ -36,6 +53,35 @@ class PlaceLookup {
 
   using RegionCountry = std::pair<std::optional<std::string>, std::optional<std::string>>;
   virtual std::optional<RegionCountry> region_and_country_of_text(std::string_view text) const = 0;
+
+  virtual PlaceResolution resolve_text(std::string_view text) const = 0;
+  // The reference's own id when the store holds that record.
+  virtual const std::string* linked_id_of_ref(const PlaceRef& ref) const = 0;
+  // The administrative units of a record; none when the store lacks it.
+  virtual std::optional<PlaceHierarchy> hierarchy_of_id(std::string_view id) const = 0;
+  // The records whose coordinate was guessed from the largest of several
+  // real places of one name: (id, name), by id.
+  virtual std::vector<std::pair<std::string, std::string>> guessed_coord_places() const = 0;
+  // Names of two or more records that their qualifiers cannot tell apart.
+  virtual std::vector<NamesakeGroup> find_indistinguishable_groups() const = 0;
+  // Names of two or more records that their qualifiers do tell apart.
+  virtual std::vector<NamesakeGroup> find_namesake_groups() const = 0;
+};
+
+// The answers of a vault without a place store: nothing resolves, nothing is
+// grouped.
+class NoPlaceRecords : public PlaceLookup {
+ public:
+  std::optional<std::string> resolve_single(std::string_view) const override { return std::nullopt; }
+  std::optional<Located> locate_text(std::string_view) const override { return std::nullopt; }
+  std::optional<std::string> within_of_id(std::string_view) const override { return std::nullopt; }
+  std::optional<RegionCountry> region_and_country_of_text(std::string_view) const override { return std::nullopt; }
+  PlaceResolution resolve_text(std::string_view) const override { return {}; }
+  const std::string* linked_id_of_ref(const PlaceRef&) const override { return nullptr; }
+  std::optional<PlaceHierarchy> hierarchy_of_id(std::string_view) const override { return std::nullopt; }
+  std::vector<std::pair<std::string, std::string>> guessed_coord_places() const override { return {}; }
+  std::vector<NamesakeGroup> find_indistinguishable_groups() const override { return {}; }
+  std::vector<NamesakeGroup> find_namesake_groups() const override { return {}; }
 };
 
 struct PlaceUsage {

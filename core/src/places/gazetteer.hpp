@@ -64,13 +64,6 @@ struct GeocodeTarget {
   bool operator==(const GeocodeTarget&) const = default;
 };
 
-struct PlaceResolution {
-  enum class Kind : std::uint8_t { One = 0, Many = 1, None = 2 };
-  Kind kind = Kind::None;
-  std::vector<std::string> ids;  // one for One, two or more for Many
-  bool operator==(const PlaceResolution&) const = default;
-};
-
 struct PrefixMatch {
   std::string id;
   std::size_t parts = 0;
@@ -93,11 +86,6 @@ struct PlaceChoice {
   bool operator==(const PlaceChoice&) const = default;
 };
 
-struct NamesakeGroup {
-  std::string name;
-  std::vector<std::string> ids;
-  bool operator==(const NamesakeGroup&) const = default;
-};
 
 struct LocatedPlace {
   enum class Kind : std::uint8_t { Resolved = 0, Matched = 1 };
@@ -143,7 +131,7 @@ class Gazetteer : public PlaceLookup {
   void file_name(const std::string& name_key, const std::string& key);
 
   // --- Resolution of place texts.
-  PlaceResolution resolve_text(std::string_view text) const;
+  PlaceResolution resolve_text(std::string_view text) const override;
   // resolve_text, also giving place_name_key of the whole text (computed on
   // the way, so callers that need it pay nothing more).
   PlaceResolution resolve_text_keyed(std::string_view text, std::string& whole_key) const;
@@ -157,7 +145,8 @@ class Gazetteer : public PlaceLookup {
   // The coordinate to draw: present, not guessed, entry not off the map.
   const PlaceCoord* coord_for_id(std::string_view id) const;
   // The reference's own id when it names an entry.
-  const std::string* linked_id_of_ref(const PlaceRef& ref) const;
+  const std::string* linked_id_of_ref(const PlaceRef& ref) const override;
+  std::optional<PlaceHierarchy> hierarchy_of_id(std::string_view id) const override;
   std::optional<std::string> within_of_id(std::string_view id) const override;
   // The entry's levels joined with " · ".
   std::optional<std::string> hierarchy_label(std::string_view id) const;
@@ -170,8 +159,8 @@ class Gazetteer : public PlaceLookup {
 
   // --- Lists.
   std::vector<PlaceChoice> place_choices() const;
-  std::vector<NamesakeGroup> find_namesake_groups() const;
-  std::vector<NamesakeGroup> find_indistinguishable_groups() const;
+  std::vector<NamesakeGroup> find_namesake_groups() const override;
+  std::vector<NamesakeGroup> find_indistinguishable_groups() const override;
 
   // --- Map queries.
   std::optional<LocatedPlace> locate_ref(const PlaceRef& ref) const;
@@ -179,7 +168,7 @@ class Gazetteer : public PlaceLookup {
   // The country text of most coordinates, when more than two carry it;
   // equal counts go to the smallest text.
   std::optional<std::string> prevailing_country() const;
-  std::vector<std::pair<std::string, std::string>> guessed_coord_places() const;
+  std::vector<std::pair<std::string, std::string>> guessed_coord_places() const override;
   // In key order.
   std::vector<RecheckPlace> places_to_recheck() const;
   std::unordered_map<PlaceLabelKey, std::string, PlaceLabelKeyHash> within_links() const;

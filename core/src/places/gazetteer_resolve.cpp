@@ -129,6 +129,12 @@ const std::string* Gazetteer::linked_id_of_ref(const PlaceRef& ref) const {
   return &ref.id->value;
 }
 
+std::optional<PlaceHierarchy> Gazetteer::hierarchy_of_id(std::string_view id) const {
+  auto e = entries.find(id);
+  if (e == entries.end()) return std::nullopt;
+  return e->second.hierarchy;
+}
+
 std::optional<std::string> Gazetteer::within_of_id(std::string_view id) const {
   auto e = entries.find(id);
   if (e == entries.end()) return std::nullopt;

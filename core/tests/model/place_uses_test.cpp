@@ -55,7 +55,7 @@ TEST(ModelPlaceUses, Usage) {
   EXPECT_EQ(place_names_in_use(placed_tree()), (std::vector<std::string>{"Kraków", "Lwów", "Wilno"}));
 }
 
-struct FakePlaces : PlaceLookup {
+struct FakePlaces : NoPlaceRecords {
   std::map<std::string, std::string> single;               // text -> id
   std::map<std::string, Located> located;                  // text -> answer
   std::map<std::string, std::string> within;               // id -> enclosing id
