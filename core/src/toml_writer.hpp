@@ -142,7 +142,13 @@ std::string toml_inline_value(const TomlValue& value);
 //   ("[[key]]" per element); every other array stays on one line, with any
 //   table inside it written inline.
 // The text ends with a line break unless it is empty.
-std::string write_toml_document(const TomlTable& root);
+//
+// The pretty layout (TomlArrayLayout::OnePerLine) differs in one point: a
+// plain array of two or more items stands one item per line, each indented
+// by four blanks and followed by a comma, the closing bracket on a line of
+// its own. Items themselves stay inline; shorter arrays stay on one line.
+enum class TomlArrayLayout : std::uint8_t { Inline, OnePerLine };
+std::string write_toml_document(const TomlTable& root, TomlArrayLayout arrays = TomlArrayLayout::Inline);
 
 // Integer writers for tables under construction: insert (or replace) `key`
 // with the value as a TOML integer.
