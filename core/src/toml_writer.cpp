@@ -66,6 +66,16 @@ std::string_view toml_kind_name(TomlValue::Kind kind) {
   return "value";
 }
 
+std::string toml_value_description(const TomlValue& v) {
+  switch (v.kind()) {
+    case TomlValue::Kind::String: return "string " + toml_quote(v.as_string());
+    case TomlValue::Kind::Integer: return fmt::format("integer `{}`", v.as_integer());
+    case TomlValue::Kind::Float: return fmt::format("float `{}`", toml_float(v.as_float()));
+    case TomlValue::Kind::Boolean: return fmt::format("boolean `{}`", v.as_bool());
+    default: return std::string(toml_kind_name(v.kind()));
+  }
+}
+
 // --- Printing pieces ------------------------------------------------------------------
 
 namespace {

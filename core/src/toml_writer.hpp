@@ -121,6 +121,10 @@ class TomlValue {
 // "array" or "table": the kind's name in error texts.
 std::string_view toml_kind_name(TomlValue::Kind kind);
 
+// A value as read errors name it: "string \"x\"", "integer `3`", "float
+// `1.5`", "boolean `true`", or the kind's name for the others.
+std::string toml_value_description(const TomlValue& value);
+
 // A key as TOML needs it: bare when made only of ASCII letters, digits, "_"
 // and "-", otherwise a quoted basic string.
 std::string toml_key(std::string_view key);

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
+#include "places/gazetteer.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -23,18 +24,8 @@ constexpr const char* kTarget = "corvane_core::gap_rules";
 
 // --- Reading one rule table ----------------------------------------------------------
 
-std::string describe(const TomlValue& v) {
-  switch (v.kind()) {
-    case TomlValue::Kind::String: return "string " + toml_quote(v.as_string());
-    case TomlValue::Kind::Integer: return fmt::format("integer `{}`", v.as_integer());
-    case TomlValue::Kind::Float: return fmt::format("float `{}`", toml_float(v.as_float()));
-    case TomlValue::Kind::Boolean: return fmt::format("boolean `{}`", v.as_bool());
-    default: return std::string(toml_kind_name(v.kind()));
-  }
-}
-
 std::unexpected<Error> type_error(const TomlValue& v, std::string_view expected, std::string_view key) {
-  return fail(fmt::format("invalid type: {}, expected {} for key `{}`", describe(v), expected, key));
+  return fail(fmt::format("invalid type: {}, expected {} for key `{}`", toml_value_description(v), expected, key));
 }
 
 Result<std::string> read_string(const TomlValue& v, std::string_view key) {
@@ -46,7 +37,7 @@ Result<std::int32_t> read_year(const TomlValue& v, std::string_view key) {
   if (!v.is_integer()) return type_error(v, "i32", key);
   std::int64_t i = v.as_integer();
   if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-    return fail(fmt::format("invalid value: {}, expected i32 for key `{}`", describe(v), key));
+    return fail(fmt::format("invalid value: {}, expected i32 for key `{}`", toml_value_description(v), key));
   return static_cast<std::int32_t>(i);
 }
 
@@ -62,7 +53,7 @@ Result<std::vector<std::string>> read_words(const TomlValue& v, std::string_view
 }
 
 Result<RuleEntry> read_rule_entry(const TomlValue& element) {
-  if (!element.is_table()) return fail(fmt::format("invalid type: {}, expected a rule table", describe(element)));
+  if (!element.is_table()) return fail(fmt::format("invalid type: {}, expected a rule table", toml_value_description(element)));
   RuleEntry entry;
   bool has_reason = false;
   for (const auto& [key, value] : element.as_table()) {
@@ -109,19 +100,12 @@ Result<RuleEntry> read_rule_entry(const TomlValue& element) {
   return entry;
 }
 
-bool is_place_id(std::string_view id) {
-  if (id.size() < 2 || id[0] != 'L') return false;
-  for (char c : id.substr(1))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 Result<GapScope> read_scope(const RuleEntry& entry) {
   constexpr std::string_view kOneScope = "needs exactly one of place / region / country";
   if (entry.place) {
     if (entry.region || entry.country) return fail(std::string(kOneScope));
     std::string_view id = text::trim(*entry.place);
-    if (!is_place_id(id)) return fail(fmt::format("bad place id {}", *entry.place));
+    if (!is_place_note_id(id)) return fail(fmt::format("bad place id {}", *entry.place));
     return GapScope{GapScopeKind::Place, std::string(id)};
   }
   if (entry.region) {

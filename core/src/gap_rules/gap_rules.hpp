@@ -76,6 +76,7 @@ struct GapRuleContext {
 enum class FactKind : std::uint8_t { Birth = 0, Death = 1, Event = 2, Attribute = 3 };
 enum class EvidenceState : std::uint8_t { Sourced = 0, Explained = 1, Unsourced = 2, Empty = 3 };
 
+// Borrows from the fact or the rule set it was found in.
 struct GapExplanation {
   enum class Kind : std::uint8_t { None, Own, Rule };
   Kind kind = Kind::None;

@@ -200,17 +200,16 @@ TEST(GapRulesFile, MissingFileIsSilentAndBrokenFileIsSetAside) {
   EXPECT_EQ(load_gap_rules(vault), expected_fixture_rules());
 }
 
-TEST(GapRulesFile, FailedWriteKeepsTheOldFile) {
+TEST(GapRulesFile, FailedWriteIsReportedAndLeavesNothingBehind) {
   fs::path vault = fresh_test_dir("gap-rules");
-  spit(vault / "evidence_gaps.toml", "rule = []\n");
-  fs::permissions(vault, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(vault.c_str(), W_OK) == 0) {
-    fs::permissions(vault, fs::perms::owner_all);
-    GTEST_SKIP() << "the folder stays writable (running as root)";
-  }
+  // A folder where the file should be: the rename cannot replace it.
+  spit(vault / "evidence_gaps.toml" / "keep.txt", "kept");
   EXPECT_FALSE(write_gap_rules(vault, expected_fixture_rules()));
-  fs::permissions(vault, fs::perms::owner_all);
-  EXPECT_EQ(slurp(vault / "evidence_gaps.toml"), "rule = []\n");
+  EXPECT_EQ(slurp(vault / "evidence_gaps.toml" / "keep.txt"), "kept");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(vault)) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary file
+  EXPECT_FALSE(write_gap_rules(vault / "missing", GapRules{}));
 }
 
 TEST(GapRuleYear, EditorYearFields) {
