@@ -57,8 +57,8 @@ void BM_EvidenceScan(benchmark::State& state) {
       GapRule rule;
       rule.scope = GapScope{GapScopeKind::Place, fmt::format("L{}", i * 7)};
       rule.kinds = {i % 2 ? GapEventKind::Death : GapEventKind::Migration};
-      rule.from = 1700 + i * 5;
-      rule.to = 1800 + i * 5;
+      rule.from = 1700 + i * 10;  // the synthetic years run into the 2400s
+      rule.to = 2700;
       rule.explanation = NoEvidence{std::nullopt, SearchOutcome::Destroyed};
       out.push_back(std::move(rule));
     }

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
+#include "notes/person_build.hpp"
 #include "places/gazetteer.hpp"
 #include "text.hpp"
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "config/style.hpp"
 #include "model/place_hierarchy.hpp"
 #include "model/place_uses.hpp"
 #include "model/records.hpp"
-#include "notes/person_build.hpp"
 #include "result.hpp"
 #include "toml_writer.hpp"
 

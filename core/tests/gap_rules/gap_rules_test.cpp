@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logging.hpp"
+#include "notes/person_build.hpp"
 #include "support/fake_place_store.hpp"
 #include "test_support.hpp"
 
