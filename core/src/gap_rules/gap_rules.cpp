@@ -54,50 +54,31 @@ Result<std::vector<std::string>> read_words(const TomlValue& v, std::string_view
 }
 
 Result<RuleEntry> read_rule_entry(const TomlValue& element) {
-  if (!element.is_table()) return fail(fmt::format("invalid type: {}, expected a rule table", toml_value_description(element)));
+  if (!element.is_table())
+    return fail(fmt::format("invalid type: {}, expected a rule table", toml_value_description(element)));
   RuleEntry entry;
-  bool has_reason = false;
+  std::optional<std::string> reason;
   for (const auto& [key, value] : element.as_table()) {
-    Status status;
-    auto text_into = [&](std::optional<std::string>& field) {
-      auto s = read_string(value, key);
-      if (!s) return Status(std::unexpected(s.error()));
-      field = std::move(*s);
-      return Status();
+    // Reads the value with `read` into `field`, or sets `error` on a misfit.
+    std::optional<Error> error;
+    auto into = [&](auto& field, auto read) {
+      auto got = read(value, key);
+      if (!got) error = got.error();
+      else field = std::move(*got);
     };
-    auto year_into = [&](std::optional<std::int32_t>& field) {
-      auto y = read_year(value, key);
-      if (!y) return Status(std::unexpected(y.error()));
-      field = *y;
-      return Status();
-    };
-    if (key == "place") {
-      status = text_into(entry.place);
-    } else if (key == "region") {
-      status = text_into(entry.region);
-    } else if (key == "country") {
-      status = text_into(entry.country);
-    } else if (key == "note") {
-      status = text_into(entry.note);
-    } else if (key == "from") {
-      status = year_into(entry.from);
-    } else if (key == "to") {
-      status = year_into(entry.to);
-    } else if (key == "kinds") {
-      auto words = read_words(value, key);
-      if (!words) return std::unexpected(words.error());
-      entry.kinds = std::move(*words);
-    } else if (key == "reason") {
-      auto s = read_string(value, key);
-      if (!s) return std::unexpected(s.error());
-      entry.reason = std::move(*s);
-      has_reason = true;
-    } else {
-      entry.extra.set(key, value);
-    }
-    if (!status) return std::unexpected(status.error());
+    if (key == "place") into(entry.place, read_string);
+    else if (key == "region") into(entry.region, read_string);
+    else if (key == "country") into(entry.country, read_string);
+    else if (key == "note") into(entry.note, read_string);
+    else if (key == "from") into(entry.from, read_year);
+    else if (key == "to") into(entry.to, read_year);
+    else if (key == "kinds") into(entry.kinds, read_words);
+    else if (key == "reason") into(reason, read_string);
+    else entry.extra.set(key, value);
+    if (error) return std::unexpected(*error);
   }
-  if (!has_reason) return fail("missing field `reason`");
+  if (!reason) return fail("missing field `reason`");
+  entry.reason = std::move(*reason);
   return entry;
 }
 
