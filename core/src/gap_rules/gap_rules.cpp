@@ -125,18 +125,30 @@ Result<GapRule> read_rule(const TomlValue& element) {
   return rule;
 }
 
+void keep_unreadable(GapRules& rules, const TomlValue& value, const Error& error) {
+  LOG_WARN(kTarget, "{}: keeping an unreadable [[rule]] as it is: {}", kGapRulesFileName, error.message);
+  rules.kept.push_back(value);
+}
+
 GapRules read_gap_rules(const TomlTable& document) {
   GapRules out;
   const TomlValue* list = document.find("rule");
-  if (!list || !list->is_array()) return out;
+  if (!list) return out;
+  // A "rule" that is no array (a single "[rule]" table, say) gives no rule,
+  // but is carried along: the file is rewritten from this set, and dropping
+  // it there would lose what the user wrote.
+  if (!list->is_array()) {
+    keep_unreadable(out, *list,
+                    Error(fmt::format("invalid type: {}, expected an array of rule tables",
+                                      toml_value_description(*list))));
+    return out;
+  }
   for (const TomlValue& element : list->as_array()) {
     auto rule = read_rule(element);
-    if (rule) {
+    if (rule)
       out.rules.push_back(std::move(*rule));
-    } else {
-      LOG_WARN(kTarget, "{}: keeping an unreadable [[rule]] as it is: {}", kGapRulesFileName, rule.error().message);
-      out.kept.push_back(element);
-    }
+    else
+      keep_unreadable(out, element, rule.error());
   }
   return out;
 }

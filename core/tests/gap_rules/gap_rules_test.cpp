@@ -143,8 +143,8 @@ TEST(GapRulesFile, ShapesOfTheRuleArray) {
     std::size_t kept;
   };
   const Row rows[] = {
-      {"single table", "[rule]\ncountry = \"Poland\"\nreason = \"not_kept\"\n", 0, 0},
-      {"not an array", "rule = \"x\"\n", 0, 0},
+      {"single table", "[rule]\ncountry = \"Poland\"\nreason = \"not_kept\"\n", 0, 1},
+      {"not an array", "rule = \"x\"\n", 0, 1},
       {"empty array", "rule = []\n", 0, 0},
       {"inline tables", "rule = [{ country = \"Poland\", reason = \"not_kept\" }, 7]\n", 1, 1},
       {"other top-level keys only", "[other]\nrule = 1\n", 0, 0},
@@ -171,6 +171,17 @@ TEST(GapRulesFile, ShapesOfTheRuleArray) {
     log::Capture quiet;
     EXPECT_EQ(load_gap_rules(vault), mixed);
   }
+  // A single "[rule]" table is no rule, but the next write does not lose it.
+  spit(file, rows[0].text);
+  GapRules single;
+  {
+    log::Capture capture;
+    single = load_gap_rules(vault);
+    EXPECT_EQ(warnings(capture),
+              std::vector<std::string>{"evidence_gaps.toml: keeping an unreadable [[rule]] as it is: invalid type: "
+                                       "table, expected an array of rule tables"});
+  }
+  EXPECT_EQ(gap_rules_toml_text(single), "[[rule]]\ncountry = \"Poland\"\nreason = \"not_kept\"\n");
   // No rules and nothing kept: an empty array, which reads back as no rules.
   EXPECT_EQ(gap_rules_toml_text(GapRules{}), "rule = []\n");
   // Keys in byte order; a short kinds list stays on one line.
