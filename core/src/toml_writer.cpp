@@ -66,6 +66,16 @@ std::string_view toml_kind_name(TomlValue::Kind kind) {
   return "value";
 }
 
+std::string toml_value_description(const TomlValue& v) {
+  switch (v.kind()) {
+    case TomlValue::Kind::String: return "string " + toml_quote(v.as_string());
+    case TomlValue::Kind::Integer: return fmt::format("integer `{}`", v.as_integer());
+    case TomlValue::Kind::Float: return fmt::format("float `{}`", toml_float(v.as_float()));
+    case TomlValue::Kind::Boolean: return fmt::format("boolean `{}`", v.as_bool());
+    default: return std::string(toml_kind_name(v.kind()));
+  }
+}
+
 // --- Printing pieces ------------------------------------------------------------------
 
 namespace {
@@ -205,6 +215,7 @@ namespace {
 
 struct DocumentPrinter {
   std::string out;
+  TomlArrayLayout arrays = TomlArrayLayout::Inline;
 
   void header(std::string_view text) {
     if (!out.empty()) out += '\n';
@@ -217,9 +228,23 @@ struct DocumentPrinter {
       if (!is_plain(v)) continue;
       out += toml_key(k);
       out += " = ";
-      out += toml_inline_value(v);
+      value(v);
       out += '\n';
     }
+  }
+
+  void value(const TomlValue& v) {
+    if (arrays == TomlArrayLayout::OnePerLine && v.is_array() && v.as_array().size() >= 2) {
+      out += "[\n";
+      for (const auto& item : v.as_array()) {
+        out += "    ";
+        out += toml_inline_value(item);
+        out += ",\n";
+      }
+      out += ']';
+      return;
+    }
+    out += toml_inline_value(v);
   }
 
   static std::string join(const std::string& path, std::string_view key) {
@@ -293,8 +318,9 @@ TomlValue from_node(const toml::node& node) {
 
 }  // namespace
 
-std::string write_toml_document(const TomlTable& root) {
+std::string write_toml_document(const TomlTable& root, TomlArrayLayout arrays) {
   DocumentPrinter p;
+  p.arrays = arrays;
   p.plain_lines(root);
   p.nested(std::string(), root);
   return std::move(p.out);

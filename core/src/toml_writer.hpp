@@ -121,6 +121,10 @@ class TomlValue {
 // "array" or "table": the kind's name in error texts.
 std::string_view toml_kind_name(TomlValue::Kind kind);
 
+// A value as read errors name it: "string \"x\"", "integer `3`", "float
+// `1.5`", "boolean `true`", or the kind's name for the others.
+std::string toml_value_description(const TomlValue& value);
+
 // A key as TOML needs it: bare when made only of ASCII letters, digits, "_"
 // and "-", otherwise a quoted basic string.
 std::string toml_key(std::string_view key);
@@ -142,7 +146,13 @@ std::string toml_inline_value(const TomlValue& value);
 //   ("[[key]]" per element); every other array stays on one line, with any
 //   table inside it written inline.
 // The text ends with a line break unless it is empty.
-std::string write_toml_document(const TomlTable& root);
+//
+// The pretty layout (TomlArrayLayout::OnePerLine) differs in one point: a
+// plain array of two or more items stands one item per line, each indented
+// by four blanks and followed by a comma, the closing bracket on a line of
+// its own. Items themselves stay inline; shorter arrays stay on one line.
+enum class TomlArrayLayout : std::uint8_t { Inline, OnePerLine };
+std::string write_toml_document(const TomlTable& root, TomlArrayLayout arrays = TomlArrayLayout::Inline);
 
 // Integer writers for tables under construction: insert (or replace) `key`
 // with the value as a TOML integer.

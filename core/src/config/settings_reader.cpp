@@ -16,16 +16,6 @@ namespace {
 
 // --- Errors -------------------------------------------------------------------------
 
-std::string describe(const TomlValue& v) {
-  switch (v.kind()) {
-    case TomlValue::Kind::String: return "string " + toml_quote(v.as_string());
-    case TomlValue::Kind::Integer: return fmt::format("integer `{}`", v.as_integer());
-    case TomlValue::Kind::Float: return fmt::format("float `{}`", toml_float(v.as_float()));
-    case TomlValue::Kind::Boolean: return fmt::format("boolean `{}`", v.as_bool());
-    default: return std::string(toml_kind_name(v.kind()));
-  }
-}
-
 std::string join(std::string_view path, std::string_view key) {
   return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
 }
@@ -33,11 +23,11 @@ std::string join(std::string_view path, std::string_view key) {
 std::string index_path(std::string_view path, std::size_t i) { return fmt::format("{}[{}]", path, i); }
 
 std::unexpected<Error> type_error(const TomlValue& v, std::string_view expected, std::string_view path) {
-  return fail(fmt::format("invalid type: {}, expected {} for key `{}`", describe(v), expected, path));
+  return fail(fmt::format("invalid type: {}, expected {} for key `{}`", toml_value_description(v), expected, path));
 }
 
 std::unexpected<Error> value_error(const TomlValue& v, std::string_view expected, std::string_view path) {
-  return fail(fmt::format("invalid value: {}, expected {} for key `{}`", describe(v), expected, path));
+  return fail(fmt::format("invalid value: {}, expected {} for key `{}`", toml_value_description(v), expected, path));
 }
 
 std::unexpected<Error> missing_field(std::string_view field, std::string_view path) {

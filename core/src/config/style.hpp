@@ -22,10 +22,14 @@ bool is_dark_palette(std::optional<ThemeChoice> choice);
 
 enum class EventColorGroup : std::uint8_t { Birth, Death, Marriage, Migration, Other };
 inline constexpr std::size_t kEventColorGroupCount = 5;
+// The same five groups are the kinds of fact that evidence-gap rules name,
+// with the same words; one enumeration and one reader serve both.
+using GapEventKind = EventColorGroup;
 
 // "birth", "death", "marriage", "migration", "other".
 std::string_view event_color_group_word(EventColorGroup group);
-// Matched exactly, byte for byte.
+// Matched exactly, byte for byte: no trimming, no change of case. The one
+// reader of these words (parse_gap_event_kind in notes/person_build is it).
 std::optional<EventColorGroup> event_color_group_from_word(std::string_view word);
 // The group of an event kind named by its word ("baptism" -> Birth);
 // every kind not listed, user-defined kinds included, is Other.

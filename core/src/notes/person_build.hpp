@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/style.hpp"
 #include "notes/person_frontmatter.hpp"
 #include "model/records.hpp"
 
@@ -37,5 +38,8 @@ std::variant<NoEvidence, YamlValue> parse_explained_gap(YamlValue value);
 std::optional<NoEvidence> parse_no_evidence_value(std::optional<YamlValue> value, CustomFields& custom_fields);
 // "not_kept", "destroyed", "searched_nothing" (trimmed, ASCII case ignored).
 std::optional<SearchOutcome> parse_gap_reason(std::string_view text);
+// "birth", "death", "marriage", "migration", "other", compared exactly (no
+// trimming, case kept): the event-group reader of the style settings.
+inline constexpr auto parse_gap_event_kind = event_color_group_from_word;
 
 }  // namespace corvane

@@ -55,6 +55,34 @@ TEST(TomlWriter, SectionsFollowTheirTablesDepthFirst) {
   EXPECT_EQ(write_toml_document(TomlTable{}), "");
 }
 
+TEST(TomlWriter, PrettyLayoutPutsLongerArraysOnePerLine) {
+  TomlTable element;
+  element.set("kinds", TomlValue(TomlArray{TomlValue("birth"), TomlValue("death")}));
+  element.set("one", TomlValue(TomlArray{TomlValue("x")}));
+  element.set("none", TomlValue(TomlArray{}));
+  element.set("nested", TomlValue(TomlArray{TomlValue(TomlArray{TomlValue(1), TomlValue(2)}), TomlValue(3)}));
+  TomlTable root;
+  root.set("mixed", TomlValue(TomlArray{TomlValue(element), TomlValue("loose")}));
+  root.set("rule", TomlValue(TomlArray{TomlValue(element)}));
+  const std::string doc = write_toml_document(root, TomlArrayLayout::OnePerLine);
+  EXPECT_EQ(doc,
+            "mixed = [\n"
+            "    { kinds = [\"birth\", \"death\"], one = [\"x\"], none = [], nested = [[1, 2], 3] },\n"
+            "    \"loose\",\n"
+            "]\n"
+            "\n[[rule]]\n"
+            "kinds = [\n    \"birth\",\n    \"death\",\n]\n"
+            "one = [\"x\"]\n"
+            "none = []\n"
+            "nested = [\n    [1, 2],\n    3,\n]\n");
+  auto back = parse_toml_document(doc);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back->find("mixed"), *parse_toml_document(write_toml_document(root))->find("mixed"));
+  EXPECT_EQ(back->find("rule")->as_array()[0].as_table().find("nested")->as_array().size(), 2u);
+  // The default stays the compact layout.
+  EXPECT_EQ(write_toml_document(element), "kinds = [\"birth\", \"death\"]\none = [\"x\"]\nnone = []\nnested = [[1, 2], 3]\n");
+}
+
 TEST(TomlWriter, ReaderErrorsAndInput) {
   auto bad = parse_toml_document("a = \n");
   ASSERT_FALSE(bad);
