@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "family_fixture.hpp"
+#include "findings.hpp"
 #include "i18n/locale.hpp"
 #include "quality/audit.hpp"
 #include "support/fake_place_store.hpp"
@@ -17,30 +18,9 @@ namespace {
 using fixture::family;
 using fixture::person;
 using fixture::relation;
-
-struct Finding {
-  std::string code;
-  std::vector<std::string> people;
-  std::string message;
-  bool operator==(const Finding&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Finding& f) {
-  os << f.code << " [";
-  for (const auto& p : f.people) os << p << ";";
-  return os << "] " << f.message;
-}
-
-std::vector<Finding> findings(const std::vector<Issue>& issues) {
-  std::vector<Finding> out;
-  for (const Issue& i : issues) out.push_back({std::string(i.code), i.people, i.message});
-  return out;
-}
-
-std::vector<Finding> audit(const FamilyTree& t, const PlaceLookup& places = NoPlaceRecords{}) {
-  ThreadLocaleOverride english(build_locale_table("en"));
-  return findings(run_quality_audit(t, places));
-}
+using testing_quality::audit;
+using testing_quality::Finding;
+using testing_quality::findings;
 
 Event with(std::vector<std::string> participants) {
   Event e;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "family_fixture.hpp"
+#include "findings.hpp"
 #include "i18n/locale.hpp"
 #include "model/place_uses.hpp"
 #include "quality/audit.hpp"
@@ -16,26 +17,10 @@ namespace {
 using fixture::dated;
 using fixture::family;
 using fixture::person;
-
-struct Finding {
-  std::string code;
-  std::vector<std::string> people;
-  std::string message;
-  bool operator==(const Finding&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Finding& f) {
-  os << f.code << " [";
-  for (const auto& p : f.people) os << p << ";";
-  return os << "] " << f.message;
-}
+using testing_quality::Finding;
 
 std::vector<Finding> audit(const FamilyTree& t, const QualityThresholds& limits = QualityThresholds{}) {
-  ThreadLocaleOverride english(build_locale_table("en"));
-  std::vector<Finding> out;
-  for (const Issue& i : run_quality_audit(t, NoPlaceRecords{}, limits))
-    out.push_back({std::string(i.code), i.people, i.message});
-  return out;
+  return testing_quality::audit(t, NoPlaceRecords{}, limits);
 }
 
 void add(FamilyTree& t, Person p) {
