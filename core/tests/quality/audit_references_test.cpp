@@ -196,5 +196,23 @@ TEST(PlaceAndSourceReferences, GroupedByNameAndTitle) {
   EXPECT_EQ(found, expected);
 }
 
+TEST(NoteProblems, UnreadableAndDuplicatedNotes) {
+  FamilyTree t;
+  t.persons.emplace("@I1@", person("@I1@", "Jan", "Lis", Sex::Male, std::nullopt, std::nullopt));
+  t.unreadable_notes = {NoteProblem{"Persons/a.md", std::nullopt, "not UTF-8"},
+                        NoteProblem{"Persons/b.md", 12, "bad key"}};
+  t.duplicate_notes["@I1@"] = {"Persons/I1.md", "Old/I1.md"};
+  t.duplicate_notes["@I7@"] = {"Persons/I7.md", "Persons/x.md", "y.md"};
+  const std::string unreadable = ": this note cannot be read, so its record is missing from the archive — the file itself "
+                                 "is untouched. Reason: ";
+  const std::string twice = " — the app sees only one of them, and the next save of this record overwrites one of the files";
+  EXPECT_EQ(audit(t), (std::vector<Finding>{
+      {"unreadable_note", {}, "Persons/a.md (line ?)" + unreadable + "not UTF-8"},
+      {"unreadable_note", {}, "Persons/b.md (line 12)" + unreadable + "bad key"},
+      {"duplicate_identity", {}, "I7: two notes declare this identity (Persons/I7.md, Persons/x.md, y.md)" + twice},
+      {"duplicate_identity", {"@I1@"}, "I1: two notes declare this identity (Persons/I1.md, Old/I1.md)" + twice},
+  }));
+}
+
 }  // namespace
 }  // namespace corvane
