@@ -1,7 +1,9 @@
 #include "quality/audit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -102,18 +104,26 @@ void check_persons(const FamilyTree& tree, const QualityThresholds& thresholds, 
 
 void check_families(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out) {
   for (const auto& [fid, family] : tree.families) {
-    const std::vector<std::string> partners = record_person_ids(family);
+    // The present partner ids, partner 1 first, without copies: this runs
+    // for every family.
+    std::array<const std::string*, 2> slots{};
+    std::size_t present = 0;
+    for (const auto* partner : {&family.partner1, &family.partner2})
+      if (*partner) slots[present++] = &**partner;
+    const std::span<const std::string* const> partners(slots.data(), present);
     // Members.
     auto member = [&](const std::string& id) {
       if (!tree.persons.contains(id)) out.push_back(make_issue(QualityCode::DanglingMember, {{"id", id}}, {id}));
     };
-    for (const auto& id : partners) member(id);
+    for (const std::string* id : partners) member(*id);
     for (const auto& id : family.children) member(id);
 
     // Spouse gap.
     if (partners.size() == 2 && thresholds.max_spouse_birth_gap) {
-      const Person* a = person_of(tree, partners[0]);
-      const Person* b = person_of(tree, partners[1]);
+      const std::string& id_a = *partners[0];
+      const std::string& id_b = *partners[1];
+      const Person* a = person_of(tree, id_a);
+      const Person* b = person_of(tree, id_b);
       std::optional<std::int32_t> ya = a ? a->birth_year() : std::nullopt;
       std::optional<std::int32_t> yb = b ? b->birth_year() : std::nullopt;
       if (ya && yb) {
@@ -122,8 +132,7 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
         if (gap >= *thresholds.max_spouse_birth_gap)
           out.push_back(make_counted_issue(
               QualityCode::SpouseAgeGap, static_cast<std::uint64_t>(gap),
-              {{"a", person_label_or_id(tree, partners[0])}, {"b", person_label_or_id(tree, partners[1])}},
-              partners));
+              {{"a", person_label_or_id(tree, id_a)}, {"b", person_label_or_id(tree, id_b)}}, {id_a, id_b}));
       }
     }
 
@@ -137,7 +146,8 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
       marriages.erase(std::unique(marriages.begin(), marriages.end()), marriages.end());
     }
     for (std::int32_t m : marriages)
-      for (const auto& id : partners) {
+      for (const std::string* partner : partners) {
+        const std::string& id = *partner;
         const Person* p = person_of(tree, id);
         if (!p) continue;
         if (auto b = p->birth_year(); b && m < *b)
@@ -159,7 +169,8 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
       if (!child) continue;
       const std::optional<std::int32_t> cb = child->birth_year();
       if (!cb) continue;
-      for (const auto& parent_id : partners) {
+      for (const std::string* parent_ptr : partners) {
+        const std::string& parent_id = *parent_ptr;
         const Person* parent = person_of(tree, parent_id);
         if (!parent) continue;
         if (thresholds.parent_death_grace_years)

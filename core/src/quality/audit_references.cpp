@@ -220,6 +220,13 @@ void check_source_references(const FamilyTree& tree, std::vector<Issue>& out) {
     for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) { record(list, owner); });
   }
   for (const auto& [id, family] : tree.families) {
+    // The partners are only copied for a family that cites by title.
+    auto by_title = [](const std::vector<SourceCitation>& list) {
+      return std::any_of(list.begin(), list.end(), [](const SourceCitation& c) { return !is_source_id(c.target); });
+    };
+    bool cites_by_title = by_title(family.sources);
+    for (const Event& event : family.events) cites_by_title = cites_by_title || by_title(event.sources);
+    if (!cites_by_title) continue;
     const std::vector<std::string> owners = record_person_ids(family);
     record(family.sources, owners);
     for (const Event& event : family.events) record(event.sources, owners);
