@@ -19,5 +19,5 @@ function(expect_audit folder status total)
   endif()
 endfunction()
 
-expect_audit(fixture 1 "24 issues \\(9 errors, 15 warnings\\)")
+expect_audit(fixture 1 "26 issues \\(9 errors, 17 warnings\\)")
 expect_audit(example 0 "0 issues \\(0 errors, 0 warnings\\)")
