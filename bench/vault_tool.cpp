@@ -18,6 +18,9 @@
 // corvane-vault-tool duplicates <vault>
 //   loads a vault and prints its candidate duplicate persons, one pair a
 //   line: kept id, dropped id, score and reason, separated by tabs.
+// corvane-vault-tool audit <vault>
+//   loads a vault and its place index and prints the quality audit's
+//   findings, one a line, then the total; exits 1 when one is an error.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -91,9 +94,12 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 }  // namespace
 
+int run_audit_command(const char* vault);  // vault_tool_audit.cpp
+
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "generate" && argc >= 4) {
     bench::SyntheticVaultShape shape;
     shape.persons = number(argv[3], 1000);
@@ -160,7 +166,7 @@ int main(int argc, char** argv) {
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
-             "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
+             "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -27,7 +27,7 @@ std::optional<std::int32_t> birth_year_of(const FamilyTree& tree, const std::str
 }
 
 // Parent-child order and age checks; `d` is the later birth year minus the earlier.
-std::optional<AgeProblem> parent_child_problem(std::int64_t d, const AgeLimits& limits) {
+std::optional<AgeProblem> parent_child_problem(std::int64_t d, const QualityThresholds& limits) {
   if (d < 0) return AgeProblem::WrongOrder;
   if (limits.min_parent_age && d < *limits.min_parent_age) return AgeProblem::TooYoung;
   if (limits.max_parent_age && d >= *limits.max_parent_age) return AgeProblem::TooOld;
@@ -81,7 +81,7 @@ bool save_needs_name(const PersonDraft& draft, bool is_new, const Person* stored
   return has_text(stored->name.given) || has_text(stored->name.surname) || has_text(stored->name.maiden);
 }
 
-std::vector<AgeWarning> age_warnings(const PersonDraft& draft, const FamilyTree& tree, const AgeLimits& limits) {
+std::vector<AgeWarning> age_warnings(const PersonDraft& draft, const FamilyTree& tree, const QualityThresholds& limits) {
   std::vector<AgeWarning> out;
   auto own = date_year(draft.birth_date);
   if (draft.birth_date.empty() || !own) return out;
@@ -99,7 +99,7 @@ std::vector<AgeWarning> age_warnings(const PersonDraft& draft, const FamilyTree&
     if (auto s = birth_year_of(tree, u.partner)) {
       std::int64_t gap = y - *s;
       if (gap < 0) gap = -gap;
-      if (limits.max_partner_gap && gap >= *limits.max_partner_gap)
+      if (limits.max_spouse_birth_gap && gap >= *limits.max_spouse_birth_gap)
         add({u.partner, clamp_years(gap), AgeRelative::Partner, AgeProblem::GapTooLarge});
     }
   for (const auto& id : draft.children)

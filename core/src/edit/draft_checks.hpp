@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edit/draft.hpp"
+#include "model/quality_thresholds.hpp"
 
 namespace corvane {
 
@@ -45,15 +46,10 @@ struct AgeWarning {
   bool operator==(const AgeWarning&) const = default;
 };
 
-// The limits of the age checks in years; an absent limit switches its check off.
-struct AgeLimits {
-  std::optional<std::int64_t> min_parent_age = 13;
-  std::optional<std::int64_t> max_parent_age = 100;
-  std::optional<std::int64_t> max_partner_gap = 100;
-};
-
+// The age checks use the parent-age and spouse-gap limits of the thresholds
+// (by default the process-wide record the quality audit reads too).
 std::vector<AgeWarning> age_warnings(const PersonDraft& draft, const FamilyTree& tree,
-                                     const AgeLimits& limits = AgeLimits{});
+                                     const QualityThresholds& limits = quality_thresholds());
 
 struct CoupleUnion {
   std::optional<std::uint64_t> union_id;

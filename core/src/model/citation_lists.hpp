@@ -2,14 +2,17 @@
 // Every list of source citations a person holds, in one fixed order: its own,
 // birth, death, events, attributes, then each unresolved union's own and its
 // events'.
+#include <type_traits>
 #include <vector>
 
 #include "model/records.hpp"
 
 namespace corvane {
 
-template <class Fn>
-void for_each_citation_list(Person& p, Fn&& fn) {
+// `p` is a Person or a const Person.
+template <class P, class Fn>
+  requires std::is_same_v<std::remove_const_t<P>, Person>
+void for_each_citation_list(P& p, Fn&& fn) {
   fn(p.sources);
   if (p.birth) fn(p.birth->sources);
   if (p.death) fn(p.death->sources);

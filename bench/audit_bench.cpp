@@ -1,0 +1,63 @@
+// The quality audit, part of corvane-load-bench so that its time reads
+// beside BM_LoadVault/50000, the load that precedes any audit. It uses the
+// same 50,000-person synthetic vault (the folder under the temporary
+// directory is shared, and generated here when missing) with its place
+// index, both loaded once outside the timing.
+#include <cstdlib>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "load/vault_load.hpp"
+#include "places/gazetteer.hpp"
+#include "quality/audit.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+constexpr std::size_t kPersons = 50000;
+
+const fs::path& vault() {
+  static const fs::path folder = [] {
+    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
+    if (!fs::exists(folder / "Persons")) {
+      bench::SyntheticVaultShape shape;
+      shape.persons = kPersons;
+      shape.seed = 42;
+      shape.sources = kPersons / 100 + 10;
+      shape.places = kPersons / 50 + 20;
+      fs::remove_all(folder);
+      std::string error = bench::write_synthetic_vault(folder, shape);
+      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
+    }
+    return folder;
+  }();
+  return folder;
+}
+
+void BM_QualityAudit(benchmark::State& state) {
+  static const FamilyTree tree = [] {
+    auto loaded = read_family_tree(vault());
+    if (!loaded) {
+      fmt::print(stderr, "{}\n", loaded.error().display());
+      std::exit(1);
+    }
+    return std::move(*loaded);
+  }();
+  static const Gazetteer places = load_place_index(vault());
+  std::size_t findings = 0;
+  for (auto _ : state) {
+    auto issues = run_quality_audit(tree, places);
+    findings = issues.size();
+    benchmark::DoNotOptimize(issues);
+  }
+  state.counters["findings"] = static_cast<double>(findings);
+}
+
+BENCHMARK(BM_QualityAudit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

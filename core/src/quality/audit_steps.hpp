@@ -1,0 +1,46 @@
+#pragma once
+// The steps of the quality audit and the making of one finding, shared by
+// the audit's source files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "i18n/text_args.hpp"
+#include "model/place_uses.hpp"
+#include "model/quality_thresholds.hpp"
+#include "model/records.hpp"
+#include "quality/issue.hpp"
+
+namespace corvane::quality_steps {
+
+// A finding with its message from the code's text key.
+Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string> people);
+// The same for a code whose text depends on a count (which also fills {n}).
+Issue make_counted_issue(QualityCode code, std::uint64_t count, const TextArgs& args, std::vector<std::string> people);
+
+// Years as plain decimal numbers.
+std::string year_text(std::int64_t year);
+// The persons' labels joined with `separator`.
+std::string joined_labels(const FamilyTree& tree, const std::vector<std::string>& ids, std::string_view separator);
+
+// Chronology, family, union-date and duplicate-couple checks.
+void check_persons(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out);
+void check_families(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out);
+void check_union_dates(const FamilyTree& tree, std::vector<Issue>& out);
+void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out);
+
+// Links, identities, unreadable notes, person references, places, sources.
+void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out);
+void check_duplicate_identities(const FamilyTree& tree, std::vector<Issue>& out);
+void check_unreadable_notes(const FamilyTree& tree, std::vector<Issue>& out);
+void check_person_references(const FamilyTree& tree, std::vector<Issue>& out);
+void check_place_references(const FamilyTree& tree, const PlaceLookup& places, std::vector<Issue>& out);
+void check_guessed_coordinates(const PlaceLookup& places, std::vector<Issue>& out);
+void check_source_references(const FamilyTree& tree, std::vector<Issue>& out);
+void check_place_groups(const PlaceLookup& places, std::vector<Issue>& out);
+
+// Persons who are their own ancestors.
+void check_ancestry_cycles(const FamilyTree& tree, std::vector<Issue>& out);
+
+}  // namespace corvane::quality_steps
