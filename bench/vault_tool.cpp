@@ -18,6 +18,9 @@
 // corvane-vault-tool duplicates <vault>
 //   loads a vault and prints its candidate duplicate persons, one pair a
 //   line: kept id, dropped id, score and reason, separated by tabs.
+// corvane-vault-tool merge-duplicate <vault> <keep> <drop>
+//   merges the person <drop> into the person <keep> (ids with or without
+//   their at signs) and writes and commits the vault.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +39,7 @@
 #include "places/settle.hpp"
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
+#include "vault_tool_merge.hpp"
 
 namespace {
 
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
       fmt::print("{}\t{}\t{}\t{}\n", pair.keep, pair.drop, pair.score, pair.reason);
     return 0;
   }
+  if (command == "merge-duplicate" && argc == 5) return bench::merge_duplicate_command(argv[2], argv[3], argv[4]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -161,6 +166,6 @@ int main(int argc, char** argv) {
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "merge-duplicate <vault> <keep> <drop> | placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -8,6 +8,7 @@
 
 #include "duplicates/id_remap.hpp"
 #include "edit/planner.hpp"
+#include "notes/note_paths.hpp"
 #include "text.hpp"
 #include "vault/next_ids.hpp"
 
@@ -100,6 +101,13 @@ namespace {
 
 // A family that named the dropped person and is left with nothing but the
 // kept one as its partner: an empty shell of the merge, safe to remove.
+// "Persons/I2.md" -> "I2".
+std::string note_stem_of_path(std::string_view rel) {
+  rel.remove_prefix(rel.rfind('/') + 1);
+  if (rel.ends_with(".md")) rel.remove_suffix(3);
+  return std::string(rel);
+}
+
 bool emptied_by_merge(const Family& f, const std::string& keep) {
   bool only_keep = (!f.partner1 || *f.partner1 == keep) && (!f.partner2 || *f.partner2 == keep);
   return only_keep && f.children.empty() && f.events.empty() && f.sources.empty() && !f.notes &&
@@ -143,8 +151,12 @@ void rewrite_families(FamilyTree& tree, const std::string& keep, const std::stri
 
 bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::string& drop) {
   if (keep == drop || !tree.persons.contains(keep)) return false;
+  if (!tree.persons.contains(drop)) return false;
+  // A relation read from a note names its person by the note's stem, not by
+  // the id; both name the dropped person.
+  const std::string drop_stem = note_stem_of_path(person_note_rel_path(tree, drop));
+  auto names_drop = [&](const std::string& target) { return target == drop || target == drop_stem; };
   auto node = tree.persons.extract(drop);
-  if (!node) return false;
   tree.remove_note_record(NoteKind::Person, drop);  // its bookkeeping (path, time)
 
   rewrite_families(tree, keep, drop);
@@ -154,7 +166,7 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
   const std::pair<std::string, std::string> ids{drop, keep};
   for (auto& [id, person] : tree.persons) {
     for (auto& r : person.relations)
-      if (r.target == drop) r.target = keep;
+      if (names_drop(r.target)) r.target = keep;
     remap_unresolved_parent_ids(person.unresolved_links, drop, keep);
     std::vector<Relation> relations;
     for (auto& r : person.relations)

@@ -218,7 +218,8 @@ FamilyTree duplicated_father() {
   add(t, person("@I4@", "Piotr", "Kowalski"));
   add(t, person("@I5@", "Ewa", "Kowalska"));
   Person maria = person("@I6@", "Maria", "Wiśniewska");
-  maria.relations = {relation("godparent", "@I2@"), relation("godparent", "@I1@")};
+  // A relation read from a note names the person by its note stem.
+  maria.relations = {relation("godparent", "I2"), relation("godparent", "@I1@")};
   maria.unresolved_links.parents = {{{"@I2@", "@I3@"}, {}}, {{"@I3@", "@I1@"}, {}}};
   add(t, maria);
   Family f1 = family("@F1@", "@I1@", "@I3@", {"@I4@"});
