@@ -90,6 +90,27 @@ TEST(RecordHelpers, PersonBirthYear) {
   EXPECT_EQ(tree.person_birth_year("@I9@"), std::nullopt);
 }
 
+TEST(RecordHelpers, RemapMergedIdsInFamilies) {
+  FamilyTree tree;
+  add(tree, family("@F3@", "@I1@", "@I2@"));
+  Family later = family("@F7@", "@I1@", "@I2@", {"@I5@"});
+  add(tree, later);
+  add(tree, family("@F9@", "@I3@", std::nullopt));
+  Person husband = person("@I1@", "Jan", "Kowalski");
+  husband.families_as_spouse = {"@F3@", "@F7@"};
+  husband.families_as_child = {"@F9@", "@F9@"};
+  add(tree, husband);
+  // F7 (children) is the home; F3 was absorbed into it.
+  EXPECT_EQ(remap_merged_ids_in_families(tree, IdCounterBump{}), 1u);
+  EXPECT_EQ(tree.persons.at("@I1@").families_as_spouse, Strings{"@F7@"});
+  EXPECT_EQ(tree.persons.at("@I1@").families_as_child, Strings{"@F9@"});
+
+  // Nothing to merge: 0, and repeated ids still go.
+  tree.persons.at("@I1@").families_as_spouse = {"@F7@", "@F9@", "@F7@"};
+  EXPECT_EQ(remap_merged_ids_in_families(tree, IdCounterBump{}), 0u);
+  EXPECT_EQ(tree.persons.at("@I1@").families_as_spouse, (Strings{"@F7@", "@F9@"}));
+}
+
 TEST(RecordHelpers, SourceIdOrder) {
   Strings ids{"@Smith@", "@S10@", "@S2@", "@Abc@", "S3"};
   std::stable_sort(ids.begin(), ids.end(),
