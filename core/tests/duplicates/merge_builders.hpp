@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "family_fixture.hpp"
 #include "model/records.hpp"
 
 namespace corvane::merge_test {
@@ -28,18 +29,11 @@ inline Person person(std::string id, std::optional<std::string> given, std::opti
 
 inline Family family(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
                      std::vector<std::string> children = {}) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  f.children = std::move(children);
-  return f;
+  return fixture::family(std::move(id), std::move(p1), std::move(p2), std::move(children));
 }
 
 inline Relation relation(std::string kind, std::string target, std::optional<std::string> note = std::nullopt) {
-  Relation r;
-  r.kind = std::move(kind);
-  r.target = std::move(target);
+  Relation r = fixture::relation(std::move(kind), std::move(target));
   r.note = std::move(note);
   return r;
 }
