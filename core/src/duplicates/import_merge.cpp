@@ -245,7 +245,7 @@ std::uint64_t merge_families(FamilyTree& tree, FamilyTree& imported, const Perso
     }
 
     Family f;
-    f.id = fmt::format("@F{}@", next_number++);
+    f.id = family_xref(next_number++);
     // A further union of a couple the vault knows gets its number.
     if (same_couple && !same_couple->empty()) f.union_id = UnionId{next_union_number(tree)};
     f.partner1 = std::move(m.partner1);
@@ -283,7 +283,7 @@ std::vector<std::string> next_source_ids(const FamilyTree& tree, std::size_t cou
   std::uint64_t first = issued_number(next_source_xref(tree, reserve)).value_or(1);
   std::vector<std::string> ids;
   ids.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) ids.push_back(fmt::format("@S{}@", first + i));
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(format_note_id(IdKind::Source, first + i));
   return ids;
 }
 
@@ -323,7 +323,7 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
     if (auto match = index.take_match(person_name_keys(p), p.birth_year()))
       persons.emplace(id, std::move(*match));
     else
-      persons.emplace(id, fmt::format("@I{}@", n++));
+      persons.emplace(id, format_note_id(IdKind::Person, n++));
   }
   if (tree.counters_vault) reserve_id_number(*tree.counters_vault, IdKind::Person, n - 1);
 

@@ -81,8 +81,10 @@ std::uint64_t next_family_number(const std::unordered_map<std::string, Family>& 
   return highest_enclosed_number(families) + 1;
 }
 
+std::string family_xref(std::uint64_t number) { return "@F" + std::to_string(number) + "@"; }
+
 std::string next_family_xref(const std::unordered_map<std::string, Family>& families) {
-  return "@F" + std::to_string(next_family_number(families)) + "@";
+  return family_xref(next_family_number(families));
 }
 
 std::optional<std::uint64_t> parse_union_number(std::string_view input) {

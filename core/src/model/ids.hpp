@@ -46,6 +46,8 @@ std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bum
 std::uint64_t next_family_number(const std::unordered_map<std::string, Family>& families);
 // "@F<n>@" with next_family_number: the id of the next new family record.
 std::string next_family_xref(const std::unordered_map<std::string, Family>& families);
+// "@F<n>@".
+std::string family_xref(std::uint64_t number);
 
 // The number part of an id ("12" of "@I12@"): one optional "+", then ASCII
 // digits only, with a value that fits in 64 bits. "12", "+12", "007" -> the
