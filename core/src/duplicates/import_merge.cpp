@@ -184,10 +184,10 @@ MappedMembers map_members(const PersonIdMap& persons, const Family& f) {
 }
 
 std::optional<CoupleKey> couple_key_of_members(const MappedMembers& m) {
-  if (m.partner1 && m.partner2) return couple_key_of_ids(*m.partner1, *m.partner2);
-  if (m.partner1) return CoupleKey{*m.partner1, std::nullopt};
-  if (m.partner2) return CoupleKey{*m.partner2, std::nullopt};
-  return std::nullopt;
+  std::vector<std::string> present;
+  for (const auto* partner : {&m.partner1, &m.partner2})
+    if (*partner) present.push_back(**partner);
+  return couple_key_of_list(present);
 }
 
 void absorb_into_match(Family& home, Family imported, const MappedMembers& m) {
