@@ -37,7 +37,8 @@ int merge_duplicate_command(const std::filesystem::path& vault, std::string keep
     fmt::print(stderr, "{} and {} are not two persons of the vault\n", keep, drop);
     return 1;
   }
-  std::string message = lookup_text_with_args("history.commit_merge_duplicate", {{"drop", drop_label}, {"keep", keep_label}});
+  std::string message =
+      lookup_text_with_args("history.commit_merge_duplicate", {{"drop", drop_label}, {"keep", keep_label}});
   RewriteRequest request;
   request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", message}});
   request.commit_message = message;

@@ -81,7 +81,8 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   append_missing(kept.relations, dropped.relations, relation_list_contains);
 
   if (!kept.notes) kept.notes = std::move(dropped.notes);
-  else if (dropped.notes && *dropped.notes != *kept.notes) kept.notes = fmt::format("{}\n\n{}", *kept.notes, *dropped.notes);
+  else if (dropped.notes && *dropped.notes != *kept.notes)
+    kept.notes = fmt::format("{}\n\n{}", *kept.notes, *dropped.notes);
   fill_if_absent(kept.restriction, dropped.restriction);
   kept.research = kept.research && dropped.research;
   kept.no_descendants = kept.no_descendants || dropped.no_descendants;

@@ -268,7 +268,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     if (!media) return fail(media.error().message);
     outcome.media = std::move(*media);
   }
-  if (request.mode == RewriteMode::Merge && incoming) outcome.import_merge = request.import_merge(tree, std::move(*incoming));
+  if (request.mode == RewriteMode::Merge && incoming)
+    outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
   RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
   if (places) places->prepare(vault, tree, outcome, progress);

@@ -88,7 +88,8 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
     for (const auto& p : c.vault) add(tree, p);
     for (const auto& p : c.imported) add(imported, p);
     std::uint64_t merged = 0;
-    for (const auto& [from, to] : c.expected) merged += std::any_of(c.vault.begin(), c.vault.end(), [&](const Person& p) { return p.id == to; });
+    for (const auto& [from, to] : c.expected)
+      merged += std::any_of(c.vault.begin(), c.vault.end(), [&](const Person& p) { return p.id == to; });
     ImportMergeReport report = merge_imported_tree(tree, imported);
     EXPECT_EQ(where_imported_went(tree), c.expected);
     EXPECT_EQ(report, (ImportMergeReport{c.expected.size() - merged, merged, 0}));

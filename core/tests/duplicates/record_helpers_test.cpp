@@ -27,10 +27,12 @@ TEST(RecordHelpers, UnionsMayBeSame) {
        {event(EventKind::Divorce, "1860")}, {event(EventKind::Marriage, "1875")}, false},
       {"marriages 1850 and about 1850 may overlap",
        {event(EventKind::Marriage, "1850")}, {event(EventKind::Marriage, "ABT 1850")}, true},
-      {"exact marriages 1850 and 1851", {event(EventKind::Marriage, "1850")}, {event(EventKind::Marriage, "1851")}, false},
+      {"exact marriages 1850 and 1851",
+       {event(EventKind::Marriage, "1850")}, {event(EventKind::Marriage, "1851")}, false},
       {"no dated events", {event(EventKind::Marriage)}, {event(EventKind::Divorce, "1900")}, true},
       {"blank dates say nothing", {event(EventKind::Marriage, "  ")}, {event(EventKind::Marriage, "1851")}, true},
-      {"annulments that cannot agree", {event(EventKind::Annulment, "1870")}, {event(EventKind::Annulment, "1880")}, false},
+      {"annulments that cannot agree",
+       {event(EventKind::Annulment, "1870")}, {event(EventKind::Annulment, "1880")}, false},
   };
   for (const auto& c : cases) {
     Family a = family("@F1@", "@I1@", "@I2@"), b = family("@F2@", "@I1@", "@I2@");
@@ -113,8 +115,9 @@ TEST(RecordHelpers, RemapMergedIdsInFamilies) {
 
 TEST(RecordHelpers, SourceIdOrder) {
   Strings ids{"@Smith@", "@S10@", "@S2@", "@Abc@", "S3"};
-  std::stable_sort(ids.begin(), ids.end(),
-                   [](const std::string& a, const std::string& b) { return source_id_order_key(a) < source_id_order_key(b); });
+  std::stable_sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+    return source_id_order_key(a) < source_id_order_key(b);
+  });
   EXPECT_EQ(ids, (Strings{"@S2@", "S3", "@S10@", "@Abc@", "@Smith@"}));
 }
 
