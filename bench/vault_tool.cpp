@@ -21,6 +21,9 @@
 // corvane-vault-tool audit <vault>
 //   loads a vault and its place index and prints the quality audit's
 //   findings, one a line, then the total; exits 1 when one is an error.
+// corvane-vault-tool merge-duplicate <vault> <keep> <drop>
+//   merges the person <drop> into the person <keep> (ids with or without
+//   their at signs) and writes and commits the vault.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +42,7 @@
 #include "places/settle.hpp"
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
+#include "vault_tool_merge.hpp"
 
 namespace {
 
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
       fmt::print("{}\t{}\t{}\t{}\n", pair.keep, pair.drop, pair.score, pair.reason);
     return 0;
   }
+  if (command == "merge-duplicate" && argc == 5) return bench::merge_duplicate_command(argv[2], argv[3], argv[4]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -167,6 +172,7 @@ int main(int argc, char** argv) {
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "merge-duplicate <vault> <keep> <drop> | placedata <packages> <repo> | make-pack <folder> [<inputs>] | "
+             "geocode [--pack <folder>]\n");
   return 2;
 }

@@ -77,6 +77,16 @@ std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bum
   return issue(tree, IdKind::Union, highest, bump);
 }
 
+std::uint64_t next_family_number(const std::unordered_map<std::string, Family>& families) {
+  return highest_enclosed_number(families) + 1;
+}
+
+std::string family_xref(std::uint64_t number) { return "@F" + std::to_string(number) + "@"; }
+
+std::string next_family_xref(const std::unordered_map<std::string, Family>& families) {
+  return family_xref(next_family_number(families));
+}
+
 std::optional<std::uint64_t> parse_union_number(std::string_view input) {
   std::string_view t = text::trim(input);
   if (t.size() < 2 || t.front() != 'U') return std::nullopt;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/id_kind.hpp"
@@ -40,6 +41,13 @@ std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump);
 std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // The next free union number.
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
+// One above the highest number of the map's enclosed keys ("@F12@" -> 13;
+// any one ASCII byte stands for the letter), 1 when none has a number.
+std::uint64_t next_family_number(const std::unordered_map<std::string, Family>& families);
+// "@F<n>@" with next_family_number: the id of the next new family record.
+std::string next_family_xref(const std::unordered_map<std::string, Family>& families);
+// "@F<n>@".
+std::string family_xref(std::uint64_t number);
 
 // The number part of an id ("12" of "@I12@"): one optional "+", then ASCII
 // digits only, with a value that fits in 64 bits. "12", "+12", "007" -> the

@@ -136,6 +136,12 @@ Person Person::create(std::string id) {
   return p;
 }
 
+std::optional<std::int32_t> FamilyTree::person_birth_year(std::string_view id) const {
+  auto it = persons.find(std::string(id));
+  if (it == persons.end()) return std::nullopt;
+  return it->second.birth_year();
+}
+
 ChildKind Family::child_kind(std::string_view child) const {
   auto it = child_kinds.find(std::string(child));
   return it == child_kinds.end() ? ChildKind::Birth : it->second;

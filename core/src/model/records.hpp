@@ -442,6 +442,10 @@ struct FamilyTree {
 
   static FamilyTree new_empty() { return FamilyTree{}; }
 
+  // The year of the birth date text of the person with this id; none for an
+  // unknown id, no birth or an undated one.
+  std::optional<std::int32_t> person_birth_year(std::string_view id) const;
+
   // model/membership.cpp
   // Makes every person's family lists agree with the families; returns the
   // number of stale entries dropped.

@@ -246,6 +246,9 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     if (progress) progress(stage);
   };
   RewriteOutcome outcome;
+  // Without its merge step the imported records would be silently lost.
+  if (request.mode == RewriteMode::Merge && incoming && !request.import_merge)
+    return fail(std::string("rewrite: no import merge step for the imported records"));
 
   bool history = false;
   if (auto repo = ensure_git_repo(vault)) {
@@ -265,6 +268,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     if (!media) return fail(media.error().message);
     outcome.media = std::move(*media);
   }
+  if (request.mode == RewriteMode::Merge && incoming)
+    outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
   RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
   if (places) places->prepare(vault, tree, outcome, progress);

@@ -15,6 +15,7 @@
 #include "model/records.hpp"
 #include "vault/bundle.hpp"
 #include "vault/media.hpp"
+#include "vault/rewrite_merge.hpp"
 #include "result.hpp"
 
 namespace corvane {
@@ -55,6 +56,9 @@ struct RewriteRequest {
   RewriteMode mode = RewriteMode::Fresh;
   // Run when `places` is set.
   std::shared_ptr<RewritePlaceSteps> place_steps;
+  // Merge mode with an imported tree: folds it into the vault's tree after
+  // the media step (merge_imported_tree, handed in from the layer above).
+  RewriteImportMerge import_merge = {};
 };
 
 struct RewriteOutcome {
@@ -65,10 +69,13 @@ struct RewriteOutcome {
   std::uint64_t place_conflicts = 0;
   std::uint64_t places_to_review = 0;
   std::uint64_t research_kept = 0;
+  // The counts of the import merge of Merge mode (zero without one).
+  ImportMergeReport import_merge;
 };
 
 // Blocks until done; the failure is the text to show. `incoming` (the
-// records an import brought in) is used for the media step when given.
+// records an import brought in) is used for the media step when given, and
+// in Merge mode is then merged into `tree` through `import_merge`.
 Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
                                      const RewriteRequest& request, const RewriteProgress& progress);
 

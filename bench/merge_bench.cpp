@@ -1,0 +1,86 @@
+// The import merge, part of corvane-load-bench so that its time reads beside
+// BM_LoadVault/50000: a 10,000-person synthetic tree merged into the
+// 50,000-person synthetic vault (the shared folder under the temporary
+// directory, generated here when missing). Arg 0: the tree of seed 2, whose
+// family lines carry other surnames than the vault's, so every person is
+// added; arg 1: the tree of the vault's own seed, which is the vault's first
+// 10,000 persons, so every person matches and is merged. The vault's tree keeps its folder,
+// so the merge reserves its ids in that vault's counters.toml as it would in
+// the program; the copies made for each run are not timed.
+#include <cstdlib>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "duplicates/import_merge.hpp"
+#include "load/vault_load.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+constexpr std::size_t kPersons = 50000;
+constexpr std::size_t kImported = 10000;
+
+const FamilyTree& vault_tree() {
+  static const FamilyTree tree = [] {
+    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
+    if (!fs::exists(folder / "Persons")) {
+      bench::SyntheticVaultShape shape;
+      shape.persons = kPersons;
+      shape.seed = 42;
+      shape.sources = kPersons / 100 + 10;
+      shape.places = kPersons / 50 + 20;
+      fs::remove_all(folder);
+      std::string error = bench::write_synthetic_vault(folder, shape);
+      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
+    }
+    auto loaded = read_family_tree(folder);
+    if (!loaded) {
+      fmt::print(stderr, "{}\n", loaded.error().display());
+      std::exit(1);
+    }
+    return std::move(*loaded);
+  }();
+  return tree;
+}
+
+FamilyTree imported_tree_of(std::uint64_t seed) {
+  bench::SyntheticVaultShape shape;
+  shape.persons = kImported;
+  shape.seed = seed;
+  shape.sources = kImported / 100 + 10;
+  shape.places = kImported / 50 + 20;
+  return bench::synthetic_family_tree(shape);
+}
+
+const FamilyTree& imported_tree(bool own_seed) {
+  static const FamilyTree other = imported_tree_of(2);
+  static const FamilyTree own = imported_tree_of(42);
+  return own_seed ? own : other;
+}
+
+void BM_MergeImportedTree(benchmark::State& state) {
+  ImportMergeReport report;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FamilyTree tree = vault_tree();
+    FamilyTree imported = imported_tree(state.range(0) != 0);
+    state.ResumeTiming();
+    report = merge_imported_tree(tree, std::move(imported));
+    benchmark::DoNotOptimize(report);
+    state.PauseTiming();
+    { FamilyTree gone = std::move(tree); }
+    state.ResumeTiming();
+  }
+  state.counters["added"] = static_cast<double>(report.added);
+  state.counters["merged"] = static_cast<double>(report.merged);
+  state.counters["families_added"] = static_cast<double>(report.families_added);
+}
+
+BENCHMARK(BM_MergeImportedTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,83 @@
+# Runs `corvane-vault-tool merge-duplicate` end to end on a copy of a small
+# vault: the pass puts it under git (a real repository), commits the state
+# before the merge, then the merge. Checked: the notes after the merge
+# against the expected ones, the dropped person's note in the safety net and
+# in the snapshot, and the commit message naming both persons as they were.
+#   cmake -DTOOL=<corvane-vault-tool> -DFIXTURE=<fixture folder> -DWORK=<scratch folder> -P merge_duplicate_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+find_program(GIT git)
+if(NOT GIT)
+  message(STATUS "git not found: merge-duplicate check skipped")
+  return()
+endif()
+
+set(vault "${WORK}/vault")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/config")
+file(COPY "${FIXTURE}/vault" DESTINATION "${WORK}")
+
+# Neither the user's nor the system's git configuration is read.
+set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+set(ENV{GIT_CONFIG_NOSYSTEM} 1)
+set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${vault}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${status}): ${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The ids as the duplicates list gives them, with their at signs.
+run("${TOOL}" merge-duplicate "${vault}" "@I1@" "@I2@")
+
+file(GLOB expected_notes RELATIVE "${FIXTURE}/expected" "${FIXTURE}/expected/*.md")
+file(GLOB actual_notes RELATIVE "${vault}/Persons" "${vault}/Persons/*.md")
+if(NOT expected_notes STREQUAL actual_notes)
+  message(FATAL_ERROR "person notes after the merge: ${actual_notes}, expected ${expected_notes}")
+endif()
+foreach(note IN LISTS expected_notes)
+  file(READ "${FIXTURE}/expected/${note}" want)
+  file(READ "${vault}/Persons/${note}" got)
+  if(NOT want STREQUAL got)
+    message(FATAL_ERROR "Persons/${note} after the merge:\n${got}\nexpected:\n${want}")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE set_aside "${vault}/*.md")
+list(FILTER set_aside INCLUDE REGEX "/Persons/I2\\.md$")
+list(FILTER set_aside EXCLUDE REGEX "^${vault}/Persons/")
+list(LENGTH set_aside count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the dropped person's note in the safety net: ${set_aside}")
+endif()
+file(READ "${FIXTURE}/vault/Persons/I2.md" want)
+file(READ "${set_aside}" got)
+if(NOT want STREQUAL got)
+  message(FATAL_ERROR "${set_aside} is not the dropped person's note:\n${got}")
+endif()
+
+run("${GIT}" log -1 --format=%s)
+if(NOT out STREQUAL "Merge duplicate: Johann Kowalski into Jan Kowalski\n")
+  message(FATAL_ERROR "last commit: ${out}")
+endif()
+run("${GIT}" show HEAD~1:Persons/I2.md)
+if(NOT out STREQUAL want)
+  message(FATAL_ERROR "the snapshot before the merge holds:\n${out}")
+endif()
+run("${GIT}" status --porcelain -- Persons)
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "left uncommitted: ${out}")
+endif()
+
+# Ids that are no two persons of the vault change nothing and fail.
+execute_process(COMMAND "${TOOL}" merge-duplicate "${vault}" "@I1@" "@I2@"
+                OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+if(status EQUAL 0)
+  message(FATAL_ERROR "merging a person no longer in the vault succeeded")
+endif()
+
+file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,192 @@
+#include "duplicates/person_merge.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "duplicates/id_remap.hpp"
+#include "edit/planner.hpp"
+#include "notes/note_paths.hpp"
+#include "text.hpp"
+#include "vault/next_ids.hpp"
+
+namespace corvane {
+namespace {
+
+// Appends each entry of `from` that `into` does not hold yet, counting those
+// appended before; repeats already inside `into` stay.
+template <class T, class Contains>
+void append_missing(std::vector<T>& into, std::vector<T>& from, Contains contains) {
+  for (auto& entry : from)
+    if (!contains(into, entry)) into.push_back(std::move(entry));
+  from.clear();
+}
+
+template <class T>
+bool list_contains(const std::vector<T>& list, const T& probe) {
+  return std::find(list.begin(), list.end(), probe) != list.end();
+}
+
+template <class T>
+void append_missing(std::vector<T>& into, std::vector<T>& from) {
+  append_missing(into, from, list_contains<T>);
+}
+
+template <class T>
+void fill_if_absent(std::optional<T>& kept, std::optional<T>& dropped) {
+  if (!kept) kept = std::move(dropped);
+}
+
+bool blank(const std::optional<std::string>& t) { return !t || text::trim(*t).empty(); }
+
+// A full name that is missing, or holds only the given name, is rebuilt
+// from the given name and the surname (else the maiden name).
+void complete_full_name(PersonName& name) {
+  bool missing = blank(name.full) ||
+                 (name.given && text::trim(*name.full) == text::trim(*name.given));
+  if (!missing) return;
+  const std::optional<std::string>* second = nullptr;
+  if (!blank(name.surname)) second = &name.surname;
+  else if (!blank(name.maiden)) second = &name.maiden;
+  if (!second) return;
+  name.full = join_name_parts(name.given, *second);
+}
+
+}  // namespace
+
+bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe) {
+  return list_contains(list, probe);
+}
+
+void merge_duplicate_persons(Person& kept, Person dropped) {
+  PersonName& k = kept.name;
+  PersonName& d = dropped.name;
+  for (auto part : {&PersonName::full, &PersonName::given, &PersonName::surname, &PersonName::maiden,
+                    &PersonName::nickname, &PersonName::prefix, &PersonName::suffix, &PersonName::surname_prefix})
+    fill_if_absent(k.*part, d.*part);
+  complete_full_name(k);
+
+  if (kept.sex == Sex::Unknown) kept.sex = dropped.sex;
+  fill_if_absent(kept.birth, dropped.birth);
+  fill_if_absent(kept.death, dropped.death);
+
+  append_missing(kept.events, dropped.events);
+  append_missing(kept.attributes, dropped.attributes);
+  append_missing(kept.sources, dropped.sources);
+  append_missing(kept.tags, dropped.tags);
+  append_missing(kept.media, dropped.media);
+  append_missing(kept.photo_tags, dropped.photo_tags);
+  append_missing(kept.relations, dropped.relations, relation_list_contains);
+
+  if (!kept.notes) kept.notes = std::move(dropped.notes);
+  else if (dropped.notes && *dropped.notes != *kept.notes)
+    kept.notes = fmt::format("{}\n\n{}", *kept.notes, *dropped.notes);
+  fill_if_absent(kept.restriction, dropped.restriction);
+  kept.research = kept.research && dropped.research;
+  kept.no_descendants = kept.no_descendants || dropped.no_descendants;
+  for (auto& [key, value] : dropped.custom_fields) kept.custom_fields.try_emplace(key, std::move(value));
+
+  UnresolvedLinks& kl = kept.unresolved_links;
+  UnresolvedLinks& dl = dropped.unresolved_links;
+  append_missing(kl.parents, dl.parents);
+  append_missing(kl.adoptive_parents, dl.adoptive_parents);
+  append_missing(kl.step_parents, dl.step_parents);
+  append_missing(kl.foster_parents, dl.foster_parents);
+  append_missing(kl.marriages, dl.marriages);
+  // The rest of `dropped` (id, family lists, aliases, parent unions) goes with it.
+}
+
+namespace {
+
+// A family that named the dropped person and is left with nothing but the
+// kept one as its partner: an empty shell of the merge, safe to remove.
+// "Persons/I2.md" -> "I2".
+std::string note_stem_of_path(std::string_view rel) {
+  rel.remove_prefix(rel.rfind('/') + 1);
+  if (rel.ends_with(".md")) rel.remove_suffix(3);
+  return std::string(rel);
+}
+
+bool emptied_by_merge(const Family& f, const std::string& keep) {
+  bool only_keep = (!f.partner1 || *f.partner1 == keep) && (!f.partner2 || *f.partner2 == keep);
+  return only_keep && f.children.empty() && f.events.empty() && f.sources.empty() && !f.notes &&
+         f.media.empty() && f.custom_fields.empty();
+}
+
+void rewrite_families(FamilyTree& tree, const std::string& keep, const std::string& drop) {
+  std::vector<std::string> emptied;
+  for (auto& [id, f] : tree.families) {
+    bool named = false;
+    for (auto* partner : {&f.partner1, &f.partner2})
+      if (*partner == drop) {
+        *partner = keep;
+        named = true;
+      }
+    for (auto& child : f.children)
+      if (child == drop) {
+        child = keep;
+        named = true;
+      }
+    if (!named) continue;
+    if (auto it = f.child_kinds.find(drop); it != f.child_kinds.end()) {
+      // The higher kind wins, as when two links of one child meet.
+      ChildKind kind = std::max(it->second, f.child_kind(keep));
+      f.child_kinds.erase(it);
+      f.set_child_kind(keep, kind);
+    }
+    dedupe_id_list(f.children);
+    if (f.partner1 && f.partner1 == f.partner2) {
+      f.partner2.reset();
+      f.union_kind.reset();
+      f.union_id.reset();
+      std::erase_if(f.events, [](const Event& e) { return is_union_event_kind(e.kind); });
+    }
+    if (emptied_by_merge(f, keep)) emptied.push_back(id);
+  }
+  for (const auto& id : emptied) tree.families.erase(id);
+}
+
+}  // namespace
+
+bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::string& drop) {
+  if (keep == drop || !tree.persons.contains(keep)) return false;
+  if (!tree.persons.contains(drop)) return false;
+  // A relation read from a note names its person by the note's stem, not by
+  // the id; both name the dropped person.
+  const std::string drop_stem = note_stem_of_path(person_note_rel_path(tree, drop));
+  auto names_drop = [&](const std::string& target) { return target == drop || target == drop_stem; };
+  auto node = tree.persons.extract(drop);
+  tree.remove_note_record(NoteKind::Person, drop);  // its bookkeeping (path, time)
+
+  rewrite_families(tree, keep, drop);
+  remap_merged_ids_in_families(tree);
+  merge_duplicate_persons(tree.persons.at(keep), std::move(node.mapped()));
+
+  const std::pair<std::string, std::string> ids{drop, keep};
+  for (auto& [id, person] : tree.persons) {
+    for (auto& r : person.relations)
+      if (names_drop(r.target)) r.target = keep;
+    remap_unresolved_parent_ids(person.unresolved_links, drop, keep);
+    std::vector<Relation> relations;
+    for (auto& r : person.relations)
+      if (r.target != id && !relation_list_contains(relations, r)) relations.push_back(std::move(r));
+    person.relations = std::move(relations);
+
+    const std::vector<std::string> own{id};
+    for (auto& e : person.events) remap_participant_ids(ids, own, e.participants);
+    for (auto& u : person.unresolved_links.marriages)
+      for (auto& e : u.events) remap_participant_ids(ids, own, e.participants);
+  }
+  for (auto& [id, f] : tree.families) {
+    std::vector<std::string> partners;
+    if (f.partner1) partners.push_back(*f.partner1);
+    if (f.partner2) partners.push_back(*f.partner2);
+    for (auto& e : f.events) remap_participant_ids(ids, partners, e.participants);
+  }
+  tree.rebuild_family_memberships();
+  return true;
+}
+
+}  // namespace corvane

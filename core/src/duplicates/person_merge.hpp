@@ -1,0 +1,30 @@
+#pragma once
+// Folding a confirmed duplicate person into the person that stays: the two
+// records themselves, and the whole family graph around them.
+#include <string>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+// True when some relation of `list` equals `probe` in kind, target, note and
+// custom fields.
+bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe);
+
+// Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
+// death and restriction; list entries the kept record lacks (exact equality,
+// so near-repeats both stay); joined notes; the flags; new custom-field keys;
+// new unresolved parent and union entries. Single values of `kept` win. Ids,
+// family lists, aliases and parent unions of `dropped` are discarded; no
+// other record is touched.
+void merge_duplicate_persons(Person& kept, Person dropped);
+
+// Merges the person `drop` into the person `keep` throughout the tree:
+// family partners and children, couples that became one, the two records,
+// relations, unresolved parents, event participants and family memberships.
+// Nothing changes, and false is returned, when the ids are equal or either
+// is no person of the tree. Writing the notes is the caller's.
+bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::string& drop);
+
+}  // namespace corvane
