@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   std::vector<double> loads;
   SharedTree tree;
   for (std::size_t i = 0; i < runs; ++i) {
+    tree.reset();  // as in the load bench, freeing is not part of a load
     auto start = Clock::now();
     auto loaded = read_family_tree(vault);
     loads.push_back(ms_since(start));
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   std::vector<double> views;
   SharedTree view;
   for (std::size_t i = 0; i < runs; ++i) {
+    view.reset();  // freeing the last view is not what making one costs
     auto start = Clock::now();
     view = build_privacy_view(tree, year);
     views.push_back(ms_since(start));
