@@ -43,21 +43,6 @@ std::size_t flag(int argc, char** argv, std::string_view name, std::size_t fallb
   return fallback;
 }
 
-fs::path vault_of(std::size_t persons) {
-  fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", persons);
-  if (!fs::exists(folder / "Persons")) {
-    bench::SyntheticVaultShape shape;  // as the load bench makes it
-    shape.persons = persons;
-    shape.seed = 42;
-    shape.sources = persons / 100 + 10;
-    shape.places = persons / 50 + 20;
-    fs::remove_all(folder);
-    std::string error = bench::write_synthetic_vault(folder, shape);
-    if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
-  }
-  return folder;
-}
-
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -80,7 +65,7 @@ int main(int argc, char** argv) {
   const std::size_t persons = flag(argc, argv, "--persons=", 50000);
   const std::size_t runs = std::max<std::size_t>(1, flag(argc, argv, "--runs=", 5));
   oneapi::tbb::global_control pool(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  const fs::path vault = vault_of(persons);
+  const fs::path vault = bench::bench_vault(persons);
 
   std::vector<double> loads;
   SharedTree tree;
