@@ -48,6 +48,10 @@ int write_report_samples(int argc, char** argv) {
   // "I12" names the person "@I12@".
   if (!view->persons.contains(person) && view->persons.contains(fmt::format("@{}@", person)))
     person = fmt::format("@{}@", person);
+  if (!view->persons.contains(person)) {
+    fmt::print(stderr, "nothing to render for {}\n", person);
+    return 1;
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -55,10 +59,6 @@ int write_report_samples(int argc, char** argv) {
     auto bytes = row.render(*view, person);
     if (!bytes) {
       fmt::print(stderr, "{}: {}\n", row.id, bytes.error().message);
-      return 1;
-    }
-    if (bytes->empty()) {
-      fmt::print(stderr, "nothing to render for {}\n", person);
       return 1;
     }
     const std::filesystem::path target = folder / row.default_file_name;
