@@ -16,35 +16,18 @@ namespace corvane {
 namespace {
 
 using testing::add_family;
+using testing::full_ancestry;
+using testing::texts_of;
 using testing::add_person;
 using testing::person_of;
 
 constexpr float kMm = 2.834646f;
 
-// A complete ancestry of `generations` above @A1@: person n's parents are 2n and 2n + 1.
-FamilyTree full_ancestry(unsigned generations) {
-  FamilyTree t;
-  const std::uint64_t last = (std::uint64_t{2} << generations) - 1;
-  for (std::uint64_t n = 1; n <= last; ++n)
-    add_person(t, person_of(fmt::format("@A{}@", n), "P", fmt::format("{}", n), n % 2 == 0 ? Sex::Male : Sex::Female,
-                            fmt::format("{}", 2000 - 25 * std::bit_width(n))));
-  for (std::uint64_t n = 1; 2 * n + 1 <= last; ++n)
-    add_family(t, fmt::format("@F{}@", n), fmt::format("@A{}@", 2 * n), fmt::format("@A{}@", 2 * n + 1),
-               {fmt::format("@A{}@", n)});
-  return t;
-}
 
 std::vector<const pdf::StrokePath*> paths_of(const PdfOps& ops, std::size_t points) {
   std::vector<const pdf::StrokePath*> out;
   for (const auto& op : ops)
     if (const auto* p = std::get_if<pdf::StrokePath>(&op); p && p->points.size() == points) out.push_back(p);
-  return out;
-}
-
-std::vector<std::string> texts_of(const PdfOps& ops) {
-  std::vector<std::string> out;
-  for (const auto& op : ops)
-    if (const auto* t = std::get_if<pdf::ShowText>(&op)) out.push_back(t->text);
   return out;
 }
 

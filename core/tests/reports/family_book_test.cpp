@@ -24,12 +24,7 @@ std::optional<std::string> footer_of(const PdfPage& page) {
   return std::nullopt;
 }
 
-std::vector<std::string> texts_of(const PdfPage& page) {
-  std::vector<std::string> out;
-  for (const auto& op : page.ops)
-    if (const auto* t = std::get_if<pdf::ShowText>(&op)) out.push_back(t->text);
-  return out;
-}
+std::vector<std::string> texts_of(const PdfPage& page) { return testing::texts_of(page.ops); }
 
 TEST(FamilyBook, TheSmallestBookHasSixPages) {
   FamilyTree t;

@@ -10,6 +10,7 @@ namespace corvane {
 namespace {
 
 using testing::add_family;
+using testing::full_ancestry;
 using testing::add_person;
 using testing::person_of;
 
@@ -19,17 +20,6 @@ std::vector<std::uint64_t> numbers_of(const std::vector<AhnentafelEntry>& entrie
   return out;
 }
 
-// A complete ancestry of `generations` above @A1@: person n's parents are 2n and 2n + 1.
-FamilyTree full_ancestry(unsigned generations) {
-  FamilyTree t;
-  const std::uint64_t last = (std::uint64_t{2} << generations) - 1;
-  for (std::uint64_t n = 1; n <= last; ++n)
-    add_person(t, person_of(fmt::format("@A{}@", n), "P", fmt::format("{}", n), n % 2 == 0 ? Sex::Male : Sex::Female));
-  for (std::uint64_t n = 1; 2 * n + 1 <= last; ++n)
-    add_family(t, fmt::format("@F{}@", n), fmt::format("@A{}@", 2 * n + 1), fmt::format("@A{}@", 2 * n),
-               {fmt::format("@A{}@", n)});
-  return t;
-}
 
 TEST(ReportTitles, NameWithLifeLines) {
   FamilyTree t;

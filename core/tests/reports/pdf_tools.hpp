@@ -3,13 +3,17 @@
 // builders for the report tests.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "model/records.hpp"
 #include "platform/process.hpp"
+#include "reports/pdf_writer.hpp"
 #include "test_support.hpp"
 
 namespace corvane::testing {
@@ -49,6 +53,14 @@ inline std::string pdfinfo_field(const std::string& info, const std::string& key
     pos = end + 1;
   }
   return {};
+}
+
+// The texts shown by the operations, in order.
+inline std::vector<std::string> texts_of(const PdfOps& ops) {
+  std::vector<std::string> out;
+  for (const auto& op : ops)
+    if (const auto* t = std::get_if<pdf::ShowText>(&op)) out.push_back(t->text);
+  return out;
 }
 
 inline Event event_of(EventKind kind, std::optional<std::string> date = std::nullopt,
@@ -92,6 +104,21 @@ inline void add_family(FamilyTree& tree, std::string id, std::optional<std::stri
 inline void add_person(FamilyTree& tree, Person p) {
   std::string id = p.id;
   tree.persons.emplace(id, std::move(p));
+}
+
+// A complete ancestry of `generations` above @A1@: person n ("P n", born
+// 2000 − 25 × its generation + 1) has the father 2n and the mother 2n + 1,
+// each family stored mother first.
+inline FamilyTree full_ancestry(unsigned generations) {
+  FamilyTree t;
+  const std::uint64_t last = (std::uint64_t{2} << generations) - 1;
+  for (std::uint64_t n = 1; n <= last; ++n)
+    add_person(t, person_of(fmt::format("@A{}@", n), "P", fmt::format("{}", n), n % 2 == 0 ? Sex::Male : Sex::Female,
+                            fmt::format("{}", 2000 - 25 * std::bit_width(n))));
+  for (std::uint64_t n = 1; 2 * n + 1 <= last; ++n)
+    add_family(t, fmt::format("@F{}@", n), fmt::format("@A{}@", 2 * n + 1), fmt::format("@A{}@", 2 * n),
+               {fmt::format("@A{}@", n)});
+  return t;
 }
 
 }  // namespace corvane::testing
