@@ -35,18 +35,7 @@ const fs::path& vault_of(std::size_t persons) {
   static std::map<std::size_t, fs::path> vaults;
   auto it = vaults.find(persons);
   if (it != vaults.end()) return it->second;
-  fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", persons);
-  if (!fs::exists(folder / "Persons")) {
-    bench::SyntheticVaultShape shape;
-    shape.persons = persons;
-    shape.seed = 42;
-    shape.sources = persons / 100 + 10;
-    shape.places = persons / 50 + 20;
-    fs::remove_all(folder);
-    std::string error = bench::write_synthetic_vault(folder, shape);
-    if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
-  }
-  return vaults.emplace(persons, folder).first->second;
+  return vaults.emplace(persons, bench::bench_vault(persons)).first->second;
 }
 
 // The floor: list the notes and read every file's bytes, on the same pool.

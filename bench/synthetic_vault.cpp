@@ -303,4 +303,19 @@ std::string write_synthetic_vault(const std::filesystem::path& folder, const Syn
   return {};
 }
 
+std::filesystem::path bench_vault(std::size_t persons) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / fmt::format("corvane-bench-vault-{}", persons);
+  if (!std::filesystem::exists(folder / "Persons")) {
+    SyntheticVaultShape shape;
+    shape.persons = persons;
+    shape.seed = 42;
+    shape.sources = persons / 100 + 10;
+    shape.places = persons / 50 + 20;
+    std::filesystem::remove_all(folder);
+    std::string error = write_synthetic_vault(folder, shape);
+    if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
+  }
+  return folder;
+}
+
 }  // namespace corvane::bench

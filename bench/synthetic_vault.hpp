@@ -46,4 +46,8 @@ std::vector<PlaceNote> synthetic_unplaced_places(std::size_t count, std::uint64_
 // place, into `folder` (created when missing). Returns an error text or "".
 std::string write_synthetic_vault(const std::filesystem::path& folder, const SyntheticVaultShape& shape);
 
+// The benches' vault of `persons` persons (seed 42) under the temporary
+// folder, shared between bench programs and runs; generated when missing.
+std::filesystem::path bench_vault(std::size_t persons);
+
 }  // namespace corvane::bench

@@ -24,6 +24,10 @@
 // corvane-vault-tool merge-duplicate <vault> <keep> <drop>
 //   merges the person <drop> into the person <keep> (ids with or without
 //   their at signs) and writes and commits the vault.
+// corvane-vault-tool reports <vault> <person> <folder> [--year Y]
+//   writes the seven PDF reports of <person> (@I1@ or I1) into <folder>
+//   under their default file names, from the privacy view of year Y
+//   (default: the current UTC year).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +47,10 @@
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
 #include "vault_tool_merge.hpp"
+
+namespace corvane::bench {
+int write_report_samples(int argc, char** argv);  // vault_tool_reports.cpp
+}
 
 namespace {
 
@@ -168,11 +176,12 @@ int main(int argc, char** argv) {
     fmt::print("{}\n", summary);
     return 0;
   }
+  if (command == "reports" && argc >= 5) return bench::write_report_samples(argc, argv);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | placedata <packages> <repo> | make-pack <folder> [<inputs>] | "
-             "geocode [--pack <folder>]\n");
+             "geocode [--pack <folder>] | reports <vault> <person> <folder> [--year Y]\n");
   return 2;
 }

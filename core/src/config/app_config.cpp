@@ -117,6 +117,8 @@ std::uint64_t effective_map_label_limit(const AppConfig& c) {
   return c.map_label_limit ? std::clamp<std::uint64_t>(*c.map_label_limit, 10, 2000) : 100;
 }
 
+bool effective_anonymize_living_on_export(const AppConfig& c) { return c.anonymize_living_on_export.value_or(true); }
+
 std::uint64_t effective_map_cluster_above(const AppConfig& c) {
   return c.map_cluster_above ? std::clamp<std::uint64_t>(*c.map_cluster_above, 100, 50000) : 1000;
 }

@@ -266,6 +266,8 @@ std::uint64_t effective_map_cluster_above(const AppConfig& config);
 std::uint64_t effective_map_recent_labels_life(const AppConfig& config);
 // Off (none) when absent or 0, else the count, at most 500.
 std::optional<std::uint64_t> effective_map_recent_labels(const AppConfig& config);
+// Exports and reports hide living persons unless the setting is false.
+bool effective_anonymize_living_on_export(const AppConfig& config);
 // Today's UTC date as days since 1970-01-01 (0 for a clock before 1970).
 std::uint64_t utc_day_number_today();
 // The update check runs when update_check is not false and the last check

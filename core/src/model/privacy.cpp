@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -12,9 +13,9 @@
 namespace corvane {
 namespace {
 
-Person placeholder_of(const Person& living) {
+Person placeholder_of(const Person& living, const std::string& living_name) {
   Person p = Person::create(living.id);
-  p.name.full = lookup_text("privacy.living");
+  p.name.full = living_name;
   p.name.given = "Living";
   p.sex = living.sex;
   p.research = living.research;
@@ -44,26 +45,45 @@ bool is_living(const Person& person, std::int32_t reference_year) {
 SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> reference_year) {
   if (!reference_year || !tree) return tree;
   const std::int32_t ref = *reference_year;
-  bool any = std::any_of(tree->persons.begin(), tree->persons.end(),
-                         [ref](const auto& entry) { return is_living(entry.second, ref); });
-  if (!any) return tree;
-
-  auto view = std::make_shared<FamilyTree>(*tree);
-  tree.reset();
-
-  std::unordered_set<std::string> living;
-  for (const auto& [id, p] : view->persons)
+  std::unordered_set<std::string_view> living;
+  for (const auto& [id, p] : tree->persons)
     if (is_living(p, ref)) living.insert(id);
+  if (living.empty()) return tree;
 
-  for (const auto& id : living) {
-    Person placeholder = placeholder_of(view->persons.at(id));
-    view->remove_note_record(NoteKind::Person, id);
+  // Everything but the persons is copied as it is; a living person is never
+  // copied whole, only its placeholder is made. (In a large vault most
+  // persons may count as living: copying them first would double the work.)
+  // A new member of FamilyTree is copied here too.
+  const FamilyTree& t = *tree;
+  auto view = std::make_shared<FamilyTree>();
+  view->families = t.families;
+  view->sources = t.sources;
+  view->source_mtimes = t.source_mtimes;
+  view->person_mtimes = t.person_mtimes;
+  view->research_notes = t.research_notes;
+  view->research_mtimes = t.research_mtimes;
+  view->place_coords = t.place_coords;
+  view->note_titles = t.note_titles;
+  view->source_stems = t.source_stems;
+  view->research_stems = t.research_stems;
+  view->counters_vault = t.counters_vault;
+  view->note_paths = t.note_paths;
+  view->duplicate_notes = t.duplicate_notes;
+  view->unreadable_notes = t.unreadable_notes;
+
+  const std::string living_name = lookup_text("privacy.living");
+  view->persons.reserve(t.persons.size());
+  for (const auto& [id, p] : t.persons) {
+    if (!living.contains(id)) {
+      Person& kept = view->persons.emplace(id, p).first->second;
+      std::erase_if(kept.relations, [&](const Relation& r) { return living.contains(r.target); });
+      continue;
+    }
+    view->remove_note_record(NoteKind::Person, std::string(id));  // its bookkeeping; the person is not in yet
     view->note_titles.erase(id);
     view->duplicate_notes.erase(id);
-    view->persons.emplace(id, std::move(placeholder));
+    view->persons.emplace(id, placeholder_of(p, living_name));
   }
-  for (auto& [id, p] : view->persons)
-    std::erase_if(p.relations, [&](const Relation& r) { return living.contains(r.target); });
   for (auto& [id, f] : view->families) {
     if ((f.partner1 && living.contains(*f.partner1)) || (f.partner2 && living.contains(*f.partner2)))
       redact(f);

@@ -98,6 +98,44 @@ TEST(Privacy, FamilyOfALivingPartner) {
   EXPECT_EQ(*shared, t);
 }
 
+TEST(Privacy, TheViewKeepsEverythingButTheLivingPersons) {
+  FamilyTree t;
+  Person old = born("@I1@", "1900");
+  old.death = Event{};
+  old.death->kind = EventKind::Death;
+  t.persons.emplace(old.id, old);
+  t.persons.emplace("@I2@", born("@I2@", "1990"));
+  t.families.emplace("F1", Family{});
+  Source s;
+  s.id = "@S1@";
+  t.sources.emplace(s.id, s);
+  t.source_mtimes["@S1@"] = FileTime{};
+  ResearchNote r;
+  r.id = "@R1@";
+  t.research_notes.emplace(r.id, r);
+  t.research_mtimes["@R1@"] = FileTime{};
+  t.place_coords["L1"] = {50.0, 19.9};
+  t.source_stems["@S1@"] = "S1";
+  t.research_stems["@R1@"] = "R1";
+  t.counters_vault = "/vault";
+  t.unreadable_notes = {NoteProblem{"Persons/x.md", 3, "bad"}};
+  for (const char* id : {"@I1@", "@I2@"}) {
+    t.person_mtimes[id] = FileTime{};
+    t.note_paths[id] = std::string("Persons/") + id + ".md";
+    t.note_titles[id] = id;
+    t.duplicate_notes[id] = {"a.md"};
+  }
+  auto view = build_privacy_view(std::make_shared<const FamilyTree>(t), 2025);
+  // The living person's note bookkeeping goes with its record; all else stays.
+  FamilyTree expected = t;
+  for (auto* map : {&expected.note_paths, &expected.note_titles}) map->erase("@I2@");
+  expected.person_mtimes.erase("@I2@");
+  expected.duplicate_notes.erase("@I2@");
+  expected.persons.at("@I2@") = view->persons.at("@I2@");
+  EXPECT_EQ(view->persons.at("@I2@").name.given, "Living");
+  EXPECT_EQ(*view, expected);
+}
+
 TEST(Privacy, ReferenceYear) {
   EXPECT_EQ(privacy_reference_year(false), std::nullopt);
   EXPECT_EQ(privacy_reference_year(true), current_year());

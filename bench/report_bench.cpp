@@ -1,0 +1,124 @@
+// The seven reports against the vault load: on the 50,000-person synthetic
+// vault, the privacy view plus all seven reports for the automatic root
+// person should take at most a quarter of the vault's load time.
+//
+//   corvane-report-bench [--threads=N] [--persons=N] [--runs=N]
+//
+// The vault is generated once under the temporary folder (the same one the
+// load bench uses; delete it to regenerate). The data-parallel pool is
+// limited to --threads workers (default 2); run it under taskset with as
+// many cores.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/global_control.h>
+
+#include "load/vault_load.hpp"
+#include "model/labels.hpp"
+#include "model/privacy.hpp"
+#include "reports/report_entry.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using Clock = std::chrono::steady_clock;
+
+std::size_t flag(int argc, char** argv, std::string_view name, std::size_t fallback) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (!arg.starts_with(name)) continue;
+    arg.remove_prefix(name.size());
+    std::size_t value = fallback;
+    std::from_chars(arg.data(), arg.data() + arg.size(), value);
+    return value;
+  }
+  return fallback;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::size_t page_count(std::string_view pdf) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = pdf.find("/Type /Page ", at)) != std::string_view::npos; ++at) ++count;
+  return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t threads = flag(argc, argv, "--threads=", 2);
+  const std::size_t persons = flag(argc, argv, "--persons=", 50000);
+  const std::size_t runs = std::max<std::size_t>(1, flag(argc, argv, "--runs=", 5));
+  oneapi::tbb::global_control pool(oneapi::tbb::global_control::max_allowed_parallelism, threads);
+  const fs::path vault = bench::bench_vault(persons);
+
+  std::vector<double> loads;
+  SharedTree tree;
+  for (std::size_t i = 0; i < runs; ++i) {
+    tree.reset();  // as in the load bench, freeing is not part of a load
+    auto start = Clock::now();
+    auto loaded = read_family_tree(vault);
+    loads.push_back(ms_since(start));
+    if (!loaded) {
+      fmt::print(stderr, "{}\n", loaded.error().display());
+      return 1;
+    }
+    tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  }
+  const double load_ms = median(loads);
+  auto root = pick_root_person(*tree);
+  if (!root) {
+    fmt::print(stderr, "no root person\n");
+    return 1;
+  }
+  const std::int32_t year = *privacy_reference_year(true);
+  fmt::print("vault {} ({} persons, {} families), {} threads, median of {} runs\n", vault.string(),
+             tree->persons.size(), tree->families.size(), threads, runs);
+  fmt::print("load                {:9.1f} ms\n", load_ms);
+
+  std::vector<double> views;
+  SharedTree view;
+  for (std::size_t i = 0; i < runs; ++i) {
+    view.reset();  // freeing the last view is not what making one costs
+    auto start = Clock::now();
+    view = build_privacy_view(tree, year);
+    views.push_back(ms_since(start));
+  }
+  double total = median(views);
+  fmt::print("privacy view {}    {:9.1f} ms\n", year, total);
+  fmt::print("root person {}\n", *root);
+  for (const ReportKindEntry& row : report_kind_entries()) {
+    std::vector<double> times;
+    std::string bytes;
+    for (std::size_t i = 0; i < runs; ++i) {
+      auto start = Clock::now();
+      auto rendered = row.render(*view, *root);
+      times.push_back(ms_since(start));
+      if (!rendered) {
+        fmt::print(stderr, "{}: {}\n", row.id, rendered.error().message);
+        return 1;
+      }
+      bytes = std::move(*rendered);
+    }
+    const double ms = median(times);
+    total += ms;
+    fmt::print("{:<19} {:9.1f} ms  {:5} pages  {:9} bytes\n", row.id, ms, page_count(bytes), bytes.size());
+  }
+  fmt::print("view + seven reports {:8.1f} ms = {:.3f} x load (at most 0.25)\n", total, total / load_ms);
+  return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The English names of event kinds in printed reports, whatever the
+// interface language (union labels come from union_ordinal_label_in_locale).
+#include <string_view>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+// "Birth", "Marriage Banns", "Bat Mitzvah", ... in title case.
+std::string_view event_kind_english_name(EventKind kind);
+
+}  // namespace corvane

@@ -1,0 +1,121 @@
+#pragma once
+// A small PDF writer for the reports: a document of pages, each a list of
+// drawing operations, with TrueType fonts embedded as subsets. Text is set
+// glyph by glyph from the font's cmap (no shaping, kerning or measuring).
+// Equal documents save to equal bytes: no dates, no random subset tags.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "result.hpp"
+
+namespace corvane {
+
+// The handle of a font registered in one document; valid only there.
+using PdfFontId = std::uint32_t;
+
+// A point of a stroked path, in points from the bottom-left corner of the
+// page. Two control points before an on-curve point make a cubic curve to
+// it; an on-curve point after no control point is a straight line.
+struct PdfPathPoint {
+  float x = 0;
+  float y = 0;
+  bool control = false;
+  bool operator==(const PdfPathPoint&) const = default;
+};
+
+namespace pdf {
+
+struct StrokeColor {  // RG, fractions 0 to 1
+  float r = 0, g = 0, b = 0;
+  bool operator==(const StrokeColor&) const = default;
+};
+struct LineWidth {  // w, points
+  float width = 1;
+  bool operator==(const LineWidth&) const = default;
+};
+struct StrokePath {  // m, l, c, then S (open) or s (closed)
+  std::vector<PdfPathPoint> points;
+  bool closed = false;
+  bool operator==(const StrokePath&) const = default;
+};
+struct BeginText {  // BT
+  bool operator==(const BeginText&) const = default;
+};
+struct EndText {  // ET
+  bool operator==(const EndText&) const = default;
+};
+struct TextMatrix {  // Tm: a translation, optionally with a rotation (degrees, counter-clockwise)
+  float x = 0, y = 0;
+  std::optional<float> rotation_degrees;
+  bool operator==(const TextMatrix&) const = default;
+};
+struct SetFont {  // Tf
+  PdfFontId font = 0;
+  float size = 0;
+  bool operator==(const SetFont&) const = default;
+};
+struct ShowText {  // Tj, UTF-8
+  std::string text;
+  bool operator==(const ShowText&) const = default;
+};
+
+}  // namespace pdf
+
+using PdfOp = std::variant<pdf::StrokeColor, pdf::LineWidth, pdf::StrokePath, pdf::BeginText, pdf::EndText,
+                           pdf::TextMatrix, pdf::SetFont, pdf::ShowText>;
+using PdfOps = std::vector<PdfOp>;
+
+// Appends one operation, constructed in place: g++ 12 takes a moved
+// temporary variant for uninitialised (-Wmaybe-uninitialized).
+template <class Op>
+void add_op(PdfOps& ops, Op op) {
+  ops.emplace_back(std::in_place_type<Op>, std::move(op));
+}
+
+struct PdfPage {
+  float width = 0;   // points; media, trim and crop box are the whole page
+  float height = 0;
+  PdfOps ops;
+  bool operator==(const PdfPage&) const = default;
+};
+
+class PdfDocument {
+ public:
+  explicit PdfDocument(std::string title);
+  ~PdfDocument();
+  PdfDocument(PdfDocument&&) noexcept;
+  PdfDocument& operator=(PdfDocument&&) noexcept;
+
+  // Parses TrueType bytes (copied) and registers the font. Bytes that are
+  // not a TrueType font with glyph outlines give the error "font".
+  Result<PdfFontId> register_font(std::string_view truetype_bytes);
+
+  void add_page(PdfPage page);
+  std::size_t page_count() const;
+
+  // The whole file: %PDF-1.7, a classic xref table, Flate-compressed
+  // streams, each font as Type0/Identity-H with ToUnicode and its glyphs
+  // used on the pages as the embedded subset.
+  std::string save() const;
+
+  // The uncompressed content stream of `ops`, as save() writes it. A text
+  // shown before any font is selected, or in a font this document does not
+  // have, is left out; a character the font lacks is glyph 0.
+  std::string content_stream(const PdfOps& ops) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A number as the file writes it: the shortest round-trip form in plain
+// decimal, never an exponent; -0 and non-finite values are 0.
+std::string pdf_number(float value);
+
+}  // namespace corvane
