@@ -18,6 +18,9 @@
 // corvane-vault-tool duplicates <vault>
 //   loads a vault and prints its candidate duplicate persons, one pair a
 //   line: kept id, dropped id, score and reason, separated by tabs.
+// corvane-vault-tool export <vault> <out> [--keep-living]
+//   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
+//   in "gedz"; living persons become placeholders unless --keep-living.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -91,9 +94,12 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 }  // namespace
 
+int export_command(int argc, char** argv);  // vault_tool_export.cpp
+
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "export") return export_command(argc, argv);
   if (command == "generate" && argc >= 4) {
     bench::SyntheticVaultShape shape;
     shape.persons = number(argv[3], 1000);
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
+             "export <vault> <out> [--keep-living] | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }
