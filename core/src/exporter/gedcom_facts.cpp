@@ -1,5 +1,6 @@
 #include "exporter/gedcom_facts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -67,8 +68,47 @@ constexpr std::array<std::string_view, kAttributeKindCount> kAttributeTags = {
 
 constexpr std::array<std::string_view, 3> kGapValues = {"NOT_KEPT", "DESTROYED", "SEARCHED_NOTHING"};
 
+constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number_of(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+int days_in_month(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// "1850" and "1850-03-04" (a real day, years 1000 to 9999); nothing for
+// any other text.
+std::optional<std::string> common_gedcom_date(std::string_view s) {
+  if (s.size() != 4 && s.size() != 10) return std::nullopt;
+  const std::string_view year_digits = s.substr(0, 4);
+  if (!all_digits(year_digits) || year_digits[0] == '0') return std::nullopt;
+  if (s.size() == 4) return std::string(s);
+  if (s[4] != '-' || s[7] != '-' || !all_digits(s.substr(5, 2)) || !all_digits(s.substr(8, 2))) return std::nullopt;
+  const int year = number_of(year_digits), month = number_of(s.substr(5, 2)), day = number_of(s.substr(8, 2));
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
+  std::string out;
+  if (day >= 10) out += static_cast<char>('0' + day / 10);
+  out += static_cast<char>('0' + day % 10);
+  out += ' ';
+  out += kMonths[static_cast<std::size_t>(month - 1)];
+  out += ' ';
+  out += year_digits;
+  return out;
+}
+
 void write_date(std::string& out, const std::optional<std::string>& date) {
-  if (date && !date->empty()) write_gedcom_line(out, 2, "DATE", gedcom_date_value(*date));
+  if (date && !date->empty()) write_gedcom_line(out, 2, "DATE", gedcom_date_text(*date));
 }
 
 void write_note(std::string& out, int level, const std::optional<std::string>& note) {
@@ -96,6 +136,11 @@ std::optional<std::string> media_form(std::string_view path) {
 
 }  // namespace
 
+std::string gedcom_date_text(std::string_view stored) {
+  if (auto common = common_gedcom_date(stored)) return std::move(*common);
+  return gedcom_date_value(stored);
+}
+
 std::string gedcom_coordinate(double value, char positive, char negative) {
   std::string out(1, value < 0 ? negative : positive);
   std::array<char, 400> buffer{};
@@ -107,16 +152,21 @@ std::string gedcom_coordinate(double value, char positive, char negative) {
 
 void write_gedcom_place(std::string& out, std::string_view place_text, const ExportContext& context) {
   const std::string trimmed(text::trim(place_text));
-  std::vector<std::string> parts;
-  for (std::size_t start = 0;;) {
-    std::size_t comma = trimmed.find(',', start);
-    std::string key = place_name_key(std::string_view(trimmed).substr(start, comma - start));
-    if (!key.empty()) parts.push_back(std::move(key));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  std::string value = trimmed;
-  if (auto wider = context.enclosing_places.find(trimmed); wider != context.enclosing_places.end()) {
+  auto wider = context.enclosing_places.find(trimmed);
+  if (wider == context.enclosing_places.end()) {
+    write_gedcom_value_line(out, 2, "PLAC", trimmed);
+  } else {
+    // The keys of the place's own parts, so that a wider name it already
+    // holds is not repeated.
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+      std::size_t comma = trimmed.find(',', start);
+      std::string key = place_name_key(std::string_view(trimmed).substr(start, comma - start));
+      if (!key.empty()) parts.push_back(std::move(key));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    std::string value = trimmed;
     for (const auto* name : {&wider->second.first, &wider->second.second}) {
       if (blank(*name)) continue;
       std::string_view name_text = text::trim(**name);
@@ -126,8 +176,8 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
       value += name_text;
       parts.push_back(std::move(key));
     }
+    write_gedcom_value_line(out, 2, "PLAC", value);
   }
-  write_gedcom_value_line(out, 2, "PLAC", value);
   auto coordinates = context.place_coordinates.find(trimmed);
   if (coordinates == context.place_coordinates.end()) return;
   const auto [lat, lon] = coordinates->second;
@@ -209,7 +259,7 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
     }
     if (citation.data_date || citation.text) {
       write_gedcom_line(out, level + 1, "DATA");
-      if (!blank(citation.data_date)) write_gedcom_line(out, level + 2, "DATE", gedcom_date_value(*citation.data_date));
+      if (!blank(citation.data_date)) write_gedcom_line(out, level + 2, "DATE", gedcom_date_text(*citation.data_date));
       if (!blank(citation.text)) write_folded_text(out, level + 2, "TEXT", *citation.text);
     }
     if (citation.certainty)

@@ -1,6 +1,7 @@
 #include "exporter/gedcom_text.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,18 +17,38 @@ std::string gedcom_single_line(std::string_view value) {
   return out;
 }
 
-void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  fmt::format_to(std::back_inserter(out), "{} {} ", level, tag);
+namespace {
+
+// "<level> <tag>", the start of every line. Lines are written a few million
+// times for a large tree: plain appends, no format parsing.
+void append_level_and_tag(std::string& out, int level, std::string_view tag) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
+  out.append(digits, end);
+  out += ' ';
+  out += tag;
+}
+
+void append_single_line(std::string& out, std::string_view value) {
   const std::size_t start = out.size();
   out += value;
-  std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                  [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  for (std::size_t i = out.find_first_of("\r\n", start); i != std::string::npos; i = out.find_first_of("\r\n", i + 1))
+    out[i] = ' ';
+}
+
+}  // namespace
+
+void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
+  append_level_and_tag(out, level, tag);
+  out += ' ';
+  append_single_line(out, value);
   out += '\n';
 }
 
 void write_gedcom_line(std::string& out, int level, std::string_view tag, std::string_view value) {
   if (!value.empty()) return write_gedcom_value_line(out, level, tag, value);
-  fmt::format_to(std::back_inserter(out), "{} {}\n", level, tag);
+  append_level_and_tag(out, level, tag);
+  out += '\n';
 }
 
 namespace {
@@ -61,7 +82,8 @@ std::size_t cut_point(std::string_view rest, std::size_t limit) {
 
 void write_chunk_line(std::string& out, int level, std::string_view tag, std::string_view chunk) {
   // An empty chunk keeps the space after the tag: an empty line of text.
-  fmt::format_to(std::back_inserter(out), "{} {} ", level, tag);
+  append_level_and_tag(out, level, tag);
+  out += ' ';
   out += chunk;
   out += '\n';
 }

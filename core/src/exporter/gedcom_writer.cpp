@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "app_identity.hpp"
 #include "exporter/gedcom_facts.hpp"
@@ -77,8 +78,8 @@ void write_name(std::string& out, const PersonName& name) {
   if (!married_line.empty()) write_gedcom_line(out, 2, "_MARNM", married_line);
 }
 
-const Person* exported_person(const FamilyTree& tree, std::string_view id) {
-  auto it = tree.persons.find(std::string(id));
+const Person* exported_person(const FamilyTree& tree, const std::string& id) {
+  auto it = tree.persons.find(id);
   return it == tree.persons.end() || it->second.research ? nullptr : &it->second;
 }
 
@@ -163,13 +164,35 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
   write_media_links(out, source.media, context.media_file_paths);
 }
 
+// The records in their order, written a block at a time on the
+// data-parallel pool into texts of their own that are then joined in order:
+// the same text as writing them one after the other.
+template <class Record, class Write>
+void write_records(std::string& out, const std::vector<const Record*>& records, Write&& write) {
+  constexpr std::size_t kBlock = 256;
+  const std::size_t blocks = (records.size() + kBlock - 1) / kBlock;
+  std::vector<std::string> parts(blocks);
+  oneapi::tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+    std::string& part = parts[b];
+    part.reserve(kBlock * 512);
+    const std::size_t end = std::min(records.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) write(part, *records[i]);
+  });
+  std::size_t size = out.size();
+  for (const auto& part : parts) size += part.size();
+  out.reserve(size);
+  for (const auto& part : parts) out += part;
+}
+
 }  // namespace
 
 std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
   std::string out;
   write_header(out);
-  for (const Person* person : persons_sorted_excluding_research(tree.persons)) write_person(out, tree, *person, context);
-  for (const Family* family : sorted_by_id(tree.families)) write_family(out, tree, *family, context);
+  write_records(out, persons_sorted_excluding_research(tree.persons),
+                [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
+  write_records(out, sorted_by_id(tree.families),
+                [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
 
   const auto sources = sorted_by_id(tree.sources);
   // Repository texts in byte order, numbered from 1.
