@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "exporter/export_context.hpp"
+#include "family_fixture.hpp"
 #include "model/records.hpp"
 
 namespace corvane::export_fixture {
@@ -45,15 +46,7 @@ inline Person person(std::string id, Sex sex, std::optional<std::string> given, 
   return p;
 }
 
-inline Family family(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
-                     std::vector<std::string> children = {}) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  f.children = std::move(children);
-  return f;
-}
+using fixture::family;
 
 // A mapping nested `depth` levels below its key, with a leaf at the bottom.
 inline YamlValue nested(int depth) {
@@ -265,13 +258,13 @@ inline FamilyTree tree() {
 
   // F2: partners, no children; F3: research partners, research child: left
   // out; F4: a lone female first partner; F5: a lone male second partner.
-  Family f2 = family("@F2@", "@I1@", "@I10@");
+  Family f2 = family("@F2@", "@I1@", "@I10@", {});
   f2.union_kind = UnionKind::Partners;
   f2.notes = "Lived together.";
   t.families.emplace(f2.id, f2);
   t.families.emplace("@F3@", family("@F3@", "@I8@", "@I9@", {"@I9@"}));
-  t.families.emplace("@F4@", family("@F4@", "@I10@", std::nullopt));
-  t.families.emplace("@F5@", family("@F5@", std::nullopt, "@I6@"));
+  t.families.emplace("@F4@", family("@F4@", "@I10@", std::nullopt, {}));
+  t.families.emplace("@F5@", family("@F5@", std::nullopt, "@I6@", {}));
   t.families.emplace("@F6@", family("@F6@", "@I404@", std::nullopt, {"@I8@"}));
 
   // Sources: repositories "Archive B" (shared) and "Archive A".

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "exporter/gedcom_facts.hpp"
+#include "dates/gedcom_value.hpp"
 #include "exporter/gedcom_text.hpp"
 
 namespace corvane {
@@ -117,6 +118,17 @@ TEST(GedcomText, CustomFields) {
        "98 _D\n99 n\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.written, c.expected) << c.what;
+}
+
+// The fast form of the common dates against the date parser's rule, over
+// every day (real or not) of plain and leap years and malformed neighbours.
+TEST(GedcomText, CommonDatesMatchTheDateRule) {
+  std::vector<std::string> dates = {"1850", "0999", "999", "9999", "10000", "1850-3-04", "1850-03-4", "1850/03/04",
+                                    "1850-03-04 ", " 1850", "185a", "1850-1a-01", "0850-01-01", "1850-00-10"};
+  for (int year : {1000, 1600, 1700, 1850, 1900, 1996, 2000, 2023, 9999})
+    for (int month = 0; month <= 13; ++month)
+      for (int day = 0; day <= 32; ++day) dates.push_back(fmt::format("{:04}-{:02}-{:02}", year, month, day));
+  for (const auto& date : dates) EXPECT_EQ(gedcom_date_text(date), gedcom_date_value(date)) << date;
 }
 
 TEST(GedcomText, NumbersAndUnionIds) {

@@ -102,7 +102,7 @@ TEST(GedcomWriter, StoredLineBreaksNeverMakeRecords) {
   FamilyTree base = FamilyTree::new_empty();
   base.persons.emplace("@I1@", export_fixture::person("@I1@", Sex::Male, "Jan", "Lis"));
   base.persons.emplace("@I2@", export_fixture::person("@I2@", Sex::Female, "Ewa", "Lis"));
-  base.families.emplace("@F1@", export_fixture::family("@F1@", "@I1@", "@I2@"));
+  base.families.emplace("@F1@", export_fixture::family("@F1@", "@I1@", "@I2@", {}));
   Source source;
   source.id = "@S1@";
   source.title = "Register";

@@ -133,7 +133,7 @@ struct MediaVault {
     research.media = {"research/secret.jpg"};
     tree.persons.emplace(research.id, research);
     // A family the writer leaves out (no exported member) still has its media packed.
-    Family f = export_fixture::family("@F1@", "@I2@", std::nullopt);
+    Family f = export_fixture::family("@F1@", "@I2@", std::nullopt, {});
     f.media = {"fam/wedding.png"};
     tree.families.emplace(f.id, f);
     Source s;
