@@ -12,6 +12,7 @@
 #include "export_tree_fixture.hpp"
 #include "exporter/exporters.hpp"
 #include "exporter/gedz_bundle.hpp"
+#include "platform/file_ops.hpp"
 #include "test_support.hpp"
 #include "vault/bundle.hpp"
 
@@ -250,6 +251,26 @@ TEST(GedzBundle, MediaCheckKeepsToRegularFilesInsideTheVault) {
       {"folder.jpg", std::nullopt}, {"missing.jpg", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(packable_media_size(v.vault, c.stored), c.size) << c.stored;
+}
+
+// What the bundle opens when it packs a file: never a FIFO (without
+// waiting for a writer), a device or a link; a file is read in pieces.
+TEST(GedzBundle, MediaReaderOpensOnlyRegularFiles) {
+  MediaVault v(fresh_test_dir("gedz"));
+  for (const char* refused : {"pipe.jpg", "link.jpg", "folder.jpg", "missing.jpg"})
+    EXPECT_FALSE(platform::FileReader::open(v.vault / refused)) << refused;
+  EXPECT_FALSE(platform::FileReader::open("/dev/null"));
+  auto reader = platform::FileReader::open(v.vault / "a/photo.jpg");
+  ASSERT_TRUE(reader);
+  std::string read;
+  char piece[3];
+  while (true) {
+    auto got = reader->read_some(piece, sizeof piece);
+    ASSERT_TRUE(got);
+    if (*got == 0) break;
+    read.append(piece, *got);
+  }
+  EXPECT_EQ(read, "photo a");
 }
 
 TEST(Exporters, RowsAndTheChoiceByFileName) {
