@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 #include <fmt/format.h>
@@ -20,39 +19,36 @@ std::string gedcom_single_line(std::string_view value) {
 
 namespace {
 
-// Appends "<level> <tag>", then " <value>" in single-line form when
-// `with_value`, then LF, in one step: lines are written a few million times
-// for a large tree, so no format parsing and no append per piece.
-void append_line(std::string& out, int level, std::string_view tag, bool with_value, std::string_view value) {
+// "<level> <tag>", the start of every line. Lines are written a few million
+// times for a large tree: plain appends, no format parsing.
+void append_level_and_tag(std::string& out, int level, std::string_view tag) {
   char digits[12];
-  const char* digits_end = std::to_chars(digits, digits + sizeof digits, level).ptr;
-  const auto digit_count = static_cast<std::size_t>(digits_end - digits);
-  const std::size_t old = out.size();
-  const std::size_t added = digit_count + 1 + tag.size() + (with_value ? 1 + value.size() : 0) + 1;
-  out.resize_and_overwrite(old + added, [&](char* buffer, std::size_t) {
-    char* w = buffer + old;
-    std::memcpy(w, digits, digit_count);
-    w += digit_count;
-    *w++ = ' ';
-    std::memcpy(w, tag.data(), tag.size());
-    w += tag.size();
-    if (with_value) {
-      *w++ = ' ';
-      for (char c : value) *w++ = c == '\r' || c == '\n' ? ' ' : c;
-    }
-    *w = '\n';
-    return old + added;
-  });
+  auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
+  out.append(digits, end);
+  out += ' ';
+  out += tag;
+}
+
+void append_single_line(std::string& out, std::string_view value) {
+  const std::size_t start = out.size();
+  out += value;
+  for (std::size_t i = out.find_first_of("\r\n", start); i != std::string::npos; i = out.find_first_of("\r\n", i + 1))
+    out[i] = ' ';
 }
 
 }  // namespace
 
 void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  append_line(out, level, tag, true, value);
+  append_level_and_tag(out, level, tag);
+  out += ' ';
+  append_single_line(out, value);
+  out += '\n';
 }
 
 void write_gedcom_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  append_line(out, level, tag, !value.empty(), value);
+  if (!value.empty()) return write_gedcom_value_line(out, level, tag, value);
+  append_level_and_tag(out, level, tag);
+  out += '\n';
 }
 
 namespace {
@@ -86,8 +82,10 @@ std::size_t cut_point(std::string_view rest, std::size_t limit) {
 
 void write_chunk_line(std::string& out, int level, std::string_view tag, std::string_view chunk) {
   // An empty chunk keeps the space after the tag: an empty line of text.
-  // A chunk holds no line break: it is a piece of one line.
-  write_gedcom_value_line(out, level, tag, chunk);
+  append_level_and_tag(out, level, tag);
+  out += ' ';
+  out += chunk;
+  out += '\n';
 }
 
 void write_folded_line(std::string& out, int level, std::string_view tag, int conc_level, std::string_view line) {
