@@ -165,35 +165,32 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
 }
 
 // The records in their order, written a block at a time on the
-// data-parallel pool into texts of their own that are then joined in order:
-// the same text as writing them one after the other.
+// data-parallel pool into texts of their own, appended to `parts` in order:
+// joined, the same text as writing them one after the other.
 template <class Record, class Write>
-void write_records(std::string& out, const std::vector<const Record*>& records, Write&& write) {
+void write_records(std::vector<std::string>& parts, const std::vector<const Record*>& records, Write&& write) {
   constexpr std::size_t kBlock = 256;
+  const std::size_t first = parts.size();
   const std::size_t blocks = (records.size() + kBlock - 1) / kBlock;
-  std::vector<std::string> parts(blocks);
+  parts.resize(first + blocks);
   oneapi::tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
-    std::string& part = parts[b];
-    part.reserve(kBlock * 512);
+    std::string& part = parts[first + b];
     const std::size_t end = std::min(records.size(), (b + 1) * kBlock);
     for (std::size_t i = b * kBlock; i < end; ++i) write(part, *records[i]);
   });
-  std::size_t size = out.size();
-  for (const auto& part : parts) size += part.size();
-  out.reserve(size);
-  for (const auto& part : parts) out += part;
 }
 
 }  // namespace
 
 std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
-  std::string out;
-  write_header(out);
-  write_records(out, persons_sorted_excluding_research(tree.persons),
+  std::vector<std::string> parts(1);
+  write_header(parts.front());
+  write_records(parts, persons_sorted_excluding_research(tree.persons),
                 [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
-  write_records(out, sorted_by_id(tree.families),
+  write_records(parts, sorted_by_id(tree.families),
                 [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
 
+  std::string& out = parts.emplace_back();
   const auto sources = sorted_by_id(tree.sources);
   // Repository texts in byte order, numbered from 1.
   std::map<std::string_view, std::size_t> repositories;
@@ -207,7 +204,17 @@ std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
   }
   for (const Source* source : sources) write_source(out, *source, repositories, context);
   write_gedcom_line(out, 0, "TRLR");
-  return out;
+
+  // One allocation for the document, one copy of each part.
+  std::size_t size = 0;
+  for (const auto& part : parts) size += part.size();
+  std::string document;
+  document.reserve(size);
+  for (auto& part : parts) {
+    document += part;
+    std::string().swap(part);
+  }
+  return document;
 }
 
 }  // namespace corvane
