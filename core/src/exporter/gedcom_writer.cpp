@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "app_identity.hpp"
 #include "exporter/gedcom_facts.hpp"
@@ -123,14 +124,21 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   std::vector<const std::string*> children;
   for (const auto& child : family.children)
     if (exported_person(tree, child)) children.push_back(&child);
-  if (!exported(family.partner1) && !exported(family.partner2) && children.empty()) return;
+  const bool first_exported = exported(family.partner1), second_exported = exported(family.partner2);
+  if (!first_exported && !second_exported && children.empty()) return;
+  // The ordered partners are the stored ones, so their lookups are reused.
+  auto exported_partner = [&](const std::optional<std::string>& id) {
+    if (id && id == family.partner1) return first_exported;
+    if (id && id == family.partner2) return second_exported;
+    return exported(id);
+  };
 
   write_record_line(out, family.id, "FAM");
   if (family.union_kind) write_gedcom_line(out, 1, "_UNION", union_kind_word(*family.union_kind));
   if (family.union_id) write_gedcom_line(out, 1, "_UNION_ID", format_union_id(family.union_id->value));
   const PartnerPair partners = order_partners_male_first(tree, family.partner1, family.partner2);
-  if (exported(partners.first)) write_gedcom_line(out, 1, "HUSB", *partners.first);
-  if (exported(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
+  if (exported_partner(partners.first)) write_gedcom_line(out, 1, "HUSB", *partners.first);
+  if (exported_partner(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
   for (const auto* child : children) write_gedcom_line(out, 1, "CHIL", *child);
   for (const auto& event : family.events) write_gedcom_event(out, event.kind, event, context, true);
   if (!blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
@@ -183,15 +191,20 @@ void write_records(std::vector<std::string>& parts, const std::vector<const Reco
 }  // namespace
 
 std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
+  std::vector<const Person*> persons;
+  std::vector<const Family*> families;
+  std::vector<const Source*> sources;
+  oneapi::tbb::parallel_invoke([&] { persons = persons_sorted_excluding_research(tree.persons); },
+                               [&] { families = sorted_by_id(tree.families); },
+                               [&] { sources = sorted_by_id(tree.sources); });
   std::vector<std::string> parts(1);
   write_header(parts.front());
-  write_records(parts, persons_sorted_excluding_research(tree.persons),
+  write_records(parts, persons,
                 [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
-  write_records(parts, sorted_by_id(tree.families),
+  write_records(parts, families,
                 [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
 
   std::string& out = parts.emplace_back();
-  const auto sources = sorted_by_id(tree.sources);
   // Repository texts in byte order, numbered from 1.
   std::map<std::string_view, std::size_t> repositories;
   for (const Source* source : sources)
