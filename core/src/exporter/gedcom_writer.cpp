@@ -151,7 +151,7 @@ std::vector<const Record*> sorted_by_id(const std::unordered_map<std::string, Re
   std::vector<const Record*> sorted;
   sorted.reserve(records.size());
   for (const auto& [id, record] : records) sorted.push_back(&record);
-  std::sort(sorted.begin(), sorted.end(), [](const Record* a, const Record* b) { return a->id < b->id; });
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Record* a, const Record* b) { return a->id < b->id; });
   return sorted;
 }
 
