@@ -28,6 +28,9 @@
 //   writes the seven PDF reports of <person> (@I1@ or I1) into <folder>
 //   under their default file names, from the privacy view of year Y
 //   (default: the current UTC year).
+// corvane-vault-tool export <vault> <out> [--keep-living]
+//   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
+//   in "gedz"; living persons become placeholders unless --keep-living.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -107,11 +110,13 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 }  // namespace
 
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
+int export_command(int argc, char** argv);  // vault_tool_export.cpp
 
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
+  if (command == "export") return export_command(argc, argv);
   if (command == "generate" && argc >= 4) {
     bench::SyntheticVaultShape shape;
     shape.persons = number(argv[3], 1000);
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
-             "merge-duplicate <vault> <keep> <drop> | placedata <packages> <repo> | make-pack <folder> [<inputs>] | "
-             "geocode [--pack <folder>] | reports <vault> <person> <folder> [--year Y]\n");
+             "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
+             "reports <vault> <person> <folder> [--year Y] | placedata <packages> <repo> | make-pack <folder> [<inputs>] | "
+             "geocode [--pack <folder>]\n");
   return 2;
 }

@@ -1,6 +1,8 @@
 #include "model/family_walks.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 #include <unordered_set>
 
@@ -170,13 +172,29 @@ FamiliesByUniqueIds iter_vault_records_by_unique_ids(const FamilyTree& tree,
 
 std::vector<const Person*> persons_sorted_excluding_research(
     const std::unordered_map<std::string, Person>& persons) {
-  std::vector<const Person*> out;
-  out.reserve(persons.size());
+  // Sorted by a copy of each id's first 16 bytes kept beside the pointer, so
+  // that comparing rarely reaches into the scattered records; the order is
+  // exactly that of the ids (bytes compared as unsigned, a shorter prefix
+  // first), with the whole ids compared only when the prefixes are equal.
+  struct Keyed {
+    std::array<unsigned char, 16> prefix{};
+    const Person* person;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(persons.size());
   for (const auto& [id, person] : persons) {
-    if (!person.research) out.push_back(&person);
+    if (person.research) continue;
+    Keyed k{{}, &person};
+    std::memcpy(k.prefix.data(), person.id.data(), std::min(person.id.size(), k.prefix.size()));
+    keyed.push_back(k);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Person* a, const Person* b) { return a->id < b->id; });
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (int c = std::memcmp(a.prefix.data(), b.prefix.data(), a.prefix.size()); c != 0) return c < 0;
+    return a.person->id < b.person->id;
+  });
+  std::vector<const Person*> out;
+  out.reserve(keyed.size());
+  for (const auto& k : keyed) out.push_back(k.person);
   return out;
 }
 

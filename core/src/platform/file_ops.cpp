@@ -178,6 +178,43 @@ std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path, 
   return bytes;
 }
 
+std::expected<FileReader, std::error_code> FileReader::open(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    CloseHandle(h);
+    return std::unexpected(make_error_code(FileReadRefusal::NotARegularFile));
+  }
+  FileReader reader;
+  reader.handle_ = h;
+  return reader;
+}
+
+FileReader::~FileReader() {
+  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+FileReader::FileReader(FileReader&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
+FileReader& FileReader::operator=(FileReader&& o) noexcept {
+  if (this != &o) {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = o.handle_;
+    o.handle_ = nullptr;
+  }
+  return *this;
+}
+
+std::expected<std::size_t, std::error_code> FileReader::read_some(char* data, std::size_t size) {
+  DWORD got = 0;
+  DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!ReadFile(static_cast<HANDLE>(handle_), data, want, &got, nullptr))
+    return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  return static_cast<std::size_t>(got);
+}
+
 Status replace_file(const fs::path& from, const fs::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(fmt::format("cannot rename {} to {}: {}", from.string(), to.string(), last_error_text()));
@@ -287,6 +324,44 @@ std::expected<std::string, FileReadError> read_file_bytes(const fs::path& path, 
   // The file grew past the limit while it was read.
   if (bytes.size() > max_bytes) return done(make_error_code(FileReadRefusal::TooLarge));
   return bytes;
+}
+
+std::expected<FileReader, std::error_code> FileReader::open(const fs::path& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::error_code e = S_ISREG(st.st_mode) ? std::error_code(errno, std::generic_category())
+                                            : make_error_code(FileReadRefusal::NotARegularFile);
+    ::close(fd);
+    return std::unexpected(e);
+  }
+  FileReader reader;
+  reader.fd_ = fd;
+  return reader;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileReader::FileReader(FileReader&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+FileReader& FileReader::operator=(FileReader&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+std::expected<std::size_t, std::error_code> FileReader::read_some(char* data, std::size_t size) {
+  while (true) {
+    ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::unexpected(std::error_code(errno, std::generic_category()));
+  }
 }
 
 Status replace_file(const fs::path& from, const fs::path& to) {

@@ -65,6 +65,32 @@ inline constexpr std::uint64_t kMaxSmallFileBytes = 16u * 1024u * 1024u;
 std::expected<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
                                                           std::uint64_t max_bytes = kMaxSmallFileBytes);
 
+// A regular file opened for reading a piece at a time: never through a
+// symbolic link in its last component, and never waiting on a FIFO or a
+// device (those are refused with NotARegularFile, links with the system's
+// error).
+class FileReader {
+ public:
+  static std::expected<FileReader, std::error_code> open(const std::filesystem::path& path);
+
+  FileReader(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&& other) noexcept;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+
+  // Up to `size` bytes into `data`; 0 at the end of the file.
+  std::expected<std::size_t, std::error_code> read_some(char* data, std::size_t size);
+
+ private:
+  FileReader() = default;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
 // Opens a file for appending, creating it when missing, shared with other
 // processes for reading, writing and deleting. Null on failure.
 std::FILE* open_for_append(const std::filesystem::path& path);

@@ -1,0 +1,282 @@
+#include "exporter/gedcom_facts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "dates/gedcom_value.hpp"
+#include "exporter/gedcom_text.hpp"
+#include "model/place_name_key.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+bool blank(const std::optional<std::string>& value) { return !value || text::is_blank(*value); }
+
+struct KindTag {
+  std::string_view tag;  // "EVEN" for kinds without a tag of their own
+  bool individual;
+  bool family;
+  std::string_view label;  // TYPE when written as EVEN
+};
+
+// Indexed by EventKind.
+constexpr std::array<KindTag, kEventKindCount> kEventTags = {{
+    {"BIRT", true, false, "Birth"},
+    {"DEAT", true, false, "Death"},
+    {"BURI", true, false, "Burial"},
+    {"CREM", true, false, "Cremation"},
+    {"EVEN", false, false, "Exhumation"},
+    {"EVEN", false, false, "Reburial"},
+    {"MARR", true, true, "Marriage"},
+    {"DIV", false, true, "Divorce"},
+    {"BAPM", true, false, "Baptism"},
+    {"EMIG", true, false, "Emigration"},
+    {"IMMI", true, false, "Immigration"},
+    {"NATU", true, false, "Naturalization"},
+    {"GRAD", true, false, "Graduation"},
+    {"RETI", true, false, "Retirement"},
+    {"CENS", true, true, "Census"},
+    {"ADOP", true, false, "Adoption"},
+    {"ENGA", false, true, "Engagement"},
+    {"MARB", false, true, "Marriage Banns"},
+    {"MARC", false, true, "Marriage Contract"},
+    {"MARL", false, true, "Marriage License"},
+    {"MARS", false, true, "Marriage Settlement"},
+    {"SEP", false, true, "Separation"},
+    {"ANUL", false, true, "Annulment"},
+    {"RESI", true, true, "Residence"},
+    {"WILL", true, false, "Will"},
+    {"PROB", true, false, "Probate"},
+    {"CONF", true, false, "Confirmation"},
+    {"FCOM", true, false, "First Communion"},
+    {"BLES", true, false, "Blessing"},
+    {"BARM", true, false, "Bar Mitzvah"},
+    {"BASM", true, false, "Bat Mitzvah"},
+    {"ORDN", true, false, "Ordination"},
+    {"EVEN", true, true, "Other"},
+}};
+
+// Indexed by AttributeKind.
+constexpr std::array<std::string_view, kAttributeKindCount> kAttributeTags = {
+    "OCCU", "RESI", "EDUC", "NATI", "RELI", "DSCR", "TITL", "SSN",
+    "NCHI", "NMR",  "CAST", "PROP", "IDNO", "FACT", "FACT",
+};
+
+constexpr std::array<std::string_view, 3> kGapValues = {"NOT_KEPT", "DESTROYED", "SEARCHED_NOTHING"};
+
+constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number_of(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+int days_in_month(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// "1850" and "1850-03-04" (a real day, years 1000 to 9999); nothing for
+// any other text.
+std::optional<std::string> common_gedcom_date(std::string_view s) {
+  if (s.size() != 4 && s.size() != 10) return std::nullopt;
+  const std::string_view year_digits = s.substr(0, 4);
+  if (!all_digits(year_digits) || year_digits[0] == '0') return std::nullopt;
+  if (s.size() == 4) return std::string(s);
+  if (s[4] != '-' || s[7] != '-' || !all_digits(s.substr(5, 2)) || !all_digits(s.substr(8, 2))) return std::nullopt;
+  const int year = number_of(year_digits), month = number_of(s.substr(5, 2)), day = number_of(s.substr(8, 2));
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
+  std::string out;
+  if (day >= 10) out += static_cast<char>('0' + day / 10);
+  out += static_cast<char>('0' + day % 10);
+  out += ' ';
+  out += kMonths[static_cast<std::size_t>(month - 1)];
+  out += ' ';
+  out += year_digits;
+  return out;
+}
+
+void write_date(std::string& out, const std::optional<std::string>& date) {
+  if (date && !date->empty()) write_gedcom_line(out, 2, "DATE", gedcom_date_text(*date));
+}
+
+void write_note(std::string& out, int level, const std::optional<std::string>& note) {
+  if (!blank(note)) write_folded_text(out, level, "NOTE", *note);
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The FORM of a media file: its short ASCII extension in lower case.
+std::optional<std::string> media_form(std::string_view path) {
+  auto slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view ext = name.substr(dot + 1);
+  if (ext.empty() || ext.size() > 5) return std::nullopt;
+  std::string form;
+  for (char c : ext) {
+    if (!ascii_alnum(c)) return std::nullopt;
+    form += ascii_lower(c);
+  }
+  return form;
+}
+
+}  // namespace
+
+std::string gedcom_date_text(std::string_view stored) {
+  if (auto common = common_gedcom_date(stored)) return std::move(*common);
+  return gedcom_date_value(stored);
+}
+
+std::string gedcom_coordinate(double value, char positive, char negative) {
+  std::string out(1, value < 0 ? negative : positive);
+  std::array<char, 400> buffer{};
+  // Fixed notation without a precision is the shortest round-trip form.
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed);
+  out.append(buffer.data(), result.ptr);
+  return out;
+}
+
+void write_gedcom_place(std::string& out, std::string_view place_text, const ExportContext& context) {
+  const std::string trimmed(text::trim(place_text));
+  auto wider = context.enclosing_places.find(trimmed);
+  if (wider == context.enclosing_places.end()) {
+    write_gedcom_value_line(out, 2, "PLAC", trimmed);
+  } else {
+    // The keys of the place's own parts, so that a wider name it already
+    // holds is not repeated.
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+      std::size_t comma = trimmed.find(',', start);
+      std::string key = place_name_key(std::string_view(trimmed).substr(start, comma - start));
+      if (!key.empty()) parts.push_back(std::move(key));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    std::string value = trimmed;
+    for (const auto* name : {&wider->second.first, &wider->second.second}) {
+      if (blank(*name)) continue;
+      std::string_view name_text = text::trim(**name);
+      std::string key = place_name_key(name_text);
+      if (key.empty() || std::find(parts.begin(), parts.end(), key) != parts.end()) continue;
+      value += ", ";
+      value += name_text;
+      parts.push_back(std::move(key));
+    }
+    write_gedcom_value_line(out, 2, "PLAC", value);
+  }
+  auto coordinates = context.place_coordinates.find(trimmed);
+  if (coordinates == context.place_coordinates.end()) return;
+  const auto [lat, lon] = coordinates->second;
+  // A coordinate that is not a number has no GEDCOM form.
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return;
+  write_gedcom_line(out, 3, "MAP");
+  write_gedcom_line(out, 4, "LATI", gedcom_coordinate(lat, 'N', 'S'));
+  write_gedcom_line(out, 4, "LONG", gedcom_coordinate(lon, 'E', 'W'));
+}
+
+void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {
+  constexpr std::array<std::pair<std::string_view, std::optional<std::string> EventTexts::*>, 4> kDetails = {{
+      {"CAUS", &EventTexts::cause},
+      {"AGE", &EventTexts::age},
+      {"AGNC", &EventTexts::agency},
+      {"ADDR", &EventTexts::address},
+  }};
+  for (const auto& [tag, member] : kDetails)
+    if (!blank(texts.*member)) write_gedcom_line(out, 2, tag, *(texts.*member));
+}
+
+void write_gedcom_marks(std::string& out, const std::optional<NoEvidence>& gap, bool highlight) {
+  if (highlight) write_gedcom_line(out, 2, "_HL", "Y");
+  if (!gap) return;
+  write_gedcom_line(out, 2, "_NOEV", kGapValues[static_cast<std::size_t>(gap->reason)]);
+  write_note(out, 3, gap->note);
+}
+
+void write_gedcom_event(std::string& out, EventKind kind, const Event& event, const ExportContext& context,
+                        bool in_family) {
+  if (kind == EventKind::Death && !event.date && !event.place) {
+    // A death known to have happened, with neither date nor place.
+    write_gedcom_line(out, 1, "DEAT", "Y");
+    if (!blank(event.event_type)) write_gedcom_line(out, 2, "TYPE", *event.event_type);
+    write_note(out, 2, event.note);
+    write_gedcom_fact_details(out, event);
+    write_gedcom_citations(out, event.sources, 2);
+    write_gedcom_marks(out, event.no_evidence, event.highlight);
+    return;
+  }
+  const KindTag& row = kEventTags[static_cast<std::size_t>(kind)];
+  const bool allowed = in_family ? row.family : row.individual;
+  const std::string_view tag = allowed ? row.tag : std::string_view("EVEN");
+  write_gedcom_line(out, 1, tag, blank(event.value) ? std::string_view() : std::string_view(*event.value));
+  if (kind != EventKind::Other && tag == "EVEN")
+    write_gedcom_line(out, 2, "TYPE", row.label);
+  else if (!blank(event.event_type))
+    write_gedcom_line(out, 2, "TYPE", *event.event_type);
+  write_date(out, event.date);
+  if (event.place && !event.place->text.empty()) write_gedcom_place(out, event.place->text, context);
+  write_gedcom_fact_details(out, event);
+  write_note(out, 2, event.note);
+  write_gedcom_citations(out, event.sources, 2);
+  write_gedcom_marks(out, event.no_evidence, event.highlight);
+}
+
+void write_gedcom_attribute(std::string& out, const Attribute& attribute, const ExportContext& context) {
+  write_gedcom_value_line(out, 1, kAttributeTags[static_cast<std::size_t>(attribute.kind)],
+                          attribute.value.value_or(std::string()));
+  if (!blank(attribute.attribute_type)) write_gedcom_line(out, 2, "TYPE", *attribute.attribute_type);
+  write_date(out, attribute.date);
+  if (attribute.place && !attribute.place->text.empty()) write_gedcom_place(out, attribute.place->text, context);
+  write_gedcom_fact_details(out, attribute);
+  write_note(out, 2, attribute.note);
+  write_gedcom_citations(out, attribute.sources, 2);
+  write_gedcom_marks(out, attribute.no_evidence, false);
+}
+
+void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>& citations, int level) {
+  for (const auto& citation : citations) {
+    if (const auto* id = target_id(citation.target))
+      write_gedcom_line(out, level, "SOUR", "@" + id->value + "@");
+    else
+      write_gedcom_line(out, level, "SOUR", *target_free(citation.target));
+    if (!blank(citation.page)) write_gedcom_line(out, level + 1, "PAGE", *citation.page);
+    if (!blank(citation.event)) {
+      write_gedcom_line(out, level + 1, "EVEN", *citation.event);
+      if (!blank(citation.role)) write_gedcom_line(out, level + 2, "ROLE", *citation.role);
+    }
+    if (citation.data_date || citation.text) {
+      write_gedcom_line(out, level + 1, "DATA");
+      if (!blank(citation.data_date)) write_gedcom_line(out, level + 2, "DATE", gedcom_date_text(*citation.data_date));
+      if (!blank(citation.text)) write_folded_text(out, level + 2, "TEXT", *citation.text);
+    }
+    if (citation.certainty)
+      write_gedcom_line(out, level + 1, "QUAY", std::string(1, static_cast<char>('0' + static_cast<int>(*citation.certainty))));
+    write_note(out, level + 1, citation.note);
+  }
+}
+
+void write_media_links(std::string& out, const std::vector<std::string>& media,
+                       const std::map<std::string, std::string>& media_file_paths) {
+  for (const auto& path : media) {
+    auto mapped = media_file_paths.find(path);
+    const std::string& file = mapped == media_file_paths.end() ? path : mapped->second;
+    write_gedcom_line(out, 1, "OBJE");
+    write_gedcom_line(out, 2, "FILE", file);
+    if (auto form = media_form(file)) write_gedcom_line(out, 3, "FORM", *form);
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#pragma once
+// The fact lines of GEDCOM records: events, attributes, places with their
+// coordinates and wider names, fact details, marks, citations and media
+// links. Each appends lines to the document; none can fail.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporter/export_context.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// The event written as `kind` (a person's birth and death fields pass
+// Birth and Death); `in_family` picks the tags a family record allows.
+void write_gedcom_event(std::string& out, EventKind kind, const Event& event, const ExportContext& context,
+                        bool in_family);
+void write_gedcom_attribute(std::string& out, const Attribute& attribute, const ExportContext& context);
+// 2 PLAC with the trimmed text and the wider names it does not already
+// hold, then MAP with LATI/LONG when the coordinates are known.
+void write_gedcom_place(std::string& out, std::string_view place_text, const ExportContext& context);
+void write_gedcom_fact_details(std::string& out, const EventTexts& texts);
+void write_gedcom_marks(std::string& out, const std::optional<NoEvidence>& gap, bool highlight);
+void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>& citations, int level);
+void write_media_links(std::string& out, const std::vector<std::string>& media,
+                       const std::map<std::string, std::string>& media_file_paths);
+
+// The GEDCOM DATE of a stored date: gedcom_date_value, with the two forms
+// nearly every date has ("1850", "1850-03-04") turned without the date
+// parser; the fast form must give exactly what gedcom_date_value gives.
+std::string gedcom_date_text(std::string_view stored);
+
+// "N50.06", "W19.5", "N0": the hemisphere letter and the shortest decimal
+// that reads back to the same value, never with an exponent.
+std::string gedcom_coordinate(double value, char positive, char negative);
+
+}  // namespace corvane

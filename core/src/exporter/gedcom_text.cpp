@@ -1,0 +1,183 @@
+#include "exporter/gedcom_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "text.hpp"
+#include "yaml/yaml.hpp"
+
+namespace corvane {
+
+std::string gedcom_single_line(std::string_view value) {
+  std::string out(value);
+  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return out;
+}
+
+namespace {
+
+// "<level> <tag>", the start of every line. Lines are written a few million
+// times for a large tree: plain appends, no format parsing.
+void append_level_and_tag(std::string& out, int level, std::string_view tag) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
+  out.append(digits, end);
+  out += ' ';
+  out += tag;
+}
+
+void append_single_line(std::string& out, std::string_view value) {
+  const std::size_t start = out.size();
+  out += value;
+  for (std::size_t i = out.find_first_of("\r\n", start); i != std::string::npos; i = out.find_first_of("\r\n", i + 1))
+    out[i] = ' ';
+}
+
+}  // namespace
+
+void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
+  append_level_and_tag(out, level, tag);
+  out += ' ';
+  append_single_line(out, value);
+  out += '\n';
+}
+
+void write_gedcom_line(std::string& out, int level, std::string_view tag, std::string_view value) {
+  if (!value.empty()) return write_gedcom_value_line(out, level, tag, value);
+  append_level_and_tag(out, level, tag);
+  out += '\n';
+}
+
+namespace {
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// 255 bytes less the level's digits, two spaces and a four-letter tag.
+std::size_t chunk_limit(int level) {
+  if (level < 10) return 248;
+  if (level < 100) return 247;
+  return 246;
+}
+
+std::size_t previous_boundary(std::string_view s, std::size_t pos) {
+  while (pos > 0) {
+    --pos;
+    if (!is_continuation_byte(s[pos])) break;
+  }
+  return pos;
+}
+
+// Where the next chunk of `rest` (longer than `limit`) ends.
+std::size_t cut_point(std::string_view rest, std::size_t limit) {
+  std::size_t first = limit;
+  while (first > 0 && is_continuation_byte(rest[first])) --first;
+  if (first == 0) return limit;  // not UTF-8 at all: cut by bytes
+  std::size_t cut = first;
+  while (cut > 1 && (rest[cut - 1] == ' ' || rest[cut] == ' ')) cut = previous_boundary(rest, cut);
+  return cut <= 1 ? first : cut;
+}
+
+void write_chunk_line(std::string& out, int level, std::string_view tag, std::string_view chunk) {
+  // An empty chunk keeps the space after the tag: an empty line of text.
+  append_level_and_tag(out, level, tag);
+  out += ' ';
+  out += chunk;
+  out += '\n';
+}
+
+void write_folded_line(std::string& out, int level, std::string_view tag, int conc_level, std::string_view line) {
+  std::size_t limit = chunk_limit(level);
+  while (line.size() > limit) {
+    std::size_t cut = cut_point(line, limit);
+    write_chunk_line(out, level, tag, line.substr(0, cut));
+    line.remove_prefix(cut);
+    level = conc_level;
+    tag = "CONC";
+    limit = chunk_limit(level);
+  }
+  write_chunk_line(out, level, tag, line);
+}
+
+}  // namespace
+
+void write_folded_text(std::string& out, int level, std::string_view tag, std::string_view text) {
+  bool first = true;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (first)
+      write_folded_line(out, level, tag, level + 1, line);
+    else
+      write_folded_line(out, level + 1, "CONT", level + 1, line);
+    first = false;
+    if (end == std::string_view::npos) break;
+    // CR LF is one line break.
+    pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
+bool is_gedcom_custom_tag(std::string_view key) {
+  if (key.empty()) return false;
+  std::size_t pos = 0;
+  while (pos < key.size()) {
+    char32_t c = text::next_char(key, pos);
+    if (c == U'@' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || text::is_white_space(c)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The number text as the note files print it.
+std::string number_text(const YamlValue& value) {
+  if (const auto* i = value.as_int()) return fmt::format("{}", *i);
+  if (const auto* f = value.as_float()) return yaml::format_float64(*f);
+  return {};
+}
+
+}  // namespace
+
+void write_gedcom_custom_field(std::string& out, std::string_view key, const YamlValue& value, int level) {
+  if (level > kMaxGedcomLevel || !is_gedcom_custom_tag(key)) return;
+  if (value.tag) {
+    write_gedcom_line(out, level, key);
+    return;
+  }
+  switch (value.kind()) {
+    case YamlValue::Kind::Null: write_gedcom_line(out, level, key); return;
+    case YamlValue::Kind::Bool: write_gedcom_line(out, level, key, *value.as_bool() ? "true" : "false"); return;
+    case YamlValue::Kind::Int:
+    case YamlValue::Kind::Float: write_gedcom_line(out, level, key, number_text(value)); return;
+    case YamlValue::Kind::String: write_gedcom_line(out, level, key, *value.as_string()); return;
+    case YamlValue::Kind::Sequence:
+      for (const auto& item : *value.as_sequence()) write_gedcom_custom_field(out, key, item, level);
+      return;
+    case YamlValue::Kind::Mapping: {
+      const auto& entries = *value.as_mapping();
+      // The "value" entry is looked at through its tag, if it has one.
+      const YamlValue* own = value.find("value");
+      const std::string* own_text = own ? own->as_string() : nullptr;
+      write_gedcom_line(out, level, key, own_text ? std::string_view(*own_text) : std::string_view());
+      std::vector<const std::pair<std::string, YamlValue>*> others;
+      for (const auto& entry : entries)
+        if (entry.first != "value") others.push_back(&entry);
+      std::stable_sort(others.begin(), others.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      for (const auto* entry : others) write_gedcom_custom_field(out, entry->first, entry->second, level + 1);
+      return;
+    }
+  }
+}
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string format_union_id(std::uint64_t number) { return fmt::format("U{}", number); }
+
+}  // namespace corvane

@@ -1,0 +1,233 @@
+#include "exporter/gedcom_writer.hpp"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+
+#include "app_identity.hpp"
+#include "exporter/gedcom_facts.hpp"
+#include "exporter/gedcom_text.hpp"
+#include "model/family_walks.hpp"
+#include "model/labels.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+bool blank(const std::optional<std::string>& value) { return !value || text::is_blank(*value); }
+
+std::string_view trimmed(const std::optional<std::string>& value) {
+  return value ? text::trim(*value) : std::string_view();
+}
+
+void write_record_line(std::string& out, std::string_view id, std::string_view tag) {
+  out += "0 ";
+  out += gedcom_single_line(id);
+  out += ' ';
+  out += tag;
+  out += '\n';
+}
+
+void write_header(std::string& out) {
+  const AppIdentity& identity = app_identity();
+  std::string source;
+  for (auto word : text::split_white_space(identity.display_name)) source += word;
+  write_gedcom_line(out, 0, "HEAD");
+  write_gedcom_line(out, 1, "SOUR", source);
+  write_gedcom_line(out, 2, "VERS", identity.version);
+  write_gedcom_line(out, 2, "NAME", identity.display_name);
+  write_gedcom_line(out, 1, "GEDC");
+  write_gedcom_line(out, 2, "VERS", "5.5.1");
+  write_gedcom_line(out, 2, "FORM", "LINEAGE-LINKED");
+  write_gedcom_line(out, 1, "CHAR", "UTF-8");
+}
+
+void write_name(std::string& out, const PersonName& name) {
+  const std::string_view given = name.given ? std::string_view(*name.given) : std::string_view();
+  const std::string_view maiden = trimmed(name.maiden);
+  const std::string_view surname = trimmed(name.surname);
+  std::string_view name_surname;
+  bool married_type = false;
+  std::string_view maiden_line, married_line;
+  if (maiden.empty()) {
+    name_surname = surname;
+    married_type = !surname.empty();
+  } else if (surname.empty() || maiden == surname) {
+    name_surname = maiden;
+  } else if (ascii_equal_ignoring_case(maiden, surname)) {
+    name_surname = surname;
+    maiden_line = maiden;
+  } else {
+    name_surname = maiden;
+    married_line = surname;
+  }
+  // The given name is not trimmed: an empty one leaves two spaces before "/".
+  write_gedcom_value_line(out, 1, "NAME", fmt::format("{} /{}/", given, name_surname));
+  if (married_type) write_gedcom_line(out, 2, "TYPE", "married");
+  if (!blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
+  if (!text::is_blank(name_surname)) write_gedcom_line(out, 2, "SURN", name_surname);
+  if (!blank(name.nickname)) write_gedcom_line(out, 2, "NICK", *name.nickname);
+  if (!blank(name.prefix)) write_gedcom_line(out, 2, "NPFX", *name.prefix);
+  if (!blank(name.suffix)) write_gedcom_line(out, 2, "NSFX", *name.suffix);
+  if (!blank(name.surname_prefix)) write_gedcom_line(out, 2, "SPFX", *name.surname_prefix);
+  if (!maiden_line.empty()) write_gedcom_line(out, 2, "_MAIDEN", maiden_line);
+  if (!married_line.empty()) write_gedcom_line(out, 2, "_MARNM", married_line);
+}
+
+const Person* exported_person(const FamilyTree& tree, const std::string& id) {
+  auto it = tree.persons.find(id);
+  return it == tree.persons.end() || it->second.research ? nullptr : &it->second;
+}
+
+void write_person(std::string& out, const FamilyTree& tree, const Person& person, const ExportContext& context) {
+  write_record_line(out, person.id, "INDI");
+  write_name(out, person.name);
+  if (person.sex == Sex::Male) write_gedcom_line(out, 1, "SEX", "M");
+  if (person.sex == Sex::Female) write_gedcom_line(out, 1, "SEX", "F");
+  if (person.birth) write_gedcom_event(out, EventKind::Birth, *person.birth, context, false);
+  if (person.death) write_gedcom_event(out, EventKind::Death, *person.death, context, false);
+  for (const auto& event : person.events) write_gedcom_event(out, event.kind, event, context, false);
+  for (const auto& attribute : person.attributes) write_gedcom_attribute(out, attribute, context);
+  if (person.notes) write_folded_text(out, 1, "NOTE", *person.notes);
+  if (!blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
+  write_gedcom_citations(out, person.sources, 1);
+  write_media_links(out, person.media, context.media_file_paths);
+  for (const auto& [key, value] : person.custom_fields)
+    if (key.starts_with('_')) write_gedcom_custom_field(out, key, value, 1);
+  for (const auto& family_id : person.families_as_child) {
+    write_gedcom_line(out, 1, "FAMC", family_id);
+    auto family = tree.families.find(family_id);
+    if (family == tree.families.end()) continue;
+    switch (family->second.child_kind(person.id)) {
+      case ChildKind::Birth: break;
+      case ChildKind::Adopted: write_gedcom_line(out, 2, "PEDI", "adopted"); break;
+      case ChildKind::Step: write_gedcom_line(out, 2, "_STEP", "Y"); break;
+      case ChildKind::Foster: write_gedcom_line(out, 2, "PEDI", "foster"); break;
+    }
+  }
+  for (const auto& family_id : person.families_as_spouse) write_gedcom_line(out, 1, "FAMS", family_id);
+  for (const auto& relation : person.relations) {
+    if (!exported_person(tree, relation.target)) continue;
+    write_gedcom_line(out, 1, "ASSO", relation.target);
+    write_gedcom_line(out, 2, "RELA", relation.kind);
+    if (!blank(relation.note)) write_gedcom_line(out, 2, "NOTE", *relation.note);
+  }
+}
+
+void write_family(std::string& out, const FamilyTree& tree, const Family& family, const ExportContext& context) {
+  auto exported = [&](const std::optional<std::string>& id) { return id && exported_person(tree, *id); };
+  std::vector<const std::string*> children;
+  for (const auto& child : family.children)
+    if (exported_person(tree, child)) children.push_back(&child);
+  const bool first_exported = exported(family.partner1), second_exported = exported(family.partner2);
+  if (!first_exported && !second_exported && children.empty()) return;
+  // The ordered partners are the stored ones, so their lookups are reused.
+  auto exported_partner = [&](const std::optional<std::string>& id) {
+    if (id && id == family.partner1) return first_exported;
+    if (id && id == family.partner2) return second_exported;
+    return exported(id);
+  };
+
+  write_record_line(out, family.id, "FAM");
+  if (family.union_kind) write_gedcom_line(out, 1, "_UNION", union_kind_word(*family.union_kind));
+  if (family.union_id) write_gedcom_line(out, 1, "_UNION_ID", format_union_id(family.union_id->value));
+  const PartnerPair partners = order_partners_male_first(tree, family.partner1, family.partner2);
+  if (exported_partner(partners.first)) write_gedcom_line(out, 1, "HUSB", *partners.first);
+  if (exported_partner(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
+  for (const auto* child : children) write_gedcom_line(out, 1, "CHIL", *child);
+  for (const auto& event : family.events) write_gedcom_event(out, event.kind, event, context, true);
+  if (!blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
+  write_gedcom_citations(out, family.sources, 1);
+  write_media_links(out, family.media, context.media_file_paths);
+}
+
+template <class Record>
+std::vector<const Record*> sorted_by_id(const std::unordered_map<std::string, Record>& records) {
+  std::vector<const Record*> sorted;
+  sorted.reserve(records.size());
+  for (const auto& [id, record] : records) sorted.push_back(&record);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Record* a, const Record* b) { return a->id < b->id; });
+  return sorted;
+}
+
+void write_source(std::string& out, const Source& source, const std::map<std::string_view, std::size_t>& repositories,
+                  const ExportContext& context) {
+  write_record_line(out, source.id, "SOUR");
+  if (!text::is_blank(source.title)) write_folded_text(out, 1, "TITL", source.title);
+  if (!blank(source.author)) write_folded_text(out, 1, "AUTH", *source.author);
+  if (!blank(source.publication)) write_folded_text(out, 1, "PUBL", *source.publication);
+  if (!blank(source.abbreviation)) write_gedcom_line(out, 1, "ABBR", *source.abbreviation);
+  if (!blank(source.text)) write_folded_text(out, 1, "TEXT", *source.text);
+  if (!blank(source.repository)) {
+    write_gedcom_line(out, 1, "REPO", fmt::format("@R{}@", repositories.at(*source.repository)));
+    if (!blank(source.call_number)) write_gedcom_line(out, 2, "CALN", *source.call_number);
+  }
+  if (!blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
+  if (source.notes) write_folded_text(out, 1, "NOTE", *source.notes);
+  write_media_links(out, source.media, context.media_file_paths);
+}
+
+// The records in their order, written a block at a time on the
+// data-parallel pool into texts of their own, appended to `parts` in order:
+// joined, the same text as writing them one after the other.
+template <class Record, class Write>
+void write_records(std::vector<std::string>& parts, const std::vector<const Record*>& records, Write&& write) {
+  constexpr std::size_t kBlock = 256;
+  const std::size_t first = parts.size();
+  const std::size_t blocks = (records.size() + kBlock - 1) / kBlock;
+  parts.resize(first + blocks);
+  oneapi::tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+    std::string& part = parts[first + b];
+    const std::size_t end = std::min(records.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) write(part, *records[i]);
+  });
+}
+
+}  // namespace
+
+std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
+  std::vector<const Person*> persons;
+  std::vector<const Family*> families;
+  std::vector<const Source*> sources;
+  oneapi::tbb::parallel_invoke([&] { persons = persons_sorted_excluding_research(tree.persons); },
+                               [&] { families = sorted_by_id(tree.families); },
+                               [&] { sources = sorted_by_id(tree.sources); });
+  std::vector<std::string> parts(1);
+  write_header(parts.front());
+  write_records(parts, persons,
+                [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
+  write_records(parts, families,
+                [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
+
+  std::string& out = parts.emplace_back();
+  // Repository texts in byte order, numbered from 1.
+  std::map<std::string_view, std::size_t> repositories;
+  for (const Source* source : sources)
+    if (!blank(source->repository)) repositories.emplace(*source->repository, 0);
+  std::size_t number = 0;
+  for (auto& [name, id] : repositories) {
+    id = ++number;
+    write_gedcom_line(out, 0, fmt::format("@R{}@ REPO", id));
+    write_gedcom_line(out, 1, "NAME", name);
+  }
+  for (const Source* source : sources) write_source(out, *source, repositories, context);
+  write_gedcom_line(out, 0, "TRLR");
+
+  // One allocation for the document, one copy of each part.
+  std::size_t size = 0;
+  for (const auto& part : parts) size += part.size();
+  std::string document;
+  document.reserve(size);
+  for (auto& part : parts) {
+    document += part;
+    std::string().swap(part);
+  }
+  return document;
+}
+
+}  // namespace corvane
