@@ -22,20 +22,7 @@ using namespace corvane;
 constexpr std::size_t kPersons = 50000;
 
 const fs::path& vault() {
-  static const fs::path folder = [] {
-    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
-    if (!fs::exists(folder / "Persons")) {
-      bench::SyntheticVaultShape shape;
-      shape.persons = kPersons;
-      shape.seed = 42;
-      shape.sources = kPersons / 100 + 10;
-      shape.places = kPersons / 50 + 20;
-      fs::remove_all(folder);
-      std::string error = bench::write_synthetic_vault(folder, shape);
-      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
-    }
-    return folder;
-  }();
+  static const fs::path folder = bench::bench_vault(kPersons);
   return folder;
 }
 

@@ -27,17 +27,7 @@ constexpr std::size_t kImported = 10000;
 
 const FamilyTree& vault_tree() {
   static const FamilyTree tree = [] {
-    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
-    if (!fs::exists(folder / "Persons")) {
-      bench::SyntheticVaultShape shape;
-      shape.persons = kPersons;
-      shape.seed = 42;
-      shape.sources = kPersons / 100 + 10;
-      shape.places = kPersons / 50 + 20;
-      fs::remove_all(folder);
-      std::string error = bench::write_synthetic_vault(folder, shape);
-      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
-    }
+    fs::path folder = bench::bench_vault(kPersons);
     auto loaded = read_family_tree(folder);
     if (!loaded) {
       fmt::print(stderr, "{}\n", loaded.error().display());
