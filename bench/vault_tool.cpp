@@ -18,6 +18,8 @@
 // corvane-vault-tool duplicates <vault>
 //   loads a vault and prints its candidate duplicate persons, one pair a
 //   line: kept id, dropped id, score and reason, separated by tabs.
+// corvane-vault-tool queries-resave <vault>
+//   loads the vault's queries.toml and saves it back (vault_tool_queries.cpp).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +93,8 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 }  // namespace
 
+int vault_tool_queries_resave(std::string_view vault);  // vault_tool_queries.cpp
+
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
@@ -157,10 +161,13 @@ int main(int argc, char** argv) {
     fmt::print("{}\n", summary);
     return 0;
   }
+  if (command == "queries-resave" && argc == 3)
+    return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>] | "
+             "queries-resave <vault>\n");
   return 2;
 }
