@@ -1,6 +1,8 @@
 #include "query/store.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -41,6 +43,40 @@ Result<bool> read_bool(const TomlValue& value) {
   return invalid_type(value, "a boolean");
 }
 
+// Keeps a value read in `into`, or gives the reader's error.
+template <class T, class U>
+Status keep(Result<T> read, U& into) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  into = std::move(*read);
+  return {};
+}
+
+// One key of a record and the step that reads its value.
+struct FieldReader {
+  std::string_view key;
+  std::function<Status(const TomlValue&)> read;
+};
+
+// The fields present in a table, in the order given (the byte order of the
+// keys, as the reader hands them over); the first error ends it. Keys that
+// match no field are skipped with their values.
+Status read_by_key(const TomlTable& table, std::initializer_list<const FieldReader*> fields) {
+  for (const FieldReader* field : fields)
+    if (const TomlValue* v = table.find(field->key))
+      if (auto st = field->read(*v); !st) return st;
+  return {};
+}
+
+// The array form: element i read by field i, as far as both reach.
+Status read_by_position(const TomlArray& items, std::initializer_list<const FieldReader*> fields) {
+  std::size_t i = 0;
+  for (const FieldReader* field : fields) {
+    if (i >= items.size()) break;
+    if (auto st = field->read(items[i++]); !st) return st;
+  }
+  return {};
+}
+
 // `level` is the nesting of the group being read: 1 for a top-level group.
 Result<FilterGroup> read_group_at(const TomlValue& value, std::size_t level);
 
@@ -49,30 +85,16 @@ Result<std::vector<FilterNode>> read_nodes_at(const TomlValue& value, std::size_
   std::vector<FilterNode> nodes;
   nodes.reserve(value.as_array().size());
   for (const TomlValue& element : value.as_array()) {
-    std::string name;
-    const TomlValue* content = nullptr;
-    if (auto text = query_text_of(element)) {
-      name = std::move(*text);
-    } else if (element.is_table()) {
-      const TomlTable& table = element.as_table();
-      if (table.size() != 1) return fail("invalid value: map, expected map with a single key");
-      name = table.entries().front().first;
-      content = &table.entries().front().second;
-    } else {
-      return invalid_type(element, "string or map");
-    }
-    if (name != "leaf" && name != "group")
-      return fail(fmt::format("unknown variant `{}`, expected `leaf` or `group`", name));
-    if (!content) return fail("invalid type: unit variant, expected newtype variant");
-    if (name == "leaf") {
-      auto filter = read_filter(*content);
-      if (!filter) return std::unexpected(std::move(filter.error()));
-      nodes.push_back(FilterNode{std::move(*filter)});
-    } else {
-      auto group = read_group_at(*content, level + 1);
-      if (!group) return std::unexpected(std::move(group.error()));
-      nodes.push_back(FilterNode{std::move(*group)});
-    }
+    auto variant = read_query_variant(element);
+    if (!variant) return std::unexpected(std::move(variant.error()));
+    if (variant->name != "leaf" && variant->name != "group")
+      return fail(fmt::format("unknown variant `{}`, expected `leaf` or `group`", variant->name));
+    if (!variant->content) return fail("invalid type: unit variant, expected newtype variant");
+    FilterNode node;
+    Status st = variant->name == "leaf" ? keep(read_filter(*variant->content), node.value)
+                                        : keep(read_group_at(*variant->content, level + 1), node.value);
+    if (!st) return std::unexpected(std::move(st.error()));
+    nodes.push_back(std::move(node));
   }
   return nodes;
 }
@@ -83,45 +105,20 @@ Result<FilterGroup> read_group_at(const TomlValue& value, std::size_t level) {
   if (level > kMaxQueryGroupNesting) return fail(std::string(kQueryNestingMessage));
 
   FilterGroup group;
-  auto take_conjunction = [&](const TomlValue& v) -> Status {
-    auto conjunction = read_conjunction(v);
-    if (!conjunction) return std::unexpected(std::move(conjunction.error()));
-    group.conjunction = *conjunction;
-    return {};
-  };
-  auto take_negate = [&](const TomlValue& v) -> Status {
-    auto negate = read_bool(v);
-    if (!negate) return std::unexpected(std::move(negate.error()));
-    group.negate = *negate;
-    return {};
-  };
-  auto take_children = [&](const TomlValue& v) -> Status {
-    auto children = read_nodes_at(v, level);
-    if (!children) return std::unexpected(std::move(children.error()));
-    group.children = std::move(*children);
-    return {};
-  };
+  const FieldReader conjunction{"conjunction",
+                                [&](const TomlValue& v) { return keep(read_conjunction(v), group.conjunction); }};
+  const FieldReader negate{"negate", [&](const TomlValue& v) { return keep(read_bool(v), group.negate); }};
+  const FieldReader children{"children",
+                             [&](const TomlValue& v) { return keep(read_nodes_at(v, level), group.children); }};
 
   if (value.is_table()) {
-    // The keys in byte order: children, conjunction, negate.
-    const TomlTable& table = value.as_table();
-    if (const TomlValue* v = table.find("children"); v)
-      if (auto st = take_children(*v); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("conjunction"); v)
-      if (auto st = take_conjunction(*v); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("negate"); v)
-      if (auto st = take_negate(*v); !st) return std::unexpected(std::move(st.error()));
+    if (auto st = read_by_key(value.as_table(), {&children, &conjunction, &negate}); !st)
+      return std::unexpected(std::move(st.error()));
     return group;
   }
-
-  // By position: conjunction, negate, children.
   const TomlArray& items = value.as_array();
-  if (items.size() > 0)
-    if (auto st = take_conjunction(items[0]); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 1)
-    if (auto st = take_negate(items[1]); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 2)
-    if (auto st = take_children(items[2]); !st) return std::unexpected(std::move(st.error()));
+  if (auto st = read_by_position(items, {&conjunction, &negate, &children}); !st)
+    return std::unexpected(std::move(st.error()));
   if (items.size() > 3) return fail(fmt::format("invalid length {}, expected 3 elements in sequence", items.size()));
   return group;
 }
@@ -133,69 +130,30 @@ Result<FilterGroup> read_group_at(const TomlValue& value, std::size_t level) {
 Result<Filter> read_filter(const TomlValue& value) {
   if (!value.is_table() && !value.is_array()) return invalid_type(value, "struct Filter");
   Filter filter;
-  bool has_field = false;
-  bool has_op = false;
-
-  auto take_field = [&](const TomlValue& v) -> Status {
-    auto field = read_query_field(v);
-    if (!field) return std::unexpected(std::move(field.error()));
-    filter.field = *field;
-    has_field = true;
-    return {};
-  };
-  auto take_op = [&](const TomlValue& v) -> Status {
-    auto op = read_query_op(v);
-    if (!op) return std::unexpected(std::move(op.error()));
-    filter.op = *op;
-    has_op = true;
-    return {};
-  };
-  auto take_text = [&](const TomlValue& v, std::string& into) -> Status {
-    auto text = read_text(v);
-    if (!text) return std::unexpected(std::move(text.error()));
-    into = std::move(*text);
-    return {};
-  };
-  auto take_negate = [&](const TomlValue& v) -> Status {
-    auto negate = read_bool(v);
-    if (!negate) return std::unexpected(std::move(negate.error()));
-    filter.negate = *negate;
-    return {};
-  };
+  std::optional<QueryField> field_read;
+  std::optional<QueryOp> op_read;
+  const FieldReader field{"field", [&](const TomlValue& v) { return keep(read_query_field(v), field_read); }};
+  const FieldReader op{"op", [&](const TomlValue& v) { return keep(read_query_op(v), op_read); }};
+  const FieldReader text{"value", [&](const TomlValue& v) { return keep(read_text(v), filter.value); }};
+  const FieldReader text2{"value2", [&](const TomlValue& v) { return keep(read_text(v), filter.value2); }};
+  const FieldReader negate{"negate", [&](const TomlValue& v) { return keep(read_bool(v), filter.negate); }};
 
   if (value.is_table()) {
-    // The keys in byte order: field, negate, op, value, value2. A bad value
-    // ends the reading before any missing key is looked at.
-    const TomlTable& table = value.as_table();
-    if (const TomlValue* v = table.find("field"); v)
-      if (auto st = take_field(*v); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("negate"); v)
-      if (auto st = take_negate(*v); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("op"); v)
-      if (auto st = take_op(*v); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("value"); v)
-      if (auto st = take_text(*v, filter.value); !st) return std::unexpected(std::move(st.error()));
-    if (const TomlValue* v = table.find("value2"); v)
-      if (auto st = take_text(*v, filter.value2); !st) return std::unexpected(std::move(st.error()));
-    if (!has_field) return fail("missing field `field`");
-    if (!has_op) return fail("missing field `op`");
-    return filter;
+    // A bad value ends the reading before any missing key is looked at.
+    if (auto st = read_by_key(value.as_table(), {&field, &negate, &op, &text, &text2}); !st)
+      return std::unexpected(std::move(st.error()));
+  } else {
+    const TomlArray& items = value.as_array();
+    if (auto st = read_by_position(items, {&field, &op, &text, &text2, &negate}); !st)
+      return std::unexpected(std::move(st.error()));
+    if (items.size() < 2)
+      return fail(fmt::format("invalid length {}, expected struct Filter with 5 elements", items.size()));
+    if (items.size() > 5) return fail(fmt::format("invalid length {}, expected 5 elements in sequence", items.size()));
   }
-
-  // By position: field, op, value, value2, negate; field and op required.
-  const TomlArray& items = value.as_array();
-  if (items.size() > 0)
-    if (auto st = take_field(items[0]); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() < 2)
-    return fail(fmt::format("invalid length {}, expected struct Filter with 5 elements", items.size()));
-  if (auto st = take_op(items[1]); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 2)
-    if (auto st = take_text(items[2], filter.value); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 3)
-    if (auto st = take_text(items[3], filter.value2); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 4)
-    if (auto st = take_negate(items[4]); !st) return std::unexpected(std::move(st.error()));
-  if (items.size() > 5) return fail(fmt::format("invalid length {}, expected 5 elements in sequence", items.size()));
+  if (!field_read) return fail("missing field `field`");
+  if (!op_read) return fail("missing field `op`");
+  filter.field = *field_read;
+  filter.op = *op_read;
   return filter;
 }
 
@@ -264,44 +222,23 @@ Result<NamedQuery> read_entry(const TomlValue& value) {
   std::optional<FilterGroup> root;
   std::optional<QuerySortKey> sort;
 
-  if (const TomlValue* v = table.find("columns")) {
-    auto read = read_query_fields(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    columns = std::move(*read);
-  }
-  if (const TomlValue* v = table.find("entity")) {
-    auto read = read_query_entity_kind(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    entity = *read;
-  }
-  if (const TomlValue* v = table.find("filters")) {
-    if (!v->is_array()) return invalid_type(*v, "a sequence");
-    for (const TomlValue& element : v->as_array()) {
-      auto read = read_filter(element);
-      if (!read) return std::unexpected(std::move(read.error()));
-      filters.push_back(std::move(*read));
-    }
-  }
-  if (const TomlValue* v = table.find("group")) {
-    auto read = read_query_grouping(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    grouping = *read;
-  }
-  if (const TomlValue* v = table.find("match_mode")) {
-    auto read = read_conjunction(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    match_mode = *read;
-  }
-  if (const TomlValue* v = table.find("root")) {
-    auto read = read_filter_group(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    root = std::move(*read);
-  }
-  if (const TomlValue* v = table.find("sort")) {
-    auto read = read_query_sort_key(*v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    sort = *read;
-  }
+  const FieldReader columns_field{"columns", [&](const TomlValue& v) { return keep(read_query_fields(v), columns); }};
+  const FieldReader entity_field{"entity", [&](const TomlValue& v) { return keep(read_query_entity_kind(v), entity); }};
+  const FieldReader filters_field{"filters", [&](const TomlValue& v) -> Status {
+                                    if (!v.is_array()) return invalid_type(v, "a sequence");
+                                    for (const TomlValue& element : v.as_array())
+                                      if (auto st = keep(read_filter(element), filters.emplace_back()); !st) return st;
+                                    return {};
+                                  }};
+  const FieldReader group_field{"group", [&](const TomlValue& v) { return keep(read_query_grouping(v), grouping); }};
+  const FieldReader match_field{"match_mode",
+                                [&](const TomlValue& v) { return keep(read_conjunction(v), match_mode); }};
+  const FieldReader root_field{"root", [&](const TomlValue& v) { return keep(read_filter_group(v), root); }};
+  const FieldReader sort_field{"sort", [&](const TomlValue& v) { return keep(read_query_sort_key(v), sort); }};
+  if (auto st = read_by_key(
+          table, {&columns_field, &entity_field, &filters_field, &group_field, &match_field, &root_field, &sort_field});
+      !st)
+    return std::unexpected(std::move(st.error()));
   if (!entity) return fail("missing field `entity`");
 
   NamedQuery entry;
@@ -438,8 +375,7 @@ void sanitize_query_sort_and_group(SavedQuery& query) {
   auto sorts = query_sort_keys_for(query.entity);
   if (std::find(sorts.begin(), sorts.end(), query.sort) == sorts.end()) query.sort = QuerySortKey::LabelAsc;
   auto groupings = query_groupings_for(query.entity);
-  if (std::find(groupings.begin(), groupings.end(), query.group) == groupings.end())
-    query.group = QueryGrouping::None;
+  if (std::find(groupings.begin(), groupings.end(), query.group) == groupings.end()) query.group = QueryGrouping::None;
 }
 
 void upsert_saved_query(SavedQueryList& list, NamedQuery entry) {

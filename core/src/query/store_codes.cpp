@@ -17,21 +17,23 @@ using namespace std::string_view_literals;
 constexpr std::array kEntityCodes = {"people"sv, "places"sv, "sources"sv, "research"sv};
 constexpr std::array kSortCodes = {"label_asc"sv,  "label_desc"sv, "year_asc"sv,     "year_desc"sv,
                                    "count_desc"sv, "count_asc"sv,  "lifespan_asc"sv, "lifespan_desc"sv};
-constexpr std::array kGroupingCodes = {"none"sv,     "surname"sv,    "birth_decade"sv, "birth_place"sv, "sex"sv,
-                                       "lifespan_band"sv, "country"sv, "coord_status"sv, "category"sv,
-                                       "repository"sv, "author"sv, "cited"sv, "status"sv};
+constexpr std::array kGroupingCodes = {
+    "none"sv,         "surname"sv,  "birth_decade"sv, "birth_place"sv, "sex"sv,   "lifespan_band"sv, "country"sv,
+    "coord_status"sv, "category"sv, "repository"sv,   "author"sv,      "cited"sv, "status"sv};
 constexpr std::array kConjunctionCodes = {"all"sv, "any"sv};
+// clang-format off
 constexpr std::array kFieldCodes = {
-    "name"sv,         "surname"sv,          "given_name"sv,      "maiden_name"sv,      "sex"sv,
-    "birth_date"sv,   "birth_place"sv,      "death_date"sv,      "death_place"sv,      "lifespan"sv,
-    "any_place"sv,    "tag"sv,              "sources"sv,         "unsourced_facts"sv,  "explained_gaps"sv,
-    "research_flag"sv, "parents"sv,         "pedigree"sv,        "marriage"sv,         "media"sv,
-    "notes"sv,        "place_name"sv,       "coordinates"sv,     "country"sv,          "region"sv,
-    "uses_count"sv,   "historical_names"sv, "title"sv,           "category"sv,         "author"sv,
-    "url"sv,          "repository"sv,       "citation_count"sv,  "status"sv,           "question"sv,
-    "conclusion"sv,   "searches"sv,         "linked_people"sv};
+    "name"sv,          "surname"sv,          "given_name"sv,     "maiden_name"sv,     "sex"sv,
+    "birth_date"sv,    "birth_place"sv,      "death_date"sv,     "death_place"sv,     "lifespan"sv,
+    "any_place"sv,     "tag"sv,              "sources"sv,        "unsourced_facts"sv, "explained_gaps"sv,
+    "research_flag"sv, "parents"sv,          "pedigree"sv,       "marriage"sv,        "media"sv,
+    "notes"sv,         "place_name"sv,       "coordinates"sv,    "country"sv,         "region"sv,
+    "uses_count"sv,    "historical_names"sv, "title"sv,          "category"sv,        "author"sv,
+    "url"sv,           "repository"sv,       "citation_count"sv, "status"sv,          "question"sv,
+    "conclusion"sv,    "searches"sv,         "linked_people"sv};
+// clang-format on
 static_assert(kFieldCodes.size() == kQueryFieldCount);
-constexpr std::array kOpCodes = {"has"sv,        "lacks"sv,        "contains"sv, "equals"sv,  "year_before"sv,
+constexpr std::array kOpCodes = {"has"sv,        "lacks"sv,        "contains"sv, "equals"sv, "year_before"sv,
                                  "year_after"sv, "year_between"sv, "at_least"sv, "at_most"sv};
 
 template <class E, std::size_t N>
@@ -60,25 +62,17 @@ std::string expected_list(const std::array<std::string_view, N>& codes) {
 // The reading rule shared by every code enumeration.
 template <class E, std::size_t N>
 Result<E> read_code(const TomlValue& value, const std::array<std::string_view, N>& codes) {
-  std::string candidate;
-  const TomlValue* payload = nullptr;
-  if (auto text = query_text_of(value)) {
-    candidate = std::move(*text);
-  } else if (value.is_table()) {
-    const TomlTable& table = value.as_table();
-    if (table.size() != 1) return fail("invalid value: map, expected map with a single key");
-    candidate = table.entries().front().first;
-    payload = &table.entries().front().second;
-  } else {
-    return fail(fmt::format("invalid type: {}, expected string or map", query_found_text(value)));
-  }
+  auto variant = read_query_variant(value);
+  if (!variant) return std::unexpected(std::move(variant.error()));
   for (std::size_t i = 0; i < N; ++i) {
-    if (codes[i] != candidate) continue;
+    if (codes[i] != variant->name) continue;
+    // The code carries no data: its content must be an empty table.
+    const TomlValue* payload = variant->content;
     if (payload && !(payload->is_table() && payload->as_table().empty()))
       return fail(fmt::format("invalid type: {}, expected unit", query_found_text(*payload)));
     return static_cast<E>(i);
   }
-  return fail(fmt::format("unknown variant `{}`, expected {}", candidate, expected_list(codes)));
+  return fail(fmt::format("unknown variant `{}`, expected {}", variant->name, expected_list(codes)));
 }
 
 // A float as the messages print it: plain decimal notation, the shortest
@@ -127,6 +121,14 @@ Result<std::vector<QueryField>> read_query_fields(const TomlValue& value) {
   return fields;
 }
 
+Result<QueryVariant> read_query_variant(const TomlValue& value) {
+  if (auto text = query_text_of(value)) return QueryVariant{std::move(*text), nullptr};
+  if (!value.is_table()) return fail(fmt::format("invalid type: {}, expected string or map", query_found_text(value)));
+  const TomlTable& table = value.as_table();
+  if (table.size() != 1) return fail("invalid value: map, expected map with a single key");
+  return QueryVariant{table.entries().front().first, &table.entries().front().second};
+}
+
 std::optional<std::string> query_text_of(const TomlValue& value) {
   switch (value.kind()) {
     case TomlValue::Kind::String: return value.as_string();
@@ -154,10 +156,9 @@ namespace {
 
 using F = QueryField;
 constexpr std::array kPeopleFields = {
-    F::Name,        F::Surname,        F::GivenName,     F::MaidenName,   F::Sex,          F::BirthDate,
-    F::BirthPlace,  F::DeathDate,      F::DeathPlace,    F::Lifespan,     F::AnyPlace,     F::Tag,
-    F::Sources,     F::UnsourcedFacts, F::ExplainedGaps, F::ResearchFlag, F::Parents,      F::Pedigree,
-    F::Marriage,    F::Media,          F::Notes};
+    F::Name,          F::Surname,      F::GivenName, F::MaidenName, F::Sex,      F::BirthDate, F::BirthPlace,
+    F::DeathDate,     F::DeathPlace,   F::Lifespan,  F::AnyPlace,   F::Tag,      F::Sources,   F::UnsourcedFacts,
+    F::ExplainedGaps, F::ResearchFlag, F::Parents,   F::Pedigree,   F::Marriage, F::Media,     F::Notes};
 constexpr std::array kPlaceFields = {F::PlaceName, F::Coordinates, F::Country,
                                      F::Region,    F::UsesCount,   F::HistoricalNames};
 // Notes before media, unlike their order in the enumeration.

@@ -46,6 +46,15 @@ std::string query_found_text(const TomlValue& value);
 // any other value. Saved queries take a date-time where a string stands.
 std::optional<std::string> query_text_of(const TomlValue& value);
 
+// A variant as the codes and the filter nodes are stored: a string is a
+// name alone; a table of exactly one key is the name with the key's value
+// as its content. Other values are refused as the code readers refuse them.
+struct QueryVariant {
+  std::string name;
+  const TomlValue* content = nullptr;  // into the value read; null for the string form
+};
+Result<QueryVariant> read_query_variant(const TomlValue& value);
+
 // What the query screen offers, in offering order; constant lists.
 std::span<const QueryField> query_fields_for(QueryEntityKind kind);
 std::span<const QueryOp> query_ops_for(QueryField field);

@@ -1,5 +1,7 @@
 // The code vocabularies of saved queries: what reads, what is refused and
 // with which message, and the lists that each kind and field offers.
+#include "query/store_codes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "query/store.hpp"
-#include "query/store_codes.hpp"
 #include "store_test_support.hpp"
 
 namespace corvane {
@@ -108,8 +109,7 @@ TEST(StoreCodes, ReadingFollowsTheRuleOfEveryVocabulary) {
       {"field", R"("a\"b\\c\td")", unknown("a\"b\\c\td", kFields)},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(read_with(row.vocabulary, value_of(row.snippet)), row.expected)
-        << row.vocabulary << " " << row.snippet;
+    EXPECT_EQ(read_with(row.vocabulary, value_of(row.snippet)), row.expected) << row.vocabulary << " " << row.snippet;
 }
 
 TEST(StoreCodes, FoundTextEscapesStrings) {
@@ -212,21 +212,25 @@ TEST(StoreCodes, OperatorsOfEachField) {
     std::string ops;
   };
   const Row rows[] = {
-      {QueryField::Name, text_ops},          {QueryField::AnyPlace, text_ops},
-      {QueryField::Notes, text_ops},         {QueryField::Conclusion, text_ops},
+      {QueryField::Name, text_ops},
+      {QueryField::AnyPlace, text_ops},
+      {QueryField::Notes, text_ops},
+      {QueryField::Conclusion, text_ops},
       {QueryField::BirthDate, "has,lacks,year_before,year_after,year_between"},
       {QueryField::DeathDate, "has,lacks,year_before,year_after,year_between"},
       {QueryField::Pedigree, "has,lacks,equals"},
-      {QueryField::Sex, "equals"},           {QueryField::Status, "equals"},
+      {QueryField::Sex, "equals"},
+      {QueryField::Status, "equals"},
       {QueryField::Lifespan, "at_least,at_most"},
       {QueryField::UsesCount, "at_least,at_most"},
       {QueryField::CitationCount, "at_least,at_most"},
-      {QueryField::Media, presence},         {QueryField::Coordinates, presence},
-      {QueryField::LinkedPeople, presence},  {QueryField::ResearchFlag, presence},
+      {QueryField::Media, presence},
+      {QueryField::Coordinates, presence},
+      {QueryField::LinkedPeople, presence},
+      {QueryField::ResearchFlag, presence},
   };
   for (const Row& row : rows) EXPECT_EQ(codes(query_ops_for(row.field)), row.ops) << query_field_code(row.field);
-  for (unsigned i = 0; i < kQueryFieldCount; ++i)
-    EXPECT_FALSE(query_ops_for(static_cast<QueryField>(i)).empty()) << i;
+  for (unsigned i = 0; i < kQueryFieldCount; ++i) EXPECT_FALSE(query_ops_for(static_cast<QueryField>(i)).empty()) << i;
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ struct Line {
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-  out << (line.connector ? (*line.connector == C::All ? "AND" : "OR") : "-") << " " << line.depth << " "
-      << line.text;
+  out << (line.connector ? (*line.connector == C::All ? "AND" : "OR") : "-") << " " << line.depth << " " << line.text;
   return out;
 }
 
@@ -105,8 +104,8 @@ TEST_F(StoreExpression, NestedGroups) {
                                 {C::All, 2, "(Tag lacks))"},
                             }));
   // The caller's depth and first connector.
-  auto lines = query_expression_lines(FilterGroup{C::All, false, {leaf(F::Name, O::Has), leaf(F::Tag, O::Has)}}, 3,
-                                      C::Any);
+  auto lines =
+      query_expression_lines(FilterGroup{C::All, false, {leaf(F::Name, O::Has), leaf(F::Tag, O::Has)}}, 3, C::Any);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], (ExpressionLine{"Name has", C::Any, 3}));
   EXPECT_EQ(lines[1], (ExpressionLine{"Tag has", C::All, 3}));

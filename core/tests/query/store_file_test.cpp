@@ -46,11 +46,11 @@ SavedQueryList group_example() {
   using C = Conjunction;
   SavedQuery query = new_saved_query(QueryEntityKind::People);
   query.columns.clear();
-  query.root = FilterGroup{C::Any,
-                           false,
-                           {leaf(QueryField::Media, QueryOp::Has),
-                            group(C::All, true, {leaf(QueryField::BirthDate, QueryOp::YearBefore, "1850")}),
-                            group(C::All, false, {})}};
+  query.root = FilterGroup{
+      C::Any,
+      false,
+      {leaf(QueryField::Media, QueryOp::Has),
+       group(C::All, true, {leaf(QueryField::BirthDate, QueryOp::YearBefore, "1850")}), group(C::All, false, {})}};
   return {{"Photos or early births", query}};
 }
 
@@ -95,7 +95,8 @@ TEST(StoreFile, EmptyListAndFilesThatHoldNoList) {
       {"query a string", "query = \"x\"\n", {}},
       {"query a table", "[query]\nname = \"x\"\nentity = \"people\"\n", {}},
       {"not UTF-8", "[[query]]\nname = \"\xff\"\nentity = \"people\"\n", {}},
-      {"not TOML", "[[query]\nname = 1\n",
+      {"not TOML",
+       "[[query]\nname = 1\n",
        {"queries.toml: not valid TOML, ignoring: Error while parsing table header: expected ']', saw '\\n' at line 1 "
         "column 9"}},
   };
@@ -138,13 +139,11 @@ TEST(StoreFile, MalformedEntriesAreSkippedWithTheirWarning) {
        malformed + "unknown variant `People`, " + entities},
       {"capitalised operator",
        around("[[query]]\nname = \"x\"\nentity = \"people\"\nfilters = [{ field = \"name\", op = \"Has\" }]"),
-       malformed +
-           "unknown variant `Has`, expected one of `has`, `lacks`, `contains`, `equals`, `year_before`, "
-           "`year_after`, `year_between`, `at_least`, `at_most`"},
+       malformed + "unknown variant `Has`, expected one of `has`, `lacks`, `contains`, `equals`, `year_before`, "
+                   "`year_after`, `year_between`, `at_least`, `at_most`"},
       {"table code with a payload", around("[[query]]\nname = \"x\"\nentity = \"people\"\nsort = { year_desc = true }"),
        malformed + "invalid type: boolean `true`, expected unit"},
-      {"table code with a string payload",
-       around("[[query]]\nname = \"x\"\nentity = { people = \"yes\" }"),
+      {"table code with a string payload", around("[[query]]\nname = \"x\"\nentity = { people = \"yes\" }"),
        malformed + "invalid type: string \"yes\", expected unit"},
       {"children as a single section",
        around("[[query]]\nname = \"x\"\nentity = \"people\"\n\n[query.root.children]\n\n"
@@ -240,21 +239,19 @@ TEST(StoreFile, WhatLoadsWithoutAMessage) {
   EXPECT_EQ(text.find("unknown"), std::string::npos);
   EXPECT_EQ(text.find("top"), std::string::npos);
   EXPECT_NE(text.find("name = \"1979-05-27T07:32:00Z\"\n"), std::string::npos);
-  EXPECT_NE(text.find("name = \"Twice\"\nentity = \"research\"\ncolumns = []\nsort = \"label_asc\"\ngroup = \"none\"\n\n"
-                      "[query.root]\nconjunction = \"any\"\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("name = \"Twice\"\nentity = \"research\"\ncolumns = []\nsort = \"label_asc\"\ngroup = \"none\"\n\n"
+                "[query.root]\nconjunction = \"any\"\n"),
+      std::string::npos);
   EXPECT_EQ(load_quietly(vault), list);
 }
 
 TEST(StoreFile, DateTimesKeepTheirExactText) {
   // Each value as written in the file; the reader hands over that text.
   const std::string_view texts[] = {
-      "1979-05-27T07:32:00Z",
-      "1979-05-27 07:32:00.999999999999-07:00",
-      "1979-05-27t07:32:00z",
-      "1979-05-27T00:32:00.5",
-      "1979-05-27",
-      "07:32:00",
+      "1979-05-27T07:32:00Z", "1979-05-27 07:32:00.999999999999-07:00",
+      "1979-05-27t07:32:00z", "1979-05-27T00:32:00.5",
+      "1979-05-27",           "07:32:00",
       "07:32:00.1230",
   };
   fs::path vault = fresh_test_dir("query-store");
@@ -316,8 +313,9 @@ TEST(StoreFile, SavingOverAFileThatDidNotReadKeepsItsBytes) {
   ASSERT_TRUE(save_saved_queries(vault, list));
   EXPECT_EQ(slurp(vault / "queries.toml.bad"), one_malformed);
   EXPECT_EQ(slurp(vault / "queries.toml"), saved_queries_toml_text(list));
-  EXPECT_EQ(store_warnings(capture),
-            std::vector<std::string>{"queries.toml: it did not read cleanly; the old file is kept as queries.toml.bad"});
+  EXPECT_EQ(
+      store_warnings(capture),
+      std::vector<std::string>{"queries.toml: it did not read cleanly; the old file is kept as queries.toml.bad"});
 
   // The file now reads cleanly: a second save replaces it alone.
   ASSERT_TRUE(save_saved_queries(vault, list));
@@ -325,8 +323,8 @@ TEST(StoreFile, SavingOverAFileThatDidNotReadKeepsItsBytes) {
 
   // Not TOML, not UTF-8, an unnamed entry, a query that is no array: each
   // is kept under the next free name.
-  const std::string unclean[] = {"[[query]\n", "name = \"\xc3\"\n",
-                                 "[[query]]\nname = \" \"\nentity = \"people\"\n", "query = \"x\"\n"};
+  const std::string unclean[] = {"[[query]\n", "name = \"\xc3\"\n", "[[query]]\nname = \" \"\nentity = \"people\"\n",
+                                 "query = \"x\"\n"};
   for (std::size_t i = 0; i < std::size(unclean); ++i) {
     spit(vault / "queries.toml", unclean[i]);
     log::Capture quiet;

@@ -35,7 +35,8 @@ TEST(StoreTree, ConditionForms) {
        Filter{F::BirthPlace, O::Has, "  Hamburg ", "x", false}},
       {R"({ field = "surname", op = "contains", value = "   " })", Filter{F::Surname, O::Contains, "   ", "", false}},
       // Unknown keys are skipped whatever they hold.
-      {R"({ field = "tag", op = "equals", Field = 3, extra = { deep = [1, 2] } })", Filter{F::Tag, O::Equals, "", "", false}},
+      {R"({ field = "tag", op = "equals", Field = 3, extra = { deep = [1, 2] } })",
+       Filter{F::Tag, O::Equals, "", "", false}},
       // A date is the text of the date.
       {R"({ field = "birth_date", op = "year_before", value = 1850-01-01 })",
        Filter{F::BirthDate, O::YearBefore, "1850-01-01", "", false}},
@@ -75,13 +76,14 @@ TEST(StoreTree, ConditionRefusals) {
       {R"(["name", "has", "", "", false, 1])", "invalid length 6, expected 5 elements in sequence"},
       // Read up to the fifth element before the length is refused.
       {R"(["name", "has", "", "", "no", 1])", R"(invalid type: string "no", expected a boolean)"},
-      {R"(["nom", "has"])", "unknown variant `nom`, expected one of `name`, `surname`, `given_name`, "
-                            "`maiden_name`, `sex`, `birth_date`, `birth_place`, `death_date`, `death_place`, "
-                            "`lifespan`, `any_place`, `tag`, `sources`, `unsourced_facts`, `explained_gaps`, "
-                            "`research_flag`, `parents`, `pedigree`, `marriage`, `media`, `notes`, `place_name`, "
-                            "`coordinates`, `country`, `region`, `uses_count`, `historical_names`, `title`, "
-                            "`category`, `author`, `url`, `repository`, `citation_count`, `status`, `question`, "
-                            "`conclusion`, `searches`, `linked_people`"},
+      {R"(["nom", "has"])",
+       "unknown variant `nom`, expected one of `name`, `surname`, `given_name`, "
+       "`maiden_name`, `sex`, `birth_date`, `birth_place`, `death_date`, `death_place`, "
+       "`lifespan`, `any_place`, `tag`, `sources`, `unsourced_facts`, `explained_gaps`, "
+       "`research_flag`, `parents`, `pedigree`, `marriage`, `media`, `notes`, `place_name`, "
+       "`coordinates`, `country`, `region`, `uses_count`, `historical_names`, `title`, "
+       "`category`, `author`, `url`, `repository`, `citation_count`, `status`, `question`, "
+       "`conclusion`, `searches`, `linked_people`"},
   };
   for (const Row& row : rows) EXPECT_EQ(error_of(read_filter(value_of(row.snippet))), row.message) << row.snippet;
 }
@@ -109,7 +111,8 @@ TEST(StoreTree, GroupForms) {
       // A key differing by case is dropped silently.
       {R"({ Conjunction = "any" })", FilterGroup{}},
       {R"(["any", true])", FilterGroup{C::Any, true, {}}},
-      {R"({ conjunction = "any", children = [{ group = {} }] })", FilterGroup{C::Any, false, {group(C::All, false, {})}}},
+      {R"({ conjunction = "any", children = [{ group = {} }] })",
+       FilterGroup{C::Any, false, {group(C::All, false, {})}}},
       {R"({ children = [{ leaf = ["media", "has"] }, { group = [{ any = {} }, false, [{ leaf = { field = "sex", op = "equals", value = "F" } }]] }] })",
        FilterGroup{C::All,
                    false,
@@ -134,7 +137,8 @@ TEST(StoreTree, GroupRefusals) {
       {R"(["any", true, [], 1])", "invalid length 4, expected 3 elements in sequence"},
       {R"({ children = { leaf = {} } })", "invalid type: map, expected a sequence"},
       {R"({ children = [{}] })", "invalid value: map, expected map with a single key"},
-      {R"({ children = [{ leaf = ["name", "has"], group = {} }] })", "invalid value: map, expected map with a single key"},
+      {R"({ children = [{ leaf = ["name", "has"], group = {} }] })",
+       "invalid value: map, expected map with a single key"},
       {R"({ children = ["group"] })", "invalid type: unit variant, expected newtype variant"},
       {R"({ children = ["leaf"] })", "invalid type: unit variant, expected newtype variant"},
       {R"({ children = ["leafy"] })", "unknown variant `leafy`, expected `leaf` or `group`"},
@@ -148,8 +152,7 @@ TEST(StoreTree, GroupRefusals) {
       {R"({ negate = 1, conjunction = "x" })", "unknown variant `x`, expected `all` or `any`"},
       {R"({ children = [{ leaf = { field = "name" } }] })", "missing field `op`"},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(error_of(read_filter_group(value_of(row.snippet))), row.message) << row.snippet;
+  for (const Row& row : rows) EXPECT_EQ(error_of(read_filter_group(value_of(row.snippet))), row.message) << row.snippet;
   EXPECT_EQ(error_of(read_filter_nodes(value_of("{}"))), "invalid type: map, expected a sequence");
 }
 
@@ -174,18 +177,20 @@ TEST(StoreTree, GroupWriterLeavesDefaultsOutAndReadsBack) {
   write_filter_group(FilterGroup{}, empty);
   EXPECT_TRUE(empty.empty());
 
-  FilterGroup tree{C::Any,
-                   true,
-                   {leaf(QueryField::Tag, QueryOp::Contains, "x"),
-                    group(C::All, false,
-                          {group(C::Any, true, {leaf(QueryField::Sex, QueryOp::Equals, "M")}), group(C::All, false, {})}),
-                    leaf(QueryField::Name, QueryOp::Lacks)}};
+  FilterGroup tree{
+      C::Any,
+      true,
+      {leaf(QueryField::Tag, QueryOp::Contains, "x"),
+       group(C::All, false,
+             {group(C::Any, true, {leaf(QueryField::Sex, QueryOp::Equals, "M")}), group(C::All, false, {})}),
+       leaf(QueryField::Name, QueryOp::Lacks)}};
   TomlTable written;
   write_filter_group(tree, written);
-  EXPECT_EQ(toml_inline_value(TomlValue(written)),
-            R"({ conjunction = "any", negate = true, children = [{ leaf = { field = "tag", op = "contains", value = "x" } }, )"
-            R"({ group = { children = [{ group = { conjunction = "any", negate = true, children = [{ leaf = { field = "sex", op = "equals", value = "M" } }] } }, )"
-            R"({ group = {} }] } }, { leaf = { field = "name", op = "lacks" } }] })");
+  EXPECT_EQ(
+      toml_inline_value(TomlValue(written)),
+      R"({ conjunction = "any", negate = true, children = [{ leaf = { field = "tag", op = "contains", value = "x" } }, )"
+      R"({ group = { children = [{ group = { conjunction = "any", negate = true, children = [{ leaf = { field = "sex", op = "equals", value = "M" } }] } }, )"
+      R"({ group = {} }] } }, { leaf = { field = "name", op = "lacks" } }] })");
   EXPECT_EQ(read_filter_group(TomlValue(written)).value(), tree);
 
   TomlTable all;
