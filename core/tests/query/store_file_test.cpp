@@ -270,6 +270,16 @@ TEST(StoreFile, DateTimesKeepTheirExactText) {
     EXPECT_EQ(list[i].name, texts[i]);
     EXPECT_EQ(std::get<Filter>(list[i].query.root.children.at(0).value).value2, texts[i]);
   }
+  // At the very end of the file, and spread over an array's lines.
+  spit(vault / "queries.toml",
+       "[[query]]\nentity = \"people\"\nfilters = [\n  [\"name\", \"equals\",\n   1850-01-01,\n   "
+       "07:32:00 ],\n]\nname = 1979-05-27 07:32:00");
+  list = load_saved_queries(vault);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "1979-05-27 07:32:00");
+  EXPECT_EQ(std::get<Filter>(list[0].query.root.children.at(0).value),
+            (Filter{QueryField::Name, QueryOp::Equals, "1850-01-01", "07:32:00", false}));
+
   // Other readers still get dates and times as values.
   auto values = parse_toml_document("d = 1979-05-27\nt = 1979-05-27 07:32:00Z\n");
   ASSERT_TRUE(values);
