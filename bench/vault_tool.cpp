@@ -31,6 +31,8 @@
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
+// corvane-vault-tool queries-resave <vault>
+//   loads the vault's queries.toml and saves it back (vault_tool_queries.cpp).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +113,7 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
 int export_command(int argc, char** argv);  // vault_tool_export.cpp
+int vault_tool_queries_resave(std::string_view vault);  // vault_tool_queries.cpp
 
 int main(int argc, char** argv) {
   using namespace corvane;
@@ -182,12 +185,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "reports" && argc >= 5) return bench::write_report_samples(argc, argv);
+  if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
-             "reports <vault> <person> <folder> [--year Y] | placedata <packages> <repo> | make-pack <folder> [<inputs>] | "
-             "geocode [--pack <folder>]\n");
+             "reports <vault> <person> <folder> [--year Y] | queries-resave <vault> | placedata <packages> <repo> | "
+             "make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

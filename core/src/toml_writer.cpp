@@ -277,44 +277,88 @@ struct DocumentPrinter {
   }
 };
 
-TomlValue from_node(const toml::node& node);
-
-TomlTable from_table(const toml::table& t) {
-  TomlTable out;
-  for (const auto& [k, v] : t) out.set(std::string(k.str()), from_node(v));
-  return out;
-}
-
 TomlDate from_date(const toml::date& d) {
   return TomlDate{static_cast<std::int32_t>(d.year), d.month, d.day};
 }
 
 TomlTime from_time(const toml::time& t) { return TomlTime{t.hour, t.minute, t.second, t.nanosecond}; }
 
-TomlValue from_node(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::string: return TomlValue(node.as_string()->get());
-    case toml::node_type::integer: return TomlValue(static_cast<std::int64_t>(node.as_integer()->get()));
-    case toml::node_type::floating_point: return TomlValue(node.as_floating_point()->get());
-    case toml::node_type::boolean: return TomlValue(node.as_boolean()->get());
-    case toml::node_type::date: return TomlValue(from_date(node.as_date()->get()));
-    case toml::node_type::time: return TomlValue(from_time(node.as_time()->get()));
-    case toml::node_type::date_time: {
-      const auto& dt = node.as_date_time()->get();
-      TomlDateTime out{from_date(dt.date), from_time(dt.time), std::nullopt};
-      if (dt.offset) out.offset_minutes = dt.offset->minutes;
-      return TomlValue(out);
-    }
-    case toml::node_type::array: {
-      TomlArray out;
-      for (const auto& e : *node.as_array()) out.push_back(from_node(e));
-      return TomlValue(std::move(out));
-    }
-    case toml::node_type::table: return TomlValue(from_table(*node.as_table()));
-    case toml::node_type::none: break;
+// Turns the library's nodes into our values; with SourceText, a date or
+// time becomes the slice of the document between its node's source
+// positions (1-based lines and columns, columns counted in code points).
+struct NodeBridge {
+  std::string_view text;
+  TomlDateTimes date_times = TomlDateTimes::Values;
+  std::vector<std::size_t> line_starts;  // byte offset of each line, filled on first use
+
+  TomlTable table(const toml::table& t) {
+    TomlTable out;
+    for (const auto& [k, v] : t) out.set(std::string(k.str()), value(v));
+    return out;
   }
-  return TomlValue();
-}
+
+  TomlValue value(const toml::node& node) {
+    switch (node.type()) {
+      case toml::node_type::string: return TomlValue(node.as_string()->get());
+      case toml::node_type::integer: return TomlValue(static_cast<std::int64_t>(node.as_integer()->get()));
+      case toml::node_type::floating_point: return TomlValue(node.as_floating_point()->get());
+      case toml::node_type::boolean: return TomlValue(node.as_boolean()->get());
+      case toml::node_type::date:
+        if (auto s = source_text(node)) return TomlValue(std::move(*s));
+        return TomlValue(from_date(node.as_date()->get()));
+      case toml::node_type::time:
+        if (auto s = source_text(node)) return TomlValue(std::move(*s));
+        return TomlValue(from_time(node.as_time()->get()));
+      case toml::node_type::date_time: {
+        if (auto s = source_text(node)) return TomlValue(std::move(*s));
+        const auto& dt = node.as_date_time()->get();
+        TomlDateTime out{from_date(dt.date), from_time(dt.time), std::nullopt};
+        if (dt.offset) out.offset_minutes = dt.offset->minutes;
+        return TomlValue(out);
+      }
+      case toml::node_type::array: {
+        TomlArray out;
+        for (const auto& e : *node.as_array()) out.push_back(value(e));
+        return TomlValue(std::move(out));
+      }
+      case toml::node_type::table: return TomlValue(table(*node.as_table()));
+      case toml::node_type::none: break;
+    }
+    return TomlValue();
+  }
+
+  std::optional<std::size_t> offset_of(const toml::source_position& at) {
+    if (line_starts.empty()) {
+      // The library skips a leading byte-order mark before counting.
+      std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+      line_starts.push_back(start);
+      for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] == '\n') line_starts.push_back(i + 1);
+    }
+    if (at.line == 0 || at.line > line_starts.size() || at.column == 0) return std::nullopt;
+    std::size_t pos = line_starts[at.line - 1];
+    for (std::size_t n = 1; n < at.column; ++n) {
+      if (pos >= text.size()) return std::nullopt;
+      // Step over one code point: its lead byte and continuation bytes.
+      ++pos;
+      while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+    }
+    return pos;
+  }
+
+  std::optional<std::string> source_text(const toml::node& node) {
+    if (date_times != TomlDateTimes::SourceText) return std::nullopt;
+    auto begin = offset_of(node.source().begin);
+    auto end = offset_of(node.source().end);
+    if (!begin || !end || *end <= *begin) return std::nullopt;
+    std::string_view slice = text.substr(*begin, *end - *begin);
+    // The end lies on the character after the value; a date followed by a
+    // blank (before a comment) must not keep it.
+    while (!slice.empty() && (slice.back() == ' ' || slice.back() == '\t')) slice.remove_suffix(1);
+    if (slice.empty()) return std::nullopt;
+    return std::string(slice);
+  }
+};
 
 }  // namespace
 
@@ -341,10 +385,11 @@ Status toml_table_set_u8(TomlTable& table, std::string_view key, std::uint8_t va
   return {};
 }
 
-Result<TomlTable> parse_toml_document(std::string_view text) {
+Result<TomlTable> parse_toml_document(std::string_view text, TomlDateTimes date_times) {
   try {
     toml::table parsed = toml::parse(text);
-    return from_table(parsed);
+    NodeBridge bridge{text, date_times, {}};
+    return bridge.table(parsed);
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
     return fail(fmt::format("{} at line {} column {}", e.description(), at.line, at.column));

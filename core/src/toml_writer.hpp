@@ -160,9 +160,15 @@ Status toml_table_set_integer(TomlTable& table, std::string_view key, std::int32
 Status toml_table_set_u16(TomlTable& table, std::string_view key, std::uint16_t value);
 Status toml_table_set_u8(TomlTable& table, std::string_view key, std::uint8_t value);
 
+// How the reader hands over dates, times and date-times: as TomlDate,
+// TomlTime and TomlDateTime values, or as strings holding their exact text
+// in the document (for readers that take such a value as text, untouched:
+// "1979-05-27 07:32:00.123456789123Z" keeps its space, case and digits).
+enum class TomlDateTimes : std::uint8_t { Values, SourceText };
+
 // Parses TOML text into values. Tables come back with their keys in
 // ascending byte order. The error is the reader's description with the
 // line and column.
-Result<TomlTable> parse_toml_document(std::string_view text);
+Result<TomlTable> parse_toml_document(std::string_view text, TomlDateTimes date_times = TomlDateTimes::Values);
 
 }  // namespace corvane

@@ -139,6 +139,10 @@ struct SavedQuery {
   QuerySortKey sort = QuerySortKey::LabelAsc;
   QueryGrouping group = QueryGrouping::None;
   bool operator==(const SavedQuery&) const = default;
+
+  // The blank query of a kind: the empty group, the kind's default columns,
+  // label_asc and none.
+  static SavedQuery for_entity(QueryEntityKind kind);
 };
 
 // The vault's saved queries, in the order of its file; a name may occur

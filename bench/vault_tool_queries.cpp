@@ -1,0 +1,21 @@
+// corvane-vault-tool queries-resave <vault>: loads the vault's saved queries
+// and writes them back, so that the file's reading and writing can be
+// checked from outside.
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "query/store.hpp"
+
+int vault_tool_queries_resave(std::string_view vault) {
+  const std::filesystem::path root(vault);
+  corvane::SavedQueryList list = corvane::load_saved_queries(root);
+  if (auto saved = corvane::save_saved_queries(root, list); !saved) {
+    fmt::print(stderr, "Couldn't save queries.toml: {}\n", saved.error().message);
+    return 1;
+  }
+  fmt::print("{} saved queries\n", list.size());
+  return 0;
+}
