@@ -18,6 +18,8 @@
 // corvane-vault-tool duplicates <vault>
 //   loads a vault and prints its candidate duplicate persons, one pair a
 //   line: kept id, dropped id, score and reason, separated by tabs.
+// corvane-vault-tool query <vault> <preset-id>
+//   prints the CSV text of the preset's result over the vault.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +93,10 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 }  // namespace
 
+namespace corvane::bench {
+int run_query_command(const std::filesystem::path& vault, std::string_view name);  // vault_tool_query.cpp
+}
+
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
       fmt::print("{}\t{}\t{}\t{}\n", pair.keep, pair.drop, pair.score, pair.reason);
     return 0;
   }
+  if (command == "query" && argc == 4) return bench::run_query_command(argv[2], argv[3]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -161,6 +168,6 @@ int main(int argc, char** argv) {
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "query <vault> <preset-id> | placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }
