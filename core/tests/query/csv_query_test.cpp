@@ -100,7 +100,7 @@ TEST(QueryCsv, WholeText) {
               QueryGroup{"", {QueryRow{"@I2@", {}, "@I2@", {"", ""}, {}, "", ""}}}};
   EXPECT_EQ(query_result_csv(r),
             "\xEF\xBB\xBFID,Name,Birth date,Tag,Group\r\n"
-            "@I1@,Jan Nowak,12 Mar 1850,\"a, b\",Nowak\r\n"
+            "'@I1@,Jan Nowak,12 Mar 1850,\"a, b\",Nowak\r\n"
             "'@I2@,'@I2@,,,(none)\r\n");
 
   set_locale("pl");

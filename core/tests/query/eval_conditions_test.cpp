@@ -293,7 +293,8 @@ TEST(QuerySourceAndResearchConditions, Fields) {
   s.title = "Parish register";
   s.repository = "State archive";
   auto source_passes = [&](Filter f, std::int64_t count) {
-    auto compiled = compile_filter_group(all_of({FilterNode{f}}));
+    const FilterGroup root = all_of({FilterNode{f}});  // the compiled form borrows it
+    auto compiled = compile_filter_group(root);
     return eval_source_condition(*compiled, SourceConditionContext{s, count});
   };
   EXPECT_TRUE(source_passes(leaf(QueryField::CitationCount, QueryOp::AtMost, "0"), 0));
@@ -307,7 +308,8 @@ TEST(QuerySourceAndResearchConditions, Fields) {
   n.id = "@Q1@";
   n.status = ResearchStatus::Solved;
   auto research_passes = [&](Filter f) {
-    auto compiled = compile_filter_group(all_of({FilterNode{f}}));
+    const FilterGroup root = all_of({FilterNode{f}});
+    auto compiled = compile_filter_group(root);
     return eval_research_condition(*compiled, n);
   };
   EXPECT_TRUE(research_passes(leaf(QueryField::Status, QueryOp::Equals, " solved ")));

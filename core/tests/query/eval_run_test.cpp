@@ -67,7 +67,9 @@ std::vector<std::string> keys(const QueryResult& r) {
 FilterNode lacks(QueryField f, bool negate = false) { return FilterNode{Filter{f, QueryOp::Lacks, {}, {}, negate}}; }
 
 TEST(QueryRun, MissingListFollowsTheTopLevelLacksLeaves) {
-  FamilyTree tree = tree_of({person("@I1@", "Ann")});
+  Person ann = person("@I1@", "Ann");
+  ann.notes = "kept";  // passes the negated "notes lacks"
+  FamilyTree tree = tree_of({ann});
   SavedQuery q = people();
   EXPECT_TRUE(run(tree, q).groups.at(0).rows.at(0).missing.empty());
   EXPECT_EQ(run(tree, q).total, 1u);
