@@ -7,6 +7,7 @@
 #include "i18n/folding.hpp"
 #include "model/family_walks.hpp"
 #include "model/labels.hpp"
+#include "notes/research_frontmatter.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -189,30 +190,12 @@ bool person_gap_walk(const FamilyTree& tree, const Person& p, const GapRuleConte
   return false;
 }
 
-std::string_view sex_word(Sex sex) {
-  switch (sex) {
-    case Sex::Male: return "m";
-    case Sex::Female: return "f";
-    case Sex::Unknown: break;
-  }
-  return "u";
-}
-
 std::string_view child_kind_word(ChildKind kind) {
   switch (kind) {
     case ChildKind::Birth: return "birth";
     case ChildKind::Adopted: return "adopted";
     case ChildKind::Step: return "step";
     case ChildKind::Foster: return "foster";
-  }
-  return "";
-}
-
-std::string_view research_status_word(ResearchStatus status) {
-  switch (status) {
-    case ResearchStatus::Open: return "open";
-    case ResearchStatus::Solved: return "solved";
-    case ResearchStatus::Abandoned: return "abandoned";
   }
   return "";
 }
@@ -254,7 +237,7 @@ bool person_leaf(const CompiledFilter& f, const PersonConditionContext& row) {
       break;
     case QueryField::GivenName: r = match_text_condition(f, view_of(p.name.given)); break;
     case QueryField::MaidenName: r = match_text_condition(f, view_of(p.name.maiden)); break;
-    case QueryField::Sex: r = code_word_equals(f, sex_word(p.sex)); break;
+    case QueryField::Sex: r = code_word_equals(f, query_sex_word(p.sex)); break;
     case QueryField::BirthDate: r = match_date_condition(f, event_date(p.birth), row.date_year); break;
     case QueryField::BirthPlace: r = match_text_condition(f, event_place(p.birth)); break;
     case QueryField::DeathDate: r = match_date_condition(f, event_date(p.death), row.date_year); break;
@@ -369,6 +352,15 @@ bool research_leaf(const CompiledFilter& f, const ResearchNote& n) {
 }
 
 }  // namespace
+
+std::string_view query_sex_word(Sex sex) {
+  switch (sex) {
+    case Sex::Male: return "m";
+    case Sex::Female: return "f";
+    case Sex::Unknown: break;
+  }
+  return "u";
+}
 
 std::optional<std::int32_t> read_query_year(std::string_view text) { return read_whole<std::int32_t>(text); }
 

@@ -54,6 +54,9 @@ std::optional<CompiledNode> compile_filter_node(const FilterNode& node);
 // allowed, within 32 bits.
 std::optional<std::int32_t> read_query_year(std::string_view text);
 
+// The code word of a sex that equals compares and group keys use: "m", "f", "u".
+std::string_view query_sex_word(Sex sex);
+
 // What a condition on one row is tested against.
 struct PersonConditionContext {
   const FamilyTree& tree;

@@ -14,6 +14,7 @@
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
 #include "model/place_name_key.hpp"
+#include "notes/research_frontmatter.hpp"
 #include "places/place_choices.hpp"
 #include "places/place_query.hpp"
 #include "query/eval.hpp"
@@ -72,7 +73,10 @@ std::vector<SortableRow> collect_rows(std::size_t n, Make&& make) {
   std::vector<std::optional<SortableRow>> slots(n);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& r) {
-                              for (std::size_t i = r.begin(); i != r.end(); ++i) slots[i] = make(i);
+                              for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                                slots[i] = make(i);
+                                if (slots[i]) strip_combining_marks(slots[i]->row.label, slots[i]->sort_label);
+                              }
                             });
   std::vector<SortableRow> out;
   out.reserve(n);
@@ -106,9 +110,23 @@ std::string place_text(const std::optional<Event>& e) {
   return e->place->text;
 }
 
+// What a people query reads besides its cells' own texts.
+struct PersonNeeds {
+  bool birth_year = false;
+  bool lifespan = false;
+  explicit PersonNeeds(const SavedQuery& q) {
+    birth_year = q.sort == QuerySortKey::YearAsc || q.sort == QuerySortKey::YearDesc ||
+                 q.group == QueryGrouping::BirthDecade;
+    lifespan = q.sort == QuerySortKey::LifespanAsc || q.sort == QuerySortKey::LifespanDesc ||
+               q.group == QueryGrouping::LifespanBand ||
+               std::find(q.columns.begin(), q.columns.end(), QueryField::Lifespan) != q.columns.end();
+  }
+};
+
 std::optional<SortableRow> person_row(const FamilyTree& tree, const GapRuleContext& gaps, const Person& p,
-                                      const SavedQuery& query, const std::optional<CompiledGroup>& root,
-                                      const DateYearFunction& date_year, const RunTexts& texts) {
+                                      const SavedQuery& query, const PersonNeeds& needs,
+                                      const std::optional<CompiledGroup>& root, const DateYearFunction& date_year,
+                                      const RunTexts& texts) {
   if (root && !eval_person_condition(*root, PersonConditionContext{tree, gaps, p, date_year})) return std::nullopt;
   SortableRow s;
   std::string name = format_person_name_global(p);
@@ -116,8 +134,10 @@ std::optional<SortableRow> person_row(const FamilyTree& tree, const GapRuleConte
   s.row.label = name.empty() ? p.id : name;
   s.row.birth = stored_date(p.birth);
   s.row.death = stored_date(p.death);
-  if (p.birth && p.birth->date) s.birth_year = date_year(*p.birth->date);
-  s.lifespan = lifespan_years(p, date_year);
+  // Years and lifespans only where the query reads them; nothing else
+  // depends on them.
+  if (needs.birth_year && p.birth && p.birth->date) s.birth_year = date_year(*p.birth->date);
+  if (needs.lifespan) s.lifespan = lifespan_years(p, date_year);
   std::optional<std::string> surname = p.name.surname_or_maiden();
   s.row.cells.reserve(query.columns.size());
   for (QueryField column : query.columns) {
@@ -161,7 +181,7 @@ std::optional<SortableRow> person_row(const FamilyTree& tree, const GapRuleConte
     case QueryGrouping::Surname: s.key = surname.value_or(""); break;
     case QueryGrouping::BirthDecade: s.key = ten_key(s.birth_year); break;
     case QueryGrouping::BirthPlace: s.key = place_text(p.birth); break;
-    case QueryGrouping::Sex: s.key = p.sex == Sex::Male ? "m" : p.sex == Sex::Female ? "f" : "u"; break;
+    case QueryGrouping::Sex: s.key = query_sex_word(p.sex); break;
     case QueryGrouping::LifespanBand: s.key = ten_key(s.lifespan); break;
     default: break;
   }
@@ -282,15 +302,6 @@ std::optional<SortableRow> source_row(const Source& src, std::int64_t citations,
   return s;
 }
 
-std::string_view status_word(ResearchStatus status) {
-  switch (status) {
-    case ResearchStatus::Open: return "open";
-    case ResearchStatus::Solved: return "solved";
-    case ResearchStatus::Abandoned: break;
-  }
-  return "abandoned";
-}
-
 std::optional<SortableRow> research_row(const ResearchNote& n, const SavedQuery& query,
                                         const std::optional<CompiledGroup>& root) {
   if (root && !eval_research_condition(*root, n)) return std::nullopt;
@@ -300,7 +311,7 @@ std::optional<SortableRow> research_row(const ResearchNote& n, const SavedQuery&
   for (QueryField column : query.columns) {
     std::string cell;
     switch (column) {
-      case QueryField::Status: cell = status_word(n.status); break;
+      case QueryField::Status: cell = research_status_word(n.status); break;
       case QueryField::Question: cell = n.question; break;
       case QueryField::Conclusion: cell = n.conclusion.value_or(""); break;
       case QueryField::Searches: cell = check(!n.searches.empty()); break;
@@ -309,7 +320,7 @@ std::optional<SortableRow> research_row(const ResearchNote& n, const SavedQuery&
     }
     s.row.cells.push_back(std::move(cell));
   }
-  if (query.group == QueryGrouping::Status) s.key = status_word(n.status);
+  if (query.group == QueryGrouping::Status) s.key = research_status_word(n.status);
   return s;
 }
 
@@ -431,8 +442,9 @@ QueryResult run_saved_query(const FamilyTree& tree, const PlaceLookup& places, s
       std::vector<const Person*> persons;
       persons.reserve(tree.persons.size());
       for (const auto& [id, p] : tree.persons) persons.push_back(&p);
+      const PersonNeeds needs(query);
       rows = collect_rows(persons.size(), [&](std::size_t i) {
-        return person_row(tree, gaps, *persons[i], query, root, date_year, texts);
+        return person_row(tree, gaps, *persons[i], query, needs, root, date_year, texts);
       });
       break;
     }
@@ -457,7 +469,7 @@ QueryResult run_saved_query(const FamilyTree& tree, const PlaceLookup& places, s
 
   const std::vector<QueryField> missing = missing_fields(query.root);
   for (SortableRow& r : rows) {
-    strip_combining_marks(r.row.label, r.sort_label);
+    if (r.sort_label.empty()) strip_combining_marks(r.row.label, r.sort_label);
     r.row.missing = missing;
   }
   QueryResult result;
