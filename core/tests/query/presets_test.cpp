@@ -103,5 +103,28 @@ TEST(QueryPresets, EveryPresetOverTheFixtureVault) {
   compare_with_golden("people_by_birth_decade", csv_of(by_decade));
 }
 
+// The place questions answered by the vault's own place index.
+TEST(QueryPresets, PlaceQuestionsOfTheFixtureIndex) {
+  const LoadedVault& v = vault();
+  EXPECT_EQ(v.places.region_country_for_id("L3"), (PlaceLookup::RegionCountry{"Małopolskie", "Polska"}));
+  EXPECT_EQ(v.places.region_country_for_id("L2"), (PlaceLookup::RegionCountry{std::nullopt, "Polska"}));
+  EXPECT_FALSE(v.places.region_country_for_id("L99"));
+  EXPECT_TRUE(v.places.has_historical_names_for_id("L1"));
+  EXPECT_FALSE(v.places.has_historical_names_for_id("L3"));
+  EXPECT_FALSE(v.places.has_historical_names_for_id("nowa wieś, powiat 3"));
+  EXPECT_EQ(v.places.hierarchy_label("L3"), "Kraków \u00B7 Małopolskie \u00B7 Polska");
+
+  SavedQuery q;
+  q.entity = QueryEntityKind::Places;
+  q.columns = {QueryField::Region, QueryField::HistoricalNames};
+  q.sort = QuerySortKey::CountAsc;
+  FilterGroup& root = q.root;
+  root.children.push_back(FilterNode{Filter{QueryField::PlaceName, QueryOp::Contains, "małopolskie", {}, false}});
+  EXPECT_EQ(csv_of(q),
+            "\xEF\xBB\xBFID,Name,Region,Historical names,Group\r\n"
+            "L1,Lipowiec,Małopolskie,\u2713,(none)\r\n"
+            "L3,Kraków,Małopolskie,,(none)\r\n");
+}
+
 }  // namespace
 }  // namespace corvane
