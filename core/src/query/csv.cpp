@@ -53,12 +53,14 @@ bool starts_formula(std::string_view cell) {
   }
 }
 
-}  // namespace
-
-void append_csv_line(std::string& out, const std::vector<std::string>& cells) {
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i) out += ',';
-    std::string_view cell = cells[i];
+// One line from borrowed cells; append_csv_line and the result's lines
+// share it.
+template <class Cells>
+void append_line(std::string& out, const Cells& cells) {
+  bool first = true;
+  for (std::string_view cell : cells) {
+    if (!first) out += ',';
+    first = false;
     const bool formula = starts_formula(cell);
     if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
       if (formula) out += '\'';
@@ -75,6 +77,10 @@ void append_csv_line(std::string& out, const std::vector<std::string>& cells) {
   }
   out += "\r\n";
 }
+
+}  // namespace
+
+void append_csv_line(std::string& out, const std::vector<std::string>& cells) { append_line(out, cells); }
 
 std::string query_field_label(QueryField field) {
   auto i = static_cast<std::size_t>(field);
@@ -112,12 +118,14 @@ std::string query_group_label(QueryGrouping grouping, std::string_view key) {
 
 std::string query_result_csv(const QueryResult& result) {
   std::string out = "\xEF\xBB\xBF";
-  std::vector<std::string> cells;
-  cells.push_back(lookup_text("query.col.id"));
-  cells.push_back(lookup_text("query.col.name"));
-  for (QueryField f : result.columns) cells.push_back(query_field_label(f));
-  cells.push_back(lookup_text("query.col.group"));
-  append_csv_line(out, cells);
+  std::vector<std::string> header;
+  header.push_back(lookup_text("query.col.id"));
+  header.push_back(lookup_text("query.col.name"));
+  for (QueryField f : result.columns) header.push_back(query_field_label(f));
+  header.push_back(lookup_text("query.col.group"));
+  append_line(out, header);
+  out.reserve(out.size() + result.total * (16 + 12 * (result.columns.size() + 3)));
+  std::vector<std::string_view> cells;
   for (const QueryGroup& group : result.groups) {
     const std::string heading = query_group_label(result.group, group.key);
     for (const QueryRow& row : group.rows) {
@@ -126,7 +134,7 @@ std::string query_result_csv(const QueryResult& result) {
       cells.push_back(row.label);
       cells.insert(cells.end(), row.cells.begin(), row.cells.end());
       cells.push_back(heading);
-      append_csv_line(out, cells);
+      append_line(out, cells);
     }
   }
   return out;

@@ -67,10 +67,10 @@ std::vector<QueryField> missing_fields(const FilterGroup& root) {
 }
 
 // Visits candidates in parallel: make(i) gives the row of candidate i, or
-// none when it fails the conditions. Rows come back in candidate order.
+// none when it fails the conditions. Slots stay in candidate order.
 template <class Make>
-std::vector<SortableRow> collect_rows(std::size_t n, Make&& make) {
-  std::vector<std::optional<SortableRow>> slots(n);
+void collect_rows(std::vector<std::optional<SortableRow>>& slots, std::size_t n, Make&& make) {
+  slots.resize(n);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& r) {
                               for (std::size_t i = r.begin(); i != r.end(); ++i) {
@@ -78,11 +78,6 @@ std::vector<SortableRow> collect_rows(std::size_t n, Make&& make) {
                                 if (slots[i]) strip_combining_marks(slots[i]->row.label, slots[i]->sort_label);
                               }
                             });
-  std::vector<SortableRow> out;
-  out.reserve(n);
-  for (auto& s : slots)
-    if (s) out.push_back(std::move(*s));
-  return out;
 }
 
 // Texts looked up once per run, not once per row.
@@ -342,7 +337,13 @@ auto optional_order(Get get, bool ascending) {
   };
 }
 
-void sort_rows(std::vector<SortableRow>& rows, QuerySortKey sort) {
+template <class Less>
+auto by_pointer(Less less) {
+  return [less](const SortableRow* a, const SortableRow* b) { return less(*a, *b); };
+}
+
+// Sorts pointers to the rows (a row is large; a pointer moves cheaply).
+void sort_rows(std::vector<SortableRow*>& rows, QuerySortKey sort) {
   auto year = [](const SortableRow& r) { return r.birth_year; };
   auto life = [](const SortableRow& r) { return r.lifespan; };
   auto by_count = [](bool ascending) {
@@ -352,19 +353,19 @@ void sort_rows(std::vector<SortableRow>& rows, QuerySortKey sort) {
     };
   };
   switch (sort) {
-    case QuerySortKey::LabelAsc: std::stable_sort(rows.begin(), rows.end(), label_less); break;
+    case QuerySortKey::LabelAsc: std::stable_sort(rows.begin(), rows.end(), by_pointer(label_less)); break;
     case QuerySortKey::LabelDesc:
-      std::stable_sort(rows.begin(), rows.end(), [](const SortableRow& a, const SortableRow& b) {
-        if (a.sort_label != b.sort_label) return a.sort_label > b.sort_label;
-        return a.row.id < b.row.id;
-      });
+      std::stable_sort(rows.begin(), rows.end(), by_pointer([](const SortableRow& a, const SortableRow& b) {
+                         if (a.sort_label != b.sort_label) return a.sort_label > b.sort_label;
+                         return a.row.id < b.row.id;
+                       }));
       break;
-    case QuerySortKey::YearAsc: std::stable_sort(rows.begin(), rows.end(), optional_order(year, true)); break;
-    case QuerySortKey::YearDesc: std::stable_sort(rows.begin(), rows.end(), optional_order(year, false)); break;
-    case QuerySortKey::CountDesc: std::stable_sort(rows.begin(), rows.end(), by_count(false)); break;
-    case QuerySortKey::CountAsc: std::stable_sort(rows.begin(), rows.end(), by_count(true)); break;
-    case QuerySortKey::LifespanAsc: std::stable_sort(rows.begin(), rows.end(), optional_order(life, true)); break;
-    case QuerySortKey::LifespanDesc: std::stable_sort(rows.begin(), rows.end(), optional_order(life, false)); break;
+    case QuerySortKey::YearAsc: std::stable_sort(rows.begin(), rows.end(), by_pointer(optional_order(year, true))); break;
+    case QuerySortKey::YearDesc: std::stable_sort(rows.begin(), rows.end(), by_pointer(optional_order(year, false))); break;
+    case QuerySortKey::CountDesc: std::stable_sort(rows.begin(), rows.end(), by_pointer(by_count(false))); break;
+    case QuerySortKey::CountAsc: std::stable_sort(rows.begin(), rows.end(), by_pointer(by_count(true))); break;
+    case QuerySortKey::LifespanAsc: std::stable_sort(rows.begin(), rows.end(), by_pointer(optional_order(life, true))); break;
+    case QuerySortKey::LifespanDesc: std::stable_sort(rows.begin(), rows.end(), by_pointer(optional_order(life, false))); break;
   }
 }
 
@@ -436,55 +437,59 @@ QueryResult run_saved_query(const FamilyTree& tree, const PlaceLookup& places, s
   const std::optional<CompiledGroup> root = compile_filter_group(query.root);
   const RunTexts texts;
   const GapRuleContext gaps{gap_rules, &places};
-  std::vector<SortableRow> rows;
+  std::vector<std::optional<SortableRow>> rows;  // a slot per candidate; empty when it failed
   switch (query.entity) {
     case QueryEntityKind::People: {
       std::vector<const Person*> persons;
       persons.reserve(tree.persons.size());
       for (const auto& [id, p] : tree.persons) persons.push_back(&p);
       const PersonNeeds needs(query);
-      rows = collect_rows(persons.size(), [&](std::size_t i) {
+      collect_rows(rows, persons.size(), [&](std::size_t i) {
         return person_row(tree, gaps, *persons[i], query, needs, root, date_year, texts);
       });
       break;
     }
     case QueryEntityKind::Places: {
       const std::vector<PlaceUse> uses = places.collect_place_uses(tree);
-      rows = collect_rows(uses.size(), [&](std::size_t i) { return place_row(uses[i], places, query, root, texts); });
+      collect_rows(rows, uses.size(), [&](std::size_t i) { return place_row(uses[i], places, query, root, texts); });
       break;
     }
     case QueryEntityKind::Sources: {
       const auto counts = source_citation_counts(tree);
       for (const auto& [id, src] : tree.sources) {
         auto c = counts.find(src.id);
-        if (auto row = source_row(src, c == counts.end() ? 0 : c->second, query, root)) rows.push_back(std::move(*row));
+        rows.push_back(source_row(src, c == counts.end() ? 0 : c->second, query, root));
       }
       break;
     }
     case QueryEntityKind::Research:
       for (const auto& [id, note] : tree.research_notes)
-        if (auto row = research_row(note, query, root)) rows.push_back(std::move(*row));
+        rows.push_back(research_row(note, query, root));
       break;
   }
 
   const std::vector<QueryField> missing = missing_fields(query.root);
-  for (SortableRow& r : rows) {
-    if (r.sort_label.empty()) strip_combining_marks(r.row.label, r.sort_label);
-    r.row.missing = missing;
+  std::vector<SortableRow*> order;
+  order.reserve(rows.size());
+  for (std::optional<SortableRow>& r : rows) {
+    if (!r) continue;
+    if (r->sort_label.empty()) strip_combining_marks(r->row.label, r->sort_label);
+    r->row.missing = missing;
+    order.push_back(&*r);
   }
   QueryResult result;
   result.entity = query.entity;
   result.columns = query.columns;
   result.group = query.group;
-  result.total = rows.size();
-  sort_rows(rows, query.sort);
+  result.total = order.size();
+  sort_rows(order, query.sort);
 
   std::unordered_map<std::string, std::vector<QueryRow>> groups;
   std::vector<std::string> keys;
-  for (SortableRow& r : rows) {
-    auto [it, fresh] = groups.try_emplace(r.key);
-    if (fresh) keys.push_back(r.key);
-    it->second.push_back(std::move(r.row));
+  for (SortableRow* r : order) {
+    auto [it, fresh] = groups.try_emplace(r->key);
+    if (fresh) keys.push_back(r->key);
+    it->second.push_back(std::move(r->row));
   }
   order_groups(keys, query.group);
   result.groups.reserve(keys.size());
