@@ -150,41 +150,32 @@ bool any_place_id_equals(const FamilyTree& tree, const Person& p, std::string_vi
   return found;
 }
 
-bool event_has_content(const Event& e) {
-  return !blank(e.date) || (e.place && !text::is_blank(e.place->text)) || !blank(e.value);
-}
-
 bool union_sources_cover(EventKind kind) {
   return kind == EventKind::Marriage || kind == EventKind::Divorce || kind == EventKind::Annulment;
 }
 
-// The walk behind unsourced_facts and explained_gaps: `state` wanted of the
-// person's own birth, death and events; `found` wanted of the uncited
-// attributes and union events that have content.
-bool person_gap_walk(const FamilyTree& tree, const Person& p, const GapRuleContext& gaps, EvidenceState state,
-                     bool want_explained) {
+// The walk behind unsourced_facts and explained_gaps: the first fact in
+// `state`. A union event's own citations are its only ones here (no person's
+// count for it), except that a cited family covers its marriage, divorce and
+// annulment.
+bool person_gap_walk(const FamilyTree& tree, const Person& p, const GapRuleContext& gaps, EvidenceState state) {
   const bool cited = !p.sources.empty();
-  auto qualifies = [&](const GapExplanation& g) {
-    return want_explained ? g.kind != GapExplanation::Kind::None : g.kind == GapExplanation::Kind::None;
-  };
   if (p.birth && fact_evidence_state(FactKind::Birth, *p.birth, cited, gaps) == state) return true;
   if (p.death && fact_evidence_state(FactKind::Death, *p.death, cited, gaps) == state) return true;
   for (const Event& e : p.events)
     if (fact_evidence_state(FactKind::Event, e, cited, gaps) == state) return true;
   for (const Attribute& a : p.attributes)
-    if (!blank(a.value) && a.sources.empty() && qualifies(find_gap_explanation(a, gaps))) return true;
+    if (fact_evidence_state(a, gaps) == state) return true;
   for (const UnresolvedUnion& u : p.unresolved_links.marriages)
     for (const Event& e : u.events)
-      if (e.sources.empty() && event_has_content(e) && qualifies(find_gap_explanation(FactKind::Event, e, gaps)))
-        return true;
+      if (fact_evidence_state(FactKind::Event, e, false, gaps) == state) return true;
   for (const std::string& id : p.families_as_spouse) {
     auto f = tree.families.find(id);
     if (f == tree.families.end()) continue;
     const bool family_cited = !f->second.sources.empty();
     for (const Event& e : f->second.events) {
-      if (!e.sources.empty() || !event_has_content(e)) continue;
       if (family_cited && union_sources_cover(e.kind)) continue;
-      if (qualifies(find_gap_explanation(FactKind::Event, e, gaps))) return true;
+      if (fact_evidence_state(FactKind::Event, e, false, gaps) == state) return true;
     }
   }
   return false;
@@ -507,11 +498,11 @@ bool person_has_citations(const FamilyTree& tree, const Person& p) {
 }
 
 bool person_has_unsourced_facts(const FamilyTree& tree, const Person& person, const GapRuleContext& gaps) {
-  return person_gap_walk(tree, person, gaps, EvidenceState::Unsourced, false);
+  return person_gap_walk(tree, person, gaps, EvidenceState::Unsourced);
 }
 
 bool person_has_explained_gaps(const FamilyTree& tree, const Person& person, const GapRuleContext& gaps) {
-  return person_gap_walk(tree, person, gaps, EvidenceState::Explained, true);
+  return person_gap_walk(tree, person, gaps, EvidenceState::Explained);
 }
 
 std::vector<ChildKind> person_pedigree_kinds(const FamilyTree& tree, const Person& person) {
