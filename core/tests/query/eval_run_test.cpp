@@ -199,5 +199,45 @@ TEST(QueryRun, PlaceCells) {
   EXPECT_EQ(r.groups[2].rows[1].place_record, "L1");
 }
 
+TEST(QueryPersonHelpers, DisplayNameAndLifespan) {
+  EXPECT_EQ(person_display_name(Person::create("@I1@")), "No name");
+  EXPECT_EQ(person_display_name(person("@I1@", "Ann")), "Ann");
+
+  struct Case {
+    std::optional<std::string> born, died;
+    std::optional<std::int32_t> years;
+  };
+  const Case cases[] = {
+      {"1900-05-10", "1980-05-09", 79},
+      {"1900-05-10", "1980-05-10", 80},
+      {"1900", "1980", 80},
+      {"1900-05-10", "1980", 80},
+      {"1900", "1909", 9},
+      {"1900-05-10", "1910-05-09", 9},
+      {"1980", "1900", std::nullopt},
+      {"1900", std::nullopt, std::nullopt},
+      {std::nullopt, "1900", std::nullopt},
+      {"sometime", "1900", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Person p = person("@I1@", "Ann", c.born);
+    if (c.died) {
+      p.death = Event{};
+      p.death->kind = EventKind::Death;
+      p.death->date = *c.died;
+    }
+    EXPECT_EQ(lifespan_years(p, kYear), c.years) << c.born.value_or("-") << " " << c.died.value_or("-");
+  }
+  // Years at both ends of 32 bits: the difference does not overflow, and a
+  // lifespan beyond 32 bits is none.
+  DateYearFunction extreme = [](std::string_view t) -> std::optional<std::int32_t> {
+    return t == "min" ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+  };
+  Person far = person("@I1@", "Ann", "min");
+  far.death = Event{};
+  far.death->date = "max";
+  EXPECT_EQ(lifespan_years(far, extreme), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvane
