@@ -33,6 +33,8 @@
 //   in "gedz"; living persons become placeholders unless --keep-living.
 // corvane-vault-tool queries-resave <vault>
 //   loads the vault's queries.toml and saves it back (vault_tool_queries.cpp).
+// corvane-vault-tool query <vault> <preset-id | saved name>
+//   prints the CSV text of a preset's or a saved query's result over the vault.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +116,9 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
 int export_command(int argc, char** argv);  // vault_tool_export.cpp
 int vault_tool_queries_resave(std::string_view vault);  // vault_tool_queries.cpp
+namespace corvane::bench {
+int run_query_command(const std::filesystem::path& vault, std::string_view name);  // vault_tool_query.cpp
+}
 
 int main(int argc, char** argv) {
   using namespace corvane;
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "merge-duplicate" && argc == 5) return bench::merge_duplicate_command(argv[2], argv[3], argv[4]);
+  if (command == "query" && argc == 4) return bench::run_query_command(argv[2], argv[3]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
-             "reports <vault> <person> <folder> [--year Y] | queries-resave <vault> | placedata <packages> <repo> | "
-             "make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "reports <vault> <person> <folder> [--year Y] | query <vault> <preset-id | saved name> | queries-resave <vault> | "
+             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -14,6 +14,21 @@
 
 namespace corvane {
 
+struct PlaceCoord;  // places/place_query.hpp: a coordinate record of the store
+
+// One place of the graph as the store sees it: a place record with the
+// facts that use it, or a text that resolves to no single place note.
+struct PlaceUse {
+  std::string name;
+  std::optional<std::string> note_id;
+  std::optional<std::string> qualifier;  // tells namesakes apart
+  std::optional<std::string> within;     // the enclosing place whose coordinate stands in
+  std::size_t uses = 0;
+  bool has_map_coord = false;
+  bool off_map = false;
+  bool operator==(const PlaceUse&) const = default;
+};
+
 // How a place text resolves against the store: to one record, to several
 // (an ambiguous text) or to none.
 struct PlaceResolution {
@@ -66,6 +81,19 @@ class PlaceLookup {
   virtual std::vector<NamesakeGroup> find_indistinguishable_groups() const = 0;
   // Names of two or more records that their qualifiers do tell apart.
   virtual std::vector<NamesakeGroup> find_namesake_groups() const = 0;
+
+  // Every place the graph uses, once, with its number of uses.
+  virtual std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree) const = 0;
+  // The present levels of a record's hierarchy joined with " · ".
+  virtual std::optional<std::string> hierarchy_label(std::string_view key) const = 0;
+  // The coordinate to draw a record at: present, not guessed, not off the
+  // map; null otherwise. Points into the store.
+  virtual const PlaceCoord* coord_for_id(std::string_view key) const = 0;
+  // The region and country of a record: each from its coordinate when set
+  // there, else from its hierarchy; none when the store lacks the record.
+  virtual std::optional<RegionCountry> region_country_for_id(std::string_view key) const = 0;
+  // Whether the record lists at least one historical name.
+  virtual bool has_historical_names_for_id(std::string_view key) const = 0;
 };
 
 // The answers of a vault without a place store: nothing resolves, nothing is
@@ -82,6 +110,11 @@ class NoPlaceRecords : public PlaceLookup {
   std::vector<std::pair<std::string, std::string>> guessed_coord_places() const override { return {}; }
   std::vector<NamesakeGroup> find_indistinguishable_groups() const override { return {}; }
   std::vector<NamesakeGroup> find_namesake_groups() const override { return {}; }
+  std::vector<PlaceUse> collect_place_uses(const FamilyTree&) const override { return {}; }
+  std::optional<std::string> hierarchy_label(std::string_view) const override { return std::nullopt; }
+  const PlaceCoord* coord_for_id(std::string_view) const override { return nullptr; }
+  std::optional<RegionCountry> region_country_for_id(std::string_view) const override { return std::nullopt; }
+  bool has_historical_names_for_id(std::string_view) const override { return false; }
 };
 
 struct PlaceUsage {

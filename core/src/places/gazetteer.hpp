@@ -143,19 +143,23 @@ class Gazetteer : public PlaceLookup {
   // The first key filed under a name key (already normalised).
   const std::string* first_id_for_key(std::string_view name_key) const;
   // The coordinate to draw: present, not guessed, entry not off the map.
-  const PlaceCoord* coord_for_id(std::string_view id) const;
+  const PlaceCoord* coord_for_id(std::string_view id) const override;
   // The reference's own id when it names an entry.
   const std::string* linked_id_of_ref(const PlaceRef& ref) const override;
   std::optional<PlaceHierarchy> hierarchy_of_id(std::string_view id) const override;
   std::optional<std::string> within_of_id(std::string_view id) const override;
   // The entry's levels joined with " · ".
-  std::optional<std::string> hierarchy_label(std::string_view id) const;
+  std::optional<std::string> hierarchy_label(std::string_view id) const override;
 
   // --- What the family graph asks of the place store.
   std::optional<std::string> resolve_single(std::string_view text) const override;
   // A text's usable map coordinate (see locate_place_text).
   std::optional<Located> locate_text(std::string_view text) const override;
   std::optional<RegionCountry> region_and_country_of_text(std::string_view text) const override;
+  std::optional<RegionCountry> region_country_for_id(std::string_view id) const override;
+  // place_choices with the graph's counts (places/place_choices.hpp).
+  std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree) const override;
+  bool has_historical_names_for_id(std::string_view id) const override;
 
   // --- Lists.
   std::vector<PlaceChoice> place_choices() const;

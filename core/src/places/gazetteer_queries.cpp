@@ -3,6 +3,7 @@
 #include <map>
 
 #include "places/gazetteer.hpp"
+#include "places/place_choices.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -76,6 +77,10 @@ std::unordered_map<PlaceLabelKey, std::string, PlaceLabelKeyHash> Gazetteer::wit
 
 bool Gazetteer::has_historical_names() const {
   return std::any_of(entries.begin(), entries.end(), [](const auto& item) { return !item.second.historical_names.empty(); });
+}
+
+std::vector<PlaceUse> Gazetteer::collect_place_uses(const FamilyTree& tree) const {
+  return corvane::collect_place_uses(tree, *this);
 }
 
 }  // namespace corvane

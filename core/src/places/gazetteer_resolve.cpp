@@ -175,7 +175,11 @@ std::optional<PlaceLookup::RegionCountry> Gazetteer::region_and_country_of_text(
   else if (r.kind == PlaceResolution::Kind::None)
     id = resolve_text_to_id(text);
   if (!id) return std::nullopt;
-  auto e = entries.find(*id);
+  return region_country_for_id(*id);
+}
+
+std::optional<PlaceLookup::RegionCountry> Gazetteer::region_country_for_id(std::string_view id) const {
+  auto e = entries.find(id);
   if (e == entries.end()) return std::nullopt;
   const GazetteerEntry& entry = e->second;
   auto pick = [](const std::optional<std::string>& from_coord, const std::optional<std::string>& from_levels) {
@@ -185,6 +189,11 @@ std::optional<PlaceLookup::RegionCountry> Gazetteer::region_and_country_of_text(
   const auto& c = entry.coord;
   return RegionCountry{pick(c ? c->region : none, entry.hierarchy.region),
                        pick(c ? c->country : none, entry.hierarchy.country)};
+}
+
+bool Gazetteer::has_historical_names_for_id(std::string_view id) const {
+  auto e = entries.find(id);
+  return e != entries.end() && !e->second.historical_names.empty();
 }
 
 }  // namespace corvane

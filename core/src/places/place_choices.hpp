@@ -11,17 +11,6 @@
 
 namespace corvane {
 
-struct PlaceUse {
-  std::string name;
-  std::optional<std::string> note_id;
-  std::optional<std::string> qualifier;
-  std::optional<std::string> within;
-  std::size_t uses = 0;
-  bool has_map_coord = false;
-  bool off_map = false;
-  bool operator==(const PlaceUse&) const = default;
-};
-
 // The gazetteer's places (in choice order) with their counts, then the
 // place texts that resolve to no single place note, by name key. Persons
 // and families are walked in id order, so the result never depends on the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/place_uses.hpp"
+#include "places/place_query.hpp"
 
 namespace corvane::testing {
 
@@ -21,6 +22,10 @@ struct FakePlaceStore : PlaceLookup {
   std::vector<std::pair<std::string, std::string>> guessed;
   std::vector<NamesakeGroup> indistinguishable;
   std::vector<NamesakeGroup> namesakes;
+  std::vector<PlaceUse> uses;                                       // the graph's places, whatever the graph
+  std::map<std::string, PlaceCoord, std::less<>> coords;            // key -> coordinate to draw
+  std::map<std::string, RegionCountry, std::less<>> key_regions;    // key -> region and country
+  std::map<std::string, std::size_t, std::less<>> historical;       // key -> number of historical names
 
   PlaceResolution resolve_text(std::string_view text) const override {
     auto it = resolutions.find(text);
@@ -54,6 +59,30 @@ struct FakePlaceStore : PlaceLookup {
   std::vector<std::pair<std::string, std::string>> guessed_coord_places() const override { return guessed; }
   std::vector<NamesakeGroup> find_indistinguishable_groups() const override { return indistinguishable; }
   std::vector<NamesakeGroup> find_namesake_groups() const override { return namesakes; }
+  std::vector<PlaceUse> collect_place_uses(const FamilyTree&) const override { return uses; }
+  std::optional<std::string> hierarchy_label(std::string_view key) const override {
+    auto it = records.find(key);
+    if (it == records.end()) return std::nullopt;
+    std::string out;
+    for (const auto& [level, t] : it->second.levels()) {
+      if (!t) continue;
+      if (!out.empty()) out += " \u00B7 ";
+      out += *t;
+    }
+    return out.empty() ? std::nullopt : std::optional(out);
+  }
+  const PlaceCoord* coord_for_id(std::string_view key) const override {
+    auto it = coords.find(key);
+    return it == coords.end() ? nullptr : &it->second;
+  }
+  std::optional<RegionCountry> region_country_for_id(std::string_view key) const override {
+    auto it = key_regions.find(key);
+    return it == key_regions.end() ? std::nullopt : std::optional(it->second);
+  }
+  bool has_historical_names_for_id(std::string_view key) const override {
+    auto it = historical.find(key);
+    return it != historical.end() && it->second > 0;
+  }
 };
 
 }  // namespace corvane::testing
