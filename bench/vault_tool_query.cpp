@@ -2,6 +2,7 @@
 // the query's result on stdout, byte for byte as the program exports it.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,14 +15,24 @@
 #include "query/csv.hpp"
 #include "query/eval_run.hpp"
 #include "query/presets.hpp"
+#include "query/store.hpp"
 
 namespace corvane::bench {
 
 int run_query_command(const std::filesystem::path& vault, std::string_view name) {
-  // Presets only for now; a saved name is looked up in the vault's
-  // queries.toml once its reader is here.
-  const QueryPresetEntry* preset = find_query_preset(name);
-  if (!preset) {
+  // A preset id first, then a name of the vault's saved queries (the first
+  // entry of that name, as the file lists them).
+  std::optional<SavedQuery> query;
+  if (const QueryPresetEntry* preset = find_query_preset(name)) {
+    query = preset->build();
+  } else {
+    for (NamedQuery& entry : load_saved_queries(vault))
+      if (entry.name == name) {
+        query = std::move(entry.query);
+        break;
+      }
+  }
+  if (!query) {
     fmt::print(stderr, "no preset or saved query named \"{}\"\n", name);
     return 1;
   }
@@ -33,7 +44,7 @@ int run_query_command(const std::filesystem::path& vault, std::string_view name)
   const Gazetteer places = load_place_index(vault);
   const GapRules rules = load_gap_rules(vault);
   const DateYearFunction year = [](std::string_view t) { return date_year(t); };
-  const std::string csv = query_result_csv(run_saved_query(*tree, places, rules.rules, preset->build(), year));
+  const std::string csv = query_result_csv(run_saved_query(*tree, places, rules.rules, *query, year));
   if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) return 1;
   return 0;
 }
