@@ -40,17 +40,7 @@ struct QueryVault {
 
 const QueryVault& query_vault() {
   static const QueryVault v = [] {
-    fs::path folder = fs::temp_directory_path() / fmt::format("corvane-bench-vault-{}", kPersons);
-    if (!fs::exists(folder / "Persons")) {
-      bench::SyntheticVaultShape shape;
-      shape.persons = kPersons;
-      shape.seed = 42;
-      shape.sources = kPersons / 100 + 10;
-      shape.places = kPersons / 50 + 20;
-      fs::remove_all(folder);
-      std::string error = bench::write_synthetic_vault(folder, shape);
-      if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
-    }
+    const fs::path folder = bench::bench_vault(kPersons);
     if (!fs::exists(folder / kGapRulesFileName)) {
       GapRules rules;
       for (int i = 1; i <= 20; ++i) {

@@ -123,10 +123,6 @@ void year_conflicts(const FamilyTree& tree, const Person& person, std::vector<Ev
   }
 }
 
-bool union_sources_cover(EventKind kind) {
-  return kind == EventKind::Marriage || kind == EventKind::Divorce || kind == EventKind::Annulment;
-}
-
 void union_gaps(const FamilyTree& tree, const GapRuleContext& context, const Family& family,
                 std::vector<EvidenceConflict>& out) {
   std::vector<std::string> people;
@@ -240,6 +236,10 @@ void sort_search_coverage(std::vector<SearchCoverage>& rows) {
 
 std::string search_outcome_gap_label(SearchOutcome outcome) {
   return lookup_text(fmt::format("evidence_gap.{}", search_outcome_word(outcome)));
+}
+
+bool union_sources_cover(EventKind kind) {
+  return kind == EventKind::Marriage || kind == EventKind::Divorce || kind == EventKind::Annulment;
 }
 
 }  // namespace corvane

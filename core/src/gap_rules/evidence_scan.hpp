@@ -73,4 +73,8 @@ void sort_search_coverage(std::vector<SearchCoverage>& rows);
 // found" in the current language.
 std::string search_outcome_gap_label(SearchOutcome outcome);
 
+// The kinds of union event that the union's own citations cover: marriage,
+// divorce and annulment.
+bool union_sources_cover(EventKind kind);
+
 }  // namespace corvane

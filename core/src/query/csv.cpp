@@ -6,22 +6,11 @@
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "query/store_codes.hpp"
 
 namespace corvane {
 
 namespace {
-
-// The field words of the query file, in field order, for the label keys.
-// (The query store has its own copy of this table for reading and writing.)
-constexpr std::array<std::string_view, kQueryFieldCount> kFieldWords = {
-    "name",        "surname",       "given_name",      "maiden_name", "sex",          "birth_date",
-    "birth_place", "death_date",    "death_place",     "lifespan",    "any_place",    "tag",
-    "sources",     "unsourced_facts", "explained_gaps", "research_flag", "parents",   "pedigree",
-    "marriage",    "media",         "notes",           "place_name",  "coordinates",  "country",
-    "region",      "uses_count",    "historical_names", "title",      "category",     "author",
-    "url",         "repository",    "citation_count",  "status",      "question",     "conclusion",
-    "searches",    "linked_people",
-};
 
 constexpr std::string_view kEnDash = "\u2013";
 
@@ -83,9 +72,7 @@ void append_line(std::string& out, const Cells& cells) {
 void append_csv_line(std::string& out, const std::vector<std::string>& cells) { append_line(out, cells); }
 
 std::string query_field_label(QueryField field) {
-  auto i = static_cast<std::size_t>(field);
-  if (i >= kFieldWords.size()) return {};
-  return lookup_text(fmt::format("query.field.{}", kFieldWords[i]));
+  return lookup_text(fmt::format("query.field.{}", query_field_code(field)));
 }
 
 std::string query_group_label(QueryGrouping grouping, std::string_view key) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "gap_rules/evidence_scan.hpp"
 #include "i18n/folding.hpp"
 #include "model/family_walks.hpp"
 #include "model/labels.hpp"
@@ -148,10 +149,6 @@ bool any_place_id_equals(const FamilyTree& tree, const Person& p, std::string_vi
   bool found = false;
   for_each_person_place(tree, p, [&](const PlaceRef& ref) { found = found || (ref.id && ref.id->value == id); });
   return found;
-}
-
-bool union_sources_cover(EventKind kind) {
-  return kind == EventKind::Marriage || kind == EventKind::Divorce || kind == EventKind::Annulment;
 }
 
 // The walk behind unsourced_facts and explained_gaps: the first fact in

@@ -4,6 +4,7 @@
 
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "query/csv.hpp"
 #include "query/store.hpp"
 #include "query/store_codes.hpp"
 #include "text.hpp"
@@ -27,7 +28,7 @@ std::string query_op_phrase(QueryOp op, bool negate) {
 namespace {
 
 std::string condition_text(const Filter& filter) {
-  std::string text = lookup_text(fmt::format("query.field.{}", query_field_code(filter.field)));
+  std::string text = query_field_label(filter.field);
   text += ' ';
   text += query_op_phrase(filter.op, filter.negate);
   if (filter.op == QueryOp::Has || filter.op == QueryOp::Lacks) return text;
