@@ -20,24 +20,12 @@ using namespace corvane;
 
 constexpr std::size_t kPersons = 50000;
 
-const fs::path& vault() {
-  static const fs::path folder = bench::bench_vault(kPersons);
-  return folder;
-}
-
 const FamilyTree& loaded_tree(bool hard_variant) {
-  static const FamilyTree as_generated = [] {
-    auto tree = read_family_tree(vault());
-    if (!tree) {
-      fmt::print(stderr, "{}\n", tree.error().display());
-      std::exit(1);
-    }
-    return std::move(*tree);
-  }();
+  const FamilyTree& as_generated = bench::bench_tree(kPersons);
   // The hardest case for the blocking: no birth dates remain, and every
   // given name gains a second word of its own, so whole first-name blocks
   // share keys while no pair can qualify.
-  static const FamilyTree unique_given_no_births = [] {
+  static const FamilyTree unique_given_no_births = [&] {
     FamilyTree copy = as_generated;
     for (auto& [id, person] : copy.persons) {
       person.birth.reset();

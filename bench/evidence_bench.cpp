@@ -29,14 +29,7 @@ const fs::path& vault() {
 }
 
 void BM_EvidenceScan(benchmark::State& state) {
-  static const FamilyTree tree = [] {
-    auto loaded = read_family_tree(vault());
-    if (!loaded) {
-      fmt::print(stderr, "{}\n", loaded.error().display());
-      std::exit(1);
-    }
-    return std::move(*loaded);
-  }();
+  const FamilyTree& tree = bench::bench_tree(kPersons);
   static const Gazetteer places = load_place_index(vault());
   static const std::vector<GapRule> rules = [] {
     std::vector<GapRule> out;

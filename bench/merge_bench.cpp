@@ -26,15 +26,7 @@ constexpr std::size_t kPersons = 50000;
 constexpr std::size_t kImported = 10000;
 
 const FamilyTree& vault_tree() {
-  static const FamilyTree tree = [] {
-    fs::path folder = bench::bench_vault(kPersons);
-    auto loaded = read_family_tree(folder);
-    if (!loaded) {
-      fmt::print(stderr, "{}\n", loaded.error().display());
-      std::exit(1);
-    }
-    return std::move(*loaded);
-  }();
+  const FamilyTree& tree = bench::bench_tree(kPersons);
   return tree;
 }
 

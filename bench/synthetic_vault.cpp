@@ -1,10 +1,13 @@
 #include "synthetic_vault.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <deque>
+#include <map>
 
 #include <fmt/format.h>
 
+#include "load/vault_load.hpp"
 #include "notes/note_file.hpp"
 #include "notes/place_frontmatter.hpp"
 #include "notes/writer.hpp"
@@ -316,6 +319,18 @@ std::filesystem::path bench_vault(std::size_t persons) {
     if (!error.empty()) fmt::print(stderr, "generating {}: {}\n", folder.string(), error);
   }
   return folder;
+}
+
+const FamilyTree& bench_tree(std::size_t persons) {
+  static std::map<std::size_t, FamilyTree> trees;
+  auto it = trees.find(persons);
+  if (it != trees.end()) return it->second;
+  auto loaded = read_family_tree(bench_vault(persons));
+  if (!loaded) {
+    fmt::print(stderr, "{}\n", loaded.error().display());
+    std::exit(1);
+  }
+  return trees.emplace(persons, std::move(*loaded)).first->second;
 }
 
 }  // namespace corvane::bench

@@ -49,5 +49,7 @@ std::string write_synthetic_vault(const std::filesystem::path& folder, const Syn
 // The benches' vault of `persons` persons (seed 42) under the temporary
 // folder, shared between bench programs and runs; generated when missing.
 std::filesystem::path bench_vault(std::size_t persons);
+// That vault, loaded once per program; a load that fails ends the program.
+const FamilyTree& bench_tree(std::size_t persons);
 
 }  // namespace corvane::bench
