@@ -21,14 +21,9 @@ using namespace corvane;
 
 constexpr std::size_t kPersons = 50000;
 
-const fs::path& vault() {
-  static const fs::path folder = bench::bench_vault(kPersons);
-  return folder;
-}
-
 void BM_QualityAudit(benchmark::State& state) {
   const FamilyTree& tree = bench::bench_tree(kPersons);
-  static const Gazetteer places = load_place_index(vault());
+  static const Gazetteer places = load_place_index(bench::bench_vault(kPersons));
   std::size_t findings = 0;
   for (auto _ : state) {
     auto issues = run_quality_audit(tree, places);

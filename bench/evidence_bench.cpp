@@ -23,14 +23,9 @@ using namespace corvane;
 
 constexpr std::size_t kPersons = 50000;
 
-const fs::path& vault() {
-  static const fs::path folder = bench::bench_vault(kPersons);
-  return folder;
-}
-
 void BM_EvidenceScan(benchmark::State& state) {
   const FamilyTree& tree = bench::bench_tree(kPersons);
-  static const Gazetteer places = load_place_index(vault());
+  static const Gazetteer places = load_place_index(bench::bench_vault(kPersons));
   static const std::vector<GapRule> rules = [] {
     std::vector<GapRule> out;
     for (int i = 1; i <= 20; ++i) {
