@@ -1,6 +1,7 @@
 #include "text.hpp"
 
 #include <unicode/normalizer2.h>
+#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
@@ -335,6 +336,22 @@ bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(bytes).has_
 Result<std::string> decode_utf8(std::string_view bytes) {
   if (auto err = find_utf8_error(bytes)) return fail(err->message());
   return std::string(bytes);
+}
+
+Result<std::string> decode_charset(std::string_view bytes, const char* charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open(charset, &status);
+  if (U_FAILURE(status)) return fail(fmt::format("no converter for {}", charset));
+  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  // At most one UTF-16 unit per byte for every set we read.
+  std::u16string units(bytes.size() + 1, u'\0');
+  int32_t length = ucnv_toUChars(conv, units.data(), static_cast<int32_t>(units.size()), bytes.data(),
+                                 static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(conv);
+  if (U_FAILURE(status)) return fail(fmt::format("{} cannot decode the bytes: {}", charset, u_errorName(status)));
+  std::string out;
+  icu::UnicodeString(false, units.data(), length).toUTF8String(out);
+  return out;
 }
 
 std::string decode_utf8_lossy(std::string_view bytes) {

@@ -89,4 +89,11 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // Drops one leading byte-order mark EF BB BF.
 std::string_view strip_bom(std::string_view bytes);
 
+// --- Other character sets -------------------------------------------------------
+// Strict decoding with the ICU converter named `charset` ("UTF-16LE",
+// "windows-1252", ...): the text, or an error at the first byte sequence the
+// set cannot map or that the bytes end inside. A byte-order mark is kept as
+// U+FEFF. An unknown name is an error too.
+Result<std::string> decode_charset(std::string_view bytes, const char* charset);
+
 }  // namespace corvane::text

@@ -1,0 +1,68 @@
+#pragma once
+// The GEDCOM record reader: the text's lines as a tree of records, the
+// INDI, FAM, SOUR and REPO records kept, each kind in file order.
+//
+// Lines are cut at "\n" (a "\r" right before it goes with it; any other
+// "\r" is part of the line), so line numbers agree with the import's raw
+// line scans. Blank lines are skipped. A line is: level, one space, an
+// optional cross-reference from "@" to the next "@" and one space, the tag
+// up to the next space, and after that one space the value as written.
+// CONT and CONC lines are joined into their parent's value, untrimmed.
+// Standard tags and user tags ("_X") are kept with their sub-lines; any
+// other tag is ignored together with its sub-lines.
+//
+// A line fails, with its number, only when it has no level; its level is
+// above 99 or more than one deeper than the line before; its tag is empty;
+// a FAM has a second HUSB or WIFE; an INDI's SEX is not M, F, X or U; or a
+// HUSB, WIFE, CHIL (of a FAM) or FAMC, FAMS, ASSO (of an INDI) has no
+// pointer. A text without a level-0 line fails with the format error.
+// Reading is one pass, iterative, linear in the text; the level cap bounds
+// the depth of every tree.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importer/gedcom/gedcom_error.hpp"
+
+namespace corvane {
+
+struct GedcomNode {
+  std::uint64_t line = 0;  // 1-based line of the text
+  std::uint8_t level = 0;
+  std::string xref;   // "@I1@" as written, or empty
+  std::string tag;    // as written
+  std::string value;  // with its CONT and CONC lines; pointers without trailing blanks
+  std::vector<GedcomNode> children;
+
+  // The first child with `tag`, or null.
+  const GedcomNode* child(std::string_view tag) const;
+};
+
+struct GedcomRecords {
+  std::vector<GedcomNode> individuals;   // INDI
+  std::vector<GedcomNode> families;      // FAM
+  std::vector<GedcomNode> sources;       // SOUR
+  std::vector<GedcomNode> repositories;  // REPO
+};
+
+inline constexpr unsigned gedcom_max_level = 99;
+
+// The records of `text`, or the error at the first line at fault.
+std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text);
+
+struct GedcomReading {
+  GedcomRecords records;
+  // "skipped unparseable line {}: {}", numbered in `text`, in text order.
+  std::vector<std::string> warnings;
+};
+
+// As read_gedcom_records, but a line at fault is dropped together with the
+// lines after it that are deeper or have no level, with a warning, up to
+// `max_removals` times; the next error fails the reading.
+std::expected<GedcomReading, GedcomError> read_gedcom_recovering(std::string_view text,
+                                                                  std::size_t max_removals = 50);
+
+}  // namespace corvane
