@@ -11,13 +11,9 @@
 
 namespace corvane {
 
-std::string gedcom_single_line(std::string_view value) {
-  std::string out(value);
-  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return out;
-}
-
 namespace {
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
 // "<level> <tag>", the start of every line. Lines are written a few million
 // times for a large tree: plain appends, no format parsing.
@@ -29,14 +25,27 @@ void append_level_and_tag(std::string& out, int level, std::string_view tag) {
   out += tag;
 }
 
+// One pass over the appended bytes (find_first_of would look each byte up
+// in the set of two with a library call).
 void append_single_line(std::string& out, std::string_view value) {
   const std::size_t start = out.size();
   out += value;
-  for (std::size_t i = out.find_first_of("\r\n", start); i != std::string::npos; i = out.find_first_of("\r\n", i + 1))
-    out[i] = ' ';
+  std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), is_line_break, ' ');
+}
+
+// The first CR or LF from `pos` on, or npos.
+std::size_t line_break_at(std::string_view text, std::size_t pos) {
+  auto found = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), is_line_break);
+  return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 }  // namespace
+
+std::string gedcom_single_line(std::string_view value) {
+  std::string out(value);
+  std::replace_if(out.begin(), out.end(), is_line_break, ' ');
+  return out;
+}
 
 void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
   append_level_and_tag(out, level, tag);
@@ -107,7 +116,7 @@ void write_folded_text(std::string& out, int level, std::string_view tag, std::s
   bool first = true;
   std::size_t pos = 0;
   while (true) {
-    std::size_t end = text.find_first_of("\r\n", pos);
+    const std::size_t end = line_break_at(text, pos);
     std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     if (first)
       write_folded_line(out, level, tag, level + 1, line);

@@ -67,7 +67,10 @@ void write_name(std::string& out, const PersonName& name) {
     married_line = surname;
   }
   // The given name is not trimmed: an empty one leaves two spaces before "/".
-  write_gedcom_value_line(out, 1, "NAME", fmt::format("{} /{}/", given, name_surname));
+  std::string value;
+  value.reserve(given.size() + name_surname.size() + 3);
+  value.append(given).append(" /").append(name_surname).append("/");
+  write_gedcom_value_line(out, 1, "NAME", value);
   if (married_type) write_gedcom_line(out, 2, "TYPE", "married");
   if (!blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
   if (!text::is_blank(name_surname)) write_gedcom_line(out, 2, "SURN", name_surname);
