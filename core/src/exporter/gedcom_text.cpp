@@ -14,23 +14,28 @@ namespace corvane {
 namespace {
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+// The single-line form of one byte: CR and LF as a space.
+char single_line_byte(char c) { return is_line_break(c) ? ' ' : c; }
 
-// "<level> <tag>", the start of every line. Lines are written a few million
-// times for a large tree: plain appends, no format parsing.
-void append_level_and_tag(std::string& out, int level, std::string_view tag) {
+// Appends "<level> <tag>", then " <value>" when `with_value`, then LF, with
+// every CR and LF of the value as a space. A large tree has a few million
+// lines: one size check and plain copies, no format parsing.
+void append_line(std::string& out, int level, std::string_view tag, std::string_view value, bool with_value) {
   char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
-  out.append(digits, end);
-  out += ' ';
-  out += tag;
-}
-
-// One pass over the appended bytes (find_first_of would look each byte up
-// in the set of two with a library call).
-void append_single_line(std::string& out, std::string_view value) {
+  const auto digit_count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, level).ptr - digits);
   const std::size_t start = out.size();
-  out += value;
-  std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), is_line_break, ' ');
+  const std::size_t end = start + digit_count + 1 + tag.size() + (with_value ? 1 + value.size() : 0) + 1;
+  out.resize_and_overwrite(end, [&](char* buffer, std::size_t) {
+    char* p = std::copy_n(digits, digit_count, buffer + start);
+    *p++ = ' ';
+    p = std::copy(tag.begin(), tag.end(), p);
+    if (with_value) {
+      *p++ = ' ';
+      p = std::transform(value.begin(), value.end(), p, single_line_byte);
+    }
+    *p = '\n';
+    return end;
+  });
 }
 
 // The first CR or LF from `pos` on, or npos.
@@ -42,22 +47,17 @@ std::size_t line_break_at(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::string gedcom_single_line(std::string_view value) {
-  std::string out(value);
-  std::replace_if(out.begin(), out.end(), is_line_break, ' ');
+  std::string out(value.size(), ' ');
+  std::transform(value.begin(), value.end(), out.begin(), single_line_byte);
   return out;
 }
 
 void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  append_level_and_tag(out, level, tag);
-  out += ' ';
-  append_single_line(out, value);
-  out += '\n';
+  append_line(out, level, tag, value, true);
 }
 
 void write_gedcom_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  if (!value.empty()) return write_gedcom_value_line(out, level, tag, value);
-  append_level_and_tag(out, level, tag);
-  out += '\n';
+  append_line(out, level, tag, value, !value.empty());
 }
 
 namespace {
@@ -89,25 +89,18 @@ std::size_t cut_point(std::string_view rest, std::size_t limit) {
   return cut <= 1 ? first : cut;
 }
 
-void write_chunk_line(std::string& out, int level, std::string_view tag, std::string_view chunk) {
-  // An empty chunk keeps the space after the tag: an empty line of text.
-  append_level_and_tag(out, level, tag);
-  out += ' ';
-  out += chunk;
-  out += '\n';
-}
-
 void write_folded_line(std::string& out, int level, std::string_view tag, int conc_level, std::string_view line) {
   std::size_t limit = chunk_limit(level);
   while (line.size() > limit) {
     std::size_t cut = cut_point(line, limit);
-    write_chunk_line(out, level, tag, line.substr(0, cut));
+    write_gedcom_value_line(out, level, tag, line.substr(0, cut));
     line.remove_prefix(cut);
     level = conc_level;
     tag = "CONC";
     limit = chunk_limit(level);
   }
-  write_chunk_line(out, level, tag, line);
+  // An empty line of text keeps the space after the tag.
+  write_gedcom_value_line(out, level, tag, line);
 }
 
 }  // namespace
