@@ -87,17 +87,26 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
-// "1850" and "1850-03-04" (a real day, years 1000 to 9999); nothing for
-// any other text.
+// The qualifiers that the stored and the GEDCOM form of a date share.
+constexpr std::array<std::string_view, 5> kSharedQualifiers = {"ABT", "EST", "CAL", "BEF", "AFT"};
+
+// "1850" and "1850-03-04" (a real day, years 1000 to 9999), alone or after
+// one of the shared qualifiers and a space ("ABT 1850"); nothing for any
+// other text.
 std::optional<std::string> common_gedcom_date(std::string_view s) {
+  std::string out;
+  if (s.size() > 4 && s[3] == ' ' &&
+      std::find(kSharedQualifiers.begin(), kSharedQualifiers.end(), s.substr(0, 3)) != kSharedQualifiers.end()) {
+    out = s.substr(0, 4);
+    s.remove_prefix(4);
+  }
   if (s.size() != 4 && s.size() != 10) return std::nullopt;
   const std::string_view year_digits = s.substr(0, 4);
   if (!all_digits(year_digits) || year_digits[0] == '0') return std::nullopt;
-  if (s.size() == 4) return std::string(s);
+  if (s.size() == 4) return out.append(s);
   if (s[4] != '-' || s[7] != '-' || !all_digits(s.substr(5, 2)) || !all_digits(s.substr(8, 2))) return std::nullopt;
   const int year = number_of(year_digits), month = number_of(s.substr(5, 2)), day = number_of(s.substr(8, 2));
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
-  std::string out;
   if (day >= 10) out += static_cast<char>('0' + day / 10);
   out += static_cast<char>('0' + day % 10);
   out += ' ';

@@ -27,9 +27,10 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
 void write_media_links(std::string& out, const std::vector<std::string>& media,
                        const std::map<std::string, std::string>& media_file_paths);
 
-// The GEDCOM DATE of a stored date: gedcom_date_value, with the two forms
-// nearly every date has ("1850", "1850-03-04") turned without the date
-// parser; the fast form must give exactly what gedcom_date_value gives.
+// The GEDCOM DATE of a stored date: gedcom_date_value, with the forms
+// nearly every date has ("1850", "1850-03-04", either after ABT, EST, CAL,
+// BEF or AFT) turned without the date parser; the fast form must give
+// exactly what gedcom_date_value gives.
 std::string gedcom_date_text(std::string_view stored);
 
 // "N50.06", "W19.5", "N0": the hemisphere letter and the shortest decimal

@@ -11,44 +11,53 @@
 
 namespace corvane {
 
-std::string gedcom_single_line(std::string_view value) {
-  std::string out(value);
-  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return out;
-}
-
 namespace {
 
-// "<level> <tag>", the start of every line. Lines are written a few million
-// times for a large tree: plain appends, no format parsing.
-void append_level_and_tag(std::string& out, int level, std::string_view tag) {
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+// The single-line form of one byte: CR and LF as a space.
+char single_line_byte(char c) { return is_line_break(c) ? ' ' : c; }
+
+// Appends "<level> <tag>", then " <value>" when `with_value`, then LF, with
+// every CR and LF of the value as a space. A large tree has a few million
+// lines: one size check and plain copies, no format parsing.
+void append_line(std::string& out, int level, std::string_view tag, std::string_view value, bool with_value) {
   char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, level).ptr;
-  out.append(digits, end);
-  out += ' ';
-  out += tag;
+  const auto digit_count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, level).ptr - digits);
+  const std::size_t start = out.size();
+  const std::size_t end = start + digit_count + 1 + tag.size() + (with_value ? 1 + value.size() : 0) + 1;
+  out.resize_and_overwrite(end, [&](char* buffer, std::size_t) {
+    char* p = std::copy_n(digits, digit_count, buffer + start);
+    *p++ = ' ';
+    p = std::copy(tag.begin(), tag.end(), p);
+    if (with_value) {
+      *p++ = ' ';
+      p = std::transform(value.begin(), value.end(), p, single_line_byte);
+    }
+    *p = '\n';
+    return end;
+  });
 }
 
-void append_single_line(std::string& out, std::string_view value) {
-  const std::size_t start = out.size();
-  out += value;
-  for (std::size_t i = out.find_first_of("\r\n", start); i != std::string::npos; i = out.find_first_of("\r\n", i + 1))
-    out[i] = ' ';
+// The first CR or LF from `pos` on, or npos.
+std::size_t line_break_at(std::string_view text, std::size_t pos) {
+  auto found = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), is_line_break);
+  return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 }  // namespace
 
+std::string gedcom_single_line(std::string_view value) {
+  std::string out(value.size(), ' ');
+  std::transform(value.begin(), value.end(), out.begin(), single_line_byte);
+  return out;
+}
+
 void write_gedcom_value_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  append_level_and_tag(out, level, tag);
-  out += ' ';
-  append_single_line(out, value);
-  out += '\n';
+  append_line(out, level, tag, value, true);
 }
 
 void write_gedcom_line(std::string& out, int level, std::string_view tag, std::string_view value) {
-  if (!value.empty()) return write_gedcom_value_line(out, level, tag, value);
-  append_level_and_tag(out, level, tag);
-  out += '\n';
+  append_line(out, level, tag, value, !value.empty());
 }
 
 namespace {
@@ -80,25 +89,18 @@ std::size_t cut_point(std::string_view rest, std::size_t limit) {
   return cut <= 1 ? first : cut;
 }
 
-void write_chunk_line(std::string& out, int level, std::string_view tag, std::string_view chunk) {
-  // An empty chunk keeps the space after the tag: an empty line of text.
-  append_level_and_tag(out, level, tag);
-  out += ' ';
-  out += chunk;
-  out += '\n';
-}
-
 void write_folded_line(std::string& out, int level, std::string_view tag, int conc_level, std::string_view line) {
   std::size_t limit = chunk_limit(level);
   while (line.size() > limit) {
     std::size_t cut = cut_point(line, limit);
-    write_chunk_line(out, level, tag, line.substr(0, cut));
+    write_gedcom_value_line(out, level, tag, line.substr(0, cut));
     line.remove_prefix(cut);
     level = conc_level;
     tag = "CONC";
     limit = chunk_limit(level);
   }
-  write_chunk_line(out, level, tag, line);
+  // An empty line of text keeps the space after the tag.
+  write_gedcom_value_line(out, level, tag, line);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void write_folded_text(std::string& out, int level, std::string_view tag, std::s
   bool first = true;
   std::size_t pos = 0;
   while (true) {
-    std::size_t end = text.find_first_of("\r\n", pos);
+    const std::size_t end = line_break_at(text, pos);
     std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     if (first)
       write_folded_line(out, level, tag, level + 1, line);

@@ -1,6 +1,7 @@
 #include "exporter/gedcom_writer.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -67,7 +68,10 @@ void write_name(std::string& out, const PersonName& name) {
     married_line = surname;
   }
   // The given name is not trimmed: an empty one leaves two spaces before "/".
-  write_gedcom_value_line(out, 1, "NAME", fmt::format("{} /{}/", given, name_surname));
+  std::string value;
+  value.reserve(given.size() + name_surname.size() + 3);
+  value.append(given).append(" /").append(name_surname).append("/");
+  write_gedcom_value_line(out, 1, "NAME", value);
   if (married_type) write_gedcom_line(out, 2, "TYPE", "married");
   if (!blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
   if (!text::is_blank(name_surname)) write_gedcom_line(out, 2, "SURN", name_surname);
@@ -191,18 +195,25 @@ void write_records(std::vector<std::string>& parts, const std::vector<const Reco
 }  // namespace
 
 std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
-  std::vector<const Person*> persons;
-  std::vector<const Family*> families;
+  // Persons and families are sorted and written side by side: sorting the
+  // persons is mostly waiting on memory, and the families need not wait for
+  // it.
+  std::vector<std::string> person_parts, family_parts;
   std::vector<const Source*> sources;
-  oneapi::tbb::parallel_invoke([&] { persons = persons_sorted_excluding_research(tree.persons); },
-                               [&] { families = sorted_by_id(tree.families); },
-                               [&] { sources = sorted_by_id(tree.sources); });
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        write_records(person_parts, persons_sorted_excluding_research(tree.persons),
+                      [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
+      },
+      [&] {
+        write_records(family_parts, sorted_by_id(tree.families),
+                      [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
+      },
+      [&] { sources = sorted_by_id(tree.sources); });
   std::vector<std::string> parts(1);
   write_header(parts.front());
-  write_records(parts, persons,
-                [&](std::string& part, const Person& person) { write_person(part, tree, person, context); });
-  write_records(parts, families,
-                [&](std::string& part, const Family& family) { write_family(part, tree, family, context); });
+  for (auto* records : {&person_parts, &family_parts})
+    parts.insert(parts.end(), std::make_move_iterator(records->begin()), std::make_move_iterator(records->end()));
 
   std::string& out = parts.emplace_back();
   // Repository texts in byte order, numbered from 1.

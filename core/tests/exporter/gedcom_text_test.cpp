@@ -121,14 +121,22 @@ TEST(GedcomText, CustomFields) {
 }
 
 // The fast form of the common dates against the date parser's rule, over
-// every day (real or not) of plain and leap years and malformed neighbours.
+// every day (real or not) of plain and leap years and malformed neighbours,
+// alone and after each qualifier word (and near misses of one).
 TEST(GedcomText, CommonDatesMatchTheDateRule) {
   std::vector<std::string> dates = {"1850", "0999", "999", "9999", "10000", "1850-3-04", "1850-03-4", "1850/03/04",
                                     "1850-03-04 ", " 1850", "185a", "1850-1a-01", "0850-01-01", "1850-00-10"};
   for (int year : {1000, 1600, 1700, 1850, 1900, 1996, 2000, 2023, 9999})
     for (int month = 0; month <= 13; ++month)
       for (int day = 0; day <= 32; ++day) dates.push_back(fmt::format("{:04}-{:02}-{:02}", year, month, day));
-  for (const auto& date : dates) EXPECT_EQ(gedcom_date_text(date), gedcom_date_value(date)) << date;
+  const std::vector<std::string> prefixes = {"",     "ABT ", "EST ",  "CAL ", "BEF ", "AFT ", "abt ", "Abt ",
+                                             "ABT  ", "ABT",  "ABT.", "ABT. ", "ABOUT ", "BET ", "FROM ", "TO ",
+                                             "INT ", "XYZ ", " ABT "};
+  for (const auto& prefix : prefixes)
+    for (const auto& date : dates) {
+      const std::string stored = prefix + date;
+      EXPECT_EQ(gedcom_date_text(stored), gedcom_date_value(stored)) << stored;
+    }
 }
 
 TEST(GedcomText, NumbersAndUnionIds) {
