@@ -15,8 +15,11 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Until the window exists, the main job is the command-line program on the
+# example vault: its findings, then its statistics.
 run: build
-	$(BUILD_DIR)/apps/cli/corvane-family-cli
+	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault validate
+	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault stats
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -1,0 +1,39 @@
+#pragma once
+// The commands of corvane-family-cli. Each writes its results on standard
+// output; an error is a text handed back to the entry, which prints it with
+// the usage and exits with 1.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/records.hpp"
+
+namespace corvane::cli {
+
+// The usage text, without a final line end.
+std::string usage_text();
+
+// The whole run: process-wide values, arguments, vault, one command.
+int cli_main(int argc, char** argv);
+
+// Prints every finding of the quality audit and their total; 1 when one
+// of them is an error, else 0.
+int cli_validate(const FamilyTree& tree, const std::filesystem::path& vault);
+// Counts, mean lifespan, year range and top surnames.
+void cli_stats(const FamilyTree& tree);
+
+// The tree as it may leave the program: living persons become placeholders
+// unless the settings say `anonymize_living_on_export = false`.
+SharedTree cli_load_config_privacy(SharedTree tree);
+// Writes the privacy view in the format the out-file's extension names.
+std::optional<std::string> cli_export(const SharedTree& tree, const std::filesystem::path& vault,
+                                      std::string_view out);
+// Renders one report for a person named by id or exact full name.
+std::optional<std::string> cli_report(const SharedTree& tree, std::string_view id, std::string_view person,
+                                      std::string_view out);
+// Installs the historical border packs into the data folder's maps folder
+// and prints their count; an error text on failure.
+std::optional<std::string> cli_install_maps();
+
+}  // namespace corvane::cli

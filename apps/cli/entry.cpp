@@ -1,0 +1,101 @@
+// The entry of corvane-family-cli: the process-wide values the windowed
+// program takes from its product profile, the argument check, the vault
+// load with its calendar, and the one command of the run.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app_identity.hpp"
+#include "cli.hpp"
+#include "dates/custom.hpp"
+#include "dates/stored_form.hpp"
+#include "i18n/date_words.hpp"
+#include "load/vault_load.hpp"
+#include "model/quality_thresholds.hpp"
+#include "reports/report_entry.hpp"
+
+namespace corvane::cli {
+
+namespace {
+
+// The windowed program's identity, so that both programs share one data
+// folder (config.toml, maps).
+void install_process_values() {
+  install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+  set_date_year_hook(&date_text_year);
+  set_quality_thresholds(QualityThresholds{});
+  (void)date_qualifier_words();
+}
+
+int fail_with_usage(std::string_view message) {
+  fmt::print(stderr, "error: {}\n{}\n", message, usage_text());
+  return 1;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  std::string ids;
+  for (const ReportKindEntry& row : report_kind_entries()) {
+    if (!ids.empty()) ids += '|';
+    ids += row.id;
+  }
+  std::string out = "usage: corvane-family-cli <vault> <command>\ncommands:\n";
+  auto command = [&](std::string_view synopsis, std::string_view description) {
+    fmt::format_to(std::back_inserter(out), "  {:<28}{}\n", synopsis, description);
+  };
+  command("validate", "quality audit (exit 1 when errors found)");
+  command("stats", "vault statistics");
+  command("export <out-file>", "whole-tree export (format by extension)");
+  command("report <id> <person> <out>", fmt::format("printable PDF; id = {};", ids));
+  out += std::string(30, ' ') + "person = @xref@ or an exact full name\n";
+  out += "also: corvane-family-cli install-maps   (historical era packs, no vault needed)";
+  return out;
+}
+
+int cli_main(int argc, char** argv) {
+  install_process_values();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.empty()) return fail_with_usage("missing <vault> <command>");
+  if (args[0] == "install-maps") {
+    if (auto error = cli_install_maps()) return fail_with_usage(*error);
+    return 0;
+  }
+  if (args.size() < 2) return fail_with_usage("missing <vault> <command>");
+
+  const std::string& vault_arg = args[0];
+  const std::filesystem::path vault(vault_arg);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(vault, ec) || ec) return fail_with_usage("vault not found: " + vault_arg);
+
+  load_custom_calendar(vault);
+  auto loaded = read_family_tree(vault);
+  if (!loaded) return fail_with_usage(loaded.error().display());
+  const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  fmt::print(stderr, "vault: {} ({} persons, {} families, {} sources)\n", vault_arg, tree->persons.size(),
+             tree->families.size(), tree->sources.size());
+
+  const std::string& command = args[1];
+  const std::size_t extra = args.size() - 2;
+  if (command == "validate" && extra == 0) return cli_validate(*tree, vault);
+  if (command == "stats" && extra == 0) {
+    cli_stats(*tree);
+    return 0;
+  }
+  std::optional<std::string> error;
+  if (command == "export" && extra == 1)
+    error = cli_export(tree, vault, args[2]);
+  else if (command == "report" && extra == 3)
+    error = cli_report(tree, args[2], args[3], args[4]);
+  else
+    error = "unknown or malformed command: " + command;
+  return error ? fail_with_usage(*error) : 0;
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,38 @@
+// export <out-file>: the privacy view of the vault as GEDCOM or a .gedz
+// bundle, and the settings read that decides that view.
+#include <string>
+
+#include <fmt/format.h>
+
+#include "cli.hpp"
+#include "config/app_config.hpp"
+#include "config/settings_file.hpp"
+#include "exporter/exporters.hpp"
+#include "model/privacy.hpp"
+#include "places/gazetteer.hpp"
+
+namespace corvane::cli {
+
+SharedTree cli_load_config_privacy(SharedTree tree) {
+  // The windowed program's settings file; a broken one gives the defaults
+  // and is copied to config.toml.bad once per run by the loader.
+  const AppConfig config = load_app_config();
+  return build_privacy_view(std::move(tree),
+                            privacy_reference_year(effective_anonymize_living_on_export(config)));
+}
+
+std::optional<std::string> cli_export(const SharedTree& tree, const std::filesystem::path& vault,
+                                      std::string_view out) {
+  const std::filesystem::path out_path(out);
+  const ExporterEntry& row = exporter_for_output_file(out_path);
+  const SharedTree view = cli_load_config_privacy(tree);
+  const Gazetteer places = load_place_index(vault);
+  const ExportContext context = vault_export_context(*view, vault, &places);
+  // The writers replace the file in one rename: a failure leaves an older
+  // file whole.
+  if (auto written = row.write(*view, context, out_path); !written) return written.error().message;
+  fmt::print("exported {} ({})\n", out, row.id);
+  return std::nullopt;
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,54 @@
+// Bad command lines: each ends with the error line, the usage and exit 1;
+// the vault summary comes first once the vault was loaded.
+#include <gtest/gtest.h>
+
+#include "cli_run.hpp"
+
+namespace corvane::testing {
+namespace {
+
+constexpr std::string_view kSummary = "vault: vault/ (14 persons, 2 families, 1 sources)\n";
+
+TEST(CliEntry, BadCommandLinesEndWithTheErrorLineAndTheUsage) {
+  CliHome home;
+  home.copy_fixture_vault();
+  spit(home.dir / "plain.txt", "not a folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string_view summary;  // printed before the error, when the vault was loaded
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", "missing <vault> <command>"},
+      // A lone folder is not even looked at.
+      {{"vault/"}, "", "missing <vault> <command>"},
+      {{"missing-vault/", "validate"}, "", "vault not found: missing-vault/"},
+      {{"plain.txt", "stats"}, "", "vault not found: plain.txt"},
+      {{"vault/", "VALIDATE"}, kSummary, "unknown or malformed command: VALIDATE"},
+      {{"vault/", "stats", "x"}, kSummary, "unknown or malformed command: stats"},
+      {{"vault/", "export"}, kSummary, "unknown or malformed command: export"},
+      {{"vault/", "report", "pedigree", "@I1@"}, kSummary, "unknown or malformed command: report"},
+      {{"vault/", "install-maps"}, kSummary, "unknown or malformed command: install-maps"},
+      {{"vault/", "report", "Pedigree", "@I1@", "out.pdf"}, kSummary, "unknown report id: Pedigree (see usage)"},
+      {{"vault/", "report", "pedigree", "Nobody Here", "out.pdf"}, kSummary, "no such person: Nobody Here"},
+      // Nameless persons have an empty display name; an empty argument still names no one.
+      {{"vault/", "report", "pedigree", "", "out.pdf"}, kSummary, "no such person: "},
+      {{"vault/", "report", "pedigree", "william carter", "out.pdf"}, kSummary, "no such person: william carter"},
+      {{"vault/", "report", "pedigree", "William Carter", "out.pdf"},
+       kSummary,
+       "\"William Carter\" is ambiguous — use the @xref@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliRun run = home.run(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(c.summary) + "error: " + c.error + "\n" + kUsage);
+  }
+  EXPECT_FALSE(fs::exists(home.dir / "out.pdf"));
+  // No command line of these reads or writes the settings folder.
+  EXPECT_FALSE(fs::exists(home.config));
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,150 @@
+// export and report: the out-files, the privacy view the settings ask for,
+// and a broken settings file.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "cli_run.hpp"
+
+namespace corvane::testing {
+namespace {
+
+std::vector<std::string> zip_entry_names(const fs::path& archive) {
+  std::vector<std::string> names;
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (!zip) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) names.emplace_back(zip_get_name(zip, i, 0));
+  zip_discard(zip);
+  return names;
+}
+
+void write_settings(const CliHome& home, std::string_view text) {
+  spit(home.data_folder() / "config.toml", text);
+}
+
+TEST(CliExport, FormatByExtensionInAnyCase) {
+  CliHome home;
+  home.copy_fixture_vault();
+  CliRun run = home.run({"vault", "export", "out.GED"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "exported out.GED (gedcom)\n");
+  EXPECT_TRUE(slurp(home.dir / "out.GED").starts_with("0 HEAD\n"));
+
+  run = home.run({"vault", "export", "out.gedz"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "exported out.gedz (gedz)\n");
+  const auto names = zip_entry_names(home.dir / "out.gedz");
+  ASSERT_FALSE(names.empty());
+  EXPECT_TRUE(names.front().ends_with(".ged")) << names.front();
+
+  // The text after the last dot only; a leading dot is no extension.
+  for (std::string out : {"two.gedz.txt", ".gedz", "noextension"}) {
+    run = home.run({"vault", "export", out});
+    EXPECT_EQ(run.out, "exported " + out + " (gedcom)\n");
+    EXPECT_TRUE(slurp(home.dir / out).starts_with("0 HEAD\n")) << out;
+  }
+}
+
+// Peter Fox, born 1990, is living: a placeholder unless the settings say
+// anonymize_living_on_export = false.
+TEST(CliExport, LivingPersonsFollowTheSettings) {
+  struct Case {
+    const char* settings;  // nullptr: no file
+    bool shows_living;
+  };
+  const Case cases[] = {
+      {nullptr, false},
+      {"", false},
+      {"anonymize_living_on_export = true\n", false},
+      {"anonymize_living_on_export = false\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "(no file)");
+    CliHome home;
+    home.copy_fixture_vault();
+    if (c.settings) write_settings(home, c.settings);
+    const CliRun run = home.run({"vault", "export", "out.ged"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string gedcom = slurp(home.dir / "out.ged");
+    EXPECT_EQ(gedcom.find("Peter") != std::string::npos, c.shows_living);
+    EXPECT_EQ(gedcom.find("1990") != std::string::npos, c.shows_living);
+    // The dead stay as they are either way.
+    EXPECT_NE(gedcom.find("Thomas"), std::string::npos);
+  }
+}
+
+TEST(CliExport, BrokenSettingsAreCopiedAsideAndTheExportStillHidesTheLiving) {
+  CliHome home;
+  home.copy_fixture_vault();
+  const std::string broken = "anonymize_living_on_export = [unclosed\n";
+  write_settings(home, broken);
+  const CliRun run = home.run({"vault", "export", "out.ged"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "exported out.ged (gedcom)\n");
+  EXPECT_EQ(slurp(home.data_folder() / "config.toml.bad"), broken);
+  EXPECT_EQ(slurp(home.data_folder() / "config.toml"), broken);
+  EXPECT_EQ(slurp(home.dir / "out.ged").find("Peter"), std::string::npos);
+}
+
+TEST(CliExport, FailedWriteLeavesTheOldFileWhole) {
+  CliHome home;
+  home.copy_fixture_vault();
+  CliRun run = home.run({"vault", "export", "missing-folder/out.ged"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("vault: vault (14 persons, 2 families, 1 sources)\nerror: ")) << run.err;
+  EXPECT_TRUE(run.err.ends_with(kUsage));
+
+  // A folder in the out-file's place cannot be replaced: nothing in it changes.
+  spit(home.dir / "taken.ged/keep.txt", "kept");
+  run = home.run({"vault", "export", "taken.ged"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(slurp(home.dir / "taken.ged/keep.txt"), "kept");
+  for (const auto& entry : fs::directory_iterator(home.dir))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+bool pdfinfo_reads(const fs::path& pdf) {
+  auto info = platform::run_process("pdfinfo", {pdf.string()});
+  return info && info->succeeded() && info->stdout_text.find("Pages:") != std::string::npos;
+}
+
+TEST(CliReport, WritesAPdfForAnIdOrAFullName) {
+  CliHome home;
+  home.copy_fixture_vault();
+  spit(home.dir / "summary.pdf", "an older file");
+  CliRun run = home.run({"vault", "report", "summary", "@I1@", "summary.pdf"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote summary.pdf (summary for @I1@)\n");
+  EXPECT_TRUE(pdfinfo_reads(home.dir / "summary.pdf"));
+
+  run = home.run({"vault", "report", "pedigree", "Thomas Baker", "pedigree.pdf"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote pedigree.pdf (pedigree for @I1@)\n");
+  EXPECT_TRUE(pdfinfo_reads(home.dir / "pedigree.pdf"));
+
+  // Either of two namesakes by id.
+  run = home.run({"vault", "report", "fan", "@I14@", "fan.pdf"});
+  EXPECT_EQ(run.out, "wrote fan.pdf (fan for @I14@)\n");
+
+  // A living person is named in the whole tree and drawn from the view.
+  run = home.run({"vault", "report", "summary", "Peter Fox", "living.pdf"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote living.pdf (summary for @I9@)\n");
+  auto text = platform::run_process("pdftotext", {(home.dir / "living.pdf").string(), "-"});
+  ASSERT_TRUE(text && text->succeeded());
+  EXPECT_EQ(text->stdout_text.find("Peter"), std::string::npos) << text->stdout_text;
+}
+
+TEST(CliReport, FailedWriteNamesTheSystemError) {
+  CliHome home;
+  home.copy_fixture_vault();
+  const CliRun run = home.run({"vault", "report", "summary", "@I1@", "missing-folder/out.pdf"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("error: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(home.dir / "missing-folder"));
+}
+
+}  // namespace
+}  // namespace corvane::testing

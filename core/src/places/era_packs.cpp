@@ -1,0 +1,252 @@
+#include "places/era_packs.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "files.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDefaultEraSourceBase =
+    "https://raw.githubusercontent.com/aourednik/historical-basemaps/master/geojson";
+constexpr long kRequestTimeoutSeconds = 60;
+constexpr std::size_t kMaxJsonDepth = 128;
+
+// ---------------------------------------------------------------------------
+// The download: one GET, no redirects, gzip decoded by the client, the
+// decoded body capped as it arrives.
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlUrlFree {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct CurlEasyFree {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct CurlTextFree {
+  void operator()(char* p) const { curl_free(p); }
+};
+
+std::string url_part(CURLU* url, CURLUPart part) {
+  char* raw = nullptr;
+  if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || !raw) return {};
+  std::unique_ptr<char, CurlTextFree> owned(raw);
+  return std::string(raw);
+}
+
+// The host as the client's URL parser gives it (IPv4 forms normalised to
+// dotted quads, IPv6 in brackets).
+bool is_loopback_host(std::string_view host) {
+  if (text::to_lower(host) == "localhost" || host == "[::1]") return true;
+  std::array<std::uint32_t, 4> parts{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t end = i < 3 ? host.find('.', at) : host.size();
+    if (end == std::string_view::npos || end == at || end - at > 3) return false;
+    for (std::size_t k = at; k < end; ++k) {
+      if (host[k] < '0' || host[k] > '9') return false;
+      parts[i] = parts[i] * 10 + static_cast<std::uint32_t>(host[k] - '0');
+    }
+    if (parts[i] > 255) return false;
+    at = end + 1;
+  }
+  return parts[0] == 127;
+}
+
+struct BodySink {
+  std::string bytes;
+  bool too_big = false;
+};
+
+// Decoded bytes arrive here chunk by chunk, so a compressed body that
+// inflates without end stops at the cap.
+std::size_t take_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t len = size * count;
+  if (len > kEraPackBodyCap - sink->bytes.size()) {
+    sink->too_big = true;
+    return 0;  // anything but len aborts the transfer
+  }
+  sink->bytes.append(data, len);
+  return len;
+}
+
+Result<std::string> http_get_capped(const std::string& address) {
+  init_curl_once();
+  std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
+  if (!url) return fail("out of memory");
+  if (auto rc = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0); rc != CURLUE_OK)
+    return fail(fmt::format("{}: {}", address, curl_url_strerror(rc)));
+  const std::string scheme = url_part(url.get(), CURLUPART_SCHEME);
+  const bool loopback = is_loopback_host(url_part(url.get(), CURLUPART_HOST));
+  if (scheme != "https" && !(scheme == "http" && loopback))
+    return fail(fmt::format("{}: only https addresses are allowed (http only to this computer)", address));
+
+  std::unique_ptr<CURL, CurlEasyFree> handle(curl_easy_init());
+  if (!handle) return fail("out of memory");
+  CURL* h = handle.get();
+  BodySink sink;
+  char error_text[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(h, CURLOPT_CURLU, url.get());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // Error statuses end the transfer before their body is read.
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &take_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  // A proxy from the environment has no business with this computer.
+  if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
+
+  const CURLcode rc = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if ((rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR) && status >= 300)
+    return fail(fmt::format("{}: status code {}", address, status));
+  if (sink.too_big) return fail("response too big for into_string");
+  if (rc != CURLE_OK) return fail(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc)));
+  return std::move(sink.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// The check of an era's text: one JSON value and nothing after it but
+// white space, nested at most 128 deep. Nothing is kept.
+
+class JsonShapeCheck {
+ public:
+  using json = nlohmann::json;
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(json::number_integer_t) { return true; }
+  bool number_unsigned(json::number_unsigned_t) { return true; }
+  bool number_float(json::number_float_t, const json::string_t&) { return true; }
+  bool string(json::string_t&) { return true; }
+  bool binary(json::binary_t&) { return true; }
+  bool key(json::string_t&) { return true; }
+  bool start_object(std::size_t) { return open(); }
+  bool start_array(std::size_t) { return open(); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: <what>"
+    std::string_view what = ex.what();
+    if (auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    error_ = std::string(what);
+    // "...; last read: '<raw bytes>'; expected ...": the raw bytes may be
+    // any part of the body; the line and column say where.
+    constexpr std::string_view kLastRead = "; last read: '";
+    if (auto from = error_.find(kLastRead); from != std::string::npos) {
+      const auto expected = error_.rfind("'; expected");
+      error_.erase(from, expected != std::string::npos && expected > from ? expected + 1 - from : std::string::npos);
+    }
+    position_ = position;
+    return false;
+  }
+
+  std::string error_;
+  std::optional<std::size_t> position_;
+
+ private:
+  bool open() {
+    if (++depth_ > kMaxJsonDepth) {
+      error_ = fmt::format("nesting deeper than {} levels", kMaxJsonDepth);
+      return false;
+    }
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+};
+
+// Line and column (in characters) of the byte the reader stopped at; the
+// reader counts bytes read, the failing one included.
+std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t bytes_read) {
+  const std::size_t at = std::min(bytes_read > 0 ? bytes_read - 1 : 0, text.size());
+  const std::string_view before = text.substr(0, at);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return {line, 1 + text::char_count(before.substr(line_start))};
+}
+
+Status check_era_json(std::string_view text) {
+  JsonShapeCheck check;
+  if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, true)) return {};
+  if (!check.position_) return fail(check.error_);
+  const auto [line, column] = line_and_column(text, *check.position_);
+  return fail(fmt::format("{} at line {} column {}", check.error_, line, column));
+}
+
+// ---------------------------------------------------------------------------
+
+Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
+  const std::string address = fmt::format("{}/world_{}.geojson", era_source_base(), year);
+  auto body = http_get_capped(address);
+  if (!body) return fail(fmt::format("world_{}: {}", year, body.error().message));
+  const std::string text = text::decode_utf8_lossy(*body);
+  body->clear();
+  body->shrink_to_fit();
+  if (auto checked = check_era_json(text); !checked) return fail(fmt::format("world_{}: {}", year, checked.error().message));
+
+  std::error_code ec;
+  fs::create_directories(pack, ec);
+  if (ec) return fail(ec.message());
+  if (auto st = write_file_atomically(pack / "admin0.geojson", text); !st) return st;
+  return write_file_atomically(pack / "manifest.toml", era_pack_manifest_text(year, to));
+}
+
+}  // namespace
+
+std::string era_source_base() {
+  if (const char* over = std::getenv("CORVANE_HISTORICAL_BASEMAPS_URL"); over && *over) return over;
+  return std::string(kDefaultEraSourceBase);
+}
+
+std::string era_pack_manifest_text(std::int32_t from, std::int32_t to) {
+  return fmt::format("name = \"World {} (historical-basemaps)\"\nfrom = {}\nto = {}\n", from, from, to);
+}
+
+Result<std::uint64_t> install_era_map_packs(const fs::path& maps_dir) {
+  std::error_code ec;
+  fs::create_directories(maps_dir, ec);
+  if (ec) return fail(ec.message());
+  std::uint64_t installed = 0;
+  for (std::size_t i = 0; i < era_pack_years.size(); ++i) {
+    const std::int32_t year = era_pack_years[i];
+    const fs::path pack = maps_dir / fmt::format("world-{}", year);
+    // A link or a file in the pack's place is refused whatever it leads
+    // to: the readers skip such packs, and nothing is written through it.
+    const fs::file_status st = fs::symlink_status(pack, ec);
+    if (!ec && fs::exists(st) && (fs::is_symlink(st) || !fs::is_directory(st)))
+      return fail(fmt::format("{}: not a folder (a link or a file); left as it is", pack.string()));
+    if (fs::exists(fs::symlink_status(pack / "manifest.toml", ec))) continue;
+    const std::int32_t to = i + 1 < era_pack_years.size() ? era_pack_years[i + 1] - 1 : 1999;
+    if (auto done = install_era(pack, year, to); !done) return std::unexpected(done.error());
+    ++installed;
+  }
+  return installed;
+}
+
+}  // namespace corvane
