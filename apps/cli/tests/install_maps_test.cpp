@@ -137,6 +137,8 @@ TEST_F(InstallMaps, InstallsEveryEraOnceAndLaterRunsFetchNothing) {
   server.answer(1100, plain("{\"features\":[{\"properties\":{\"NAME\":\"K\xff\xfe\"}}]}"));
   server.answer(1200, plain("[]"));
   server.answer(1300, gzipped(gzip(era_body(1300))));
+  const std::string deepest = std::string(128, '[') + std::string(128, ']');
+  server.answer(1400, plain(deepest));
   // A pack the window added and an era fetched before without its manifest.
   spit(maps() / "my-pack/manifest.toml", "from = 1\nto = 2\n");
   spit(pack(1500) / "admin0.geojson", "stale");
@@ -157,6 +159,7 @@ TEST_F(InstallMaps, InstallsEveryEraOnceAndLaterRunsFetchNothing) {
   EXPECT_EQ(slurp(pack(1100) / "admin0.geojson"), "{\"features\":[{\"properties\":{\"NAME\":\"K\uFFFD\uFFFD\"}}]}");
   EXPECT_EQ(slurp(pack(1200) / "admin0.geojson"), "[]");
   EXPECT_EQ(slurp(pack(1300) / "admin0.geojson"), era_body(1300));
+  EXPECT_EQ(slurp(pack(1400) / "admin0.geojson"), deepest);
   EXPECT_EQ(slurp(pack(1500) / "admin0.geojson"), era_body(1500));
   EXPECT_EQ(slurp(maps() / "my-pack/manifest.toml"), "from = 1\nto = 2\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(maps()), fs::directory_iterator()), 26);
@@ -206,7 +209,8 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
       {"gzip bomb", gzipped(gzip(std::string(1 << 20, '\0'), 100)), "response too big for into_string"},
       {"text after the value", plain("{\"features\":[]}\n  x\n"),
        "syntax error while parsing value - invalid literal; expected end of input at line 2 column 3"},
-      {"not JSON", plain("<html>"), ""},
+      {"not JSON", plain("<html>"), "syntax error while parsing value - invalid literal at line 1 column 1"},
+      {"nested too deep", plain(std::string(129, '[') + std::string(129, ']')), "nesting deeper than 128 levels"},
       {"redirect",
        [](httplib::Response& res) { res.set_redirect("/elsewhere/world_1000.geojson", 302); },
        url + ": status code 302"},
@@ -219,11 +223,7 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
     const CliRun run = home.run({"install-maps"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
-    if (c.message.empty())
-      EXPECT_TRUE(run.err.starts_with("error: world_1000: ") && run.err.find(" at line 1 column 1\n") != std::string::npos)
-          << run.err;
-    else
-      EXPECT_EQ(run.err, error_text("world_1000: " + c.message));
+    EXPECT_EQ(run.err, error_text("world_1000: " + c.message));
     EXPECT_FALSE(fs::exists(pack(1000)));
     // Only the first era was asked for, and a redirect was not followed.
     EXPECT_EQ(server.take_requests(), std::vector<std::string>{"/geojson/world_1000.geojson"});
