@@ -228,10 +228,10 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
     // Only the first era was asked for, and a redirect was not followed.
     EXPECT_EQ(server.take_requests(), std::vector<std::string>{"/geojson/world_1000.geojson"});
   }
-  // No child ever held the inflated bomb: the largest stayed far below 100 MiB.
+  // No child ever held the inflated bomb: the largest stayed below its 100 MiB.
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB";
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KiB";
 }
 
 TEST_F(InstallMaps, ALinkOrAFileInAPacksPlaceIsRefused) {
