@@ -68,8 +68,8 @@ TEST(WorldTables, AsShipped) {
   EXPECT_EQ(alps->prominence, 1);
   EXPECT_EQ(alps->angle, 16.0f);
 
-  // Shipped empty for want of a packaged source.
-  EXPECT_TRUE(builtin_region_shapes().empty());
+  // Natural Earth 1:50m regions cover four countries; the rest ship empty.
+  EXPECT_EQ(builtin_region_shapes().size(), 449u);
   EXPECT_TRUE(builtin_rivers().empty());
   EXPECT_TRUE(builtin_urban_areas().empty());
   EXPECT_TRUE(builtin_lakes().empty());
