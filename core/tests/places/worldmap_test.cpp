@@ -1,33 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <fmt/format.h>
 
 #include "logging.hpp"
 #include "places/worldmap.hpp"
 #include "places/worldmap_packs.hpp"
 #include "test_support.hpp"
+#include "worldmap_test_support.hpp"
 
 namespace corvane {
 namespace {
 
+using testing::gzip;
+
 namespace fs = std::filesystem;
 using testing::spit;
-
-std::string gzip(std::string_view text) {
-  z_stream s{};
-  deflateInit2(&s, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, text.size()) + 32, '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = static_cast<uInt>(text.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
 
 constexpr std::string_view kSquare = "[[0,0],[10,0],[10,10],[0,10],[0,0]]";
 
