@@ -141,11 +141,9 @@ Result<WorldBaseLayers> load_world_base_layers(const fs::path& folder) {
   return layers;
 }
 
-std::vector<WorldBaseLayers> load_era_packs() { return load_era_packs_from(map_packs_dir()); }
-
-std::vector<WorldBaseLayers> load_era_packs_from(const fs::path& maps_folder) {
+std::vector<WorldBaseLayers> load_era_packs() {
   std::vector<WorldBaseLayers> packs;
-  for (const fs::path& folder : pack_folders(maps_folder)) {
+  for (const fs::path& folder : pack_folders(map_packs_dir())) {
     auto layers = load_world_base_layers(folder);
     if (!layers) {
       LOG_WARN(kLogTarget, "skipping map pack {}: {}", display(folder), layers.error().message);
@@ -162,11 +160,9 @@ std::vector<WorldBaseLayers> load_era_packs_from(const fs::path& maps_folder) {
   return packs;
 }
 
-std::vector<InstalledMapPack> list_installed_map_packs() { return list_installed_map_packs_in(map_packs_dir()); }
-
-std::vector<InstalledMapPack> list_installed_map_packs_in(const fs::path& maps_folder) {
+std::vector<InstalledMapPack> list_installed_map_packs() {
   std::vector<InstalledMapPack> packs;
-  for (const fs::path& folder : pack_folders(maps_folder)) {
+  for (const fs::path& folder : pack_folders(map_packs_dir())) {
     auto manifest = read_map_pack_manifest(folder);
     if (!manifest) {
       LOG_WARN(kLogTarget, "skipping map pack {}: {}", display(folder), manifest.error().message);

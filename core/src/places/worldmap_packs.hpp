@@ -64,11 +64,9 @@ Result<WorldBaseLayers> load_world_base_layers(const std::filesystem::path& fold
 // does not load is logged and left out. Pack folders that are symbolic
 // links are skipped: the installer refuses to write through them.
 std::vector<WorldBaseLayers> load_era_packs();
-std::vector<WorldBaseLayers> load_era_packs_from(const std::filesystem::path& maps_folder);
 
 // Every pack whose manifest reads, by `from` (stable); the layers are not
 // looked at.
 std::vector<InstalledMapPack> list_installed_map_packs();
-std::vector<InstalledMapPack> list_installed_map_packs_in(const std::filesystem::path& maps_folder);
 
 }  // namespace corvane
