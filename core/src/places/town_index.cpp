@@ -8,6 +8,8 @@
 #include "places/pack.hpp"
 #include "vault/version_text.hpp"
 #include "places/table_text.hpp"
+#include "places/town_extents.hpp"
+#include "text.hpp"
 
 namespace corvane {
 
@@ -149,6 +151,42 @@ Result<BuiltinTownIndex> load_builtin_towns() {
   auto text = gunzip_embedded_text(kBuiltinTownsAsset);
   if (!text) return std::unexpected(text.error());
   return index_town_rows(std::move(*text));
+}
+
+TownExtentIndex index_town_extents(std::string_view table_text) {
+  TownExtentIndex index;
+  std::vector<std::string_view> cols;
+  places_detail::for_each_line(table_text, [&](std::string_view line) {
+    places_detail::split_columns(line, cols);
+    std::string_view code = column(cols, 4);
+    if (cols.size() < 5 || code.empty()) return;
+    auto position = row_position(cols);
+    if (!position) return;
+    auto [lat, lon] = *position;
+    auto [it, added] = index.try_emplace(std::string(code), CountryTownExtent{lat, lat, lon, lon});
+    if (added) return;
+    // Numbers only: a row with no usable coordinate was skipped above.
+    CountryTownExtent& box = it->second;
+    box.lat_min = std::min(box.lat_min, lat);
+    box.lat_max = std::max(box.lat_max, lat);
+    box.lon_min = std::min(box.lon_min, lon);
+    box.lon_max = std::max(box.lon_max, lon);
+  });
+  return index;
+}
+
+TownExtentIndex load_builtin_town_index() {
+  auto text = gunzip_embedded_text(kBuiltinTownsAsset);
+  return text ? index_town_extents(*text) : TownExtentIndex{};
+}
+
+std::optional<CountryTownExtent> lookup_builtin_town_extent(std::string_view code) {
+  // A function-local static: concurrent first callers wait for the one that
+  // builds it, and lookups afterwards read it without a lock.
+  static const TownExtentIndex index = load_builtin_town_index();
+  auto it = index.find(places_detail::ascii_upper(text::trim(code)));
+  if (it == index.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace corvane

@@ -1,0 +1,97 @@
+#pragma once
+// The map layer a user draws in a vault: landmasses, countries, rivers and
+// point markers, kept in the vault's "map.geojson"; its reader, its writer
+// and the process-wide current overlay.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "places/worldmap.hpp"
+
+namespace corvane {
+
+// Marker symbols of a point, in file-code order.
+enum class PoiSymbol : std::uint8_t {
+  Mountain, Hills, Forest, Cave, Castle, City, Village, Ruin, Temple, Tower,
+  Port, Battlefield, Church, Cemetery, Chapel, Manor, Mill, Tavern, Farm, Monument,
+};
+
+// The code the file holds in "poi", by symbol value.
+inline constexpr std::array<std::string_view, 20> kPoiSymbolCodes = {
+    "mountain", "hills",  "forest",      "cave",   "castle",   "city",   "village",
+    "ruin",     "temple", "tower",       "port",   "battlefield", "church", "cemetery",
+    "chapel",   "manor",  "mill",        "tavern", "farm",     "monument"};
+
+inline std::string_view poi_symbol_code(PoiSymbol symbol) {
+  return kPoiSymbolCodes[static_cast<std::size_t>(symbol)];
+}
+
+// The symbol whose code is exactly `code`, or none.
+std::optional<PoiSymbol> poi_symbol_from_code(std::string_view code);
+
+// One element of the overlay. Rings form one flat list (outer rings and
+// holes alike). As read, every ring holds 3 points or more and is stored
+// open, every Land and Country has a ring and every River 2 points; lists
+// the editor builds need not keep that, and the writer accepts any.
+struct OverlayFeature {
+  struct Land {
+    std::vector<Ring> rings;
+    bool operator==(const Land&) const = default;
+  };
+  struct Country {
+    std::string name;  // "" when the file gives none
+    std::vector<Ring> rings;
+    bool operator==(const Country&) const = default;
+  };
+  struct River {
+    std::optional<std::string> name;
+    std::vector<LatLon> points;
+    bool operator==(const River&) const = default;
+  };
+  struct Poi {
+    PoiSymbol symbol = PoiSymbol::Village;
+    double lat = 0;
+    double lon = 0;
+    std::string name;  // "" when the file gives none
+    bool operator==(const Poi&) const = default;
+  };
+
+  std::variant<Land, Country, River, Poi> shape;
+  bool operator==(const OverlayFeature&) const = default;
+};
+
+using MapOverlay = std::vector<OverlayFeature>;
+
+// The vault's "map.geojson": nothing when the file is missing or unreadable.
+// A file that is not UTF-8 or not JSON (the warning "map.geojson ignored:
+// ..." for the latter) is also set aside as map.geojson.bad, so that the
+// editor's next save cannot replace the user's drawing. Otherwise the
+// features that read, in file order (a bad feature is logged and skipped).
+std::optional<MapOverlay> load_map_overlay(const std::filesystem::path& vault_root);
+
+// Reads one GeoJSON feature into `out`: its properties (anything but an
+// object counts as none) and its geometry. Appends zero or more features;
+// problems are logged under corvane_core::places::overlay, never returned.
+void read_map_overlay(const nlohmann::json* properties, const nlohmann::json& geometry, MapOverlay& out);
+
+// The overlay as the file's text: a FeatureCollection pretty-printed with
+// two spaces, every member and element on its own line, keys in byte order,
+// numbers in their shortest round-trip form with a fraction or exponent.
+// No line break after the final "}".
+std::string serialize_map_overlay(const MapOverlay& features);
+
+// The process-wide current overlay under the "overlay lock". A published
+// list never changes: a handle keeps its list alive and unchanged whatever
+// is published later. Taking a handle copies a reference, never the list.
+void set_current_map_overlay(std::optional<MapOverlay> features);
+std::shared_ptr<const MapOverlay> current_map_overlay();
+
+}  // namespace corvane

@@ -1,0 +1,165 @@
+#include "places/relief.hpp"
+
+#include <limits>
+#include <mutex>
+#include <shared_mutex>
+
+#include <fmt/format.h>
+
+#include "config/settings_file.hpp"
+#include "logging.hpp"
+#include "platform/file_ops.hpp"
+#include "text.hpp"
+#include "toml_writer.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "corvane_core::places::relief";
+
+Result<std::uint32_t> u32_value(const TomlValue& v, std::string_view what) {
+  if (!v.is_integer()) return fail(fmt::format("{} must be an integer, not {}", what, toml_value_description(v)));
+  std::int64_t n = v.as_integer();
+  if (n < 0 || n > std::numeric_limits<std::uint32_t>::max())
+    return fail(fmt::format("{} {} is not an unsigned 32-bit integer", what, n));
+  return static_cast<std::uint32_t>(n);
+}
+
+const TomlValue* required(const TomlTable& table, std::string_view key, std::string& error) {
+  const TomlValue* v = table.find(key);
+  if (!v) error = fmt::format("missing key `{}`", key);
+  return v;
+}
+
+// The record from the manifest's top-level table; the error is the text
+// that follows "relief manifest: ".
+Result<ReliefManifest> manifest_from(const TomlTable& table) {
+  std::string missing;
+  const TomlValue* format = required(table, "format", missing);
+  const TomlValue* levels = format ? required(table, "levels", missing) : nullptr;
+  const TomlValue* tile = levels ? required(table, "tile", missing) : nullptr;
+  const TomlValue* source = tile ? required(table, "source", missing) : nullptr;
+  const TomlValue* made = source ? required(table, "made", missing) : nullptr;
+  if (!made) return fail(missing);
+
+  ReliefManifest m;
+  auto f = u32_value(*format, "`format`");
+  if (!f) return std::unexpected(f.error());
+  m.format = *f;
+  if (!levels->is_array()) return fail(fmt::format("`levels` must be an array, not {}", toml_value_description(*levels)));
+  for (const TomlValue& level : levels->as_array()) {
+    if (!level.is_array() || level.as_array().size() != 2)
+      return fail("every entry of `levels` must be an array of two integers");
+    auto width = u32_value(level.as_array()[0], "a level's width");
+    if (!width) return std::unexpected(width.error());
+    auto height = u32_value(level.as_array()[1], "a level's height");
+    if (!height) return std::unexpected(height.error());
+    m.levels.emplace_back(*width, *height);
+  }
+  auto t = u32_value(*tile, "`tile`");
+  if (!t) return std::unexpected(t.error());
+  m.tile = *t;
+  if (!source->is_string()) return fail(fmt::format("`source` must be a string, not {}", toml_value_description(*source)));
+  if (!made->is_string()) return fail(fmt::format("`made` must be a string, not {}", toml_value_description(*made)));
+  m.source = source->as_string();
+  m.made = made->as_string();
+  return m;
+}
+
+bool whole_tiles(const ReliefManifest& m) {
+  if (m.tile == 0 || m.levels.empty()) return false;
+  for (auto [width, height] : m.levels)
+    if (width == 0 || height == 0 || width % m.tile != 0 || height % m.tile != 0) return false;
+  return true;
+}
+
+struct ReliefCache {
+  std::shared_mutex lock;
+  bool loaded = false;
+  std::shared_ptr<const InstalledRelief> relief;
+};
+
+ReliefCache& relief_cache() {
+  static ReliefCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> ReliefManifest::tile_grid(std::size_t level) const {
+  auto [width, height] = levels.at(level);
+  return {width / tile, height / tile};
+}
+
+fs::path relief_dir() { return app_data_folder() / "geodata" / fmt::format("relief-v{}", RELIEF_FORMAT); }
+
+fs::path relief_tile_path(const fs::path& folder, std::size_t level, std::uint32_t x, std::uint32_t y) {
+  return folder / "tiles" / fmt::format("L{}", level) / fmt::format("{}_{}.png", x, y);
+}
+
+Result<std::shared_ptr<const InstalledRelief>> load_relief_manifest(const fs::path& folder) {
+  auto bytes = platform::read_file_bytes(folder / "manifest.toml");
+  if (!bytes) return fail(bytes.error().message);
+  if (auto bad = text::find_utf8_error(*bytes)) return fail(bad->message());
+  auto table = parse_toml_document(*bytes);
+  if (!table) return fail(fmt::format("relief manifest: {}", table.error().message));
+  auto manifest = manifest_from(*table);
+  if (!manifest) return fail(fmt::format("relief manifest: {}", manifest.error().message));
+  if (manifest->format != RELIEF_FORMAT)
+    return fail(fmt::format("relief pack format {} — this build reads {}", manifest->format, RELIEF_FORMAT));
+  if (!whole_tiles(*manifest)) return fail("relief manifest: levels are not whole tiles");
+
+  for (std::size_t level = 0; level < manifest->levels.size(); ++level) {
+    auto [columns, rows] = manifest->tile_grid(level);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+      for (std::uint32_t x = 0; x < columns; ++x) {
+        std::error_code ec;
+        if (!fs::is_regular_file(relief_tile_path(folder, level, x, y), ec))
+          return fail(fmt::format("relief pack: no tile L{} {}_{}", level, x, y));
+      }
+    }
+  }
+  return std::make_shared<const InstalledRelief>(InstalledRelief{folder, std::move(*manifest)});
+}
+
+std::shared_ptr<const InstalledRelief> load_installed_relief() {
+  fs::path folder = relief_dir();
+  std::shared_ptr<const InstalledRelief> outcome;
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) {
+    auto loaded = load_relief_manifest(folder);
+    if (loaded) {
+      outcome = std::move(*loaded);
+    } else {
+      LOG_WARN(kLogTarget, "relief pack at {} not usable: {}", text::decode_utf8_lossy(folder.string()),
+               loaded.error().message);
+    }
+  }
+  ReliefCache& cache = relief_cache();
+  std::unique_lock lock(cache.lock);
+  cache.loaded = true;
+  cache.relief = outcome;
+  return outcome;
+}
+
+std::shared_ptr<const InstalledRelief> cached_installed_relief() {
+  ReliefCache& cache = relief_cache();
+  {
+    std::shared_lock lock(cache.lock);
+    if (cache.loaded) return cache.relief;
+  }
+  return load_installed_relief();
+}
+
+void clear_relief_cache() {
+  ReliefCache& cache = relief_cache();
+  std::shared_ptr<const InstalledRelief> dropped;
+  std::unique_lock lock(cache.lock);
+  cache.loaded = false;
+  dropped = std::exchange(cache.relief, nullptr);
+}
+
+}  // namespace corvane

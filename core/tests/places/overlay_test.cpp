@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+#include "places/overlay.hpp"
+#include "test_support.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::slurp;
+using testing::spit;
+using Land = OverlayFeature::Land;
+using Country = OverlayFeature::Country;
+using River = OverlayFeature::River;
+using Poi = OverlayFeature::Poi;
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vault_ = testing::fresh_test_dir("corvane-overlay"); }
+  void TearDown() override { fs::remove_all(vault_); }
+
+  std::optional<MapOverlay> load(std::string_view text) {
+    spit(vault_ / "map.geojson", text);
+    return load_map_overlay(vault_);
+  }
+  // One feature object with the given properties and geometry.
+  std::optional<MapOverlay> load_feature(std::string_view properties, std::string_view geometry) {
+    return load(fmt::format(R"({{"type":"FeatureCollection","features":[{{"type":"Feature","properties":{},"geometry":{}}}]}})",
+                            properties, geometry));
+  }
+
+  fs::path vault_;
+};
+
+TEST_F(OverlayTest, WrittenLayoutReadsBackByteForByte) {
+  fs::path fixture = testing::source_dir() / "core/tests/fixtures/worldmap/overlay_roundtrip.geojson";
+  std::string text = slurp(fixture);
+  ASSERT_FALSE(text.empty());
+  log::Capture capture;
+  auto list = load(text);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 7u);
+  EXPECT_EQ(capture.count(log::Level::Warn), 0u);
+  // Rings come back open; -0.0 stays negative zero.
+  const auto& land = std::get<Land>((*list)[0].shape);
+  ASSERT_EQ(land.rings.size(), 1u);
+  ASSERT_EQ(land.rings[0].size(), 3u);
+  EXPECT_TRUE(std::signbit(land.rings[0][2].lat));
+  EXPECT_EQ(std::get<Country>((*list)[1].shape).rings.size(), 2u);
+  EXPECT_EQ(std::get<Country>((*list)[1].shape).name, "Łódź \"Land\"\t\\ \x01");
+  EXPECT_EQ(std::get<River>((*list)[4].shape).name, std::nullopt);
+  EXPECT_EQ(std::get<Poi>((*list)[5].shape), (Poi{PoiSymbol::Mill, 52.2297, 21.0125, "Old mill"}));
+  EXPECT_EQ(serialize_map_overlay(*list), text);
+}
+
+TEST_F(OverlayTest, WriterLayoutDetails) {
+  EXPECT_EQ(serialize_map_overlay({}), "{\n  \"features\": [],\n  \"type\": \"FeatureCollection\"\n}");
+  // A single Poi: properties sorted by key, the pair as [lon, lat] on two lines.
+  std::string poi = serialize_map_overlay({{Poi{PoiSymbol::Church, 13, 14, "a"}}});
+  EXPECT_NE(poi.find("\"properties\": {\n        \"ardeny_kind\": \"poi\",\n        \"name\": \"a\",\n"
+                     "        \"poi\": \"church\"\n      },"),
+            std::string::npos)
+      << poi;
+  EXPECT_NE(poi.find("\"coordinates\": [\n          14.0,\n          13.0\n        ],"), std::string::npos) << poi;
+
+  // A Land with no rings is an empty MultiPolygon, skipped when read back.
+  std::string empty_land = serialize_map_overlay({{Land{}}});
+  EXPECT_NE(empty_land.find("\"coordinates\": [],\n        \"type\": \"MultiPolygon\""), std::string::npos)
+      << empty_land;
+  log::Capture capture;
+  auto back = load(empty_land);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->empty());
+  EXPECT_EQ(capture.count(log::Level::Warn, "map overlay: degenerate polygon skipped"), 1u);
+
+  // Non-finite coordinates are written as null; their position disappears.
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  std::string river = serialize_map_overlay(
+      {{River{"r", {{1, 2}, {nan, 4}, {5, std::numeric_limits<double>::infinity()}, {7, 8}}}}});
+  EXPECT_NE(river.find("null"), std::string::npos);
+  auto read = load(river);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (MapOverlay{{River{"r", {{1, 2}, {7, 8}}}}}));
+
+  // A ring already closed is closed once; a ring of one point is two equal
+  // positions; a closed ring [A, B, A, A] keeps [A, B, A].
+  auto closed = serialize_map_overlay({{Country{"c", {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}}}}});
+  EXPECT_EQ(closed, serialize_map_overlay({{Country{"c", {{{0, 0}, {0, 1}, {1, 1}}}}}}));
+}
+
+TEST_F(OverlayTest, ReaderEdgeCases) {
+  struct Case {
+    std::string properties;
+    std::string geometry;
+    MapOverlay expected;
+    std::string warning;  // "" for none
+  };
+  const std::string tri = "[[0,0],[1,0],[1,1],[0,0]]";
+  const Ring open_tri = {{0, 0}, {0, 1}, {1, 1}};
+  const std::string poly = fmt::format(R"({{"type":"Polygon","coordinates":[{}]}})", tri);
+  const std::vector<Case> cases = {
+      {"{}", "null", {}, "map overlay: unsupported geometry None skipped"},
+      {"{}", R"({"type":"Circle"})", {}, "map overlay: unsupported geometry Some(\"Circle\") skipped"},
+      {"{}", R"({"type":"Ci\"r"})", {}, "map overlay: unsupported geometry Some(\"Ci\\\"r\") skipped"},
+      // Names: "name" first, then "NAME", trimmed; both blank gives none.
+      {R"({"name":7,"NAME":"  Terra "})", poly, {{Country{"Terra", {open_tri}}}}, ""},
+      {R"({"name":" ","NAME":""})", poly, {{Land{{open_tri}}}}, ""},
+      {R"({"ardeny_kind":"country"})", poly, {{Country{"", {open_tri}}}}, ""},
+      {R"({"ardeny_kind":"land","name":"x"})", poly, {{Land{{open_tri}}}}, ""},
+      {R"({"ardeny_kind":"river"})", poly, {}, "map overlay: polygon with ardeny_kind \"river\" skipped"},
+      // Outer ring and hole: two rings.
+      {"{}", fmt::format(R"({{"type":"Polygon","coordinates":[{0},{0}]}})", tri), {{Land{{open_tri, open_tri}}}}, ""},
+      // [A,B,A] opens to [A,B] and goes; [A,B,A,A] loses only the last.
+      {"{}", R"({"type":"Polygon","coordinates":[[[0,0],[1,1],[0,0]]]})", {}, "map overlay: degenerate polygon skipped"},
+      {"{}", R"({"type":"MultiPolygon","coordinates":[[[[0,0],[1,1],[0,0],[0,0]]],7]})",
+       {{Land{{{{0, 0}, {1, 1}, {0, 0}}}}}}, ""},
+      {"{}", R"({"type":"Polygon"})", {}, "map overlay: degenerate polygon skipped"},
+      // Rivers.
+      {R"({"name":"R"})", R"({"type":"LineString","coordinates":[[1,2]]})", {}, "map overlay: degenerate river skipped"},
+      {"{}", R"({"type":"LineString"})", {}, ""},
+      {R"({"name":"R"})", R"({"type":"MultiLineString","coordinates":[[[1,2]],[[1,2,9],[3,4]],5]})",
+       {{River{"R", {{2, 1}, {4, 3}}}}}, ""},
+      // Points and their symbol.
+      {R"({"ardeny_kind":"country","poi":"mill"})", R"({"type":"Point","coordinates":[1,2]})",
+       {{Poi{PoiSymbol::Village, 2, 1, ""}}}, ""},
+      {R"({"poi":"mill","name":"M"})", R"({"type":"Point","coordinates":[13,2]})", {{Poi{PoiSymbol::Mill, 2, 13, "M"}}}, ""},
+      {R"({"poi":"Mill"})", R"({"type":"Point","coordinates":[1,2]})", {{Poi{PoiSymbol::Village, 2, 1, ""}}}, ""},
+      {R"({"ardeny_kind":"poi","poi":" mill "})", R"({"type":"Point","coordinates":[1,2]})",
+       {{Poi{PoiSymbol::Mill, 2, 1, ""}}}, ""},
+      {"{}", R"({"type":"Point","coordinates":[1]})", {}, ""},
+      {"{}", R"({"type":"MultiPoint","coordinates":[[1,2],["x",1],[3,4,5]]})",
+       {{Poi{PoiSymbol::Village, 2, 1, ""}}, {Poi{PoiSymbol::Village, 4, 3, ""}}}, ""},
+      // Members of a collection inherit the feature's texts.
+      {R"({"name":"G","poi":"cave"})",
+       fmt::format(R"({{"type":"GeometryCollection","geometries":[{},{{"type":"Point","coordinates":[5,6]}}]}})", poly),
+       {{Country{"G", {open_tri}}}, {Poi{PoiSymbol::Cave, 6, 5, "G"}}}, ""},
+  };
+  for (const auto& c : cases) {
+    log::Capture capture;
+    auto list = load_feature(c.properties, c.geometry);
+    ASSERT_TRUE(list) << c.geometry;
+    EXPECT_EQ(*list, c.expected) << c.properties << " " << c.geometry;
+    if (c.warning.empty()) {
+      EXPECT_EQ(capture.count(log::Level::Warn), 0u) << c.geometry;
+    } else {
+      EXPECT_EQ(capture.count(log::Level::Warn, c.warning), 1u) << c.geometry;
+    }
+  }
+}
+
+TEST_F(OverlayTest, DocumentShapes) {
+  auto empty = load(R"({"type":"FeatureCollection","features":[]})");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  // A bare Feature, a bare geometry: one element each.
+  auto feature = load(R"({"type":"Feature","properties":{"name":"P"},"geometry":{"type":"Point","coordinates":[1,2]}})");
+  EXPECT_EQ(feature, (MapOverlay{{Poi{PoiSymbol::Village, 2, 1, "P"}}}));
+  auto bare = load(R"({"type":"Point","coordinates":[1,2]})");
+  EXPECT_EQ(bare, (MapOverlay{{Poi{PoiSymbol::Village, 2, 1, ""}}}));
+  // A bad feature does not stop the others.
+  auto mixed = load(R"({"features":[{"geometry":null},{"geometry":{"type":"Point","coordinates":[3,4]}}]})");
+  EXPECT_EQ(mixed, (MapOverlay{{Poi{PoiSymbol::Village, 4, 3, ""}}}));
+}
+
+TEST_F(OverlayTest, UnreadableFilesAreSetAside) {
+  {
+    log::Capture capture;
+    EXPECT_EQ(load_map_overlay(vault_), std::nullopt);
+    EXPECT_EQ(capture.records().size(), 0u);
+  }
+  struct Case {
+    std::string bytes;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"{\"features\": [\n  1,\n  oops]}", "map.geojson ignored: "},
+      {"{\"features\": []} trailing", "map.geojson ignored: "},
+      {std::string(129, '[') + std::string(129, ']'), "nesting deeper than 128"},
+      {"{\"name\": \"\xff\xfe\"}", "map.geojson"},
+  };
+  for (const auto& c : cases) {
+    log::Capture capture;
+    EXPECT_EQ(load(c.bytes), std::nullopt);
+    EXPECT_GE(capture.count(log::Level::Warn, c.warning), 1u) << c.bytes;
+    // The user's file is kept whole beside, and the next save cannot replace it.
+    EXPECT_FALSE(fs::exists(vault_ / "map.geojson"));
+    EXPECT_EQ(slurp(vault_ / "map.geojson.bad"), c.bytes);
+    fs::remove(vault_ / "map.geojson.bad");
+  }
+  log::Capture capture;
+  load("{\n  \"a\": x}");
+  EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson ignored: "), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn, " at line 2 column "), 1u);
+}
+
+TEST(CurrentOverlay, HandlesKeepTheirListAfterAPublication) {
+  set_current_map_overlay(std::nullopt);
+  EXPECT_EQ(current_map_overlay(), nullptr);
+  set_current_map_overlay(MapOverlay{});
+  ASSERT_NE(current_map_overlay(), nullptr);
+  EXPECT_TRUE(current_map_overlay()->empty());
+
+  set_current_map_overlay(MapOverlay{{Poi{PoiSymbol::Tower, 1, 2, "old"}}});
+  auto before = current_map_overlay();
+  EXPECT_EQ(current_map_overlay(), before);  // the same list, not a copy
+  set_current_map_overlay(MapOverlay{{Poi{PoiSymbol::Tower, 1, 2, "new"}}});
+  EXPECT_EQ(std::get<Poi>((*before)[0].shape).name, "old");
+  EXPECT_EQ(std::get<Poi>((*current_map_overlay())[0].shape).name, "new");
+  set_current_map_overlay(std::nullopt);
+  EXPECT_EQ(current_map_overlay(), nullptr);
+  EXPECT_EQ(before.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <thread>
+
+#include "places/town_extents.hpp"
+#include "places/world_tables.hpp"
+#include "worldmap_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::gzip;
+
+TEST(WorldTables, AsShipped) {
+  const auto& countries = builtin_country_shapes();
+  EXPECT_EQ(countries.size(), 1605u);
+  std::size_t points = 0;
+  for (const Ring& ring : countries) {
+    ASSERT_GE(ring.size(), 4u);
+    EXPECT_EQ(ring.front(), ring.back());  // closed
+    points += ring.size();
+  }
+  EXPECT_EQ(points, 51962u);
+
+  const auto& labels = builtin_country_labels();
+  ASSERT_EQ(labels.size(), 177u);
+  EXPECT_EQ(labels[0], (CountryLabel{{"Fiji", "Fidżi", "Fidschi", "Fidji", "Fiji"}, {-17.82, 177.97}, 5}));
+  auto canada = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.names[0] == "Canada"; });
+  ASSERT_NE(canada, labels.end());
+  EXPECT_EQ(canada->names, (FiveNames{"Canada", "Kanada", "Kanada", "Canada", "Canadá"}));
+  EXPECT_EQ(canada->prominence, 2);
+  for (const auto& l : labels) {
+    EXPECT_GE(l.prominence, 2);
+    EXPECT_LE(l.prominence, 7);
+  }
+
+  const auto& cities = builtin_cities();
+  ASSERT_EQ(cities.size(), 277u);
+  EXPECT_EQ(cities[0], (CityLabel{"Shanghai", {31.22, 121.46}, 0, false}));
+  std::size_t capitals = 0;
+  for (const auto& c : cities) capitals += c.capital ? 1 : 0;
+  EXPECT_EQ(capitals, 241u);
+  auto london = std::find_if(cities.begin(), cities.end(), [](const auto& c) { return c.name == "London"; });
+  ASSERT_NE(london, cities.end());
+  EXPECT_TRUE(london->capital);
+
+  const auto& features = builtin_feature_labels();
+  ASSERT_EQ(features.size(), 46u);
+  EXPECT_EQ(features[0].names[0], "Pacific Ocean");
+  EXPECT_EQ(features[0].kind, FeatureKind::Ocean);
+  auto alps = std::find_if(features.begin(), features.end(), [](const auto& f) { return f.names[0] == "Alps"; });
+  ASSERT_NE(alps, features.end());
+  EXPECT_EQ(alps->kind, FeatureKind::Range);
+  EXPECT_EQ(alps->prominence, 1);
+  EXPECT_EQ(alps->angle, 16.0f);
+
+  // Natural Earth 1:50m regions cover four countries; the rest ship empty.
+  EXPECT_EQ(builtin_region_shapes().size(), 449u);
+  EXPECT_TRUE(builtin_rivers().empty());
+  EXPECT_TRUE(builtin_urban_areas().empty());
+  EXPECT_TRUE(builtin_lakes().empty());
+}
+
+TEST(WorldTables, RowFormats) {
+  auto cities = parse_city_table_json(R"([["Washington, D.C.",-77.01,38.9,0,1],["New York",-74,40.7,1,0]])");
+  ASSERT_TRUE(cities);
+  EXPECT_EQ(*cities, (std::vector<CityLabel>{{"Washington, D.C.", {38.9, -77.01}, 0, true},
+                                             {"New York", {40.7, -74}, 1, false}}));
+  for (std::string_view bad : {R"([["A",1,2,256,0]])", R"([["A",1,2,0]])", R"([["A",1,2,-1,0]])",
+                               R"([["A",1,2,0.5,0]])", R"([[1,1,2,0,0]])", R"({"a":1})"})
+    EXPECT_FALSE(parse_city_table_json(bad)) << bad;
+
+  auto features = decode_feature_label_table(gzip(
+      R"([["Alps","Alpy","Alpen","Alpes","Alpes",10.5,46.5,"range",1,16],
+          ["X","X","X","X","X",0,0,"Range",1,0],
+          ["Sea","M","M","M","M",1,2,"sea",3,-12.5]])"));
+  ASSERT_EQ(features.size(), 2u);  // a kind in other letter case is dropped
+  EXPECT_EQ(features[0], (FeatureLabel{{"Alps", "Alpy", "Alpen", "Alpes", "Alpes"}, {46.5, 10.5}, FeatureKind::Range, 1, 16}));
+  EXPECT_EQ(features[1].angle, -12.5f);
+
+  auto lakes = decode_lake_table(gzip(R"([[3,[[1,2],[3,4],[5,6],[1,2]]]])"));
+  ASSERT_EQ(lakes.size(), 1u);
+  EXPECT_EQ(lakes[0], (LakeShape{3, {{2, 1}, {4, 3}, {6, 5}, {2, 1}}}));
+  EXPECT_TRUE(decode_lake_table(gzip(R"([[300,[[1,2]]]])")).empty());
+  EXPECT_TRUE(decode_lake_table(gzip(R"([[3,[[1,2,3]]]])")).empty());
+
+  auto labels = decode_country_label_table(gzip(R"([["a","b","c","d","e",1.5,2.5,7]])"));
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].position, (LatLon{2.5, 1.5}));
+
+  // Damaged bytes leave that table empty.
+  for (std::string_view bytes : {std::string_view("not gzip"), std::string_view()}) {
+    EXPECT_TRUE(decode_city_table(bytes).empty());
+    EXPECT_TRUE(decode_ring_table(bytes).empty());
+    EXPECT_TRUE(decode_feature_label_table(bytes).empty());
+  }
+  EXPECT_TRUE(decode_city_table(gzip("[[\"\xff\",1,2,0,0]]")).empty());
+}
+
+TEST(WorldTables, ConcurrentFirstUseDecodesOnce) {
+  // Every table at once from several threads: each decodes once, all see
+  // the same list.
+  constexpr int kThreads = 6;
+  std::barrier start(kThreads);
+  std::vector<const void*> seen(kThreads * 8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      const void* tables[] = {&builtin_feature_labels(), &builtin_cities(),      &builtin_country_shapes(),
+                              &builtin_region_shapes(),  &builtin_rivers(),      &builtin_urban_areas(),
+                              &builtin_lakes(),          &builtin_country_labels()};
+      for (int i = 0; i < 8; ++i) seen[static_cast<std::size_t>(t * 8 + i)] = tables[i];
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 1; t < kThreads; ++t)
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(t * 8 + i)], seen[static_cast<std::size_t>(i)]);
+  // Eight tables, eight decodes in this process, whatever ran before.
+  EXPECT_EQ(builtin_table_decodes(), 8u);
+  std::size_t after = builtin_table_decodes();
+  builtin_cities();
+  builtin_country_shapes();
+  EXPECT_EQ(builtin_table_decodes(), after);
+}
+
+// --- The country boxes of the built-in town table --------------------------------
+
+TEST(TownExtents, EmbeddedTable) {
+  for (std::string_view code : {"PL", " pl ", "Pl", "\u00a0pL\t"}) {
+    auto box = lookup_builtin_town_extent(code);
+    ASSERT_TRUE(box) << code;
+    EXPECT_EQ(*box, (CountryTownExtent{49.21328, 54.83135, 14.20249, 24.03723})) << code;
+  }
+  for (std::string_view code : {"POL", "Poland", "", "   ", "P L"}) EXPECT_FALSE(lookup_builtin_town_extent(code)) << code;
+  // Towns on both sides of the 180th meridian: the box spans nearly all
+  // longitudes, unwrapped.
+  auto ru = lookup_builtin_town_extent("RU");
+  ASSERT_TRUE(ru);
+  EXPECT_LT(ru->lon_min, -179.0);
+  EXPECT_GT(ru->lon_max, 179.0);
+  EXPECT_EQ(load_builtin_town_index().size(), 246u);
+}
+
+TEST(TownExtents, LinesThatDoNotCount) {
+  auto index = index_town_extents(
+      "A\tA\t10.5\t20.5\tXX\t01\t5\n"
+      "B\tB\tnorth\t99\tXX\t01\t5\n"         // latitude not a number
+      "C\tC\t-80\t-170\tXX\n"                // five fields are enough
+      "D\tD\t89\t179\n"                      // four fields
+      "E\tE\t1\t2\t\t01\t5\n"                // no code
+      "F\tF\t3\t4\tyy\t\t\r\n"               // codes are taken verbatim
+      "G\tG\t95\t4\tXX\t01\t5\n"             // not a latitude
+      "H\tH\t12\t22\tZZ");                   // last line without a line feed
+  EXPECT_EQ(index.size(), 3u);
+  EXPECT_EQ(index.at("XX"), (CountryTownExtent{-80, 10.5, -170, 20.5}));
+  EXPECT_EQ(index.at("yy"), (CountryTownExtent{3, 3, 4, 4}));
+  EXPECT_EQ(index.at("ZZ"), (CountryTownExtent{12, 12, 22, 22}));
+}
+
+}  // namespace
+}  // namespace corvane
