@@ -104,7 +104,10 @@ class Reader {
     if (text::is_blank(raw)) return true;
     if (dropping_) {
       auto level = gedcom_line_level(raw);
-      if (!level || *level > drop_level_) return true;
+      if (!level || *level > drop_level_) {
+        reading_.removed.back().last = number;
+        return true;
+      }
       dropping_ = false;
     }
     auto taken = take(raw, number);
@@ -114,6 +117,7 @@ class Reader {
       return false;
     }
     reading_.warnings.push_back(fmt::format("skipped unparseable line {}: {}", number, text::trim(raw)));
+    reading_.removed.push_back({number, number});
     // The line goes with every following line that is deeper or has no level.
     auto level = gedcom_line_level(raw);
     dropping_ = level.has_value();

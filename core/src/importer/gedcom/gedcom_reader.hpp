@@ -53,10 +53,19 @@ inline constexpr unsigned gedcom_max_level = 99;
 // The records of `text`, or the error at the first line at fault.
 std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text);
 
+// Lines `first` to `last` of the text, 1-based and inclusive.
+struct GedcomLineRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  bool operator==(const GedcomLineRange&) const = default;
+};
+
 struct GedcomReading {
   GedcomRecords records;
   // "skipped unparseable line {}: {}", numbered in `text`, in text order.
   std::vector<std::string> warnings;
+  // The lines each removal dropped, one range per warning, in text order.
+  std::vector<GedcomLineRange> removed;
 };
 
 // As read_gedcom_records, but a line at fault is dropped together with the
