@@ -210,7 +210,7 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
       {"text after the value", plain("{\"features\":[]}\n  x\n"),
        "syntax error while parsing value - invalid literal; expected end of input at line 2 column 3"},
       {"not JSON", plain("<html>"), "syntax error while parsing value - invalid literal at line 1 column 1"},
-      {"nested too deep", plain(std::string(129, '[') + std::string(129, ']')), "nesting deeper than 128 levels"},
+      {"nested too deep", plain(std::string(129, '[') + std::string(129, ']')), "nesting deeper than 128 levels at line 1 column 129"},
       {"redirect",
        [](httplib::Response& res) { res.set_redirect("/elsewhere/world_1000.geojson", 302); },
        url + ": status code 302"},

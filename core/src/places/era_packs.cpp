@@ -9,9 +9,10 @@
 #include <system_error>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "files.hpp"
+#include "places/worldmap.hpp"
+#include "places/worldmap_packs.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDefaultEraSourceBase =
     "https://raw.githubusercontent.com/aourednik/historical-basemaps/master/geojson";
 constexpr long kRequestTimeoutSeconds = 60;
-constexpr std::size_t kMaxJsonDepth = 128;
 
 // ---------------------------------------------------------------------------
 // The download: one GET, no redirects, gzip decoded by the client, the
@@ -129,77 +129,6 @@ Result<std::string> http_get_capped(const std::string& address) {
 }
 
 // ---------------------------------------------------------------------------
-// The check of an era's text: one JSON value and nothing after it but
-// white space, nested at most 128 deep. Nothing is kept.
-
-class JsonShapeCheck {
- public:
-  using json = nlohmann::json;
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(json::number_integer_t) { return true; }
-  bool number_unsigned(json::number_unsigned_t) { return true; }
-  bool number_float(json::number_float_t, const json::string_t&) { return true; }
-  bool string(json::string_t&) { return true; }
-  bool binary(json::binary_t&) { return true; }
-  bool key(json::string_t&) { return true; }
-  bool start_object(std::size_t) { return open(); }
-  bool start_array(std::size_t) { return open(); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: <what>"
-    std::string_view what = ex.what();
-    if (auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
-    error_ = std::string(what);
-    // "...; last read: '<raw bytes>'; expected ...": the raw bytes may be
-    // any part of the body; the line and column say where.
-    constexpr std::string_view kLastRead = "; last read: '";
-    if (auto from = error_.find(kLastRead); from != std::string::npos) {
-      const auto expected = error_.rfind("'; expected");
-      error_.erase(from, expected != std::string::npos && expected > from ? expected + 1 - from : std::string::npos);
-    }
-    position_ = position;
-    return false;
-  }
-
-  std::string error_;
-  std::optional<std::size_t> position_;
-
- private:
-  bool open() {
-    if (++depth_ > kMaxJsonDepth) {
-      error_ = fmt::format("nesting deeper than {} levels", kMaxJsonDepth);
-      return false;
-    }
-    return true;
-  }
-  bool close() {
-    --depth_;
-    return true;
-  }
-  std::size_t depth_ = 0;
-};
-
-// Line and column (in characters) of the byte the reader stopped at; the
-// reader counts bytes read, the failing one included.
-std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t bytes_read) {
-  const std::size_t at = std::min(bytes_read > 0 ? bytes_read - 1 : 0, text.size());
-  const std::string_view before = text.substr(0, at);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-  return {line, 1 + text::char_count(before.substr(line_start))};
-}
-
-Status check_era_json(std::string_view text) {
-  JsonShapeCheck check;
-  if (nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, true)) return {};
-  if (!check.position_) return fail(check.error_);
-  const auto [line, column] = line_and_column(text, *check.position_);
-  return fail(fmt::format("{} at line {} column {}", check.error_, line, column));
-}
-
-// ---------------------------------------------------------------------------
 
 Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
   const std::string address = fmt::format("{}/world_{}.geojson", era_source_base(), year);
@@ -208,13 +137,17 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
   const std::string text = text::decode_utf8_lossy(*body);
   body->clear();
   body->shrink_to_fit();
-  if (auto checked = check_era_json(text); !checked) return fail(fmt::format("world_{}: {}", year, checked.error().message));
+  // Only the check matters here: the pack readers parse the file again.
+  if (auto checked = parse_basemap_geojson(text); !checked)
+    return fail(fmt::format("world_{}: {}", year, checked.error().message));
 
   std::error_code ec;
   fs::create_directories(pack, ec);
   if (ec) return fail(ec.message());
   if (auto st = write_file_atomically(pack / "admin0.geojson", text); !st) return st;
-  return write_file_atomically(pack / "manifest.toml", era_pack_manifest_text(year, to));
+  auto manifest = serialize_map_pack_manifest(fmt::format("World {} (historical-basemaps)", year), year, to);
+  if (!manifest) return std::unexpected(manifest.error());
+  return write_file_atomically(pack / "manifest.toml", *manifest);
 }
 
 }  // namespace
@@ -222,10 +155,6 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
 std::string era_source_base() {
   if (const char* over = std::getenv("CORVANE_HISTORICAL_BASEMAPS_URL"); over && *over) return over;
   return std::string(kDefaultEraSourceBase);
-}
-
-std::string era_pack_manifest_text(std::int32_t from, std::int32_t to) {
-  return fmt::format("name = \"World {} (historical-basemaps)\"\nfrom = {}\nto = {}\n", from, from, to);
 }
 
 Result<std::uint64_t> install_era_map_packs(const fs::path& maps_dir) {

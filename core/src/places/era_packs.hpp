@@ -26,9 +26,6 @@ inline constexpr std::size_t kEraPackBodyCap = 10'485'760;
 // public raw-file address. Only https, or http to this computer.
 std::string era_source_base();
 
-// "name = ...", "from = ...", "to = ...", each ended by a line feed.
-std::string era_pack_manifest_text(std::int32_t from, std::int32_t to);
-
 // Fetches and installs every era whose manifest.toml is missing, one after
 // the other, and gives how many it installed. The first failure ends the
 // run and leaves the eras installed before it: "world_{year}: ..." for the

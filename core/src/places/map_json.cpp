@@ -111,7 +111,16 @@ std::string reader_message(const nlohmann::detail::exception& ex) {
   if (what.starts_with("parse error")) {
     if (auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
   }
-  return std::string(what);
+  std::string message(what);
+  // "...; last read: '<raw bytes>'; expected ...": the raw bytes may be any
+  // part of a downloaded body, control characters included; the line and
+  // column say where.
+  constexpr std::string_view kLastRead = "; last read: '";
+  if (auto from = message.find(kLastRead); from != std::string::npos) {
+    const auto expected = message.rfind("'; expected");
+    message.erase(from, expected != std::string::npos && expected > from ? expected + 1 - from : std::string::npos);
+  }
+  return message;
 }
 
 std::string quoted(std::string_view s) {
