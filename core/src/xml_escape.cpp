@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-void append_xml_escaped(std::string& out, std::string_view text) {
+void append_xml_escaped(std::string& out, std::string_view text, bool quotes) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view entity;
@@ -10,6 +10,14 @@ void append_xml_escaped(std::string& out, std::string_view text) {
       case '&': entity = "&amp;"; break;
       case '<': entity = "&lt;"; break;
       case '>': entity = "&gt;"; break;
+      case '"':
+        if (!quotes) continue;
+        entity = "&quot;";
+        break;
+      case '\'':
+        if (!quotes) continue;
+        entity = "&#39;";
+        break;
       default: continue;
     }
     out.append(text.substr(start, i - start));

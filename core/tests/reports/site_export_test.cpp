@@ -30,7 +30,7 @@ fs::path expected_dir() { return testing::site_fixture_dir() / "expected"; }
 const char* const kGoldens[] = {
     "style.css",
     "index.html",
-    "persons/Living 2.html",                 // @I17@, a living placeholder
+    "persons/Living 2.html",                 // @I16@, a living placeholder
     "persons/Stanisław Łukasiewicz.html",    // farm photo, notes with "<", two unions
     "persons/Wojciech Łukasiewicz.html",     // named with Ł, the photo a#1.jpg
 };
@@ -102,9 +102,10 @@ TEST(SiteExport, FixtureMatchesTheExpectedFiles) {
     EXPECT_EQ(site[name], testing::slurp(expected_dir() / name)) << name;
   }
   EXPECT_EQ(site["style.css"].size(), 2519u);
-  // The research person (Marek, @I13@) has no page and no row.
-  EXPECT_FALSE(site.contains("persons/Marek Łukasiewicz.html"));
-  EXPECT_EQ(site["index.html"].find("Marek"), std::string::npos);
+  // The research person (Ignacy Wrona, @I22@; a person in a family loses
+  // the flag on loading) has no page and no row.
+  EXPECT_FALSE(site.contains("persons/Ignacy Wrona.html"));
+  EXPECT_EQ(site["index.html"].find("Ignacy"), std::string::npos);
   // Only the two real images are copied, at their vault-relative paths.
   std::set<std::string> images;
   for (const auto& [name, bytes] : site)
@@ -112,9 +113,9 @@ TEST(SiteExport, FixtureMatchesTheExpectedFiles) {
       images.insert(name);
   EXPECT_EQ(images, (std::set<std::string>{"photos/a#1.jpg", "photos/farm 100%.JPG"}));
   EXPECT_EQ(site["photos/a#1.jpg"], testing::slurp(w.vault / "photos/a#1.jpg"));
-  // 20 persons less the research person, plus the stylesheet and the index.
+  // 22 persons less the research person.
   EXPECT_EQ(std::count_if(site.begin(), site.end(), [](const auto& f) { return f.first.starts_with("persons/"); }),
-            20);
+            21);
   // Nothing outside the output folder changed (the hostile entries go nowhere).
   auto after = listing(w.root);
   std::erase_if(after, [](const auto& f) { return f.first.starts_with("site/"); });
@@ -257,7 +258,7 @@ TEST(SiteExport, SearchScriptInABrowser) {
   const std::vector<std::string> everyone = {
       "Æsa Straße",          "Anna Łukasiewicz",  "Ewa Łukasiewicz",       "Helena <Hela> Kowalska & Nowak",
       "Jan Łukasiewicz",     "Karl Groß",         "Karol Nowak",           "Living",
-      "Living",              "Living",            "Ludwik Łukasiewicz",    "Łukasz Æby",
+      "Living",              "Living",            "Ludwik Łukasiewicz",    "Łukasz Æby",         "Marek Łukasiewicz",
       "Maria Łukasiewicz",   "Piotr Łukasiewicz", "Róża Wiśniewska·Lis",   "Stanisław Łukasiewicz",
       "Tomasz Łukasiewicz",  "Wojciech Łukasiewicz", "Zofia Groß",         "Zuzanna Nowak"};
   const std::vector<std::vector<std::string>> expected = {

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "reports/site_person_page.hpp"
 
 namespace corvane {
@@ -51,10 +53,12 @@ std::string after_header(const std::string& page) { return page.substr(page.find
 
 constexpr std::string_view kCrumb = "<p class=\"crumb\"><a href=\"../index.html\">← Hill &amp; Dale</a></p>";
 
+std::string with_crumb(std::string_view rest) { return fmt::format("{}{}", kCrumb, rest); }
+
 TEST(SitePersonPage, NameOnly) {
   Fixture f;
   f.person("@I1@", "Anna \"Ann\" <A>");
-  EXPECT_EQ(f.page("@I1@"), std::string(kCrumb) + "<header><h1>Anna \"Ann\" &lt;A&gt;</h1></header>");
+  EXPECT_EQ(f.page("@I1@"), with_crumb("<header><h1>Anna \"Ann\" &lt;A&gt;</h1></header>"));
 }
 
 TEST(SitePersonPage, Facts) {
@@ -162,8 +166,13 @@ TEST(SitePersonPage, TwoUnionsOfOneCoupleAreNumbered) {
   Fixture f;
   f.person("@I1@", "Anna");
   f.person("@I2@", "Jan");
-  f.family("@F1@", "@I2@", "@I1@").events = {event_of(EventKind::Marriage, "1896")};
-  f.family("@F2@", "@I2@", "@I1@").events = {event_of(EventKind::Marriage, "1895")};
+  // Two records of one couple, each its own union.
+  Family& later = f.family("@F1@", "@I2@", "@I1@");
+  later.events = {event_of(EventKind::Marriage, "1896")};
+  later.union_id = UnionId{1};
+  Family& earlier = f.family("@F2@", "@I2@", "@I1@");
+  earlier.events = {event_of(EventKind::Marriage, "1895")};
+  earlier.union_id = UnionId{2};
   std::string page = f.page("@I1@");
   EXPECT_NE(page.find("<li>Spouse: <a href=\"Jan.html\">Jan</a> · Union 2 (1896) · Marriage 1896</li>"
                       "<li>Spouse: <a href=\"Jan.html\">Jan</a> · Union 1 (1895) · Marriage 1895</li>"),
@@ -177,13 +186,13 @@ TEST(SitePersonPage, MediaAndNotes) {
   p.media = {"scan.pdf", "photos/farm 100%.JPG", "it's \"here\".png"};
   p.notes = "\n  First <line>\n\nthird & last  \n";
   EXPECT_EQ(f.page("@I1@"),
-            std::string(kCrumb) +
+            with_crumb(
                 "<header><h1>Anna</h1><img class=\"portrait\" src=\"../photos/farm%20100%25.JPG\" alt=\"\"></header>"
                 "<h2>Photos</h2><div class=\"gallery\"><a href=\"../photos/farm%20100%25.JPG\">"
                 "<img src=\"../photos/farm%20100%25.JPG\" loading=\"lazy\" alt=\"\"></a>"
                 "<a href=\"../it&#39;s%20&quot;here&quot;.png\"><img src=\"../it&#39;s%20&quot;here&quot;.png\" "
                 "loading=\"lazy\" alt=\"\"></a></div>"
-                "<h2>Notes</h2><p class=\"note\">First &lt;line&gt;\n\nthird &amp; last</p>");
+                "<h2>Notes</h2><p class=\"note\">First &lt;line&gt;\n\nthird &amp; last</p>"));
   p.notes = " \n ";
   EXPECT_EQ(f.page("@I1@").find("Notes"), std::string::npos);
 }
