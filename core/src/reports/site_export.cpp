@@ -52,14 +52,33 @@ Status refuse_links(const fs::path& root, const fs::path& relative) {
   return {};
 }
 
-Status create_parent(const fs::path& target) {
-  fs::path parent = target.parent_path();
-  if (parent.empty()) return {};
-  std::error_code ec;
-  fs::create_directories(parent, ec);
-  if (ec) return fail(ec.message());
-  return {};
-}
+// Makes the folders of `relative` below `root` and checks that nothing on
+// the way, nor the target, is a link. Folders already made in this run are
+// not checked again: one look at the target is left per file.
+class TargetFolders {
+ public:
+  explicit TargetFolders(fs::path root) : root_(std::move(root)) {}
+
+  Status prepare(const fs::path& relative) {
+    const fs::path parent = relative.parent_path();
+    if (!ready_.contains(parent)) {
+      if (auto ok = refuse_links(root_, relative); !ok) return ok;
+      std::error_code ec;
+      fs::create_directories(root_ / parent, ec);
+      if (ec) return fail(ec.message());
+      ready_.insert(parent);
+      return {};
+    }
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(root_ / relative, ec)))
+      return fail(fmt::format("{}: is a symbolic link; the site is not written through links", display(root_ / relative)));
+    return {};
+  }
+
+ private:
+  fs::path root_;
+  std::set<fs::path> ready_;
+};
 
 // Creates or truncates the file and writes every byte.
 Status write_whole_file(const fs::path& target, std::string_view bytes) {
@@ -143,17 +162,22 @@ Result<std::string> export_site(SiteExportRequest request) {
   if (auto refused = refuse_vault_overlap(request.vault_folder, output); !refused) return std::unexpected(refused.error());
 
   SharedTree view = build_privacy_view(request.family, request.reference_year);
-  const FamilyTree family = site_family(*view);
+  // The pages read only persons and families, so without a person flagged
+  // for research the view itself serves as the site family and the copy
+  // of every record is saved.
+  const bool any_research = std::any_of(view->persons.begin(), view->persons.end(),
+                                        [](const auto& entry) { return entry.second.research; });
+  SharedTree site = any_research ? std::make_shared<const FamilyTree>(site_family(*view)) : view;
   view.reset();
+  const FamilyTree& family = *site;
   std::vector<SiteFile> files = build_site_files(family, request.options, request.tree_cards.get());
 
   std::vector<std::string> written;
   written.reserve(files.size());
+  TargetFolders folders(output);
   for (const SiteFile& file : files) {
-    if (auto ok = refuse_links(output, file.path); !ok) return std::unexpected(ok.error());
-    const fs::path target = output / file.path;
-    if (auto ok = create_parent(target); !ok) return std::unexpected(ok.error());
-    if (auto ok = write_whole_file(target, file.contents); !ok) return std::unexpected(ok.error());
+    if (auto ok = folders.prepare(file.path); !ok) return std::unexpected(ok.error());
+    if (auto ok = write_whole_file(output / file.path, file.contents); !ok) return std::unexpected(ok.error());
     written.push_back(file.path.generic_string());
   }
 
@@ -170,8 +194,7 @@ Result<std::string> export_site(SiteExportRequest request) {
       LOG_WARN(kTarget, "{}: not copied, it lies outside the vault", display(*source));
       continue;
     }
-    if (auto ok = refuse_links(output, destination->lexically_relative(output)); !ok) return std::unexpected(ok.error());
-    if (auto ok = create_parent(*destination); !ok) return std::unexpected(ok.error());
+    if (auto ok = folders.prepare(destination->lexically_relative(output)); !ok) return std::unexpected(ok.error());
     fs::copy_file(*source, *destination, fs::copy_options::overwrite_existing, ec);
     if (ec) return fail(ec.message());
     written.push_back(destination->lexically_relative(output).generic_string());
