@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "dates/person_search_text.hpp"
+#include "model/birth_order.hpp"
 #include "reports/site_files.hpp"
 #include "reports/site_kit.hpp"
 #include "reports/site_person_page.hpp"
@@ -20,6 +22,38 @@ TEST(SiteKit, Escapes) {
   EXPECT_EQ(html_escape(text), "It&#39;s &quot;quoted&quot; &amp; &lt;b&gt;");
   EXPECT_EQ(xml_escape("&amp;"), "&amp;amp;");  // escaped once more, never taken as an entity
   EXPECT_EQ(html_escape(""), "");
+}
+
+TEST(SiteKit, PersonSearchText) {
+  struct Case {
+    std::vector<std::string_view> used, dates, trimmed;
+    std::string_view compared;
+    std::string text;
+  };
+  const Case cases[] = {
+      // An empty first piece adds nothing, not even a line feed; later empty pieces of group 1 add one.
+      {{"", "Łódź", "", "X"}, {}, {}, "", "lodz\n\nx"},
+      // Dates shown as their display text, dropped when empty or equal to the compared text.
+      {{"Ann"}, {"1901", "ABT 1950", "  ", ""}, {}, "1901", "ann\nabout 1950"},
+      // Name parts trimmed, blank ones dropped.
+      {{}, {}, {"  Straße ", " ", "", "Æby"}, "", "strasse\naeby"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(person_search_text(c.used, c.dates, c.trimmed, c.compared), c.text) << c.text;
+}
+
+TEST(SiteKit, SortPersonIdsByBirthYear) {
+  FamilyTree t;
+  for (auto [id, born] : {std::pair{"@I1@", "1950"}, {"@I2@", "ABT 1900"}, {"@I3@", ""}, {"@I10@", "1950"}}) {
+    Person p = Person::create(id);
+    if (*born) p.birth = Event{};
+    if (*born) p.birth->date = born;
+    t.persons.emplace(id, std::move(p));
+  }
+  std::vector<std::string> ids = {"@I9@", "@I3@", "@I1@", "@I10@", "@I2@"};
+  sort_person_ids_by_birth_year(ids, t);
+  // By year, equal years by id bytes ("0" before "@"); unknown years (no
+  // date, no person) last, by id.
+  EXPECT_EQ(ids, (std::vector<std::string>{"@I2@", "@I10@", "@I1@", "@I3@", "@I9@"}));
 }
 
 TEST(SiteKit, EncodeSitePath) {

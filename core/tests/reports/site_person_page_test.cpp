@@ -5,19 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "reports/pdf_tools.hpp"
 #include "reports/site_person_page.hpp"
 
 namespace corvane {
 namespace {
 
-Event event_of(EventKind kind, std::optional<std::string> date = std::nullopt,
-               std::optional<std::string> place = std::nullopt) {
-  Event e;
-  e.kind = kind;
-  e.date = std::move(date);
-  if (place) e.place = PlaceRef{std::nullopt, *place};
-  return e;
-}
+using testing::event_of;
 
 struct Fixture {
   FamilyTree tree;
