@@ -144,6 +144,7 @@ void remove_stale(const fs::path& output, const std::string& relative) {
 }
 
 Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
+  if (vault.empty()) return {};  // no vault folder to protect (and no images to copy)
   std::error_code ec;
   fs::path real_vault = fs::weakly_canonical(fs::absolute(vault), ec);
   if (ec) return {};  // no vault folder to protect
