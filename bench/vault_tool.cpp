@@ -28,6 +28,10 @@
 //   writes the seven PDF reports of <person> (@I1@ or I1) into <folder>
 //   under their default file names, from the privacy view of year Y
 //   (default: the current UTC year).
+// corvane-vault-tool site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N]
+//   writes the static HTML site of the vault into <folder> (vault_tool_site.cpp);
+//   living persons become placeholders for year Y (default: the current UTC
+//   year) unless --no-privacy; the title defaults to the vault folder's name.
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
@@ -57,6 +61,7 @@
 
 namespace corvane::bench {
 int write_report_samples(int argc, char** argv);  // vault_tool_reports.cpp
+int write_site_command(int argc, char** argv);    // vault_tool_site.cpp
 }
 
 namespace {
@@ -191,13 +196,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "reports" && argc >= 5) return bench::write_report_samples(argc, argv);
+  if (command == "site") return bench::write_site_command(argc, argv);
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
-             "reports <vault> <person> <folder> [--year Y] | query <vault> <preset-id | saved name> | queries-resave <vault> | "
+             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -6,32 +6,24 @@ namespace corvane {
 
 namespace {
 
-// Letters that have no decomposition but are commonly typed without their stroke.
+// Letters that have no decomposition but are commonly typed without their
+// stroke: ASCII never needs the table.
 void append_transliterated(char32_t c, std::string& out) {
-  switch (c) {
-    case U'ł': out += 'l'; return;
-    case U'ø': out += 'o'; return;
-    case U'đ':
-    case U'ð': out += 'd'; return;
-    case U'ħ': out += 'h'; return;
-    case U'ŧ': out += 't'; return;
-    case U'ı': out += 'i'; return;
-    case U'ŋ': out += 'n'; return;
-    case U'ĸ': out += 'k'; return;
-    case U'ß': out += "ss"; return;
-    case U'æ': out += "ae"; return;
-    case U'œ': out += "oe"; return;
-    case U'þ': out += "th"; return;
-    case U'\u00B7': return;  // middle dot
-    case U'ς': out += "σ"; return;
-    default: text::append_char(out, c);
+  if (c >= 0x80) {
+    for (const FoldEntry& entry : kFoldTable) {
+      if (entry.from == c) {
+        out += entry.to;
+        return;
+      }
+    }
   }
+  text::append_char(out, c);
 }
 
 bool is_dropped_mark(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
-         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
-         (c >= 0xFE20 && c <= 0xFE2F);
+  for (const CodePointRange& range : kDroppedMarkRanges)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "notes/title.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -62,6 +63,7 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
     }
   std::vector<std::string_view> out;
   out.reserve(entries.size());
+  std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try
   std::size_t next = 0;
   for (const auto& entry : entries) {
     const std::size_t first = next;
@@ -81,7 +83,11 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
       const std::string_view base = entry.candidates.empty() ? std::string_view("Unknown") : entry.candidates.back();
       title = base;
       std::uint32_t index = table.index_of(title);
-      for (std::uint64_t n = 2; table[index].value.used; ++n) {
+      // Numbers below the one a base last reached are all taken (taken
+      // stays taken), so many persons of one name cost one try each.
+      std::uint64_t& n = next_number[index];
+      if (n < 2) n = 2;
+      for (; table[index].value.used; ++n) {
         title = made.emplace_back(fmt::format("{} {}", base, n));
         index = table.index_of(title);
       }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/birth_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -38,9 +39,5 @@ struct DescendantEntry {
 // The root and its descendants depth first, each person once, children by
 // birth year; depth 6 is listed but not expanded. Empty when the root is no person.
 std::vector<DescendantEntry> numbered_descendants(const FamilyTree& tree, std::string_view root_id);
-
-// Whether `a` orders before `b`: by birth year (unknown years last), then
-// by id in byte order.
-bool compare_by_birth_year(const FamilyTree& tree, const std::string& a, const std::string& b);
 
 }  // namespace corvane

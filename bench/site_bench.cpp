@@ -1,0 +1,149 @@
+// The static site export against its floor, on the 10,000-person synthetic
+// vault: the whole export (privacy view, composing, writing) should take at
+// most 1.5 x the time to write the same files' bytes into a fresh folder,
+// and composing alone at most 0.5 x the vault's load time.
+//
+//   corvane-site-bench [--persons=N] [--runs=N]
+//
+// Single-threaded; run it under taskset with two cores, as the export job
+// shares the machine with the window. The vault is the benches' shared one
+// under the temporary folder (generated when missing).
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "load/vault_load.hpp"
+#include "model/privacy.hpp"
+#include "reports/site_export.hpp"
+#include "reports/site_files.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using Clock = std::chrono::steady_clock;
+
+std::size_t flag(int argc, char** argv, std::string_view name, std::size_t fallback) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (!arg.starts_with(name)) continue;
+    arg.remove_prefix(name.size());
+    std::size_t value = fallback;
+    std::from_chars(arg.data(), arg.data() + arg.size(), value);
+    return value;
+  }
+  return fallback;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The floor: the same bytes into a fresh folder, one whole file after the other.
+bool write_plain(const fs::path& folder, const std::vector<SiteFile>& files) {
+  fs::create_directories(folder / "persons");
+  for (const SiteFile& file : files) {
+    std::FILE* f = std::fopen((folder / file.path).c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(file.contents.data(), 1, file.contents.size(), f) == file.contents.size();
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t persons = flag(argc, argv, "--persons=", 10000);
+  const std::size_t runs = std::max<std::size_t>(1, flag(argc, argv, "--runs=", 5));
+  const fs::path vault = bench::bench_vault(persons);
+  const fs::path scratch = fs::temp_directory_path() / fmt::format("corvane-site-bench-{}", ::getpid());
+
+  std::vector<double> loads;
+  SharedTree tree;
+  for (std::size_t i = 0; i < runs; ++i) {
+    tree.reset();
+    auto start = Clock::now();
+    auto loaded = read_family_tree(vault);
+    loads.push_back(ms_since(start));
+    if (!loaded) {
+      fmt::print(stderr, "{}\n", loaded.error().display());
+      return 1;
+    }
+    tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  }
+  const double load_ms = median(loads);
+  const std::int32_t year = *privacy_reference_year(true);
+  SiteOptions options{"Bench family", std::nullopt, 2};
+
+  std::vector<double> views;
+  std::vector<double> composes;
+  std::vector<SiteFile> files;
+  for (std::size_t i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    SharedTree view = build_privacy_view(tree, year);
+    views.push_back(ms_since(start));
+    files.clear();
+    start = Clock::now();
+    files = build_site_files(*view, options);
+    composes.push_back(ms_since(start));
+  }
+  std::size_t bytes = 0;
+  for (const SiteFile& f : files) bytes += f.contents.size();
+
+  std::vector<double> floors;
+  std::vector<double> exports;
+  for (std::size_t i = 0; i < runs; ++i) {
+    fs::remove_all(scratch);
+    auto start = Clock::now();
+    if (!write_plain(scratch / "floor", files)) {
+      fmt::print(stderr, "cannot write under {}\n", scratch.string());
+      return 1;
+    }
+    floors.push_back(ms_since(start));
+
+    SiteExportRequest request;
+    request.vault_folder = vault;
+    request.options = options;
+    request.reference_year = year;
+    request.family = tree;
+    request.output_folder = scratch / "site";
+    start = Clock::now();
+    auto exported = export_site(std::move(request));
+    exports.push_back(ms_since(start));
+    if (!exported) {
+      fmt::print(stderr, "export failed: {}\n", exported.error().message);
+      return 1;
+    }
+  }
+  fs::remove_all(scratch);
+
+  const double view_ms = median(views);
+  const double compose_ms = median(composes);
+  const double floor_ms = median(floors);
+  const double export_ms = median(exports);
+  fmt::print("vault {} ({} persons, {} families), median of {} runs\n", vault.string(), tree->persons.size(),
+             tree->families.size(), runs);
+  fmt::print("load                {:9.1f} ms\n", load_ms);
+  fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
+  fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
+  fmt::print("write floor         {:9.1f} ms\n", floor_ms);
+  fmt::print("export              {:9.1f} ms\n", export_ms);
+  fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);
+  fmt::print("compose / load      {:9.3f} (at most 0.5)\n", compose_ms / load_ms);
+  return 0;
+}

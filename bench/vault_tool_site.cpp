@@ -1,0 +1,106 @@
+// corvane-vault-tool site <vault> <folder> [--year Y | --no-privacy]
+//   [--title T] [--root ID] [--gens N]: the static site of a vault.
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app_identity.hpp"
+#include "config/app_config.hpp"
+#include "load/vault_load.hpp"
+#include "model/privacy.hpp"
+#include "reports/site_export.hpp"
+#include "text.hpp"
+
+namespace corvane::bench {
+
+namespace {
+
+template <class T>
+std::optional<T> whole_number(std::string_view text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+int usage() {
+  fmt::print(stderr,
+             "usage: corvane-vault-tool site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] "
+             "[--gens N]\n");
+  return 2;
+}
+
+}  // namespace
+
+// Returns the exit code; 2 for a wrong command line.
+int write_site_command(int argc, char** argv) {
+  // argv: program, "site", vault, folder, options...
+  if (argc < 4) return usage();
+  const std::filesystem::path vault = argv[2];
+  SiteExportRequest request;
+  request.vault_folder = vault;
+  request.output_folder = argv[3];
+  // The tool has no settings file: the absent setting counts as on.
+  request.reference_year = privacy_reference_year(effective_anonymize_living_on_export(AppConfig{}));
+  std::filesystem::path name = std::filesystem::absolute(vault).lexically_normal();
+  if (!name.has_filename()) name = name.parent_path();
+  request.options.site_title =
+      name.has_filename() ? text::decode_utf8_lossy(name.filename().string()) : app_identity().display_name;
+  request.options.mini_tree_generations = 2;
+  bool year_given = false;
+  bool no_privacy = false;
+  for (int i = 4; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    bool has_value = i + 1 < argc;
+    if (arg == "--no-privacy") {
+      no_privacy = true;
+      request.reference_year.reset();
+    } else if (arg == "--year" && has_value) {
+      auto year = whole_number<std::int32_t>(argv[++i]);
+      if (!year) {
+        fmt::print(stderr, "not a year: {}\n", argv[i]);
+        return 2;
+      }
+      year_given = true;
+      request.reference_year = *year;
+    } else if (arg == "--title" && has_value) {
+      request.options.site_title = argv[++i];
+    } else if (arg == "--root" && has_value) {
+      request.options.root_person = argv[++i];
+    } else if (arg == "--gens" && has_value) {
+      auto gens = whole_number<std::uint32_t>(argv[++i]);
+      if (!gens) {
+        fmt::print(stderr, "not a generation count: {}\n", argv[i]);
+        return 2;
+      }
+      request.options.mini_tree_generations = *gens;
+    } else {
+      return usage();
+    }
+  }
+  if (year_given && no_privacy) return usage();
+
+  auto loaded = read_family_tree(vault);
+  if (!loaded) {
+    fmt::print(stderr, "{}\n", loaded.error().display());
+    return 1;
+  }
+  // "I12" names the person "@I12@".
+  if (auto& root = request.options.root_person; root && !loaded->persons.contains(*root) &&
+                                                loaded->persons.contains(fmt::format("@{}@", *root)))
+    root = fmt::format("@{}@", *root);
+  request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  auto exported = export_site(std::move(request));
+  if (!exported) {
+    fmt::print(stderr, "Export failed: {}\n", exported.error().message);
+    return 1;
+  }
+  fmt::print("Exported to {}\n", *exported);
+  return 0;
+}
+
+}  // namespace corvane::bench

@@ -1,0 +1,44 @@
+#pragma once
+// Writes the static site of a family into a folder: the privacy view, the
+// site family without persons flagged for research, every composed file,
+// then the persons' images copied from the vault.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/records.hpp"
+#include "reports/site_kit.hpp"
+#include "result.hpp"
+
+namespace corvane {
+
+struct SiteExportRequest {
+  std::filesystem::path vault_folder;  // the base of the persons' media paths
+  SiteOptions options;
+  std::optional<std::int32_t> reference_year;  // none: living persons stay as they are
+  SharedTree family;
+  std::filesystem::path output_folder;
+  std::shared_ptr<const SiteTreeCards> tree_cards;  // none: no tree page, no mini-trees
+};
+
+// The manifest of what the last successful export wrote, one relative path
+// a line, sorted.
+inline constexpr std::string_view kSiteManifestName = ".site-files";
+
+// Success: the output folder as display text. Failure: the system's text of
+// the file-system error that stopped the export (files written before it
+// stay), or why the output folder or a path in it was refused:
+// - an output folder that is the vault, lies in it or holds it is refused
+//   before anything is written;
+// - nothing is written or copied through a symbolic link below the output
+//   folder; such a link fails the export;
+// - an image is copied only when its real path lies inside the vault;
+//   others are skipped with a warning in the log.
+// After a success the manifest is replaced and the regular files that the
+// previous manifest lists and this run did not write are removed (nothing
+// else); a failed export removes nothing and keeps the old manifest.
+Result<std::string> export_site(SiteExportRequest request);
+
+}  // namespace corvane

@@ -1,0 +1,158 @@
+#include "reports/site_files.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "dates/display.hpp"
+#include "dates/person_search_text.hpp"
+#include "i18n/folding.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "model/labels.hpp"
+#include "notes/titles.hpp"
+#include "query/display.hpp"
+#include "reports/site_person_page.hpp"
+#include "reports/site_style.hpp"
+#include "xml_escape.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A page name is one plain path component. Note titles are sanitised
+// already; this keeps an odd title from ever naming a path elsewhere.
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+// The privacy view writes its placeholders with this given name in every
+// language and without birth or death.
+bool is_privacy_placeholder(const Person& person) {
+  return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
+}
+
+std::string search_key(const Person& person, const std::string& name) {
+  if (is_privacy_placeholder(person)) return strip_diacritics(name);
+  auto date_of = [](const std::optional<Event>& event) -> std::string_view {
+    return event && event->date ? std::string_view(*event->date) : std::string_view();
+  };
+  auto text_of = [](const std::optional<std::string>& value) -> std::string_view {
+    return value ? std::string_view(*value) : std::string_view();
+  };
+  const std::string_view birth_date = date_of(person.birth);
+  const std::string_view birth_place =
+      person.birth && person.birth->place ? std::string_view(person.birth->place->text) : std::string_view();
+  const std::string_view used[] = {name, birth_date, birth_place};
+  const std::string_view dates[] = {birth_date, date_of(person.death)};
+  const PersonName& n = person.name;
+  const std::string_view trimmed[] = {text_of(n.given),    text_of(n.surname),  text_of(n.maiden),
+                                      text_of(n.full),     text_of(n.nickname), text_of(n.surname_prefix)};
+  return person_search_text(used, dates, trimmed, birth_date);
+}
+
+std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,
+                       bool tree_page) {
+  std::string out;
+  std::size_t size = 1024;
+  for (const auto& row : rows) size += row.second.size();
+  out.reserve(size);
+  out += "<header><h1>";
+  append_xml_escaped(out, context.options.site_title);
+  out += "</h1><p class=\"sub\">";
+  append_xml_escaped(out, lookup_plural_text("count.people", rows.size()));
+  out += "</p></header>";
+  if (tree_page) {
+    out += "<p><a href=\"tree.html\">";
+    append_xml_escaped(out, lookup_text("site.tree"));
+    out += "</a></p>";
+  }
+  out += "<input id=\"q\" type=\"search\" placeholder=\"";
+  append_html_escaped(out, lookup_text("site.search"));
+  out += "\" autofocus><ul id=\"people\">";
+  for (const auto& row : rows) out += row.second;
+  out += "</ul><script>\n";
+  out += site_search_script();
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteContext& context,
+                                                                  const std::vector<const Person*>& persons) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(persons.size());
+  for (const Person* person : persons) {
+    auto file = site_page_file_name(context, person->id);
+    if (!file) continue;
+    std::string name = person_display_name(*person);
+    std::string markup = "<li data-k=\"";
+    append_html_escaped(markup, search_key(*person, name));
+    markup += "\"><a href=\"persons/";
+    append_html_escaped(markup, encode_site_path(*file));
+    markup += "\">";
+    append_xml_escaped(markup, name);
+    markup += "</a>";
+    if (std::string years = person_life_span_label(*person); !years.empty()) {
+      markup += " <span class=\"years\">";
+      append_xml_escaped(markup, years);
+      markup += "</span>";
+    }
+    markup += "</li>";
+    rows.emplace_back(strip_diacritics(name), std::move(markup));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
+                                       const SiteTreeCards* tree_cards) {
+  std::vector<const Person*> persons;
+  persons.reserve(tree.persons.size());
+  for (const auto& [id, person] : tree.persons) persons.push_back(&person);
+  std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+
+  SiteContext context{tree, {}, options, tree_cards};
+  context.page_stems = assign_person_note_titles(persons);
+  std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+
+  std::vector<SiteFile> files;
+  files.reserve(persons.size() + 3);
+  files.push_back({"style.css", std::string(site_stylesheet())});
+
+  std::optional<std::string> tree_svg;
+  if (tree.persons.size() <= kSiteTreePageMaxPersons) {
+    std::optional<std::string> root;
+    if (options.root_person && tree.persons.contains(*options.root_person))
+      root = options.root_person;
+    else
+      root = pick_root_person(tree);
+    if (root) tree_svg = site_tree_svg(context, *root, kSiteTreeAllGenerations, "persons/", true);
+  }
+
+  auto rows = site_people_rows(context, persons);
+  files.push_back({"index.html", site_page_html(options, options.site_title, "style.css",
+                                                index_body(context, rows, tree_svg.has_value()), false)});
+
+  if (tree_svg) {
+    std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
+    append_xml_escaped(body, options.site_title);
+    body += "</a></p><header><h1>";
+    const std::string label = lookup_text("site.tree");
+    append_xml_escaped(body, label);
+    body += "</h1></header>";
+    body += site_tree_block(*tree_svg, false);
+    files.push_back({"tree.html", site_page_html(options, label, "style.css", body, true)});
+  }
+
+  for (const Person* person : persons) {
+    auto file = site_page_file_name(context, person->id);
+    if (!file) continue;
+    files.push_back({std::filesystem::path("persons") / *file,
+                     site_page_html(options, person_display_name(*person), "../style.css",
+                                    site_person_page(context, *person), false)});
+  }
+  return files;
+}
+
+}  // namespace corvane

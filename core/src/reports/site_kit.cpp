@@ -1,0 +1,118 @@
+#include "reports/site_kit.hpp"
+
+#include "i18n/locale.hpp"
+#include "text.hpp"
+#include "xml_escape.hpp"
+
+namespace corvane {
+
+void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text, true); }
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_html_escaped(out, text);
+  return out;
+}
+
+std::string encode_site_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case ' ': out += "%20"; break;
+      case '#': out += "%23"; break;
+      case '?': out += "%3F"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
+  auto it = context.page_stems.find(person_id);
+  if (it == context.page_stems.end()) return std::nullopt;
+  return it->second + ".html";
+}
+
+bool has_image_extension(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "..") return false;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view extension = name.substr(dot + 1);
+  if (!text::is_valid_utf8(extension)) return false;
+  std::string lower(extension);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower == "jpg" || lower == "jpeg" || lower == "png" || lower == "gif" || lower == "webp";
+}
+
+std::string site_page_html(const SiteOptions& options, std::string_view page_title, std::string_view stylesheet,
+                           std::string_view body, bool wide) {
+  std::string out;
+  out.reserve(body.size() + 512);
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  append_html_escaped(out, lookup_text("site.lang"));
+  out += "\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  append_xml_escaped(out, page_title);
+  out += " \u2014 ";
+  append_xml_escaped(out, options.site_title);
+  out += "</title>\n<link rel=\"stylesheet\" href=\"";
+  append_html_escaped(out, stylesheet);
+  out += "\">\n</head>\n<body>\n<main";
+  if (wide) out += " class=\"wide\"";
+  out += ">\n";
+  out += body;
+  out += "\n<footer>";
+  append_xml_escaped(out, lookup_text("site.generated_by"));
+  out += "</footer>\n</main>\n</body>\n</html>\n";
+  return out;
+}
+
+std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
+                                         std::int32_t generations, std::string_view link_prefix, bool link_focus) {
+  const SiteTreeCards* cards = context.tree_cards;
+  if (!cards || !cards->lay_out || !cards->render) return std::nullopt;
+  SiteTreeLayout layout = cards->lay_out(context.tree, focus, generations);
+  if (layout.card_person_ids.size() < 2) return std::nullopt;
+  std::unordered_map<std::string, std::string> links;
+  links.reserve(layout.card_person_ids.size());
+  for (const std::string& id : layout.card_person_ids) {
+    if (!link_focus && id == focus) continue;
+    auto file = site_page_file_name(context, id);
+    if (!file) continue;
+    links[id] = std::string(link_prefix) + encode_site_path(*file);
+  }
+  return cards->render(layout, links);
+}
+
+std::string site_tree_block(std::string_view svg, bool breakout) {
+  std::string out;
+  out.reserve(svg.size() + 800);
+  out += "<div class=\"treeblock";
+  if (breakout) out += " breakout";
+  out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
+         "document.exitFullscreen():w.requestFullscreen()\">\u26F6 ";
+  append_xml_escaped(out, lookup_text("site.fullscreen"));
+  out += "</button><div class=\"treewrap\">";
+  out += svg;
+  out += "</div><script>\n"
+         "(function(){\n"
+         "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
+         "if(!f)return;\n"
+         "function c(){\n"
+         "  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
+         "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
+         "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n"
+         "}\n"
+         "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
+         "})();\n"
+         "</script></div>";
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,83 @@
+#pragma once
+// What every page of the static site shares: the escapes, the path encoding
+// of links, page file names, the image test, the page skeleton and the
+// linked family-tree block. Pure functions of their inputs; no disk access.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane {
+
+struct SiteOptions {
+  std::string site_title;
+  std::optional<std::string> root_person;
+  std::uint32_t mini_tree_generations = 2;  // 0: no tree on the person pages
+};
+
+// The cards of a laid-out tree, as the site reads them.
+struct SiteTreeLayout {
+  std::vector<std::string> card_person_ids;  // in the layout's order
+  std::shared_ptr<const void> detail;        // the provider's own layout, handed back to render
+};
+
+// The family tree view's layout and card renderer, supplied by the program
+// that has them. lay_out: the tree around `focus` with `generations` of
+// ancestors and of descendants, vertical, cards of 150 x 48, without all
+// spouses, unfiltered. render: the SVG document, a card whose person has a
+// link wrapped in <a href="link"> (escaped), the focus card's rect of class
+// "focus", relations told apart by colour and named.
+struct SiteTreeCards {
+  std::function<SiteTreeLayout(const FamilyTree& tree, const std::string& focus, std::int32_t generations)> lay_out;
+  std::function<std::string(const SiteTreeLayout& layout,
+                            const std::unordered_map<std::string, std::string>& links)>
+      render;
+};
+
+// Shared, read-only, by every page builder of one export.
+struct SiteContext {
+  const FamilyTree& tree;
+  std::unordered_map<std::string, std::string> page_stems;  // person id -> page file stem
+  SiteOptions options;
+  const SiteTreeCards* tree_cards = nullptr;  // none: no tree anywhere
+};
+
+// xml_escape, then '"' -> "&quot;" and "'" -> "&#39;": attribute values.
+std::string html_escape(std::string_view text);
+void append_html_escaped(std::string& out, std::string_view text);
+
+// "%" -> "%25", then " " -> "%20", "#" -> "%23", "?" -> "%3F"; nothing else.
+// The last two keep a media file such as "a#1.jpg" from turning into a
+// link to "a" with a fragment.
+std::string encode_site_path(std::string_view path);
+
+// "{stem}.html", or nothing when the person has no page.
+std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id);
+
+// Whether the file name's extension is jpg, jpeg, png, gif or webp (ASCII
+// case ignored); a name starting with its only dot has none.
+bool has_image_extension(std::string_view path);
+
+// The whole HTML document around `body` (inserted as it is).
+std::string site_page_html(const SiteOptions& options, std::string_view page_title, std::string_view stylesheet,
+                           std::string_view body, bool wide);
+
+inline constexpr std::int32_t kSiteTreeAllGenerations = 2147483647;
+
+// The SVG of the tree around `focus`, its cards linked to "{prefix}{page}"
+// (the focus card only when `link_focus`); nothing without a provider or
+// when the layout holds fewer than two cards.
+std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
+                                         std::int32_t generations, std::string_view link_prefix, bool link_focus);
+
+// The scrollable frame around a tree SVG, with its full-screen button and
+// the script that centres the focus card.
+std::string site_tree_block(std::string_view svg, bool breakout);
+
+}  // namespace corvane

@@ -1,0 +1,262 @@
+#include "reports/site_person_page.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "dates/display.hpp"
+#include "i18n/locale.hpp"
+#include "model/birth_order.hpp"
+#include "model/family_walks.hpp"
+#include "model/kind_labels.hpp"
+#include "model/labels.hpp"
+#include "notes/relations.hpp"
+#include "query/display.hpp"
+#include "text.hpp"
+#include "xml_escape.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kDot = " \u00B7 ";
+
+bool has_text(const std::optional<std::string>& value) { return value && !text::is_blank(*value); }
+
+void append_heading(std::string& out, std::string_view key) {
+  out += "<h2>";
+  append_xml_escaped(out, lookup_text(key));
+  out += "</h2>";
+}
+
+void append_row(std::string& out, std::string_view label, std::string_view value) {
+  out += "<dt>";
+  append_xml_escaped(out, label);
+  out += "</dt><dd>";
+  append_xml_escaped(out, value);
+  out += "</dd>";
+}
+
+// "../{path}", path-encoded and escaped for an attribute.
+void append_media_src(std::string& out, std::string_view path) {
+  out += "../";
+  append_html_escaped(out, encode_site_path(path));
+}
+
+std::string attribute_text(const Attribute& attribute) {
+  std::string out = attribute.value.value_or("");
+  auto add = [&out](std::string_view part) {
+    if (text::is_blank(part)) return;
+    if (!out.empty()) out += kDot;
+    out += part;
+  };
+  if (attribute.date) add(display_imprecise_date(*attribute.date));
+  if (attribute.place) add(attribute.place->text);
+  return out;
+}
+
+std::string family_line(const SiteContext& context, const Person& person, const Family& family) {
+  std::string line;
+  if (auto other = family_other_partner(family, person.id)) {
+    append_xml_escaped(line, lookup_text("relation.spouse"));
+    line += ": ";
+    line += site_person_link(context, *other);
+  } else {
+    append_xml_escaped(line, lookup_text("relation.unknown"));
+  }
+  if (auto ordinal = union_ordinal_of_couple(context.tree, family)) {
+    std::string label = union_ordinal_label(ordinal->ordinal, ordinal->year);
+    if (!label.empty()) {
+      line += kDot;
+      append_xml_escaped(line, label);
+    }
+  }
+  for (const Event& event : family.events) {
+    std::string details = site_event_details(event);
+    if (details.empty()) continue;
+    line += kDot;
+    append_xml_escaped(line, event_kind_label(event));
+    line += ' ';
+    append_xml_escaped(line, details);
+  }
+  if (!family.children.empty()) {
+    // A copy: the shared tree stays untouched.
+    std::vector<std::string> children = family.children;
+    sort_person_ids_by_birth_year(children, context.tree);
+    line += kDot;
+    append_xml_escaped(line, lookup_text("relation.children"));
+    line += ":<ul>";
+    for (const std::string& child : children) {
+      line += "<li>";
+      line += site_person_link(context, child);
+      line += "</li>";
+    }
+    line += "</ul>";
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string site_event_details(const Event& event) {
+  std::vector<std::string> parts;
+  if (event.date) {
+    std::string part = display_imprecise_date(*event.date);
+    if (event.place) {
+      part += ", ";
+      part += event.place->text;
+    }
+    parts.push_back(std::move(part));
+  } else if (event.place) {
+    parts.push_back(event.place->text);
+  }
+  if (event.value) parts.push_back(*event.value);
+  const std::pair<const std::optional<std::string>*, std::string_view> labelled[] = {
+      {&event.cause, "field.cause"}, {&event.age, "field.age"}, {&event.agency, "field.agency"},
+      {&event.address, "field.address"}};
+  for (const auto& [field, key] : labelled)
+    if (*field) parts.push_back(lookup_text(key) + ": " + **field);
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (&part != &parts.front()) joined += kDot;
+    joined += part;
+  }
+  if (event.note) {
+    if (!joined.empty()) joined += " \u2014 ";
+    joined += *event.note;
+  }
+  return joined;
+}
+
+std::string site_person_link(const SiteContext& context, const std::string& person_id) {
+  auto it = context.tree.persons.find(person_id);
+  std::string name = it == context.tree.persons.end() ? person_id : person_display_name(it->second);
+  auto file = site_page_file_name(context, person_id);
+  if (!file) return xml_escape(name);
+  std::string out = "<a href=\"";
+  append_html_escaped(out, encode_site_path(*file));
+  out += "\">";
+  append_xml_escaped(out, name);
+  out += "</a>";
+  return out;
+}
+
+std::string site_person_page(const SiteContext& context, const Person& person) {
+  std::string out;
+  out.reserve(2048);
+  out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
+  append_xml_escaped(out, context.options.site_title);
+  out += "</a></p><header><h1>";
+  append_xml_escaped(out, person_display_name(person));
+  out += "</h1>";
+  if (std::string span = person_life_span_label(person); !span.empty()) {
+    out += "<p class=\"sub\">";
+    append_xml_escaped(out, span);
+    out += "</p>";
+  }
+  std::vector<const std::string*> images;
+  for (const std::string& path : person.media)
+    if (has_image_extension(path)) images.push_back(&path);
+  if (!images.empty()) {
+    out += "<img class=\"portrait\" src=\"";
+    append_media_src(out, *images.front());
+    out += "\" alt=\"\">";
+  }
+  out += "</header>";
+
+  std::vector<std::pair<std::string, std::string>> facts;
+  if (has_text(person.name.maiden) && has_text(person.name.surname))
+    facts.emplace_back(lookup_text("field.maiden_name"), std::string(text::trim(*person.name.maiden)));
+  if (person.birth) {
+    if (std::string details = site_event_details(*person.birth); !details.empty())
+      facts.emplace_back(lookup_text("field.born"), std::move(details));
+  }
+  if (person.death) {
+    std::string details = site_event_details(*person.death);
+    facts.emplace_back(lookup_text("field.died"), details.empty() ? std::string("\u2014") : std::move(details));
+  }
+  if (!facts.empty()) {
+    out += "<dl class=\"facts\">";
+    for (const auto& [label, value] : facts) append_row(out, label, value);
+    out += "</dl>";
+  }
+
+  if (!person.events.empty()) {
+    append_heading(out, "section.events");
+    out += "<dl class=\"facts\">";
+    for (const Event& event : person.events) append_row(out, event_kind_label(event), site_event_details(event));
+    out += "</dl>";
+  }
+  if (!person.attributes.empty()) {
+    append_heading(out, "section.attributes");
+    out += "<dl class=\"facts\">";
+    for (const Attribute& attribute : person.attributes)
+      append_row(out, attribute_kind_label(attribute), attribute_text(attribute));
+    out += "</dl>";
+  }
+
+  std::vector<std::string> parents;
+  for (const std::string& family_id : person.families_as_child) {
+    auto it = context.tree.families.find(family_id);
+    if (it == context.tree.families.end()) continue;
+    const Family& family = it->second;
+    if (family.partner1 && family.partner2)
+      parents.push_back(site_person_link(context, *family.partner1) + " &amp; " +
+                        site_person_link(context, *family.partner2));
+    else if (family.partner1 || family.partner2)
+      parents.push_back(site_person_link(context, family.partner1 ? *family.partner1 : *family.partner2));
+  }
+  std::vector<std::string> families;
+  for (const std::string& family_id : person.families_as_spouse) {
+    auto it = context.tree.families.find(family_id);
+    if (it == context.tree.families.end()) continue;
+    families.push_back(family_line(context, person, it->second));
+  }
+  for (const auto& [key, lines] : {std::pair{"relation.parents", &parents}, std::pair{"section.family", &families}}) {
+    if (lines->empty()) continue;
+    append_heading(out, key);
+    out += "<ul class=\"kin\">";
+    for (const std::string& line : *lines) {
+      out += "<li>";
+      out += line;
+      out += "</li>";
+    }
+    out += "</ul>";
+  }
+
+  if (context.options.mini_tree_generations != 0) {
+    // The count is a setting capped at 3 by the starter; anything larger still means "no limit".
+    const std::uint32_t gens = context.options.mini_tree_generations;
+    const auto generations = static_cast<std::int32_t>(
+        gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
+    if (auto svg = site_tree_svg(context, person.id, generations, "", false)) {
+      append_heading(out, "site.tree");
+      out += site_tree_block(*svg, true);
+    }
+  }
+
+  if (!images.empty()) {
+    append_heading(out, "site.photos");
+    out += "<div class=\"gallery\">";
+    for (const std::string* path : images) {
+      out += "<a href=\"";
+      append_media_src(out, *path);
+      out += "\"><img src=\"";
+      append_media_src(out, *path);
+      out += "\" loading=\"lazy\" alt=\"\"></a>";
+    }
+    out += "</div>";
+  }
+
+  if (person.notes) {
+    std::string_view notes = text::trim(*person.notes);
+    if (!notes.empty()) {
+      append_heading(out, "section.notes");
+      out += "<p class=\"note\">";
+      append_xml_escaped(out, notes);
+      out += "</p>";
+    }
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,276 @@
+// The site export end to end: the fixture vault loaded from disk, exported
+// into real folders, compared with expected files; the refusals and the
+// failures; and the search script run in a headless browser.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "i18n/folding.hpp"
+#include "load/vault_load.hpp"
+#include "platform/process.hpp"
+#include "reports/site_export.hpp"
+#include "reports/site_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path expected_dir() { return testing::site_fixture_dir() / "expected"; }
+
+// The expected files; CORVANE_WRITE_SITE_GOLDENS=1 rewrites them from the code.
+const char* const kGoldens[] = {
+    "style.css",
+    "index.html",
+    "persons/Living 2.html",                 // @I16@, a living placeholder
+    "persons/Stanisław Łukasiewicz.html",    // farm photo, notes with "<", two unions
+    "persons/Wojciech Łukasiewicz.html",     // named with Ł, the photo a#1.jpg
+};
+
+bool rewriting() {
+  const char* flag = std::getenv("CORVANE_WRITE_SITE_GOLDENS");
+  return flag && std::string_view(flag) == "1";
+}
+
+// Every regular file and link below `root` (relative path -> bytes or link target).
+std::map<std::string, std::string> listing(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(root)) return out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), root).generic_string();
+    if (it->is_symlink())
+      out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      out[rel] = testing::slurp(it->path());
+  }
+  return out;
+}
+
+std::set<std::string> names_of(const std::map<std::string, std::string>& files) {
+  std::set<std::string> out;
+  for (const auto& [name, bytes] : files) out.insert(name);
+  return out;
+}
+
+struct Workspace {
+  fs::path root;
+  fs::path vault;
+  fs::path out;
+  SharedTree family;
+
+  explicit Workspace(std::string_view name) : root(testing::fresh_test_dir(name)), vault(root / "vault"), out(root / "site") {
+    testing::copy_site_vault(vault);
+    auto loaded = read_family_tree(vault);
+    EXPECT_TRUE(loaded.has_value());
+    if (loaded) family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  }
+  SiteExportRequest request(std::optional<std::int32_t> year = 2025) const {
+    SiteExportRequest r;
+    r.vault_folder = vault;
+    r.options.site_title = "Wrona family";
+    r.options.mini_tree_generations = 2;
+    r.reference_year = year;
+    r.family = family;
+    r.output_folder = out;
+    return r;
+  }
+};
+
+TEST(SiteExport, FixtureMatchesTheExpectedFiles) {
+  Workspace w("site-export");
+  // A link inside the vault to a file outside it must not be published.
+  testing::spit(w.root / "outside/secret.jpg", "not for the web");
+  fs::create_symlink(w.root / "outside/secret.jpg", w.vault / "photos/link.jpg");
+  auto before = listing(w.root);
+
+  auto result = export_site(w.request());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(*result, w.out.string());
+
+  auto site = listing(w.out);
+  for (const char* name : kGoldens) {
+    ASSERT_TRUE(site.contains(name)) << name;
+    if (rewriting()) testing::spit(expected_dir() / name, site[name]);
+    EXPECT_EQ(site[name], testing::slurp(expected_dir() / name)) << name;
+  }
+  EXPECT_EQ(site["style.css"].size(), 2519u);
+  // The research person (Ignacy Wrona, @I22@; a person in a family loses
+  // the flag on loading) has no page and no row.
+  EXPECT_FALSE(site.contains("persons/Ignacy Wrona.html"));
+  EXPECT_EQ(site["index.html"].find("Ignacy"), std::string::npos);
+  // Only the two real images are copied, at their vault-relative paths.
+  std::set<std::string> images;
+  for (const auto& [name, bytes] : site)
+    if (!name.starts_with("persons/") && name != "style.css" && name != "index.html" && name != ".site-files")
+      images.insert(name);
+  EXPECT_EQ(images, (std::set<std::string>{"photos/a#1.jpg", "photos/farm 100%.JPG"}));
+  EXPECT_EQ(site["photos/a#1.jpg"], testing::slurp(w.vault / "photos/a#1.jpg"));
+  // 22 persons less the research person.
+  EXPECT_EQ(std::count_if(site.begin(), site.end(), [](const auto& f) { return f.first.starts_with("persons/"); }),
+            21);
+  // Nothing outside the output folder changed (the hostile entries go nowhere).
+  auto after = listing(w.root);
+  std::erase_if(after, [](const auto& f) { return f.first.starts_with("site/"); });
+  EXPECT_EQ(after, before);
+}
+
+TEST(SiteExport, ASecondExportRemovesWhatOnlyTheFirstWrote) {
+  Workspace w("site-twice");
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+  ASSERT_TRUE(listing(w.out).contains("persons/Celina Łukasiewicz.html"));
+  testing::spit(w.out / "notes.txt", "mine");  // never listed, never removed
+  ASSERT_TRUE(export_site(w.request(2025)).has_value());
+
+  auto site = listing(w.out);
+  // The living persons' names and birth dates are nowhere in the folder.
+  for (const auto& [name, bytes] : site)
+    for (std::string_view secret : {"Adam", "Beata", "Celina", "1950-06-01", "1955", "1980", "1978"})
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << name << " holds " << secret;
+  EXPECT_EQ(site["notes.txt"], "mine");
+  // The manifest lists exactly the files there (but itself and notes.txt).
+  std::string expected;
+  for (const auto& [name, bytes] : site)
+    if (name != ".site-files" && name != "notes.txt") expected += name + "\n";
+  EXPECT_EQ(site[".site-files"], expected);
+}
+
+TEST(SiteExport, StaleRemovalTouchesOnlyRegularFilesInside) {
+  Workspace w("site-stale");
+  ASSERT_TRUE(export_site(w.request()).has_value());
+  testing::spit(w.root / "outside.txt", "keep");
+  testing::spit(w.out / "persons/old.html", "old page");
+  testing::spit(w.out / "kept/real.txt", "target of a link");
+  fs::create_symlink(w.out / "kept/real.txt", w.out / "a-link.html");
+  fs::create_directories(w.out / "a-folder.html");
+  fs::create_symlink(w.out / "kept", w.out / "linked");
+  testing::spit(w.out / ".site-files", "../outside.txt\n" + (w.root / "outside.txt").string() +
+                                           "\npersons/old.html\na-link.html\na-folder.html\nlinked/real.txt\n");
+  ASSERT_TRUE(export_site(w.request()).has_value());
+  EXPECT_FALSE(fs::exists(w.out / "persons/old.html"));
+  EXPECT_EQ(testing::slurp(w.root / "outside.txt"), "keep");
+  EXPECT_TRUE(fs::is_symlink(w.out / "a-link.html"));
+  EXPECT_TRUE(fs::is_directory(w.out / "a-folder.html"));
+  EXPECT_EQ(testing::slurp(w.out / "kept/real.txt"), "target of a link");
+}
+
+TEST(SiteExport, AFileInThePlaceOfTheFolderFailsWithTheSystemsText) {
+  Workspace w("site-fail");
+  testing::spit(w.out / "persons", "a file, not a folder");
+  auto result = export_site(w.request());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message, "Not a directory");
+  auto site = listing(w.out);
+  EXPECT_EQ(names_of(site), (std::set<std::string>{"index.html", "persons", "style.css"}));  // no image, no manifest
+}
+
+TEST(SiteExport, RefusedFolders) {
+  Workspace w("site-refused");
+  fs::create_directories(w.root / "elsewhere");
+  fs::create_symlink(w.root / "elsewhere", w.root / "linked-out");
+  struct Case {
+    std::string name;
+    fs::path out;
+    std::function<void()> prepare;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the vault", w.vault, [] {}, "the site cannot be written into the vault"},
+      {"inside the vault", w.vault / "site", [] {}, "the site cannot be written into the vault"},
+      {"holding the vault", w.root, [] {}, "the site cannot be written into the vault"},
+      {"the vault through a link", w.root / "vault-link",
+       [&w] { fs::create_symlink(w.vault, w.root / "vault-link"); }, "the site cannot be written into the vault"},
+      {"a link below the output folder", w.out,
+       [&w] {
+         fs::create_directories(w.out);
+         fs::create_symlink(w.root / "elsewhere", w.out / "persons");
+       },
+       (w.out / "persons").string() + ": is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    c.prepare();
+    auto before = listing(w.root);
+    SiteExportRequest request = w.request();
+    request.output_folder = c.out;
+    auto result = export_site(request);
+    ASSERT_FALSE(result.has_value()) << c.name;
+    EXPECT_NE(result.error().message.find(c.message), std::string::npos) << c.name << ": " << result.error().message;
+    auto after = listing(w.root);
+    // The link case may have written the files before its first person page.
+    std::erase_if(after, [&](const auto& f) { return f.first == "site/style.css" || f.first == "site/index.html"; });
+    EXPECT_EQ(after, before) << c.name;
+    EXPECT_TRUE(fs::is_empty(w.root / "elsewhere")) << c.name;
+  }
+}
+
+// The page's own search script in a headless browser: typed queries and
+// the page's fold against strip_diacritics.
+TEST(SiteExport, SearchScriptInABrowser) {
+  auto found = platform::run_process("chromium", {"--version"});
+  if (!found) GTEST_SKIP() << "chromium is not installed (scripts/bootstrap installs it); the search script is not run";
+  Workspace w("site-browser");
+  ASSERT_TRUE(export_site(w.request()).has_value());
+  const fs::path copy = w.root / "copy";
+  fs::copy(w.out, copy, fs::copy_options::recursive);
+
+  const std::vector<std::string> queries = {"",       "   ",      "lukasz",        "Łukasz",        "strasse", "aeby",
+                                            "col·legi", "1897   Kraków", "krakow  1897", "nobody-at-all"};
+  const std::vector<std::string> strings = {"Łukasz Æby",   "  Straße  ", "col·legi", "ΟΔΟΣ ςσ",  "Ærø Þór Œuvre",
+                                            "ﬁne Ǆ ½",       "đ ð ħ ŧ ı ŋ ĸ", "x\u20DDy\u1DC0z", "a\t\n b", "İstanbul"};
+  std::string harness = "<script>\nconst Q=" + nlohmann::json(queries).dump() + ", S=" + nlohmann::json(strings).dump() +
+                        ";\nconst out={rows:[],fold:[]};\nconst box=document.getElementById(\"q\");\n"
+                        "for(const q of Q){box.value=q;box.dispatchEvent(new Event(\"input\"));"
+                        "out.rows.push([...document.querySelectorAll(\"#people li\")].filter(li=>!li.hidden)"
+                        ".map(li=>li.querySelector(\"a\").textContent));}\n"
+                        "for(const s of S)out.fold.push(fold(s));\n"
+                        "const pre=document.createElement(\"pre\");pre.id=\"harness\";"
+                        "pre.textContent=JSON.stringify(out);document.body.appendChild(pre);\n</script>\n";
+  std::string index = testing::slurp(copy / "index.html");
+  std::size_t body_end = index.rfind("</body>");
+  ASSERT_NE(body_end, std::string::npos);
+  index.insert(body_end, harness);
+  testing::spit(copy / "index.html", index);
+
+  const fs::path profile = w.root / "profile";
+  fs::create_directories(profile);
+  auto run = platform::run_process(
+      "timeout", {"120", "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                  "--user-data-dir=" + profile.string(), "--dump-dom", "file://" + (copy / "index.html").string()});
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  ASSERT_TRUE(run->succeeded()) << run->stderr_text;
+  const std::string& dom = run->stdout_text;
+  std::size_t start = dom.find("<pre id=\"harness\">");
+  ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
+  start += 18;
+  std::string json = dom.substr(start, dom.find("</pre>", start) - start);
+  for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    for (std::size_t at = 0; (at = json.find(entity, at)) != std::string::npos; at += 1) json.replace(at, std::strlen(entity), c);
+  auto result = nlohmann::json::parse(json);
+
+  const std::vector<std::string> everyone = {
+      "Æsa Straße",          "Anna Łukasiewicz",  "Ewa Łukasiewicz",       "Helena <Hela> Kowalska & Nowak",
+      "Jan Łukasiewicz",     "Karl Groß",         "Karol Nowak",           "Living",
+      "Living",              "Living",            "Ludwik Łukasiewicz",    "Łukasz Æby",         "Marek Łukasiewicz",
+      "Maria Łukasiewicz",   "Piotr Łukasiewicz", "Róża Wiśniewska·Lis",   "Stanisław Łukasiewicz",
+      "Tomasz Łukasiewicz",  "Wojciech Łukasiewicz", "Zofia Groß",         "Zuzanna Nowak"};
+  const std::vector<std::vector<std::string>> expected = {
+      everyone, everyone, {"Łukasz Æby"}, {"Łukasz Æby"}, {"Æsa Straße"}, {"Łukasz Æby"}, {"Łukasz Æby"},
+      {"Stanisław Łukasiewicz"}, {"Stanisław Łukasiewicz"}, {}};
+  ASSERT_EQ(result["rows"].size(), queries.size());
+  for (std::size_t i = 0; i < queries.size(); ++i)
+    EXPECT_EQ(result["rows"][i].get<std::vector<std::string>>(), expected[i]) << "query \"" << queries[i] << "\"";
+  ASSERT_EQ(result["fold"].size(), strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i)
+    EXPECT_EQ(result["fold"][i].get<std::string>(), strip_diacritics(strings[i])) << strings[i];
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,234 @@
+// The site page kit: escapes, link paths, the image test, the page skeleton,
+// the tree block, and the tree pages and mini-trees over a stand-in provider.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "dates/person_search_text.hpp"
+#include "model/birth_order.hpp"
+#include "reports/site_files.hpp"
+#include "reports/site_kit.hpp"
+#include "reports/site_person_page.hpp"
+#include "reports/site_style.hpp"
+#include "reports/site_test_support.hpp"
+#include "xml_escape.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(SiteKit, Escapes) {
+  const std::string text = "It's \"quoted\" & <b>";
+  EXPECT_EQ(xml_escape(text), "It's \"quoted\" &amp; &lt;b&gt;");
+  EXPECT_EQ(html_escape(text), "It&#39;s &quot;quoted&quot; &amp; &lt;b&gt;");
+  EXPECT_EQ(xml_escape("&amp;"), "&amp;amp;");  // escaped once more, never taken as an entity
+  EXPECT_EQ(html_escape(""), "");
+}
+
+TEST(SiteKit, PersonSearchText) {
+  struct Case {
+    std::vector<std::string_view> used, dates, trimmed;
+    std::string_view compared;
+    std::string text;
+  };
+  const Case cases[] = {
+      // An empty first piece adds nothing, not even a line feed; later empty pieces of group 1 add one.
+      {{"", "Łódź", "", "X"}, {}, {}, "", "lodz\n\nx"},
+      // Dates shown as their display text, dropped when empty or equal to the compared text.
+      {{"Ann"}, {"1901", "ABT 1950", "  ", ""}, {}, "1901", "ann\nabout 1950"},
+      // Name parts trimmed, blank ones dropped.
+      {{}, {}, {"  Straße ", " ", "", "Æby"}, "", "strasse\naeby"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(person_search_text(c.used, c.dates, c.trimmed, c.compared), c.text) << c.text;
+}
+
+TEST(SiteKit, SortPersonIdsByBirthYear) {
+  FamilyTree t;
+  for (auto [id, born] : {std::pair{"@I1@", "1950"}, {"@I2@", "ABT 1900"}, {"@I3@", ""}, {"@I10@", "1950"}}) {
+    Person p = Person::create(id);
+    if (*born) p.birth = Event{};
+    if (*born) p.birth->date = born;
+    t.persons.emplace(id, std::move(p));
+  }
+  std::vector<std::string> ids = {"@I9@", "@I3@", "@I1@", "@I10@", "@I2@"};
+  sort_person_ids_by_birth_year(ids, t);
+  // By year, equal years by id bytes ("0" before "@"); unknown years (no
+  // date, no person) last, by id.
+  EXPECT_EQ(ids, (std::vector<std::string>{"@I2@", "@I10@", "@I1@", "@I3@", "@I9@"}));
+}
+
+TEST(SiteKit, EncodeSitePath) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Old Mill 100%.html", "Old%20Mill%20100%25.html"},
+      {"photos/farm 100%.JPG", "photos/farm%20100%25.JPG"},
+      {"a#1.jpg", "a%231.jpg"},
+      {"why?.png", "why%3F.png"},
+      {"%20", "%2520"},  // the "%" goes first, so nothing is encoded twice
+      {"back\\slash/Łódź.html", "back\\slash/Łódź.html"},
+  };
+  for (const auto& [path, encoded] : cases) EXPECT_EQ(encode_site_path(path), encoded) << path;
+}
+
+TEST(SiteKit, HasImageExtension) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"photos/Scan.JPEG", true}, {"a.WebP", true}, {"x.gif", true}, {"dir\\y.png", true}, {"photos/a#1.jpg", true},
+      {".png", false}, {"photos/.png", false}, {"archive.png.zip", false}, {"README", false}, {"..", false},
+      {"photos/", false}, {"", false}, {"scan.pdf", false}, {"x.jpg\xff", false}, {"x.jpgx", false},
+  };
+  for (const auto& [path, image] : cases) EXPECT_EQ(has_image_extension(path), image) << path;
+}
+
+TEST(SiteKit, PageSkeleton) {
+  SiteOptions options;
+  options.site_title = "Hill & Dale";
+  EXPECT_EQ(site_page_html(options, "Family tree", "style.css", "<p>body</p>", true),
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<title>Family tree — Hill &amp; Dale</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n"
+            "</head>\n<body>\n<main class=\"wide\">\n<p>body</p>\n"
+            "<footer>Created with Corvane Family — your tree as a website.</footer>\n</main>\n</body>\n</html>\n");
+  std::string narrow = site_page_html(options, "<Anna>", "../style.css", "", false);
+  EXPECT_NE(narrow.find("\n<main>\n\n<footer>"), std::string::npos);
+  EXPECT_NE(narrow.find("<title>&lt;Anna&gt; — Hill &amp; Dale</title>"), std::string::npos);
+  EXPECT_NE(narrow.find("href=\"../style.css\""), std::string::npos);
+}
+
+TEST(SiteKit, TreeBlock) {
+  EXPECT_EQ(site_tree_block("<svg/>", false),
+            "<div class=\"treeblock\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;"
+            "document.fullscreenElement?document.exitFullscreen():w.requestFullscreen()\">⛶ Full screen</button>"
+            "<div class=\"treewrap\"><svg/></div><script>\n(function(){\n"
+            "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
+            "if(!f)return;\nfunction c(){\n  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
+            "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
+            "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n}\n"
+            "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n})();\n</script></div>");
+  EXPECT_TRUE(site_tree_block("", true).starts_with("<div class=\"treeblock breakout\"><button"));
+}
+
+TEST(SiteKit, StylesheetAndScript) {
+  std::string_view css = site_stylesheet();
+  EXPECT_EQ(css.size(), 2519u);
+  EXPECT_EQ(std::count(css.begin(), css.end(), '\n'), 42);  // 35 rules, 7 of them on two lines
+  EXPECT_TRUE(css.ends_with("@media print { #q, .fsbtn { display: none; } body { background: #fff; } }\n"));
+  std::string script = site_search_script();
+  EXPECT_TRUE(script.starts_with(
+      "const F={\"ł\":\"l\",\"ø\":\"o\",\"đ\":\"d\",\"ð\":\"d\",\"ħ\":\"h\",\"ŧ\":\"t\",\"ı\":\"i\",\"ŋ\":\"n\","
+      "\"ĸ\":\"k\",\"ß\":\"ss\",\"æ\":\"ae\",\"œ\":\"oe\",\"þ\":\"th\",\"·\":\"\",\"ς\":\"σ\"};\n"
+      "const fold=s=>[...s.normalize(\"NFKD\").replace(/[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff"
+      "\\u20d0-\\u20ff\\ufe20-\\ufe2f]/g,\"\").toLowerCase()]"));
+  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 8);
+  EXPECT_TRUE(script.ends_with("    li.hidden=!matches(q,li.dataset.k);\n});\n</script>"));
+}
+
+// A couple with one child; @I4@ is alone.
+FamilyTree small_family() {
+  FamilyTree t;
+  for (auto [id, given] : {std::pair{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}) {
+    Person p = Person::create(id);
+    p.name.given = given;
+    t.persons.emplace(id, std::move(p));
+  }
+  Family f;
+  f.id = "@F1@";
+  f.partner1 = "@I1@";
+  f.partner2 = "@I2@";
+  f.children = {"@I3@"};
+  t.families.emplace(f.id, f);
+  t.rebuild_family_memberships();
+  return t;
+}
+
+std::vector<std::string> paths_of(const std::vector<SiteFile>& files) {
+  std::vector<std::string> out;
+  for (const auto& f : files) out.push_back(f.path.generic_string());
+  return out;
+}
+
+TEST(SiteKit, TreeSvgLinksCardsByTheFocusRule) {
+  FamilyTree t = small_family();
+  SiteTreeCards cards = testing::fake_tree_cards();
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards};
+  // The tree page: every card linked into persons/, the focus included.
+  EXPECT_EQ(site_tree_svg(context, "@I1@", kSiteTreeAllGenerations, "persons/", true),
+            "<svg><a href=\"persons/Adam.html\"><rect class=\"focus\" data-id=\"@I1@\"/></a>"
+            "<a href=\"persons/Ewa%202.html\"><rect data-id=\"@I2@\"/></a>"
+            "<a href=\"persons/Kain.html\"><rect data-id=\"@I3@\"/></a></svg>");
+  // A person page: the focus card unlinked, the others beside it; no page, no link.
+  context.page_stems.erase("@I3@");
+  EXPECT_EQ(site_tree_svg(context, "@I1@", 2, "", false),
+            "<svg><rect class=\"focus\" data-id=\"@I1@\"/><a href=\"Ewa%202.html\"><rect data-id=\"@I2@\"/></a>"
+            "<rect data-id=\"@I3@\"/></svg>");
+  // One card, or no provider: nothing.
+  EXPECT_EQ(site_tree_svg(context, "@I4@", 2, "", false), std::nullopt);
+  context.tree_cards = nullptr;
+  EXPECT_EQ(site_tree_svg(context, "@I1@", 2, "", false), std::nullopt);
+}
+
+TEST(SiteKit, TreePageOnlyForTwoCardsUpTo3000Persons) {
+  SiteTreeCards cards = testing::fake_tree_cards();
+  SiteOptions options;
+  options.site_title = "T";
+  options.mini_tree_generations = 2;
+  FamilyTree t = small_family();
+
+  struct Case {
+    std::string name;
+    std::optional<std::string> root;
+    bool with_provider;
+    bool tree_page;
+  };
+  const Case cases[] = {
+      {"automatic root (the founder)", std::nullopt, true, true},
+      {"root in the tree", "@I3@", true, true},
+      {"root alone: one card", "@I4@", true, false},
+      {"root not in the tree falls back", "@I99@", true, true},
+      {"no provider", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    options.root_person = c.root;
+    auto files = build_site_files(t, options, c.with_provider ? &cards : nullptr);
+    bool has_tree = files.size() > 2 && files[2].path == "tree.html";
+    EXPECT_EQ(has_tree, c.tree_page) << c.name;
+    EXPECT_EQ(files[1].contents.find("<p><a href=\"tree.html\">Family tree</a></p>") != std::string::npos, c.tree_page)
+        << c.name;
+    if (has_tree) {
+      EXPECT_NE(files[2].contents.find("<main class=\"wide\">\n<p class=\"crumb\"><a href=\"index.html\">← T</a></p>"
+                                       "<header><h1>Family tree</h1></header><div class=\"treeblock\">"),
+                std::string::npos);
+      EXPECT_NE(files[2].contents.find("<title>Family tree — T</title>"), std::string::npos);
+    }
+  }
+
+  // 3001 persons: no tree page and no link, but every person has a page.
+  for (int i = 5; i <= 3001; ++i) {
+    std::string id = fmt::format("@I{}@", i);
+    Person p = Person::create(id);
+    p.name.given = fmt::format("P{}", i);
+    t.persons.emplace(id, std::move(p));
+  }
+  options.root_person.reset();
+  auto big = build_site_files(t, options, &cards);
+  ASSERT_EQ(big.size(), 2u + 3001u);
+  EXPECT_EQ(big[2].path.parent_path(), "persons");
+  EXPECT_EQ(big[1].contents.find("tree.html"), std::string::npos);
+  t.persons.erase("@I3001@");
+  EXPECT_EQ(paths_of(build_site_files(t, options, &cards))[2], "tree.html");
+}
+
+TEST(SiteKit, MiniTreeHeadingOnlyWithAnSvg) {
+  FamilyTree t = small_family();
+  SiteTreeCards cards = testing::fake_tree_cards();
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}, {}, &cards};
+  context.options.mini_tree_generations = 2;
+  const std::string heading = "<h2>Family tree</h2><div class=\"treeblock breakout\">";
+  EXPECT_NE(site_person_page(context, t.persons.at("@I1@")).find(heading), std::string::npos);
+  EXPECT_EQ(site_person_page(context, t.persons.at("@I4@")).find("Family tree"), std::string::npos);
+  context.options.mini_tree_generations = 0;
+  EXPECT_EQ(site_person_page(context, t.persons.at("@I1@")).find("Family tree"), std::string::npos);
+  context.options.mini_tree_generations = 2;
+  context.tree_cards = nullptr;
+  EXPECT_EQ(site_person_page(context, t.persons.at("@I1@")).find("Family tree"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane

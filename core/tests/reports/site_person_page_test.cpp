@@ -1,0 +1,195 @@
+// One person's page body of the static site, case by case.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "reports/pdf_tools.hpp"
+#include "reports/site_person_page.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::event_of;
+
+struct Fixture {
+  FamilyTree tree;
+  SiteOptions options{"Hill & Dale", std::nullopt, 0};
+
+  Person& person(const std::string& id, const std::string& given, std::optional<std::string> born = std::nullopt) {
+    Person p = Person::create(id);
+    p.name.given = given;
+    if (born) p.birth = event_of(EventKind::Birth, born);
+    return tree.persons.insert_or_assign(id, std::move(p)).first->second;
+  }
+  Family& family(const std::string& id, std::optional<std::string> p1, std::optional<std::string> p2,
+                 std::vector<std::string> children = {}) {
+    Family f;
+    f.id = id;
+    f.partner1 = std::move(p1);
+    f.partner2 = std::move(p2);
+    f.children = std::move(children);
+    return tree.families.insert_or_assign(id, std::move(f)).first->second;
+  }
+  // Pages for everyone but the ids given.
+  std::string page(const std::string& id, std::vector<std::string> without = {}) {
+    tree.rebuild_family_memberships();
+    SiteContext context{tree, {}, options};
+    for (const auto& [pid, p] : tree.persons)
+      if (std::find(without.begin(), without.end(), pid) == without.end())
+        context.page_stems[pid] = p.name.given.value_or("Unknown");
+    return site_person_page(context, tree.persons.at(id));
+  }
+};
+
+std::string after_header(const std::string& page) { return page.substr(page.find("</header>") + 9); }
+
+constexpr std::string_view kCrumb = "<p class=\"crumb\"><a href=\"../index.html\">← Hill &amp; Dale</a></p>";
+
+std::string with_crumb(std::string_view rest) { return fmt::format("{}{}", kCrumb, rest); }
+
+TEST(SitePersonPage, NameOnly) {
+  Fixture f;
+  f.person("@I1@", "Anna \"Ann\" <A>");
+  EXPECT_EQ(f.page("@I1@"), with_crumb("<header><h1>Anna \"Ann\" &lt;A&gt;</h1></header>"));
+}
+
+TEST(SitePersonPage, Facts) {
+  struct Case {
+    std::string name;
+    std::function<void(Person&)> set;
+    std::string facts;  // the dl, or "" for none
+  };
+  const Case cases[] = {
+      {"death without details", [](Person& p) { p.death = event_of(EventKind::Death); },
+       "<dl class=\"facts\"><dt>Died</dt><dd>—</dd></dl>"},
+      {"birth without details", [](Person& p) { p.birth = event_of(EventKind::Birth); }, ""},
+      {"maiden trimmed with a surname",
+       [](Person& p) {
+         p.name.maiden = "  Nowak ";
+         p.name.surname = "Kowalska";
+       },
+       "<dl class=\"facts\"><dt>Birth surname</dt><dd>Nowak</dd></dl>"},
+      {"maiden with a blank surname",
+       [](Person& p) {
+         p.name.maiden = "Nowak";
+         p.name.surname = "  ";
+       },
+       ""},
+      {"born and died with details",
+       [](Person& p) {
+         p.birth = event_of(EventKind::Birth, "1901", "Hill <Farm>");
+         p.death = event_of(EventKind::Death, "ABT 1980");
+       },
+       "<dl class=\"facts\"><dt>Born</dt><dd>1901, Hill &lt;Farm&gt;</dd><dt>Died</dt><dd>about 1980</dd></dl>"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    c.set(f.person("@I1@", "Anna"));
+    std::string page = f.page("@I1@");
+    std::size_t header_end = page.find("</header>") + 9;
+    EXPECT_EQ(page.substr(header_end), c.facts) << c.name;
+  }
+}
+
+TEST(SitePersonPage, EventDetails) {
+  Event e = event_of(EventKind::Census, "1901", "Hill Farm");
+  e.value = "farmer";
+  e.age = "45";
+  EXPECT_EQ(site_event_details(e), "1901, Hill Farm · farmer · age: 45");
+  e.cause = "c";
+  e.agency = "clerk";
+  e.address = "Main St";
+  e.note = "n";
+  EXPECT_EQ(site_event_details(e), "1901, Hill Farm · farmer · cause: c · age: 45 · recorded by: clerk · address: Main St — n");
+  Event only_note = event_of(EventKind::Burial);
+  only_note.note = "in the <old> yard";
+  EXPECT_EQ(site_event_details(only_note), "in the <old> yard");
+  Event dated = event_of(EventKind::Burial, "BEF 1900");
+  dated.note = "n";
+  EXPECT_EQ(site_event_details(dated), "before 1900 — n");
+  EXPECT_EQ(site_event_details(event_of(EventKind::Burial, std::nullopt, "Yard")), "Yard");
+  EXPECT_EQ(site_event_details(event_of(EventKind::Burial)), "");
+}
+
+TEST(SitePersonPage, EventsAndAttributes) {
+  Fixture f;
+  Person& p = f.person("@I1@", "Anna");
+  Event christening = event_of(EventKind::Other, "1897-05-02", "Kraków");
+  christening.event_type = " Christening ";
+  p.events = {christening, event_of(EventKind::Census)};
+  Attribute job;
+  job.kind = AttributeKind::Occupation;
+  job.value = "carpenter";
+  job.date = "1925";
+  job.place = PlaceRef{std::nullopt, "  "};
+  job.note = "not shown";
+  Attribute place_only;
+  place_only.kind = AttributeKind::Other;
+  place_only.place = PlaceRef{std::nullopt, "Tarnów"};
+  p.attributes = {job, place_only};
+  EXPECT_EQ(after_header(f.page("@I1@")),
+            "<h2>Events</h2><dl class=\"facts\"><dt>Christening</dt><dd>1897-05-02, Kraków</dd>"
+            "<dt>Census</dt><dd></dd></dl><h2>Attributes</h2><dl class=\"facts\"><dt>Occupation</dt>"
+            "<dd>carpenter · 1925</dd><dt>Other</dt><dd>Tarnów</dd></dl>");
+}
+
+TEST(SitePersonPage, ParentsAndFamilies) {
+  Fixture f;
+  f.person("@I1@", "Anna");
+  f.person("@I2@", "Mother");
+  f.person("@I3@", "Old", "1900");
+  f.person("@I4@", "Young", "1950");
+  f.person("@I5@", "Nopage");
+  f.person("@I6@", "Quote's \"x\"");
+  f.family("@F1@", std::nullopt, "@I2@", {"@I1@"});
+  f.family("@F2@", "@I1@", std::nullopt, {"@I9@", "@I8@", "@I4@", "@I3@", "@I5@"});
+  Family& second = f.family("@F3@", "@I6@", "@I1@");
+  second.events = {event_of(EventKind::Marriage, "1920", "Kraków"), event_of(EventKind::Divorce)};
+  EXPECT_EQ(after_header(f.page("@I1@", {"@I5@"})),
+            "<h2>Parents</h2><ul class=\"kin\"><li><a href=\"Mother.html\">Mother</a></li></ul>"
+            "<h2>Family</h2><ul class=\"kin\">"
+            "<li>(unknown) · Children:<ul><li><a href=\"Old.html\">Old</a></li><li><a href=\"Young.html\">Young</a></li>"
+            "<li>Nopage</li><li>@I8@</li><li>@I9@</li></ul></li>"
+            "<li>Spouse: <a href=\"Quote&#39;s%20&quot;x&quot;.html\">Quote's \"x\"</a> · Marriage 1920, Kraków</li>"
+            "</ul>");
+}
+
+TEST(SitePersonPage, TwoUnionsOfOneCoupleAreNumbered) {
+  Fixture f;
+  f.person("@I1@", "Anna");
+  f.person("@I2@", "Jan");
+  // Two records of one couple, each its own union.
+  Family& later = f.family("@F1@", "@I2@", "@I1@");
+  later.events = {event_of(EventKind::Marriage, "1896")};
+  later.union_id = UnionId{1};
+  Family& earlier = f.family("@F2@", "@I2@", "@I1@");
+  earlier.events = {event_of(EventKind::Marriage, "1895")};
+  earlier.union_id = UnionId{2};
+  std::string page = f.page("@I1@");
+  EXPECT_NE(page.find("<li>Spouse: <a href=\"Jan.html\">Jan</a> · Union 2 (1896) · Marriage 1896</li>"
+                      "<li>Spouse: <a href=\"Jan.html\">Jan</a> · Union 1 (1895) · Marriage 1895</li>"),
+            std::string::npos)
+      << page;
+}
+
+TEST(SitePersonPage, MediaAndNotes) {
+  Fixture f;
+  Person& p = f.person("@I1@", "Anna");
+  p.media = {"scan.pdf", "photos/farm 100%.JPG", "it's \"here\".png"};
+  p.notes = "\n  First <line>\n\nthird & last  \n";
+  EXPECT_EQ(f.page("@I1@"),
+            with_crumb(
+                "<header><h1>Anna</h1><img class=\"portrait\" src=\"../photos/farm%20100%25.JPG\" alt=\"\"></header>"
+                "<h2>Photos</h2><div class=\"gallery\"><a href=\"../photos/farm%20100%25.JPG\">"
+                "<img src=\"../photos/farm%20100%25.JPG\" loading=\"lazy\" alt=\"\"></a>"
+                "<a href=\"../it&#39;s%20&quot;here&quot;.png\"><img src=\"../it&#39;s%20&quot;here&quot;.png\" "
+                "loading=\"lazy\" alt=\"\"></a></div>"
+                "<h2>Notes</h2><p class=\"note\">First &lt;line&gt;\n\nthird &amp; last</p>"));
+  p.notes = " \n ";
+  EXPECT_EQ(f.page("@I1@").find("Notes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane
