@@ -23,34 +23,17 @@
 #include "model/labels.hpp"
 #include "model/privacy.hpp"
 #include "reports/report_entry.hpp"
+#include "bench_timing.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace corvane;
-using Clock = std::chrono::steady_clock;
-
-std::size_t flag(int argc, char** argv, std::string_view name, std::size_t fallback) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!arg.starts_with(name)) continue;
-    arg.remove_prefix(name.size());
-    std::size_t value = fallback;
-    std::from_chars(arg.data(), arg.data() + arg.size(), value);
-    return value;
-  }
-  return fallback;
-}
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::flag;
+using bench::median;
+using bench::ms_since;
 
 std::size_t page_count(std::string_view pdf) {
   std::size_t count = 0;
