@@ -379,4 +379,23 @@ std::string_view strip_bom(std::string_view bytes) {
   return bytes;
 }
 
+std::string debug_quoted(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t c = next_char(s, i);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        else append_char(out, c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
 }  // namespace corvane::text

@@ -70,6 +70,11 @@ std::string nfc(std::string_view s);
 // Combining marks (general category Mn, Mc or Me).
 bool is_combining_mark(char32_t c);
 
+// The text in double quotes for log lines and debug forms: quotes and
+// backslashes escaped, line feed, carriage return and tab as \n \r \t,
+// other control characters (C0, DEL, C1) as \u{hex}.
+std::string debug_quoted(std::string_view s);
+
 // --- UTF-8 validation ---------------------------------------------------------
 struct Utf8Error {
   std::size_t valid_up_to = 0;               // bytes before the first bad byte

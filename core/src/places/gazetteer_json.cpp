@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "places/map_json.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -35,31 +36,7 @@ struct JNode {
   std::vector<std::pair<std::string, JNode>> members;
 };
 
-// An input iterator over the bytes that tells how far the parser has read.
-struct CountingIterator {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  const char* p = nullptr;
-  const char* base = nullptr;
-  std::size_t* read = nullptr;
-
-  reference operator*() const { return *p; }
-  CountingIterator& operator++() {
-    ++p;
-    if (read) *read = static_cast<std::size_t>(p - base);
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const CountingIterator& o) const { return p == o.p; }
-};
+using map_json::CountingIterator;
 
 std::string position_text(std::string_view bytes, std::size_t at) {
   at = std::min(at, bytes.size());

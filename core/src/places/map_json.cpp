@@ -123,23 +123,6 @@ std::string reader_message(const nlohmann::detail::exception& ex) {
   return message;
 }
 
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t c = text::next_char(s, i);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        else text::append_char(out, c);
-    }
-  }
-  return out + "\"";
-}
 
 Result<json> parse(std::string_view text) {
   LimitedBuilder builder(text);

@@ -32,18 +32,14 @@ std::string error_at(std::string_view text, std::size_t at, std::string_view wha
 // own "parse error at line ..., column ...: " part.
 std::string reader_message(const nlohmann::detail::exception& ex);
 
-// The text between double quotes for log lines: quotes and backslashes
-// escaped, line feed, carriage return and tab as \n \r \t, other control
-// characters as \u{hex}.
-std::string quoted(std::string_view text);
-
 // A JSON number as a double; none for anything else.
 inline std::optional<double> number(const nlohmann::json& v) {
   if (!v.is_number()) return std::nullopt;
   return v.get<double>();
 }
 
-// Counts how far a SAX parser has read, for error positions.
+// Counts how far a SAX parser has read, for error positions (the end
+// iterator may leave `read` null).
 struct CountingIterator {
   using iterator_category = std::forward_iterator_tag;
   using value_type = char;
@@ -58,7 +54,7 @@ struct CountingIterator {
   reference operator*() const { return *p; }
   CountingIterator& operator++() {
     ++p;
-    *read = static_cast<std::size_t>(p - base);
+    if (read) *read = static_cast<std::size_t>(p - base);
     return *this;
   }
   CountingIterator operator++(int) {

@@ -85,7 +85,7 @@ void read_polygon(const FeatureTexts& texts, const json& geometry, bool multi, M
   } else if (texts.kind == "country" || !texts.kind) {
     out.push_back({OverlayFeature::Country{texts.name.value_or(""), std::move(rings)}});
   } else {
-    LOG_WARN(kLogTarget, "map overlay: polygon with ardeny_kind {} skipped", map_json::quoted(*texts.kind));
+    LOG_WARN(kLogTarget, "map overlay: polygon with ardeny_kind {} skipped", text::debug_quoted(*texts.kind));
   }
 }
 
@@ -125,7 +125,7 @@ void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& 
     if (!members || !members->is_array()) return;
     for (const json& g : *members) read_geometry(texts, g, out);
   } else {
-    LOG_WARN(kLogTarget, "map overlay: unsupported geometry Some({}) skipped", map_json::quoted(t));
+    LOG_WARN(kLogTarget, "map overlay: unsupported geometry Some({}) skipped", text::debug_quoted(t));
   }
 }
 

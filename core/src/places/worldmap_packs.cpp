@@ -154,7 +154,7 @@ std::vector<WorldBaseLayers> load_era_packs() {
   sort_by_from(packs, [](const WorldBaseLayers& p) { return p.from; });
   if (log::enabled(log::Level::Info)) {
     for (const WorldBaseLayers& p : packs)
-      LOG_INFO(kLogTarget, "map era pack: {} [{}..={}], {} rings", map_json::quoted(p.name), p.from, p.to,
+      LOG_INFO(kLogTarget, "map era pack: {} [{}..={}], {} rings", text::debug_quoted(p.name), p.from, p.to,
                p.admin0_rings.size());
   }
   return packs;

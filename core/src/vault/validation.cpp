@@ -33,23 +33,6 @@ std::optional<std::string> read_text(const fs::path& path) {
   return std::move(*bytes);
 }
 
-std::string quote_text(std::string_view s) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t c = text::next_char(s, i);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        else text::append_char(out, c);
-    }
-  }
-  return out + "\"";
-}
 
 // "I12", "L7": an ASCII capital, then one or more ASCII digits.
 bool shaped_like_id_stem(std::string_view t) {
@@ -96,20 +79,20 @@ std::string vault_issue_text(const VaultIssue& issue) {
       [](const auto& i) -> std::string {
         using T = std::decay_t<decltype(i)>;
         if constexpr (std::is_same_v<T, MissingId>) {
-          return fmt::format("MissingId {{ rel: {} }}", quote_text(i.rel));
+          return fmt::format("MissingId {{ rel: {} }}", text::debug_quoted(i.rel));
         } else if constexpr (std::is_same_v<T, FilenameNotId>) {
-          return fmt::format("FilenameNotId {{ rel: {}, id: {} }}", quote_text(i.rel), quote_text(i.id));
+          return fmt::format("FilenameNotId {{ rel: {}, id: {} }}", text::debug_quoted(i.rel), text::debug_quoted(i.id));
         } else if constexpr (std::is_same_v<T, DuplicateId>) {
           std::string rels;
           for (const auto& r : i.rels) {
             if (!rels.empty()) rels += ", ";
-            rels += quote_text(r);
+            rels += text::debug_quoted(r);
           }
-          return fmt::format("DuplicateId {{ id: {}, rels: [{}] }}", quote_text(i.id), rels);
+          return fmt::format("DuplicateId {{ id: {}, rels: [{}] }}", text::debug_quoted(i.id), rels);
         } else if constexpr (std::is_same_v<T, DanglingLink>) {
-          return fmt::format("DanglingLink {{ rel: {}, target: {} }}", quote_text(i.rel), quote_text(i.target));
+          return fmt::format("DanglingLink {{ rel: {}, target: {} }}", text::debug_quoted(i.rel), text::debug_quoted(i.target));
         } else {
-          return fmt::format("NameLink {{ rel: {}, target: {} }}", quote_text(i.rel), quote_text(i.target));
+          return fmt::format("NameLink {{ rel: {}, target: {} }}", text::debug_quoted(i.rel), text::debug_quoted(i.target));
         }
       },
       issue);
