@@ -197,6 +197,11 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
   write_gedcom_line(out, 4, "LONG", gedcom_coordinate(lon, 'E', 'W'));
 }
 
+std::string_view gedcom_event_tag(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].tag; }
+bool gedcom_event_tag_in_individual(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].individual; }
+bool gedcom_event_tag_in_family(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].family; }
+std::string_view gedcom_attribute_tag(AttributeKind kind) { return kAttributeTags[static_cast<std::size_t>(kind)]; }
+
 void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {
   constexpr std::array<std::pair<std::string_view, std::optional<std::string> EventTexts::*>, 4> kDetails = {{
       {"CAUS", &EventTexts::cause},

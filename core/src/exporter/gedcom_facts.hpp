@@ -33,6 +33,15 @@ void write_media_links(std::string& out, const std::vector<std::string>& media,
 // exactly what gedcom_date_value gives.
 std::string gedcom_date_text(std::string_view stored);
 
+// The tag the writer gives an event kind ("EVEN" for kinds without a tag of
+// their own) and whether a person's and a family's record may carry it; the
+// tag of an attribute kind. The import reads its tags through these, so that
+// both directions agree.
+std::string_view gedcom_event_tag(EventKind kind);
+bool gedcom_event_tag_in_individual(EventKind kind);
+bool gedcom_event_tag_in_family(EventKind kind);
+std::string_view gedcom_attribute_tag(AttributeKind kind);
+
 // "N50.06", "W19.5", "N0": the hemisphere letter and the shortest decimal
 // that reads back to the same value, never with an exponent.
 std::string gedcom_coordinate(double value, char positive, char negative);

@@ -1,15 +1,43 @@
 #include "importer/gedcom/gedcom_import.hpp"
 
+#include "importer/gedcom/gedcom_finish.hpp"
+#include "importer/gedcom/gedcom_media.hpp"
+#include "importer/gedcom/gedcom_persons.hpp"
+#include "importer/gedcom/gedcom_places.hpp"
+#include "importer/gedcom/gedcom_prescan.hpp"
+#include "importer/gedcom/gedcom_reader.hpp"
+#include "importer/gedcom/gedcom_records.hpp"
+#include "importer/gedcom/gedcom_scans.hpp"
+#include "model/union_words.hpp"
+
 namespace corvane {
 
-// Placeholder until the record mapping lands: refuses every text.
-std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view,
-                                                       const std::map<std::string, std::string>&) {
-  return std::unexpected(GedcomError::format("import not available"));
-}
+std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
+                                                       const std::map<std::string, std::string>& shared_notes) {
+  // Colliding ids renamed in a copy; a file without collisions is read as it is.
+  IdRenaming renaming = rename_colliding_ids(input);
+  const std::string_view text = renaming.text ? std::string_view(*renaming.text) : input;
 
-ImportOutcome finish_gedcom_import(GedcomImport imported, std::vector<std::string> warnings) {
-  return ImportOutcome{std::move(imported.tree), std::move(warnings)};
+  auto records = read_gedcom_records(text);
+  if (!records) return std::unexpected(std::move(records.error()));
+
+  GedcomImport result{FamilyTree::new_empty(), 0};
+  FamilyTree& tree = result.tree;
+  tree.place_coords = gather_place_coordinates(*records);
+  const RawNamesByXref raw_names = scan_raw_names(text);
+  const EventMarks marks = scan_event_marks(text);
+  const MediaIndex media = scan_media_objects(text);
+
+  std::vector<PendingChildKind> child_kinds;
+  build_imported_person(PersonPhaseInput{*records, raw_names, marks, media}, tree, child_kinds);
+  build_imported_sources(*records, media, tree);
+  build_imported_families(*records, marks, media, tree);
+
+  result.skipped_family_links = tree.rebuild_family_memberships();
+  if (!tree.families.empty()) apply_pending_child_kinds(tree, child_kinds);
+  order_parent_families_birth_first(tree.persons, tree.families);
+  resolve_shared_notes(tree, shared_notes);
+  return result;
 }
 
 }  // namespace corvane

@@ -1,0 +1,30 @@
+#pragma once
+// The last steps of a GEDCOM import: child kinds onto the families that
+// list the children, and notes that only point to a shared note record
+// replaced by its text.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "importer/gedcom/gedcom_persons.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+using SharedNotes = std::map<std::string, std::string>;
+
+// Each kind, in order, onto its family when that family lists the child;
+// the others are dropped without a word (the membership rebuild has already
+// counted links to families that do not name the person).
+void apply_pending_child_kinds(FamilyTree& tree, const std::vector<PendingChildKind>& kinds);
+
+// A note whose trimmed text is exactly a shared note's id becomes a copy
+// of that note's text; any other note stays.
+void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::string>& note);
+
+// resolve_shared_note_reference on every note of the tree's persons (their
+// facts, citations and relations included), families and sources; one pass.
+void resolve_shared_notes(FamilyTree& tree, const SharedNotes& notes);
+
+}  // namespace corvane

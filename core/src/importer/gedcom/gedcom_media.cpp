@@ -1,0 +1,141 @@
+#include "importer/gedcom/gedcom_media.hpp"
+
+#include "exporter/gedcom_text.hpp"
+#include "importer/gedcom/gedcom_lines.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+void finish_media_object(MediaIndex& index, PendingMedia media) {
+  if (media.owner.empty()) return;
+  std::erase_if(media.files, [](const std::string& path) { return text::is_blank(path); });
+  const bool primary = media.primary == MediaPrimary::Yes;
+  if (media.level == 0) {
+    index.objects[media.owner] = MediaObjectFiles{std::move(media.files), primary};
+    return;
+  }
+  MediaLink link = media.pointer ? MediaLink(MediaPointer{std::move(*media.pointer), media.primary})
+                                 : MediaLink(InlineMedia{std::move(media.files), primary});
+  auto& links = media.under_citation ? index.by_cited_source : index.by_owner;
+  links[std::move(media.owner)].push_back(std::move(link));
+}
+
+namespace {
+
+struct CitedSource {
+  std::uint8_t level = 0;
+  std::optional<std::string_view> id;
+};
+
+bool is_yes(std::string_view value) {
+  return ascii_equal_ignoring_case(value, "TRUE") || ascii_equal_ignoring_case(value, "YES") ||
+         ascii_equal_ignoring_case(value, "Y");
+}
+
+}  // namespace
+
+MediaIndex scan_media_objects(std::string_view text) {
+  MediaIndex index;
+  std::optional<PendingMedia> pending;
+  std::optional<std::string_view> record;  // the id of the current INDI, FAM, SOUR or OBJE record
+  bool record_is_object = false;
+  std::vector<CitedSource> sources;
+  for_each_gedcom_line(text, [&](std::string_view raw) {
+    auto line = gedcom_line_tokens(raw);
+    if (!line) return;
+    const unsigned level = line->level;
+    if (pending && level <= pending->level) finish_media_object(index, std::move(*std::exchange(pending, std::nullopt)));
+    while (!sources.empty() && sources.back().level >= level) sources.pop_back();
+
+    if (level == 0) {
+      std::string_view id = text::trim(line->second);
+      std::string_view tag = line->rest ? text::trim(*line->rest) : std::string_view();
+      record.reset();
+      record_is_object = false;
+      if (!is_gedcom_pointer(id) || (tag != "INDI" && tag != "FAM" && tag != "SOUR" && tag != "OBJE")) return;
+      record = id;
+      record_is_object = tag == "OBJE";
+      // A later record with the same id replaces the earlier one, its links too.
+      if (!record_is_object) index.by_owner.erase(std::string(id));
+      if (record_is_object) {
+        pending.emplace();
+        pending->owner = id;
+      }
+      return;
+    }
+    if (pending) {
+      if (level == pending->level + 1u) {
+        pending->in_file = line->second == "FILE";
+        if (pending->in_file) {
+          pending->files.emplace_back(line->value().value_or(""));
+        } else if (ascii_equal_ignoring_case(line->second, "_PRIM")) {
+          auto v = line->value();
+          pending->primary = v && is_yes(*v) ? MediaPrimary::Yes : MediaPrimary::No;
+        }
+      } else if (level == pending->level + 2u && line->second == "CONC" && pending->in_file &&
+                 !pending->files.empty()) {
+        // A path continued on the next line: leading spaces belong to it.
+        if (line->rest) pending->files.back().append(text::trim_end(*line->rest));
+      }
+      return;
+    }
+    if (!record) return;
+    std::optional<std::string_view> value = line->value();
+    if (line->second == "SOUR") {
+      sources.push_back({line->level, value && is_gedcom_pointer(*value) ? value : std::nullopt});
+    } else if (line->second == "OBJE" && !record_is_object) {
+      PendingMedia media;
+      media.level = line->level;
+      if (value && is_gedcom_pointer(*value)) media.pointer = std::string(*value);
+      for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+        if (it->id) {
+          media.owner = std::string(*it->id);
+          media.under_citation = true;
+          break;
+        }
+      }
+      if (!media.under_citation) media.owner = std::string(*record);
+      pending = std::move(media);
+    }
+  });
+  if (pending) finish_media_object(index, std::move(*pending));
+  return index;
+}
+
+std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id) {
+  std::vector<std::pair<std::string_view, bool>> found;
+  std::unordered_map<std::string_view, std::size_t> position;
+  auto add = [&](std::string_view path, bool primary) {
+    auto [it, fresh] = position.try_emplace(path, found.size());
+    if (fresh) {
+      found.emplace_back(path, primary);
+    } else if (primary) {
+      found[it->second].second = true;
+    }
+  };
+  for (const auto* links : {&index.by_owner, &index.by_cited_source}) {
+    auto entry = links->find(id);
+    if (entry == links->end()) continue;
+    for (const MediaLink& link : entry->second) {
+      if (const auto* own = std::get_if<InlineMedia>(&link)) {
+        for (const auto& path : own->files) add(path, own->primary);
+        continue;
+      }
+      const auto& pointer = std::get<MediaPointer>(link);
+      auto object = index.objects.find(pointer.target);
+      if (object == index.objects.end()) continue;
+      const bool primary = pointer.primary == MediaPrimary::Unspecified ? object->second.primary
+                                                                         : pointer.primary == MediaPrimary::Yes;
+      for (const auto& path : object->second.files) add(path, primary);
+    }
+  }
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (bool primary : {true, false}) {
+    for (const auto& [path, flag] : found)
+      if (flag == primary) paths.emplace_back(path);
+  }
+  return paths;
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+#pragma once
+// The media links of a GEDCOM text: every OBJE structure gathered from the
+// lines in one pass, and each record's file paths, primary files first.
+// Paths stay text here; no file is opened.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace corvane {
+
+enum class MediaPrimary : std::uint8_t { Unspecified, No, Yes };
+
+// The files of a level-0 OBJE record.
+struct MediaObjectFiles {
+  std::vector<std::string> files;
+  bool primary = false;
+};
+
+// An OBJE structure inside a record: its own files, or a pointer to an
+// OBJE record.
+struct InlineMedia {
+  std::vector<std::string> files;
+  bool primary = false;
+};
+struct MediaPointer {
+  std::string target;  // "@M1@"
+  MediaPrimary primary = MediaPrimary::Unspecified;
+};
+using MediaLink = std::variant<InlineMedia, MediaPointer>;
+
+// Keyed by ids as written, at signs included.
+struct MediaIndex {
+  std::unordered_map<std::string, MediaObjectFiles> objects;               // level-0 OBJE records
+  std::unordered_map<std::string, std::vector<MediaLink>> by_owner;        // INDI, FAM, SOUR records
+  std::unordered_map<std::string, std::vector<MediaLink>> by_cited_source;  // under SOUR citations
+};
+
+// An OBJE structure while its lines are read.
+struct PendingMedia {
+  std::vector<std::string> files;
+  std::string owner;
+  std::optional<std::string> pointer;
+  bool under_citation = false;
+  bool in_file = false;  // the last direct child was FILE
+  MediaPrimary primary = MediaPrimary::Unspecified;
+  std::uint8_t level = 0;
+};
+
+// Files one finished OBJE structure into the index (blank paths dropped).
+void finish_media_object(MediaIndex& index, PendingMedia media);
+
+MediaIndex scan_media_objects(std::string_view text);
+
+// The record's paths: its own links, then those under citations of it;
+// each path once, primary paths first, each group in first-seen order.
+std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id);
+
+}  // namespace corvane

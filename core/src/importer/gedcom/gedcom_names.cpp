@@ -1,0 +1,210 @@
+#include "importer/gedcom/gedcom_names.hpp"
+
+#include "exporter/gedcom_text.hpp"
+#include "importer/gedcom/gedcom_lines.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool present_and_not_blank(const std::optional<std::string>& s) { return s && !text::is_blank(*s); }
+
+// Slashes as spaces, words joined by single spaces.
+std::string display_form(std::string_view value) {
+  std::string out;
+  for (std::string_view word : text::split_white_space(value)) {
+    // A slash only ever stands between words.
+    std::size_t start = 0;
+    while (start <= word.size()) {
+      std::size_t slash = std::min(word.find('/', start), word.size());
+      if (slash > start) {
+        if (!out.empty()) out.push_back(' ');
+        out.append(word.substr(start, slash - start));
+      }
+      start = slash + 1;
+    }
+  }
+  return out;
+}
+
+// The trimmed text before the first slash, when there is a slash and it is not empty.
+std::optional<std::string> given_before_slash(std::string_view value) {
+  std::size_t slash = value.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view given = text::trim(value.substr(0, slash));
+  if (given.empty()) return std::nullopt;
+  return std::string(given);
+}
+
+// The text strictly between the first slash and the `last`-th one.
+std::optional<std::string_view> between_slashes(std::string_view value, bool up_to_last) {
+  std::size_t first = value.find('/');
+  if (first == std::string_view::npos) return std::nullopt;
+  std::size_t second = up_to_last ? value.rfind('/') : value.find('/', first + 1);
+  if (second == std::string_view::npos || second <= first) return std::nullopt;
+  return value.substr(first + 1, second - first - 1);
+}
+
+std::optional<std::string> kept_unless_blank(const std::optional<std::string>& s) {
+  return present_and_not_blank(s) ? s : std::nullopt;
+}
+
+}  // namespace
+
+std::string surname_part(std::string_view text) {
+  auto inner = between_slashes(text, true);
+  return std::string(text::trim(inner ? *inner : text));
+}
+
+std::optional<std::string> raw_name_surname(const RawNameRecord& name) {
+  if (name.surn) return text::is_blank(*name.surn) ? std::nullopt : name.surn;
+  if (!name.value) return std::nullopt;
+  auto inner = between_slashes(*name.value, true);
+  if (!inner) return std::nullopt;
+  std::string_view trimmed = text::trim(*inner);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+bool is_maiden_name_type(const RawNameRecord& name) {
+  if (!name.type) return false;
+  const std::string type = ascii_lower(*name.type);
+  return type.find("maiden") != std::string::npos || type == "birth name" || type == "birth";
+}
+
+bool is_married_name_type(const RawNameRecord& name) {
+  return name.type && ascii_lower(*name.type).find("married") != std::string::npos;
+}
+
+std::optional<std::string> name_tag_surname(const GedcomNode& individual, std::string_view tag) {
+  const GedcomNode* name = individual.child("NAME");
+  if (name == nullptr) return std::nullopt;
+  for (const GedcomNode& sub : name->children) {
+    if (!sub.tag.starts_with('_') || !ascii_equal_ignoring_case(sub.tag, tag)) continue;
+    if (sub.value.empty()) return std::nullopt;
+    std::string surname = surname_part(sub.value);
+    if (surname.empty()) return std::nullopt;
+    return surname;
+  }
+  return std::nullopt;
+}
+
+PersonName assemble_person_name(const GedcomNode& individual, const std::vector<RawNameRecord>* raw) {
+  PersonName name;
+  std::optional<std::string> married;  // the married surname candidate
+  bool first_is_maiden = false, first_is_married = false;
+
+  // Step 1: the first NAME as the reader has it.
+  if (const GedcomNode* node = individual.child("NAME")) {
+    const std::string& value = node->value;
+    if (!value.empty()) name.full = display_form(value);
+    name.given = child_text(*node, "GIVN");
+    if (!name.given) name.given = given_before_slash(value);
+    name.surname = child_text(*node, "SURN");
+    if (!name.surname) {
+      // The reader's own SURN rule first (first to second slash, as
+      // written), then the import's (first to last slash, trimmed).
+      auto inner = between_slashes(value, false);
+      if (inner && !inner->empty()) {
+        name.surname = std::string(*inner);
+      } else if (auto wider = between_slashes(value, true); wider && !text::trim(*wider).empty()) {
+        name.surname = std::string(text::trim(*wider));
+      }
+    }
+    name.nickname = child_text_unless_blank(*node, "NICK");
+    name.prefix = child_text_unless_blank(*node, "NPFX");
+    name.suffix = child_text_unless_blank(*node, "NSFX");
+    name.surname_prefix = child_text_unless_blank(*node, "SPFX");
+  }
+  name.maiden = name_tag_surname(individual, "_MAIDEN");
+  married = name_tag_surname(individual, "_MARNM");
+  bool has_maiden_marker = name.maiden.has_value();
+
+  // Step 2: the raw NAME structures, when the scan kept any.
+  if (raw != nullptr && !raw->empty()) {
+    const RawNameRecord& first = raw->front();
+    if (first.value) {
+      std::string full = display_form(*first.value);
+      name.full = full.empty() ? std::nullopt : std::optional<std::string>(std::move(full));
+    }
+    name.given = first.givn ? first.givn : (first.value ? given_before_slash(*first.value) : std::nullopt);
+    name.surname = raw_name_surname(first);
+    name.nickname = first.nick;
+    name.prefix = first.npfx;
+    name.suffix = first.nsfx;
+    name.surname_prefix = first.spfx;
+
+    const RawNameRecord* with_maiden = nullptr;
+    const RawNameRecord* with_marnm = nullptr;
+    const RawNameRecord* maiden_typed = nullptr;
+    const RawNameRecord* married_typed = nullptr;
+    for (std::size_t i = 0; i < raw->size(); ++i) {
+      const RawNameRecord& r = (*raw)[i];
+      if (r.maiden && !with_maiden) with_maiden = &r;
+      if (r.marnm && !with_marnm) with_marnm = &r;
+      if (i > 0 && !maiden_typed && is_maiden_name_type(r)) maiden_typed = &r;
+      if (i > 0 && !married_typed && is_married_name_type(r)) married_typed = &r;
+    }
+    if (with_maiden || maiden_typed) has_maiden_marker = true;
+
+    std::optional<std::string> maiden;
+    if (with_maiden) {
+      maiden = surname_part(*with_maiden->maiden);
+    } else if (name.maiden) {
+      maiden = name.maiden;
+    } else if (maiden_typed) {
+      maiden = raw_name_surname(*maiden_typed);
+    }
+    name.maiden = kept_unless_blank(maiden);
+
+    std::optional<std::string> raw_married;
+    if (with_marnm) {
+      raw_married = surname_part(*with_marnm->marnm);
+    } else if (married_typed) {
+      raw_married = raw_name_surname(*married_typed);
+    }
+    if (present_and_not_blank(raw_married)) married = std::move(raw_married);
+
+    first_is_maiden = is_maiden_name_type(first);
+    first_is_married = is_married_name_type(first);
+  }
+
+  // Step 3: the surname carried, the birth surname and the display form.
+  bool rebuild = false;
+  if (first_is_married) {
+    if (married) {
+      name.surname = married;
+      rebuild = true;
+    }
+  } else if (married && name.surname) {
+    if (!ascii_equal_ignoring_case(*name.surname, *married) || first_is_maiden) name.maiden = name.surname;
+    name.surname = married;
+    rebuild = true;
+  } else if (married) {
+    name.surname = married;
+    rebuild = true;
+  } else if (name.surname && (first_is_maiden || !has_maiden_marker)) {
+    name.maiden = std::exchange(name.surname, std::nullopt);
+  }
+  if (rebuild && present_and_not_blank(name.given)) {
+    std::optional<std::string> family;
+    if (present_and_not_blank(married)) {
+      family = married;
+    } else if (present_and_not_blank(name.maiden)) {
+      family = name.maiden;
+    }
+    name.full = join_name_parts(name.given, family);
+  }
+  if (name.surname && name.maiden && *name.surname == *name.maiden) name.surname.reset();
+  return name;
+}
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+#pragma once
+// The individuals of a GEDCOM file as persons of the new tree, with the
+// non-birth child links that wait for the families, and the conversion of
+// user-defined tags into custom fields.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importer/gedcom/gedcom_media.hpp"
+#include "importer/gedcom/gedcom_reader.hpp"
+#include "importer/gedcom/gedcom_scans.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// A FAMC link whose pedigree is adopted, foster or _STEP; applied once the
+// families exist (ids as written).
+struct PendingChildKind {
+  std::string person;
+  std::string family;
+  ChildKind kind = ChildKind::Birth;
+};
+
+// A user tag as a YAML value: its value as a string without sub-tags;
+// with sub-tags a mapping of "value" (when not empty) and then the
+// sub-tags in sorted order, repeated ones as sequences. The reader's level
+// cap bounds the recursion.
+YamlValue custom_tag_value(const GedcomNode& tag);
+
+// Inserts `value` under `key`; a repeated key becomes a sequence of the
+// values in order.
+void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue value);
+
+struct PersonPhaseInput {
+  const GedcomRecords& records;
+  const RawNamesByXref& raw_names;
+  const EventMarks& marks;
+  const MediaIndex& media;
+};
+
+// Every INDI record with an id into `tree.persons` (a later record with the
+// same id replaces the earlier person); the pending child kinds in order.
+void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
+                           std::vector<PendingChildKind>& child_kinds);
+
+}  // namespace corvane

@@ -1,0 +1,22 @@
+#pragma once
+// The SOUR, REPO and FAM records of a GEDCOM file as sources and families
+// of the new tree.
+#include "importer/gedcom/gedcom_media.hpp"
+#include "importer/gedcom/gedcom_reader.hpp"
+#include "importer/gedcom/gedcom_scans.hpp"
+#include "model/records.hpp"
+
+namespace corvane {
+
+// Every SOUR record with an id into `tree.sources`, with the name and call
+// number of its first repository citation (repositories are no records of
+// their own). A later record with the same id replaces the earlier one.
+void build_imported_sources(const GedcomRecords& records, const MediaIndex& media, FamilyTree& tree);
+
+// Every FAM record with an id into `tree.families`: partners and children
+// as written, events merged per couple, the union kind and number. A later
+// record with the same id replaces the earlier one.
+void build_imported_families(const GedcomRecords& records, const EventMarks& marks, const MediaIndex& media,
+                             FamilyTree& tree);
+
+}  // namespace corvane

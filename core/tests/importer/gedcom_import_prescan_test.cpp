@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "importer/gedcom/gedcom_import.hpp"
+#include "importer/gedcom/gedcom_prescan.hpp"
+
+namespace corvane {
+namespace {
+
+using Renamed = std::vector<std::pair<std::string, std::string>>;
+
+TEST(GedcomImportPrescan, CollidingIdsGetTheFirstFreeNumber) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Renamed renamed;
+  };
+  const std::vector<Case> cases = {
+      {"distinct ids", "0 @I1@ INDI\n0 @I2@ INDI\n0 @F1@ FAM\n", {}},
+      {"letter case", "0 @I1@ INDI\n0 @i1@ INDI\n", {{"i1", "i1_2"}}},
+      {"the replacement's key is taken by a later id", "0 @I1@ INDI\n0 @i1@ INDI\n0 @I1_2@ INDI\n",
+       {{"i1", "i1_2"}, {"I1_2", "I1_2_2"}}},
+      {"a candidate that is an id of the file", "0 @A@ SOUR\n0 @a@ INDI\n0 @a_2@ INDI\n", {{"a", "a_3"}}},
+      {"the stem rule makes two ids one", "0 @a/b@ INDI\n0 @a:b@ INDI\n0 @A B@ INDI\n",
+       {{"a:b", "a:b_2"}, {"A B", "A B_3"}}},
+      {"a duplicated record is one id", "0 @I1@ INDI\n0 @I1@ INDI\n", {}},
+      {"blanks before the level", "0 @X@ INDI\n   0 @x@ INDI\n", {{"x", "x_2"}}},
+      {"two spaces after the level", "0 @X@ INDI\n0  @x@ INDI\n", {}},
+      {"level written 00", "0 @X@ INDI\n00 @x@ INDI\n", {}},
+      {"a tab after the level", "0 @X@ INDI\n0\t@x@ INDI\n", {}},
+      {"level 1", "0 @X@ INDI\n1 @x@ INDI\n", {}},
+      {"an empty id", "0 @@ INDI\n0 @X@ INDI\n", {}},
+      {"no closing at sign: the rest of the line", "0 @X Y@ INDI\n0 @x y INDI\n", {}},
+      {"any record kind, CR LF", "0 @N1@ NOTE\r\n0 @n1@ SUBM\r\n", {{"n1", "n1_2"}}},
+  };
+  for (const Case& c : cases) {
+    IdRenaming r = rename_colliding_ids(c.text);
+    EXPECT_EQ(r.renamed, c.renamed) << c.name;
+    EXPECT_EQ(r.text.has_value(), !c.renamed.empty()) << c.name;
+  }
+}
+
+TEST(GedcomImportPrescan, RewritesRecordsAndPointersInOnePass) {
+  const std::string text =
+      "0 @I1@ INDI\r\n1 FAMS @F1@\n0 @i1@ INDI\n1 NOTE see @i1@ and @I1@, not @i1 or i1@\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @i1@\n1 CHIL @i1@@i1@\n";
+  IdRenaming r = rename_colliding_ids(text);
+  ASSERT_TRUE(r.text);
+  EXPECT_EQ(*r.text,
+            "0 @I1@ INDI\r\n1 FAMS @F1@\n0 @i1_2@ INDI\n1 NOTE see @i1_2@ and @I1@, not @i1 or i1@\n"
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @i1_2@\n1 CHIL @i1_2@@i1_2@\n");
+}
+
+TEST(GedcomImportPrescan, IdsCutByTheStemRuleStillGetFreeKeys) {
+  // The stem rule keeps 120 characters: a number at the end of either id
+  // would be cut off, so the second id must get it elsewhere.
+  const std::string head(125, 'A');
+  const std::string first = head + "xxxxx", second = head + "yyyyy";
+  IdRenaming r = rename_colliding_ids("0 @" + first + "@ INDI\n0 @" + second + "@ INDI\n");
+  ASSERT_EQ(r.renamed.size(), 1u);
+  EXPECT_EQ(r.renamed[0].first, second);
+  EXPECT_NE(id_stem_key(r.renamed[0].second), id_stem_key(first));
+}
+
+TEST(GedcomImportPrescan, TheImportReadsTheRenamedText) {
+  const std::string text =
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /A/\n0 @i1@ INDI\n1 NAME Bo /B/\n1 FAMS @F1@\n"
+      "0 @F1@ FAM\n1 HUSB @i1@\n1 WIFE @I1@\n0 TRLR\n";
+  auto result = import_gedcom(text, {});
+  ASSERT_TRUE(result) << result.error().message;
+  const FamilyTree& tree = result->tree;
+  ASSERT_EQ(tree.persons.size(), 2u);
+  EXPECT_EQ(tree.persons.at("@i1_2@").name.full, "Bo B");
+  EXPECT_EQ(tree.persons.at("@i1_2@").families_as_spouse, std::vector<std::string>{"@F1@"});
+  EXPECT_EQ(tree.persons.at("@I1@").families_as_spouse, std::vector<std::string>{"@F1@"});
+  EXPECT_EQ(tree.families.at("@F1@").partner1, "@i1_2@");
+  EXPECT_EQ(result->skipped_family_links, 0u);
+}
+
+TEST(GedcomImportPrescan, ReadingErrorsCountTheCallersLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"after a renaming", "0 @I1@ INDI\n0 @i1@ INDI\n1 FAMS @F1@\n1 SEX Z\n",
+       "Invalid value format at line 4: 'Z' (expected M, F, X or U)"},
+      {"a second HUSB", "0 @F1@ FAM\n1 HUSB @I1@\n1 HUSB @I2@\n",
+       "Parse error at line 3: First individual of family already exists."},
+      {"no level-0 line", "", "Invalid GEDCOM format: the text holds no level-0 record"},
+  };
+  for (const Case& c : cases) {
+    auto result = import_gedcom(c.text, {});
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
