@@ -67,6 +67,47 @@ TEST(ImportHostile, FilesAboveTheCapAreRefusedUnread) {
   fs::remove_all(dir);
 }
 
+std::string nested_user_tags(int deepest) {
+  std::string s = "0 HEAD\n0 @I1@ INDI\n";
+  for (int level = 1; level <= deepest; ++level) s += std::to_string(level) + " _X v\n";
+  return s + "0 TRLR\n";
+}
+
+TEST(ImportHostile, GedcomFilesEndInBoundedTime) {
+  const fs::path dir = corvane::testing::fresh_test_dir("import-hostile");
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string summary;  // import_summary
+  };
+  static constexpr char nul_bytes[] = "0 HEAD\n0 @I1@ INDI\n1 NA\0ME x\n1 \0\n\0 X\n1 NAME A /B/\n0 TRLR\n";
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+  for (int i = 0; i < 4000; ++i) png += static_cast<char>((i * 7919) % 256);
+  std::string repeated = "0 HEAD\n0 @I1@ INDI\n";
+  for (int i = 0; i < 100000; ++i) repeated += "1 _TAG value\n";
+  std::string unreadable = "0 HEAD\n0 @I1@ INDI\n";
+  for (int i = 0; i < 60; ++i) unreadable += "x" + std::to_string(i) + "\n";
+  const std::vector<Case> cases = {
+      {"cr.ged", "0 HEAD\r1 CHAR UTF-8\r0 @I1@ INDI\r1 NAME Ann /Lee/\r1 FAMS @F1@\r0 @F1@ FAM\r1 WIFE @I1@\r0 TRLR\r",
+       "1 1 0"},
+      // The line that begins with NUL has no level: dropped with a warning.
+      {"nul.ged", std::string(nul_bytes, sizeof nul_bytes - 1), "1 0 1"},
+      // Every byte decodes as Windows-1252; no line reads as a record.
+      {"png.ged", png, "error: Invalid GEDCOM format: the text holds no level-0 record"},
+      {"long.ged", "0 HEAD\n0 @I1@ INDI\n1 NOTE " + std::string(10 * 1024 * 1024, 'a') + "\n0 TRLR\n", "1 0 0"},
+      {"deep.ged", nested_user_tags(150), "1 0 1"},
+      {"repeated.ged", repeated + "0 TRLR\n", "1 0 0"},
+      {"sixty.ged", unreadable + "0 TRLR\n",
+       "error: Parse error at line 53: line does not begin with a level number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    spit(dir / c.file, c.bytes);
+    EXPECT_TRUE(imports_in_bounded_child(dir / c.file, c.summary));
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ImportHostile, ALargeTableImportsInBoundedTime) {
   const fs::path dir = corvane::testing::fresh_test_dir("import-hostile");
   // 50,000 rows; each names the row two above it as father and its
