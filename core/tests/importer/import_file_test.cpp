@@ -45,27 +45,14 @@ TEST(ImporterRows, ByIdAndByExtension) {
   }
 }
 
-class ImportIntoVault : public ::testing::Test {
+class ImportIntoVault : public corvane::testing::ImportFolderTest {
  protected:
-  void SetUp() override {
-    base_ = corvane::testing::fresh_test_dir("import-file");
-    fs::create_directories(base_ / "config");
-    fs::create_directories(base_ / "data");
-    config_home_.set((base_ / "config").c_str());
-    data_home_.set((base_ / "data").c_str());
-  }
-  void TearDown() override { fs::remove_all(base_); }
-
   Result<ImportReport> import(const fs::path& file, const fs::path& vault, ImportMode mode) {
     stages_.clear();
     return replace_import(file, vault, mode, [&](RewriteStage stage) { stages_.push_back(stage); });
   }
 
-  fs::path base_;
   std::vector<RewriteStage> stages_;
-  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
-  corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
-  corvane::testing::IsolatedGitConfig git_config_;
 };
 
 // The table's tree, through a fresh vault folder and back: the same

@@ -23,17 +23,8 @@ using corvane::testing::spit;
 using corvane::testing_vault::dump_tree;
 using Texts = std::vector<std::string>;
 
-class GedcomIntoVault : public ::testing::Test {
+class GedcomIntoVault : public corvane::testing::ImportFolderTest {
  protected:
-  void SetUp() override {
-    base_ = corvane::testing::fresh_test_dir("import-gedcom-vault");
-    fs::create_directories(base_ / "config");
-    fs::create_directories(base_ / "data");
-    config_home_.set((base_ / "config").c_str());
-    data_home_.set((base_ / "data").c_str());
-  }
-  void TearDown() override { fs::remove_all(base_); }
-
   // Every file under `dir`, relative, sorted.
   static std::set<std::string> files_under(const fs::path& dir) {
     std::set<std::string> files;
@@ -43,11 +34,6 @@ class GedcomIntoVault : public ::testing::Test {
     }
     return files;
   }
-
-  fs::path base_;
-  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
-  corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
-  corvane::testing::IsolatedGitConfig git_config_;
 };
 
 TEST_F(GedcomIntoVault, DialectLoadsBackAsItsGoldenTree) {

@@ -94,23 +94,13 @@ void as_imported(FamilyTree& tree) {
   census.notes = "URL: https://example.org/census-1921";
 }
 
-class ImportRoundTrip : public ::testing::Test {
+class ImportRoundTrip : public corvane::testing::ImportFolderTest {
  protected:
   void SetUp() override {
-    base_ = corvane::testing::fresh_test_dir("import-roundtrip");
-    fs::create_directories(base_ / "config");
-    fs::create_directories(base_ / "data");
-    config_home_.set((base_ / "config").c_str());
-    data_home_.set((base_ / "data").c_str());
+    ImportFolderTest::SetUp();
     // A load records the vault's counters: the example is read from a copy.
     corvane::testing_vault::copy_tree(corvane::testing::source_dir() / "examples/vault", base_ / "example");
   }
-  void TearDown() override { fs::remove_all(base_); }
-
-  fs::path base_;
-  corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
-  corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
-  corvane::testing::IsolatedGitConfig git_config_;
 };
 
 // G1 (the example vault with the facts above) -> import -> G2 -> import

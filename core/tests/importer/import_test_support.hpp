@@ -28,6 +28,25 @@ inline void expect_golden(std::string_view name, const std::string& actual) {
   EXPECT_EQ(actual, slurp(golden)) << name;
 }
 
+// A test with its own scratch folder `base_`, settings and data folders
+// inside it, and git isolated from the user's configuration.
+class ImportFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fresh_test_dir("import");
+    std::filesystem::create_directories(base_ / "config");
+    std::filesystem::create_directories(base_ / "data");
+    config_home_.set((base_ / "config").c_str());
+    data_home_.set((base_ / "data").c_str());
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+
+  std::filesystem::path base_;
+  ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
+  IsolatedGitConfig git_config_;
+};
+
 // One text a line.
 inline std::string lines_of(const std::vector<std::string>& texts) {
   std::string out;
