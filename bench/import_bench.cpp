@@ -155,6 +155,8 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The export and the texts are made before any timing.
+  (void)prepared_text();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
