@@ -264,6 +264,13 @@ TEST(GedcomImportFinish, SharedNotesReplaceNotesThatOnlyPointToThem) {
   EXPECT_EQ(unresolved.families.at("@F1@").events[0].note, "@N1@");
 }
 
+TEST(GedcomImportFinish, SharedNoteIdsAreRenamedWithTheText) {
+  FamilyTree tree = imported("0 @N1@ NOTE\n0 @n1@ NOTE\n0 @I1@ INDI\n1 NOTE @n1@\n0 @I2@ INDI\n1 NOTE @N1@\n",
+                             {{"@N1@", "upper"}, {"@n1@", "lower"}});
+  EXPECT_EQ(tree.persons.at("@I1@").notes, "lower");
+  EXPECT_EQ(tree.persons.at("@I2@").notes, "upper");
+}
+
 TEST(GedcomImportFinish, FinishingWarnsAboutDroppedLinksAndMergedCouples) {
   auto clean = import_gedcom("0 @A@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @A@\n", {});
   ASSERT_TRUE(clean);

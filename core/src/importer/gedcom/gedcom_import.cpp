@@ -1,5 +1,7 @@
 #include "importer/gedcom/gedcom_import.hpp"
 
+#include <unordered_map>
+
 #include "importer/gedcom/gedcom_finish.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 #include "importer/gedcom/gedcom_persons.hpp"
@@ -11,6 +13,22 @@
 #include "model/union_words.hpp"
 
 namespace corvane {
+
+namespace {
+
+SharedNotes renamed_note_ids(const SharedNotes& notes,
+                             const std::vector<std::pair<std::string, std::string>>& renamed) {
+  std::unordered_map<std::string, const std::string*> new_ids;
+  for (const auto& [old_id, new_id] : renamed) new_ids.emplace("@" + old_id + "@", &new_id);
+  SharedNotes out;
+  for (const auto& [id, text] : notes) {
+    auto hit = new_ids.find(id);
+    out.insert_or_assign(hit == new_ids.end() ? id : "@" + *hit->second + "@", text);
+  }
+  return out;
+}
+
+}  // namespace
 
 std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
                                                        const std::map<std::string, std::string>& shared_notes) {
@@ -36,7 +54,12 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   result.skipped_family_links = tree.rebuild_family_memberships();
   if (!tree.families.empty()) apply_pending_child_kinds(tree, child_kinds);
   order_parent_families_birth_first(tree.persons, tree.families);
-  resolve_shared_notes(tree, shared_notes);
+  if (renaming.renamed.empty()) {
+    resolve_shared_notes(tree, shared_notes);
+  } else {
+    // The notes' pointers were renamed with the text: so are the notes' ids.
+    resolve_shared_notes(tree, renamed_note_ids(shared_notes, renaming.renamed));
+  }
   return result;
 }
 
