@@ -38,7 +38,8 @@ int import_command(int argc, char** argv) {
     fmt::print("merged: {} persons added, {} merged, {} families added\n", merge.added, merge.merged,
                merge.families_added);
   }
-  if (report->rewrite.place_mirror_error) fmt::print("place notes not written: {}\n", *report->rewrite.place_mirror_error);
+  if (report->rewrite.place_mirror_error)
+    fmt::print("place notes not written: {}\n", *report->rewrite.place_mirror_error);
   for (const auto& warning : report->warnings) fmt::print("warning: {}\n", warning);
   for (const auto& [record, link] : media.missing) fmt::print("missing media: {}: {}\n", record, link);
   return 0;

@@ -75,7 +75,8 @@ class LinkPass {
   void link(const PendingLinks& row) {
     auto father = resolve_link_name(row.father, "father");
     auto mother = resolve_link_name(row.mother, "mother");
-    if (father || mother) tree_.families.at(find_or_create_couple_family(father, mother)).children.push_back(row.person);
+    if (father || mother)
+      tree_.families.at(find_or_create_couple_family(father, mother)).children.push_back(row.person);
     if (auto spouse = resolve_link_name(row.spouse, "spouse")) find_or_create_couple_family(row.person, spouse);
   }
 

@@ -114,7 +114,8 @@ TEST(ImportHostile, ALargeTableImportsInBoundedTime) {
   // neighbour as spouse, and every tenth row an unknown mother.
   std::string table = "name,born,sex,father,mother,spouse\n";
   for (int i = 0; i < 50000; ++i) {
-    table += fmt::format("P{},{},{},{},{},P{}\n", i, 1800 + i % 200, i % 2 ? "f" : "m", i >= 2 ? fmt::format("P{}", i - 2) : "",
+    const std::string father = i >= 2 ? fmt::format("P{}", i - 2) : "";
+    table += fmt::format("P{},{},{},{},{},P{}\n", i, 1800 + i % 200, i % 2 ? "f" : "m", father,
                          i % 10 == 0 ? "nobody" : "", i ^ 1);
   }
   spit(dir / "big.csv", table);
