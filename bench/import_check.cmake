@@ -1,8 +1,8 @@
 # Runs `corvane-vault-tool import` end to end: the person table fixture into
 # a new vault folder (put under git), then a second table merged into it and
 # replacing it; a file of no importer's kind and a missing file are refused
-# and change nothing. Checked: the printed counts and warnings, the person
-# notes and the commits.
+# and change nothing; a GEDCOM file into another new folder. Checked: the
+# printed counts and warnings, the person and place notes and the commits.
 #   cmake -DTOOL=<corvane-vault-tool> -DFIXTURE=<import fixtures> -DWORK=<scratch folder> -P import_check.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -76,6 +76,17 @@ run("${GIT}" -C "${vault}" log --format=%s)
 expect_output("Import GEDCOM\nImport & merge\nImport GEDCOM\n")
 run("${GIT}" -C "${vault}" status --porcelain -- Persons Sources)
 expect_output("")
+
+# A GEDCOM file: its MAP coordinates land in the place notes, its media
+# files are missing.
+run("${TOOL}" import "${FIXTURE}/dialect.ged" "${WORK}/gedcom")
+file(READ "${FIXTURE}/dialect.warnings.txt" warnings)
+string(REGEX REPLACE "([^\n]+)\n" "warning: \\1\n" warnings "${warnings}")
+expect_output("imported ${FIXTURE}/dialect.ged: 5 persons, 3 families, 2 sources, 3 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 4 missing, 0 skipped\n${warnings}missing media: @I1@: photos/anna.jpg\nmissing media: @I1@: photos/portrait.jpg\nmissing media: @S1@: scans/book.jpg\nmissing media: @S1@: scans/birth.jpg\n")
+file(STRINGS "${WORK}/gedcom/Places/L1.md" krakow ENCODING UTF-8 REGEX "^(name|lat|lon): ")
+if(NOT krakow STREQUAL "name: Kraków;lat: 50.0614;lon: 19.9366")
+  message(FATAL_ERROR "Places/L1.md: ${krakow}")
+endif()
 
 execute_process(COMMAND "${TOOL}" import "${WORK}/in/two.csv" OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 2)
