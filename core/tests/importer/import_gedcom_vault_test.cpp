@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exporter/export_context.hpp"
+#include "exporter/gedz_bundle.hpp"
 #include "import_test_support.hpp"
 #include "importer/import_file.hpp"
 #include "load/vault_load.hpp"
@@ -101,6 +103,34 @@ TEST_F(GedcomIntoVault, MediaPathsOutsideTheFileFolderAreMissingAndNothingIsCopi
   auto loaded = read_family_tree(vault);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->persons.at("@I1@").media.size(), 1u);
+}
+
+// A bundle written by the export brings its media files along: they are
+// unpacked into the new vault's media and linked again.
+TEST_F(GedcomIntoVault, ABundleBringsItsMediaIntoTheVault) {
+  const fs::path source = base_ / "source";
+  spit(source / "Media" / "portrait.jpg", "\xFF\xD8\xFF\xE0 a portrait");
+  FamilyTree tree;
+  Person anna = Person::create("@I1@");
+  anna.name.given = "Anna";
+  anna.media.push_back("Media/portrait.jpg");
+  tree.persons.emplace(anna.id, anna);
+  ExportContext context;
+  context.vault_folder = source;
+  fs::create_directories(base_ / "in");
+  auto exported = export_gedz_bundle(tree, context, base_ / "in" / "anna.gedz");
+  ASSERT_TRUE(exported) << exported.error().message;
+
+  const fs::path vault = base_ / "vault";
+  auto report = replace_import(base_ / "in" / "anna.gedz", vault, ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->rewrite.media.copied, 1u);
+  EXPECT_TRUE(report->rewrite.media.missing.empty());
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded);
+  const auto& media = loaded->persons.at("@I1@").media;
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(slurp(vault / media.front()), "\xFF\xD8\xFF\xE0 a portrait");
 }
 
 }  // namespace
