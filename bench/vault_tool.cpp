@@ -35,6 +35,10 @@
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
+// corvane-vault-tool import <file> <vault> [--replace|--merge]
+//   imports a GEDCOM file, .gedz bundle or CSV table into a new vault folder
+//   (or replaces or merges into an existing one) and prints the counts and
+//   the warnings (vault_tool_import.cpp).
 // corvane-vault-tool queries-resave <vault>
 //   loads the vault's queries.toml and saves it back (vault_tool_queries.cpp).
 // corvane-vault-tool query <vault> <preset-id | saved name>
@@ -120,6 +124,7 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
 
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
 int export_command(int argc, char** argv);  // vault_tool_export.cpp
+int import_command(int argc, char** argv);  // vault_tool_import.cpp
 int vault_tool_queries_resave(std::string_view vault);  // vault_tool_queries.cpp
 namespace corvane::bench {
 int run_query_command(const std::filesystem::path& vault, std::string_view name);  // vault_tool_query.cpp
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "export") return export_command(argc, argv);
+  if (command == "import") return import_command(argc, argv);
   if (command == "generate" && argc >= 4) {
     bench::SyntheticVaultShape shape;
     shape.persons = number(argv[3], 1000);
@@ -203,6 +209,7 @@ int main(int argc, char** argv) {
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
+             "import <file> <vault> [--replace|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;

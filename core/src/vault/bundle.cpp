@@ -73,6 +73,10 @@ std::expected<std::uint64_t, ZipEntryError> stream_zip_entry(zip_t* za, std::uin
 
 }  // namespace
 
+std::string import_size_error(std::uint64_t bytes, std::uint64_t max_bytes) {
+  return fmt::format("File size limit exceeded: {} bytes (max: {} bytes)", bytes, max_bytes);
+}
+
 std::expected<std::uint64_t, ZipEntryError> unpack_zip_entry_to_file(zip* archive, std::uint64_t index,
                                                                       std::string_view name, std::uint64_t declared,
                                                                       const fs::path& path) {
@@ -195,10 +199,14 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
   const bool is_bundle = dot != std::string::npos && dot != 0 && ascii_iequal(file_name.substr(dot + 1), "gedz");
 
   if (!is_bundle) {
-    // A plain file is read whole, however large: it is the GEDCOM text.
-    auto bytes = platform::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
+    // A plain file is read whole: a larger one is refused before any of it is read.
+    auto bytes = platform::read_file_bytes(path, limits.max_gedcom_bytes);
     if (!bytes) {
       const platform::FileReadError& error = bytes.error();
+      if (error.code == platform::make_error_code(platform::FileReadRefusal::TooLarge)) {
+        std::error_code ignored;
+        return std::unexpected(import_size_error(fs::file_size(path, ignored), limits.max_gedcom_bytes));
+      }
       return std::unexpected(error.code ? error.code.message() : error.message);
     }
     return OpenedImport{std::move(*bytes), MediaFolder{path.parent_path()}};
@@ -237,8 +245,7 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
   auto info = (*archive)->entry_info(gedcom->first);
   if (!info) return std::unexpected(unreadable(info.error().message));
   if (info->size > limits.max_gedcom_bytes)
-    return std::unexpected(unreadable(fmt::format("{}: {} MiB > {} MiB", gedcom->second, info->size >> 20,
-                                                  limits.max_gedcom_bytes >> 20)));
+    return std::unexpected(unreadable(import_size_error(info->size, limits.max_gedcom_bytes)));
   auto bytes = (*archive)->read_entry(gedcom->first, limits.max_gedcom_bytes);
   if (!bytes) return std::unexpected(unreadable(bytes.error().message));
 

@@ -117,8 +117,12 @@ struct OpenedImport {
   MediaSource source;
 };
 
+// The text of an import file refused for its size (the GEDCOM size error).
+std::string import_size_error(std::uint64_t bytes, std::uint64_t max_bytes);
+
 // Steps 0-4 of an import: reads the chosen file (or the GEDCOM entry of a
-// bundle) and indexes the bundle's entries. Error texts are for users.
+// bundle) and indexes the bundle's entries. Error texts are for users. A
+// file or GEDCOM entry above `max_gedcom_bytes` is refused unread.
 std::expected<OpenedImport, std::string> open_import_file(const std::filesystem::path& path,
                                                           const BundleLimits& limits = {});
 

@@ -129,7 +129,8 @@ TEST_F(BundleTest, FailuresGiveTheirTexts) {
   make_zip(dir_ / "huge.gedz", {{"family.ged", "0 HEAD\n"}});
   corvane::testing::declare_zip_entry_size(dir_ / "huge.gedz", "family.ged", 300u << 20);
   EXPECT_EQ(open_import_file(dir_ / "huge.gedz").error(),
-            lookup_text_with_args("status.gedz_unreadable", {{"err", "family.ged: 300 MiB > 256 MiB"}}));
+            lookup_text_with_args("status.gedz_unreadable",
+                                  {{"err", "File size limit exceeded: 314572800 bytes (max: 268435456 bytes)"}}));
 
   EXPECT_FALSE(open_import_file(dir_ / "missing.ged"));
 }

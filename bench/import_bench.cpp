@@ -1,0 +1,165 @@
+// GEDCOM import against its floor: reading the file into a fresh buffer and
+// counting its lines. Import = decoding the bytes + converting the text to
+// the finished tree; the phases are measured one by one beside it.
+//
+//   taskset -c 0,1 corvane-import-bench [google benchmark flags]
+//
+// The file is the writer's export of the benches' 50,000-person vault, with
+// the vault's place coordinates.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "exporter/exporters.hpp"
+#include "exporter/gedcom_writer.hpp"
+#include "files.hpp"
+#include "importer/gedcom/gedcom_convert.hpp"
+#include "importer/gedcom/gedcom_import.hpp"
+#include "importer/gedcom/gedcom_reader.hpp"
+#include "importer/gedcom/import_text.hpp"
+#include "places/gazetteer.hpp"
+#include "platform/file_ops.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+constexpr std::size_t kPersons = 50000;
+
+const fs::path& scratch() {
+  static const fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / fmt::format("corvane-import-bench-{}", ::getpid());
+    fs::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+// The exported file, written once.
+const fs::path& exported_file() {
+  static const fs::path file = [] {
+    const FamilyTree& tree = bench::bench_tree(kPersons);
+    const fs::path vault = bench::bench_vault(kPersons);
+    const Gazetteer places = load_place_index(vault);
+    fs::path out = scratch() / "export.ged";
+    if (auto written = write_file_atomically(out, write_gedcom(tree, vault_export_context(tree, vault, &places)), true);
+        !written) {
+      fmt::print(stderr, "{}\n", written.error().message);
+      std::exit(1);
+    }
+    return out;
+  }();
+  return file;
+}
+
+std::string file_bytes() {
+  auto bytes = platform::read_file_bytes(exported_file(), std::uint64_t{1} << 32);
+  if (!bytes) {
+    fmt::print(stderr, "{}\n", bytes.error().message);
+    std::exit(1);
+  }
+  return std::move(*bytes);
+}
+
+const std::string& decoded_text() {
+  static const std::string text = *decode_import_text(file_bytes());
+  return text;
+}
+
+const PreparedGedcom& prepared_text() {
+  static const PreparedGedcom prepared = prepare_gedcom_text(decoded_text());
+  return prepared;
+}
+
+// The floor.
+void BM_ReadFileCountLines(benchmark::State& state) {
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    auto bytes = platform::read_file_bytes(exported_file(), std::uint64_t{1} << 32);
+    lines = static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n'));
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["MiB"] = static_cast<double>(fs::file_size(exported_file())) / (1 << 20);
+}
+
+// Phase: the bytes to text.
+void BM_Decode(benchmark::State& state) {
+  const std::string bytes = file_bytes();
+  for (auto _ : state) {
+    auto text = decode_import_text(bytes);
+    benchmark::DoNotOptimize(text->data());
+  }
+}
+
+// Phase: line ends, custom records and shared notes.
+void BM_Prepare(benchmark::State& state) {
+  for (auto _ : state) {
+    PreparedGedcom prepared = prepare_gedcom_text(decoded_text());
+    benchmark::DoNotOptimize(prepared.text.data());
+  }
+}
+
+// Phase: the record reader alone (import_gedcom reads the text once too).
+void BM_ReadRecords(benchmark::State& state) {
+  for (auto _ : state) {
+    auto records = read_gedcom_records(prepared_text().text);
+    if (!records) state.SkipWithError(records.error().message.c_str());
+    benchmark::DoNotOptimize(records);
+  }
+}
+
+// Phase: the record mapping with the finishing step.
+void BM_ImportGedcom(benchmark::State& state) {
+  std::size_t persons = 0;
+  for (auto _ : state) {
+    auto imported = import_gedcom(prepared_text().text, prepared_text().shared_notes);
+    if (!imported) {
+      state.SkipWithError(imported.error().message.c_str());
+      break;
+    }
+    ImportOutcome outcome = finish_gedcom_import(std::move(*imported), {});
+    persons = outcome.tree.persons.size();
+  }
+  state.counters["persons"] = static_cast<double>(persons);
+}
+
+// The import as the importer row runs it: decode + convert.
+void BM_Import(benchmark::State& state) {
+  const std::string bytes = file_bytes();
+  for (auto _ : state) {
+    auto text = decode_import_text(bytes);
+    auto outcome = convert_gedcom_text(*text);
+    if (!outcome) {
+      state.SkipWithError(outcome.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(outcome->tree.persons.size());
+  }
+}
+
+BENCHMARK(BM_ReadFileCountLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGedcom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // The export and the texts are made before any timing.
+  (void)prepared_text();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(scratch(), ec);
+  return 0;
+}

@@ -1,0 +1,96 @@
+# Runs `corvane-vault-tool import` end to end: the person table fixture into
+# a new vault folder (put under git), then a second table merged into it and
+# replacing it; a file of no importer's kind and a missing file are refused
+# and change nothing; a GEDCOM file into another new folder. Checked: the
+# printed counts and warnings, the person and place notes and the commits.
+#   cmake -DTOOL=<corvane-vault-tool> -DFIXTURE=<import fixtures> -DWORK=<scratch folder> -P import_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+find_program(GIT git)
+if(NOT GIT)
+  message(STATUS "git not found: import check skipped")
+  return()
+endif()
+
+set(vault "${WORK}/vault")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/config" "${WORK}/data")
+set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+set(ENV{GIT_CONFIG_NOSYSTEM} 1)
+set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+set(ENV{XDG_DATA_HOME} "${WORK}/data")
+
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${status}): ${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_output want)
+  if(NOT out STREQUAL want)
+    message(FATAL_ERROR "output:\n${out}\nexpected:\n${want}")
+  endif()
+endfunction()
+
+function(person_notes want)
+  file(GLOB notes "${vault}/Persons/*.md")
+  list(LENGTH notes count)
+  if(NOT count EQUAL want)
+    message(FATAL_ERROR "${count} person notes, expected ${want}: ${notes}")
+  endif()
+endfunction()
+
+run("${TOOL}" import "${FIXTURE}/people.csv" "${vault}")
+file(READ "${FIXTURE}/people.warnings.txt" warnings)
+string(REGEX REPLACE "([^\n]+)\n" "warning: \\1\n" warnings "${warnings}")
+expect_output("imported ${FIXTURE}/people.csv: 10 persons, 4 families, 0 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 0 missing, 0 skipped\n${warnings}")
+person_notes(10)
+run("${GIT}" -C "${vault}" log -1 --format=%s)
+expect_output("Import GEDCOM\n")
+
+file(WRITE "${WORK}/in/two.csv" "name,born,spouse\nAda Byron,1815,William King\nWilliam King,1805\n")
+run("${TOOL}" import "${WORK}/in/two.csv" "${vault}" --merge)
+expect_output("imported ${WORK}/in/two.csv: 2 persons, 1 families, 0 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 0 missing, 0 skipped\nmerged: 2 persons added, 0 merged, 1 families added\n")
+person_notes(12)
+run("${GIT}" -C "${vault}" log -1 --format=%s)
+expect_output("Import & merge\n")
+
+# Refused files change nothing.
+file(WRITE "${WORK}/in/people.txt" "name\nA\n")
+foreach(file IN ITEMS "${WORK}/in/people.txt" "${WORK}/in/missing.csv")
+  execute_process(COMMAND "${TOOL}" import "${file}" "${vault}" --replace
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(status EQUAL 0 OR NOT err MATCHES "^error: ")
+    message(FATAL_ERROR "importing ${file} gave ${status}: ${out}${err}")
+  endif()
+endforeach()
+person_notes(12)
+
+run("${TOOL}" import "${WORK}/in/two.csv" "${vault}" --replace)
+person_notes(2)
+# Everything was committed: the snapshot before the replacement adds no commit.
+run("${GIT}" -C "${vault}" log --format=%s)
+expect_output("Import GEDCOM\nImport & merge\nImport GEDCOM\n")
+run("${GIT}" -C "${vault}" status --porcelain -- Persons Sources)
+expect_output("")
+
+# A GEDCOM file: its MAP coordinates land in the place notes, its media
+# files are missing.
+run("${TOOL}" import "${FIXTURE}/dialect.ged" "${WORK}/gedcom")
+file(READ "${FIXTURE}/dialect.warnings.txt" warnings)
+string(REGEX REPLACE "([^\n]+)\n" "warning: \\1\n" warnings "${warnings}")
+expect_output("imported ${FIXTURE}/dialect.ged: 5 persons, 3 families, 2 sources, 3 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 4 missing, 0 skipped\n${warnings}missing media: @I1@: photos/anna.jpg\nmissing media: @I1@: photos/portrait.jpg\nmissing media: @S1@: scans/book.jpg\nmissing media: @S1@: scans/birth.jpg\n")
+file(STRINGS "${WORK}/gedcom/Places/L1.md" krakow ENCODING UTF-8 REGEX "^(name|lat|lon): ")
+if(NOT krakow STREQUAL "name: Kraków;lat: 50.0614;lon: 19.9366")
+  message(FATAL_ERROR "Places/L1.md: ${krakow}")
+endif()
+
+execute_process(COMMAND "${TOOL}" import "${WORK}/in/two.csv" OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "a missing vault argument gave ${status}: ${err}")
+endif()
+
+file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,46 @@
+// corvane-vault-tool import <file> <vault> [--replace|--merge]: a GEDCOM
+// file, a .gedz bundle or a CSV table written into the vault folder (a new
+// one by default; --replace sets the vault's records aside first, --merge
+// merges the imported persons into them). Prints the counts, then the
+// importer's warnings and the media that were not found, one a line.
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app_identity.hpp"
+#include "importer/import_file.hpp"
+
+int import_command(int argc, char** argv) {
+  using namespace corvane;
+  const std::string_view flag = argc == 5 ? std::string_view(argv[4]) : std::string_view();
+  if ((argc != 4 && argc != 5) || (argc == 5 && flag != "--replace" && flag != "--merge")) {
+    fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace|--merge]\n");
+    return 2;
+  }
+  install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+  const ImportMode mode = flag == "--replace" ? ImportMode::Replace
+                          : flag == "--merge"  ? ImportMode::Merge
+                                               : ImportMode::Fresh;
+  auto report = replace_import(argv[2], argv[3], mode, {});
+  if (!report) {
+    fmt::print(stderr, "error: {}\n", report.error().message);
+    return 1;
+  }
+  const MediaReport& media = report->rewrite.media;
+  fmt::print("imported {}: {} persons, {} families, {} sources, {} place coordinates, media: {} copied, {} "
+             "deduplicated, {} external, {} missing, {} skipped\n",
+             argv[2], report->persons, report->families, report->sources, report->place_coordinates, media.copied,
+             media.deduplicated, media.external, media.missing.size(), media.skipped);
+  if (mode == ImportMode::Merge) {
+    const ImportMergeReport& merge = report->rewrite.import_merge;
+    fmt::print("merged: {} persons added, {} merged, {} families added\n", merge.added, merge.merged,
+               merge.families_added);
+  }
+  if (report->rewrite.place_mirror_error)
+    fmt::print("place notes not written: {}\n", *report->rewrite.place_mirror_error);
+  for (const auto& warning : report->warnings) fmt::print("warning: {}\n", warning);
+  for (const auto& [record, link] : media.missing) fmt::print("missing media: {}: {}\n", record, link);
+  return 0;
+}

@@ -1,0 +1,127 @@
+#include "importer/import_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "duplicates/import_merge.hpp"
+#include "i18n/text_args.hpp"
+#include "importer/gedcom/gedcom_convert.hpp"
+#include "importer/gedcom/import_text.hpp"
+#include "importer/person_table.hpp"
+#include "load/vault_load.hpp"
+#include "model/csv_text.hpp"
+#include "places/rewrite_places.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> gedcom_extensions = {"ged", "gedz"};
+constexpr std::array<std::string_view, 1> csv_extensions = {"csv"};
+
+const std::array<ImporterEntry, 2> importer_rows = {{
+    {"gedcom", gedcom_extensions, "action.import_gedcom", decode_import_text, convert_gedcom_text},
+    {"csv", csv_extensions, "action.import_csv", decode_csv_text, import_person_table},
+}};
+
+}  // namespace
+
+std::span<const ImporterEntry> importer_entries() { return importer_rows; }
+
+const ImporterEntry* importer_by_id(std::string_view id) {
+  for (const ImporterEntry& row : importer_rows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+const ImporterEntry* importer_for_path(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  if (extension.size() < 2) return nullptr;
+  // Extensions are ASCII: lower-casing cannot change their length.
+  extension = text::to_lower(std::string_view(extension).substr(1));
+  for (const ImporterEntry& row : importer_rows) {
+    if (std::ranges::find(row.extensions, extension) != row.extensions.end()) return &row;
+  }
+  return nullptr;
+}
+
+Result<ImportedFile> import_file(const std::filesystem::path& path, const ImporterEntry& row,
+                                 const RewriteProgress& progress) {
+  auto read = [&row](std::string_view bytes) -> std::expected<std::string, std::string> {
+    auto text = row.read(bytes);
+    if (!text) return std::unexpected(std::move(text.error().message));
+    return std::move(*text);
+  };
+  auto convert = [&row](const std::string& text) -> std::expected<ImportOutcome, std::string> {
+    auto outcome = row.convert(text);
+    if (!outcome) return std::unexpected(std::move(outcome.error().message));
+    return std::move(*outcome);
+  };
+  auto stage = [&progress](int step) {
+    if (progress) progress(step == 0 ? RewriteStage::Reading : RewriteStage::Parsing);
+  };
+  auto unpacked = unpack_gedz_bundle<ImportOutcome>(path, read, convert, stage);
+  if (!unpacked) return fail(std::move(unpacked.error()));
+  return ImportedFile{std::move(unpacked->first), std::move(unpacked->second)};
+}
+
+Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
+                                    ImportMode mode, const RewriteProgress& progress) {
+  const ImporterEntry* row = importer_for_path(path);
+  if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
+  auto imported = import_file(path, *row, progress);
+  if (!imported) return std::unexpected(std::move(imported.error()));
+  FamilyTree& tree = imported->outcome.tree;
+
+  ImportReport report;
+  report.persons = tree.persons.size();
+  report.families = tree.families.size();
+  report.sources = tree.sources.size();
+  report.place_coordinates = tree.place_coords.size();
+  report.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
+  report.warnings = std::move(imported->outcome.warnings);
+
+  RewriteRequest request;
+  request.vault_root = vault;
+  request.places = true;
+  request.place_steps = make_rewrite_place_steps();
+  request.media_source = std::make_shared<const MediaSource>(std::move(imported->media_source));
+  std::optional<FamilyTree> base;
+  if (mode == ImportMode::Merge) {
+    auto loaded = read_family_tree(vault);
+    if (!loaded) return fail(loaded.error().display());
+    base = std::move(*loaded);
+    // The merge brings persons, families and sources; the coordinates of
+    // the file's places join the vault's so that the place steps see them.
+    for (const auto& [place, coords] : tree.place_coords) base->place_coords.try_emplace(place, coords);
+    request.mode = RewriteMode::Merge;
+    request.import_merge = merge_imported_tree;
+    request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
+    request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
+  } else {
+    // A new vault folder is made first, so that its history starts with
+    // the import.
+    if (mode == ImportMode::Fresh) {
+      std::error_code error;
+      std::filesystem::create_directories(vault, error);
+      if (error) return fail(fmt::format("cannot create {}: {}", vault.string(), error.message()));
+    }
+    request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
+    request.commit_message = lookup_text_with_args("history.commit_import", {});
+    request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
+  }
+
+  auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress)
+                        : rewrite_vault(tree, std::nullopt, request, progress);
+  if (!rewritten) return std::unexpected(std::move(rewritten.error()));
+  report.rewrite = std::move(*rewritten);
+  return report;
+}
+
+}  // namespace corvane

@@ -1,0 +1,134 @@
+#include "importer/import_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import_test_support.hpp"
+#include "load/vault_load.hpp"
+#include "vault_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::expect_golden;
+using corvane::testing::import_fixture;
+using corvane::testing::lines_of;
+using corvane::testing::spit;
+using corvane::testing_vault::dump_tree;
+using Texts = std::vector<std::string>;
+
+TEST(ImporterRows, ByIdAndByExtension) {
+  ASSERT_EQ(importer_entries().size(), 2u);
+  const ImporterEntry* gedcom = importer_by_id("gedcom");
+  const ImporterEntry* csv = importer_by_id("csv");
+  ASSERT_NE(gedcom, nullptr);
+  ASSERT_NE(csv, nullptr);
+  EXPECT_EQ(gedcom->label_key, "action.import_gedcom");
+  EXPECT_EQ(csv->label_key, "action.import_csv");
+  EXPECT_EQ(importer_by_id("GEDCOM"), nullptr);
+  struct Case {
+    const char* path;
+    const ImporterEntry* row;
+  };
+  for (const Case& c : std::vector<Case>{{"a/tree.ged", gedcom},
+                                         {"TREE.GEDZ", gedcom},
+                                         {"people.Csv", csv},
+                                         {"tree.ged.txt", nullptr},
+                                         {"ged", nullptr},
+                                         {"tree.", nullptr},
+                                         {".csv", nullptr}}) {
+    EXPECT_EQ(importer_for_path(c.path), c.row) << c.path;
+  }
+}
+
+class ImportIntoVault : public corvane::testing::ImportFolderTest {
+ protected:
+  Result<ImportReport> import(const fs::path& file, const fs::path& vault, ImportMode mode) {
+    stages_.clear();
+    return replace_import(file, vault, mode, [&](RewriteStage stage) { stages_.push_back(stage); });
+  }
+
+  std::vector<RewriteStage> stages_;
+};
+
+// The table's tree, through a fresh vault folder and back: the same
+// records, and the same warnings as the import in memory.
+TEST_F(ImportIntoVault, PersonTableTripsThroughAFreshVault) {
+  const fs::path vault = base_ / "vault";
+  auto report = import(import_fixture("people.csv"), vault, ImportMode::Fresh);
+  ASSERT_TRUE(report) << report.error().message;
+  // No media links: no media stage.
+  EXPECT_EQ(stages_, (std::vector<RewriteStage>{RewriteStage::Reading, RewriteStage::Parsing, RewriteStage::Places,
+                                                RewriteStage::Writing, RewriteStage::Mapping,
+                                                RewriteStage::Committing}));
+  EXPECT_EQ(report->persons, 10u);
+  EXPECT_EQ(report->families, 4u);
+  EXPECT_EQ(report->sources, 0u);
+  EXPECT_EQ(report->place_coordinates, 0u);
+  EXPECT_FALSE(report->nobody);
+  expect_golden("people.warnings.txt", lines_of(report->warnings));
+
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  // The families are numbered anew by the load, and a family with one
+  // person in both partner slots has no form in the notes.
+  expect_golden("people.vault.txt", dump_tree(*loaded));
+}
+
+TEST_F(ImportIntoVault, ReplaceSetsTheOldRecordsAsideAndMergeKeepsThem) {
+  const fs::path vault = base_ / "vault";
+  ASSERT_TRUE(import(import_fixture("people.csv"), vault, ImportMode::Fresh));
+  spit(base_ / "in" / "two.csv", "name,born,spouse\nAda Byron,1815,William King\nWilliam King,1805\n");
+
+  auto merged = import(base_ / "in" / "two.csv", vault, ImportMode::Merge);
+  ASSERT_TRUE(merged) << merged.error().message;
+  EXPECT_EQ(merged->rewrite.import_merge, (ImportMergeReport{2, 0, 1}));
+  EXPECT_EQ(stages_.front(), RewriteStage::Reading);
+  auto after_merge = read_family_tree(vault);
+  ASSERT_TRUE(after_merge);
+  EXPECT_EQ(after_merge->persons.size(), 12u);
+
+  auto replaced = import(base_ / "in" / "two.csv", vault, ImportMode::Replace);
+  ASSERT_TRUE(replaced) << replaced.error().message;
+  EXPECT_EQ(replaced->persons, 2u);
+  EXPECT_EQ(replaced->families, 1u);
+  auto after_replace = read_family_tree(vault);
+  ASSERT_TRUE(after_replace);
+  EXPECT_EQ(after_replace->persons.size(), 2u);
+  EXPECT_EQ(after_replace->persons.at("@I1@").name.full, "Ada Byron");
+}
+
+TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
+  const fs::path vault = base_ / "vault";
+  ASSERT_TRUE(import(import_fixture("people.csv"), vault, ImportMode::Fresh));
+  const std::string before = dump_tree(*read_family_tree(vault), false);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"empty.csv", "\xEF\xBB\xBF\r\n", "empty file"},
+      {"bad.csv", "name\nJos\xE9\n", "invalid utf-8 sequence of 1 bytes from index 8"},
+      {"people.txt", "name\nA\n", "no importer reads files like people.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spit(base_ / "in" / c.name, c.bytes);
+    for (ImportMode mode : {ImportMode::Replace, ImportMode::Merge}) {
+      auto report = import(base_ / "in" / c.name, vault, mode);
+      ASSERT_FALSE(report);
+      EXPECT_EQ(report.error().message, c.error);
+    }
+  }
+  auto missing = import(base_ / "in" / "missing.csv", vault, ImportMode::Replace);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(dump_tree(*read_family_tree(vault), false), before);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,144 @@
+// The example vault exported, imported and exported again: the second
+// export is a fixpoint, and differs from the first only where the import
+// maps a fact to another form on purpose.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exporter/exporters.hpp"
+#include "exporter/gedcom_writer.hpp"
+#include "import_test_support.hpp"
+#include "importer/gedcom/gedcom_convert.hpp"
+#include "importer/import_file.hpp"
+#include "load/vault_load.hpp"
+#include "places/gazetteer.hpp"
+#include "vault_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+using Texts = std::vector<std::string>;
+
+// The export of a tree read from a vault folder, as the export action makes it.
+std::string export_vault(const fs::path& vault) {
+  auto tree = read_family_tree(vault);
+  EXPECT_TRUE(tree) << tree.error().display();
+  if (!tree) return {};
+  const Gazetteer places = load_place_index(vault);
+  return write_gedcom(*tree, vault_export_context(*tree, vault, &places));
+}
+
+// The export of an imported tree, its own coordinates in the context.
+std::string export_imported(const FamilyTree& tree) {
+  ExportContext context;
+  context.place_coordinates = tree.place_coords;
+  return write_gedcom(tree, context);
+}
+
+FamilyTree imported_tree(const std::string& gedcom) {
+  auto imported = convert_gedcom_text(gedcom);
+  EXPECT_TRUE(imported) << imported.error().message;
+  if (!imported) return {};
+  EXPECT_EQ(imported->warnings, std::vector<std::string>{});
+  return std::move(imported->tree);
+}
+
+Event fact(EventKind kind, std::optional<std::string> date, std::optional<std::string> type = std::nullopt) {
+  Event event;
+  event.kind = kind;
+  event.date = std::move(date);
+  event.event_type = std::move(type);
+  return event;
+}
+
+Attribute attribute(AttributeKind kind, std::optional<std::string> type, std::string value) {
+  Attribute a;
+  a.kind = kind;
+  a.attribute_type = std::move(type);
+  a.value = std::move(value);
+  return a;
+}
+
+// The facts whose GEDCOM form reads back as another form.
+void add_facts_that_change_form(FamilyTree& tree) {
+  Person& wojciech = tree.persons.at("@I1@");
+  wojciech.events.push_back(fact(EventKind::Residence, "1870"));
+  wojciech.events.push_back(fact(EventKind::Divorce, "1890"));
+  wojciech.events.push_back(fact(EventKind::Engagement, "1861"));
+  wojciech.attributes.push_back(attribute(AttributeKind::Other, "Hobby", "chess"));
+  tree.persons.at("@I29@").death = fact(EventKind::Death, std::nullopt);  // no date, no place: DEAT Y
+  tree.sources.at("@S3@").url = "https://example.org/census-1921";
+}
+
+// The same facts in the form the import gives them.
+void as_imported(FamilyTree& tree) {
+  Person& wojciech = tree.persons.at("@I1@");
+  auto& events = wojciech.events;
+  events.erase(events.end() - 3, events.end());
+  events.push_back(fact(EventKind::Other, "1890", "Divorce"));
+  events.push_back(fact(EventKind::Other, "1861", "Engagement"));
+  wojciech.attributes.back().kind = AttributeKind::Fact;
+  Attribute residence;
+  residence.kind = AttributeKind::Residence;
+  residence.date = "1870";
+  wojciech.attributes.insert(wojciech.attributes.begin(), residence);
+  tree.persons.at("@I29@").death->value = "Y";
+  Source& census = tree.sources.at("@S3@");
+  census.url.reset();
+  census.notes = "URL: https://example.org/census-1921";
+}
+
+class ImportRoundTrip : public corvane::testing::ImportFolderTest {
+ protected:
+  void SetUp() override {
+    ImportFolderTest::SetUp();
+    // A load records the vault's counters: the example is read from a copy.
+    corvane::testing_vault::copy_tree(corvane::testing::source_dir() / "examples/vault", base_ / "example");
+  }
+};
+
+// G1 (the example vault with the facts above) -> import -> G2 -> import
+// -> G3: G3 is G2, and G2 is G1 with those facts in their imported form.
+TEST_F(ImportRoundTrip, InMemoryTheSecondExportIsAFixpoint) {
+  const fs::path vault = base_ / "example";
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  FamilyTree tree = std::move(*loaded);
+  add_facts_that_change_form(tree);
+  const Gazetteer places = load_place_index(vault);
+  const ExportContext context = vault_export_context(tree, vault, &places);
+  ASSERT_FALSE(context.place_coordinates.empty());
+  const std::string g1 = write_gedcom(tree, context);
+
+  const std::string g2 = export_imported(imported_tree(g1));
+  const std::string g3 = export_imported(imported_tree(g2));
+  EXPECT_EQ(g3, g2);
+  EXPECT_NE(g1, g2);
+  as_imported(tree);
+  EXPECT_EQ(write_gedcom(tree, context), g2);
+}
+
+TEST_F(ImportRoundTrip, ThroughVaultFoldersTheFixpointComesAfterOneCycle) {
+  const std::string g1 = export_vault(base_ / "example");
+  spit(base_ / "g1.ged", g1);
+  auto first = replace_import(base_ / "g1.ged", base_ / "a", ImportMode::Fresh, {});
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(first->warnings, Texts{});
+  const std::string g2 = export_vault(base_ / "a");
+  // The coordinates came back through the place notes the import wrote.
+  EXPECT_GT(first->place_coordinates, 0u);
+  EXPECT_NE(g2.find("\n3 MAP\n4 LATI "), std::string::npos);
+  spit(base_ / "g2.ged", g2);
+  auto second = replace_import(base_ / "g2.ged", base_ / "b", ImportMode::Fresh, {});
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(export_vault(base_ / "b"), g2);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers of the import tests: fixtures of this folder and golden texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace corvane::testing {
+
+inline std::filesystem::path import_fixture(std::string_view name) {
+  return source_dir() / "core/tests/fixtures/gedcom_import" / name;
+}
+
+// `actual` against the fixture `name`; CORVANE_UPDATE_GOLDEN=1 writes it.
+inline void expect_golden(std::string_view name, const std::string& actual) {
+  const std::filesystem::path golden = import_fixture(name);
+  const char* update = std::getenv("CORVANE_UPDATE_GOLDEN");
+  if (update && std::string_view(update) == "1") {
+    spit(golden, actual);
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+  EXPECT_EQ(actual, slurp(golden)) << name;
+}
+
+// A test with its own scratch folder `base_`, settings and data folders
+// inside it, and git isolated from the user's configuration.
+class ImportFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fresh_test_dir("import");
+    std::filesystem::create_directories(base_ / "config");
+    std::filesystem::create_directories(base_ / "data");
+    config_home_.set((base_ / "config").c_str());
+    data_home_.set((base_ / "data").c_str());
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+
+  std::filesystem::path base_;
+  ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
+  IsolatedGitConfig git_config_;
+};
+
+// One text a line.
+inline std::string lines_of(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\n";
+  return out;
+}
+
+}  // namespace corvane::testing
