@@ -50,20 +50,7 @@ int main(int argc, char** argv) {
   oneapi::tbb::global_control pool(oneapi::tbb::global_control::max_allowed_parallelism, threads);
   const fs::path vault = bench::bench_vault(persons);
 
-  std::vector<double> loads;
-  SharedTree tree;
-  for (std::size_t i = 0; i < runs; ++i) {
-    tree.reset();  // as in the load bench, freeing is not part of a load
-    auto start = Clock::now();
-    auto loaded = read_family_tree(vault);
-    loads.push_back(ms_since(start));
-    if (!loaded) {
-      fmt::print(stderr, "{}\n", loaded.error().display());
-      return 1;
-    }
-    tree = std::make_shared<const FamilyTree>(std::move(*loaded));
-  }
-  const double load_ms = median(loads);
+  auto [tree, load_ms] = bench::timed_vault_loads(vault, runs);
   auto root = pick_root_person(*tree);
   if (!root) {
     fmt::print(stderr, "no root person\n");

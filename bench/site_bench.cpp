@@ -56,20 +56,7 @@ int main(int argc, char** argv) {
   const fs::path vault = bench::bench_vault(persons);
   const fs::path scratch = fs::temp_directory_path() / fmt::format("corvane-site-bench-{}", ::getpid());
 
-  std::vector<double> loads;
-  SharedTree tree;
-  for (std::size_t i = 0; i < runs; ++i) {
-    tree.reset();
-    auto start = Clock::now();
-    auto loaded = read_family_tree(vault);
-    loads.push_back(ms_since(start));
-    if (!loaded) {
-      fmt::print(stderr, "{}\n", loaded.error().display());
-      return 1;
-    }
-    tree = std::make_shared<const FamilyTree>(std::move(*loaded));
-  }
-  const double load_ms = median(loads);
+  auto [tree, load_ms] = bench::timed_vault_loads(vault, runs);
   const std::int32_t year = *privacy_reference_year(true);
   SiteOptions options{"Bench family", std::nullopt, 2};
 

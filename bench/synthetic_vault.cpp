@@ -1,5 +1,6 @@
 #include "synthetic_vault.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -7,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_timing.hpp"
 #include "load/vault_load.hpp"
 #include "notes/note_file.hpp"
 #include "notes/place_frontmatter.hpp"
@@ -331,6 +333,24 @@ const FamilyTree& bench_tree(std::size_t persons) {
     std::exit(1);
   }
   return trees.emplace(persons, std::move(*loaded)).first->second;
+}
+
+TimedLoad timed_vault_loads(const std::filesystem::path& vault, std::size_t runs) {
+  std::vector<double> loads;
+  TimedLoad result;
+  for (std::size_t i = 0; i < std::max<std::size_t>(runs, 1); ++i) {
+    result.tree.reset();
+    auto start = Clock::now();
+    auto loaded = read_family_tree(vault);
+    loads.push_back(ms_since(start));
+    if (!loaded) {
+      fmt::print(stderr, "{}\n", loaded.error().display());
+      std::exit(1);
+    }
+    result.tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  }
+  result.median_ms = median(std::move(loads));
+  return result;
 }
 
 }  // namespace corvane::bench

@@ -3,6 +3,7 @@
 // families over generations, with events, citations, sources and places.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,14 @@ std::string write_synthetic_vault(const std::filesystem::path& folder, const Syn
 std::filesystem::path bench_vault(std::size_t persons);
 // That vault, loaded once per program; a load that fails ends the program.
 const FamilyTree& bench_tree(std::size_t persons);
+
+struct TimedLoad {
+  std::shared_ptr<const FamilyTree> tree;  // the last run's
+  double median_ms = 0;
+};
+// Loads `vault` `runs` times (at least once) and gives the median load time;
+// the previous tree is freed before each run, as freeing is not part of a
+// load. A load that fails ends the program.
+TimedLoad timed_vault_loads(const std::filesystem::path& vault, std::size_t runs);
 
 }  // namespace corvane::bench

@@ -102,6 +102,26 @@ std::string error_at(std::string_view text, std::size_t at, std::string_view wha
   return fmt::format("{} at line {} column {}", what, line, column);
 }
 
+void put_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
+        else out += ch;
+    }
+  }
+  out += '"';
+}
+
 std::string reader_message(const nlohmann::detail::exception& ex) {
   std::string_view what = ex.what();
   if (auto close = what.find("] "); what.starts_with("[") && close != std::string_view::npos)

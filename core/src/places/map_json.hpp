@@ -32,6 +32,10 @@ std::string error_at(std::string_view text, std::size_t at, std::string_view wha
 // own "parse error at line ..., column ...: " part.
 std::string reader_message(const nlohmann::detail::exception& ex);
 
+// Appends `s` as a JSON string: quotes, backslash and the C0 controls
+// escaped (the short forms where JSON has them), everything else as is.
+void put_string(std::string& out, std::string_view s);
+
 // A JSON number as a double; none for anything else.
 inline std::optional<double> number(const nlohmann::json& v) {
   if (!v.is_number()) return std::nullopt;

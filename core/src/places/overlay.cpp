@@ -148,25 +148,7 @@ struct Node {
   Node& set(std::string key, Node n) { return items.emplace_back(std::move(key), std::move(n)).second; }
 };
 
-void put_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        else out += ch;
-    }
-  }
-  out += '"';
-}
+using map_json::put_string;
 
 // Shortest round-trip text, always with a fraction or an exponent; a value
 // JSON cannot hold is null.
