@@ -6,7 +6,13 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SOURCE}/core/tests/fixtures/report_vault/" DESTINATION "${WORK}/vault")
-file(COPY "${SOURCE}/core/tests/fixtures/site/vault/" DESTINATION "${WORK}/vault")
+# The overlay replaces notes of the same name: file(COPY) would skip those
+# whose times equal the first copy's, as they do in a fresh checkout.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E copy_directory "${SOURCE}/core/tests/fixtures/site/vault" "${WORK}/vault"
+                RESULT_VARIABLE copied)
+if(NOT copied EQUAL 0)
+  message(FATAL_ERROR "cannot copy the site fixture")
+endif()
 
 execute_process(COMMAND "${TOOL}" site "${WORK}/vault" "${WORK}/out" --year 2025 --title "Hill & Dale" --root I9 --gens 0
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
