@@ -229,9 +229,12 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
     EXPECT_EQ(server.take_requests(), std::vector<std::string>{"/geojson/world_1000.geojson"});
   }
   // No child ever held the inflated bomb: the largest stayed below its 100 MiB.
+  // The address sanitizer's shadow memory alone is larger than that.
+#if !defined(__SANITIZE_ADDRESS__)
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KiB";
+#endif
 }
 
 TEST_F(InstallMaps, ALinkOrAFileInAPacksPlaceIsRefused) {
