@@ -84,6 +84,8 @@ class EraServer {
                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() that comes before the loop runs is lost and the join hangs.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~EraServer() {
     server_.stop();

@@ -91,6 +91,8 @@ class VersionServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() that comes before the loop runs is lost and the join hangs.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~VersionServer() {
     server_.stop();
@@ -239,6 +241,7 @@ TEST(UpdateCheckTls, AnUntrustedCertificateIsRefused) {
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
   ScopedEnv base("CORVANE_UPDATE_URL", fmt::format("https://127.0.0.1:{}", port).c_str());
   const auto fetched = fetch_latest_version(UpdateAsk::Check);
   server.stop();
