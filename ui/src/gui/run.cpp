@@ -1,18 +1,13 @@
 #include "gui/run.hpp"
 
 #include "config/settings_file.hpp"
+#include "config/style.hpp"
 #include "tk/space.hpp"
 #include "tk/theme.hpp"
 
 namespace corvane::ui {
 
 namespace {
-
-bool prefers_dark() {
-  // Only an explicit "dark" darkens the window: the system's choice is not
-  // read on this platform.
-  return load_app_config().theme == ThemeChoice::Dark;
-}
 
 tk::Color to_color(Rgb rgb) { return tk::Color::from_hex((std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b); }
 
@@ -32,7 +27,8 @@ tk::Theme window_theme(const ProductProfile& profile, bool dark) {
 
 std::expected<void, std::string> run_window(const WindowOptions& options) {
   const std::string title = options.profile->app_identity().display_name;
-  const tk::Theme theme = window_theme(*options.profile, prefers_dark());
+  // Read once: the theme is asked at every redraw.
+  const tk::Theme theme = window_theme(*options.profile, is_dark_palette(load_app_config().theme));
 
   auto app = tk::application([] { return tk::Task::none(); }, [](tk::Message) { return tk::Task::none(); },
                              [] { return tk::Element(tk::element(tk::Space(tk::Length::fill(), tk::Length::fill()))); });
