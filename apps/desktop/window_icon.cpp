@@ -62,23 +62,21 @@ std::optional<RgbaImage> resize_lanczos3(const RgbaImage& source, std::uint32_t 
   if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return std::nullopt;
   if (source.pixels.size() != std::size_t(source.width) * source.height * 4) return std::nullopt;
 
-  // Premultiplied channels in [0, 255].
-  std::vector<double> premultiplied(source.pixels.size());
-  for (std::size_t i = 0; i < source.pixels.size(); i += 4) {
-    const double alpha = source.pixels[i + 3];
-    for (int c = 0; c < 3; ++c) premultiplied[i + c] = source.pixels[i + c] * alpha / 255.0;
-    premultiplied[i + 3] = alpha;
-  }
-
+  // Rows first, premultiplying as the source pixels are read: only the
+  // narrow intermediate image is held, in premultiplied channels.
   const std::vector<Tap> across = taps_for(source.width, width);
   std::vector<double> rows(std::size_t(width) * source.height * 4, 0.0);
   for (std::uint32_t y = 0; y < source.height; ++y) {
+    const std::uint8_t* row = &source.pixels[std::size_t(y) * source.width * 4];
     for (std::uint32_t x = 0; x < width; ++x) {
       double* out = &rows[(std::size_t(y) * width + x) * 4];
       const Tap& tap = across[x];
       for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-        const double* in = &premultiplied[(std::size_t(y) * source.width + tap.first + k) * 4];
-        for (int c = 0; c < 4; ++c) out[c] += tap.weights[k] * in[c];
+        const std::uint8_t* in = row + (tap.first + k) * 4;
+        const double alpha_weight = tap.weights[k] * in[3];
+        const double colour_weight = alpha_weight / 255.0;
+        for (int c = 0; c < 3; ++c) out[c] += colour_weight * in[c];
+        out[3] += alpha_weight;
       }
     }
   }

@@ -100,8 +100,18 @@ def time_to_mapped(program, title, timeout=60.0):
         proc.kill()
         proc.wait()
         raise RuntimeError(f"no window {title!r} was mapped")
-    close_window(window_id)
-    proc.wait(timeout=300)
+    # A close sent in the very moment of the mapping can be lost: send it
+    # again until the program has gone.
+    for _ in range(600):
+        close_window(window_id)
+        try:
+            proc.wait(timeout=0.5)
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    else:
+        proc.kill()
+        proc.wait()
     return mapped
 
 
