@@ -103,7 +103,10 @@ def time_to_mapped(program, title, timeout=60.0):
     # A close sent in the very moment of the mapping can be lost: send it
     # again until the program has gone.
     for _ in range(600):
-        close_window(window_id)
+        try:
+            close_window(window_id)
+        except Exception:  # the window, or the display's connection, is gone already
+            pass
         try:
             proc.wait(timeout=0.5)
             break
