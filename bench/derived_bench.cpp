@@ -45,8 +45,26 @@ void BM_ComputeVaultDashboard(benchmark::State& state) {
   }
 }
 
+// The dashboard's parts, for its breakdown.
+template <class Part>
+void part(benchmark::State& state, Part&& build) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto built = build(tree);
+    benchmark::DoNotOptimize(built);
+  }
+}
+void BM_SharedEventIndex(benchmark::State& state) { part(state, ui::shared_event_index); }
+void BM_RelationBackrefIndex(benchmark::State& state) { part(state, ui::relation_backref_index); }
+void BM_CitedByIndex(benchmark::State& state) { part(state, ui::cited_by_index); }
+void BM_AnniversaryCalendar(benchmark::State& state) { part(state, ui::anniversary_calendar_of); }
+
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharedEventIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelationBackrefIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CitedByIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnniversaryCalendar)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

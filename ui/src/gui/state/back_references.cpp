@@ -25,12 +25,13 @@ void add_shared_event_participants(SharedEventIndex& index, const EventOwnerRef&
   }
 }
 
-void add_citation_backrefs(CitationPairs& pairs, std::span<const std::string> owner_ids,
+void add_citation_backrefs(CitationPairs& pairs, std::span<const std::string_view> owner_ids,
                            const SourceCitation& citation) {
   const SourceId* source = target_id(citation.target);
   if (!source) return;
-  std::string key = "@" + source->value + "@";
-  for (const std::string& id : owner_ids) pairs.emplace(key, id);
+  auto it = pairs.find(std::string_view(source->value));
+  if (it == pairs.end()) it = pairs.emplace(source->value, std::unordered_set<std::string_view>{}).first;
+  it->second.insert(owner_ids.begin(), owner_ids.end());
 }
 
 bool cited_by_entry_before(const CitedByEntry& a, const CitedByEntry& b) {
@@ -80,44 +81,58 @@ RelationBackrefIndex relation_backref_index(const FamilyTree& tree) {
 CitedByIndex cited_by_index(const FamilyTree& tree) {
   CitationPairs pairs;
   for (const auto& [id, person] : tree.persons) {
-    const std::string owner_ids[] = {person.id};
+    const std::string_view owner_ids[] = {person.id};
     for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) {
       for (const SourceCitation& citation : list) add_citation_backrefs(pairs, owner_ids, citation);
     });
   }
   for (const auto& [id, family] : tree.families) {
-    const std::vector<std::string> owner_ids = record_person_ids(family);
+    // The partners that are set, as record_person_ids gives them, but as
+    // views into the tree.
+    std::string_view partners[2];
+    std::size_t n = 0;
+    for (const auto* partner : {&family.partner1, &family.partner2})
+      if (*partner) partners[n++] = **partner;
+    const std::span<const std::string_view> owner_ids(partners, n);
     for (const SourceCitation& citation : family.sources) add_citation_backrefs(pairs, owner_ids, citation);
     for (const Event& e : family.events)
       for (const SourceCitation& citation : e.sources) add_citation_backrefs(pairs, owner_ids, citation);
   }
 
-  // Each (source, person) pair composes its name once; the fold key is kept
-  // beside the entry so the sort does not fold again. It sorts exactly as
-  // cited_by_entry_before.
-  struct Keyed {
-    std::string key;
-    CitedByEntry entry;
+  // Each citing person composes its name and its fold key once, however many
+  // sources it cites; the key is kept beside the entry so the sort does not
+  // fold again. The order is exactly cited_by_entry_before's.
+  struct Named {
+    std::string name, key;
   };
-  BackrefMap<std::vector<Keyed>> keyed;
-  for (const auto& [source, person_id] : pairs) {
-    auto it = tree.persons.find(person_id);
-    if (it == tree.persons.end()) continue;  // a family partner the vault lacks
-    std::string name = format_person_name_global(it->second);
-    if (name.empty()) name = person_note_base_title(it->second);
-    std::string key = strip_diacritics_keep_case(name);
-    keyed[source].push_back(Keyed{std::move(key), CitedByEntry{person_id, std::move(name)}});
-  }
+  std::unordered_map<std::string_view, Named> named;
+  auto name_of = [&](const Person& person) -> const Named& {
+    auto [it, inserted] = named.try_emplace(person.id);
+    if (inserted) {
+      it->second.name = format_person_name_global(person);
+      if (it->second.name.empty()) it->second.name = person_note_base_title(person);
+      it->second.key = strip_diacritics_keep_case(it->second.name);
+    }
+    return it->second;
+  };
   CitedByIndex index;
-  index.reserve(keyed.size());
-  for (auto& [source, list] : keyed) {
-    std::stable_sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) {
-      if (a.key != b.key) return a.key < b.key;
-      return a.entry.person_id < b.entry.person_id;
+  index.reserve(pairs.size());
+  std::vector<std::pair<const Named*, std::string_view>> list;
+  for (const auto& [source, person_ids] : pairs) {
+    list.clear();
+    for (std::string_view person_id : person_ids) {
+      auto it = tree.persons.find(std::string(person_id));
+      if (it == tree.persons.end()) continue;  // a family partner the vault lacks
+      list.emplace_back(&name_of(it->second), it->first);
+    }
+    if (list.empty()) continue;
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+      if (a.first->key != b.first->key) return a.first->key < b.first->key;
+      return a.second < b.second;
     });
-    std::vector<CitedByEntry>& out = index[source];
+    std::vector<CitedByEntry>& out = index["@" + source + "@"];
     out.reserve(list.size());
-    for (Keyed& k : list) out.push_back(std::move(k.entry));
+    for (const auto& [names, person_id] : list) out.push_back(CitedByEntry{std::string(person_id), names->name});
   }
   return index;
 }

@@ -67,14 +67,9 @@ struct CitedByEntry {
 // order.
 using CitedByIndex = BackrefMap<std::vector<CitedByEntry>>;
 
-struct CitationPairHash {
-  std::size_t operator()(const std::pair<std::string, std::string>& p) const noexcept {
-    const std::size_t a = std::hash<std::string>{}(p.first);
-    return a ^ (std::hash<std::string>{}(p.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-  }
-};
-// (source key, person id) pairs, each once.
-using CitationPairs = std::unordered_set<std::pair<std::string, std::string>, CitationPairHash>;
+// Source id (as citations write it, without "@") -> the ids of the persons
+// citing it, each once. Views into the tree the pairs are taken from.
+using CitationPairs = BackrefMap<std::unordered_set<std::string_view>>;
 
 // Files the event under each participant that is not one of `owner_ids`
 // (the persons the owner stands for) and not named earlier in the same list.
@@ -83,9 +78,10 @@ void add_shared_event_participants(SharedEventIndex& index, const EventOwnerRef&
                                    std::span<const std::string> owner_ids, std::size_t event_index,
                                    const std::vector<std::string>& participants);
 
-// Adds (source key, id) for each of `owner_ids` when the citation names a
-// source by id; free-text citations add nothing.
-void add_citation_backrefs(CitationPairs& pairs, std::span<const std::string> owner_ids,
+// Adds (source, id) for each of `owner_ids` when the citation names a
+// source by id; free-text citations add nothing. The citation and the ids
+// must outlive `pairs`.
+void add_citation_backrefs(CitationPairs& pairs, std::span<const std::string_view> owner_ids,
                            const SourceCitation& citation);
 
 // The cited-by order: the name without diacritics (case kept), then the id,
