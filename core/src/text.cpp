@@ -275,23 +275,25 @@ std::string char_to_upper(char32_t c) {
   return from_icu(u);
 }
 
-std::string nfkd(std::string_view s) {
+namespace {
+
+// `s` through one of ICU's normalisers; a copy of `s` when ICU fails.
+std::string normalized(std::string_view s, const icu::Normalizer2* (*instance)(UErrorCode&)) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* n = icu::Normalizer2::getNFKDInstance(status);
+  const icu::Normalizer2* n = instance(status);
   if (U_FAILURE(status)) return std::string(s);
   auto out = n->normalize(to_icu(s), status);
   if (U_FAILURE(status)) return std::string(s);
   return from_icu(out);
 }
 
-std::string nfc(std::string_view s) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return std::string(s);
-  auto out = n->normalize(to_icu(s), status);
-  if (U_FAILURE(status)) return std::string(s);
-  return from_icu(out);
-}
+}  // namespace
+
+std::string nfkd(std::string_view s) { return normalized(s, &icu::Normalizer2::getNFKDInstance); }
+
+std::string nfd(std::string_view s) { return normalized(s, &icu::Normalizer2::getNFDInstance); }
+
+std::string nfc(std::string_view s) { return normalized(s, &icu::Normalizer2::getNFCInstance); }
 
 std::string Utf8Error::message() const {
   if (error_len) return fmt::format("invalid utf-8 sequence of {} bytes from index {}", *error_len, valid_up_to);

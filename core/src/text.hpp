@@ -65,6 +65,8 @@ std::string char_to_lower(char32_t c);
 std::string char_to_upper(char32_t c);
 // Compatibility decomposition with canonical ordering.
 std::string nfkd(std::string_view s);
+// Canonical decomposition (NFD).
+std::string nfd(std::string_view s);
 // Canonical composition (NFC).
 std::string nfc(std::string_view s);
 // Combining marks (general category Mn, Mc or Me).

@@ -71,4 +71,18 @@ std::string strip_diacritics(std::string_view text) {
   return out;
 }
 
+std::string strip_diacritics_keep_case(std::string_view text) {
+  bool ascii = true;
+  for (char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) return std::string(text);
+  const std::string decomposed = text::nfd(text);
+  std::string out;
+  out.reserve(decomposed.size());
+  for (std::size_t pos = 0; pos < decomposed.size();) {
+    char32_t c = text::next_char(decomposed, pos);
+    if (!is_dropped_mark(c)) text::append_char(out, c);
+  }
+  return out;
+}
+
 }  // namespace corvane

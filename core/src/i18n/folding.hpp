@@ -41,4 +41,10 @@ void strip_combining_marks(std::string_view text, std::string& out);
 // The folded form of `text`.
 std::string strip_diacritics(std::string_view text);
 
+// The canonical decomposition of `text` without the marks of the ranges
+// above; case, white space and letters without a decomposition (Ł, ß) stay.
+// Name lists sort by it, so Élise files beside Elise but de Vries stays
+// after Zimmermann.
+std::string strip_diacritics_keep_case(std::string_view text);
+
 }  // namespace corvane

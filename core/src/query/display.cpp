@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "dates/display.hpp"
+#include "dates/person_search_text.hpp"
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
@@ -13,6 +14,24 @@ std::string person_display_name(const Person& person) {
   std::string name = format_person_name_global(person);
   if (!name.empty()) return name;
   return lookup_text("names.unnamed");
+}
+
+std::string person_search_text(const Person& person, std::string_view name) {
+  auto date_of = [](const std::optional<Event>& event) -> std::string_view {
+    return event && event->date ? std::string_view(*event->date) : std::string_view();
+  };
+  auto text_of = [](const std::optional<std::string>& value) -> std::string_view {
+    return value ? std::string_view(*value) : std::string_view();
+  };
+  const std::string_view birth_date = date_of(person.birth);
+  const std::string_view birth_place =
+      person.birth && person.birth->place ? std::string_view(person.birth->place->text) : std::string_view();
+  const std::string_view used[] = {name, birth_date, birth_place};
+  const std::string_view dates[] = {birth_date, date_of(person.death)};
+  const PersonName& n = person.name;
+  const std::string_view trimmed[] = {text_of(n.given),    text_of(n.surname),  text_of(n.maiden),
+                                      text_of(n.full),     text_of(n.nickname), text_of(n.surname_prefix)};
+  return person_search_text(used, dates, trimmed, birth_date);
 }
 
 std::optional<std::int32_t> lifespan_years(const Person& person, const DateYearFunction& date_year) {

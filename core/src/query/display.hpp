@@ -18,6 +18,11 @@ using DateYearFunction = std::function<std::optional<std::int32_t>(std::string_v
 // language) when that is empty.
 std::string person_display_name(const Person& person);
 
+// The text the people lists and the site's index search a person by: the
+// name given, the birth date and place as stored, the shown birth and death
+// dates, then the name parts (dates/person_search_text.hpp has the rules).
+std::string person_search_text(const Person& person, std::string_view name);
+
 // Whole years from birth to death: none without both dates, when a year
 // cannot be read, or when death comes before birth. One year less when the
 // death's month and day come before the birth's (both known).

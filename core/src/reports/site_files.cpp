@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "dates/display.hpp"
-#include "dates/person_search_text.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -34,21 +33,7 @@ bool is_privacy_placeholder(const Person& person) {
 
 std::string search_key(const Person& person, const std::string& name) {
   if (is_privacy_placeholder(person)) return strip_diacritics(name);
-  auto date_of = [](const std::optional<Event>& event) -> std::string_view {
-    return event && event->date ? std::string_view(*event->date) : std::string_view();
-  };
-  auto text_of = [](const std::optional<std::string>& value) -> std::string_view {
-    return value ? std::string_view(*value) : std::string_view();
-  };
-  const std::string_view birth_date = date_of(person.birth);
-  const std::string_view birth_place =
-      person.birth && person.birth->place ? std::string_view(person.birth->place->text) : std::string_view();
-  const std::string_view used[] = {name, birth_date, birth_place};
-  const std::string_view dates[] = {birth_date, date_of(person.death)};
-  const PersonName& n = person.name;
-  const std::string_view trimmed[] = {text_of(n.given),    text_of(n.surname),  text_of(n.maiden),
-                                      text_of(n.full),     text_of(n.nickname), text_of(n.surname_prefix)};
-  return person_search_text(used, dates, trimmed, birth_date);
+  return person_search_text(person, name);
 }
 
 std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,

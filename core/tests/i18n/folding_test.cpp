@@ -52,6 +52,25 @@ TEST(StripDiacritics, BufferIsClearedBeforeEachUse) {
   EXPECT_EQ(buffer, "ab");
 }
 
+TEST(StripDiacritics, KeepCaseDropsOnlyTheMarks) {
+  struct Row {
+    std::string_view text;
+    std::string_view stripped;
+  };
+  const Row rows[] = {
+      {"Élise", "Elise"},
+      {"de Vries", "de Vries"},
+      {"Łukasz Straße", "Łukasz Straße"},  // no decomposition: kept as written
+      {"ÅNGSTRÖM", "ANGSTROM"},
+      {"ﬁne x\u00B2", "ﬁne x\u00B2"},  // compatibility forms are not decomposed
+      {"e\u20DD", "e"},
+      {"\u05E9\u05C1", "\u05E9\u05C1"},
+      {"  two  spaces ", "  two  spaces "},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(strip_diacritics_keep_case(row.text), row.stripped) << row.text;
+}
+
 TEST(SearchKey, SplitsTheFoldedQueryIntoWords) {
   SearchKey key("  Zielona \u00B7 GÓRA ");
   EXPECT_EQ(key.folded, "zielona  gora");

@@ -1,0 +1,94 @@
+// What the window derives from an open vault, on the benches' synthetic
+// vault: the people rows (built on the data-parallel pool, then sorted) and
+// the dashboard (counts, span, calendar, back-reference indexes).
+//
+//   corvane-derived-bench [--threads=N] [google benchmark flags]
+//
+// The pool is limited to --threads workers (default 2). The settings are
+// read from an empty folder, so the founder lookup reads no user's file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/global_control.h>
+
+#include "gui/state/derived.hpp"
+#include "gui/state/derived_dashboard.hpp"
+#include "i18n/locale.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+using namespace corvane;
+
+void BM_PeopleListRows(benchmark::State& state) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto rows = ui::people_list_rows(tree.persons);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_ComputeVaultDashboard(benchmark::State& state) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  const std::string root = bench::bench_vault(static_cast<std::size_t>(state.range(0))).native();
+  for (auto _ : state) {
+    auto dashboard = ui::compute_vault_dashboard(tree, root);
+    benchmark::DoNotOptimize(dashboard);
+  }
+}
+
+// The dashboard's parts, for its breakdown.
+template <class Part>
+void part(benchmark::State& state, Part&& build) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto built = build(tree);
+    benchmark::DoNotOptimize(built);
+  }
+}
+void BM_SharedEventIndex(benchmark::State& state) { part(state, ui::shared_event_index); }
+void BM_RelationBackrefIndex(benchmark::State& state) { part(state, ui::relation_backref_index); }
+void BM_CitedByIndex(benchmark::State& state) { part(state, ui::cited_by_index); }
+void BM_AnniversaryCalendar(benchmark::State& state) { part(state, ui::anniversary_calendar_of); }
+
+BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharedEventIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelationBackrefIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CitedByIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnniversaryCalendar)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t threads = 2;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--threads=")) {
+      arg.remove_prefix(10);
+      std::from_chars(arg.data(), arg.data() + arg.size(), threads);
+      threads = std::max<std::size_t>(threads, 1);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("corvane-derived-bench-" + std::to_string(::getpid()));
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  set_locale("en");
+  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
