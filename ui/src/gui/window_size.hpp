@@ -1,0 +1,35 @@
+#pragma once
+// The window's size: presets for screen recordings, a custom size, the
+// record of size, scale and monitor, and side panels kept narrower than
+// half the window.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "config/panel_layout.hpp"
+#include "gui/app/app.hpp"
+#include "tk/task.hpp"
+
+namespace corvane::ui {
+
+struct HandlerOutcome;
+class Message;
+
+// The custom width and height: each trimmed, a decimal unsigned number (an
+// optional leading "+"), 200 to 8192; none unless both pass.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_custom_window_size(std::string_view width,
+                                                                                 std::string_view height);
+
+// The widest a side panel may be in a window of this width.
+float panel_width_cap(float window_width);
+// Narrows every panel wider than the cap; true when one changed.
+bool cap_panel_widths(std::vector<PanelSlot>& panels, float window_width);
+
+// Resizes the window and, 600 ms after asking, measures it again.
+tk::Task resize_then_remeasure(WindowSize logical);
+
+HandlerOutcome handle_window_message(App& app, Message message);
+
+}  // namespace corvane::ui
