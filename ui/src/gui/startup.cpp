@@ -1,5 +1,6 @@
 #include "gui/startup.hpp"
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -72,15 +73,20 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     out.overlay = current_map_overlay();
   }
 
+  // The git set-up and the watcher's start wait mostly on child processes
+  // and the file system; they run beside the read. A watcher started before
+  // the read ends misses nothing: a note changed meanwhile is reported.
+  auto side = std::async(std::launch::async, [&vault] {
+    if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
+      LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
+    }
+    return start_vault_watcher(vault);
+  });
   auto tree = read_family_tree(vault);
+  auto watch = side.get();
   if (!tree) return std::unexpected(tree.error().display());
   out.tree = std::move(*tree);
-
-  if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
-    LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
-  }
-
-  if (auto watch = start_vault_watcher(vault)) {
+  if (watch) {
     out.watcher = std::move(*watch);
   } else {
     out.watcher = std::unexpected(watch.error().message);
