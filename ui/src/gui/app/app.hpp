@@ -16,6 +16,7 @@
 #include "config/app_config.hpp"
 #include "gui/app/clock.hpp"
 #include "gui/app/nav_history.hpp"
+#include "gui/app/quiet_mark.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "tk/animation.hpp"
@@ -87,13 +88,6 @@ struct ReloadMarks {
   std::optional<std::filesystem::path> own_write_reload;
 };
 
-// The mark of one full read of a vault.
-struct QuietMark {
-  std::filesystem::path vault;
-  std::uint64_t landed = 0;
-  std::uint64_t read = 0;
-  bool operator==(const QuietMark&) const = default;
-};
 
 struct ImportProgress {
   bool busy = false;
