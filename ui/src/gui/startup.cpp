@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/messages/vault.hpp"
+#include "gui/background.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/town_extents.hpp"
@@ -100,6 +102,19 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // thread; the answer itself is not needed.
   (void)lookup_builtin_town_extent("PL");
   return out;
+}
+
+tk::Task spawn_vault_open_job(std::filesystem::path vault) {
+  return spawn_job(
+      [vault] {
+        wait_for_vault_writes(vault);
+        return open_vault_job(vault);
+      },
+      [](std::expected<LoadedVault, std::string> result) -> Message {
+        if (!result) return m::VaultLoaded{std::unexpected(std::move(result.error()))};
+        return m::VaultLoaded{TakeOnce<LoadedVault>(std::move(*result))};
+      },
+      [](std::string why) -> Message { return m::VaultLoaded{std::unexpected(std::move(why))}; });
 }
 
 }  // namespace corvane::ui

@@ -4,6 +4,8 @@
 
 #include "app_identity.hpp"
 #include "config/settings_file.hpp"
+#include "gui/app/messages/update_check.hpp"
+#include "gui/background.hpp"
 #include "logging.hpp"
 
 namespace corvane::ui {
@@ -45,6 +47,24 @@ void apply_update_answer(App& app, UpdateAsk ask, const UpdateResult& result) {
   if (!latest || !version_is_newer(*latest, app_identity().version)) return;
   if (latest == announced_before) return;
   app.update_notice = *latest;
+}
+
+tk::Task start_update_check(UpdateAsk ask) {
+  return spawn_job([ask] { return fetch_latest_version(ask); },
+                   [ask](UpdateResult result) -> Message { return m::UpdateAnswered{ask, std::move(result)}; },
+                   [ask](std::string why) -> Message { return m::UpdateAnswered{ask, std::unexpected(std::move(why))}; });
+}
+
+std::optional<tk::Task> handle_update_check_message(App& app, const Message& message) {
+  if (const auto* toggle = message.get_if<m::ToggleUpdateCheck>()) {
+    const auto ask = toggle_update_check(app, toggle->v0);
+    return ask ? start_update_check(*ask) : tk::Task::none();
+  }
+  if (const auto* answer = message.get_if<m::UpdateAnswered>()) {
+    apply_update_answer(app, answer->ask, answer->result);
+    return tk::Task::none();
+  }
+  return std::nullopt;
 }
 
 }  // namespace corvane::ui

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
 #include "net/update_check.hpp"
 #include "tk/task.hpp"
 
@@ -30,5 +31,15 @@ std::optional<UpdateAsk> toggle_update_check(App& app, bool on);
 // any other stores it (and today, except for TurnedOn) and announces a
 // newer version unless that same version was stored before.
 void apply_update_answer(App& app, UpdateAsk ask, const UpdateResult& result);
+
+// Runs the check for `ask` on the worker pool; yields exactly one
+// UpdateAnswered with the same ask (a job that throws answers its
+// description as the error).
+tk::Task start_update_check(UpdateAsk ask);
+
+// The handler of ToggleUpdateCheck and UpdateAnswered: the follow-up task
+// when it took the message (perhaps none), nothing for every other
+// message, which stays with the caller.
+std::optional<tk::Task> handle_update_check_message(App& app, const Message& message);
 
 }  // namespace corvane::ui
