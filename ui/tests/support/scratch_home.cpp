@@ -18,7 +18,8 @@ ScratchHome::ScratchHome(const ProductProfile& profile)
       language_("LANGUAGE", nullptr),
       lc_all_("LC_ALL", nullptr),
       lc_messages_("LC_MESSAGES", nullptr),
-      lang_("LANG", nullptr) {
+      lang_("LANG", nullptr),
+      update_url_("CORVANE_UPDATE_URL", "http://127.0.0.1:9") {
   for (const char* sub : {"home", "config", "data", "cache", "state"}) fs::create_directories(root_ / sub);
   install_app_identity(profile.app_identity());
 }

@@ -2,7 +2,8 @@
 // A scratch home for a test of the window: HOME and the XDG folders point
 // into a fresh folder (removed at the end), the language variables are
 // cleared, and the product's identity is installed first, as the entry
-// does, so that the data folder has its real name.
+// does, so that the data folder has its real name. The update check asks
+// a closed port on this computer unless a test points it elsewhere.
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -29,7 +30,7 @@ class ScratchHome {
  private:
   std::filesystem::path root_;
   corvane::testing::ScopedEnv home_, config_, data_, cache_, state_;
-  corvane::testing::ScopedEnv language_, lc_all_, lc_messages_, lang_;
+  corvane::testing::ScopedEnv language_, lc_all_, lc_messages_, lang_, update_url_;
   corvane::testing::IsolatedGitConfig git_;
 };
 
