@@ -1,11 +1,20 @@
 // The update check's handler: what it stores in the settings, when it
 // announces a release, and that failures only reach the log.
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
 
 #include <chrono>
 #include <string>
 
 #include "config/settings_file.hpp"
+#include "gui/app/messages/update_check.hpp"
+#include "gui/app/messages/window.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "platform/build_info.hpp"
+#include "support/inline_tasks.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "logging.hpp"
 #include "product_profile.hpp"
@@ -94,6 +103,79 @@ TEST_F(UpdateCheckHandler, SwitchingOffClearsTheUnshownNoticeAndTheStoredRelease
 
   EXPECT_EQ(toggle_update_check(app, true), UpdateAsk::TurnedOn);
   EXPECT_EQ(load_app_config().update_check, true);
+}
+
+// A version service on this computer: answers every GET with `body` and
+// notes what it was asked.
+class LocalVersionService {
+ public:
+  explicit LocalVersionService(std::string body) : body_(std::move(body)) {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard guard(lock_);
+      asked_.push_back(req.target + " " + req.get_header_value("User-Agent"));
+      res.set_content(body_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~LocalVersionService() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  std::vector<std::string> asked() {
+    std::lock_guard guard(lock_);
+    return asked_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex lock_;
+  std::string body_;
+  std::vector<std::string> asked_;
+};
+
+// The handler's messages through its own tasks, against the service.
+TEST_F(UpdateCheckHandler, SwitchingOnAsksTheServiceAndAnnouncesItsNewerRelease) {
+  LocalVersionService service(R"({"version":" 0.30.0 "})");
+  corvane::testing::ScopedEnv url("CORVANE_UPDATE_URL", service.base().c_str());
+  update_app_config([](AppConfig& c) { c.update_check = false; });
+  testing::InlineTasks tasks;
+
+  auto task = handle_update_check_message(app, m::ToggleUpdateCheck{true});
+  ASSERT_TRUE(task);
+  auto answers = tasks.run(std::move(*task));
+  ASSERT_EQ(answers.size(), 1u);
+  const Message* answer = message_of(answers[0]);
+  ASSERT_NE(answer, nullptr);
+  ASSERT_NE(answer->get_if<m::UpdateAnswered>(), nullptr);
+  EXPECT_EQ(answer->get_if<m::UpdateAnswered>()->ask, UpdateAsk::TurnedOn);
+  EXPECT_EQ(service.asked(),
+            (std::vector<std::string>{fmt::format("/api/version?v=0.21.0&os={}&event=on corvane-family/0.21.0",
+                                                  platform::build_os_name())}));
+
+  auto after = handle_update_check_message(app, *answer);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->is_none());
+  EXPECT_EQ(app.update_notice, "0.30.0");
+  EXPECT_EQ(load_app_config().update_latest, "0.30.0");
+  EXPECT_FALSE(load_app_config().update_checked_day) << "switching on is not the daily check";
+
+  // Switching off tells the service, and its answer forgets the release.
+  auto off = handle_update_check_message(app, m::ToggleUpdateCheck{false});
+  ASSERT_TRUE(off);
+  EXPECT_FALSE(app.update_notice);
+  auto off_answers = tasks.run(std::move(*off));
+  ASSERT_EQ(off_answers.size(), 1u);
+  handle_update_check_message(app, *message_of(off_answers[0]));
+  EXPECT_FALSE(load_app_config().update_latest);
+  EXPECT_TRUE(service.asked().back().find("&event=off ") != std::string::npos) << service.asked().back();
+
+  // Other messages stay with the caller.
+  EXPECT_FALSE(handle_update_check_message(app, m::RemeasureWindow{}));
 }
 
 }  // namespace
