@@ -10,12 +10,11 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/update.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {
 
-struct HandlerOutcome;
-class Message;
 
 // The custom width and height: each trimmed, a decimal unsigned number (an
 // optional leading "+"), 200 to 8192; none unless both pass.
@@ -28,7 +27,15 @@ float panel_width_cap(float window_width);
 bool cap_panel_widths(std::vector<PanelSlot>& panels, float window_width);
 
 // Resizes the window and, 600 ms after asking, measures it again.
-tk::Task resize_then_remeasure(WindowSize logical);
+tk::Task resize_then_remeasure(tk::Size logical);
+
+// The physical size a preset asks for; none for Maximized and for a custom
+// size whose texts are refused.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> preset_physical_size(const WindowState& window);
+
+// The logical size for a physical one at a reported scale (a scale that is
+// not a finite number above zero counts as 1).
+tk::Size logical_window_size(std::uint32_t width, std::uint32_t height, float scale);
 
 HandlerOutcome handle_window_message(App& app, Message message);
 

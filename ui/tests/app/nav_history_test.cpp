@@ -61,5 +61,16 @@ TEST(NavHistory, EachViewHasItsOwnHistory) {
   EXPECT_EQ(h[1].first, NavView::Stats);
 }
 
+TEST(NavHistory, TabsFindTheirHistory) {
+  const std::vector<std::pair<ViewKind, std::optional<NavView>>> cases = {
+      {view::Tree{}, NavView::Tree},     {view::Graph{}, NavView::Graph},
+      {view::Map{}, NavView::Map},       {view::LifeStory{}, NavView::LifeStory},
+      {view::Stats{}, NavView::Stats},   {view::Timeline{}, NavView::Timeline},
+      {view::Query{}, std::nullopt},     {view::Analysis{"kinship"}, std::nullopt},
+      {view::Compare{}, std::nullopt},
+  };
+  for (const auto& [kind, view] : cases) EXPECT_EQ(nav_view_of(kind), view) << kind.index();
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -4,8 +4,8 @@
 
 namespace corvane::ui {
 
-RevisionNumber next_revision() {
-  static std::atomic<RevisionNumber> counter{1};
+Revision next_revision() {
+  static std::atomic<Revision> counter{1};
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -15,12 +15,15 @@
 
 #include "config/app_config.hpp"
 #include "gui/app/clock.hpp"
-#include "gui/app/nav_history.hpp"
+#include "gui/app/message.hpp"
 #include "gui/app/quiet_mark.hpp"
+#include "gui/app/settings_section.hpp"
+#include "gui/app/nav_history.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "tk/animation.hpp"
 #include "tk/element.hpp"
+#include "tk/geometry.hpp"
 #include "tk/task.hpp"
 #include "tk/theme.hpp"
 #include "vault/rewrite.hpp"
@@ -28,15 +31,6 @@
 namespace corvane::ui {
 
 class ProductProfile;
-class Message;
-
-// Small enumerations that messages carry; defined with the message type.
-enum class WindowPreset : std::uint8_t;
-enum class ShortcutAction : std::uint8_t;
-enum class SettingsSection : std::uint8_t;
-enum class HealthTab : std::uint8_t;
-enum class ExportScope : std::uint8_t;
-enum class PanelId : std::uint8_t;
 
 // --- The vault phase --------------------------------------------------------
 
@@ -56,12 +50,6 @@ using VaultPhase = std::variant<NoVault, Loading, Ready, Failed>;
 
 // --- Records of the App ------------------------------------------------------
 
-struct WindowSize {
-  float width = 0;
-  float height = 0;
-  bool operator==(const WindowSize&) const = default;
-};
-
 // Requested and available size, in physical pixels, when the monitor is too
 // small for the chosen preset.
 struct WindowSizeNotice {
@@ -71,14 +59,14 @@ struct WindowSizeNotice {
 };
 
 struct WindowState {
-  WindowSize size{1280, 800};  // logical units
+  tk::Size size{1280, 800};  // logical units
   std::optional<float> scale;
-  std::optional<WindowSize> monitor;
-  WindowPreset preset{};  // Maximized
+  std::optional<tk::Size> monitor;
+  WindowPreset preset = WindowPreset::Maximized;
   std::string custom_width = "1280";
   std::string custom_height = "720";
   std::optional<WindowSizeNotice> size_notice;
-  std::optional<WindowSize> pending_size;  // applied once the window left the maximised state
+  std::optional<tk::Size> pending_size;  // applied once the window left the maximised state
 };
 
 // What to show again after a reload, and the mark that the program changed
@@ -87,7 +75,6 @@ struct ReloadMarks {
   std::optional<std::pair<std::filesystem::path, StatusLine>> status_before_reload;
   std::optional<std::filesystem::path> own_write_reload;
 };
-
 
 struct ImportProgress {
   bool busy = false;
@@ -98,7 +85,7 @@ struct ImportProgress {
 // The drag of a side panel's edge.
 struct PanelResizeIdle {};
 struct PanelResizePressed {
-  std::uint8_t panel = 0;  // PanelId code
+  PanelId panel = PanelId::People;
 };
 struct PanelResizeDragging {
   float last_x = 0, last_y = 0;
@@ -155,8 +142,8 @@ struct App {
   bool tree_show_relations = true;
   bool tree_relation_colors = true;
   bool tree_relation_labels = true;
-  TreeMarker tree_marker = TreeMarker::None;
-  FiltersTab map_filters_tab = FiltersTab::Story;
+  corvane::TreeMarker tree_marker = corvane::TreeMarker::None;
+  corvane::FiltersTab map_filters_tab = corvane::FiltersTab::Story;
   std::uint64_t map_label_limit = 100;
   std::uint64_t map_cluster_above = 1000;
   std::uint64_t map_recent_labels_life = 10;
@@ -172,7 +159,7 @@ struct App {
   std::string presence_span_input;
   std::map<std::string, std::string> event_color_inputs;
   // The light/dark choice, held in every phase so that no redraw reads a file.
-  std::optional<ThemeChoice> theme_choice;
+  std::optional<corvane::ThemeChoice> theme_choice;
 
   // 3. Window.
   WindowState window;
@@ -192,18 +179,18 @@ struct App {
   // 5. Navigation, tabs and panels.
   NavHistories nav_histories;
   bool replaying_history = false;
-  std::set<std::uint8_t> open_panel_kinds;                // PanelId codes
-  std::map<std::uint8_t, tk::Animation> panel_transitions;  // by PanelId code
-  std::optional<std::uint8_t> panel_before_inspector;     // PanelId code
+  std::set<PanelId> open_panel_kinds;
+  std::map<PanelId, tk::Animation> panel_transitions;
+  std::optional<PanelId> panel_before_inspector;
   PanelResize panel_resize = PanelResizeIdle{};
-  std::optional<std::string> open_combo;
+  std::optional<ComboId> open_combo;
   bool combo_just_opened = false;
-  std::optional<std::uint8_t> pending_rebind;  // ShortcutAction code
+  std::optional<ShortcutAction> pending_rebind;
   std::optional<std::string> scrolled_edit_person;
   std::optional<Instant> home_shown_at;
   std::optional<Instant> inspector_changed_at;
-  HealthTab health_tab{};             // Quality
-  SettingsSection settings_section{};  // General
+  HealthSection health_tab = HealthSection::Quality;
+  SettingsSection settings_section = SettingsSection::General;
   std::uint64_t graph_sim_generation = 0;
   std::uint64_t map_playback_generation = 0;
 
@@ -213,7 +200,7 @@ struct App {
   bool founder_picker_open = false;
   std::string export_person_search;
   std::optional<std::string> export_person;
-  ExportScope export_scope{};  // All
+  ExportScope export_scope = ExportScope::All;
   std::optional<std::string> quick_find_query;
   std::uint64_t quick_find_index = 0;
   std::optional<std::string> compare_with;
@@ -224,7 +211,7 @@ struct App {
   std::map<std::string, std::string> tree_spouse_choices;
 
   // 7. Background work, guards and generations.
-  std::optional<RevisionNumber> derived_lists_revision;
+  std::optional<Revision> derived_lists_revision;
   ImportProgress import_progress;
   bool full_reload_pending = false;
   std::optional<QuietMark> reload_in_flight;
@@ -263,7 +250,8 @@ struct App {
   void set_status(StatusLine line);
   tk::Task open_confirm_overlay(std::string title, std::string body, Message on_confirm);
   void record_navigation(NavEntry entry);
-  void drop_navigation_history(NavView key);
+  // With a vault open: the view's history goes (its tab closed).
+  void drop_navigation_history(const ViewKind& kind);
   // Under the settings lock: the side-panel entries replace the stored layout.
   void save_panel_layout() const;
 };

@@ -61,4 +61,14 @@ void drop_navigation_history(NavHistories& histories, NavView key) {
   std::erase_if(histories, [key](const auto& pair) { return pair.first == key; });
 }
 
+std::optional<NavView> nav_view_of(const ViewKind& kind) {
+  if (std::holds_alternative<view::Tree>(kind)) return NavView::Tree;
+  if (std::holds_alternative<view::Graph>(kind)) return NavView::Graph;
+  if (std::holds_alternative<view::Map>(kind)) return NavView::Map;
+  if (std::holds_alternative<view::LifeStory>(kind)) return NavView::LifeStory;
+  if (std::holds_alternative<view::Stats>(kind)) return NavView::Stats;
+  if (std::holds_alternative<view::Timeline>(kind)) return NavView::Timeline;
+  return std::nullopt;
+}
+
 }  // namespace corvane::ui

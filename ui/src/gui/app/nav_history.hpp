@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/app/view_kind.hpp"
+
 namespace corvane::ui {
 
 // The views that keep a history. Each is also the key its entries are
@@ -42,5 +44,8 @@ bool history_has_back(const NavHistories& histories, NavView key);
 bool history_has_forward(const NavHistories& histories, NavView key);
 // Removes the history of the view (closing its tab takes its history along).
 void drop_navigation_history(NavHistories& histories, NavView key);
+
+// The history a tab's view files under; none for views without one.
+std::optional<NavView> nav_view_of(const ViewKind& kind);
 
 }  // namespace corvane::ui

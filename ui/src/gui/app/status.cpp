@@ -1,6 +1,7 @@
 #include "gui/app/status.hpp"
 
 #include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -72,5 +73,28 @@ bool check_vault_idle_for_snapshot(App& app) {
 }
 
 tk::Task clear_focus_task() { return tk::Task::unfocus(); }
+
+tk::Task App::open_confirm_overlay(std::string title, std::string body, Message on_confirm) {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return clear_focus_task();
+  ConfirmOverlay confirm{std::move(title), std::move(body), std::move(on_confirm)};
+  if (ws->overlay)
+    if (auto* settings = std::get_if<SettingsOverlay>(&*ws->overlay)) {
+      // The settings page stays; the question opens above it.
+      settings->nested = std::move(confirm);
+      return {};
+    }
+  ws->overlay = std::move(confirm);
+  return clear_focus_task();
+}
+
+RootOrTask vault_root_unless_migration_pending(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return tk::Task{};
+  if (app.migration_pending)
+    return app.open_confirm_overlay(lookup_text("confirm.migrate_title"), lookup_text("confirm.migrate_body"),
+                                    m::MigrateVault{});
+  return ws->vault_root;
+}
 
 }  // namespace corvane::ui

@@ -10,14 +10,16 @@
 #include <string_view>
 #include <variant>
 
+#include "gui/app/box.hpp"
 #include "gui/app/clock.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/settings_section.hpp"
 #include "notes/note_errors.hpp"
 #include "tk/task.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 
-class Message;
 struct App;
 
 enum class StatusKind : std::uint8_t { Ordinary = 0, Error = 1 };
@@ -44,7 +46,7 @@ struct ConfirmOverlay {
   std::string title;
   std::string body;
   // Dispatched in place of ConfirmAccept when the question is accepted.
-  std::shared_ptr<const Message> on_confirm;
+  Box<Message> on_confirm;
 };
 struct LeaveArchiveOverlay {};
 struct ImportOverlay {
@@ -62,7 +64,7 @@ struct PhotoTagState;
 struct ReportsChooserState;
 
 struct SettingsOverlay {
-  std::uint8_t section = 0;  // the SettingsSection shown
+  SettingsSection section = SettingsSection::General;
   std::optional<NestedOverlay> nested;
 };
 struct PlaceReviewOverlay {

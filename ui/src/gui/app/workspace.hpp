@@ -15,6 +15,7 @@
 #include "config/app_config.hpp"
 #include "config/panel_layout.hpp"
 #include "gap_rules/gap_rules.hpp"
+#include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
@@ -26,10 +27,8 @@ namespace corvane::ui {
 
 struct LoadedVault;
 
-// The data revision of the loaded family graph: one process-wide counter
-// that starts at 1, so a fresh value never equals an older one.
-using RevisionNumber = std::uint64_t;
-RevisionNumber next_revision();
+// A fresh value of the process-wide revision counter (the first is 1).
+Revision next_revision();
 
 // The code of the home screen where a screen key is needed; 14 is "none yet".
 inline constexpr std::uint8_t kHomeViewCode = 13;
@@ -124,9 +123,9 @@ struct VaultWorkspace {
   // Built on first use after each change, reset by every change.
   SharedTree shared_snapshot;
 
-  RevisionNumber data_revision = 0;
-  RevisionNumber tree_revision = 0;
-  RevisionNumber place_revision = 0;
+  Revision data_revision = 0;
+  Revision tree_revision = 0;
+  Revision place_revision = 0;
   bool map_pick_coordinates = false;
   std::optional<std::uint8_t> map_editor_tool;
   PlacesPanelState places_panel;
