@@ -14,7 +14,7 @@
 #include "gui/app/messages/window.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "platform/build_info.hpp"
-#include "support/inline_tasks.hpp"
+#include "support/driver.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "logging.hpp"
 #include "product_profile.hpp"
@@ -138,44 +138,32 @@ class LocalVersionService {
   std::vector<std::string> asked_;
 };
 
-// The handler's messages through its own tasks, against the service.
-TEST_F(UpdateCheckHandler, SwitchingOnAsksTheServiceAndAnnouncesItsNewerRelease) {
+// The switch through the window's dispatcher and the handler's own tasks,
+// against the service.
+TEST(UpdateCheckWindow, SwitchingOnAsksTheServiceAndAnnouncesItsNewerRelease) {
   LocalVersionService service(R"({"version":" 0.30.0 "})");
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
   corvane::testing::ScopedEnv url("CORVANE_UPDATE_URL", service.base().c_str());
-  update_app_config([](AppConfig& c) { c.update_check = false; });
-  testing::InlineTasks tasks;
+  d.start();
 
-  auto task = handle_update_check_message(app, m::ToggleUpdateCheck{true});
-  ASSERT_TRUE(task);
-  auto answers = tasks.run(std::move(*task));
-  ASSERT_EQ(answers.size(), 1u);
-  const Message* answer = message_of(answers[0]);
+  const auto handled = d.send(m::ToggleUpdateCheck{true});
+  ASSERT_EQ(handled.size(), 2u);
+  const auto* answer = handled[1].get_if<m::UpdateAnswered>();
   ASSERT_NE(answer, nullptr);
-  ASSERT_NE(answer->get_if<m::UpdateAnswered>(), nullptr);
-  EXPECT_EQ(answer->get_if<m::UpdateAnswered>()->ask, UpdateAsk::TurnedOn);
+  EXPECT_EQ(answer->ask, UpdateAsk::TurnedOn);
   EXPECT_EQ(service.asked(),
             (std::vector<std::string>{fmt::format("/api/version?v=0.21.0&os={}&event=on corvane-family/0.21.0",
                                                   platform::build_os_name())}));
-
-  auto after = handle_update_check_message(app, *answer);
-  ASSERT_TRUE(after);
-  EXPECT_TRUE(after->is_none());
-  EXPECT_EQ(app.update_notice, "0.30.0");
+  EXPECT_EQ(d.app().update_notice, "0.30.0") << "announced once a vault is open";
+  EXPECT_EQ(load_app_config().update_check, true);
   EXPECT_EQ(load_app_config().update_latest, "0.30.0");
   EXPECT_FALSE(load_app_config().update_checked_day) << "switching on is not the daily check";
 
   // Switching off tells the service, and its answer forgets the release.
-  auto off = handle_update_check_message(app, m::ToggleUpdateCheck{false});
-  ASSERT_TRUE(off);
-  EXPECT_FALSE(app.update_notice);
-  auto off_answers = tasks.run(std::move(*off));
-  ASSERT_EQ(off_answers.size(), 1u);
-  handle_update_check_message(app, *message_of(off_answers[0]));
+  d.send(m::ToggleUpdateCheck{false});
+  EXPECT_FALSE(d.app().update_notice);
   EXPECT_FALSE(load_app_config().update_latest);
-  EXPECT_TRUE(service.asked().back().find("&event=off ") != std::string::npos) << service.asked().back();
-
-  // Other messages stay with the caller.
-  EXPECT_FALSE(handle_update_check_message(app, m::RemeasureWindow{}));
+  EXPECT_NE(service.asked().back().find("&event=off "), std::string::npos) << service.asked().back();
 }
 
 }  // namespace

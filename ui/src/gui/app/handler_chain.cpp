@@ -2,6 +2,7 @@
 // its stub with one line.
 #include "gui/app/update.hpp"
 #include "gui/handlers/shell.hpp"
+#include "gui/handlers/update_check.hpp"
 #include "gui/handlers/vault.hpp"
 #include "gui/window_size.hpp"
 
@@ -13,6 +14,7 @@ void plug(HandlerTable& table, Owner owner, MessageHandler handler) { table[*cha
 
 HandlerTable register_message_handlers() {
   HandlerTable table = unbuilt_handler_chain();
+  plug(table, Owner::UpdateCheck, handle_update_check_message);
   plug(table, Owner::Vault, handle_vault_message);
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);

@@ -55,16 +55,16 @@ tk::Task start_update_check(UpdateAsk ask) {
                    [ask](std::string why) -> Message { return m::UpdateAnswered{ask, std::unexpected(std::move(why))}; });
 }
 
-std::optional<tk::Task> handle_update_check_message(App& app, const Message& message) {
+HandlerOutcome handle_update_check_message(App& app, Message message) {
   if (const auto* toggle = message.get_if<m::ToggleUpdateCheck>()) {
     const auto ask = toggle_update_check(app, toggle->v0);
-    return ask ? start_update_check(*ask) : tk::Task::none();
+    return HandlerOutcome::consumed(ask ? start_update_check(*ask) : tk::Task::none());
   }
   if (const auto* answer = message.get_if<m::UpdateAnswered>()) {
     apply_update_answer(app, answer->ask, answer->result);
-    return tk::Task::none();
+    return HandlerOutcome::consumed();
   }
-  return std::nullopt;
+  return HandlerOutcome::pass(std::move(message));
 }
 
 }  // namespace corvane::ui

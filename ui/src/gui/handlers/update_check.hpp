@@ -8,6 +8,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
+#include "gui/app/update.hpp"
 #include "net/update_check.hpp"
 #include "tk/task.hpp"
 
@@ -37,9 +38,8 @@ void apply_update_answer(App& app, UpdateAsk ask, const UpdateResult& result);
 // description as the error).
 tk::Task start_update_check(UpdateAsk ask);
 
-// The handler of ToggleUpdateCheck and UpdateAnswered: the follow-up task
-// when it took the message (perhaps none), nothing for every other
-// message, which stays with the caller.
-std::optional<tk::Task> handle_update_check_message(App& app, const Message& message);
+// The handler of ToggleUpdateCheck and UpdateAnswered (the follow-up task,
+// perhaps none); every other message passes on unchanged.
+HandlerOutcome handle_update_check_message(App& app, Message message);
 
 }  // namespace corvane::ui
