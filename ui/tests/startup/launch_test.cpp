@@ -11,7 +11,9 @@
 #include "gui/app/messages/window.hpp"
 #include "gui/background.hpp"
 #include "gui/startup.hpp"
+#include "dates/custom.hpp"
 #include "i18n/locale.hpp"
+#include "logging.hpp"
 #include "support/driver.hpp"
 
 namespace corvane::ui {
@@ -108,6 +110,61 @@ TEST(VaultOpenTask, UnreadableNotesEndInTheReadersErrorText) {
   ASSERT_NE(loaded, nullptr);
   ASSERT_FALSE(loaded->v0.has_value());
   EXPECT_TRUE(loaded->v0.error().starts_with("IO error: ")) << loaded->v0.error();
+}
+
+TEST(Launch, TheLastVaultBecomesTheOpenVault) {
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = home.root() / "Lis family";
+    spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+    write_vault_settings(home, vault);
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_EQ(d.app().workspace()->vault_root, vault);
+  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 1u);
+  EXPECT_TRUE(d.view().find_text("Lis family")) << "the open vault's folder name is shown";
+}
+
+TEST(Launch, AFailedOpeningShowsItsErrorAndTheWindowStays) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  d.start();
+  log::Capture capture;
+  const auto handled = d.send(m::VaultLoaded{std::unexpected(std::string("IO error: gone"))});
+  EXPECT_EQ(handled.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<Failed>(d.app().phase));
+  EXPECT_EQ(std::get<Failed>(d.app().phase).error, "IO error: gone");
+  EXPECT_EQ(capture.count(log::Level::Error, "vault load failed: IO error: gone"), 1u);
+  EXPECT_TRUE(d.view().find_text("IO error: gone"));
+}
+
+TEST(Launch, TwoOpeningsAppliedInEitherOrderLeaveTheAppliedVaultsCalendar) {
+  fs::path with, without;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    home.write_settings("update_check = false\n");
+    with = home.root() / "with";
+    without = home.root() / "without";
+    spit(with / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+    spit(with / "calendar.toml", "month = [[\"Thaw\", 10], [\"Frost\"]]\n");
+    spit(without / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Jan Lis\n---\n");
+  });
+  d.start();
+  for (bool with_last : {true, false}) {
+    SCOPED_TRACE(with_last ? "the vault with a calendar applied last" : "the vault without one applied last");
+    // Both jobs run to their end before either answer is applied; the job
+    // that ran last set the process-wide slots.
+    auto a = d.run_collect(spawn_vault_open_job(with));
+    auto b = d.run_collect(spawn_vault_open_job(without));
+    if (with_last) std::swap(a, b);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    d.send(a[0]);
+    d.send(b[0]);
+    ASSERT_TRUE(d.app().vault_open());
+    EXPECT_EQ(d.app().workspace()->vault_root, with_last ? with : without);
+    EXPECT_EQ(current_custom_calendar() != nullptr, with_last);
+  }
+  set_custom_calendar(std::nullopt);
 }
 
 }  // namespace
