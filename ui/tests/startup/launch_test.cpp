@@ -45,6 +45,14 @@ void write_vault_settings(testing::ScratchHome& home, const fs::path& vault, std
                                   extra, vault.string()));
 }
 
+// "Lis family" with one person, listed first in the settings.
+fs::path last_vault_with_one_person(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Lis family";
+  spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+  write_vault_settings(home, vault);
+  return vault;
+}
+
 TEST(Launch, WithoutAVaultTheWindowIsMaximisedAndMeasuredTwice) {
   testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
   EXPECT_TRUE(std::holds_alternative<NoVault>(d.app().phase));
@@ -60,11 +68,7 @@ TEST(Launch, WithoutAVaultTheWindowIsMaximisedAndMeasuredTwice) {
 
 TEST(Launch, TheLastVaultIsOpenedByOneJobEndingInOneVaultLoaded) {
   fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = home.root() / "Lis family";
-    spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
-    write_vault_settings(home, vault);
-  });
+  testing::Driver d([&](testing::ScratchHome& home) { vault = last_vault_with_one_person(home); });
   ASSERT_TRUE(std::holds_alternative<Loading>(d.app().phase));
   EXPECT_EQ(std::get<Loading>(d.app().phase).message, lookup_text("status.loading"));
   const auto first = d.start_collect();
@@ -114,11 +118,7 @@ TEST(VaultOpenTask, UnreadableNotesEndInTheReadersErrorText) {
 
 TEST(Launch, TheLastVaultBecomesTheOpenVault) {
   fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = home.root() / "Lis family";
-    spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
-    write_vault_settings(home, vault);
-  });
+  testing::Driver d([&](testing::ScratchHome& home) { vault = last_vault_with_one_person(home); });
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->vault_root, vault);
