@@ -1,0 +1,24 @@
+// The one place where handlers join the chain: each built handler replaces
+// its stub with one line.
+#include "gui/app/update.hpp"
+#include "gui/handlers/shell.hpp"
+#include "gui/handlers/update_check.hpp"
+#include "gui/handlers/vault.hpp"
+#include "gui/window_size.hpp"
+
+namespace corvane::ui {
+
+namespace {
+void plug(HandlerTable& table, Owner owner, MessageHandler handler) { table[*chain_index(owner)].handler = handler; }
+}  // namespace
+
+HandlerTable register_message_handlers() {
+  HandlerTable table = unbuilt_handler_chain();
+  plug(table, Owner::UpdateCheck, handle_update_check_message);
+  plug(table, Owner::Vault, handle_vault_message);
+  plug(table, Owner::Shell, handle_shell_message);
+  plug(table, Owner::Window, handle_window_message);
+  return table;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,73 @@
+#pragma once
+// Records that messages carry as read-only handles (Shared<T>): results of
+// background jobs and records of subsystems defined elsewhere. Only their
+// names are needed here, so each is declared, not defined; the debug form of
+// a handle is the record's name followed by "..".
+#include <string_view>
+
+namespace tk::editor {
+struct Action;
+}
+
+namespace corvane {
+struct PlaceCandidate;
+struct DuplicatePair;
+struct VaultEntry;
+struct ImportMergeReport;
+struct MediaReport;
+struct Issue;
+}  // namespace corvane
+
+namespace corvane::ui {
+
+template <class T>
+inline constexpr std::string_view record_name = T::cv_name;
+
+#define CV_NAMED_RECORD(T, text) \
+  template <>                    \
+  inline constexpr std::string_view record_name<T> = text;
+#define CV_FORWARD_RECORD(T) \
+  struct T;                  \
+  CV_NAMED_RECORD(T, #T)
+
+// Records of the core, defined in its headers.
+CV_NAMED_RECORD(::corvane::PlaceCandidate, "PlaceCandidate")
+CV_NAMED_RECORD(::corvane::DuplicatePair, "DuplicatePair")
+CV_NAMED_RECORD(::corvane::VaultEntry, "VaultEntry")
+CV_NAMED_RECORD(::corvane::ImportMergeReport, "ImportMergeReport")
+CV_NAMED_RECORD(::corvane::MediaReport, "MediaReport")
+CV_NAMED_RECORD(::corvane::Issue, "Issue")
+// The toolkit's text-editor action.
+CV_NAMED_RECORD(::tk::editor::Action, "Action")
+
+// Records of the windowed application's subsystems.
+CV_FORWARD_RECORD(LoadedVault)
+CV_FORWARD_RECORD(ReloadedTree)
+CV_FORWARD_RECORD(BackupOutcome)
+CV_FORWARD_RECORD(RestoreOutcome)
+CV_FORWARD_RECORD(ExportOutcome)
+CV_FORWARD_RECORD(SaveOutcome)
+CV_FORWARD_RECORD(ImportResult)
+CV_FORWARD_RECORD(AutoSnapshot)
+CV_FORWARD_RECORD(MapGeometry)
+CV_FORWARD_RECORD(Portrait)
+CV_FORWARD_RECORD(TimelineLayout)
+CV_FORWARD_RECORD(YearSnapshot)
+CV_FORWARD_RECORD(MapPanel)
+CV_FORWARD_RECORD(Stage)
+CV_FORWARD_RECORD(ReliefTiles)
+CV_FORWARD_RECORD(LookChange)
+CV_FORWARD_RECORD(QueryResult)
+CV_FORWARD_RECORD(Stats)
+CV_FORWARD_RECORD(Health)
+CV_FORWARD_RECORD(AnalysisReport)
+CV_FORWARD_RECORD(Finding)
+CV_FORWARD_RECORD(TreeEventBatch)
+// The sub-messages of panels with their own small message types.
+CV_FORWARD_RECORD(SettingsMsg)
+CV_FORWARD_RECORD(PlaceReviewMsg)
+CV_FORWARD_RECORD(CalendarEditMsg)
+CV_FORWARD_RECORD(MapEditMsg)
+CV_FORWARD_RECORD(GapRuleFormMsg)
+
+}  // namespace corvane::ui

@@ -1,0 +1,100 @@
+#include "gui/app/status.hpp"
+
+#include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+
+namespace {
+constexpr const char* kTarget = "corvane_ui::gui::app::status";
+}
+
+bool status_hold_over(std::optional<Instant> shown_at, Instant now) {
+  return shown_at && now - *shown_at >= kStatusHold;
+}
+
+void App::set_status(StatusLine line) {
+  const bool plain = line.kind == StatusKind::Ordinary && !line.persistent;
+  if (status_pinned && plain) return;
+  if (status && status->is_error() && !line.is_error() && !status_hold_over(status_shown_at, clock->now()))
+    return;
+  status = std::move(line);
+  ++status_changes;
+  status_shown_at = clock->now();
+}
+
+StatusLine status_line_error(std::string text) {
+  LOG_ERROR(kTarget, "{}", text);
+  return StatusLine{std::move(text), std::nullopt, StatusKind::Error, false};
+}
+
+std::optional<StatusLine> report_note_write_error(std::string_view name,
+                                                  const std::optional<NoteWriteError>& failure) {
+  if (!failure) return std::nullopt;
+  return status_line_error(
+      lookup_text_with_args("status.note_write_failed", {{"name", std::string(name)}, {"err", failure->display()}}));
+}
+
+void show_error(App& app, std::string text) { app.set_status(status_line_error(std::move(text))); }
+
+void report_diff_failed(App& app, std::string_view error) {
+  show_error(app, lookup_text_with_args("status.diff_failed", {{"err", std::string(error)}}));
+}
+
+bool check_vault_idle(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return false;
+  if (app.import_progress.busy) {
+    show_error(app, lookup_text("status.import_busy"));
+    return false;
+  }
+  if (app.geocode_run || ws->geocode_job == GeocodeJobState::Running) {
+    show_error(app, lookup_text("status.geocode_busy"));
+    return false;
+  }
+  if (!vault_write_generation_if_idle(ws->vault_root)) {
+    show_error(app, lookup_text("status.write_busy"));
+    return false;
+  }
+  return true;
+}
+
+bool check_vault_idle_for_snapshot(App& app) {
+  if (!check_vault_idle(app)) return false;
+  if (app.auto_snapshot_running) {
+    show_error(app, lookup_text("status.write_busy"));
+    return false;
+  }
+  return true;
+}
+
+tk::Task clear_focus_task() { return tk::Task::unfocus(); }
+
+tk::Task App::open_confirm_overlay(std::string title, std::string body, Message on_confirm) {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return clear_focus_task();
+  ConfirmOverlay confirm{std::move(title), std::move(body), std::move(on_confirm)};
+  if (ws->overlay)
+    if (auto* settings = std::get_if<SettingsOverlay>(&*ws->overlay)) {
+      // The settings page stays; the question opens above it.
+      settings->nested = std::move(confirm);
+      return {};
+    }
+  ws->overlay = std::move(confirm);
+  return clear_focus_task();
+}
+
+RootOrTask vault_root_unless_migration_pending(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return tk::Task{};
+  if (app.migration_pending)
+    return app.open_confirm_overlay(lookup_text("confirm.migrate_title"), lookup_text("confirm.migrate_body"),
+                                    m::MigrateVault{});
+  return ws->vault_root;
+}
+
+}  // namespace corvane::ui

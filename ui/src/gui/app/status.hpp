@@ -1,0 +1,131 @@
+#pragma once
+// The status line, the write guards every vault write passes, and the
+// modal slot with its confirmation question.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "gui/app/box.hpp"
+#include "gui/app/clock.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/settings_section.hpp"
+#include "notes/note_errors.hpp"
+#include "tk/task.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+
+struct App;
+
+enum class StatusKind : std::uint8_t { Ordinary = 0, Error = 1 };
+
+struct StatusLine {
+  std::string text;
+  std::optional<std::string> detail;
+  StatusKind kind = StatusKind::Ordinary;
+  // Not cleared by the tick, and passes a pinned line.
+  bool persistent = false;
+
+  static StatusLine ordinary(std::string text) { return {std::move(text), std::nullopt, StatusKind::Ordinary, false}; }
+  bool is_error() const { return kind == StatusKind::Error; }
+  bool operator==(const StatusLine&) const = default;
+};
+
+// The mark of one note write in progress: the core's session, so that the
+// window and the background jobs count writes in one registry.
+using corvane::VaultWriteSession;
+
+// --- The modal slot ------------------------------------------------------
+
+struct ConfirmOverlay {
+  std::string title;
+  std::string body;
+  // Dispatched in place of ConfirmAccept when the question is accepted.
+  Box<Message> on_confirm;
+};
+struct LeaveArchiveOverlay {};
+struct ImportOverlay {
+  std::filesystem::path path;
+  std::string format;
+  bool replace = false;
+};
+// What the settings page may hold above itself: at most one of these.
+using NestedOverlay = std::variant<ConfirmOverlay, LeaveArchiveOverlay, ImportOverlay>;
+
+// Records of the pages that later screens fill; the slot only holds them.
+struct PlaceReviewState;
+struct PlaceGroupReviewState;
+struct PhotoTagState;
+struct ReportsChooserState;
+
+struct SettingsOverlay {
+  SettingsSection section = SettingsSection::General;
+  std::optional<NestedOverlay> nested;
+};
+struct PlaceReviewOverlay {
+  std::shared_ptr<PlaceReviewState> state;
+};
+struct PlaceGroupReviewOverlay {
+  std::shared_ptr<PlaceGroupReviewState> state;
+};
+struct PhotoTagOverlay {
+  std::shared_ptr<PhotoTagState> state;
+};
+struct ErrorDetailsOverlay {
+  std::string text;
+};
+struct ReportsChooserOverlay {
+  std::shared_ptr<ReportsChooserState> state;
+};
+struct PlaceDataOfferOverlay {};
+
+using Overlay = std::variant<ConfirmOverlay, SettingsOverlay, PlaceReviewOverlay, PlaceGroupReviewOverlay,
+                             PhotoTagOverlay, ErrorDetailsOverlay, ReportsChooserOverlay, PlaceDataOfferOverlay>;
+
+// --- The status line -------------------------------------------------------
+
+// How long a line stands: an ordinary line goes after it (at the next
+// tick), an error line cannot be pushed away by an ordinary one before it.
+inline constexpr std::chrono::seconds kStatusHold{6};
+
+// True when `shown_at` is known and at least kStatusHold lies between it and `now`.
+bool status_hold_over(std::optional<Instant> shown_at, Instant now);
+
+// Logs `text` at error level under corvane_ui::gui::app::status and returns
+// it as an error line.
+StatusLine status_line_error(std::string text);
+// The line for a note that could not be written ("status.note_write_failed"
+// with the note's name and the error), logged like status_line_error; none
+// when there is no failure.
+std::optional<StatusLine> report_note_write_error(std::string_view name,
+                                                  const std::optional<NoteWriteError>& failure);
+// Shows "status.diff_failed" as an error line.
+void report_diff_failed(App& app, std::string_view error);
+// Shows `text` as an error line (logged first).
+void show_error(App& app, std::string text);
+
+// --- The write guards: true to proceed; on stop, the reason is shown -------
+
+bool check_vault_idle(App& app);
+bool check_vault_idle_for_snapshot(App& app);
+
+// The vault root to write into, or the task the caller must return instead
+// (nothing when no vault is open; the migration question when the vault
+// still awaits its format migration).
+using RootOrTask = std::variant<std::filesystem::path, tk::Task>;
+RootOrTask vault_root_unless_migration_pending(App& app);
+
+// A write into the vault is marked with the core's session, so the window's
+// writes and the jobs' writes are counted in one place.
+using corvane::begin_vault_write;
+using corvane::end_vault_write;
+
+// Takes keyboard focus from every widget.
+tk::Task clear_focus_task();
+
+}  // namespace corvane::ui

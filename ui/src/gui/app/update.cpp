@@ -1,0 +1,280 @@
+#include "gui/app/update.hpp"
+
+#include <atomic>
+#include <utility>
+
+#include "config/panel_layout.hpp"
+#include "gui/app/status.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* kTarget = "corvane_ui::gui::app";
+
+std::atomic<bool> g_rebind_capture_active{false};
+
+template <class... Ts>
+bool holds_any(const Message& message) {
+  return (... || (message.get_if<Ts>() != nullptr));
+}
+
+bool panel_open(const VaultWorkspace& ws, PanelId panel) {
+  for (const PanelSlot& slot : ws.panel_layout)
+    if (slot.kind == static_cast<std::uint8_t>(panel)) return slot.open;
+  return false;
+}
+
+// --- Pre-step 3: the wrappers ----------------------------------------------
+
+// The query screen's active pane follows the pane a message came from. The
+// query screen keeps its panes once it exists; until then there is no pane
+// to select.
+void select_query_pane(App& app, std::size_t pane) {
+  (void)app;
+  (void)pane;
+}
+
+// ConfirmAccept: the stored message of a Confirm overlay takes its place.
+// False when there is nothing to dispatch (no vault, no question, or
+// another kind of overlay, which stays).
+bool take_confirmed(App& app, Message& message) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || !ws->overlay) return false;
+  auto* confirm = std::get_if<ConfirmOverlay>(&*ws->overlay);
+  if (!confirm) return false;
+  Message stored = std::move(*confirm->on_confirm);
+  ws->overlay.reset();
+  message = std::move(stored);
+  return true;
+}
+
+// --- The dispatcher's own cases ---------------------------------------------
+
+// What the dispatcher takes itself; none when the case is not built yet.
+std::optional<tk::Task> own_case(App& app, const Message& message) {
+  VaultWorkspace* ws = app.workspace();
+  if (const auto* m = message.get_if<m::SourcesSearch>()) {
+    if (ws) ws->sources.sources_search = m->v0;
+    return tk::Task{};
+  }
+  return std::nullopt;
+}
+
+tk::Task dispatch(App& app, Message message) {
+  if (const auto index = chain_index(owner_of(message))) {
+    HandlerOutcome outcome = message_handlers()[*index].handler(app, std::move(message));
+    if (auto* consumed = std::get_if<HandlerOutcome::Consumed>(&outcome.value)) return std::move(consumed->task);
+    message = std::move(std::get<HandlerOutcome::Pass>(outcome.value).message);
+  }
+  if (auto task = own_case(app, message)) return std::move(*task);
+  if (log::enabled(log::Level::Warn)) {
+    const std::string text = debug_text(message);
+    LOG_WARN(kTarget, "unhandled message: {}", cut_utf8(text, kUnhandledLogLimit));
+  }
+  return {};
+}
+
+// --- Post-steps ---------------------------------------------------------------
+// B, C, D, F, H, I and J belong to the derived lists, the map geometry, the
+// side panels, the map upkeep, the full reload, the automatic snapshot and
+// the background scans; each fills its hook when it exists.
+
+void rebuild_derived_lists_if_stale(App&) {}
+void mark_stale_map_geometry(App&) {}
+void follow_panel_transitions(App&) {}
+void persist_map_look_and_clamp_playback(App&) {}
+tk::Task start_full_vault_reload(App&) { return {}; }
+tk::Task start_auto_snapshot(App&) { return {}; }
+tk::Task start_background_scans(App&) { return {}; }
+
+void stamp_status(App& app, const std::optional<StatusLine>& before) {
+  if (app.status != before) app.status_shown_at = app.status ? std::optional(app.clock->now()) : std::nullopt;
+  app.status_pinned = false;
+}
+
+void show_update_notice(App& app) {
+  if (!app.update_notice || !app.vault_open() || app.status) return;
+  std::string version = std::move(*app.update_notice);
+  app.update_notice.reset();
+  app.set_status(StatusLine::ordinary(
+      lookup_text_with_args("update.available_status", {{"app", app.title()}, {"version", std::move(version)}})));
+}
+
+tk::Task scroll_edit_form(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  if (!ws->selected_person) {
+    app.scrolled_edit_person.reset();
+    return {};
+  }
+  if (app.scrolled_edit_person == ws->selected_person) return {};
+  app.scrolled_edit_person = ws->selected_person;
+  if (panel_open(*ws, PanelId::Inspector)) app.inspector_changed_at = app.clock->now();
+  return snap_scrollable_task("edit-scroll-" + *ws->selected_person, 0.0f);
+}
+
+}  // namespace
+
+// --- The chain ------------------------------------------------------------------
+
+HandlerOutcome pass_unbuilt(App&, Message message) { return HandlerOutcome::pass(std::move(message)); }
+
+HandlerTable unbuilt_handler_chain() {
+  return {{
+      {Owner::UpdateCheck, "handle_update_check_message", pass_unbuilt},
+      {Owner::Vault, "handle_vault_message", pass_unbuilt},
+      {Owner::Views, "handle_views_message", pass_unbuilt},
+      {Owner::MapPreset, "handle_map_preset_message", pass_unbuilt},
+      {Owner::Query, "handle_query_message", pass_unbuilt},
+      {Owner::EditForm, "handle_edit_form_message", pass_unbuilt},
+      {Owner::Shell, "handle_shell_message", pass_unbuilt},
+      {Owner::Window, "handle_window_message", pass_unbuilt},
+      {Owner::Vocabulary, "handle_vocabulary_message", pass_unbuilt},
+      {Owner::GapRules, "handle_gap_rules_message", pass_unbuilt},
+      {Owner::CalendarEdit, "handle_calendar_edit_message", pass_unbuilt},
+      {Owner::MapEditor, "handle_map_editor_message", pass_unbuilt},
+      {Owner::PlaceReview, "handle_place_review_message", pass_unbuilt},
+      {Owner::Settings, "handle_settings_message", pass_unbuilt},
+  }};
+}
+
+const HandlerTable& message_handlers() {
+  static const HandlerTable table = register_message_handlers();
+  return table;
+}
+
+std::optional<std::size_t> chain_index(Owner owner) {
+  const auto i = static_cast<std::size_t>(owner);
+  if (i < kChainLength) return i;
+  return std::nullopt;
+}
+
+std::string_view cut_utf8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  // Back off continuation bytes (10xxxxxx) so no character is split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+bool keeps_pending_rebind(const Message& message) {
+  return holds_any<m::GraphTick, m::MapAnimFrame, m::MapTick, m::WindowResized, m::RemeasureWindow,
+                   m::WindowMaximizedIs, m::WindowPendingTimeout, m::WindowScale, m::KeybindCaptured, m::StatusTick,
+                   m::AnimationTick>(message);
+}
+
+bool rebind_capture_active() { return g_rebind_capture_active.load(std::memory_order_relaxed); }
+void set_rebind_capture_active(bool active) { g_rebind_capture_active.store(active, std::memory_order_relaxed); }
+
+std::optional<NavEntry> nav_entry_of(const Message& message) {
+  if (const auto* m = message.get_if<m::ShowTree>()) return NavEntry{NavView::Tree, m->person_id};
+  if (const auto* m = message.get_if<m::GoToTree>()) return NavEntry{NavView::Tree, m->person_id};
+  if (const auto* m = message.get_if<m::ShowPersonGraph>()) return NavEntry{NavView::Graph, m->person_id};
+  if (const auto* m = message.get_if<m::GoToPersonGraph>()) return NavEntry{NavView::Graph, m->person_id};
+  if (message.get_if<m::ShowNetwork>()) return NavEntry{NavView::Graph, std::nullopt};
+  if (message.get_if<m::ShowMap>()) return NavEntry{NavView::Map, std::nullopt};
+  if (const auto* m = message.get_if<m::ShowPersonMap>()) return NavEntry{NavView::Map, m->person_id};
+  if (const auto* m = message.get_if<m::ShowLifeStory>()) return NavEntry{NavView::LifeStory, m->person_id};
+  if (message.get_if<m::ShowStats>()) return NavEntry{NavView::Stats, std::nullopt};
+  if (message.get_if<m::ShowTimeline>()) return NavEntry{NavView::Timeline, std::nullopt};
+  if (const auto* m = message.get_if<m::GoToTimeline>()) return NavEntry{NavView::Timeline, m->person_id};
+  return std::nullopt;
+}
+
+Message replay_message(const NavEntry& entry) {
+  switch (entry.view) {
+    case NavView::Tree:
+      if (entry.person) return m::GoToTree{*entry.person};
+      return m::GoHome{};
+    case NavView::Graph:
+      if (entry.person) return m::GoToPersonGraph{*entry.person};
+      return m::ShowNetwork{};
+    case NavView::Map:
+      if (entry.person) return m::ShowPersonMap{*entry.person};
+      return m::ShowMap{};
+    case NavView::LifeStory: return m::ShowLifeStory{entry.person.value_or(std::string())};
+    case NavView::Stats: return m::ShowStats{};
+    case NavView::Timeline:
+      if (entry.person) return m::GoToTimeline{*entry.person};
+      return m::ShowTimeline{};
+  }
+  return m::GoHome{};
+}
+
+tk::Task replay_nav_entry(App& app, const NavEntry& entry) {
+  app.replaying_history = true;
+  tk::Task task = app.update(replay_message(entry));
+  app.replaying_history = false;
+  return task;
+}
+
+tk::Task snap_scrollable_task(std::string id, float relative_offset) {
+  return tk::Task::snap_to(std::move(id), relative_offset);
+}
+
+void App::record_navigation(NavEntry entry) { ui::record_navigation(nav_histories, std::move(entry)); }
+
+void App::drop_navigation_history(const ViewKind& kind) {
+  if (!vault_open()) return;
+  if (const auto key = nav_view_of(kind)) ui::drop_navigation_history(nav_histories, *key);
+}
+
+// --- App::update ------------------------------------------------------------------
+
+tk::Task App::update(Message message) {
+  // 1. Any other message ends the wait for a shortcut's new key chord.
+  if (pending_rebind && !keeps_pending_rebind(message)) {
+    pending_rebind.reset();
+    set_rebind_capture_active(false);
+  }
+  // 2. The status line as it was, for the stamp after the message.
+  const std::optional<StatusLine> status_before = status;
+
+  // 3. The wrappers, each once, in this order.
+  if (auto* in_pane = message.get_if<m::QueryInPane>()) {
+    if (vault_open()) select_query_pane(*this, in_pane->v0);
+    Message inner = std::move(*in_pane->v1);
+    message = std::move(inner);
+  }
+  if (auto* pick = message.get_if<m::ComboPick>()) {
+    open_combo.reset();
+    Message inner = std::move(*pick->v0);
+    message = std::move(inner);
+  }
+  bool skip = false;
+  if (message.get_if<m::ConfirmAccept>()) skip = !take_confirmed(*this, message);
+
+  tk::Task own;
+  if (!skip) {
+    // 4. View visits are recorded before they are handled.
+    if (!replaying_history)
+      if (auto entry = nav_entry_of(message)) record_navigation(std::move(*entry));
+    own = dispatch(*this, std::move(message));
+  }
+
+  // Post-steps, in this order, after every message.
+  stamp_status(*this, status_before);                 // A
+  if (vault_open()) {
+    rebuild_derived_lists_if_stale(*this);            // B
+    mark_stale_map_geometry(*this);                   // C
+    follow_panel_transitions(*this);                  // D
+  }
+  show_update_notice(*this);                          // E
+  persist_map_look_and_clamp_playback(*this);         // F
+  tk::Task scroll = scroll_edit_form(*this);          // G
+  tk::Task reload = start_full_vault_reload(*this);   // H
+  tk::Task snapshot = start_auto_snapshot(*this);     // I
+  tk::Task scans = start_background_scans(*this);     // J
+
+  std::vector<tk::Task> parts;
+  for (tk::Task* t : {&own, &scroll, &reload, &snapshot, &scans})
+    if (!t->is_none()) parts.push_back(std::move(*t));
+  if (parts.empty()) return {};
+  if (parts.size() == 1) return std::move(parts.front());
+  return tk::Task::batch(std::move(parts));
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,139 @@
+#pragma once
+// Everything that belongs to the one open vault. Opening or switching a
+// vault replaces the workspace as a whole, so nothing of the old vault can
+// leak into the new one.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/app_config.hpp"
+#include "config/panel_layout.hpp"
+#include "gap_rules/gap_rules.hpp"
+#include "gui/app/revision.hpp"
+#include "gui/app/status.hpp"
+#include "model/records.hpp"
+#include "places/gazetteer.hpp"
+#include "vault/git_history.hpp"
+#include "vault/watcher.hpp"
+#include "vocab.hpp"
+
+namespace corvane::ui {
+
+struct LoadedVault;
+
+// A fresh value of the process-wide revision counter (the first is 1).
+Revision next_revision();
+
+// The code of the home screen where a screen key is needed; 14 is "none yet".
+inline constexpr std::uint8_t kHomeViewCode = 13;
+inline constexpr std::uint8_t kNoViewCode = 14;
+
+// One open screen. Tabs and their view models come with the screens; until
+// then a tab knows which screen it is.
+struct ViewTab {
+  std::uint8_t kind = kHomeViewCode;  // a ViewKind code, or the home screen
+  std::string analysis_id;            // only for an analysis screen
+  bool is_home() const { return kind == kHomeViewCode; }
+  bool operator==(const ViewTab&) const = default;
+};
+
+// The per-note state of an open edit form (filled by the edit form).
+struct EditState {};
+
+// The slot of one kind of background job: which run it waits for, whether
+// its last result is out of date, and that result.
+struct JobSlot {
+  std::uint64_t generation = 0;
+  bool running = false;
+  bool stale = false;
+  bool failed = false;
+};
+
+struct SourcesPanelState {
+  std::string sources_search;
+  std::optional<std::string> shown_source;
+  std::string capture_url;
+};
+
+struct ResearchLogState {
+  std::string search;
+  std::optional<std::string> shown_note;
+};
+
+// Per-panel states of screens not built yet: each starts empty.
+struct PlacesPanelState {};
+struct QualityPanelState {};
+struct QueryScreenState {};
+struct AnniversariesState {};
+struct CalendarEditorState {};
+struct MapScreenState {};
+struct MapEditorState {};
+struct PlaceDerivedState {};
+struct PeopleRow {
+  std::string id;
+};
+struct VaultTermIndex {};
+struct VaultDashboard {};
+
+enum class GeocodeJobState : std::uint8_t { Idle, Running };
+
+// A screen key remembered with the panels that were visible on it.
+struct RememberedLayout {
+  ViewTab key;
+  std::vector<std::uint8_t> visible_panels;
+};
+
+struct VaultWorkspace {
+  std::filesystem::path vault_root;
+  FamilyTree tree;
+  // Shared so that jobs may hold it; none when the watcher failed to start.
+  std::shared_ptr<VaultWatch> watcher;
+  ViewTab main_tab;  // the home screen
+  std::vector<ViewTab> extra_tabs;
+  std::optional<std::string> selected_person;
+  std::optional<std::string> add_relative_target;
+  std::map<std::string, EditState> edit_states;
+  std::optional<std::string> edited_person;
+  std::optional<ViewTab> last_layout_key;  // none yet
+  std::vector<PanelSlot> panel_layout;
+  std::vector<RememberedLayout> remembered_layouts;
+  std::optional<std::string> context_menu_person;
+  std::optional<Overlay> overlay;
+  GeocodeJobState geocode_job = GeocodeJobState::Idle;
+  Gazetteer place_index;
+  Vocabulary vocabulary;
+  std::shared_ptr<const GapRules> gap_rules;
+  std::vector<GitCommit> history_commits;
+  SourcesPanelState sources;
+  ResearchLogState research_log;
+  JobSlot duplicate_scan;
+  std::set<std::pair<std::string, std::string>> dismissed_pairs;
+  JobSlot quality_scan;
+  PlaceDerivedState place_state;
+  MapEditorState map_editor;
+  std::vector<PeopleRow> people_rows;
+  VaultTermIndex term_index;
+  VaultDashboard dashboard;
+  // Built on first use after each change, reset by every change.
+  SharedTree shared_snapshot;
+
+  Revision data_revision = 0;
+  Revision tree_revision = 0;
+  Revision place_revision = 0;
+  bool map_pick_coordinates = false;
+  std::optional<std::uint8_t> map_editor_tool;
+  PlacesPanelState places_panel;
+  QualityPanelState quality_panel;
+  QueryScreenState query_screen;
+  AnniversariesState anniversaries;
+  CalendarEditorState calendar_editor;
+  MapScreenState map_screen;
+};
+
+}  // namespace corvane::ui

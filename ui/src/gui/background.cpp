@@ -1,0 +1,67 @@
+#include "gui/background.hpp"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "logging.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* kTarget = "corvane_ui::gui::background";
+
+std::uint64_t next_run_number() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The exception's own text, or nothing for a throw of another kind.
+std::optional<std::string> current_exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string job_panic_text(std::uint64_t run, std::string_view what) {
+  return fmt::format("task {} panicked with message \"{}\"", run, what);
+}
+
+std::string job_panic_text(std::uint64_t run) { return fmt::format("task {} panicked", run); }
+
+tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Message(std::string)> on_crash,
+                      std::source_location where) {
+  const std::uint64_t run = next_run_number();
+  std::string site = fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+  auto crash = std::make_shared<std::function<tk::Message(std::string)>>(std::move(on_crash));
+  auto body = [run, site = std::move(site), work = std::move(work), crash]() -> tk::Message {
+    try {
+      return work();
+    } catch (...) {
+      auto what = current_exception_text();
+      record_panic(what ? *what : std::string("<non-standard exception>"), site);
+      std::string description = what ? job_panic_text(run, *what) : job_panic_text(run);
+      LOG_WARN(kTarget, "background task panicked: {}", description);
+      return (*crash)(std::move(description));
+    }
+  };
+  // Reached only when the recording above throws in turn; the runtime
+  // hands over the exception's text.
+  auto failed = [run, crash](std::string text) -> tk::Message {
+    std::string description = job_panic_text(run, text);
+    LOG_WARN(kTarget, "background task panicked: {}", description);
+    return (*crash)(std::move(description));
+  };
+  return tk::Task::perform(std::move(body), std::move(failed));
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,120 @@
+#include "gui/startup.hpp"
+
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "gui/app/messages/vault.hpp"
+#include "gui/background.hpp"
+#include "load/vault_load.hpp"
+#include "logging.hpp"
+#include "places/town_extents.hpp"
+#include "vault/git.hpp"
+#include "vault/write_registry.hpp"
+
+namespace fs = std::filesystem;
+
+namespace corvane::ui {
+
+namespace {
+
+// One opening body at a time in the process: each installs the calendar
+// and overlay it reads, and an interleaving of two would let the record of
+// one vault carry the slots of the other.
+std::mutex& open_job_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Held while a body installs its slots and captures them, and while the
+// vault handler installs a record's slots again: the capture always sees
+// what its own body installed.
+std::mutex& slots_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::string debug_text(const LoadedVault& vault) {
+  return fmt::format("LoadedVault {{ vault_path: \"{}\" }}", vault.vault_path.string());
+}
+
+void install_vault_slots(const LoadedVault& vault) {
+  std::lock_guard lock(slots_lock());
+  set_custom_calendar(vault.calendar ? std::optional<CustomCalendar>(*vault.calendar) : std::nullopt);
+  set_current_map_overlay(vault.overlay ? std::optional<MapOverlay>(*vault.overlay) : std::nullopt);
+}
+
+bool wait_for_vault_writes(const fs::path& vault, WriteWait wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+  while (vault_write_in_flight(vault)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(wait.poll);
+  }
+  return true;
+}
+
+std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
+  std::lock_guard body(open_job_lock());
+  LoadedVault out;
+  out.vault_path = vault;
+
+  {
+    std::lock_guard lock(slots_lock());
+    // Calendar: missing or unreadable means none, silently; a bad one is
+    // logged and also means none, clearing the previous vault's.
+    load_custom_calendar(vault);
+    out.calendar = current_custom_calendar();
+    // Overlay through the map reader: nesting limit, and a file that does
+    // not read is set aside so the map editor cannot overwrite the drawing.
+    set_current_map_overlay(load_map_overlay(vault));
+    out.overlay = current_map_overlay();
+  }
+
+  // The git set-up and the watcher's start wait mostly on child processes
+  // and the file system; they run beside the read. A watcher started before
+  // the read ends misses nothing: a note changed meanwhile is reported.
+  auto side = std::async(std::launch::async, [&vault] {
+    if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
+      LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
+    }
+    return start_vault_watcher(vault);
+  });
+  auto tree = read_family_tree(vault);
+  auto watch = side.get();
+  if (!tree) return std::unexpected(tree.error().display());
+  out.tree = std::move(*tree);
+  if (watch) {
+    out.watcher = std::move(*watch);
+  } else {
+    out.watcher = std::unexpected(watch.error().message);
+  }
+
+  out.places = load_place_index(vault);
+  out.vocabulary = load_vocab_toml(vault);
+  out.gap_rules = load_gap_rules(vault);
+
+  // Warm the map data the first map view would otherwise load on the GUI
+  // thread; the answer itself is not needed.
+  (void)lookup_builtin_town_extent("PL");
+  return out;
+}
+
+tk::Task spawn_vault_open_job(std::filesystem::path vault) {
+  return spawn_job(
+      [vault] {
+        wait_for_vault_writes(vault);
+        return open_vault_job(vault);
+      },
+      [](std::expected<LoadedVault, std::string> result) -> Message {
+        if (!result) return m::VaultLoaded{std::unexpected(std::move(result.error()))};
+        return m::VaultLoaded{TakeOnce<LoadedVault>(std::move(*result))};
+      },
+      [](std::string why) -> Message { return m::VaultLoaded{std::unexpected(std::move(why))}; });
+}
+
+}  // namespace corvane::ui

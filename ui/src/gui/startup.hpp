@@ -1,0 +1,80 @@
+#pragma once
+// Opening a vault for the window: everything the window needs to show it,
+// read in one background job. The job ends in one VaultLoaded message.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dates/custom.hpp"
+#include "tk/task.hpp"
+#include "gap_rules/gap_rules.hpp"
+#include "model/records.hpp"
+#include "places/gazetteer.hpp"
+#include "places/overlay.hpp"
+#include "vault/watcher.hpp"
+#include "vocab.hpp"
+
+namespace corvane::ui {
+
+// The result of a successful opening. Move-only: it owns the vault's
+// watcher, which runs until the record (or the workspace built from it) is
+// dropped.
+struct LoadedVault {
+  std::filesystem::path vault_path;  // as the caller passed it
+  // The running watcher, or the text of the error that kept it from starting.
+  std::expected<VaultWatch, std::string> watcher = std::unexpected(std::string());
+  FamilyTree tree;
+  Gazetteer places;
+  Vocabulary vocabulary;
+  GapRules gap_rules;
+  // The custom calendar and map overlay the job installed process-wide
+  // (null: none). They travel with the record because two openings may
+  // overlap: whichever vault is applied last installs its own again
+  // (install_vault_slots), so the shown vault never keeps another's dates.
+  std::shared_ptr<const CustomCalendar> calendar;
+  std::shared_ptr<const MapOverlay> overlay;
+
+  LoadedVault() = default;
+  LoadedVault(LoadedVault&&) = default;
+  LoadedVault& operator=(LoadedVault&&) = default;
+  LoadedVault(const LoadedVault&) = delete;
+  LoadedVault& operator=(const LoadedVault&) = delete;
+};
+
+// "LoadedVault { vault_path: \"...\" }": the type name and the path only.
+std::string debug_text(const LoadedVault& vault);
+
+// Installs the record's calendar and overlay as the process-wide ones (and
+// republishes what is drawn from them). The vault handler calls it when it
+// applies the record.
+void install_vault_slots(const LoadedVault& vault);
+
+// How long the job waits for the program's own writes into the vault to
+// finish before it reads anyway, and how often it looks.
+struct WriteWait {
+  std::chrono::milliseconds limit{30'000};
+  std::chrono::milliseconds poll{10};
+};
+
+// Blocks until no write of this program into `vault` is in flight, or
+// until `wait.limit` has passed; then reads anyway. True when the vault was
+// idle.
+bool wait_for_vault_writes(const std::filesystem::path& vault, WriteWait wait = {});
+
+// Reads the vault at `vault` (the waiting step is the caller's): calendar,
+// map overlay, family graph, git set-up, watcher, place index, vocabulary,
+// gap rules, map warm-up. Fails only when the notes cannot be read ("IO
+// error: ..." or "YAML error: ..."); the calendar and overlay it installed
+// stay installed then. Bodies run one at a time across the process, so the
+// slots they install are never interleaved. Blocks the calling thread.
+std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::path& vault);
+
+// Starts the opening of `vault` on the worker pool, behind the wait for
+// writes in flight, and returns at once. The task yields one VaultLoaded:
+// the record in a slot taken once, the job's failure text, or the
+// description of a job that threw.
+tk::Task spawn_vault_open_job(std::filesystem::path vault);
+
+}  // namespace corvane::ui
