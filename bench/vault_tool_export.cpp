@@ -25,7 +25,11 @@ int export_command(int argc, char** argv) {
   }
   // The command-line program's identity names the header and the bundle's
   // GEDCOM entry.
-  install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+  AppIdentity identity;
+  identity.short_name = "corvane-family";
+  identity.display_name = "Corvane Family";
+  identity.version = "0.21.0";
+  install_app_identity(std::move(identity));
   const std::filesystem::path vault = argv[2];
   const std::filesystem::path out = argv[3];
   auto loaded = read_family_tree(vault);

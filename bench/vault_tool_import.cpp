@@ -19,7 +19,11 @@ int import_command(int argc, char** argv) {
     fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace|--merge]\n");
     return 2;
   }
-  install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+  AppIdentity identity;
+  identity.short_name = "corvane-family";
+  identity.display_name = "Corvane Family";
+  identity.version = "0.21.0";
+  install_app_identity(std::move(identity));
   const ImportMode mode = flag == "--replace" ? ImportMode::Replace
                           : flag == "--merge"  ? ImportMode::Merge
                                                : ImportMode::Fresh;
