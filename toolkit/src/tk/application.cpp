@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 #include "internal/qt_paint.hpp"
 #include "tk/platform.hpp"
@@ -183,10 +185,10 @@ class Window : public QRasterWindow {
  public:
   explicit Window(Application::Update update, Application::View view, std::function<Subscription()> subs,
                   std::function<std::string()> title, std::function<Theme()> theme, std::function<float()> scale,
-                  Size size)
+                  Size size, std::size_t workers)
       : scale_fn_(std::move(scale)), update_(std::move(update)), view_(std::move(view)), subs_(std::move(subs)), title_(std::move(title)),
         theme_fn_(std::move(theme)), ui_(size), host_(ui_, &clipboard_, this, &scale_),
-        runtime_(0, [this] { QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection); }) {
+        runtime_(workers, [this] { QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection); }) {
     frame_timer_.setInterval(16);
     QObject::connect(&frame_timer_, &QTimer::timeout, [this] {
       runtime_.tick_frames(Clock::now());
@@ -345,9 +347,18 @@ std::expected<void, std::string> Application::run() {
       return std::unexpected(std::string("no display to open a window on"));
   }
   init_platform(false);
+  // Read as the runtime starts: a bad override stops here, before the window or boot.
+  auto workers = worker_threads_setting();
+  if (!workers) return std::unexpected(workers.error());
   for (const auto& f : fonts_) register_font(f);
   set_default_font_family(default_font_);
-  Window w(update_, view_, subscription_, title_, theme_, scale_, window_.size);
+  std::optional<Window> window;
+  try {
+    window.emplace(update_, view_, subscription_, title_, theme_, scale_, window_.size, *workers);
+  } catch (const std::system_error& e) {
+    return std::unexpected("the task runtime could not start its threads: " + std::string(e.what()));
+  }
+  Window& w = *window;
   w.resize(int(window_.size.width), int(window_.size.height));
   if (window_.min_size) w.setMinimumSize(QSize(int(window_.min_size->width), int(window_.min_size->height)));
   if (window_.max_size) w.setMaximumSize(QSize(int(window_.max_size->width), int(window_.max_size->height)));

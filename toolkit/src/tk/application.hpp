@@ -43,7 +43,10 @@ class Application {
   Application& font(std::vector<std::uint8_t> bytes) { fonts_.push_back(std::move(bytes)); return *this; }
   Application& default_font(std::string family) { default_font_ = std::move(family); return *this; }
   Application& window(WindowSettings s) { window_ = std::move(s); return *this; }
-  // Runs until the window closes. An error when the window could not be made.
+  // Runs until the window closes. An error when the window could not be made,
+  // and, before boot runs or a window opens, when TK_WORKER_THREADS is not a
+  // valid worker count (see worker_threads_setting) or the system refuses the
+  // runtime's threads.
   std::expected<void, std::string> run();
 
  private:

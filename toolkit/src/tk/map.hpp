@@ -22,7 +22,7 @@ namespace tk {
 
 class Mapped : public Widget {
  public:
-  using Convert = std::function<Message(Message)>;
+  using Convert = detail::Convert;
   Mapped(Child content, std::shared_ptr<const Convert> convert)
       : content_(std::move(content.element)), convert_(std::move(convert)) {}
   Length width() const override { return content_->width(); }
@@ -44,36 +44,11 @@ class Mapped : public Widget {
   std::shared_ptr<const Convert> convert_;
 };
 
-namespace detail {
-template <class F> struct only_argument : only_argument<decltype(&F::operator())> {};
-template <class R, class A> struct only_argument<R (*)(A)> { using type = A; };
-template <class R, class A> struct only_argument<R (*)(A) noexcept> { using type = A; };
-template <class R, class A> struct only_argument<R(A)> { using type = A; };
-template <class C, class R, class A> struct only_argument<R (C::*)(A)> { using type = A; };
-template <class C, class R, class A> struct only_argument<R (C::*)(A) const> { using type = A; };
-template <class C, class R, class A> struct only_argument<R (C::*)(A) noexcept> { using type = A; };
-template <class C, class R, class A> struct only_argument<R (C::*)(A) const noexcept> { using type = A; };
-
-template <class Given, class F> struct child_message { using type = Given; };
-template <class F> struct child_message<void, F> {
-  using type = std::remove_cvref_t<typename only_argument<std::remove_cvref_t<F>>::type>;
-};
-}  // namespace detail
-
 // `f` takes the subtree's message type (named explicitly, map<ChildMsg>(...),
 // when `f` is generic) and returns the parent's message, or a tk::Message.
 template <class ChildMsg = void, class F>
 Element map(Child content, F f) {
-  using In = typename detail::child_message<ChildMsg, F>::type;
-  static_assert(!std::is_same_v<In, Message>, "tk::map: the function must take the subtree's own message type");
-  static_assert(std::invocable<const F&, In&&>, "tk::map: the function cannot take the subtree's message type");
-  auto convert = [f = std::move(f)](Message m) -> Message {
-    using Out = std::remove_cvref_t<std::invoke_result_t<const F&, In&&>>;
-    In& value = detail::checked<In>(m, "tk::map");
-    if constexpr (std::is_same_v<Out, Message>) return std::invoke(f, std::move(value));
-    else return msg(std::invoke(f, std::move(value)));
-  };
-  return element(Mapped(std::move(content), std::make_shared<const Mapped::Convert>(std::move(convert))));
+  return element(Mapped(std::move(content), detail::converter<ChildMsg>(std::move(f), "tk::map")));
 }
 
 }  // namespace tk

@@ -1,11 +1,15 @@
 #include "tk/runtime.hpp"
 
+#include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "tk/utf8.hpp"
 
 namespace tk {
 
@@ -36,6 +40,57 @@ void InterfaceHost::window(const task::Window& op, Sink& out) {
 
 void InterfaceHost::dialog(const task::Dialog& op, Sink& out) {
   if (op.on_result) out.send(op.on_result(dialog_answer));
+}
+
+// ----- worker count -----
+namespace {
+// The value as it can be shown on one line: bytes that are not printable
+// UTF-8 text are written as \xNN.
+std::string shown(std::string_view value) {
+  bool text = utf8::valid(value);
+  std::string out = "\"";
+  for (char ch : value) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || (c >= 0x80 && !text)) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::expected<std::size_t, std::string> parse_worker_threads(const char* value) {
+  if (!value) return 0;
+  std::string_view v(value);
+  std::string_view problem;
+  std::size_t n = 0;
+  if (!utf8::valid(v)) {
+    problem = "is not valid text";
+  } else {
+    // Decimal digits only: from_chars alone would also take a leading minus sign.
+    bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+    auto ec = digits ? std::from_chars(v.data(), v.data() + v.size(), n).ec : std::errc::invalid_argument;
+    if (!digits) problem = "is not a number";
+    else if (ec == std::errc::result_out_of_range) problem = "is too large";
+    else if (n == 0) problem = "is 0";
+  }
+  if (problem.empty()) return n;
+  std::string message = kWorkerThreadsVariable;
+  message += ' ';
+  message += problem;
+  message += " (";
+  message += shown(v);
+  message += "): it must be a positive whole number of worker threads";
+  return std::unexpected(std::move(message));
+}
+
+std::expected<std::size_t, std::string> worker_threads_setting() {
+  return parse_worker_threads(std::getenv(kWorkerThreadsVariable));
 }
 
 // ----- Runtime -----
@@ -163,8 +218,20 @@ struct Runtime::Impl : Sink {
 Runtime::Runtime(std::size_t workers, std::function<void()> wake) : impl_(std::make_unique<Impl>()) {
   impl_->wake = std::move(wake);
   if (workers == 0) workers = std::max(2u, std::thread::hardware_concurrency());
-  for (std::size_t i = 0; i < workers; ++i) impl_->workers.emplace_back([this] { impl_->worker_loop(); });
-  impl_->timer_thread = std::jthread([this](std::stop_token st) { impl_->timer_loop(st); });
+  try {
+    for (std::size_t i = 0; i < workers; ++i) impl_->workers.emplace_back([this] { impl_->worker_loop(); });
+    impl_->timer_thread = std::jthread([this](std::stop_token st) { impl_->timer_loop(st); });
+  } catch (...) {
+    // The system refused a thread: the workers already started would wait
+    // for jobs for ever, so they are told to stop before the error goes on.
+    {
+      std::lock_guard lock(impl_->pool_mutex);
+      impl_->stopping = true;
+    }
+    impl_->pool_cv.notify_all();
+    impl_->workers.clear();
+    throw;
+  }
 }
 
 Runtime::~Runtime() {
@@ -366,6 +433,8 @@ std::size_t Runtime::running_subscriptions() const {
   std::lock_guard lock(impl_->subs_mutex);
   return impl_->subs.size();
 }
+
+std::size_t Runtime::worker_count() const { return impl_->workers.size(); }
 
 std::uint64_t Runtime::subscription_starts() const {
   std::lock_guard lock(impl_->subs_mutex);

@@ -3,6 +3,8 @@
 // thread, stream threads, and one queue of messages for the GUI thread.
 #include <chrono>
 #include <cstdint>
+#include <expected>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,19 @@ class InterfaceHost : public Host {
   Clipboard* clipboard_;
 };
 
+// The environment variable that overrides how many workers run jobs.
+inline constexpr const char* kWorkerThreadsVariable = "TK_WORKER_THREADS";
+
+// The worker count the override asks for, given its value (nullptr: unset):
+// 0 (the runtime's default) when unset, the number when it is a positive
+// whole number, else an error naming the variable and the value: 0, an empty
+// value, anything but decimal digits, a number too large, or text that is not
+// UTF-8. The application reads it when its runtime starts and does not start
+// on an error; an entry that must tell this failure apart from a failing
+// window can ask before running.
+std::expected<std::size_t, std::string> parse_worker_threads(const char* value);
+std::expected<std::size_t, std::string> worker_threads_setting();
+
 class Runtime {
  public:
   // workers 0: one per hardware thread. `wake` is called from any thread when messages are queued.
@@ -64,6 +79,7 @@ class Runtime {
   void tick_frames(Instant now);
   std::size_t running_subscriptions() const;
   std::uint64_t subscription_starts() const;
+  std::size_t worker_count() const;
 
  private:
   struct Impl;

@@ -3,10 +3,14 @@
 // application keeps asking for them (matched by identity) and stopped when it
 // no longer does.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "tk/event.hpp"
@@ -43,9 +47,33 @@ class Subscription {
   // Makes every recipe's identity depend on `key` too: a new key restarts them.
   Subscription& with_key(std::string_view key);
 
+  // The same subscription, with every message its recipes produce (ticks,
+  // channel messages, event answers) passed through `f`, typed as Task::map.
+  // Each recipe's identity gains the mapping function's type, and a function
+  // pointer's address: two mappings of one recipe (a timer of one period that
+  // two parts each map into their own message) are two subscriptions, while
+  // one mapping asked for again on every update keeps its identity (a lambda
+  // written once is one type). Two mappings through one function type (two
+  // std::function objects of one signature) still share an identity: tell
+  // them apart with with_key.
+  template <class ChildMsg = void, class F>
+  Subscription map(F f) && {
+    std::string tag = mapping_tag(f);
+    return std::move(*this).map_messages(detail::converter<ChildMsg>(std::move(f), "tk::Subscription::map"), tag);
+  }
+  template <class ChildMsg = void, class F>
+  Subscription map(F f) const& { return Subscription(*this).map<ChildMsg>(std::move(f)); }
+
   const std::vector<Recipe>& recipes() const { return recipes_; }
 
  private:
+  template <class F>
+  static std::string mapping_tag(const F& f) {
+    if constexpr (std::is_pointer_v<F>) return address_tag(typeid(F), reinterpret_cast<std::uintptr_t>(f));
+    else return address_tag(typeid(F), 0);
+  }
+  static std::string address_tag(const std::type_info& type, std::uintptr_t address);
+  Subscription map_messages(std::shared_ptr<const detail::Convert> convert, std::string_view tag) &&;
   std::vector<Recipe> recipes_;
 };
 

@@ -1,6 +1,9 @@
 #include "tk/subscription.hpp"
 #include "tk/task.hpp"
 
+#include <charconv>
+#include <iterator>
+
 namespace tk {
 
 namespace {
@@ -18,6 +21,56 @@ task::Widget widget_op(task::Widget::Op op, std::string id = {}, float value = 0
 }
 Task dialog_op(task::Dialog::Kind kind, FileDialog o, std::function<Message(std::vector<std::filesystem::path>)> f);
 }  // namespace
+
+namespace {
+// Passes what a stream or channel sends through a mapping.
+struct MappingSink : Sink {
+  Sink& to;
+  const detail::Convert& convert;
+  MappingSink(Sink& t, const detail::Convert& c) : to(t), convert(c) {}
+  void send(Message m) override { to.send(convert(std::move(m))); }
+};
+
+// Makes a message-producing callback produce through `c`; an absent one stays absent.
+template <class... A>
+void through(std::function<Message(A...)>& f, const std::shared_ptr<const detail::Convert>& c) {
+  if (f) f = [g = std::move(f), c](A... args) { return (*c)(g(std::forward<A>(args)...)); };
+}
+}  // namespace
+
+Task Task::map_messages(std::shared_ptr<const detail::Convert> c) && {
+  for (auto& action : actions_) {
+    std::visit(
+        [&](auto& a) {
+          using T = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<T, task::Emit> || std::is_same_v<T, task::Delay>) {
+            a.message = (*c)(std::move(a.message));
+          } else if constexpr (std::is_same_v<T, task::Job>) {
+            through(a.run, c);
+            through(a.on_failure, c);
+          } else if constexpr (std::is_same_v<T, task::Stream>) {
+            if (a.produce)
+              a.produce = [produce = std::move(a.produce), c](Sink& out) {
+                MappingSink sink(out, *c);
+                produce(sink);
+              };
+            if (a.on_done) a.on_done = (*c)(std::move(*a.on_done));
+          } else if constexpr (std::is_same_v<T, task::Window>) {
+            through(a.on_size, c);
+            through(a.on_flag, c);
+            through(a.on_scale, c);
+            through(a.on_monitor, c);
+          } else if constexpr (std::is_same_v<T, task::Dialog>) {
+            through(a.on_result, c);
+          } else {
+            static_assert(std::is_same_v<T, task::Widget> || std::is_same_v<T, task::ClipboardWrite>,
+                          "a new kind of task action: say here how its messages are mapped");
+          }
+        },
+        action);
+  }
+  return std::move(*this);
+}
 
 Task Task::done(Message m) { return of(task::Emit{std::move(m)}); }
 Task Task::batch(std::vector<Task> tasks) {
@@ -127,6 +180,36 @@ Subscription Subscription::frames(std::function<Message(Instant)> f) {
   s.recipes_.push_back(std::move(r));
   return s;
 }
+std::string Subscription::address_tag(const std::type_info& type, std::uintptr_t address) {
+  std::string tag = "|map:";
+  tag += type.name();
+  if (address != 0) {
+    char buf[2 * sizeof(std::uintptr_t)];
+    auto [end, ec] = std::to_chars(std::begin(buf), std::end(buf), address, 16);
+    tag += '@';
+    tag.append(std::begin(buf), end);
+  }
+  return tag;
+}
+
+Subscription Subscription::map_messages(std::shared_ptr<const detail::Convert> c, std::string_view tag) && {
+  for (auto& r : recipes_) {
+    r.identity += tag;
+    through(r.on_tick, c);
+    if (r.produce)
+      r.produce = [produce = std::move(r.produce), c](Sink& out, std::stop_token st) {
+        MappingSink sink(out, *c);
+        produce(sink, std::move(st));
+      };
+    if (r.on_event)
+      r.on_event = [f = std::move(r.on_event), c](const Event& e, EventStatus status) -> std::optional<Message> {
+        if (auto m = f(e, status)) return (*c)(std::move(*m));
+        return std::nullopt;
+      };
+  }
+  return std::move(*this);
+}
+
 Subscription& Subscription::with_key(std::string_view key) {
   for (auto& r : recipes_) { r.identity += "#"; r.identity += key; }
   return *this;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "tk/geometry.hpp"
 #include "tk/message.hpp"
+#include "tk/typed.hpp"
 
 namespace tk {
 
@@ -101,11 +103,26 @@ class Task {
   static Task save_file(FileDialog options, std::function<Message(std::vector<std::filesystem::path>)> f);
   static Task pick_folder(FileDialog options, std::function<Message(std::vector<std::filesystem::path>)> f);
 
+  // The same task, with every message it produces passed through `f`: emitted
+  // and delayed messages, job results and failures, stream messages and the
+  // stream's end, window and dialog answers. `f` takes the child's message
+  // type (name it, map<ChildMsg>(...), when `f` is generic) and returns the
+  // parent's message or a tk::Message; another type stops the program as
+  // tk::map does. Messages already in the task are converted here and now;
+  // the others where they are produced, on whichever thread that is.
+  template <class ChildMsg = void, class F>
+  Task map(F f) && {
+    return std::move(*this).map_messages(detail::converter<ChildMsg>(std::move(f), "tk::Task::map"));
+  }
+  template <class ChildMsg = void, class F>
+  Task map(F f) const& { return Task(*this).map<ChildMsg>(std::move(f)); }
+
   bool is_none() const { return actions_.empty(); }
   const std::vector<task::Action>& actions() const { return actions_; }
   std::vector<task::Action>& actions() { return actions_; }
 
  private:
+  Task map_messages(std::shared_ptr<const detail::Convert> convert) &&;
   static Task of(task::Action a) { Task t; t.actions_.push_back(std::move(a)); return t; }
   std::vector<task::Action> actions_;
 };

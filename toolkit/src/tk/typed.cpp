@@ -1,5 +1,7 @@
 #include "tk/typed.hpp"
 
+#include "tk/app.hpp"
+
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -7,9 +9,8 @@
 #include <memory>
 #include <string>
 
-namespace tk::detail {
+namespace tk {
 
-namespace {
 std::string type_name(const std::type_info& t) {
   if (t == typeid(void)) return "nothing (an empty message)";
   int status = 0;
@@ -17,7 +18,14 @@ std::string type_name(const std::type_info& t) {
                                                          &std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(t.name());
 }
-}  // namespace
+
+void report_foreign_message(const std::string& type_name, const std::string& expected) {
+  std::string line = "tk: dropped a message of type " + type_name + " (the application takes " + expected + ")\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+namespace detail {
 
 void wrong_message_type(const std::type_info& expected, const std::type_info& actual, const char* where) {
   std::fprintf(stderr, "%s: wrong message type: expected %s, got %s\n", where, type_name(expected).c_str(),
@@ -26,4 +34,5 @@ void wrong_message_type(const std::type_info& expected, const std::type_info& ac
   std::abort();
 }
 
-}  // namespace tk::detail
+}  // namespace detail
+}  // namespace tk
