@@ -10,7 +10,9 @@
 #include "gui/app/box.hpp"
 #include "gui/app/take_once.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "edit/relative_edits.hpp"
 #include "model/records.hpp"
+#include "query/saved_query.hpp"
 #include "tk/typed.hpp"
 
 namespace corvane::ui {
@@ -77,6 +79,29 @@ TEST(MessageDebug, FormsOfEveryShape) {
       {m::StatsReady{JobToken{2, 9, 41}, nullptr},
        "StatsReady(JobToken { slot: 2, generation: 9, tree: 41 }, Stats..)"},
       {m::CompareCandidates{"Lwów", nullptr}, "CompareCandidates(\"Lwów\", [PlaceCandidate..])"},
+      // Enumerations with data, nested.
+      {m::GraphHighlightMode{highlight::Hops{3}}, "GraphHighlightMode(Hops(3))"},
+      {m::MapSetFilm{film::Unlimited{}}, "MapSetFilm(Unlimited)"},
+      {m::EditCitationPage{fact::CoupleEvent{1, 2}, 0, 3, "p. 12"},
+       "EditCitationPage(CoupleEvent(1, 2), 0, 3, \"p. 12\")"},
+      {m::EditCitationCertainty{fact::Birth{}, 0, 1, Certainty::Primary},
+       "EditCitationCertainty(Birth, 0, 1, Some(Primary))"},
+      {m::EditAttributeKind{2, AttributeKind::Other}, "EditAttributeKind(2, Other)"},
+      {m::QueryLeafOpChoice{{0, 2}, QueryOp::YearBetween, true}, "QueryLeafOpChoice([0, 2], YearBetween, true)"},
+      {m::QueryLeafField{{}, QueryField::LinkedPeople}, "QueryLeafField([], LinkedPeople)"},
+      {m::AddRelativeTo{"I3", RelativeKind::Spouse}, "AddRelativeTo { person_id: \"I3\", rel: Spouse }"},
+      // Doubles, durations, instants; control characters escaped.
+      {m::SetManualCoord{"Kraków", 50.0614, 19.9366},
+       "SetManualCoord { place: \"Kraków\", lat: 50.0614, lon: 19.9366 }"},
+      {m::StoryPlanReady{JobToken{0, 1, 2}, std::chrono::milliseconds(1500)},
+       "StoryPlanReady(JobToken { slot: 0, generation: 1, tree: 2 }, 1.5s)"},
+      {m::MapAnimFrame{}, "MapAnimFrame(Instant(..))"},
+      {m::CopyToClipboard{"a\x01" "b"}, "CopyToClipboard(\"a\\u{1}b\")"},
+      // Optional handles; a failed reload with its mark.
+      {m::MapGeometryReady{JobToken{4, 5, 6}, nullptr, std::nullopt},
+       "MapGeometryReady(JobToken { slot: 4, generation: 5, tree: 6 }, MapGeometry.., None)"},
+      {m::TreeReloaded{std::unexpected(ReloadFailure{QuietMark{"/v", 3, 7}, "gone"})},
+       "TreeReloaded(Err(ReloadFailure { mark: QuietMark { vault: \"/v\", landed: 3, read: 7 }, error: \"gone\" }))"},
       // The slot taken once shows a placeholder, never its content.
       {m::VaultLoaded{TakeOnce<LoadedVault>(LoadedVault{"x"})}, "VaultLoaded(Ok(TakeOnce(..)))"},
       {m::VaultLoaded{std::unexpected(std::string("no such folder"))}, "VaultLoaded(Err(\"no such folder\"))"},
@@ -100,6 +125,23 @@ TEST(Message, ConvertsAndReadsBack) {
   EXPECT_EQ(a, Message(m::OpenArchive{"Nowakowie"}));
   EXPECT_NE(a, Message(m::OpenArchive{"Kowalscy"}));
   EXPECT_NE(a, Message(m::ArchiveNameTyped{"Nowakowie"}));
+}
+
+TEST(Message, DefaultAndMovedFromValuesAreUsable) {
+  Message d;
+  EXPECT_EQ(d, Message(m::ToggleUpdateCheck{false}));
+  EXPECT_EQ(owner_of(d), Owner::UpdateCheck);
+  // Writing into a default message changes that message only.
+  d.get_if<m::ToggleUpdateCheck>()->v0 = true;
+  EXPECT_EQ(d, Message(m::ToggleUpdateCheck{true}));
+  EXPECT_EQ(Message(), Message(m::ToggleUpdateCheck{false}));
+  // A moved-from message reads as the default one.
+  Message a = m::OpenUrl{"https://x.example"};
+  Message b = std::move(a);
+  EXPECT_EQ(variant_name(b), "OpenUrl");
+  EXPECT_EQ(variant_name(a), "ToggleUpdateCheck");  // NOLINT: use after move is defined here
+  a = b;
+  EXPECT_EQ(a, b);
 }
 
 TEST(Box, CopiesDeeplyAndComparesByValue) {

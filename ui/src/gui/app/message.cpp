@@ -15,9 +15,8 @@ const MessageGroups& default_groups() {
 template <class T>
   requires requires { typename T::cv_group; }
 Message::Message(T value)
-    : groups_(std::make_unique<MessageGroups>(MessageGroups{MessageGroups::Variant(
-          std::in_place_type<typename T::cv_group>,
-          typename T::cv_group{typename T::cv_group::Variant(std::in_place_type<T>, std::move(value))})})) {}
+    : groups_(std::make_unique<MessageGroups>(std::in_place_type<typename T::cv_group>, std::in_place_type<T>,
+                                              std::move(value))) {}
 
 // The conversion of every variant, from the tables.
 #define CV_INST_U(Name) template Message::Message(m::Name);

@@ -13,6 +13,7 @@
 #include "edit/relative_edits.hpp"
 #include "model/records.hpp"
 #include "query/saved_query.hpp"
+#include "text.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -105,26 +106,6 @@ std::string_view other_enum_name(tk::NamedKey v) {
   return name_in(names, v);
 }
 
-void write_quoted(std::string& o, std::string_view s) {
-  o += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          fmt::format_to(std::back_inserter(o), "\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          o += c;
-        }
-    }
-  }
-  o += '"';
-}
-
 template <class T>
 void write(std::string& o, const T& v);
 
@@ -167,9 +148,9 @@ void write(std::string& o, const T& v) {
   } else if constexpr (requires { U::cv_shape; }) {
     write_record(o, v);
   } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
-    write_quoted(o, v);
+    o += text::debug_quoted(v);
   } else if constexpr (std::is_same_v<U, std::filesystem::path>) {
-    write_quoted(o, v.string());
+    o += text::debug_quoted(v.string());
   } else if constexpr (std::is_same_v<U, bool>) {
     o += v ? "true" : "false";
   } else if constexpr (std::is_arithmetic_v<U>) {

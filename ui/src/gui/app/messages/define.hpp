@@ -138,6 +138,9 @@ template <class... Ts> using variant_of_t = typename variant_of<Ts...>::type;
     static constexpr std::string_view cv_name = #Group;                       \
     static constexpr Owner owner = Owner::OwnerName;                          \
     Variant alt;                                                              \
+    Group() = default;                                                        \
+    template <class T>                                                        \
+    Group(std::in_place_type_t<T> t, T&& value) : alt(t, std::move(value)) {} \
     bool operator==(const Group&) const = default;                            \
   };
 

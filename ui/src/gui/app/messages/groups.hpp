@@ -15,6 +15,10 @@ CORVANE_MSG_GROUPS(CV_DEFINE_GROUP)
 struct MessageGroups {
   using Variant = cv_detail::variant_of_t<void CORVANE_MSG_GROUPS(CV_GROUP_ALT)>;
   Variant v;
+  MessageGroups() = default;
+  // Builds the variant T of group G in place, without temporaries.
+  template <class G, class T>
+  MessageGroups(std::in_place_type_t<G> g, std::in_place_type_t<T> t, T&& value) : v(g, t, std::move(value)) {}
   bool operator==(const MessageGroups&) const = default;
 };
 #undef CV_GROUP_ALT
