@@ -3,6 +3,7 @@
 // toolkit's worker pool and ends in exactly one message, also when it
 // throws. The GUI thread never waits for it.
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -10,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "gui/app/message.hpp"
+#include "gui/app/ui_msg.hpp"
 #include "tk/message.hpp"
 #include "tk/task.hpp"
 
@@ -27,5 +30,18 @@ std::string job_panic_text(std::uint64_t run);
 // handed to `on_crash` as that description; the program goes on.
 tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Message(std::string)> on_crash,
                       std::source_location where = std::source_location::current());
+
+// The runner on the application's messages: `work` gives a value,
+// `on_done` turns it into a message, `on_crash` makes the message of a job
+// that did not complete from the runtime's description.
+template <class Work, class Done, class Crash>
+tk::Task spawn_job(Work work, Done on_done, Crash on_crash,
+                   std::source_location where = std::source_location::current()) {
+  auto run = std::make_shared<Work>(std::move(work));
+  auto done = std::make_shared<Done>(std::move(on_done));
+  auto crash = std::make_shared<Crash>(std::move(on_crash));
+  return spawn_tk_job([run, done] { return msg(Message((*done)((*run)()))); },
+                      [crash](std::string why) { return msg(Message((*crash)(std::move(why)))); }, where);
+}
 
 }  // namespace corvane::ui

@@ -1,11 +1,14 @@
 #include "gui/startup.hpp"
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "gui/app/messages/vault.hpp"
+#include "gui/background.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/town_extents.hpp"
@@ -72,15 +75,20 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     out.overlay = current_map_overlay();
   }
 
+  // The git set-up and the watcher's start wait mostly on child processes
+  // and the file system; they run beside the read. A watcher started before
+  // the read ends misses nothing: a note changed meanwhile is reported.
+  auto side = std::async(std::launch::async, [&vault] {
+    if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
+      LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
+    }
+    return start_vault_watcher(vault);
+  });
   auto tree = read_family_tree(vault);
+  auto watch = side.get();
   if (!tree) return std::unexpected(tree.error().display());
   out.tree = std::move(*tree);
-
-  if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
-    LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
-  }
-
-  if (auto watch = start_vault_watcher(vault)) {
+  if (watch) {
     out.watcher = std::move(*watch);
   } else {
     out.watcher = std::unexpected(watch.error().message);
@@ -94,6 +102,19 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // thread; the answer itself is not needed.
   (void)lookup_builtin_town_extent("PL");
   return out;
+}
+
+tk::Task spawn_vault_open_job(std::filesystem::path vault) {
+  return spawn_job(
+      [vault] {
+        wait_for_vault_writes(vault);
+        return open_vault_job(vault);
+      },
+      [](std::expected<LoadedVault, std::string> result) -> Message {
+        if (!result) return m::VaultLoaded{std::unexpected(std::move(result.error()))};
+        return m::VaultLoaded{TakeOnce<LoadedVault>(std::move(*result))};
+      },
+      [](std::string why) -> Message { return m::VaultLoaded{std::unexpected(std::move(why))}; });
 }
 
 }  // namespace corvane::ui

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dates/custom.hpp"
+#include "tk/task.hpp"
 #include "gap_rules/gap_rules.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
@@ -69,5 +70,11 @@ bool wait_for_vault_writes(const std::filesystem::path& vault, WriteWait wait = 
 // stay installed then. Bodies run one at a time across the process, so the
 // slots they install are never interleaved. Blocks the calling thread.
 std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::path& vault);
+
+// Starts the opening of `vault` on the worker pool, behind the wait for
+// writes in flight, and returns at once. The task yields one VaultLoaded:
+// the record in a slot taken once, the job's failure text, or the
+// description of a job that threw.
+tk::Task spawn_vault_open_job(std::filesystem::path vault);
 
 }  // namespace corvane::ui

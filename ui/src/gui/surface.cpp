@@ -13,6 +13,10 @@
 #include "config/settings_file.hpp"
 #include "config/sound.hpp"
 #include "config/style.hpp"
+#include "gui/app/messages/window.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/handlers/update_check.hpp"
+#include "gui/startup.hpp"
 #include "gui/state/launch_slots.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -192,6 +196,19 @@ FirstState build_first_state(std::shared_ptr<const ProductProfile> profile, std:
   app.presence_span_input = fmt::format("{}", presence_span);
   app.profile = std::move(profile);
   return out;
+}
+
+Launched launch(std::shared_ptr<const ProductProfile> profile, std::shared_ptr<Clock> clock) {
+  FirstState first = build_first_state(std::move(profile), std::move(clock));
+  std::vector<tk::Task> tasks;
+  if (first.vault_to_open) tasks.push_back(spawn_vault_open_job(*first.vault_to_open));
+  if (first.update_check) tasks.push_back(start_update_check(*first.update_check));
+  // The window opens maximised; its size is measured instead of waiting
+  // for a resize event that may never come.
+  tasks.push_back(tk::Task::maximize(true));
+  tasks.push_back(tk::Task::delay(std::chrono::milliseconds(250), msg(m::RemeasureWindow{})));
+  tasks.push_back(tk::Task::delay(std::chrono::milliseconds(1200), msg(m::RemeasureWindow{})));
+  return Launched{std::move(first.app), tk::Task::batch(std::move(tasks))};
 }
 
 }  // namespace corvane::ui

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/app/message.hpp"
+#include "gui/app/messages/groups.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -188,8 +189,8 @@ void add_group(std::vector<Row>& rows) {
 std::vector<Row> all_variants() {
   std::vector<Row> rows;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (add_group<std::variant_alternative_t<I, Message::Groups>>(rows), ...);
-  }(std::make_index_sequence<std::variant_size_v<Message::Groups>>{});
+    (add_group<std::variant_alternative_t<I, MessageGroups::Variant>>(rows), ...);
+  }(std::make_index_sequence<std::variant_size_v<MessageGroups::Variant>>{});
   return rows;
 }
 

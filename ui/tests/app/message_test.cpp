@@ -1,4 +1,5 @@
 #include "gui/app/message.hpp"
+#include "gui/app/messages/groups.hpp"
 
 #include <gtest/gtest.h>
 

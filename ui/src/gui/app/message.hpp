@@ -1,18 +1,21 @@
 #pragma once
 // The one message type of the windowed program. Every variant is a struct
 // in namespace corvane::ui::m, declared once in its group's table
-// (gui/app/messages/); a group is a std::variant of its variants and names
-// the one handler (Owner) that takes them. Message is a variant of the
-// groups: m:: structs convert to it implicitly, get_if<T>() reads one back,
-// owner_of() answers in one step who takes it.
+// (gui/app/messages/); each group names the one handler (Owner) that takes
+// its variants. m:: structs convert to Message implicitly, get_if<T>()
+// reads one back, owner_of() answers in one step who takes it.
 //
-// This header is included by every file of the windowed application: it
-// pulls in no Qt, JSON, TOML or YAML, and records of other subsystems are
-// only declared (messages/records.hpp).
+// Every file of the windowed application includes this header, so it keeps
+// to the struct declarations: the variant of groups, with its 591
+// alternatives, and every operation that needs it (construction, copies,
+// equality, the debug form) live in message.cpp and message_debug.cpp. A
+// handler that visits its groups includes gui/app/messages/groups.hpp.
+// No Qt, JSON, TOML or YAML here; records of other subsystems are only
+// declared (messages/records.hpp).
+#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <variant>
+#include <utility>
 
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/edit_form.hpp"
@@ -25,51 +28,102 @@
 #include "gui/app/messages/window.hpp"
 #include "gui/app/messages/wrappers.hpp"
 
+// Every group: its record, its owner and its table, in chain order of the
+// owners, then the dispatcher's own.
+#define CORVANE_MSG_GROUPS(G)                                       \
+  G(UpdateCheckMsgs, UpdateCheck, CORVANE_MSGS_UPDATE_CHECK)        \
+  G(VaultArchiveMsgs, Vault, CORVANE_MSGS_VAULT_ARCHIVE)            \
+  G(VaultTransferMsgs, Vault, CORVANE_MSGS_VAULT_TRANSFER)          \
+  G(ViewNavMsgs, Views, CORVANE_MSGS_VIEW_NAV)                      \
+  G(GraphMsgs, Views, CORVANE_MSGS_GRAPH)                           \
+  G(TimelineSnapshotMsgs, Views, CORVANE_MSGS_TIMELINE_SNAPSHOT)    \
+  G(TreeMsgs, Views, CORVANE_MSGS_TREE)                             \
+  G(MapLayerMsgs, Views, CORVANE_MSGS_MAP_LAYERS)                   \
+  G(MapPlaybackMsgs, Views, CORVANE_MSGS_MAP_PLAYBACK)              \
+  G(MapPanelMsgs, Views, CORVANE_MSGS_MAP_PANEL)                    \
+  G(MapPlaceListMsgs, Views, CORVANE_MSGS_MAP_PLACE_LIST)           \
+  G(MapPlaceEditMsgs, Views, CORVANE_MSGS_MAP_PLACE_EDIT)           \
+  G(MapPresetMsgs, MapPreset, CORVANE_MSGS_MAP_PRESETS)             \
+  G(QueryMsgs, Query, CORVANE_MSGS_QUERY)                           \
+  G(EditPersonMsgs, EditForm, CORVANE_MSGS_EDIT_PERSON)             \
+  G(EditFamilyMsgs, EditForm, CORVANE_MSGS_EDIT_FAMILY)             \
+  G(EditFactMsgs, EditForm, CORVANE_MSGS_EDIT_FACTS)                \
+  G(ShellFrameMsgs, Shell, CORVANE_MSGS_SHELL_FRAME)                \
+  G(ShellPrefsMsgs, Shell, CORVANE_MSGS_SHELL_PREFS)                \
+  G(ShellHealthMsgs, Shell, CORVANE_MSGS_SHELL_HEALTH)              \
+  G(WindowMsgs, Window, CORVANE_MSGS_WINDOW)                        \
+  G(VocabularyMsgs, Vocabulary, CORVANE_MSGS_VOCABULARY)            \
+  G(GapRuleMsgs, GapRules, CORVANE_MSGS_GAP_RULES)                  \
+  G(CalendarEditMsgs, CalendarEdit, CORVANE_MSGS_CALENDAR_EDIT)     \
+  G(MapEditorMsgs, MapEditor, CORVANE_MSGS_MAP_EDITOR)              \
+  G(PlaceReviewMsgs, PlaceReview, CORVANE_MSGS_PLACE_REVIEW)        \
+  G(SettingsMsgs, Settings, CORVANE_MSGS_SETTINGS)                  \
+  G(WrapperMsgs, Wrapper, CORVANE_MSGS_WRAPPERS)                    \
+  G(LinkMsgs, Dispatcher, CORVANE_MSGS_LINKS)                       \
+  G(HistoryMsgs, Dispatcher, CORVANE_MSGS_HISTORY)                  \
+  G(TabMsgs, Dispatcher, CORVANE_MSGS_TABS)                         \
+  G(ShortcutMsgs, Dispatcher, CORVANE_MSGS_SHORTCUT)                \
+  G(DuplicateMsgs, Dispatcher, CORVANE_MSGS_DUPLICATES)             \
+  G(SourceMsgs, Dispatcher, CORVANE_MSGS_SOURCES)                   \
+  G(CaptureMsgs, Dispatcher, CORVANE_MSGS_CAPTURE)                  \
+  G(ResearchMsgs, Dispatcher, CORVANE_MSGS_RESEARCH)                \
+  G(DeleteResearchMsgs, Dispatcher, CORVANE_MSGS_DELETE_RESEARCH)   \
+  G(PanelScopeMsgs, Dispatcher, CORVANE_MSGS_PANEL_SCOPES)          \
+  G(WatchedMsgs, Dispatcher, CORVANE_MSGS_WATCHED)
+
 namespace corvane::ui {
+
+// The variant of all groups (messages/groups.hpp).
+struct MessageGroups;
 
 class Message {
  public:
-  // The groups in chain order of their owners, then the dispatcher's.
-  using Groups =
-      std::variant<UpdateCheckMsgs, VaultArchiveMsgs, VaultTransferMsgs, ViewNavMsgs, GraphMsgs, TimelineSnapshotMsgs,
-                   TreeMsgs, MapLayerMsgs, MapPlaybackMsgs, MapPanelMsgs, MapPlaceListMsgs, MapPlaceEditMsgs,
-                   MapPresetMsgs, QueryMsgs, EditPersonMsgs, EditFamilyMsgs, EditFactMsgs, ShellFrameMsgs,
-                   ShellPrefsMsgs, ShellHealthMsgs, WindowMsgs, VocabularyMsgs, GapRuleMsgs, CalendarEditMsgs,
-                   MapEditorMsgs, PlaceReviewMsgs, SettingsMsgs, WrapperMsgs, LinkMsgs, HistoryMsgs, TabMsgs,
-                   ShortcutMsgs, DuplicateMsgs, SourceMsgs, CaptureMsgs, ResearchMsgs, DeleteResearchMsgs,
-                   PanelScopeMsgs, WatchedMsgs>;
-
-  // A default message exists only so that containers and boxes can be
-  // default-built; it is the first variant of the first group.
-  Message() = default;
-
+  // The first variant of the first group, with its payload's defaults; it
+  // exists so that boxes and containers can be default-built.
+  Message() noexcept;
+  // Every variant converts; defined in message.cpp for each of them.
   template <class T>
     requires requires { typename T::cv_group; }
-  Message(T value) : groups_(typename T::cv_group{std::move(value)}) {}  // NOLINT: implicit by design
+  Message(T value);  // NOLINT: implicit by design
 
-  // The variant T (an m:: struct) or the group T (a ...Msgs record), or
-  // nullptr when the message holds something else.
+  Message(const Message& other);  // a deep copy
+  Message(Message&& other) noexcept;
+  Message& operator=(const Message& other);
+  Message& operator=(Message&& other) noexcept;
+  ~Message();
+
+  // The variant T (an m:: struct) or the group T (a ...Msgs record, from
+  // messages/groups.hpp), or nullptr when the message holds something else.
+  // Each static name is an inline variable, so its address names its type.
   template <class T>
   const T* get_if() const {
     if constexpr (requires { typename T::cv_group; }) {
-      const auto* g = std::get_if<typename T::cv_group>(&groups_);
-      return g ? std::get_if<T>(&g->alt) : nullptr;
+      return held_variant_key() == &T::cv_name ? static_cast<const T*>(held_variant()) : nullptr;
     } else {
-      return std::get_if<T>(&groups_);
+      return held_group_key() == &T::cv_name ? static_cast<const T*>(held_group()) : nullptr;
     }
   }
   template <class T>
   T* get_if() {
+    if (!std::as_const(*this).get_if<T>()) return nullptr;
+    make_own();
     return const_cast<T*>(std::as_const(*this).get_if<T>());
   }
 
-  const Groups& groups() const { return groups_; }
-  Groups& groups() { return groups_; }
+  const MessageGroups& groups() const;
+  MessageGroups& groups();
 
-  bool operator==(const Message&) const = default;
+  bool operator==(const Message& other) const;
 
  private:
-  Groups groups_;
+  const void* held_variant_key() const;
+  const void* held_variant() const;
+  const void* held_group_key() const;
+  const void* held_group() const;
+  // A default message shares one read-only value; writing needs its own.
+  void make_own();
+
+  std::unique_ptr<MessageGroups> groups_;  // null: the default message
 };
 
 // The handler or dispatcher case that takes the message.
@@ -81,12 +135,5 @@ std::string_view variant_name(const Message& message);
 // quoted, None/Some(..), Ok(..)/Err(..), enumerations by their names,
 // handles to other records as the record's name and "..".
 std::string debug_text(const Message& message);
-
-// Calls f with the variant held, as its m:: struct.
-template <class F>
-decltype(auto) visit_variant(const Message& message, F&& f) {
-  return std::visit([&](const auto& group) -> decltype(auto) { return std::visit(f, group.alt); },
-                    message.groups());
-}
 
 }  // namespace corvane::ui

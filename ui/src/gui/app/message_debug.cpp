@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "gui/app/message.hpp"
+#include "gui/app/messages/groups.hpp"
 #include "edit/relative_edits.hpp"
 #include "model/records.hpp"
 #include "query/saved_query.hpp"
@@ -133,7 +134,7 @@ void write_fields(std::string& o, const R& r, std::index_sequence<I...>) {
   auto one = [&](auto i, const auto& value) {
     if (i > 0) o += ", ";
     if constexpr (R::cv_shape == CvShape::Named) {
-      std::string_view name = R::cv_field_names[i];
+      std::string_view name = cv_detail::nth_word(R::cv_field_names, i);
       if (name.ends_with('_')) name.remove_suffix(1);  // a keyword spelled with a final "_"
       o += name;
       o += ": ";

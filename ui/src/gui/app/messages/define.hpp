@@ -12,7 +12,6 @@
 //
 // A type that contains a comma (std::pair<A, B>) cannot stand in an entry;
 // such types get an alias first (types.hpp).
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
@@ -43,11 +42,6 @@ template <class...> struct variant_of;
 template <class... Ts> struct variant_of<void, Ts...> { using type = std::variant<Ts...>; };
 template <class... Ts> using variant_of_t = typename variant_of<Ts...>::type;
 
-constexpr std::size_t word_count(std::string_view list) {
-  std::size_t n = 1;
-  for (char c : list) n += c == ',';
-  return n;
-}
 }  // namespace cv_detail
 
 }  // namespace corvane::ui
@@ -66,13 +60,15 @@ constexpr std::size_t word_count(std::string_view list) {
   CV_FE_PICK(__VA_ARGS__, CV_FE_8, CV_FE_7, CV_FE_6, CV_FE_5, CV_FE_4, CV_FE_3, CV_FE_2, CV_FE_1, )(M, __VA_ARGS__)
 
 // Members of positional entries: v0, v1, ...; of named entries: their names.
+// The field names of a named entry are one text, "a,b,", and the tuple view
+// is a template: both cost nothing in files that never print a message.
 #define CV_POS_DECL(i, T) T v##i{};
 #define CV_POS_REF(i, T) , v##i
 #define CV_NAMED_DECL_(T, n) T n{};
 #define CV_NAMED_DECL(i, p) CV_NAMED_DECL_ p
 #define CV_NAMED_REF_(T, n) , n
 #define CV_NAMED_REF(i, p) CV_NAMED_REF_ p
-#define CV_NAMED_STR_(T, n) #n,
+#define CV_NAMED_STR_(T, n) #n ","
 #define CV_NAMED_STR(i, p) CV_NAMED_STR_ p
 
 // The tuple views drop the leading comma through a first dummy argument;
@@ -85,7 +81,7 @@ constexpr std::size_t word_count(std::string_view list) {
     EXTRA                                                                     \
     static constexpr std::string_view cv_name = #Name;                        \
     static constexpr ::corvane::ui::CvShape cv_shape = ::corvane::ui::CvShape::Unit; \
-    auto cv_fields() const { return std::tuple<>{}; }                         \
+    template <int = 0> auto cv_fields() const { return std::tuple<>{}; }                         \
     bool operator==(const Name&) const = default;                             \
   };
 
@@ -95,7 +91,7 @@ constexpr std::size_t word_count(std::string_view list) {
     CV_FOR_EACH(CV_POS_DECL, __VA_ARGS__)                                     \
     static constexpr std::string_view cv_name = #Name;                        \
     static constexpr ::corvane::ui::CvShape cv_shape = ::corvane::ui::CvShape::Positional; \
-    auto cv_fields() const { return CV_TIE(0 CV_FOR_EACH(CV_POS_REF, __VA_ARGS__)); } \
+    template <int = 0> auto cv_fields() const { return CV_TIE(0 CV_FOR_EACH(CV_POS_REF, __VA_ARGS__)); } \
     bool operator==(const Name&) const = default;                             \
   };
 
@@ -105,8 +101,8 @@ constexpr std::size_t word_count(std::string_view list) {
     CV_FOR_EACH(CV_NAMED_DECL, __VA_ARGS__)                                   \
     static constexpr std::string_view cv_name = #Name;                        \
     static constexpr ::corvane::ui::CvShape cv_shape = ::corvane::ui::CvShape::Named; \
-    static constexpr std::array cv_field_names{CV_FOR_EACH(CV_NAMED_STR, __VA_ARGS__)}; \
-    auto cv_fields() const { return CV_TIE(0 CV_FOR_EACH(CV_NAMED_REF, __VA_ARGS__)); } \
+    static constexpr std::string_view cv_field_names = CV_FOR_EACH(CV_NAMED_STR, __VA_ARGS__); \
+    template <int = 0> auto cv_fields() const { return CV_TIE(0 CV_FOR_EACH(CV_NAMED_REF, __VA_ARGS__)); } \
     bool operator==(const Name&) const = default;                             \
   };
 
@@ -123,16 +119,20 @@ constexpr std::size_t word_count(std::string_view list) {
 #define CV_MSG_N(Name, ...) CV_STRUCT_N(Name, CV_MSG_GROUP_TAG, __VA_ARGS__)
 #define CV_ALT(Name, ...) , m::Name
 
-// One message group: the structs of its table in namespace m, then the
-// group record holding one of them, with its owner.
+// The variants of one group: the structs of its table in namespace m, each
+// knowing its group, which is only declared here.
 //   #define CV_GROUP_NAME WindowMsgs
-//   CV_DEFINE_GROUP(WindowMsgs, Window, CORVANE_MSGS_WINDOW)
+//   CV_DECLARE_MSGS(WindowMsgs, CORVANE_MSGS_WINDOW)
 //   #undef CV_GROUP_NAME
-#define CV_DEFINE_GROUP(Group, OwnerName, TABLE)                              \
+#define CV_DECLARE_MSGS(Group, TABLE)                                         \
   struct Group;                                                               \
   namespace m {                                                               \
   TABLE(CV_MSG_U, CV_MSG_P, CV_MSG_N)                                         \
-  }                                                                           \
+  }
+
+// The group record itself, holding one of its variants, with its owner
+// (messages/groups.hpp defines them all).
+#define CV_DEFINE_GROUP(Group, OwnerName, TABLE)                              \
   struct Group {                                                              \
     using Variant = ::corvane::ui::cv_detail::variant_of_t<void TABLE(CV_ALT, CV_ALT, CV_ALT)>; \
     static constexpr std::string_view cv_name = #Group;                       \
@@ -146,5 +146,4 @@ constexpr std::size_t word_count(std::string_view list) {
   enum class Name : std::uint8_t { __VA_ARGS__ };                              \
   constexpr std::string_view enum_name(Name v) {                               \
     return ::corvane::ui::cv_detail::nth_word(#__VA_ARGS__, static_cast<std::size_t>(v)); \
-  }                                                                            \
-  constexpr std::size_t enum_count(Name) { return ::corvane::ui::cv_detail::word_count(#__VA_ARGS__); }
+  }

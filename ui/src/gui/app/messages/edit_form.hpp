@@ -134,13 +134,13 @@ using GapKind = SearchOutcome;
   P(SourceRemoveMedia, Index)
 
 #define CV_GROUP_NAME EditPersonMsgs
-CV_DEFINE_GROUP(EditPersonMsgs, EditForm, CORVANE_MSGS_EDIT_PERSON)
+CV_DECLARE_MSGS(EditPersonMsgs, CORVANE_MSGS_EDIT_PERSON)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME EditFamilyMsgs
-CV_DEFINE_GROUP(EditFamilyMsgs, EditForm, CORVANE_MSGS_EDIT_FAMILY)
+CV_DECLARE_MSGS(EditFamilyMsgs, CORVANE_MSGS_EDIT_FAMILY)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME EditFactMsgs
-CV_DEFINE_GROUP(EditFactMsgs, EditForm, CORVANE_MSGS_EDIT_FACTS)
+CV_DECLARE_MSGS(EditFactMsgs, CORVANE_MSGS_EDIT_FACTS)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

@@ -43,22 +43,22 @@ CV_ENUM(VocabPlacement, Above, Same, Below)
 #define CORVANE_MSGS_SETTINGS(U, P, N) P(Settings, Shared<SettingsMsg>)
 
 #define CV_GROUP_NAME VocabularyMsgs
-CV_DEFINE_GROUP(VocabularyMsgs, Vocabulary, CORVANE_MSGS_VOCABULARY)
+CV_DECLARE_MSGS(VocabularyMsgs, CORVANE_MSGS_VOCABULARY)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME GapRuleMsgs
-CV_DEFINE_GROUP(GapRuleMsgs, GapRules, CORVANE_MSGS_GAP_RULES)
+CV_DECLARE_MSGS(GapRuleMsgs, CORVANE_MSGS_GAP_RULES)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME CalendarEditMsgs
-CV_DEFINE_GROUP(CalendarEditMsgs, CalendarEdit, CORVANE_MSGS_CALENDAR_EDIT)
+CV_DECLARE_MSGS(CalendarEditMsgs, CORVANE_MSGS_CALENDAR_EDIT)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME MapEditorMsgs
-CV_DEFINE_GROUP(MapEditorMsgs, MapEditor, CORVANE_MSGS_MAP_EDITOR)
+CV_DECLARE_MSGS(MapEditorMsgs, CORVANE_MSGS_MAP_EDITOR)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME PlaceReviewMsgs
-CV_DEFINE_GROUP(PlaceReviewMsgs, PlaceReview, CORVANE_MSGS_PLACE_REVIEW)
+CV_DECLARE_MSGS(PlaceReviewMsgs, CORVANE_MSGS_PLACE_REVIEW)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME SettingsMsgs
-CV_DEFINE_GROUP(SettingsMsgs, Settings, CORVANE_MSGS_SETTINGS)
+CV_DECLARE_MSGS(SettingsMsgs, CORVANE_MSGS_SETTINGS)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

@@ -47,7 +47,7 @@ using CsvTarget = std::pair<std::filesystem::path, std::string>;
   P(QueryExportCsvTo, std::optional<CsvTarget>)
 
 #define CV_GROUP_NAME QueryMsgs
-CV_DEFINE_GROUP(QueryMsgs, Query, CORVANE_MSGS_QUERY)
+CV_DECLARE_MSGS(QueryMsgs, CORVANE_MSGS_QUERY)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

@@ -153,13 +153,13 @@ using CapturedKey = std::variant<captured::Character, captured::Named, captured:
   P(OpenMedia, std::string)
 
 #define CV_GROUP_NAME ShellFrameMsgs
-CV_DEFINE_GROUP(ShellFrameMsgs, Shell, CORVANE_MSGS_SHELL_FRAME)
+CV_DECLARE_MSGS(ShellFrameMsgs, CORVANE_MSGS_SHELL_FRAME)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME ShellPrefsMsgs
-CV_DEFINE_GROUP(ShellPrefsMsgs, Shell, CORVANE_MSGS_SHELL_PREFS)
+CV_DECLARE_MSGS(ShellPrefsMsgs, CORVANE_MSGS_SHELL_PREFS)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME ShellHealthMsgs
-CV_DEFINE_GROUP(ShellHealthMsgs, Shell, CORVANE_MSGS_SHELL_HEALTH)
+CV_DECLARE_MSGS(ShellHealthMsgs, CORVANE_MSGS_SHELL_HEALTH)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

@@ -10,7 +10,7 @@ namespace corvane::ui {
   N(UpdateAnswered, (UpdateAsk, ask), (Res<OptText>, result))
 
 #define CV_GROUP_NAME UpdateCheckMsgs
-CV_DEFINE_GROUP(UpdateCheckMsgs, UpdateCheck, CORVANE_MSGS_UPDATE_CHECK)
+CV_DECLARE_MSGS(UpdateCheckMsgs, CORVANE_MSGS_UPDATE_CHECK)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

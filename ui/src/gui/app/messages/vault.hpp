@@ -1,7 +1,6 @@
 #pragma once
 // The vault handler's messages: archives, backups, saves, deletions,
 // reloads and migration; then imports and exports.
-#include "gui/app/box.hpp"
 #include "gui/app/messages/owner.hpp"
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/types.hpp"
@@ -71,10 +70,10 @@ CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>)
   P(MergeImportDone, Res<MergeImportReports>)
 
 #define CV_GROUP_NAME VaultArchiveMsgs
-CV_DEFINE_GROUP(VaultArchiveMsgs, Vault, CORVANE_MSGS_VAULT_ARCHIVE)
+CV_DECLARE_MSGS(VaultArchiveMsgs, CORVANE_MSGS_VAULT_ARCHIVE)
 #undef CV_GROUP_NAME
 #define CV_GROUP_NAME VaultTransferMsgs
-CV_DEFINE_GROUP(VaultTransferMsgs, Vault, CORVANE_MSGS_VAULT_TRANSFER)
+CV_DECLARE_MSGS(VaultTransferMsgs, CORVANE_MSGS_VAULT_TRANSFER)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

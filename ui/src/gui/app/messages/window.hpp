@@ -20,7 +20,7 @@ namespace corvane::ui {
   P(WindowScale, float)
 
 #define CV_GROUP_NAME WindowMsgs
-CV_DEFINE_GROUP(WindowMsgs, Window, CORVANE_MSGS_WINDOW)
+CV_DECLARE_MSGS(WindowMsgs, CORVANE_MSGS_WINDOW)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

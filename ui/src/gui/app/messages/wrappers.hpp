@@ -15,7 +15,7 @@ class Message;
   U(ConfirmAccept)
 
 #define CV_GROUP_NAME WrapperMsgs
-CV_DEFINE_GROUP(WrapperMsgs, Wrapper, CORVANE_MSGS_WRAPPERS)
+CV_DECLARE_MSGS(WrapperMsgs, CORVANE_MSGS_WRAPPERS)
 #undef CV_GROUP_NAME
 
 }  // namespace corvane::ui

@@ -1,0 +1,114 @@
+// The launch end to end through the test driver: the first state and what
+// its first task yields, with and without a vault to open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "gui/app/messages/update_check.hpp"
+#include "gui/app/messages/vault.hpp"
+#include "gui/app/messages/window.hpp"
+#include "gui/background.hpp"
+#include "gui/startup.hpp"
+#include "i18n/locale.hpp"
+#include "support/driver.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using corvane::testing::spit;
+
+std::size_t count_remeasures(const std::vector<Message>& messages) {
+  std::size_t n = 0;
+  for (const Message& m : messages) n += m.get_if<m::RemeasureWindow>() != nullptr;
+  return n;
+}
+
+const m::VaultLoaded* only_vault_loaded(const std::vector<Message>& messages) {
+  const m::VaultLoaded* found = nullptr;
+  for (const Message& m : messages) {
+    if (const auto* v = m.get_if<m::VaultLoaded>()) {
+      if (found) return nullptr;  // more than one
+      found = v;
+    }
+  }
+  return found;
+}
+
+void write_vault_settings(testing::ScratchHome& home, const fs::path& vault, std::string_view extra = "") {
+  home.write_settings(fmt::format("update_check = false\n{}[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
+                                  extra, vault.string()));
+}
+
+TEST(Launch, WithoutAVaultTheWindowIsMaximisedAndMeasuredTwice) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  EXPECT_TRUE(std::holds_alternative<NoVault>(d.app().phase));
+  const auto first = d.start_collect();
+  EXPECT_TRUE(first.empty()) << "nothing is opened or asked";
+  EXPECT_TRUE(d.tasks().window.maximized);
+  EXPECT_EQ(d.tasks().pending_delays(), (std::vector<milliseconds>{milliseconds(250), milliseconds(1200)}));
+  EXPECT_EQ(count_remeasures(d.advance_collect(milliseconds(249))), 0u);
+  EXPECT_EQ(count_remeasures(d.advance_collect(milliseconds(1))), 1u);
+  EXPECT_EQ(count_remeasures(d.advance_collect(milliseconds(950))), 1u);
+  EXPECT_TRUE(d.tasks().pending_delays().empty());
+}
+
+TEST(Launch, TheLastVaultIsOpenedByOneJobEndingInOneVaultLoaded) {
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = home.root() / "Lis family";
+    spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+    write_vault_settings(home, vault);
+  });
+  ASSERT_TRUE(std::holds_alternative<Loading>(d.app().phase));
+  EXPECT_EQ(std::get<Loading>(d.app().phase).message, lookup_text("status.loading"));
+  const auto first = d.start_collect();
+  const m::VaultLoaded* loaded = only_vault_loaded(first);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(loaded->v0.has_value()) << loaded->v0.error();
+  auto record = loaded->v0->take();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->vault_path, vault);
+  EXPECT_EQ(record->tree.persons.size(), 1u);
+  EXPECT_FALSE(loaded->v0->take()) << "the record is handed out once";
+  EXPECT_EQ(d.tasks().jobs_run, 1u);
+}
+
+TEST(Launch, AnUpdateCheckDueAtStartAnswersOnceEvenWhenTheServiceIsAway) {
+  testing::Driver d;  // no settings: the check is on and was never run
+  const auto first = d.start_collect();
+  ASSERT_EQ(first.size(), 1u);
+  const auto* answer = first[0].get_if<m::UpdateAnswered>();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->ask, UpdateAsk::FirstCheck);
+  EXPECT_FALSE(answer->result.has_value()) << "nothing listens on the port";
+}
+
+TEST(VaultOpenTask, AThrowingJobEndsInOneFailingVaultLoaded) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  // The vault-open task's own crash path, with a body that throws.
+  auto task = spawn_job([]() -> std::expected<LoadedVault, std::string> { throw std::runtime_error("out of handles"); },
+                        [](std::expected<LoadedVault, std::string>) -> Message { return m::VaultLoaded{}; },
+                        [](std::string why) -> Message { return m::VaultLoaded{std::unexpected(std::move(why))}; });
+  const auto out = d.run_collect(std::move(task));
+  const m::VaultLoaded* loaded = only_vault_loaded(out);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_FALSE(loaded->v0.has_value());
+  EXPECT_TRUE(loaded->v0.error().ends_with("panicked with message \"out of handles\"")) << loaded->v0.error();
+  EXPECT_EQ(find_crash_records(logs_dir()).size(), 1u);
+}
+
+TEST(VaultOpenTask, UnreadableNotesEndInTheReadersErrorText) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  const auto out = d.run_collect(spawn_vault_open_job(d.home().root() / "no such vault"));
+  const m::VaultLoaded* loaded = only_vault_loaded(out);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_FALSE(loaded->v0.has_value());
+  EXPECT_TRUE(loaded->v0.error().starts_with("IO error: ")) << loaded->v0.error();
+}
+
+}  // namespace
+}  // namespace corvane::ui

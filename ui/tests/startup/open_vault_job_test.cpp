@@ -1,0 +1,220 @@
+// The vault-open job on real folders: what it reads, what it installs
+// process-wide, and what it logs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "dates/custom.hpp"
+#include "gui/startup.hpp"
+#include "logging.hpp"
+#include "places/overlay.hpp"
+#include "test_support.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::fresh_test_dir;
+using corvane::testing::spit;
+
+constexpr std::string_view kPerson = "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n";
+constexpr std::string_view kCalendar = "month = [[\"Thaw\", 10], [\"Frost\"]]\n";
+constexpr std::string_view kSquare = R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,0]]]})";
+
+fs::path make_vault(const fs::path& root, std::string_view name) {
+  fs::path vault = root / name;
+  spit(vault / "Persons" / "I1.md", kPerson);
+  return vault;
+}
+
+std::size_t count_target(const log::Capture& capture, std::string_view target) {
+  std::size_t n = 0;
+  for (const auto& r : capture.records())
+    if (r.target == target) ++n;
+  return n;
+}
+
+class OpenVaultJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fresh_test_dir("open-vault-job");
+    set_custom_calendar(std::nullopt);
+    set_current_map_overlay(std::nullopt);
+  }
+  void TearDown() override {
+    set_custom_calendar(std::nullopt);
+    set_current_map_overlay(std::nullopt);
+    fs::remove_all(root);
+  }
+  corvane::testing::IsolatedGitConfig git;
+  fs::path root;
+};
+
+TEST_F(OpenVaultJob, BareVaultOpensWithoutCalendarOverlayOrVocabularyAndLogsNothingAboutThem) {
+  set_custom_calendar(parse_calendar_toml(kCalendar).value());  // the previous vault's
+  const fs::path vault = make_vault(root, "bare");
+  log::Capture capture;
+  auto loaded = open_vault_job(vault);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->vault_path, vault);
+  EXPECT_EQ(loaded->tree.persons.size(), 1u);
+  EXPECT_EQ(current_custom_calendar(), nullptr);
+  EXPECT_EQ(current_map_overlay(), nullptr);
+  EXPECT_EQ(loaded->calendar, nullptr);
+  EXPECT_EQ(loaded->overlay, nullptr);
+  EXPECT_EQ(loaded->vocabulary, Vocabulary{});
+  EXPECT_TRUE(loaded->gap_rules.rules.empty());
+  EXPECT_TRUE(fs::exists(vault / ".git"));
+  EXPECT_TRUE(loaded->watcher.has_value()) << loaded->watcher.error();
+  EXPECT_EQ(count_target(capture, "corvane_core::calendar::custom"), 0u);
+  EXPECT_EQ(count_target(capture, "corvane_core::places::overlay"), 0u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "vocab"), 0u);
+  EXPECT_EQ(debug_text(*loaded), "LoadedVault { vault_path: \"" + vault.string() + "\" }");
+}
+
+TEST_F(OpenVaultJob, MapOverlayShapesOfTheFileAreInstalledAndCarried) {
+  struct Case {
+    std::string name;
+    std::string geojson;
+    std::size_t features;
+    bool set_aside;
+  };
+  const std::string feature = fmt::format(R"({{"type":"Feature","properties":{{"name":"Isle"}},"geometry":{}}})", kSquare);
+  const std::vector<Case> cases = {
+      {"a collection", fmt::format(R"({{"type":"FeatureCollection","features":[{0},{0}]}})", feature), 2, false},
+      {"one feature without a collection", feature, 1, false},
+      {"an element without geometry is its own geometry", fmt::format(R"({{"features":[{}]}})", kSquare), 1, false},
+      {"not JSON", "{\"features\": [", 0, true},
+      {"nested past the reader's limit", std::string(200, '[') + std::string(200, ']'), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path vault = make_vault(root, "v" + std::to_string(&c - cases.data()));
+    spit(vault / "map.geojson", c.geojson);
+    log::Capture capture;
+    auto loaded = open_vault_job(vault);
+    ASSERT_TRUE(loaded) << loaded.error();
+    if (c.set_aside) {
+      EXPECT_EQ(loaded->overlay, nullptr);
+      EXPECT_EQ(current_map_overlay(), nullptr);
+      EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson ignored: "), 1u);
+      // Kept for the user: the map editor's next save cannot replace it.
+      EXPECT_TRUE(fs::exists(vault / "map.geojson.bad"));
+    } else {
+      ASSERT_NE(loaded->overlay, nullptr);
+      EXPECT_EQ(loaded->overlay->size(), c.features);
+      EXPECT_EQ(current_map_overlay(), loaded->overlay);
+    }
+  }
+}
+
+TEST_F(OpenVaultJob, CalendarIsInstalledOrRefusedWithItsWarning) {
+  struct Case {
+    std::string name;
+    std::string toml;
+    std::string warning;  // "" when the calendar is taken
+  };
+  const std::vector<Case> cases = {
+      {"valid", std::string(kCalendar), ""},
+      {"named day in an undefined month", "month = [[\"Thaw\", 10]]\nday = [[\"Lights\", 3, 1]]\n",
+       "calendar.toml ignored: calendar.toml: \"Lights\" names month 3 of 1"},
+      {"not TOML", "month = [", "calendar.toml ignored: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_custom_calendar(parse_calendar_toml(kCalendar).value());  // the previous vault's
+    const fs::path vault = make_vault(root, "c" + std::to_string(&c - cases.data()));
+    spit(vault / "calendar.toml", c.toml);
+    log::Capture capture;
+    auto loaded = open_vault_job(vault);
+    ASSERT_TRUE(loaded) << loaded.error();
+    if (c.warning.empty()) {
+      ASSERT_NE(loaded->calendar, nullptr);
+      EXPECT_EQ(loaded->calendar->month.size(), 2u);
+      EXPECT_EQ(current_custom_calendar(), loaded->calendar);
+      EXPECT_EQ(count_target(capture, "corvane_core::calendar::custom"), 0u);
+    } else {
+      EXPECT_EQ(loaded->calendar, nullptr);
+      EXPECT_EQ(current_custom_calendar(), nullptr) << "the previous vault's calendar is still in effect";
+      EXPECT_EQ(capture.count(log::Level::Warn, c.warning), 1u);
+    }
+  }
+}
+
+TEST_F(OpenVaultJob, UnreadableVaultStillReplacesCalendarAndOverlay) {
+  set_custom_calendar(parse_calendar_toml(kCalendar).value());
+  MapOverlay previous;
+  previous.push_back(OverlayFeature{});
+  set_current_map_overlay(previous);
+  // A folder cannot be listed when it is not there.
+  auto loaded = open_vault_job(root / "gone");
+  ASSERT_FALSE(loaded);
+  EXPECT_TRUE(loaded.error().starts_with("IO error: ")) << loaded.error();
+  EXPECT_EQ(current_custom_calendar(), nullptr);
+  EXPECT_EQ(current_map_overlay(), nullptr);
+}
+
+TEST_F(OpenVaultJob, ApplyingARecordInstallsItsSlotsAgainWhateverOpenedLast) {
+  const fs::path with_calendar = make_vault(root, "with");
+  spit(with_calendar / "calendar.toml", kCalendar);
+  spit(with_calendar / "map.geojson", kSquare);
+  const fs::path without = make_vault(root, "without");
+  auto first = open_vault_job(with_calendar);
+  auto second = open_vault_job(without);
+  ASSERT_TRUE(first && second);
+  // The second job left no calendar; applying the first brings its own back.
+  EXPECT_EQ(current_custom_calendar(), nullptr);
+  install_vault_slots(*first);
+  ASSERT_NE(current_custom_calendar(), nullptr);
+  EXPECT_EQ(*current_custom_calendar(), *first->calendar);
+  ASSERT_NE(current_map_overlay(), nullptr);
+  EXPECT_EQ(*current_map_overlay(), *first->overlay);
+  install_vault_slots(*second);
+  EXPECT_EQ(current_custom_calendar(), nullptr);
+  EXPECT_EQ(current_map_overlay(), nullptr);
+}
+
+TEST_F(OpenVaultJob, ConcurrentBodiesNeverCarryAnotherVaultsSlots) {
+  const fs::path a = make_vault(root, "a");
+  spit(a / "calendar.toml", kCalendar);
+  const fs::path b = make_vault(root, "b");
+  for (int round = 0; round < 4; ++round) {
+    std::expected<LoadedVault, std::string> la = std::unexpected(std::string());
+    std::expected<LoadedVault, std::string> lb = std::unexpected(std::string());
+    std::thread ta([&] { la = open_vault_job(a); });
+    std::thread tb([&] { lb = open_vault_job(b); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(la && lb);
+    EXPECT_NE(la->calendar, nullptr);
+    EXPECT_EQ(lb->calendar, nullptr);
+  }
+}
+
+TEST(VaultWriteWait, GoesOnWhenIdleWhenTheWriteEndsOrAtTheLimit) {
+  const fs::path vault = fresh_test_dir("write-wait");
+  EXPECT_TRUE(wait_for_vault_writes(vault, {}));
+
+  auto session = begin_vault_write(vault);
+  // Past its limit the job reads anyway, reporting that it did not wait out the write.
+  EXPECT_FALSE(wait_for_vault_writes(vault, WriteWait{std::chrono::milliseconds(0), std::chrono::milliseconds(1)}));
+
+  std::atomic<bool> ended{false};
+  std::thread writer([&] {
+    while (!vault_write_in_flight(vault)) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = true;
+    end_vault_write(std::move(session));
+  });
+  EXPECT_TRUE(wait_for_vault_writes(vault, WriteWait{std::chrono::hours(1), std::chrono::milliseconds(1)}));
+  EXPECT_TRUE(ended.load()) << "the job started reading while the write was still in flight";
+  writer.join();
+  fs::remove_all(vault);
+}
+
+}  // namespace
+}  // namespace corvane::ui
