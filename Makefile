@@ -1,10 +1,13 @@
 # make run: install what is missing, build, run the main job.
 # make test: install what is missing, build, run every test.
+# make window: the window on a scratch copy of the example vault, settings
+#   under build/run/; without a display, on a virtual one: a screenshot
+#   build/run/window.png, then the window is closed.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run test clean
+.PHONY: bootstrap configure build run window test clean
 
 bootstrap:
 	scripts/bootstrap
@@ -20,6 +23,22 @@ build: configure
 run: build
 	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault validate
 	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault stats
+
+RUN_DIR = $(abspath $(BUILD_DIR))/run
+WINDOW_ENV = XDG_CONFIG_HOME=$(RUN_DIR)/config XDG_DATA_HOME=$(RUN_DIR)/data
+
+window: build
+	rm -rf $(RUN_DIR)/vault
+	mkdir -p $(RUN_DIR)/config/corvane-family $(RUN_DIR)/data
+	cp -R examples/vault $(RUN_DIR)/vault
+	printf 'update_check = false\n\n[[vaults]]\nid = "example"\nname = "Example"\npath = "%s"\nmanaged = false\n' \
+	  "$(RUN_DIR)/vault" > $(RUN_DIR)/config/corvane-family/config.toml
+	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(WINDOW_ENV) $(BUILD_DIR)/apps/desktop/corvane-family; \
+	else \
+	  $(WINDOW_ENV) xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 apps/desktop/tools/window_driver.py \
+	    $(BUILD_DIR)/apps/desktop/corvane-family $(RUN_DIR)/window.png; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -15,6 +15,7 @@
 #include "text.hpp"
 #include "vault/bundle.hpp"
 #include "vault/git.hpp"
+#include "vault/media_store.hpp"
 
 namespace corvane {
 
@@ -235,8 +236,14 @@ std::expected<std::vector<fs::path>, BackupError> list_vault_files(const fs::pat
   return out;
 }
 
-std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vault_root, std::string_view vault_id,
+std::string backup_file_id(std::string_view vault_id) {
+  std::string id = sanitize_media_name(vault_id);
+  return id.empty() ? std::string("vault") : id;
+}
+
+std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vault_root, std::string_view raw_vault_id,
                                                             const fs::path& backup_dir, std::uint32_t keep_last) {
+  const std::string vault_id = backup_file_id(raw_vault_id);
   const std::uint64_t at = now_seconds();
   const fs::path target = backup_dir / fmt::format("{}-{}.zip", vault_id, at);
 

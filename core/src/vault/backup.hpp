@@ -38,9 +38,14 @@ struct BackupReport {
 // and the temporary files of our writes.
 std::expected<std::vector<std::filesystem::path>, BackupError> list_vault_files(const std::filesystem::path& folder);
 
-// Writes <backup_dir>/<vault_id>-<seconds>.zip (as ".zip.part" until it has
+// The vault id as it names backup copies: the id is user-editable in the
+// settings, so it is reduced to one file-name component (letters, digits
+// and "-" kept, anything else "_"; "vault" when nothing is left).
+std::string backup_file_id(std::string_view vault_id);
+
+// Writes <backup_dir>/<backup_file_id(vault_id)>-<seconds>.zip (as ".zip.part" until it has
 // been read back whole), then keeps only the `keep_last` newest copies of
-// this vault; the copy just made is always kept.
+// this vault (by the same reduced id); the copy just made is always kept.
 std::expected<BackupReport, BackupError> write_vault_backup(const std::filesystem::path& vault_root,
                                                             std::string_view vault_id,
                                                             const std::filesystem::path& backup_dir,

@@ -126,6 +126,38 @@ TEST_F(BackupTest, VaultIsZippedWholeWithTheRightMethodsAndRotated) {
                                          "smith-2-150.zip", "smith-50.zip.part"}));
 }
 
+// The id comes from the user-editable settings: whatever it holds, the copy
+// lands directly in the backup folder, and rotation goes by the same name.
+TEST_F(BackupTest, TheVaultIdNamesOneFileInsideTheBackupFolder) {
+  struct Case {
+    std::string_view id;
+    std::string_view file_id;
+  };
+  const Case cases[] = {
+      {"family-1", "family-1"}, {"../x", "___x"},  {"..", "__"},        {"a/b\\c", "a_b_c"},
+      {"", "vault"},            {"/etc/x", "_etc_x"}, {"Łódź", "Łódź"}, {"a\nb", "a_b"},
+  };
+  spit(vault() / "README.md", "# Vault\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    EXPECT_EQ(backup_file_id(c.id), c.file_id);
+    fs::path folder = backups() / "inner";
+    fs::remove_all(folder);
+    spit(folder / (std::string(c.file_id) + "-100.zip"), "old");
+    auto report = write_vault_backup(vault(), c.id, folder, 1);
+    ASSERT_TRUE(report) << report.error().text();
+    EXPECT_EQ(report->path, folder / fmt::format("{}-{}.zip", c.file_id, report->at));
+    std::set<fs::path> left;
+    for (auto& e : fs::directory_iterator(folder)) left.insert(e.path());
+    EXPECT_EQ(left, std::set<fs::path>{report->path});
+    // Nothing beside or above the folder.
+    std::set<std::string> around;
+    for (auto& e : fs::directory_iterator(backups())) around.insert(e.path().filename().string());
+    EXPECT_EQ(around, std::set<std::string>{"inner"});
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x-100.zip"));
+}
+
 TEST_F(BackupTest, EmptyVaultKeepLastZeroAndAClockSetBack) {
   // A copy stamped in the future: the new one looks older, yet stays.
   spit(backups() / "v-99999999999.zip", "from the future");

@@ -1,0 +1,162 @@
+"""The program's real window on a virtual display, from start to exit.
+
+Run under xvfb-run: real_window_test.py <corvane-family> <source tree> <output folder>.
+The screenshots stay in the output folder.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+START_LINE = "Corvane Family v0.21.0 starting (linux / x86_64)"
+REBRAND_LINE = "rebrand: carried over config=true archives=false (archives touched: 0)"
+LIGHT, DARK = (0xF6, 0xF1, 0xE7), (0x1C, 0x1A, 0x17)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def run(args, env=None, cwd=None, timeout=120):
+    return subprocess.run(args, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+
+
+scratch = tempfile.mkdtemp(prefix="corvane-window-")
+home = os.path.join(scratch, "home")
+vault = os.path.join(scratch, "vault")
+backups = os.path.join(scratch, "backups")
+os.makedirs(OUT, exist_ok=True)
+runtime = os.path.join(scratch, "runtime")
+os.makedirs(runtime, mode=0o700)
+
+env = {k: v for k, v in os.environ.items()
+       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
+env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
+           LANG="C.UTF-8")
+data = os.path.join(home, ".config", "corvane-family")
+config_file = os.path.join(data, "config.toml")
+log_file = os.path.join(data, "logs", "corvane-family.log")
+
+
+def git(*args):
+    return run(["git", *args], env=env, cwd=vault).stdout.strip()
+
+
+def commits():
+    return int(git("rev-list", "--count", "HEAD"))
+
+
+def edit_a_note(text):
+    with open(os.path.join(vault, "Persons", "I1.md"), "a", encoding="utf-8") as f:
+        f.write(text)
+
+
+def config_text():
+    with open(config_file, encoding="utf-8") as f:
+        return f.read()
+
+
+def backup_files():
+    return sorted(os.listdir(backups)) if os.path.isdir(backups) else []
+
+
+def windowed_run(shot_name, expected_colour):
+    """Starts the program, checks the window, keeps a screenshot, closes it."""
+    proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        ids = window_driver.find_window(TITLE, env)
+        if not check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+            proc.kill()
+            return proc.communicate()
+        window_id = ids[0]
+        sizes = window_driver.icon_sizes(window_id, env)
+        check(sizes == [(64, 64)], f"_NET_WM_ICON holds one 64 x 64 icon ({sizes})")
+        shot = os.path.join(OUT, shot_name)
+        colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env)
+        check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
+        window_driver.close_window(window_id)
+        out, err = proc.communicate(timeout=120)
+    except Exception:
+        proc.kill()
+        raise
+    check(proc.returncode == 0, f"closing the window ends the run with status 0 (got {proc.returncode}; {err!r})")
+    return out, err
+
+
+# A git copy of the example vault with one uncommitted edit, the former
+# product's settings folder naming it, a backup folder, no update check.
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
+for args in (["init", "-q"], ["config", "user.name", "Test"], ["config", "user.email", "test@example.invalid"],
+             ["add", "-A"], ["commit", "-q", "-m", "start"]):
+    git(*args)
+edit_a_note("\nAn edit made before the window opened.\n")
+legacy = os.path.join(home, ".config", "ardenyfiles")
+os.makedirs(legacy)
+with open(os.path.join(legacy, "config.toml"), "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\n\n[[vaults]]\nid = "family"\nname = "Family"\npath = "{vault}"\n'
+            f'managed = false\n\n[backup]\ndir = "{backups}"\n')
+before = commits()
+
+# 1. The first start carries the settings over; closing commits and backs up.
+windowed_run("window-light.png", LIGHT)
+with open(log_file, encoding="utf-8") as f:
+    log = f.read()
+check(START_LINE in log, "the start line is logged")
+check(REBRAND_LINE in log, "the carried-over settings are logged")
+check(commits() == before + 1 and git("log", "-1", "--format=%s") == "Autosave on exit (1.0.1)",
+      "one autosave commit with 1.0.1")
+check(git("status", "--porcelain") == "", "the edit is committed")
+config = config_text()
+check('snapshot_version = "1.0.1"' in config, "snapshot_version = \"1.0.1\" stored")
+copies = backup_files()
+check(len(copies) == 1 and re.fullmatch(r"family-\d+\.zip", copies[0] or "") is not None,
+      f"one backup copy family-<seconds>.zip ({copies})")
+stamp = re.search(r"last_backup_at = (\d+)", config)
+check(stamp is not None and copies and copies[0] == f"family-{stamp.group(1)}.zip",
+      "last_backup_at is the copy's time stamp")
+
+# 2. Nothing changed, dark theme: no commit, no backup.
+text = config_text()
+with open(config_file, "w", encoding="utf-8") as f:
+    f.write('theme = "dark"\n' + text)
+windowed_run("window-dark.png", DARK)
+check(commits() == before + 1, "a run with nothing changed commits nothing")
+check(backup_files() == copies, "a run with nothing changed writes no backup")
+
+# 3. No display: status 1 with "Error: ", and the shut-down still runs.
+edit_a_note("\nAn edit for the run without a display.\n")
+no_display = {k: v for k, v in env.items() if k != "DISPLAY"}
+headless = run([PROGRAM], env=no_display)
+check(headless.returncode == 1, f"without a display the status is 1 (got {headless.returncode})")
+check(headless.stderr.startswith("Error: "), f"stderr begins with 'Error: ' ({headless.stderr!r})")
+check(git("log", "-1", "--format=%s") == "Autosave on exit (1.0.2)", "the shut-down ran: autosave 1.0.2")
+
+# 4. std::terminate on the main thread: status 101, a crash file, the PANIC line.
+edit_a_note("\nAn edit left for the next run.\n")
+crash_env = dict(env, CORVANE_FAMILY_TEST_TERMINATE="1")
+crashed = run([PROGRAM], env=crash_env)
+check(crashed.returncode == 101, f"std::terminate ends with status 101 (got {crashed.returncode})")
+logs = os.listdir(os.path.join(data, "logs"))
+check(any(re.fullmatch(r"crash-\d+(_\d+)?\.log", name) for name in logs), f"a crash file is written ({logs})")
+with open(log_file, encoding="utf-8") as f:
+    check("[ERROR] PANIC at " in f.read(), "the PANIC line is logged")
+check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
+check(git("status", "--porcelain") != "", "no shut-down after a panic")
+
+if failures:
+    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
+    sys.exit(1)
+shutil.rmtree(scratch)
+print("all checks passed; screenshots in", OUT)

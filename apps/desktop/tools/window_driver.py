@@ -1,0 +1,142 @@
+"""Driving the program's window on an X display: finding it, reading its
+icon, taking a screenshot, closing it the way a window manager does.
+
+As a program (under xvfb-run when there is no display):
+  window_driver.py <corvane-family> <screenshot.png>
+starts the program, keeps one screenshot of its window, closes it and exits
+with the program's status;
+  window_driver.py --time-to-mapped <runs> <title> <program>
+starts the program `runs` times, each time measuring from the start to the
+mapping of its window of that title, and prints the times and their median.
+"""
+import os
+import re
+import select
+import statistics
+import subprocess
+import sys
+import time
+
+from Xlib import X, display as xdisplay, protocol
+
+TITLE = "Corvane Family"
+
+
+def find_window(title=TITLE, env=None):
+    """The ids of the visible windows with the title, waiting for one."""
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+                           env=env, capture_output=True, text=True, timeout=60)
+    return [int(w) for w in found.stdout.split()]
+
+
+def icon_sizes(window_id, env=None):
+    """The sizes in the window's _NET_WM_ICON, as (width, height) pairs."""
+    text = subprocess.run(["xprop", "-id", str(window_id), "_NET_WM_ICON"], env=env,
+                          capture_output=True, text=True, timeout=30).stdout
+    return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", text)]
+
+
+def pixel_of(png, x, y):
+    raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
+    width = int(header.group(1))
+    at = header.end() + (y * width + x) * 3
+    return tuple(raw[at:at + 3])
+
+
+def screenshot(window_id, path, painted, env=None, tries=100):
+    """Takes screenshots until `painted(pixel at the centre)` holds (the
+    first frame may follow the mapping); the last centre pixel."""
+    colour = None
+    for _ in range(tries):
+        subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
+        if os.path.exists(path):
+            colour = pixel_of(path, 512, 384)
+            if painted(colour):
+                break
+        time.sleep(0.1)
+    return colour
+
+
+def close_window(window_id):
+    """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+    d = xdisplay.Display()
+    window = d.create_resource_object("window", window_id)
+    event = protocol.event.ClientMessage(window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+                                         data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    window.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+    d.close()
+
+
+def time_to_mapped(program, title, timeout=60.0):
+    """Seconds from starting the program to the mapping of its window (X's
+    MapNotify on the root window, no polling); the window is then closed."""
+    d = xdisplay.Display()
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    d.sync()
+    start = time.monotonic()
+    proc = subprocess.Popen([program], stdout=subprocess.DEVNULL)
+    mapped = None
+    try:
+        while mapped is None and time.monotonic() - start < timeout:
+            if not d.pending_events():
+                select.select([d.fileno()], [], [], 0.5)
+            while d.pending_events():
+                event = d.next_event()
+                if event.type == X.MapNotify:
+                    try:
+                        name = event.window.get_wm_name()
+                    except Exception:
+                        name = None
+                    if name == title:
+                        mapped = time.monotonic() - start
+                        window_id = event.window.id
+                        break
+    finally:
+        d.close()
+    if mapped is None:
+        proc.kill()
+        proc.wait()
+        raise RuntimeError(f"no window {title!r} was mapped")
+    # A close sent in the very moment of the mapping can be lost: send it
+    # again until the program has gone.
+    for _ in range(600):
+        try:
+            close_window(window_id)
+        except Exception:  # the window, or the display's connection, is gone already
+            pass
+        try:
+            proc.wait(timeout=0.5)
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    else:
+        proc.kill()
+        proc.wait()
+    return mapped
+
+
+def main(program, png):
+    proc = subprocess.Popen([program])
+    ids = find_window()
+    if not ids:
+        proc.kill()
+        print("no window appeared", file=sys.stderr)
+        return 1
+    colour = screenshot(ids[0], png, lambda c: c != (0, 0, 0))
+    print(f"screenshot {png}: centre pixel #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}" if colour else
+          f"no screenshot taken")
+    close_window(ids[0])
+    return proc.wait(timeout=300)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--time-to-mapped":
+        runs, title, program = int(sys.argv[2]), sys.argv[3], sys.argv[4]
+        times = [time_to_mapped(program, title) for _ in range(runs)]
+        print(f"{title}: " + ", ".join(f"{t * 1000:.1f}" for t in times) +
+              f" ms; median {statistics.median(times) * 1000:.1f} ms")
+        sys.exit(0)
+    sys.exit(main(sys.argv[1], sys.argv[2]))
