@@ -109,7 +109,7 @@ TEST_F(FirstState, NumbersFromTheSettingsAreClampedAndTheirInputsFollow) {
          EXPECT_FALSE(a.show_church_feasts);
        }},
       {"show_church_feasts = \"no\"\n", [](const App& a) { EXPECT_TRUE(a.show_church_feasts); }},
-      {"theme = \"dark\"\n", [](const App& a) { EXPECT_EQ(a.theme_choice, ThemeChoice::Dark); }},
+      {"theme = \"dark\"\n", [](const App& a) { EXPECT_EQ(a.theme_choice, corvane::ThemeChoice::Dark); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toml);
