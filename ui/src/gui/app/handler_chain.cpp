@@ -10,6 +10,7 @@ namespace corvane::ui {
 
 namespace {
 void plug(HandlerTable& table, Owner owner, MessageHandler handler) { table[*chain_index(owner)].handler = handler; }
+
 }  // namespace
 
 HandlerTable register_message_handlers() {
