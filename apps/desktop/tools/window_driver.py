@@ -45,13 +45,14 @@ def pixel_of(png, x, y):
 
 
 def screenshot(window_id, path, painted, env=None, tries=100):
-    """Takes screenshots until `painted(pixel at the centre)` holds (the
-    first frame may follow the mapping); the last centre pixel."""
+    """Takes screenshots until `painted(pixel near the top left corner)`
+    holds (the first frame may follow the mapping); the last such pixel.
+    The corner is background in every phase: the view centres its texts."""
     colour = None
     for _ in range(tries):
         subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
         if os.path.exists(path):
-            colour = pixel_of(path, 512, 384)
+            colour = pixel_of(path, 16, 16)
             if painted(colour):
                 break
         time.sleep(0.1)
