@@ -86,7 +86,7 @@ def windowed_run(shot_name, expected_colour):
         shot = os.path.join(OUT, shot_name)
         colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env)
         check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
-        window_driver.close_window(window_id)
+        window_driver.close_until_gone(window_id, proc, seconds=120)
         out, err = proc.communicate(timeout=120)
     except Exception:
         proc.kill()

@@ -101,22 +101,28 @@ def time_to_mapped(program, title, timeout=60.0):
         proc.kill()
         proc.wait()
         raise RuntimeError(f"no window {title!r} was mapped")
-    # A close sent in the very moment of the mapping can be lost: send it
-    # again until the program has gone.
-    for _ in range(600):
+    close_until_gone(window_id, proc)
+    return mapped
+
+
+def close_until_gone(window_id, proc, seconds=300.0):
+    """Sends WM_DELETE_WINDOW until the program has ended and gives its exit
+    status (killed: None). Without a window manager a close sent while the
+    window is being placed (the launch maximises it) can be lost, so one
+    message is not enough."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
         try:
             close_window(window_id)
         except Exception:  # the window, or the display's connection, is gone already
             pass
         try:
-            proc.wait(timeout=0.5)
-            break
+            return proc.wait(timeout=2.0)
         except subprocess.TimeoutExpired:
             pass
-    else:
-        proc.kill()
-        proc.wait()
-    return mapped
+    proc.kill()
+    proc.wait()
+    return None
 
 
 def main(program, png):
@@ -129,8 +135,8 @@ def main(program, png):
     colour = screenshot(ids[0], png, lambda c: c != (0, 0, 0))
     print(f"screenshot {png}: centre pixel #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}" if colour else
           f"no screenshot taken")
-    close_window(ids[0])
-    return proc.wait(timeout=300)
+    status = close_until_gone(ids[0], proc)
+    return 1 if status is None else status
 
 
 if __name__ == "__main__":
