@@ -266,7 +266,9 @@ struct ForwardSink : Sink {
   void send(Message m) override { to.send(std::move(m)); }
 };
 
-std::string describe(std::exception_ptr e) {
+}  // namespace
+
+std::string failure_text(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& x) {
@@ -275,7 +277,6 @@ std::string describe(std::exception_ptr e) {
     return "unknown failure";
   }
 }
-}  // namespace
 
 void Runtime::spawn(Task task, Host* host) {
   Impl& im = *impl_;
@@ -297,7 +298,7 @@ void Runtime::spawn(Task task, Host* host) {
               if (failure) {
                 if (!job.on_failure) return;
                 try {
-                  im.send(job.on_failure(describe(failure)));
+                  im.send(job.on_failure(failure_text(failure)));
                 } catch (...) {
                   // A failing failure handler has nobody left to tell.
                 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tk/subscription.hpp"
@@ -52,6 +54,10 @@ inline constexpr const char* kWorkerThreadsVariable = "TK_WORKER_THREADS";
 // window can ask before running.
 std::expected<std::size_t, std::string> parse_worker_threads(const char* value);
 std::expected<std::size_t, std::string> worker_threads_setting();
+
+// The text a job's on_failure receives for an exception escaping it: its
+// what(), or "unknown failure" for a throw of another kind.
+std::string failure_text(std::exception_ptr e);
 
 class Runtime {
  public:

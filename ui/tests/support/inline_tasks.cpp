@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "tk/runtime.hpp"
+
 namespace corvane::ui::testing {
 
 namespace {
@@ -14,16 +16,6 @@ struct CollectingSink : tk::Sink {
   explicit CollectingSink(std::vector<tk::Message>* o) : out(o) {}
   void send(tk::Message m) override { out->push_back(std::move(m)); }
 };
-
-std::string exception_text(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
 
 }  // namespace
 
@@ -42,7 +34,7 @@ std::vector<tk::Message> InlineTasks::run(tk::Task task) {
             try {
               if (a.run) out.push_back(a.run());
             } catch (...) {
-              if (a.on_failure) out.push_back(a.on_failure(exception_text(std::current_exception())));
+              if (a.on_failure) out.push_back(a.on_failure(tk::failure_text(std::current_exception())));
             }
           } else if constexpr (std::is_same_v<T, tk::task::Delay>) {
             timers_.push_back(Timer{now_ + a.after, next_order_++, std::move(a.message)});
