@@ -10,20 +10,21 @@
 #include "gui/app/box.hpp"
 #include "gui/app/take_once.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/startup.hpp"
 #include "edit/relative_edits.hpp"
 #include "model/records.hpp"
 #include "query/saved_query.hpp"
 #include "tk/typed.hpp"
 
 namespace corvane::ui {
-// Defined here only to fill a slot; the real record belongs to the vault opener.
-struct LoadedVault {
-  std::string name;
-};
-}  // namespace corvane::ui
-
-namespace corvane::ui {
 namespace {
+
+// An opened vault that holds only its path: enough to tell slots apart.
+LoadedVault vault_named(const std::string& path) {
+  LoadedVault vault;
+  vault.vault_path = path;
+  return vault;
+}
 
 struct DebugCase {
   Message message;
@@ -103,7 +104,7 @@ TEST(MessageDebug, FormsOfEveryShape) {
       {m::TreeReloaded{std::unexpected(ReloadFailure{QuietMark{"/v", 3, 7}, "gone"})},
        "TreeReloaded(Err(ReloadFailure { mark: QuietMark { vault: \"/v\", landed: 3, read: 7 }, error: \"gone\" }))"},
       // The slot taken once shows a placeholder, never its content.
-      {m::VaultLoaded{TakeOnce<LoadedVault>(LoadedVault{"x"})}, "VaultLoaded(Ok(TakeOnce(..)))"},
+      {m::VaultLoaded{TakeOnce<LoadedVault>(vault_named("x"))}, "VaultLoaded(Ok(TakeOnce(..)))"},
       {m::VaultLoaded{std::unexpected(std::string("no such folder"))}, "VaultLoaded(Err(\"no such folder\"))"},
   };
   for (const auto& c : cases) {
@@ -163,18 +164,18 @@ TEST(Box, CopiesDeeplyAndComparesByValue) {
 }
 
 TEST(TakeOnce, CopiesShareOneSlotTakenOnce) {
-  Message loaded = m::VaultLoaded{TakeOnce<LoadedVault>(LoadedVault{"family"})};
+  Message loaded = m::VaultLoaded{TakeOnce<LoadedVault>(vault_named("family"))};
   Message copy = loaded;
   EXPECT_EQ(copy, loaded);  // the same slot
   auto& slot = copy.get_if<m::VaultLoaded>()->v0.value();
   std::optional<LoadedVault> first = slot.take();
   ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->name, "family");
+  EXPECT_EQ(first->vault_path, "family");
   // Taken through the copy: the original's slot is empty as well.
   EXPECT_FALSE(loaded.get_if<m::VaultLoaded>()->v0.value().take().has_value());
   EXPECT_FALSE(slot.take().has_value());
   // Another slot with an equal value is another slot.
-  Message other = m::VaultLoaded{TakeOnce<LoadedVault>(LoadedVault{"family"})};
+  Message other = m::VaultLoaded{TakeOnce<LoadedVault>(vault_named("family"))};
   EXPECT_NE(other, loaded);
   // No slot at all: nothing to take.
   EXPECT_FALSE(TakeOnce<LoadedVault>().take().has_value());
