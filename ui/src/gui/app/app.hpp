@@ -235,6 +235,20 @@ struct App {
   std::optional<std::string> life_story_sound_person;
   bool life_story_sound = false;
 
+  // --- subscriptions
+
+  // --- shortcuts
+
+  // --- tabs
+
+  // --- panels and edit states
+
+  // --- settings
+
+  // --- reload
+
+  // --- history
+
   // --- Reading the phase.
   bool vault_open() const { return std::holds_alternative<Ready>(phase); }
   VaultWorkspace* workspace();
@@ -254,6 +268,20 @@ struct App {
   void drop_navigation_history(const ViewKind& kind);
   // Under the settings lock: the side-panel entries replace the stored layout.
   void save_panel_layout() const;
+
+  // --- subscriptions (operations)
+
+  // --- shortcuts (operations)
+
+  // --- tabs (operations)
+
+  // --- panels and edit states (operations)
+
+  // --- settings (operations)
+
+  // --- reload (operations)
+
+  // --- history (operations)
 };
 
 }  // namespace corvane::ui

@@ -54,12 +54,24 @@ bool take_confirmed(App& app, Message& message) {
 // --- The dispatcher's own cases ---------------------------------------------
 
 // What the dispatcher takes itself; none when the case is not built yet.
-std::optional<tk::Task> own_case(App& app, const Message& message) {
+// Each area answers the cases it owns and none for the others.
+std::optional<tk::Task> own_case(App& app, Message& message) {
   VaultWorkspace* ws = app.workspace();
   if (const auto* m = message.get_if<m::SourcesSearch>()) {
     if (ws) ws->sources.sources_search = m->v0;
     return tk::Task{};
   }
+
+  // tabs
+
+  // links
+
+  // shortcuts
+
+  // reload
+
+  // history
+
   return std::nullopt;
 }
 
@@ -83,11 +95,17 @@ tk::Task dispatch(App& app, Message message) {
 // the background scans; each fills its hook when it exists.
 
 void rebuild_derived_lists_if_stale(App&) {}
+
 void mark_stale_map_geometry(App&) {}
+
 void follow_panel_transitions(App&) {}
+
 void persist_map_look_and_clamp_playback(App&) {}
+
 tk::Task start_full_vault_reload(App&) { return {}; }
+
 tk::Task start_auto_snapshot(App&) { return {}; }
+
 tk::Task start_background_scans(App&) { return {}; }
 
 void stamp_status(App& app, const std::optional<StatusLine>& before) {

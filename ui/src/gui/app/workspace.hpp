@@ -134,6 +134,16 @@ struct VaultWorkspace {
   AnniversariesState anniversaries;
   CalendarEditorState calendar_editor;
   MapScreenState map_screen;
+
+  // --- tabs
+
+  // --- panels and edit states
+
+  // --- settings
+
+  // --- reload
+
+  // --- history
 };
 
 }  // namespace corvane::ui
