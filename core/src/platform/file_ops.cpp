@@ -418,4 +418,15 @@ Status flush_folder(const fs::path& folder) {
 
 #endif
 
+std::filesystem::file_type listed_type(const std::filesystem::directory_entry& entry, std::error_code& ec) {
+  ec.clear();
+  if (entry.is_symlink(ec) || ec) return std::filesystem::file_type::symlink;
+  // Not a link: following it changes nothing, and the cached type answers.
+  if (entry.is_directory(ec)) return std::filesystem::file_type::directory;
+  if (ec) return std::filesystem::file_type::none;
+  if (entry.is_regular_file(ec)) return std::filesystem::file_type::regular;
+  if (ec) return std::filesystem::file_type::none;
+  return std::filesystem::file_type::unknown;
+}
+
 }  // namespace corvane::platform

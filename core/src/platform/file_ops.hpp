@@ -116,6 +116,11 @@ Status flush_existing_file(const std::filesystem::path& path);
 // power cut. A no-op where the system does this itself.
 Status flush_folder(const std::filesystem::path& folder);
 
+// The listed entry's own type (a link is a symlink, never its target),
+// taken from the listing where the file system reports it: a walk over a
+// large vault then costs no stat per file.
+std::filesystem::file_type listed_type(const std::filesystem::directory_entry& entry, std::error_code& ec);
+
 // A short text unique in this process for its whole life (a counter and a
 // random part), for temporary names.
 std::string unique_suffix();

@@ -1,5 +1,7 @@
 #include "platform/file_watch_backend.hpp"
 
+#include "platform/file_ops.hpp"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -160,7 +162,7 @@ struct DebouncedFileWatch::Backend {
     fs::directory_iterator it(folder, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
       std::error_code type_ec;
-      auto type = it->symlink_status(type_ec).type();
+      auto type = listed_type(*it, type_ec);
       if (type_ec) continue;
       if (type == fs::file_type::directory) {
         if (found) found->push_back(it->path());
@@ -283,7 +285,7 @@ std::expected<std::shared_ptr<DebouncedFileWatch::Backend>, FileWatchError> open
     fs::directory_iterator it(root, it_ec);
     for (const fs::directory_iterator end; !it_ec && it != end; it.increment(it_ec)) {
       std::error_code type_ec;
-      if (it->symlink_status(type_ec).type() == fs::file_type::directory && !type_ec)
+      if (listed_type(*it, type_ec) == fs::file_type::directory && !type_ec)
         b->add_tree(it->path(), nullptr);
     }
   } else if (!ec && type != fs::file_type::not_found) {

@@ -1,9 +1,11 @@
 #include "vault/git_walk.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "logging.hpp"
+#include "platform/file_ops.hpp"
 
 namespace corvane {
 
@@ -14,6 +16,15 @@ namespace {
 bool skipped_folder(const fs::path& name) {
   const std::string s = name.string();
   return s.starts_with(".") || s == "queries" || s == "graph";
+}
+
+// A note is a ".md" file with a name before the extension. Read off the
+// path's text: splitting it into path components for every entry of a large
+// vault costs more than the listing itself.
+bool is_note_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.size() > 3 && name.ends_with(".md");
 }
 
 }  // namespace
@@ -29,11 +40,10 @@ std::vector<fs::path> list_vault_note_files(const fs::path& root) {
   }
   for (const fs::recursive_directory_iterator end; it != end;) {
     std::error_code type_ec;
-    const auto type = it->symlink_status(type_ec).type();
+    const auto type = platform::listed_type(*it, type_ec);
     if (!type_ec && type == fs::file_type::directory) {
       if (skipped_folder(it->path().filename())) it.disable_recursion_pending();
-    } else if (!type_ec && type == fs::file_type::regular && it->path().extension() == ".md" &&
-               it->path().stem() != "") {
+    } else if (!type_ec && type == fs::file_type::regular && is_note_name(it->path().native())) {
       out.push_back(it->path());
     }
     it.increment(ec);
@@ -43,7 +53,9 @@ std::vector<fs::path> list_vault_note_files(const fs::path& root) {
       break;
     }
   }
-  std::sort(out.begin(), out.end());
+  // By the paths' text: the same order on every run, without comparing
+  // component by component.
+  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
   return out;
 }
 

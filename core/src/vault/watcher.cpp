@@ -146,10 +146,12 @@ WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sen
   std::error_code ec;
   state.canonical_root = fs::canonical(root, ec);
   if (ec) state.canonical_root = root;
-  for (const auto& note : list_vault_note_files(root)) {
+  const auto notes = list_vault_note_files(root);
+  state.snapshot.reserve(notes.size());
+  for (const auto& note : notes) {
     std::error_code time_ec;
     auto t = fs::last_write_time(note, time_ec);
-    if (!time_ec) state.snapshot[note] = t;
+    if (!time_ec) state.snapshot.insert_or_assign(note.native(), t);
   }
   return state;
 }
@@ -168,7 +170,7 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
     std::error_code ec;
     const auto st = fs::status(path, ec);
     if (ec || st.type() == fs::file_type::not_found) {
-      s.snapshot.erase(path);
+      s.snapshot.erase(path.native());
       s.sender.send(WatchRemoved{rel_text});
       continue;
     }
@@ -178,9 +180,11 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
     auto t = fs::last_write_time(path, time_ec);
     if (!time_ec) {
       modified = t;
-      auto known = s.snapshot.find(path);
-      if (known != s.snapshot.end() && known->second == t) continue;
-      s.snapshot[path] = t;
+      auto [known, added] = s.snapshot.try_emplace(path.native(), t);
+      if (!added) {
+        if (known->second == t) continue;
+        known->second = t;
+      }
     }
 
     auto read = s.reader(path);

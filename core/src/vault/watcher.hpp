@@ -10,11 +10,11 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "notes/changed_note.hpp"
@@ -115,7 +115,10 @@ struct WatchHandlerState {
   std::filesystem::path canonical_root;
   ChangedNoteReader reader;
   // Last-write time of every note seen, by full path.
-  std::map<std::filesystem::path, std::filesystem::file_time_type> snapshot;
+  // Keyed by the path's text: hashing beats comparing paths component by
+  // component when a large vault opens. A path spelt otherwise is only
+  // unknown, and an unknown note is reported, never skipped.
+  std::unordered_map<std::string, std::filesystem::file_time_type> snapshot;
 };
 
 // Builds the state: canonical root and the snapshot of the vault's notes.

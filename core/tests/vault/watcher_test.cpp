@@ -116,7 +116,7 @@ TEST_F(WatchHandler, UpdatedCarriesTheLastWriteTime) {
   const auto& u = std::get<WatchUpdated>(*e);
   ASSERT_TRUE(u.modified);
   EXPECT_EQ(*u.modified, fs::last_write_time(bob));
-  EXPECT_EQ(state.snapshot.at(bob), *u.modified);
+  EXPECT_EQ(state.snapshot.at(bob.native()), *u.modified);
 }
 
 TEST_F(WatchHandler, RemovedEvenWhenNeverSeen) {
@@ -163,7 +163,7 @@ TEST_F(WatchHandler, ReceiverGoneDiscardsRecords) {
   rx_.reset();
   put(vault_ / "x.md", "x");
   handle_watch_batch(state, std::vector<fs::path>{vault_ / "x.md"});  // no crash, nothing kept
-  EXPECT_TRUE(state.snapshot.contains(vault_ / "x.md"));
+  EXPECT_TRUE(state.snapshot.contains((vault_ / "x.md").native()));
 }
 
 TEST(NoteReadErrorDisplay, Texts) {
