@@ -249,6 +249,8 @@ struct App {
 
   // --- history
 
+  // --- vault operations
+
   // --- Reading the phase.
   bool vault_open() const { return std::holds_alternative<Ready>(phase); }
   VaultWorkspace* workspace();
@@ -282,6 +284,9 @@ struct App {
   // --- reload (operations)
 
   // --- history (operations)
+
+  // --- vault operations (operations)
+
 };
 
 }  // namespace corvane::ui
