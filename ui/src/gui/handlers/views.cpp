@@ -38,7 +38,7 @@ std::optional<tk::Task> tab_own_case(App& app, Message& message) {
   }
   if (const auto* m = message.get_if<m::CloseView>()) {
     if (std::holds_alternative<view::AddRelative>(m->v0)) {
-      // preview_edit_in_graph() once the edit states exist.
+      app.preview_edit_in_graph();
       if (VaultWorkspace* ws = app.workspace()) ws->add_relative_target.reset();
     }
     app.close_view(m->v0);
