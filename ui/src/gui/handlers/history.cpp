@@ -8,6 +8,7 @@
 #include "gui/handlers/vault.hpp"
 #include "gui/jobs/history_jobs.hpp"
 #include "gui/screens/history_diff.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -73,12 +74,14 @@ tk::Task show_file_list(App& app, m::HistoryDiffLoaded loaded) {
   app.founder_picker_open = false;
   VaultWorkspace* ws = app.workspace();
   if (!ws) {
-    // The panel layout follows the current view once the panels exist.
+    // The vault closed while git ran: the screen has nowhere to go.
+    app.apply_view_panel_layout();
     return {};
   }
-  // The inspector panel hides and the screen shows in its tab once tabs and
-  // panels exist.
+  hide_inspector_panel(*ws);
+  // The screen takes its tab once tabs hold screens.
   (void)screen;
+  app.apply_view_panel_layout();
   return load_file(app, open);
 }
 
