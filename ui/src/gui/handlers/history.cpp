@@ -79,8 +79,7 @@ tk::Task show_file_list(App& app, m::HistoryDiffLoaded loaded) {
     return {};
   }
   hide_inspector_panel(*ws);
-  // The screen takes its tab once tabs hold screens.
-  (void)screen;
+  app.show_screen_in_tab(std::move(screen));
   app.apply_view_panel_layout();
   return load_file(app, open);
 }
@@ -160,8 +159,7 @@ void toggle_autocommit(App& app, bool on) {
 HistoryDiffScreen* shown_history_diff(App& app) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return nullptr;
-  // The main tab's screen, once tabs hold screens.
-  return nullptr;
+  return ws->main_tab.as<HistoryDiffScreen>();
 }
 
 std::optional<tk::Task> history_own_case(App& app, Message& message) {
