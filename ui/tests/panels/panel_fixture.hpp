@@ -41,9 +41,35 @@ struct OpenVault : ::testing::Test {
 
   // Puts a screen in the main tab (none: home) and applies its panels.
   void show(const std::optional<ViewKind>& key) {
-    ws().main_tab.kind = key ? static_cast<std::uint8_t>(key->index()) : kHomeViewCode;
-    ws().main_tab.analysis_id = key && std::holds_alternative<view::Analysis>(*key) ? std::get<view::Analysis>(*key).v0 : "";
+    ws().main_tab = ViewTab{key ? screen_of(*key) : Screen{HomeScreen{}}};
     app.apply_view_panel_layout();
+  }
+
+  // A fresh screen that shows `key`.
+  static Screen screen_of(const ViewKind& key) {
+    return std::visit(
+        [](const auto& k) -> Screen {
+          using K = std::decay_t<decltype(k)>;
+          if constexpr (std::is_same_v<K, view::Tree>) return TreeScreen{};
+          else if constexpr (std::is_same_v<K, view::Graph>) return GraphScreen{};
+          else if constexpr (std::is_same_v<K, view::Map> || std::is_same_v<K, view::LifeStory>) {
+            MapScreen s;
+            s.life_story = std::is_same_v<K, view::LifeStory>;
+            return s;
+          } else if constexpr (std::is_same_v<K, view::Stats>) return StatsScreen{};
+          else if constexpr (std::is_same_v<K, view::Snapshot>) return SnapshotScreen{};
+          else if constexpr (std::is_same_v<K, view::ResearchHealth>) return ResearchHealthScreen{};
+          else if constexpr (std::is_same_v<K, view::Query>) return QueryScreen{};
+          else if constexpr (std::is_same_v<K, view::Analysis>) {
+            AnalysisScreen s;
+            s.id = k.v0;
+            return s;
+          } else if constexpr (std::is_same_v<K, view::Timeline>) return TimelineScreen{};
+          else if constexpr (std::is_same_v<K, view::HistoryDiff>) return HistoryDiffScreen{};
+          else if constexpr (std::is_same_v<K, view::Compare>) return CompareScreen{};
+          else return AddRelativeScreen{};
+        },
+        key);
   }
 };
 
