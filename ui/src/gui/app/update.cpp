@@ -5,6 +5,10 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/history.hpp"
+#include "gui/handlers/links.hpp"
+#include "gui/handlers/views.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -29,12 +33,11 @@ bool panel_open(const VaultWorkspace& ws, PanelId panel) {
 
 // --- Pre-step 3: the wrappers ----------------------------------------------
 
-// The query screen's active pane follows the pane a message came from. The
-// query screen keeps its panes once it exists; until then there is no pane
-// to select.
+// The query screen's active pane follows the pane a message came from; an
+// index past its panes selects nothing.
 void select_query_pane(App& app, std::size_t pane) {
-  (void)app;
-  (void)pane;
+  QueryScreen* screen = app.workspace()->main_tab.as<QueryScreen>();
+  if (screen && pane < screen->panes.size()) screen->active_pane = pane;
 }
 
 // ConfirmAccept: the stored message of a Confirm overlay takes its place.
@@ -63,14 +66,17 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   }
 
   // tabs
+  if (auto t = tab_own_case(app, message)) return t;
 
   // links
+  if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
 
   // reload
 
   // history
+  if (auto t = history_own_case(app, message)) return t;
 
   return std::nullopt;
 }
@@ -98,13 +104,13 @@ void rebuild_derived_lists_if_stale(App&) {}
 
 void mark_stale_map_geometry(App&) {}
 
-void follow_panel_transitions(App&) {}
+void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
 void persist_map_look_and_clamp_playback(App&) {}
 
 tk::Task start_full_vault_reload(App&) { return {}; }
 
-tk::Task start_auto_snapshot(App&) { return {}; }
+tk::Task start_auto_snapshot(App& app) { return auto_snapshot_after_update(app); }
 
 tk::Task start_background_scans(App&) { return {}; }
 
