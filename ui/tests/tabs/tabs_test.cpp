@@ -10,6 +10,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/vault.hpp"
+#include "gui/state/panels.hpp"
 #include "support/driver.hpp"
 
 namespace corvane::ui {
@@ -51,6 +52,12 @@ struct Tabs : ::testing::Test {
     std::string line = name(ws().main_tab) + " |";
     for (const ViewTab& tab : ws().extra_tabs) line += " " + name(tab);
     return line;
+  }
+
+  PanelSlot& inspector() {
+    if (!find_panel(ws().panel_layout, PanelId::Inspector))
+      ws().panel_layout.push_back(PanelSlot{static_cast<std::uint8_t>(PanelId::Inspector), 320.0f, true, false});
+    return *find_panel(ws().panel_layout, PanelId::Inspector);
   }
 
   // Opens each screen in turn, as the screens' handlers do.
@@ -125,12 +132,15 @@ TEST_F(Tabs, SelectingAParkedTabMovesTheMainTabToTheEndOfTheList) {
   EXPECT_EQ(app().graph_sim_generation, generation) << "only the graph restarts its tick";
 
   app().founder_picker_open = true;
+  inspector().open = true;
   d.send(m::SelectView{view::Stats{}});
   EXPECT_EQ(tabs(), "Stats | Graph Map Tree") << "the main tab's own key changes nothing";
+  EXPECT_TRUE(inspector().open) << "not even a panel";
   EXPECT_FALSE(app().founder_picker_open) << "but the home screen's picker closes";
 
   d.send(m::SelectView{view::Timeline{}});
   EXPECT_EQ(tabs(), "Stats | Graph Map Tree") << "a key no tab has leaves the tabs";
+  EXPECT_FALSE(inspector().open) << "and hides the inspector";
 }
 
 TEST_F(Tabs, SelectingTheGraphRaisesTheGenerationUnlessItIsInFront) {
@@ -161,8 +171,10 @@ TEST_F(Tabs, ClosingTheMainTabShowsTheMostRecentlyParkedOneOrHome) {
   ASSERT_EQ(tabs(), "Map | Tree Stats Graph");
   auto generation = app().graph_sim_generation;
 
+  inspector().open = true;
   d.send(m::CloseView{view::Stats{}});
   EXPECT_EQ(tabs(), "Map | Tree Graph") << "closing a parked tab leaves the main tab";
+  EXPECT_TRUE(inspector().open) << "and the panels";
   d.send(m::CloseView{view::Graph{}});
   EXPECT_EQ(tabs(), "Map | Tree");
   EXPECT_EQ(app().graph_sim_generation, generation) << "a parked graph closing restarts nothing";
@@ -173,6 +185,7 @@ TEST_F(Tabs, ClosingTheMainTabShowsTheMostRecentlyParkedOneOrHome) {
   d.send(m::CloseView{view::Stats{}});
   EXPECT_EQ(tabs(), "Graph | Tree Map");
   EXPECT_EQ(app().graph_sim_generation, generation + 1) << "the parked graph in front restarts its tick";
+  EXPECT_FALSE(inspector().open);
 
   d.send(m::CloseView{view::Graph{}});
   d.send(m::CloseView{view::Map{}});

@@ -5,6 +5,10 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+<<<<<<< HEAD
+=======
+#include "gui/handlers/history.hpp"
+>>>>>>> tabs
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/views.hpp"
 #include "gui/state/panels.hpp"
@@ -75,6 +79,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // reload
 
   // history
+  if (auto t = history_own_case(app, message)) return t;
 
   return std::nullopt;
 }
@@ -108,7 +113,7 @@ void persist_map_look_and_clamp_playback(App&) {}
 
 tk::Task start_full_vault_reload(App&) { return {}; }
 
-tk::Task start_auto_snapshot(App&) { return {}; }
+tk::Task start_auto_snapshot(App& app) { return auto_snapshot_after_update(app); }
 
 tk::Task start_background_scans(App&) { return {}; }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "gui/app/nav_history.hpp"
+#include "gui/handlers/history.hpp"
 #include "gui/state/tabs.hpp"
 
 namespace corvane::ui {
@@ -33,12 +34,12 @@ HandlerOutcome handle_views_message(App& app, Message message) {
 std::optional<tk::Task> tab_own_case(App& app, Message& message) {
   if (const auto* m = message.get_if<m::SelectView>()) {
     app.select_view(m->v0);
-    // The history diff's refresh follows once the history screen exists.
+    if (std::holds_alternative<view::HistoryDiff>(m->v0)) return refresh_working_tree_diff(app);
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::CloseView>()) {
     if (std::holds_alternative<view::AddRelative>(m->v0)) {
-      // preview_edit_in_graph() once the edit states exist.
+      app.preview_edit_in_graph();
       if (VaultWorkspace* ws = app.workspace()) ws->add_relative_target.reset();
     }
     app.close_view(m->v0);

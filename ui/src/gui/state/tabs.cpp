@@ -6,6 +6,7 @@
 
 #include "dates/stored_form.hpp"
 #include "gui/app/app.hpp"
+#include "gui/state/panels.hpp"
 #include "model/year_span.hpp"
 #include "query/eval_run.hpp"
 
@@ -19,13 +20,6 @@ struct Overloaded : Fs... {
 };
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
-
-// The health panel counts as showing a tab when its first entry is visible.
-bool health_panel_visible(const VaultWorkspace& ws) {
-  for (const PanelSlot& slot : ws.panel_layout)
-    if (slot.kind == static_cast<std::uint8_t>(PanelId::Health)) return slot.open;
-  return false;
-}
 
 // A visible list keeps its rows until the new scan arrives; a hidden one
 // forgets them, and the raised generation turns away a late result.
@@ -141,7 +135,7 @@ void App::select_view(const ViewKind& key) {
   founder_picker_open = false;
   if (VaultWorkspace* ws = workspace()) {
     if (tab_has_key(ws->main_tab, key)) return;
-    // hide_inspector_panel(*ws) once the side panels exist.
+    hide_inspector_panel(*ws);
     const auto found = std::ranges::find_if(ws->extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, key); });
     if (found != ws->extra_tabs.end()) {
       ViewTab chosen = std::move(*found);
@@ -151,31 +145,32 @@ void App::select_view(const ViewKind& key) {
     }
   }
   if (std::holds_alternative<view::Graph>(key)) ++graph_sim_generation;
-  // apply_view_panel_layout() once the side panels exist.
+  apply_view_panel_layout();
 }
 
 void App::close_view(const ViewKind& key) {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
   drop_navigation_history(key);
-  // The panel layout remembered for `key` goes too, once the side panels exist.
+  forget_remembered_layout(*ws, key);
   if (!tab_has_key(ws->main_tab, key)) {
     close_screen_in_tabs(*ws, key);
     return;
   }
   close_screen_in_tabs(*ws, key);
-  // hide_inspector_panel(*ws) once the side panels exist.
+  hide_inspector_panel(*ws);
   if (ws->main_tab.as<GraphScreen>()) ++graph_sim_generation;
-  // apply_view_panel_layout() once the side panels exist.
+  apply_view_panel_layout();
 }
 
 void App::open_compare(std::string keep, std::string drop, std::optional<std::uint8_t> score, std::string reason) {
   CompareScreen screen{std::move(keep), std::move(drop), score, std::move(reason)};
   founder_picker_open = false;
-  if (!workspace()) return;
-  // hide_inspector_panel(*ws) once the side panels exist.
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  hide_inspector_panel(*ws);
   show_screen_in_tab(std::move(screen));
-  // apply_view_panel_layout() once the side panels exist.
+  apply_view_panel_layout();
 }
 
 void App::open_manual_compare(std::string a, std::string b) {
@@ -205,7 +200,7 @@ void App::refresh_open_tabs() {
   }
   recompute_query_panes();
   if (ws) {
-    const bool health = health_panel_visible(*ws);
+    const bool health = panel_visible(ws->panel_layout, PanelId::Health);
     invalidate_scan(ws->duplicate_scan, health && health_tab == HealthSection::Duplicates);
     invalidate_scan(ws->quality_scan, health && health_tab == HealthSection::Quality);
   }

@@ -1,0 +1,240 @@
+// The history cases end to end: a real git vault opened through the
+// driver, messages sent as the window sends them, the jobs run inline.
+#include "gui/handlers/history.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "config/settings_file.hpp"
+#include "git_vault.hpp"
+#include "gui/jobs/history_jobs.hpp"
+#include "gui/screens/history_diff.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "support/driver.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::spit;
+using testing::commit_all;
+using testing::commits_of;
+using testing::person_note;
+using testing::write_notes;
+
+template <class T>
+std::size_t count_of(const std::vector<Message>& handled) {
+  std::size_t n = 0;
+  for (const Message& m : handled) n += m.get_if<T>() != nullptr;
+  return n;
+}
+
+// "Lis family" with two persons and its first commit, opened at launch.
+struct HistoryVault : ::testing::Test {
+  fs::path vault;
+  GitCommit first;
+  std::unique_ptr<testing::Driver> d;
+
+  void open(std::string_view settings = "") {
+    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
+      vault = home.root() / "Lis family";
+      write_notes(vault, {{"Persons/I1.md", person_note("I1", "Anna Lis")},
+                          {"Persons/I2.md", person_note("I2", "Jan Lis")}});
+      first = commit_all(vault, "first");
+      home.write_settings(fmt::format("update_check = false\n{}\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
+                                      settings, vault.string()));
+    });
+    d->start();
+    ASSERT_TRUE(d->app().vault_open());
+  }
+  App& app() { return d->app(); }
+  VaultWorkspace& ws() { return *d->app().workspace(); }
+
+  // A note written as the window writes: through the vault's write guard.
+  void guarded_write(const std::string& path, std::string_view text) {
+    VaultWriteSession session = begin_vault_write(vault);
+    spit(vault / path, text);
+    end_vault_write(std::move(session));
+  }
+  // .git becomes a file that points elsewhere; the core refuses it.
+  void break_repository() {
+    fs::rename(vault / ".git", vault / ".git-kept");
+    spit(vault / ".git", "gitdir: /elsewhere\n");
+  }
+  void mend_repository() {
+    fs::remove(vault / ".git");
+    fs::rename(vault / ".git-kept", vault / ".git");
+  }
+};
+
+// --- Snapshots ------------------------------------------------------------
+
+TEST_F(HistoryVault, SaveSnapshotRaisesTheMinorNumberOfTheStoredLabel) {
+  const struct {
+    const char* settings;
+    const char* label;
+  } cases[] = {{"", "1.1.0"}, {"snapshot_version = \"2.7.3\"", "2.8.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    open(c.settings);
+    app().drift_paths = {"Persons/I2.md"};
+    spit(vault / "Persons" / "I2.md", person_note("I2", "Jan Nowak"));
+
+    const auto handled = d->send(m::SaveSnapshot{});
+    ASSERT_EQ(count_of<m::SnapshotDone>(handled), 1u);
+    const std::string subject = lookup_text_with_args("history.commit_user", {{"v", c.label}});
+    ASSERT_EQ(commits_of(vault).size(), 2u);
+    EXPECT_EQ(commits_of(vault).front().subject, subject);
+    EXPECT_EQ(load_app_config().snapshot_version, c.label);
+    EXPECT_EQ(ws().history_commits, commits_of(vault));
+    EXPECT_TRUE(app().drift_paths.empty());
+    ASSERT_TRUE(app().status);
+    EXPECT_EQ(app().status->text, lookup_text_with_args("status.snapshot_saved", {{"v", c.label}}));
+
+    // Nothing changed since: no commit, and the label stays for the next try.
+    d->advance(std::chrono::seconds(7));
+    d->send(m::SaveSnapshot{});
+    ASSERT_TRUE(app().status);
+    EXPECT_EQ(app().status->text, lookup_text("status.snapshot_none"));
+    EXPECT_EQ(commits_of(vault).size(), 2u);
+    EXPECT_EQ(load_app_config().snapshot_version, c.label);
+    d.reset();
+  }
+}
+
+TEST_F(HistoryVault, SaveSnapshotWaitsWhileAnAutomaticSnapshotRuns) {
+  open();
+  spit(vault / "Persons" / "I2.md", person_note("I2", "Jan Nowak"));
+  app().auto_snapshot_running = true;
+  const auto handled = d->send(m::SaveSnapshot{});
+  EXPECT_EQ(count_of<m::SnapshotDone>(handled), 0u);
+  ASSERT_TRUE(app().status);
+  EXPECT_TRUE(app().status->is_error());
+  EXPECT_EQ(app().status->text, lookup_text("status.write_busy"));
+  EXPECT_EQ(commits_of(vault).size(), 1u);
+}
+
+TEST_F(HistoryVault, OneNoteWriteWithAutocommitOnGivesExactlyOneAutomaticSnapshot) {
+  const struct {
+    const char* settings;
+    std::size_t snapshots;
+  } cases[] = {{"", 1}, {"autocommit = false", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    open(c.settings);
+    app().pending_commit_message = "Renamed Anna";
+    app().drift_paths = {"Persons/I2.md"};
+    guarded_write("Persons/I1.md", person_note("I1", "Anna Nowak"));
+
+    auto handled = d->send(m::StatusTick{});
+    EXPECT_EQ(count_of<m::AutoSnapshotDone>(handled), c.snapshots);
+    for (int i = 0; i < 3; ++i) handled = d->send(m::StatusTick{});
+    EXPECT_EQ(count_of<m::AutoSnapshotDone>(handled), 0u) << "the write is committed once";
+    EXPECT_EQ(commits_of(vault).size(), 1 + c.snapshots);
+    EXPECT_FALSE(app().auto_snapshot_running);
+    if (c.snapshots == 1) {
+      EXPECT_EQ(commits_of(vault).front().subject, "Renamed Anna");
+      EXPECT_EQ(ws().history_commits, commits_of(vault));
+      EXPECT_FALSE(app().pending_commit_message);
+      EXPECT_TRUE(app().drift_paths.empty());
+
+      // The next write gets the default message.
+      guarded_write("Persons/I2.md", person_note("I2", "Jan Nowak"));
+      EXPECT_EQ(count_of<m::AutoSnapshotDone>(d->send(m::StatusTick{})), 1u);
+      EXPECT_EQ(commits_of(vault).front().subject, lookup_text("history.commit_edit"));
+    }
+    d.reset();
+  }
+}
+
+TEST_F(HistoryVault, AutomaticSnapshotFailuresShowOnceUntilOneSucceeds) {
+  open();
+  log::Capture capture;
+  const auto status_errors = [&] { return capture.count(log::Level::Error, "git history not updated: "); };
+
+  break_repository();
+  guarded_write("Persons/I1.md", person_note("I1", "Anna Nowak"));
+  EXPECT_EQ(count_of<m::AutoSnapshotDone>(d->send(m::StatusTick{})), 1u);
+  EXPECT_TRUE(app().auto_snapshot_failing);
+  ASSERT_TRUE(app().status);
+  EXPECT_TRUE(app().status->is_error());
+  EXPECT_TRUE(app().status->text.starts_with(lookup_text_with_args("status.git_failed", {{"err", "git I/O error"}})))
+      << app().status->text;
+  EXPECT_EQ(status_errors(), 1u);
+
+  const std::uint64_t changes = app().status_changes;
+  guarded_write("Persons/I1.md", person_note("I1", "Anna Wolf"));
+  EXPECT_EQ(count_of<m::AutoSnapshotDone>(d->send(m::StatusTick{})), 1u);
+  EXPECT_EQ(status_errors(), 1u) << "the second failure is only logged";
+  EXPECT_EQ(app().status_changes, changes);
+  EXPECT_EQ(capture.count(log::Level::Warn, "automatic snapshot still failing: git history not updated: "), 1u);
+  EXPECT_FALSE(app().auto_snapshot_running);
+
+  mend_repository();
+  guarded_write("Persons/I1.md", person_note("I1", "Anna Lis-Wolf"));
+  d->send(m::StatusTick{});
+  EXPECT_FALSE(app().auto_snapshot_failing);
+  EXPECT_EQ(commits_of(vault).size(), 2u);
+
+  break_repository();
+  guarded_write("Persons/I1.md", person_note("I1", "Anna"));
+  d->send(m::StatusTick{});
+  EXPECT_EQ(status_errors(), 2u) << "a failure after a success shows again";
+}
+
+TEST_F(HistoryVault, AnAutomaticSnapshotResultOfAnotherVaultIsDroppedWithItsWarning) {
+  open();
+  const AutoSnapshotResult committed = std::optional<Shared<AutoSnapshot>>(
+      std::make_shared<const AutoSnapshot>(AutoSnapshot{{GitCommit{"abc1234", "second", "2020-01-02"}, GitCommit{"abc1233", "first", "2020-01-01"}}}));
+  const std::string root = vault.string();
+  const struct {
+    std::string path;
+    bool same;
+  } cases[] = {
+      {root, true},
+      {root + "/", true},
+      {fs::path(root).parent_path().string() + "//./Lis family", true},
+      {fs::path(root).parent_path().string() + "/x/../Lis family", true},
+      {fs::path(root).parent_path().string() + "/Lis family 2", false},
+      {"/elsewhere", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    app().auto_snapshot_running = true;
+    app().pending_commit_message = "kept";
+    ws().history_commits = commits_of(vault);
+    log::Capture capture;
+    d->send(m::AutoSnapshotDone{fs::path(c.path), committed});
+    EXPECT_EQ(capture.count(log::Level::Warn, "stale AutoSnapshotDone from another vault dropped: " + c.path),
+              c.same ? 0u : 1u);
+    EXPECT_EQ(app().auto_snapshot_running, !c.same) << "another vault's result leaves the mark";
+    EXPECT_EQ(app().pending_commit_message.has_value(), !c.same);
+    EXPECT_EQ(ws().history_commits.size(), c.same ? 2u : 1u);
+  }
+}
+
+TEST(HistoryNoVault, ToggleAutocommitSavesTheSettingAndTheResultsStillReport) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  d.start();
+  ASSERT_FALSE(d.app().vault_open());
+  d.send(m::ToggleAutocommit{false});
+  EXPECT_FALSE(d.app().autocommit);
+  EXPECT_EQ(load_app_config().autocommit, false);
+  d.send(m::ToggleAutocommit{true});
+  EXPECT_EQ(load_app_config().autocommit, true);
+
+  log::Capture capture;
+  d.send(m::AutoSnapshotDone{fs::path("/v"), std::optional<Shared<AutoSnapshot>>{}});
+  EXPECT_EQ(capture.count(log::Level::Warn, "stale AutoSnapshotDone from another vault dropped: /v"), 1u);
+  d.send(m::SnapshotDone{snapshot::Failed{"disk full"}});
+  ASSERT_TRUE(d.app().status);
+  EXPECT_EQ(d.app().status->text, lookup_text_with_args("status.snapshot_failed", {{"err", "disk full"}}));
+  EXPECT_TRUE(d.send(m::HistoryCompare{"abcd", std::nullopt, "t"}).size() == 1u) << "no job without a vault";
+}
+
+}  // namespace
+}  // namespace corvane::ui
