@@ -5,10 +5,7 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
-<<<<<<< HEAD
-=======
 #include "gui/handlers/history.hpp"
->>>>>>> tabs
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/views.hpp"
 #include "gui/state/panels.hpp"

@@ -13,6 +13,12 @@ namespace {
 
 std::uint8_t code(PanelId kind) { return static_cast<std::uint8_t>(kind); }
 
+}  // namespace
+
+std::optional<ViewKind> main_view_key(const VaultWorkspace& ws) { return view_key(ws.main_tab); }
+
+namespace {
+
 template <class... Keys>
 bool shows(const std::optional<ViewKind>& key) {
   return key && (... || std::holds_alternative<Keys>(*key));
@@ -148,7 +154,7 @@ void App::apply_view_panel_layout() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
   std::vector<PanelSlot>& panels = ws->panel_layout;
-  const std::optional<ViewKind> key = view_key(ws->main_tab);
+  const std::optional<ViewKind> key = main_view_key(*ws);
   if (!shows<view::Map, view::LifeStory>(key)) ws->map_pick_coordinates = false;
 
   const std::optional<LayoutKey>& last = ws->last_layout_key;
