@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <utility>
 
 #include "config/panel_layout.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/update.hpp"
 #include "gui/state/panels.hpp"
 #include "test_support.hpp"
 
@@ -39,38 +41,41 @@ struct OpenVault : ::testing::Test {
   bool visible(PanelId kind) { return panel_visible(ws().panel_layout, kind); }
   void close_vault() { app.phase = NoVault{}; }
 
-  // Puts a screen in the main tab (none: home) and applies its panels.
-  void show(const std::optional<ViewKind>& key) {
-    ws().main_tab = ViewTab{key ? screen_of(*key) : Screen{HomeScreen{}}};
-    app.apply_view_panel_layout();
+  static MapScreen life_story_map(std::optional<std::string> person, bool playing) {
+    MapScreen map;
+    map.life_story = true;
+    map.person = std::move(person);
+    map.playback_running = playing;
+    return map;
   }
 
-  // A fresh screen that shows `key`.
-  static Screen screen_of(const ViewKind& key) {
+  // A fresh screen of that key (none: home).
+  static Screen screen_of(const std::optional<ViewKind>& key) {
+    if (!key) return HomeScreen{};
     return std::visit(
         [](const auto& k) -> Screen {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, view::Tree>) return TreeScreen{};
           else if constexpr (std::is_same_v<K, view::Graph>) return GraphScreen{};
-          else if constexpr (std::is_same_v<K, view::Map> || std::is_same_v<K, view::LifeStory>) {
-            MapScreen s;
-            s.life_story = std::is_same_v<K, view::LifeStory>;
-            return s;
-          } else if constexpr (std::is_same_v<K, view::Stats>) return StatsScreen{};
-          else if constexpr (std::is_same_v<K, view::Snapshot>) return SnapshotScreen{};
-          else if constexpr (std::is_same_v<K, view::ResearchHealth>) return ResearchHealthScreen{};
+          else if constexpr (std::is_same_v<K, view::Map>) return MapScreen{};
+          else if constexpr (std::is_same_v<K, view::LifeStory>) return life_story_map(std::nullopt, false);
+          else if constexpr (std::is_same_v<K, view::Stats>) return StatsScreen{};
           else if constexpr (std::is_same_v<K, view::Query>) return QueryScreen{};
-          else if constexpr (std::is_same_v<K, view::Analysis>) {
-            AnalysisScreen s;
-            s.id = k.v0;
-            return s;
-          } else if constexpr (std::is_same_v<K, view::Timeline>) return TimelineScreen{};
-          else if constexpr (std::is_same_v<K, view::HistoryDiff>) return HistoryDiffScreen{};
+          else if constexpr (std::is_same_v<K, view::Analysis>) return AnalysisScreen{k.v0};
+          else if constexpr (std::is_same_v<K, view::Timeline>) return TimelineScreen{};
           else if constexpr (std::is_same_v<K, view::Compare>) return CompareScreen{};
-          else return AddRelativeScreen{};
+          else return HomeScreen{};
         },
-        key);
+        *key);
   }
+
+  // Shows a screen in the main tab and applies its panels.
+  void show(Screen screen) {
+    if (std::holds_alternative<HomeScreen>(screen)) app.update(m::GoHome{});
+    else app.show_screen_in_tab(std::move(screen));
+    app.apply_view_panel_layout();
+  }
+  void show(const std::optional<ViewKind>& key) { show(screen_of(key)); }
 };
 
 }  // namespace corvane::ui::panels_testing

@@ -44,6 +44,13 @@ void remember_layout(std::vector<RememberedLayout>& memory, const ViewKind& key,
   memory.push_back(RememberedLayout{key, std::move(visible)});
 }
 
+// The main tab's map when it shows the life story of `person`.
+const MapScreen* main_life_story_of(const VaultWorkspace& ws, const std::optional<std::string>& person) {
+  const MapScreen* map = ws.main_tab.as<MapScreen>();
+  if (!map || !map->life_story || !map->person || !person || *map->person != *person) return nullptr;
+  return map;
+}
+
 const RememberedLayout* remembered_layout(const std::vector<RememberedLayout>& memory, const ViewKind& key) {
   for (const RememberedLayout& layout : memory)
     if (layout.key == key) return &layout;
@@ -167,9 +174,7 @@ void App::apply_view_panel_layout() {
     if (!panel_allowed_for_view(kind, key)) hide_panel(panels, kind);
 
   // The life-story music ends with its screen; only MapCinema starts it again.
-  if (life_story_sound) {
-    // The map screen's record says which life story it shows; until the
-    // map screen exists no tab shows one.
+  if (life_story_sound && !main_life_story_of(*ws, life_story_sound_person)) {
     life_story_sound = false;
     life_story_sound_person.reset();
   }
@@ -196,11 +201,12 @@ void App::open_inspector_panel() {
 MusicRequest App::music_request() const {
   const VaultWorkspace* ws = workspace();
   if (!ws || !life_story_sound || !sound.music) return MusicStop{};
+  const MapScreen* map = main_life_story_of(*ws, life_story_sound_person);
+  if (!map || !map->playback_running) return MusicStop{};
   const float volume = effective_sound_volume(sound.volume);
   if (!(volume > 0.0f)) return MusicStop{};
-  // The main tab must be a running life-story map of the flagged person;
-  // until the map screen exists none is.
-  return MusicStop{};
+  // Without a chosen file the player plays its own music.
+  return MusicPlay{volume, sound_file_path(sound.files, static_cast<std::uint8_t>(corvane::SoundSlot::Music))};
 }
 
 void App::sync_map_sound() { sound_player->set_music(music_request()); }
