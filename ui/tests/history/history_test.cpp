@@ -10,6 +10,7 @@
 #include "git_vault.hpp"
 #include "gui/jobs/history_jobs.hpp"
 #include "gui/screens/history_diff.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -70,6 +71,94 @@ struct HistoryVault : ::testing::Test {
     fs::rename(vault / ".git-kept", vault / ".git");
   }
 };
+
+// --- Comparisons -----------------------------------------------------------
+
+std::vector<std::string> paths_of(const HistoryDiffScreen& screen) {
+  std::vector<std::string> out;
+  for (const auto& e : screen.entries) out.push_back(e.path);
+  return out;
+}
+
+TEST_F(HistoryVault, ComparingTheFirstCommitListsEveryFileAsAddedAndOpensTheFirst) {
+  open();
+  app().founder_picker_open = true;
+  ws().panel_layout = default_panel_layout();
+  open_side_panel_exclusive(ws().panel_layout, PanelId::Inspector);
+  ASSERT_TRUE(panel_visible(ws().panel_layout, PanelId::Inspector));
+
+  const auto handled = d->send(m::HistoryCompare{first.hash + "^", first.hash, "In the first"});
+  EXPECT_EQ(count_of<m::HistoryDiffFileLoaded>(handled), 1u);
+  const HistoryDiffScreen* screen = ws().main_tab.as<HistoryDiffScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->from, kGitEmptyTree);
+  EXPECT_EQ(screen->to, first.hash);
+  EXPECT_EQ(screen->title, "In the first");
+  EXPECT_EQ(paths_of(*screen), (std::vector<std::string>{"Persons/I1.md", "Persons/I2.md"}));
+  for (const DiffEntry& e : screen->entries) EXPECT_EQ(e.status, DiffStatus::Added) << e.path;
+  EXPECT_EQ(screen->selected, 0u);
+  ASSERT_TRUE(screen->file_diff);
+  EXPECT_NE(screen->file_diff->find("+name: Anna Lis"), std::string::npos) << *screen->file_diff;
+  EXPECT_FALSE(app().status) << "the running line is cleared";
+  EXPECT_FALSE(app().founder_picker_open);
+  EXPECT_FALSE(panel_visible(ws().panel_layout, PanelId::Inspector));
+  EXPECT_TRUE(refresh_working_tree_diff(app()).is_none()) << "two commits never change";
+}
+
+TEST_F(HistoryVault, AWorkingTreeComparisonRefreshedAfterASaveKeepsTheOpenFile) {
+  open();
+  spit(vault / "Persons" / "I1.md", person_note("I1", "Anna Nowak"));
+  spit(vault / "Persons" / "I2.md", person_note("I2", "Jan Nowak"));
+  d->send(m::HistoryCompare{first.hash, std::nullopt, "Now"});
+  const auto screen = [&] { return ws().main_tab.as<HistoryDiffScreen>(); };
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I1.md", "Persons/I2.md"}));
+
+  EXPECT_EQ(count_of<m::HistoryDiffFileLoaded>(d->send(m::HistoryDiffFile{9})), 0u) << "past the list: nothing";
+  d->send(m::HistoryDiffFile{1});
+  EXPECT_EQ(screen()->selected, 1u);
+  EXPECT_NE(screen()->file_diff->find("+name: Jan Nowak"), std::string::npos);
+
+  // A save puts a file before the open one (and is committed at once).
+  guarded_write("Persons/I0.md", person_note("I0", "Ewa Lis"));
+  d->send(m::StatusTick{});
+  ASSERT_EQ(commits_of(vault).size(), 2u);
+  d->run(refresh_working_tree_diff(app()));
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md", "Persons/I2.md"}));
+  EXPECT_EQ(screen()->selected, 2u) << "the same file, at its new place";
+  EXPECT_NE(screen()->file_diff->find("+name: Jan Nowak"), std::string::npos);
+
+  // The open file no longer differs: the first file opens.
+  spit(vault / "Persons" / "I2.md", person_note("I2", "Jan Lis"));
+  d->run(refresh_working_tree_diff(app()));
+  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md"}));
+  EXPECT_EQ(screen()->selected, 0u);
+  EXPECT_NE(screen()->file_diff->find("+name: Ewa Lis"), std::string::npos);
+
+  // A file diff of another comparison is dropped silently.
+  const HistoryDiffScreen before = *screen();
+  d->send(m::HistoryDiffFileLoaded{"abcd", std::nullopt, 1, std::string("other")});
+  EXPECT_EQ(*screen(), before);
+}
+
+TEST_F(HistoryVault, AnEmptyComparisonOpensWithoutAFileAndAFailedOneKeepsTheScreen) {
+  open();
+  auto handled = d->send(m::HistoryCompare{first.hash, std::nullopt, "Now"});
+  EXPECT_EQ(count_of<m::HistoryDiffFileLoaded>(handled), 0u);
+  const HistoryDiffScreen* screen = ws().main_tab.as<HistoryDiffScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->entries.empty());
+  EXPECT_FALSE(screen->selected);
+  const HistoryDiffScreen before = *screen;
+
+  handled = d->send(m::HistoryCompare{first.hash, std::string("ffffffff"), "Nowhere"});
+  ASSERT_TRUE(app().status);
+  EXPECT_TRUE(app().status->is_error());
+  EXPECT_TRUE(app().status->text.starts_with(lookup_text_with_args("status.diff_failed", {{"err", "git exited"}})))
+      << app().status->text;
+  EXPECT_EQ(*ws().main_tab.as<HistoryDiffScreen>(), before);
+}
 
 // --- Snapshots ------------------------------------------------------------
 
