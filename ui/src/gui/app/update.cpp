@@ -5,6 +5,7 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/shortcuts/shortcut_case.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -67,6 +68,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // links
 
   // shortcuts
+  if (auto t = shortcut_own_case(app, message)) return t;
 
   // reload
 
