@@ -9,9 +9,10 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/startup.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/state/launch_slots.hpp"
 #include "i18n/locale.hpp"
 #include "logging.hpp"
-#include "gui/state/launch_slots.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -213,6 +214,38 @@ TEST_F(SettingsPage, OnlyTheSettingsMessageIsTaken) {
   EXPECT_FALSE(app.workspace()->overlay);
 }
 
+TEST_F(SettingsPage, TheEditedPersonsStateIsReadOnlyForTheEditedPerson) {
+  struct Case {
+    const char* name;
+    bool vault;
+    std::optional<std::string> edited;
+    bool with_patch;
+    bool flag;
+    App::EditedPersonState expected;
+  };
+  const std::vector<Case> cases = {
+      {"no vault", false, "I1", true, true, {false, false}},
+      {"no edited person", true, std::nullopt, true, true, {false, false}},
+      {"an edited person without a state", true, "I9", true, true, {false, false}},
+      {"a state without a patch", true, "I1", false, true, {false, true}},
+      {"a patch without the flag", true, "I1", true, false, {true, false}},
+      {"a patch and the flag", true, "I1", true, true, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App probe;
+    if (c.vault) {
+      VaultWorkspace ws;
+      ws.edited_person = c.edited;
+      probe.phase = Ready{std::move(ws)};
+      // Another person's state carries the opposite answer: it must not be read.
+      probe.store_edit_state("I2", PersonDraft{}, c.with_patch ? std::nullopt : std::optional(GraphPatch{}), !c.flag);
+      probe.store_edit_state("I1", PersonDraft{}, c.with_patch ? std::optional(GraphPatch{}) : std::nullopt, c.flag);
+    }
+    EXPECT_EQ(probe.edited_person_state(), c.expected);
+  }
+}
+
 TEST(SettingsWithoutVault, EveryMessageIsConsumedWithoutEffectButTheImmediateLeave) {
   using M = SettingsMsg;
   const std::vector<SettingsMsg> ignored = {
@@ -273,6 +306,41 @@ TEST_F(LeaveVault, WithoutUnsavedEditsTheVaultIsLeftAtOnceWithOrWithoutThePage) 
     EXPECT_EQ(std::get<NoVault>(d.app().phase).message, "");
     EXPECT_TRUE(d.view().find_text(lookup_text("app.create_archive"))) << "the vault picker is shown";
   }
+}
+
+TEST_F(LeaveVault, WithUnsavedEditsTheVaultIsLeftOnlyAfterTheQuestionIsAccepted) {
+  App& app = d.app();
+  PersonDraft draft;
+  draft.id = "I1";
+  draft.given = "Anna";
+  app.store_edit_state("I1", draft, std::nullopt, false);
+  app.workspace()->edited_person = "I1";
+  app.workspace()->edit_states.at("I1").draft.given = "Hanna";
+  ASSERT_TRUE(edit_form_unsaved_change_count(app).first);
+  const Message leave = settings_message(SettingsMsg::Ask{LeaveArchiveOverlay{}});
+
+  // Without the page there is nowhere to ask: the request is dropped.
+  d.send(leave);
+  ASSERT_TRUE(app.vault_open());
+  EXPECT_FALSE(app.workspace()->overlay);
+  EXPECT_EQ(app.workspace()->edit_states.at("I1").draft.given, "Hanna") << "the draft is kept";
+
+  // In the page the question waits; cancelling it keeps the vault and the draft.
+  d.send(settings_message(SettingsMsg::Toggle{}));
+  d.send(leave);
+  ASSERT_TRUE(app.vault_open());
+  const auto& page = std::get<SettingsOverlay>(*app.workspace()->overlay);
+  ASSERT_TRUE(page.nested);
+  EXPECT_TRUE(std::holds_alternative<LeaveArchiveOverlay>(*page.nested));
+  d.send(settings_message(SettingsMsg::Cancel{}));
+  ASSERT_TRUE(app.vault_open());
+  EXPECT_TRUE(app.workspace()->edit_states.contains("I1"));
+
+  // Asked again and accepted: the draft is abandoned and the picker shown.
+  d.send(leave);
+  d.send(settings_message(SettingsMsg::Confirm{}));
+  ASSERT_TRUE(std::holds_alternative<NoVault>(app.phase));
+  EXPECT_TRUE(d.view().find_text(lookup_text("app.create_archive")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/app.hpp"
+#include "gui/state/edit_states.hpp"
 #include "gui/state/launch_slots.hpp"
 
 namespace corvane::ui {
@@ -14,13 +15,6 @@ namespace {
 
 SettingsOverlay* settings_page(VaultWorkspace& ws) {
   return ws.overlay ? std::get_if<SettingsOverlay>(&*ws.overlay) : nullptr;
-}
-
-// Whether the open edit form differs from its person: leaving then needs the
-// user's word.
-bool edit_form_has_changes(const App&) {
-  // The edit form's change count comes with the edit states.
-  return false;
 }
 
 // Opens the page at `section` over an empty modal slot.
@@ -43,7 +37,7 @@ void switch_section(App& app, SettingsOverlay& page, SettingsSection section) {
 tk::Task handle(App& app, SettingsMsg msg) {
   if (auto* ask = std::get_if<SettingsMsg::Ask>(&msg.value)) {
     // Nothing to lose: leave at once, whether or not the page is shown.
-    if (std::holds_alternative<LeaveArchiveOverlay>(ask->overlay) && !edit_form_has_changes(app))
+    if (std::holds_alternative<LeaveArchiveOverlay>(ask->overlay) && !edit_form_unsaved_change_count(app).first)
       return app.run_overlay_action(std::move(ask->overlay));
   }
   VaultWorkspace* ws = app.workspace();
@@ -121,11 +115,22 @@ tk::Task App::run_overlay_action(NestedOverlay overlay) {
 }
 
 tk::Task App::leave_vault_abandoning_edit() {
-  // The edit states and the add-relative tab come with the edit form; until
-  // then only the vault is left.
+  const EditedPersonState edited = edited_person_state();
+  // Displaced records go back into the graph before the drafts are dropped.
+  preview_edit_in_graph();
+  if (vault_open()) drop_edit_states();
+  if (edited.graph_patch && edited.flag) {
+    // The add-relative tab closes with the tabs' close_view.
+  }
   return update(m::SwitchArchive{});
 }
 
-App::EditedPersonState App::edited_person_state() const { return {}; }
+App::EditedPersonState App::edited_person_state() const {
+  const VaultWorkspace* ws = workspace();
+  if (!ws || !ws->edited_person) return {};
+  const auto it = ws->edit_states.find(*ws->edited_person);
+  if (it == ws->edit_states.end()) return {};
+  return {it->second.graph_patch.has_value(), it->second.flag};
+}
 
 }  // namespace corvane::ui
