@@ -5,7 +5,9 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/links.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -66,6 +68,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // tabs
 
   // links
+  if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
   if (auto t = shortcut_own_case(app, message)) return t;
@@ -100,7 +103,7 @@ void rebuild_derived_lists_if_stale(App&) {}
 
 void mark_stale_map_geometry(App&) {}
 
-void follow_panel_transitions(App&) {}
+void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
 void persist_map_look_and_clamp_playback(App&) {}
 
