@@ -7,6 +7,8 @@
 #include "config/settings_file.hpp"
 #include "gui/app/settings_section.hpp"
 #include "gui/app/update.hpp"
+#include "gui/handlers/settings.hpp"
+#include "gui/state/tabs.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -173,12 +175,22 @@ bool key_matches(const Keybinding& binding, const tk::Key& key) {
   return key.named == NamedKey::None && equal_ignoring_ascii_case(binding.character, key.character);
 }
 
-// The settings page's own messages come with its handler; until then the
-// page is asked for without a sub-message.
-Message settings_toggle() { return m::Settings{nullptr}; }
-Message settings_open(SettingsSection section) {
-  (void)section;
-  return m::Settings{nullptr};
+Message settings_toggle() { return settings_message(SettingsMsg::Toggle{}); }
+Message settings_open(SettingsSection section) { return settings_message(SettingsMsg::Open{section}); }
+
+// The view a view action looks for among the open tabs; none for the others.
+std::optional<ViewKind> view_of_action(ShortcutAction action) {
+  switch (action) {
+    case A::Tree: return view::Tree{};
+    case A::Network: return view::Graph{};
+    case A::Map: return view::Map{};
+    case A::Stats: return view::Stats{};
+    case A::ResearchHealth: return view::ResearchHealth{};
+    case A::Timeline: return view::Timeline{};
+    case A::Snapshot: return view::Snapshot{};
+    case A::Query: return view::Query{};
+    default: return std::nullopt;
+  }
 }
 
 bool no_modifiers(tk::Modifiers m) { return !m.control() && !m.alt() && !m.shift() && !m.logo(); }
@@ -368,9 +380,12 @@ Message shortcut_message_without_vault(ShortcutAction action) {
 }
 
 Message shortcut_message(ShortcutAction action, const ViewTab& main_tab, const std::vector<ViewTab>& extra_tabs) {
-  // Selecting an open tab of the view waits for the tab keys.
-  (void)main_tab;
-  (void)extra_tabs;
+  // A life-story map has its own key, so it never counts as the map.
+  if (const auto wanted = view_of_action(action)) {
+    if (tab_has_key(main_tab, *wanted)) return m::SelectView{*wanted};
+    for (const ViewTab& tab : extra_tabs)
+      if (tab_has_key(tab, *wanted)) return m::SelectView{*wanted};
+  }
   return shortcut_message_without_vault(action);
 }
 
