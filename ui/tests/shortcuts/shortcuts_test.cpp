@@ -212,7 +212,9 @@ TEST_F(Shortcuts, AViewActionSelectsAnOpenTabOfItsView) {
   EXPECT_FALSE(visited(app, NavView::Tree)) << "no new tree was opened";
 
   // The main tab counts too; a life-story map is no map.
-  const ViewTab life_story{MapScreen{.life_story = true}};
+  MapScreen story_map;
+  story_map.life_story = true;
+  const ViewTab life_story{story_map};
   EXPECT_EQ(shortcut_message(A::Tree, ViewTab{TreeScreen{}}, {}), Message(m::SelectView{view::Tree{}}));
   EXPECT_EQ(shortcut_message(A::Stats, ViewTab{}, {ViewTab{TreeScreen{}}, ViewTab{StatsScreen{}}}),
             Message(m::SelectView{view::Stats{}}));
