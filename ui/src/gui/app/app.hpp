@@ -245,6 +245,13 @@ struct App {
   std::function<void(const std::string&)> url_opener = [](const std::string& url) { platform::open_url(url); };
 
   // --- settings
+  // What the edit state of the person being edited says: whether it carries
+  // a graph patch, and the flag its creator gave it.
+  struct EditedPersonState {
+    bool graph_patch = false;
+    bool flag = false;
+    bool operator==(const EditedPersonState&) const = default;
+  };
 
   // --- reload
 
@@ -324,6 +331,19 @@ struct App {
   void take_graph_revisions();
 
   // --- settings (operations)
+  // Empties the settings page's half-typed texts (root-person and export
+  // person searches, the vocabulary editor's inputs) and writes the presence
+  // span in effect into its input.
+  void reset_settings_page_inputs();
+  // Does what accepting a question of the settings page means; the task of
+  // the message it dispatches.
+  tk::Task run_overlay_action(NestedOverlay overlay);
+  // Abandons the edit in progress (its displaced graph records written back)
+  // and leaves the vault for the picker.
+  tk::Task leave_vault_abandoning_edit();
+  // Both false without a vault, without an edited person or without a state
+  // for that person.
+  EditedPersonState edited_person_state() const;
 
   // --- reload (operations)
 

@@ -8,6 +8,7 @@
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -72,6 +73,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
+  if (auto t = shortcut_own_case(app, message)) return t;
 
   // reload
 
