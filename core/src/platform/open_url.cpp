@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,11 +58,16 @@ std::expected<int, ProcessError> start_url_handler(const std::string& program, c
   }
   // Not waited for by the caller; the reaper collects the exit status so no
   // zombie stays for the life of the window.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: waiting here could block the window for as long
+    // as the browser runs, so this one handler stays uncollected instead.
+  }
   return static_cast<int>(pid);
 }
 

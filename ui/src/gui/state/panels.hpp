@@ -55,6 +55,9 @@ bool panel_visible(const std::vector<PanelSlot>& panels, PanelId kind);
 // hidden. A kind without an entry changes nothing.
 void open_side_panel_exclusive(std::vector<PanelSlot>& panels, PanelId kind);
 
+// Forgets the tool panels remembered for a screen (its tab closed).
+void forget_remembered_layout(VaultWorkspace& ws, const ViewKind& key);
+
 // Hides the inspector; nothing else.
 void hide_inspector_panel(VaultWorkspace& ws);
 
@@ -67,8 +70,5 @@ std::optional<std::filesystem::path> sound_file_path(const std::map<std::string,
 // closed and reacts to the inspector, places and map editor closing or
 // opening.
 void update_panel_transitions(App& app);
-
-// The view key of the main tab; none for the home screen.
-std::optional<ViewKind> main_view_key(const VaultWorkspace& ws);
 
 }  // namespace corvane::ui
