@@ -119,9 +119,8 @@ tk::Task App::leave_vault_abandoning_edit() {
   // Displaced records go back into the graph before the drafts are dropped.
   preview_edit_in_graph();
   if (vault_open()) drop_edit_states();
-  if (edited.graph_patch && edited.flag) {
-    // The add-relative tab closes with the tabs' close_view.
-  }
+  // A new relative's edit (a patch with its creator's flag) lives in the add-relative tab.
+  if (edited.graph_patch && edited.flag) close_view(view::AddRelative{});
   return update(m::SwitchArchive{});
 }
 
