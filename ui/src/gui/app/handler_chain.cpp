@@ -1,6 +1,7 @@
 // The one place where handlers join the chain: each built handler replaces
 // its stub with one line.
 #include "gui/app/update.hpp"
+#include "gui/handlers/settings.hpp"
 #include "gui/handlers/shell.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "gui/handlers/vault.hpp"
@@ -19,6 +20,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Vault, handle_vault_message);
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);
+  plug(table, Owner::Settings, handle_settings_message);
   return table;
 }
 

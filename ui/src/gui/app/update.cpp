@@ -5,6 +5,8 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/links.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -65,6 +67,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // tabs
 
   // links
+  if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
 
@@ -98,7 +101,7 @@ void rebuild_derived_lists_if_stale(App&) {}
 
 void mark_stale_map_geometry(App&) {}
 
-void follow_panel_transitions(App&) {}
+void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
 void persist_map_look_and_clamp_playback(App&) {}
 

@@ -17,6 +17,8 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/state/panels.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "vault/git_history.hpp"
@@ -43,9 +45,6 @@ struct ViewTab {
   bool is_home() const { return kind == kHomeViewCode; }
   bool operator==(const ViewTab&) const = default;
 };
-
-// The per-note state of an open edit form (filled by the edit form).
-struct EditState {};
 
 // The slot of one kind of background job: which run it waits for, whether
 // its last result is out of date, and that result.
@@ -84,12 +83,6 @@ struct VaultDashboard {};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
-// A screen key remembered with the panels that were visible on it.
-struct RememberedLayout {
-  ViewTab key;
-  std::vector<std::uint8_t> visible_panels;
-};
-
 struct VaultWorkspace {
   std::filesystem::path vault_root;
   FamilyTree tree;
@@ -102,7 +95,7 @@ struct VaultWorkspace {
   std::optional<std::string> add_relative_target;
   std::map<std::string, EditState> edit_states;
   std::optional<std::string> edited_person;
-  std::optional<ViewTab> last_layout_key;  // none yet
+  std::optional<LayoutKey> last_layout_key;  // none yet
   std::vector<PanelSlot> panel_layout;
   std::vector<RememberedLayout> remembered_layouts;
   std::optional<std::string> context_menu_person;
