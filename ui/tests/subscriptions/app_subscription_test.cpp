@@ -3,6 +3,7 @@
 // and window events are broadcast to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "gui/app/place_review.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/app/update.hpp"
+#include "gui/handlers/settings.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "tk/runtime.hpp"
 
@@ -232,7 +234,7 @@ class Keys : public ::testing::Test {
     for (const tk::Message& m : runtime.drain()) {
       const Message* mine = message_of(m);
       if (!mine) continue;
-      std::string text = debug_text(*mine);
+      std::string text(variant_name(*mine));
       if (const auto* review = mine->get_if<m::PlaceReview>()) {
         std::visit(
             [&](const auto& action) {
@@ -243,6 +245,8 @@ class Keys : public ::testing::Test {
             },
             review->v0->action);
       }
+      if (const auto* settings = mine->get_if<m::Settings>())
+        text = std::holds_alternative<SettingsMsg::Cancel>(settings->v0->value) ? "Settings(Cancel)" : "Settings(..)";
       out.push_back(std::move(text));
     }
     return out;
@@ -254,6 +258,68 @@ class Keys : public ::testing::Test {
     return press(tk::Key::of(tk::NamedKey::Escape), mods, repeat);
   }
 };
+
+TEST_F(Keys, WithoutAVaultKeysSayNothing) {
+  Fixture f;
+  EXPECT_TRUE(hear(f.app, escape()).empty());
+  EXPECT_TRUE(hear(f.app, press(tk::Key::of("t"), tk::Modifiers::kControl)).empty());
+  f.app.phase = Loading{"..."};
+  EXPECT_TRUE(hear(f.app, escape()).empty());
+}
+
+TEST_F(Keys, EscapeClosesAConfirmation) {
+  Fixture f;
+  f.ready().overlay = ConfirmOverlay{"t", "b", Message{m::ClearStatus{}}};
+  const auto heard = hear(f.app, escape());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "CloseModal"), heard.end());
+  EXPECT_TRUE(hear(f.app, escape(), tk::EventStatus::Captured).empty());
+}
+
+TEST_F(Keys, EscapeInTheSettingsPageClosesItsQuestionFirst) {
+  Fixture f;
+  f.ready().overlay = SettingsOverlay{SettingsSection::Archive, LeaveArchiveOverlay{}};
+  auto heard = hear(f.app, escape());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "Settings(Cancel)"), heard.end());
+  EXPECT_EQ(std::find(heard.begin(), heard.end(), "CloseModal"), heard.end());
+  // Sent through the App, the question goes and the page stays.
+  f.app.update(settings_message(SettingsMsg::Cancel{}));
+  const auto* page = std::get_if<SettingsOverlay>(&*f.app.workspace()->overlay);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->nested);
+  heard = hear(f.app, escape());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "CloseModal"), heard.end());
+}
+
+TEST_F(Keys, DuringAShortcutCaptureEscapeIsOnlyTheCapturedChord) {
+  Fixture f;
+  f.ready().overlay = SettingsOverlay{SettingsSection::Shortcuts, std::nullopt};
+  f.app.pending_rebind = ShortcutAction::QuickFind;
+  set_rebind_capture_active(true);
+  EXPECT_EQ(hear(f.app, escape()), (std::vector<std::string>{"KeybindCaptured"}));
+}
+
+TEST_F(Keys, ThePlaceReviewHearsItsAnswerKeys) {
+  Fixture f;
+  f.ready().overlay = PlaceReviewOverlay{std::make_shared<PlaceReviewState>()};
+  auto review_messages = [&](const tk::Event& e) {
+    std::vector<std::string> out;
+    for (std::string& m : hear(f.app, e))
+      if (m.starts_with("PlaceReview")) out.push_back(std::move(m));
+    return out;
+  };
+  EXPECT_EQ(review_messages(press(tk::Key::of("3"))), (std::vector<std::string>{"PlaceReview(Key(1, 3))"}));
+  EXPECT_TRUE(review_messages(press(tk::Key::of("3"), tk::Modifiers::kControl)).empty());
+  EXPECT_EQ(review_messages(press(tk::Key::of(tk::NamedKey::Enter))), (std::vector<std::string>{"PlaceReview(Key(0, 0))"}));
+  EXPECT_TRUE(review_messages(press(tk::Key::of(tk::NamedKey::Enter), 0, true)).empty());
+  // Escape closes the review while nothing inside it is open...
+  auto heard = hear(f.app, escape());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "CloseModal"), heard.end());
+  // ...and only the search input while it is.
+  std::get<PlaceReviewOverlay>(*f.app.workspace()->overlay).state->same_as_filter = "Lon";
+  heard = hear(f.app, escape());
+  EXPECT_EQ(std::find(heard.begin(), heard.end(), "CloseModal"), heard.end());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "PlaceReview(Cancel)"), heard.end());
+}
 
 }  // namespace
 }  // namespace corvane::ui

@@ -9,6 +9,7 @@
 
 #include "gui/app/place_review.hpp"
 #include "gui/app/update.hpp"
+#include "gui/handlers/settings.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -25,6 +26,8 @@ std::string said(const std::optional<Message>& message) {
       return fmt::format("PlaceReview(Key({}, {}))", key->v0, key->v1);
     return "PlaceReview(Cancel)";
   }
+  if (const auto* settings = message->get_if<m::Settings>())
+    return std::holds_alternative<SettingsMsg::Cancel>(settings->v0->value) ? "Settings(Cancel)" : "Settings(..)";
   return std::string(variant_name(*message));
 }
 
@@ -86,10 +89,9 @@ TEST(EscapeListeners, PlainEscapeOnly) {
     Listener listener;
     std::string on_escape;
   };
-  // The settings page's question is settled by its own handler, which the
-  // test of the settings handler covers; here only the words matter.
   const std::vector<Listening> listeners = {
       {"modal", modal_escape_listener, "CloseModal"},
+      {"settings question", settings_escape_listener, "Settings(Cancel)"},
       {"place review", place_review_escape_listener, "PlaceReview(Cancel)"},
   };
   for (const auto& l : listeners) {

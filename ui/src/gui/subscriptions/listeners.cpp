@@ -7,6 +7,7 @@
 
 #include "gui/app/place_review.hpp"
 #include "gui/app/update.hpp"
+#include "gui/handlers/settings.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -51,8 +52,7 @@ std::optional<Message> modal_escape_listener(const tk::Event& event, tk::EventSt
 std::optional<Message> settings_escape_listener(const tk::Event& event, tk::EventStatus status) {
   const auto* press = uncaptured_key_press(event, status);
   if (!press || !is_plain_escape(*press)) return std::nullopt;
-  // SETTINGS_CANCEL
-  return std::nullopt;
+  return settings_message(SettingsMsg::Cancel{});
 }
 
 std::optional<Message> place_review_escape_listener(const tk::Event& event, tk::EventStatus status) {
