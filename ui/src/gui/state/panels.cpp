@@ -105,6 +105,10 @@ void open_side_panel_exclusive(std::vector<PanelSlot>& panels, PanelId kind) {
   if (replaced_width) opened->width = *replaced_width;
 }
 
+void forget_remembered_layout(VaultWorkspace& ws, const ViewKind& key) {
+  std::erase_if(ws.remembered_layouts, [&](const RememberedLayout& layout) { return layout.key == key; });
+}
+
 void hide_inspector_panel(VaultWorkspace& ws) { hide_panel(ws.panel_layout, PanelId::Inspector); }
 
 std::optional<std::filesystem::path> sound_file_path(const std::map<std::string, std::string>& files,

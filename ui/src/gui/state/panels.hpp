@@ -55,6 +55,9 @@ bool panel_visible(const std::vector<PanelSlot>& panels, PanelId kind);
 // hidden. A kind without an entry changes nothing.
 void open_side_panel_exclusive(std::vector<PanelSlot>& panels, PanelId kind);
 
+// Forgets the tool panels remembered for a screen (its tab closed).
+void forget_remembered_layout(VaultWorkspace& ws, const ViewKind& key);
+
 // Hides the inspector; nothing else.
 void hide_inspector_panel(VaultWorkspace& ws);
 
