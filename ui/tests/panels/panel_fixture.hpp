@@ -39,10 +39,33 @@ struct OpenVault : ::testing::Test {
   bool visible(PanelId kind) { return panel_visible(ws().panel_layout, kind); }
   void close_vault() { app.phase = NoVault{}; }
 
+  static Screen screen_of(const ViewKind& key) {
+    if (std::holds_alternative<view::Tree>(key)) return TreeScreen{};
+    if (std::holds_alternative<view::Graph>(key)) return GraphScreen{};
+    if (std::holds_alternative<view::Map>(key)) return MapScreen{};
+    if (std::holds_alternative<view::LifeStory>(key)) {
+      MapScreen story;
+      story.life_story = true;
+      return story;
+    }
+    if (std::holds_alternative<view::Stats>(key)) return StatsScreen{};
+    if (std::holds_alternative<view::Snapshot>(key)) return SnapshotScreen{};
+    if (std::holds_alternative<view::ResearchHealth>(key)) return ResearchHealthScreen{};
+    if (std::holds_alternative<view::Query>(key)) return QueryScreen{};
+    if (const auto* analysis = std::get_if<view::Analysis>(&key)) {
+      AnalysisScreen screen;
+      screen.id = analysis->v0;
+      return screen;
+    }
+    if (std::holds_alternative<view::Timeline>(key)) return TimelineScreen{};
+    if (std::holds_alternative<view::HistoryDiff>(key)) return HistoryDiffScreen{};
+    if (std::holds_alternative<view::Compare>(key)) return CompareScreen{};
+    return AddRelativeScreen{};
+  }
+
   // Puts a screen in the main tab (none: home) and applies its panels.
   void show(const std::optional<ViewKind>& key) {
-    ws().main_tab.kind = key ? static_cast<std::uint8_t>(key->index()) : kHomeViewCode;
-    ws().main_tab.analysis_id = key && std::holds_alternative<view::Analysis>(*key) ? std::get<view::Analysis>(*key).v0 : "";
+    ws().main_tab = ViewTab{key ? screen_of(*key) : Screen{HomeScreen{}}};
     app.apply_view_panel_layout();
   }
 };

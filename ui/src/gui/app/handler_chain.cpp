@@ -5,6 +5,7 @@
 #include "gui/handlers/shell.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "gui/handlers/vault.hpp"
+#include "gui/handlers/views.hpp"
 #include "gui/window_size.hpp"
 
 namespace corvane::ui {
@@ -21,6 +22,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);
   plug(table, Owner::Settings, handle_settings_message);
+  plug(table, Owner::Views, handle_views_message);
   return table;
 }
 

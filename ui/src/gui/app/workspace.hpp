@@ -19,6 +19,7 @@
 #include "gui/app/status.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/tabs.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "vault/git_history.hpp"
@@ -36,15 +37,6 @@ Revision next_revision();
 // The code of the home screen where a screen key is needed; 14 is "none yet".
 inline constexpr std::uint8_t kHomeViewCode = 13;
 inline constexpr std::uint8_t kNoViewCode = 14;
-
-// One open screen. Tabs and their view models come with the screens; until
-// then a tab knows which screen it is.
-struct ViewTab {
-  std::uint8_t kind = kHomeViewCode;  // a ViewKind code, or the home screen
-  std::string analysis_id;            // only for an analysis screen
-  bool is_home() const { return kind == kHomeViewCode; }
-  bool operator==(const ViewTab&) const = default;
-};
 
 // The slot of one kind of background job: which run it waits for, whether
 // its last result is out of date, and that result.

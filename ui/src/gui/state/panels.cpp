@@ -15,16 +15,7 @@ std::uint8_t code(PanelId kind) { return static_cast<std::uint8_t>(kind); }
 
 }  // namespace
 
-std::optional<ViewKind> main_view_key(const VaultWorkspace& ws) {
-  // The stand-in tab keeps only its kind's code until the screens arrive.
-  if (ws.main_tab.is_home() || ws.main_tab.kind >= std::variant_size_v<ViewKind>) return std::nullopt;
-  ViewKind key;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((ws.main_tab.kind == I ? (key = std::variant_alternative_t<I, ViewKind>{}, 0) : 0), ...);
-  }(std::make_index_sequence<std::variant_size_v<ViewKind>>{});
-  if (auto* analysis = std::get_if<view::Analysis>(&key)) analysis->v0 = ws.main_tab.analysis_id;
-  return key;
-}
+std::optional<ViewKind> main_view_key(const VaultWorkspace& ws) { return view_key(ws.main_tab); }
 
 namespace {
 
