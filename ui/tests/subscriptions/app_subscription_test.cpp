@@ -55,8 +55,17 @@ struct Fixture {
   App app;
   Fixture() { app.clock = clock; }
   VaultWorkspace& ready() {
-    app.phase = Ready{VaultWorkspace{}};
+    if (!app.workspace()) app.phase = Ready{VaultWorkspace{}};
     return *app.workspace();
+  }
+  MapScreen& map() {
+    ready().main_tab = ViewTab{MapScreen{}};
+    return *app.workspace()->main_tab.as<MapScreen>();
+  }
+  void graph(double alpha) {
+    GraphScreen graph;
+    graph.alpha = alpha;
+    ready().main_tab = ViewTab{graph};
   }
 };
 
@@ -187,6 +196,52 @@ TEST(AppSubscription, EntriesByPhaseAndCondition) {
          f.ready().overlay = PlaceReviewOverlay{state};
        },
        ready_with({"listen place_review_keys", "listen place_review_escape"})},
+      {"map playing", [](Fixture& f) { f.map().playback_running = true; }, ready_with({"tick 120ms MapTick"})},
+      {"map at rest", [](Fixture& f) { f.map(); }, ready_with({})},
+      {"life story playing",
+       [](Fixture& f) {
+         MapScreen& map = f.map();
+         map.life_story = true;
+         map.playback_running = true;
+       },
+       ready_with({"tick 120ms MapTick", "frames MapAnimFrame"})},
+      {"story plan waiting for its clock",
+       [](Fixture& f) {
+         MapScreen& map = f.map();
+         map.story_plan = true;
+         map.story_plan_waiting = true;
+       },
+       ready_with({"frames MapAnimFrame"})},
+      {"story plan running", [](Fixture& f) { f.map().story_plan = true; }, ready_with({})},
+      {"map view transition", [](Fixture& f) { f.map().view_transition = true; }, ready_with({"frames MapAnimFrame"})},
+      {"camera flying", [](Fixture& f) { f.map().camera_flying = true; }, ready_with({"frames MapAnimFrame"})},
+      {"playing map in the background",
+       [](Fixture& f) {
+         MapScreen map;
+         map.playback_running = true;
+         map.camera_flying = true;
+         f.ready().extra_tabs.push_back(ViewTab{map});
+       },
+       ready_with({})},
+      {"snapshot settling",
+       [](Fixture& f) { f.ready().main_tab = ViewTab{SnapshotScreen{f.clock->now(), false, std::nullopt}}; },
+       ready_with({"tick 50ms SnapshotSettleTick"})},
+      {"snapshot settled", [](Fixture& f) { f.ready().main_tab = ViewTab{SnapshotScreen{}}; }, ready_with({})},
+      {"graph still moving", [](Fixture& f) { f.graph(0.0016); }, ready_with({"tick 16ms GraphTick"})},
+      {"graph at rest", [](Fixture& f) { f.graph(0.0015); }, ready_with({})},
+      {"graph in the background",
+       [](Fixture& f) {
+         GraphScreen graph;
+         graph.alpha = 1.0;
+         f.ready().extra_tabs.push_back(ViewTab{graph});
+       },
+       ready_with({})},
+      {"home tick only on the home screen",
+       [](Fixture& f) {
+         f.graph(0.001);
+         f.app.home_shown_at = f.clock->now();
+       },
+       ready_with({})},
       {"error details open", [](Fixture& f) { f.ready().overlay = ErrorDetailsOverlay{"x"}; },
        ready_with({"listen modal_escape"})},
   };
@@ -216,6 +271,32 @@ TEST(AppSubscription, EachSourceKeepsItsOwnIdentity) {
   const std::uint64_t starts = runtime.subscription_starts();
   runtime.track(f.app.subscription());
   EXPECT_EQ(runtime.subscription_starts(), starts);
+}
+
+// The keyed streams restart, alone, when their generation is raised.
+TEST(AppSubscription, ARaisedGenerationRestartsItsTickOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> set_up;
+    std::function<void(App&)> raise;
+  };
+  const std::vector<Case> cases = {
+      {"graph", [](Fixture& f) { f.graph(1.0); }, [](App& app) { ++app.graph_sim_generation; }},
+      {"map", [](Fixture& f) { f.map().playback_running = true; }, [](App& app) { ++app.map_playback_generation; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    c.set_up(f);
+    f.app.set_status(StatusLine::ordinary("saved"));
+    tk::Runtime runtime(1);
+    runtime.track(f.app.subscription());
+    const std::uint64_t starts = runtime.subscription_starts();
+    c.raise(f.app);
+    runtime.track(f.app.subscription());
+    EXPECT_EQ(runtime.subscription_starts(), starts + 1);
+    EXPECT_EQ(runtime.running_subscriptions(), f.app.subscription().recipes().size());
+  }
 }
 
 // --- The listeners, through the runtime ----------------------------------------

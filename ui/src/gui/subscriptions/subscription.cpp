@@ -79,8 +79,26 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   if (ws.watcher) out.push_back(vault_watcher_subscription(ws.watcher));
   // 2: an error line stays until it is replaced, so it needs no tick.
   if (app.status && app.status->kind == StatusKind::Ordinary) out.push_back(tick("status", kStatusTick, m::StatusTick{}));
-  // 3 to 6 follow the main tab's screen.
-  // SCREENS
+  // 3 to 6 follow the screen in the main place; a screen in the background
+  // gets no ticks.
+  if (const MapScreen* map = ws.main_tab.as<MapScreen>()) {
+    if (map->playback_running) out.push_back(map_tick_subscription(app.map_playback_generation));
+    const bool moving = (map->story_plan && map->story_plan_waiting) || (map->playback_running && map->life_story) ||
+                        map->view_transition || map->camera_flying;
+    if (moving) {
+      tk::Subscription frames = tk::Subscription::frames([](tk::Instant at) { return msg(frame_filter(at)); });
+      frames.with_key("map_frames");
+      out.push_back(std::move(frames));
+    }
+  }
+  if (const SnapshotScreen* snapshot = ws.main_tab.as<SnapshotScreen>(); snapshot && snapshot->settle_at) {
+    tk::Subscription settle = tk::Subscription::every(
+        kSettleTick, [](tk::Instant at) { return msg(m::SnapshotSettleTick{at}); });
+    settle.with_key("snapshot_settle");
+    out.push_back(std::move(settle));
+  }
+  if (const GraphScreen* graph = ws.main_tab.as<GraphScreen>(); graph && graph->alpha > kGraphAlphaAtRest)
+    out.push_back(graph_tick_subscription(app.graph_sim_generation));
   // 7
   bool panels_moving = false;
   for (const auto& [panel, animation] : app.panel_transitions) panels_moving = panels_moving || animation.is_animating(now);
