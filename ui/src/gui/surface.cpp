@@ -16,6 +16,7 @@
 #include "gui/app/messages/window.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/handlers/update_check.hpp"
+#include "gui/shortcuts/shortcuts.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/launch_slots.hpp"
 #include "i18n/locale.hpp"
@@ -175,6 +176,8 @@ FirstState build_first_state(std::shared_ptr<const ProductProfile> profile, std:
                                ? std::optional<std::string>(region->second.as_string())
                                : std::nullopt);
   apply_style_event_colors(config.style);
+  // Without a stored table the defaults are what is installed.
+  install_keybindings(config.keybindings.value_or(std::map<std::string, std::string>{}));
 
   out.vault_to_open = first_existing_vault(config);
 

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <utility>
 
 #include "config/panel_layout.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/update.hpp"
 #include "gui/state/panels.hpp"
 #include "test_support.hpp"
 
@@ -39,35 +41,41 @@ struct OpenVault : ::testing::Test {
   bool visible(PanelId kind) { return panel_visible(ws().panel_layout, kind); }
   void close_vault() { app.phase = NoVault{}; }
 
-  static Screen screen_of(const ViewKind& key) {
-    if (std::holds_alternative<view::Tree>(key)) return TreeScreen{};
-    if (std::holds_alternative<view::Graph>(key)) return GraphScreen{};
-    if (std::holds_alternative<view::Map>(key)) return MapScreen{};
-    if (std::holds_alternative<view::LifeStory>(key)) {
-      MapScreen story;
-      story.life_story = true;
-      return story;
-    }
-    if (std::holds_alternative<view::Stats>(key)) return StatsScreen{};
-    if (std::holds_alternative<view::Snapshot>(key)) return SnapshotScreen{};
-    if (std::holds_alternative<view::ResearchHealth>(key)) return ResearchHealthScreen{};
-    if (std::holds_alternative<view::Query>(key)) return QueryScreen{};
-    if (const auto* analysis = std::get_if<view::Analysis>(&key)) {
-      AnalysisScreen screen;
-      screen.id = analysis->v0;
-      return screen;
-    }
-    if (std::holds_alternative<view::Timeline>(key)) return TimelineScreen{};
-    if (std::holds_alternative<view::HistoryDiff>(key)) return HistoryDiffScreen{};
-    if (std::holds_alternative<view::Compare>(key)) return CompareScreen{};
-    return AddRelativeScreen{};
+  static MapScreen life_story_map(std::optional<std::string> person, bool playing) {
+    MapScreen map;
+    map.life_story = true;
+    map.person = std::move(person);
+    map.playback_running = playing;
+    return map;
   }
 
-  // Puts a screen in the main tab (none: home) and applies its panels.
-  void show(const std::optional<ViewKind>& key) {
-    ws().main_tab = ViewTab{key ? screen_of(*key) : Screen{HomeScreen{}}};
+  // A fresh screen of that key (none: home).
+  static Screen screen_of(const std::optional<ViewKind>& key) {
+    if (!key) return HomeScreen{};
+    return std::visit(
+        [](const auto& k) -> Screen {
+          using K = std::decay_t<decltype(k)>;
+          if constexpr (std::is_same_v<K, view::Tree>) return TreeScreen{};
+          else if constexpr (std::is_same_v<K, view::Graph>) return GraphScreen{};
+          else if constexpr (std::is_same_v<K, view::Map>) return MapScreen{};
+          else if constexpr (std::is_same_v<K, view::LifeStory>) return life_story_map(std::nullopt, false);
+          else if constexpr (std::is_same_v<K, view::Stats>) return StatsScreen{};
+          else if constexpr (std::is_same_v<K, view::Query>) return QueryScreen{};
+          else if constexpr (std::is_same_v<K, view::Analysis>) return AnalysisScreen{k.v0};
+          else if constexpr (std::is_same_v<K, view::Timeline>) return TimelineScreen{};
+          else if constexpr (std::is_same_v<K, view::Compare>) return CompareScreen{};
+          else return HomeScreen{};
+        },
+        *key);
+  }
+
+  // Shows a screen in the main tab and applies its panels.
+  void show(Screen screen) {
+    if (std::holds_alternative<HomeScreen>(screen)) app.update(m::GoHome{});
+    else app.show_screen_in_tab(std::move(screen));
     app.apply_view_panel_layout();
   }
+  void show(const std::optional<ViewKind>& key) { show(screen_of(key)); }
 };
 
 }  // namespace corvane::ui::panels_testing

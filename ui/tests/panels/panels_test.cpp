@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "config/settings_file.hpp"
 
 #include "gui/app/update.hpp"
 #include "panel_fixture.hpp"
@@ -13,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using panels_testing::OpenVault;
+namespace fs = std::filesystem;
 
 PanelSlot left(PanelId kind, float width, bool open) { return {static_cast<std::uint8_t>(kind), width, false, open}; }
 PanelSlot right(PanelId kind, float width, bool open) { return {static_cast<std::uint8_t>(kind), width, true, open}; }
@@ -273,6 +277,106 @@ TEST_F(Transitions, AnUnchangedSetTouchesNothing) {
   app.update(m::OpenUrl{"http://x"});
   EXPECT_TRUE(app.panel_transitions.empty());
   EXPECT_EQ(app.panel_before_inspector, PanelId::People);
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// --- The map music --------------------------------------------------------------------
+
+class RecordingPlayer final : public SoundPlayer {
+ public:
+  explicit RecordingPlayer(std::vector<MusicRequest>& requests) : requests_(requests) {}
+  void set_music(const MusicRequest& request) override { requests_.push_back(request); }
+
+ private:
+  std::vector<MusicRequest>& requests_;
+};
+
+struct MapMusic : OpenVault {
+  std::vector<MusicRequest> requests;
+  fs::path sounds;
+  void SetUp() override {
+    OpenVault::SetUp();
+    app.sound_player = std::make_unique<RecordingPlayer>(requests);
+    app.sound.volume = 0.5f;
+    sounds = app_data_folder() / "sounds";
+    for (const char* name : {"music.flac", "music-12.ogg", "Music.flac", "music-.mp3", "music.aiff", "sub/music.mp3"})
+      corvane::testing::spit(sounds / name, "x");
+  }
+  void play_life_story(const std::string& person) {
+    show(life_story_map(person, true));
+    app.life_story_sound = true;
+    app.life_story_sound_person = person;
+  }
+};
+
+TEST_F(MapMusic, AChosenFilePlaysOnlyWhenItsNameFitsAndItExists) {
+  struct Case {
+    std::string chosen;
+    bool plays_it;
+  };
+  const std::vector<Case> cases = {
+      {"music.flac", true},  {"music-12.ogg", true}, {"Music.flac", false},  {"music-.mp3", false},
+      {"music.aiff", false}, {"sub/music.mp3", false}, {"../sounds/music.flac", false}, {"music.mp3", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sound_file_path({{"music", c.chosen}}, 4),
+              c.plays_it ? std::optional<fs::path>(sounds / c.chosen) : std::nullopt)
+        << c.chosen;
+  }
+  EXPECT_EQ(sound_file_path({{"events", "music.flac"}}, 4), std::nullopt) << "another slot's entry";
+  EXPECT_EQ(sound_file_path({{"music", "music.flac"}}, 6), std::nullopt) << "no such slot";
+
+  app.sound.files = {{"music", "music-12.ogg"}};
+  play_life_story("I1");
+  app.sync_map_sound();
+  EXPECT_EQ(requests.back(), MusicRequest(MusicPlay{0.5f, sounds / "music-12.ogg"}));
+  app.sound.files = {{"music", "Music.flac"}};
+  app.sync_map_sound();
+  EXPECT_EQ(requests.back(), MusicRequest(MusicPlay{0.5f, std::nullopt})) << "the player's own music";
+}
+
+TEST_F(MapMusic, MusicNeedsTheRunningLifeStoryOfTheFlaggedPersonAndSound) {
+  struct Case {
+    const char* name;
+    std::function<void(MapMusic&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"the music switch off", [](MapMusic& t) { t.app.sound.music = false; }},
+      {"volume 0", [](MapMusic& t) { t.app.sound.volume = 0.0f; }},
+      {"playback paused", [](MapMusic& t) { t.ws().main_tab.as<MapScreen>()->playback_running = false; }},
+      {"sound switched on for another person", [](MapMusic& t) { t.app.life_story_sound_person = "I2"; }},
+      {"no vault", [](MapMusic& t) { t.close_vault(); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    play_life_story("I1");
+    app.sync_map_sound();
+    ASSERT_TRUE(std::holds_alternative<MusicPlay>(requests.back())) << c.name;
+    c.change(*this);
+    app.sync_map_sound();
+    EXPECT_EQ(requests.back(), MusicRequest(MusicStop{})) << c.name;
+  }
+}
+
+TEST_F(MapMusic, LeavingTheLifeStoryStopsItAndReturningDoesNotRestartIt) {
+  play_life_story("I1");
+  app.apply_view_panel_layout();
+  ASSERT_TRUE(std::holds_alternative<MusicPlay>(requests.back()));
+
+  show(view::Stats{});
+  EXPECT_EQ(requests.back(), MusicRequest(MusicStop{}));
+  EXPECT_FALSE(app.life_story_sound);
+  EXPECT_FALSE(app.life_story_sound_person);
+
+  app.select_view(view::LifeStory{});
+  ws().main_tab.as<MapScreen>()->playback_running = true;
+  app.apply_view_panel_layout();
+  EXPECT_EQ(requests.back(), MusicRequest(MusicStop{})) << "only switching the sound on starts it again";
 }
 
 }  // namespace

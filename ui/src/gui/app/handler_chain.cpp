@@ -21,8 +21,8 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Vault, handle_vault_message);
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);
-  plug(table, Owner::Settings, handle_settings_message);
   plug(table, Owner::Views, handle_views_message);
+  plug(table, Owner::Settings, handle_settings_message);
   return table;
 }
 

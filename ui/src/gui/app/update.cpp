@@ -6,8 +6,9 @@
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/links.hpp"
-#include "gui/state/panels.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/shortcuts/shortcut_case.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -71,6 +72,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
+  if (auto t = shortcut_own_case(app, message)) return t;
 
   // reload
 

@@ -38,6 +38,7 @@ Revision next_revision();
 inline constexpr std::uint8_t kHomeViewCode = 13;
 inline constexpr std::uint8_t kNoViewCode = 14;
 
+
 // The slot of one kind of background job: which run it waits for, whether
 // its last result is out of date, and that result.
 struct JobSlot {

@@ -26,12 +26,15 @@ void inspector_back(App& app) {
   if (!ws) return;
   hide_inspector_panel(*ws);
   // A tool panel comes back only on the screen it belongs to.
-  if (before && panel_allowed_for_view(*before, main_view_key(*ws)))
+  if (before && panel_allowed_for_view(*before, view_key(ws->main_tab)))
     open_side_panel_exclusive(ws->panel_layout, *before);
 }
 
 void go_home(App& app) {
-  // The screen shown moves to the tab list once the tabs hold screens.
+  if (VaultWorkspace* ws = app.workspace()) {
+    ViewTab left = std::exchange(ws->main_tab, ViewTab{HomeScreen{}});
+    park_tab(*ws, std::move(left));
+  }
   app.home_shown_at = app.clock->now();
   app.apply_view_panel_layout();
 }

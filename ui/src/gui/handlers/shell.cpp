@@ -1,6 +1,7 @@
 #include "gui/handlers/shell.hpp"
 
 #include "gui/app/status.hpp"
+#include "gui/shortcuts/shortcut_case.hpp"
 
 namespace corvane::ui {
 
@@ -22,6 +23,7 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
     return HandlerOutcome::consumed();
   }
+  if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   // The tick only makes the window draw the next frame of an animation.
   if (message.get_if<m::AnimationTick>()) return HandlerOutcome::consumed();
   return HandlerOutcome::pass(std::move(message));

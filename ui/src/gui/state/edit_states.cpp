@@ -237,7 +237,7 @@ void App::preview_edit_in_graph() {
       else ws->tree.persons.erase(person_id);
     }
   }
-  // The open tabs show the restored graph once the tabs rebuild their models.
+  refresh_open_tabs();
 }
 
 // --- Selection ------------------------------------------------------------------

@@ -13,12 +13,6 @@ namespace {
 
 std::uint8_t code(PanelId kind) { return static_cast<std::uint8_t>(kind); }
 
-}  // namespace
-
-std::optional<ViewKind> main_view_key(const VaultWorkspace& ws) { return view_key(ws.main_tab); }
-
-namespace {
-
 template <class... Keys>
 bool shows(const std::optional<ViewKind>& key) {
   return key && (... || std::holds_alternative<Keys>(*key));
@@ -42,6 +36,13 @@ void remember_layout(std::vector<RememberedLayout>& memory, const ViewKind& key,
       return;
     }
   memory.push_back(RememberedLayout{key, std::move(visible)});
+}
+
+// The main tab's map when it shows the life story of `person`.
+const MapScreen* main_life_story_of(const VaultWorkspace& ws, const std::optional<std::string>& person) {
+  const MapScreen* map = ws.main_tab.as<MapScreen>();
+  if (!map || !map->life_story || !map->person || !person || *map->person != *person) return nullptr;
+  return map;
 }
 
 const RememberedLayout* remembered_layout(const std::vector<RememberedLayout>& memory, const ViewKind& key) {
@@ -147,7 +148,7 @@ void App::apply_view_panel_layout() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
   std::vector<PanelSlot>& panels = ws->panel_layout;
-  const std::optional<ViewKind> key = main_view_key(*ws);
+  const std::optional<ViewKind> key = view_key(ws->main_tab);
   if (!shows<view::Map, view::LifeStory>(key)) ws->map_pick_coordinates = false;
 
   const std::optional<LayoutKey>& last = ws->last_layout_key;
@@ -167,9 +168,7 @@ void App::apply_view_panel_layout() {
     if (!panel_allowed_for_view(kind, key)) hide_panel(panels, kind);
 
   // The life-story music ends with its screen; only MapCinema starts it again.
-  if (life_story_sound) {
-    // The map screen's record says which life story it shows; until the
-    // map screen exists no tab shows one.
+  if (life_story_sound && !main_life_story_of(*ws, life_story_sound_person)) {
     life_story_sound = false;
     life_story_sound_person.reset();
   }
@@ -196,11 +195,12 @@ void App::open_inspector_panel() {
 MusicRequest App::music_request() const {
   const VaultWorkspace* ws = workspace();
   if (!ws || !life_story_sound || !sound.music) return MusicStop{};
+  const MapScreen* map = main_life_story_of(*ws, life_story_sound_person);
+  if (!map || !map->playback_running) return MusicStop{};
   const float volume = effective_sound_volume(sound.volume);
   if (!(volume > 0.0f)) return MusicStop{};
-  // The main tab must be a running life-story map of the flagged person;
-  // until the map screen exists none is.
-  return MusicStop{};
+  // Without a chosen file the player plays its own music.
+  return MusicPlay{volume, sound_file_path(sound.files, static_cast<std::uint8_t>(corvane::SoundSlot::Music))};
 }
 
 void App::sync_map_sound() { sound_player->set_music(music_request()); }

@@ -71,7 +71,4 @@ std::optional<std::filesystem::path> sound_file_path(const std::map<std::string,
 // opening.
 void update_panel_transitions(App& app);
 
-// The view key of the main tab; none for the home screen.
-std::optional<ViewKind> main_view_key(const VaultWorkspace& ws);
-
 }  // namespace corvane::ui

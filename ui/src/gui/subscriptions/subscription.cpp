@@ -11,6 +11,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/place_review.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/shortcuts/shortcuts.hpp"
 #include "gui/subscriptions/listeners.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "tk/subscription.hpp"
@@ -116,7 +117,7 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   // 12
   out.push_back(listen("window_resize", window_resize_filter));
   // 13
-  // SHORTCUTS
+  out.push_back(listen("shortcut_keys", shortcut_key_listener));
   return tk::Subscription::batch(std::move(out));
 }
 
