@@ -27,6 +27,7 @@
 #include "tk/animation.hpp"
 #include "tk/element.hpp"
 #include "tk/geometry.hpp"
+#include "tk/subscription.hpp"
 #include "tk/task.hpp"
 #include "tk/theme.hpp"
 #include "vault/rewrite.hpp"
@@ -280,6 +281,8 @@ struct App {
   void save_panel_layout() const;
 
   // --- subscriptions (operations)
+  // The event sources the window listens to in this state; reads only.
+  tk::Subscription subscription() const;
 
   // --- shortcuts (operations)
 

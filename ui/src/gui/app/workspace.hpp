@@ -29,6 +29,7 @@
 namespace corvane::ui {
 
 struct LoadedVault;
+class WatcherHandle;
 
 // A fresh value of the process-wide revision counter (the first is 1).
 Revision next_revision();
@@ -77,8 +78,9 @@ enum class GeocodeJobState : std::uint8_t { Idle, Running };
 struct VaultWorkspace {
   std::filesystem::path vault_root;
   FamilyTree tree;
-  // Shared so that jobs may hold it; none when the watcher failed to start.
-  std::shared_ptr<VaultWatch> watcher;
+  // Shared with the watcher's stream (gui/subscriptions/watcher_sub); none
+  // when the watcher failed to start.
+  std::shared_ptr<WatcherHandle> watcher;
   ViewTab main_tab;  // the home screen
   std::vector<ViewTab> extra_tabs;
   std::optional<std::string> selected_person;
