@@ -5,6 +5,7 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -69,6 +70,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // shortcuts
 
   // reload
+  if (auto t = reload_own_case(app, message)) return t;
 
   // history
 
@@ -102,7 +104,7 @@ void follow_panel_transitions(App&) {}
 
 void persist_map_look_and_clamp_playback(App&) {}
 
-tk::Task start_full_vault_reload(App&) { return {}; }
+tk::Task start_full_vault_reload(App& app) { return app.start_full_vault_reload().value_or(tk::Task{}); }
 
 tk::Task start_auto_snapshot(App&) { return {}; }
 
@@ -283,7 +285,7 @@ tk::Task App::update(Message message) {
   show_update_notice(*this);                          // E
   persist_map_look_and_clamp_playback(*this);         // F
   tk::Task scroll = scroll_edit_form(*this);          // G
-  tk::Task reload = start_full_vault_reload(*this);   // H
+  tk::Task reload = ui::start_full_vault_reload(*this);  // H
   tk::Task snapshot = start_auto_snapshot(*this);     // I
   tk::Task scans = start_background_scans(*this);     // J
 

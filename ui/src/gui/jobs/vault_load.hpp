@@ -1,0 +1,34 @@
+#pragma once
+// The full reload's background read: the whole vault read again off the GUI
+// thread, handed back as one TreeReloaded that carries the read's mark, so
+// that the receiver can tell a result that no longer fits the vault on disk.
+#include <filesystem>
+#include <string>
+
+#include "gui/app/message.hpp"
+#include "gui/app/quiet_mark.hpp"
+#include "model/records.hpp"
+#include "tk/task.hpp"
+
+namespace corvane::ui {
+
+// The family tree of one full read, as TreeReloaded hands it over (once).
+struct ReloadedTree {
+  FamilyTree tree;
+};
+
+// Reads the whole vault at the mark's `vault`: the tree with the mark, or
+// the mark with "IO error: ..." / "YAML error: ...". Never a partial tree.
+// Blocks the calling thread.
+ReloadResult vault_reload_job(QuietMark mark);
+
+// Starts the read on the worker pool and returns at once. The task yields
+// exactly one TreeReloaded: the job's result, or for a job that threw, the
+// mark with the runtime's description ("task 7 panicked with message ...").
+tk::Task spawn_vault_reload_job(QuietMark mark);
+
+// Frees a replaced family tree on a worker: freeing a large one costs the
+// GUI thread several frames. The task yields nothing.
+tk::Task free_tree_off_gui_thread(FamilyTree tree);
+
+}  // namespace corvane::ui
