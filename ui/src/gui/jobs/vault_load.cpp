@@ -25,11 +25,4 @@ tk::Task spawn_vault_reload_job(QuietMark mark) {
                    });
 }
 
-tk::Task free_tree_off_gui_thread(FamilyTree tree) {
-  // A stream that sends nothing: the tree dies with the stream's body on
-  // the runtime's thread, never with the task on the GUI thread.
-  auto held = std::make_shared<FamilyTree>(std::move(tree));
-  return tk::Task::stream([held = std::move(held)](tk::Sink&) mutable { held.reset(); });
-}
-
 }  // namespace corvane::ui

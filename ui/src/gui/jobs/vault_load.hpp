@@ -3,7 +3,9 @@
 // thread, handed back as one TreeReloaded that carries the read's mark, so
 // that the receiver can tell a result that no longer fits the vault on disk.
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "gui/app/message.hpp"
 #include "gui/app/quiet_mark.hpp"
@@ -27,8 +29,14 @@ ReloadResult vault_reload_job(QuietMark mark);
 // mark with the runtime's description ("task 7 panicked with message ...").
 tk::Task spawn_vault_reload_job(QuietMark mark);
 
-// Frees a replaced family tree on a worker: freeing a large one costs the
-// GUI thread several frames. The task yields nothing.
-tk::Task free_tree_off_gui_thread(FamilyTree tree);
+// Frees a replaced family tree (or a whole workspace) on a worker: freeing
+// a large one costs the GUI thread several frames. The task yields nothing.
+template <class T>
+tk::Task free_off_gui_thread(T value) {
+  // A stream that sends nothing: the value dies in the stream's body on the
+  // runtime's thread, never with the task on the GUI thread.
+  auto held = std::make_shared<T>(std::move(value));
+  return tk::Task::stream([held = std::move(held)](tk::Sink&) mutable { held.reset(); });
+}
 
 }  // namespace corvane::ui

@@ -35,7 +35,7 @@ tk::Task join(std::vector<tk::Task> tasks) {
 
 // A tree that is not installed still goes off the GUI thread to die.
 tk::Task discard(const TakeOnce<ReloadedTree>& slot) {
-  if (auto unused = slot.take()) return free_tree_off_gui_thread(std::move(unused->tree));
+  if (auto unused = slot.take()) return free_off_gui_thread(std::move(unused->tree));
   return {};
 }
 
@@ -60,11 +60,11 @@ RewriteRequest rewrite_request(const std::filesystem::path& root, const std::str
 
 tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loading_text) {
   std::optional<std::filesystem::path> own_write;
-  FamilyTree replaced;
+  tk::Task freeing;
   if (VaultWorkspace* ws = workspace()) {
     if (vault_write_generation(ws->vault_root) != write_generation_seen && same_vault_root(vault, ws->vault_root))
       own_write = ws->vault_root;
-    replaced = std::move(ws->tree);
+    freeing = free_off_gui_thread(std::move(*ws));
   }
   reload_marks.own_write_reload = std::move(own_write);
   phase = Loading{std::move(loading_text)};
@@ -72,7 +72,7 @@ tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loadin
     reload_marks.status_before_reload = std::pair{vault, *status};
   else
     reload_marks.status_before_reload.reset();
-  return join({free_tree_off_gui_thread(std::move(replaced)), spawn_vault_open_job(std::move(vault))});
+  return join({std::move(freeing), spawn_vault_open_job(std::move(vault))});
 }
 
 std::optional<tk::Task> App::start_full_vault_reload() {
@@ -135,13 +135,13 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   // A copy of a result already installed finds its slot empty.
   std::optional<ReloadedTree> reloaded = result->tree.take();
   if (!reloaded) return {};
-  FamilyTree replaced = std::exchange(ws->tree, std::move(reloaded->tree));
-  ws->shared_snapshot.reset();
+  // The shared snapshot may be the last holder of a copy of the old tree.
+  std::pair replaced{std::exchange(ws->tree, std::move(reloaded->tree)), std::exchange(ws->shared_snapshot, {})};
   ws->tree_revision = next_revision();
   // The derived lists follow the data revision after this message.
   ws->data_revision = next_revision();
   // The open tabs' view models are rebuilt by App::refresh_open_tabs once tabs exist.
-  return free_tree_off_gui_thread(std::move(replaced));
+  return free_off_gui_thread(std::move(replaced));
 }
 
 }  // namespace corvane::ui
