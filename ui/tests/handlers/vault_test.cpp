@@ -135,10 +135,10 @@ TEST_F(VaultLoad, TheFocusAskedForWinsOverTheRememberedPerson) {
 TEST_F(VaultLoad, SwitchingVaultsKeepsNothingOfTheFirst) {
   app.update(loaded(vault_folder("First")));
   VaultWorkspace& first = *app.workspace();
-  first.extra_tabs.push_back(ViewTab{0, {}});
+  first.extra_tabs.push_back(ViewTab{TreeScreen{}});
   first.edit_states["I1"] = EditState{};
   first.overlay = ErrorDetailsOverlay{"boom"};
-  first.main_tab = ViewTab{2, {}};
+  first.main_tab = ViewTab{MapScreen{}};
   const auto first_revision = first.data_revision;
 
   app.update(loaded(vault_folder("Second")));

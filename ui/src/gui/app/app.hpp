@@ -274,6 +274,22 @@ struct App {
   // --- shortcuts (operations)
 
   // --- tabs (operations)
+  // Makes a freshly built screen the main tab; the old main tab is parked
+  // unless the new screen has its key.
+  void show_screen_in_tab(Screen screen);
+  // The SelectView case: brings the tab of `key` to the front.
+  void select_view(const ViewKind& key);
+  // The CloseView case after its add-relative step: closes the tab of `key`
+  // with its history and remembered panel layout.
+  void close_view(const ViewKind& key);
+  // Shows the comparison of two persons (no score: picked by the user).
+  void open_compare(std::string keep, std::string drop, std::optional<std::uint8_t> score, std::string reason);
+  void open_manual_compare(std::string a, std::string b);
+  // After any change of the graph: every open tab's view models, the
+  // snapshot tabs, the query panes and the health panel's scans.
+  void refresh_open_tabs();
+  // Small graphs run every query pane at once; larger ones mark them stale.
+  void recompute_query_panes();
 
   // --- panels and edit states (operations)
 

@@ -4,6 +4,7 @@
 #include "gui/handlers/shell.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "gui/handlers/vault.hpp"
+#include "gui/handlers/views.hpp"
 #include "gui/window_size.hpp"
 
 namespace corvane::ui {
@@ -19,6 +20,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Vault, handle_vault_message);
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);
+  plug(table, Owner::Views, handle_views_message);
   return table;
 }
 

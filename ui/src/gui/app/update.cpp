@@ -5,6 +5,7 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/views.hpp"
 #include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -30,12 +31,11 @@ bool panel_open(const VaultWorkspace& ws, PanelId panel) {
 
 // --- Pre-step 3: the wrappers ----------------------------------------------
 
-// The query screen's active pane follows the pane a message came from. The
-// query screen keeps its panes once it exists; until then there is no pane
-// to select.
+// The query screen's active pane follows the pane a message came from; an
+// index past its panes selects nothing.
 void select_query_pane(App& app, std::size_t pane) {
-  (void)app;
-  (void)pane;
+  QueryScreen* screen = app.workspace()->main_tab.as<QueryScreen>();
+  if (screen && pane < screen->panes.size()) screen->active_pane = pane;
 }
 
 // ConfirmAccept: the stored message of a Confirm overlay takes its place.
@@ -64,6 +64,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   }
 
   // tabs
+  if (auto t = tab_own_case(app, message)) return t;
 
   // links
 

@@ -17,6 +17,7 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/tabs.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "vault/git_history.hpp"
@@ -33,15 +34,6 @@ Revision next_revision();
 // The code of the home screen where a screen key is needed; 14 is "none yet".
 inline constexpr std::uint8_t kHomeViewCode = 13;
 inline constexpr std::uint8_t kNoViewCode = 14;
-
-// One open screen. Tabs and their view models come with the screens; until
-// then a tab knows which screen it is.
-struct ViewTab {
-  std::uint8_t kind = kHomeViewCode;  // a ViewKind code, or the home screen
-  std::string analysis_id;            // only for an analysis screen
-  bool is_home() const { return kind == kHomeViewCode; }
-  bool operator==(const ViewTab&) const = default;
-};
 
 // The per-note state of an open edit form (filled by the edit form).
 struct EditState {};

@@ -1,0 +1,58 @@
+#include "gui/handlers/views.hpp"
+
+#include <utility>
+
+#include "gui/app/nav_history.hpp"
+#include "gui/state/tabs.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// Steps the history of the view in front and shows the entry it lands on.
+tk::Task step_history(App& app, bool back) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  const auto key = view_key(ws->main_tab);
+  if (!key) return {};
+  const auto nav = nav_view_of(*key);
+  if (!nav) return {};
+  auto entry = back ? history_step_back(app.nav_histories, *nav) : history_step_forward(app.nav_histories, *nav);
+  if (!entry) return {};
+  return replay_nav_entry(app, *entry);
+}
+
+}  // namespace
+
+HandlerOutcome handle_views_message(App& app, Message message) {
+  if (message.get_if<m::NavBack>()) return HandlerOutcome::consumed(step_history(app, true));
+  if (message.get_if<m::NavForward>()) return HandlerOutcome::consumed(step_history(app, false));
+  return HandlerOutcome::pass(std::move(message));
+}
+
+std::optional<tk::Task> tab_own_case(App& app, Message& message) {
+  if (const auto* m = message.get_if<m::SelectView>()) {
+    app.select_view(m->v0);
+    // The history diff's refresh follows once the history screen exists.
+    return tk::Task{};
+  }
+  if (const auto* m = message.get_if<m::CloseView>()) {
+    if (std::holds_alternative<view::AddRelative>(m->v0)) {
+      // preview_edit_in_graph() once the edit states exist.
+      if (VaultWorkspace* ws = app.workspace()) ws->add_relative_target.reset();
+    }
+    app.close_view(m->v0);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::OpenCompare>()) {
+    app.open_compare(std::move(m->keep), std::move(m->drop), m->score, std::move(m->reason));
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::OpenManualCompare>()) {
+    app.open_manual_compare(std::move(m->a), std::move(m->b));
+    return tk::Task{};
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,240 @@
+#include "gui/state/tabs.hpp"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "dates/stored_form.hpp"
+#include "gui/app/app.hpp"
+#include "model/year_span.hpp"
+#include "query/eval_run.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// The health panel counts as showing a tab when its first entry is visible.
+bool health_panel_visible(const VaultWorkspace& ws) {
+  for (const PanelSlot& slot : ws.panel_layout)
+    if (slot.kind == static_cast<std::uint8_t>(PanelId::Health)) return slot.open;
+  return false;
+}
+
+// A visible list keeps its rows until the new scan arrives; a hidden one
+// forgets them, and the raised generation turns away a late result.
+void invalidate_scan(JobSlot& slot, bool shown) {
+  if (shown) {
+    slot.stale = true;
+    return;
+  }
+  ++slot.generation;
+  slot.running = false;
+  slot.stale = false;
+  slot.failed = false;
+}
+
+}  // namespace
+
+std::optional<ViewKind> view_key_of_screen(const Screen& screen) {
+  return std::visit(Overloaded{
+                        [](const HomeScreen&) -> std::optional<ViewKind> { return std::nullopt; },
+                        [](const TreeScreen&) -> std::optional<ViewKind> { return view::Tree{}; },
+                        [](const GraphScreen&) -> std::optional<ViewKind> { return view::Graph{}; },
+                        [](const MapScreen& s) -> std::optional<ViewKind> {
+                          if (s.life_story) return view::LifeStory{};
+                          return view::Map{};
+                        },
+                        [](const StatsScreen&) -> std::optional<ViewKind> { return view::Stats{}; },
+                        [](const SnapshotScreen&) -> std::optional<ViewKind> { return view::Snapshot{}; },
+                        [](const ResearchHealthScreen&) -> std::optional<ViewKind> { return view::ResearchHealth{}; },
+                        [](const QueryScreen&) -> std::optional<ViewKind> { return view::Query{}; },
+                        [](const AnalysisScreen& s) -> std::optional<ViewKind> { return view::Analysis{s.id}; },
+                        [](const TimelineScreen&) -> std::optional<ViewKind> { return view::Timeline{}; },
+                        [](const HistoryDiffScreen&) -> std::optional<ViewKind> { return view::HistoryDiff{}; },
+                        [](const CompareScreen&) -> std::optional<ViewKind> { return view::Compare{}; },
+                        [](const AddRelativeScreen&) -> std::optional<ViewKind> { return view::AddRelative{}; },
+                    },
+                    screen);
+}
+
+bool tab_has_key(const ViewTab& tab, const ViewKind& key) {
+  const auto own = view_key(tab);
+  return own && *own == key;
+}
+
+void park_tab(VaultWorkspace& ws, ViewTab tab) {
+  const auto key = view_key(tab);
+  if (!key) return;
+  if (MapScreen* map = tab.as<MapScreen>()) map->pause_for_parking();
+  std::erase_if(ws.extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, *key); });
+  ws.extra_tabs.push_back(std::move(tab));
+}
+
+void close_screen_in_tabs(VaultWorkspace& ws, const ViewKind& key) {
+  if (!tab_has_key(ws.main_tab, key)) {
+    std::erase_if(ws.extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, key); });
+    return;
+  }
+  if (ws.extra_tabs.empty()) {
+    ws.main_tab = ViewTab{HomeScreen{}};
+    return;
+  }
+  ws.main_tab = std::move(ws.extra_tabs.back());
+  ws.extra_tabs.pop_back();
+}
+
+GraphViewFit fit_graph_view(const std::vector<tk::Point>& positions) {
+  if (positions.empty()) return {};
+  tk::Point lo = positions.front(), hi = positions.front();
+  for (const tk::Point& p : positions) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  const float scale = std::clamp(std::min(kGraphFitWidth / std::max(hi.x - lo.x, 1.0f),
+                                          kGraphFitHeight / std::max(hi.y - lo.y, 1.0f)),
+                                 0.05f, 5.0f);
+  return {scale, {-(lo.x + hi.x) / 2 * scale, -(lo.y + hi.y) / 2 * scale}};
+}
+
+bool rebuild_tab_view_models(const FamilyTree&, const GraphForcesConfig&, ViewTab& tab) {
+  // The screens' subsystems build the models themselves from the graph and
+  // the forces; each screen here marks what must be built again.
+  return std::visit(Overloaded{
+                        [](TreeScreen& s) { s.rebuild(); return false; },
+                        [](GraphScreen& s) { s.rebuild(); return true; },
+                        [](MapScreen& s) { s.rebuild(); return false; },
+                        [](StatsScreen& s) { s.rebuild(); return false; },
+                        [](ResearchHealthScreen& s) { s.rebuild(); return false; },
+                        [](AnalysisScreen& s) { s.rebuild(); return false; },
+                        [](TimelineScreen& s) { s.rebuild(); return false; },
+                        // Snapshot and query tabs are refreshed by the refresh
+                        // itself; the others show nothing derived.
+                        [](auto&) { return false; },
+                    },
+                    tab.screen);
+}
+
+// --- The App's tab operations -------------------------------------------------
+
+void App::show_screen_in_tab(Screen screen) {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  const auto key = view_key_of_screen(screen);
+  const auto main_key = view_key(ws->main_tab);
+  if (key == main_key) {
+    ws->main_tab = ViewTab{std::move(screen)};
+    return;
+  }
+  if (key) std::erase_if(ws->extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, *key); });
+  ViewTab old = std::exchange(ws->main_tab, ViewTab{std::move(screen)});
+  park_tab(*ws, std::move(old));
+}
+
+void App::select_view(const ViewKind& key) {
+  founder_picker_open = false;
+  if (VaultWorkspace* ws = workspace()) {
+    if (tab_has_key(ws->main_tab, key)) return;
+    // hide_inspector_panel(*ws) once the side panels exist.
+    const auto found = std::ranges::find_if(ws->extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, key); });
+    if (found != ws->extra_tabs.end()) {
+      ViewTab chosen = std::move(*found);
+      ws->extra_tabs.erase(found);
+      ViewTab old = std::exchange(ws->main_tab, std::move(chosen));
+      park_tab(*ws, std::move(old));
+    }
+  }
+  if (std::holds_alternative<view::Graph>(key)) ++graph_sim_generation;
+  // apply_view_panel_layout() once the side panels exist.
+}
+
+void App::close_view(const ViewKind& key) {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  drop_navigation_history(key);
+  // The panel layout remembered for `key` goes too, once the side panels exist.
+  if (!tab_has_key(ws->main_tab, key)) {
+    close_screen_in_tabs(*ws, key);
+    return;
+  }
+  close_screen_in_tabs(*ws, key);
+  // hide_inspector_panel(*ws) once the side panels exist.
+  if (ws->main_tab.as<GraphScreen>()) ++graph_sim_generation;
+  // apply_view_panel_layout() once the side panels exist.
+}
+
+void App::open_compare(std::string keep, std::string drop, std::optional<std::uint8_t> score, std::string reason) {
+  CompareScreen screen{std::move(keep), std::move(drop), score, std::move(reason)};
+  founder_picker_open = false;
+  if (!workspace()) return;
+  // hide_inspector_panel(*ws) once the side panels exist.
+  show_screen_in_tab(std::move(screen));
+  // apply_view_panel_layout() once the side panels exist.
+}
+
+void App::open_manual_compare(std::string a, std::string b) {
+  // The quick find served as the picker of the second person.
+  compare_with.reset();
+  quick_find_query.reset();
+  if (a == b) return;
+  open_compare(std::move(a), std::move(b), std::nullopt, {});
+}
+
+void App::refresh_open_tabs() {
+  VaultWorkspace* ws = workspace();
+  if (ws) {
+    bool graph_rebuilt = rebuild_tab_view_models(ws->tree, graph_forces, ws->main_tab);
+    for (ViewTab& tab : ws->extra_tabs) graph_rebuilt |= rebuild_tab_view_models(ws->tree, graph_forces, tab);
+    if (graph_rebuilt) ++graph_sim_generation;
+
+    const auto span = vault_year_span(ws->tree);
+    auto mark_snapshot = [&](ViewTab& tab) {
+      if (SnapshotScreen* s = tab.as<SnapshotScreen>()) {
+        s->year_span = span;
+        s->stale = true;
+      }
+    };
+    mark_snapshot(ws->main_tab);
+    for (ViewTab& tab : ws->extra_tabs) mark_snapshot(tab);
+  }
+  recompute_query_panes();
+  if (ws) {
+    const bool health = health_panel_visible(*ws);
+    invalidate_scan(ws->duplicate_scan, health && health_tab == HealthSection::Duplicates);
+    invalidate_scan(ws->quality_scan, health && health_tab == HealthSection::Quality);
+  }
+}
+
+void App::recompute_query_panes() {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  const bool defer = ws->tree.persons.size() > kQueryPaneRecomputeLimit;
+  const std::span<const GapRule> rules = ws->gap_rules ? std::span<const GapRule>(ws->gap_rules->rules)
+                                                       : std::span<const GapRule>();
+  const DateYearFunction year = [](std::string_view t) { return date_year(t); };
+  auto recompute = [&](ViewTab& tab) {
+    QueryScreen* screen = tab.as<QueryScreen>();
+    if (!screen) return;
+    for (QueryPane& pane : screen->panes) {
+      if (defer) {
+        pane.stale = true;
+        continue;
+      }
+      pane.result = run_saved_query(ws->tree, ws->place_index, rules, pane.query, year);
+      ++pane.revision;
+      pane.scroll = 0.0f;
+      pane.stale = false;
+      pane.pending = false;
+    }
+  };
+  recompute(ws->main_tab);
+  for (ViewTab& tab : ws->extra_tabs) recompute(tab);
+}
+
+}  // namespace corvane::ui
