@@ -4,6 +4,7 @@
 // of the vault watcher.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/jobs/vault_load.hpp"
+#include "gui/screens/snapshot.hpp"
+#include "gui/state/tabs.hpp"
 #include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -24,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::spit;
 
-std::string person_note(std::string_view name) {
-  return fmt::format("---\ntype: person\nid: \"@I1@\"\nname: {}\n---\n", name);
+std::string person_note(std::string_view name, std::string_view more = "") {
+  return fmt::format("---\ntype: person\nid: \"@I1@\"\nname: {}\n{}---\n", name, more);
 }
 
 std::size_t count_reloaded(const std::vector<Message>& messages) {
@@ -83,9 +86,12 @@ struct FullReload : ::testing::Test {
   void land_a_write() { end_vault_write(begin_vault_write(vault)); }
 };
 
-TEST_F(FullReload, AnAppliedReadReplacesTheTreeAndMovesTheRevisions) {
+TEST_F(FullReload, AnAppliedReadReplacesTheTreeMovesTheRevisionsAndRefreshesTheTabs) {
+  d.app().show_screen_in_tab(SnapshotScreen{});
+  ASSERT_TRUE(ws().main_tab.as<SnapshotScreen>());
+  ws().main_tab.as<SnapshotScreen>()->stale = false;
   const Revision data = ws().data_revision, tree = ws().tree_revision;
-  rename_on_disk("Anna Nowak");
+  spit(vault / "Persons" / "I1.md", person_note("Anna Nowak", "born: 1840-04-23\n"));
   tk::Task held = request_and_hold();
   ASSERT_EQ(d.app().reload_in_flight->vault, vault);
   EXPECT_EQ(d.app().reload_in_flight->landed, vault_write_generation(vault));
@@ -94,6 +100,10 @@ TEST_F(FullReload, AnAppliedReadReplacesTheTreeAndMovesTheRevisions) {
   EXPECT_GT(ws().data_revision, data);
   EXPECT_GT(ws().tree_revision, tree);
   EXPECT_NE(ws().data_revision, ws().tree_revision);
+  const SnapshotScreen* snapshot = ws().main_tab.as<SnapshotScreen>();
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(snapshot->stale) << "the open tab was refreshed";
+  EXPECT_EQ(snapshot->year_span, std::optional(std::pair(1840, 1840)));
   EXPECT_FALSE(d.app().reload_in_flight);
   EXPECT_FALSE(d.app().full_reload_pending);
 }
@@ -270,6 +280,22 @@ TEST_F(FullReload, AWatcherBatchDuringAnImportIsDropped) {
     EXPECT_FALSE(d.app().full_reload_pending) << events;
     EXPECT_FALSE(d.app().reload_in_flight) << events;
   }
+}
+
+TEST_F(FullReload, AnOutsideEditReachesTheTreeThroughTheWatcher) {
+  ASSERT_TRUE(ws().watcher) << "the vault opened without its watcher";
+  rename_on_disk("Anna Nowak");
+  // The watcher settles the change and reports it; the limit is generous
+  // for a loaded machine.
+  TreeEventBatch batch;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (batch.events.empty() && std::chrono::steady_clock::now() < deadline)
+    if (auto event = ws().watcher->events.receive_for(std::chrono::milliseconds(50)))
+      batch.events.push_back(std::move(*event));
+  ASSERT_FALSE(batch.events.empty()) << "no change reported";
+  EXPECT_EQ(count_reloaded(d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))})),
+            1u);
+  EXPECT_EQ(name(), "Anna Nowak");
 }
 
 TEST(ReloadOwnCase, TakesOnlyTheWatchersBatches) {

@@ -140,7 +140,7 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   ws->tree_revision = next_revision();
   // The derived lists follow the data revision after this message.
   ws->data_revision = next_revision();
-  // The open tabs' view models are rebuilt by App::refresh_open_tabs once tabs exist.
+  app.refresh_open_tabs();
   return free_off_gui_thread(std::move(replaced));
 }
 
