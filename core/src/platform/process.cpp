@@ -116,6 +116,11 @@ std::optional<std::string> find_on_path(const std::string& program,
 
 }  // namespace
 
+std::optional<std::string> find_program_on_path(const std::string& program,
+                                                const std::vector<std::pair<std::string, std::string>>& env) {
+  return find_on_path(program, env);
+}
+
 std::expected<ProcessOutput, ProcessError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const ProcessOptions& options) {

@@ -40,6 +40,12 @@ struct ProcessOptions {
   std::optional<std::string> stdin_text;
 };
 
+// The program's path along PATH (the caller's, or the given value), or
+// nothing. Empty PATH elements (the working folder) are not searched.
+// POSIX systems only.
+std::optional<std::string> find_program_on_path(const std::string& program,
+                                                const std::vector<std::pair<std::string, std::string>>& env = {});
+
 // Starts `program` (searched along PATH when it holds no "/") with `args`
 // (not including the program itself), waits for it and returns its exit
 // code and everything it wrote. Blocks the calling thread.

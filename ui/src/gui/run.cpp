@@ -21,6 +21,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options) {
       [](const App& state) { return state.view(); });
   app.title([](const App& state) { return state.title(); });
   app.theme([](const App& state) { return state.theme(); });
+  app.subscription([](const App& state) { return state.subscription(); });
   // A control or task that was left unmapped would otherwise be a lost
   // click nobody hears about.
   app.on_foreign_message([](std::string type_name) {

@@ -15,6 +15,7 @@
 #include "gui/jobs/vault_load.hpp"
 #include "gui/screens/snapshot.hpp"
 #include "gui/state/tabs.hpp"
+#include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -289,9 +290,10 @@ TEST_F(FullReload, AnOutsideEditReachesTheTreeThroughTheWatcher) {
   // for a loaded machine.
   TreeEventBatch batch;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (batch.events.empty() && std::chrono::steady_clock::now() < deadline)
-    if (auto event = ws().watcher->events.receive_for(std::chrono::milliseconds(50)))
-      batch.events.push_back(std::move(*event));
+  while (batch.events.empty() && std::chrono::steady_clock::now() < deadline) {
+    TreeEventWait found = wait_for_tree_events(*ws().watcher);
+    if (auto* events = std::get_if<std::vector<TreeEvent>>(&found)) batch.events = std::move(*events);
+  }
   ASSERT_FALSE(batch.events.empty()) << "no change reported";
   EXPECT_EQ(count_reloaded(d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))})),
             1u);

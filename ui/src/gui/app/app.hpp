@@ -4,6 +4,7 @@
 // and the view functions read it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,9 +22,12 @@
 #include "gui/app/nav_history.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
+#include "gui/sound/sound_player.hpp"
+#include "platform/open_url.hpp"
 #include "tk/animation.hpp"
 #include "tk/element.hpp"
 #include "tk/geometry.hpp"
+#include "tk/subscription.hpp"
 #include "tk/task.hpp"
 #include "tk/theme.hpp"
 #include "vault/rewrite.hpp"
@@ -109,11 +113,6 @@ struct MapRequest {
 // A running batch that geocodes places without coordinates.
 struct GeocodeRun {
   std::uint64_t serial = 0;
-};
-
-// Plays the map playback's sounds; opens its device only when first needed.
-struct SoundPlayer {
-  bool open = false;
 };
 
 // --- The App -----------------------------------------------------------------
@@ -230,7 +229,8 @@ struct App {
   bool prune_places_after_geocoding = false;
 
   // 8. Sound.
-  SoundPlayer sound_player;
+  // Plays the map playback's sounds; opens its device only when first needed.
+  std::unique_ptr<SoundPlayer> sound_player = silent_sound_player();
   SoundConfig sound;
   std::optional<std::string> life_story_sound_person;
   bool life_story_sound = false;
@@ -242,8 +242,17 @@ struct App {
   // --- tabs
 
   // --- panels and edit states
+  // Hands a web link to the system; tests put a recorder here.
+  std::function<void(const std::string&)> url_opener = [](const std::string& url) { platform::open_url(url); };
 
   // --- settings
+  // What the edit state of the person being edited says: whether it carries
+  // a graph patch, and the flag its creator gave it.
+  struct EditedPersonState {
+    bool graph_patch = false;
+    bool flag = false;
+    bool operator==(const EditedPersonState&) const = default;
+  };
 
   // --- reload
 
@@ -270,6 +279,8 @@ struct App {
   void save_panel_layout() const;
 
   // --- subscriptions (operations)
+  // The event sources the window listens to in this state; reads only.
+  tk::Subscription subscription() const;
 
   // --- shortcuts (operations)
 
@@ -292,8 +303,48 @@ struct App {
   void recompute_query_panes();
 
   // --- panels and edit states (operations)
+  // After every change of the main tab or of the panels: remembers the tool
+  // panels of the screen left, restores those of the screen shown, and ends
+  // the life-story music when it no longer applies.
+  void apply_view_panel_layout();
+  // Shows the inspector in place of the visible panel on its side.
+  void open_inspector_panel();
+  // Hands the current music request to the sound player.
+  void sync_map_sound();
+  // The music that the main tab asks for now.
+  MusicRequest music_request() const;
+  // Creates or replaces the edit state of a note.
+  void store_edit_state(std::string id, PersonDraft draft, std::optional<GraphPatch> patch, bool flag);
+  // Drops the edit states of the edited person and of the person whose
+  // relative is being added, and clears both ids.
+  void drop_edit_states();
+  // Writes the graph patches of the edited person's edit and of the later
+  // edits that touch the same records back into the graph, newest first.
+  void preview_edit_in_graph();
+  // Removes one note's record from the graph; true when a record went.
+  bool forget_note_in_graph(NoteKind kind, const std::string& id);
+  // Before the selection moves: an edit with unsaved changes is kept (only
+  // its ids are cleared), one without is closed.
+  void close_edit_keeping_changed_drafts();
+  // Selects a person, reopens their kept edit, and remembers them for the vault.
+  void set_focus_person_remembered(std::string id);
+  // Fresh data and tree revisions; the jobs' shared copy is rebuilt on next use.
+  void take_graph_revisions();
 
   // --- settings (operations)
+  // Empties the settings page's half-typed texts (root-person and export
+  // person searches, the vocabulary editor's inputs) and writes the presence
+  // span in effect into its input.
+  void reset_settings_page_inputs();
+  // Does what accepting a question of the settings page means; the task of
+  // the message it dispatches.
+  tk::Task run_overlay_action(NestedOverlay overlay);
+  // Abandons the edit in progress (its displaced graph records written back)
+  // and leaves the vault for the picker.
+  tk::Task leave_vault_abandoning_edit();
+  // Both false without a vault, without an edited person or without a state
+  // for that person.
+  EditedPersonState edited_person_state() const;
 
   // --- reload (operations)
   // Puts the App into Loading with `loading_text` and opens `vault` again

@@ -51,7 +51,7 @@ struct ConfirmOverlay {
 struct LeaveArchiveOverlay {};
 struct ImportOverlay {
   std::filesystem::path path;
-  std::string format;
+  BuiltinId format;  // the importer's built-in identifier
   bool replace = false;
 };
 // What the settings page may hold above itself: at most one of these.

@@ -5,7 +5,9 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/links.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/state/panels.hpp"
 #include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -67,6 +69,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   if (auto t = tab_own_case(app, message)) return t;
 
   // links
+  if (auto t = link_own_case(app, message)) return t;
 
   // shortcuts
 
@@ -101,7 +104,7 @@ void rebuild_derived_lists_if_stale(App&) {}
 
 void mark_stale_map_geometry(App&) {}
 
-void follow_panel_transitions(App&) {}
+void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
 void persist_map_look_and_clamp_playback(App&) {}
 

@@ -17,6 +17,8 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/state/panels.hpp"
 #include "gui/state/tabs.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
@@ -27,6 +29,7 @@
 namespace corvane::ui {
 
 struct LoadedVault;
+class WatcherHandle;
 
 // A fresh value of the process-wide revision counter (the first is 1).
 Revision next_revision();
@@ -34,9 +37,6 @@ Revision next_revision();
 // The code of the home screen where a screen key is needed; 14 is "none yet".
 inline constexpr std::uint8_t kHomeViewCode = 13;
 inline constexpr std::uint8_t kNoViewCode = 14;
-
-// The per-note state of an open edit form (filled by the edit form).
-struct EditState {};
 
 // The slot of one kind of background job: which run it waits for, whether
 // its last result is out of date, and that result.
@@ -75,24 +75,19 @@ struct VaultDashboard {};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
-// A screen key remembered with the panels that were visible on it.
-struct RememberedLayout {
-  ViewTab key;
-  std::vector<std::uint8_t> visible_panels;
-};
-
 struct VaultWorkspace {
   std::filesystem::path vault_root;
   FamilyTree tree;
-  // Shared so that jobs may hold it; none when the watcher failed to start.
-  std::shared_ptr<VaultWatch> watcher;
+  // Shared with the watcher's stream (gui/subscriptions/watcher_sub); none
+  // when the watcher failed to start.
+  std::shared_ptr<WatcherHandle> watcher;
   ViewTab main_tab;  // the home screen
   std::vector<ViewTab> extra_tabs;
   std::optional<std::string> selected_person;
   std::optional<std::string> add_relative_target;
   std::map<std::string, EditState> edit_states;
   std::optional<std::string> edited_person;
-  std::optional<ViewTab> last_layout_key;  // none yet
+  std::optional<LayoutKey> last_layout_key;  // none yet
   std::vector<PanelSlot> panel_layout;
   std::vector<RememberedLayout> remembered_layouts;
   std::optional<std::string> context_menu_person;

@@ -8,6 +8,7 @@
 #include "gui/app/status.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/reload.hpp"
+#include "gui/subscriptions/watcher_sub.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
 #include "vault/git_history.hpp"
@@ -85,7 +86,7 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   VaultWorkspace ws;
   ws.vault_root = vault.vault_path;
   ws.tree = std::move(vault.tree);
-  if (vault.watcher) ws.watcher = std::make_shared<VaultWatch>(std::move(*vault.watcher));
+  if (vault.watcher) ws.watcher = share_watcher(std::move(*vault.watcher));
   ws.place_index = std::move(vault.places);
   ws.vocabulary = std::move(vault.vocabulary);
   ws.gap_rules = std::make_shared<const GapRules>(std::move(vault.gap_rules));

@@ -57,4 +57,6 @@ std::int32_t install_presence_settings(std::int32_t span, std::uint8_t mode_code
   return presence_settings().span;
 }
 
+std::int32_t presence_span_in_effect() { return presence_settings().span; }
+
 }  // namespace corvane::ui

@@ -23,5 +23,7 @@ std::uint8_t map_wrap_mode();
 // declare the enumeration, so it crosses here as its code). Gives the span
 // now in effect.
 std::int32_t install_presence_settings(std::int32_t span, std::uint8_t mode_code);
+// The span of year snapshots now in effect.
+std::int32_t presence_span_in_effect();
 
 }  // namespace corvane::ui

@@ -1,0 +1,129 @@
+#include "platform/open_url.hpp"
+
+#ifndef _WIN32
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace corvane::platform {
+
+namespace {
+constexpr const char* kHandler = "xdg-open";
+}  // namespace
+
+std::expected<int, ProcessError> start_url_handler(const std::string& program, const std::string& url) {
+  // Our own PATH search, not posix_spawnp's: it skips empty PATH elements,
+  // so the working folder cannot supply the handler.
+  std::string executable = program;
+  if (program.find('/') == std::string::npos) {
+    auto found = find_program_on_path(program);
+    if (!found)
+      return std::unexpected(ProcessError{ProcessErrorKind::NotFound, fmt::format("{}: program not found", program)});
+    executable = std::move(*found);
+  }
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The handler starts with default signal handling and nothing blocked,
+  // whatever this thread has set up.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t empty_mask;
+  sigemptyset(&empty_mask);
+  posix_spawnattr_setsigmask(&attr, &empty_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::string argv0 = program;
+  std::string arg1 = url;
+  char* argv[] = {argv0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, executable.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    const ProcessErrorKind kind = (rc == ENOENT || rc == ENOTDIR) ? ProcessErrorKind::NotFound : ProcessErrorKind::Io;
+    return std::unexpected(ProcessError{kind, fmt::format("cannot start {}: {}", program, std::strerror(rc))});
+  }
+  // Not waited for by the caller; the reaper collects the exit status so no
+  // zombie stays for the life of the window.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return static_cast<int>(pid);
+}
+
+void open_url(const std::string& url) {
+  // Nothing to tell the user: the link simply does not open.
+  (void)start_url_handler(kHandler, url);
+}
+
+}  // namespace corvane::platform
+
+#else  // _WIN32
+
+#include <windows.h>
+
+namespace corvane::platform {
+
+namespace {
+
+std::wstring widen(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+// Quoting by the rules the C runtime uses to split a command line.
+void append_quoted(std::wstring& line, const std::wstring& arg) {
+  line += L'"';
+  for (auto it = arg.begin();; ++it) {
+    std::size_t slashes = 0;
+    while (it != arg.end() && *it == L'\\') { ++it; ++slashes; }
+    if (it == arg.end()) { line.append(slashes * 2, L'\\'); break; }
+    if (*it == L'"') { line.append(slashes * 2 + 1, L'\\'); line += L'"'; }
+    else { line.append(slashes, L'\\'); line += *it; }
+  }
+  line += L'"';
+}
+
+}  // namespace
+
+std::expected<int, ProcessError> start_url_handler(const std::string& program, const std::string& url) {
+  std::wstring line;
+  append_quoted(line, widen(program));
+  line += L" url.dll,FileProtocolHandler ";
+  append_quoted(line, widen(url));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return std::unexpected(ProcessError{ProcessErrorKind::Io, "cannot start " + program});
+  // Not waited for: the handles go at once.
+  const int pid = static_cast<int>(pi.dwProcessId);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return pid;
+}
+
+void open_url(const std::string& url) {
+  (void)start_url_handler("rundll32", url);
+}
+
+}  // namespace corvane::platform
+
+#endif

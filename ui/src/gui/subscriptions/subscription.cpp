@@ -1,0 +1,114 @@
+// App::subscription: which event sources the window listens to now. The
+// toolkit asks after every batch of updates and keeps, starts or stops each
+// source by its identity, so every entry below is keyed by its purpose:
+// two ticks of one period stay two.
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/place_review.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/subscriptions/listeners.hpp"
+#include "gui/subscriptions/watcher_sub.hpp"
+#include "tk/subscription.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kLoadingTick{80};
+constexpr std::chrono::milliseconds kStatusTick{1000};
+constexpr std::chrono::milliseconds kSettleTick{50};
+constexpr std::chrono::milliseconds kAnimationTick{16};
+constexpr std::chrono::milliseconds kHomeEntrance{1500};
+constexpr std::chrono::milliseconds kInspectorEntrance{600};
+// Below this the network's layout has come to rest.
+constexpr double kGraphAlphaAtRest = 0.0015;
+
+using Listener = std::optional<Message> (*)(const tk::Event&, tk::EventStatus);
+
+tk::Subscription listen(std::string purpose, Listener listener) {
+  return tk::Subscription::events(std::move(purpose),
+                                  [listener](const tk::Event& event, tk::EventStatus status) -> std::optional<tk::Message> {
+                                    if (auto message = listener(event, status)) return msg(std::move(*message));
+                                    return std::nullopt;
+                                  });
+}
+
+tk::Subscription tick(std::string purpose, std::chrono::milliseconds period, Message message) {
+  tk::Subscription every =
+      tk::Subscription::every(period, [message = std::move(message)](tk::Instant) { return msg(message); });
+  every.with_key(purpose);
+  return every;
+}
+
+// True while less than `span` has passed since `at`, also when `at` lies
+// ahead of `now`.
+bool within(const std::optional<Instant>& at, Instant now, std::chrono::milliseconds span) {
+  return at && now - *at < span;
+}
+
+// Entry 11: the key listeners of what the modal slot holds.
+void add_modal_listeners(std::vector<tk::Subscription>& out, const Overlay& overlay) {
+  if (const auto* settings = std::get_if<SettingsOverlay>(&overlay)) {
+    if (settings->nested) out.push_back(listen("settings_escape", settings_escape_listener));
+    else out.push_back(listen("modal_escape", modal_escape_listener));
+    return;
+  }
+  if (const auto* review = std::get_if<PlaceReviewOverlay>(&overlay)) {
+    out.push_back(listen("place_review_keys", place_review_key_listener));
+    const PlaceReviewState* state = review->state.get();
+    const bool asking =
+        state && (state->same_as_filter || state->restore_asking || state->merge_all_asking);
+    if (asking) out.push_back(listen("place_review_escape", place_review_escape_listener));
+    else out.push_back(listen("modal_escape", modal_escape_listener));
+    return;
+  }
+  out.push_back(listen("modal_escape", modal_escape_listener));
+}
+
+tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
+  const Instant now = app.clock->now();
+  std::vector<tk::Subscription> out;
+  // 1
+  if (ws.watcher) out.push_back(vault_watcher_subscription(ws.watcher));
+  // 2: an error line stays until it is replaced, so it needs no tick.
+  if (app.status && app.status->kind == StatusKind::Ordinary) out.push_back(tick("status", kStatusTick, m::StatusTick{}));
+  // 3 to 6 follow the main tab's screen.
+  // SCREENS
+  // 7
+  bool panels_moving = false;
+  for (const auto& [panel, animation] : app.panel_transitions) panels_moving = panels_moving || animation.is_animating(now);
+  if (panels_moving) out.push_back(tick("panel_animation", kAnimationTick, m::AnimationTick{}));
+  // 8
+  if (ws.main_tab.is_home() && within(app.home_shown_at, now, kHomeEntrance))
+    out.push_back(tick("home_entrance", kAnimationTick, m::AnimationTick{}));
+  // 9
+  if (within(app.inspector_changed_at, now, kInspectorEntrance))
+    out.push_back(tick("inspector_entrance", kAnimationTick, m::AnimationTick{}));
+  // 10
+  if (app.open_combo) out.push_back(listen("combo_blur", combo_blur_listener));
+  // 11
+  if (ws.overlay) add_modal_listeners(out, *ws.overlay);
+  // 12
+  out.push_back(listen("window_resize", window_resize_filter));
+  // 13
+  // SHORTCUTS
+  return tk::Subscription::batch(std::move(out));
+}
+
+}  // namespace
+
+tk::Subscription App::subscription() const {
+  if (std::holds_alternative<Loading>(phase)) return tick("loading", kLoadingTick, m::AnimationTick{});
+  if (const auto* ready = std::get_if<Ready>(&phase)) return ready_subscriptions(*this, ready->workspace);
+  // No vault, or a failed opening: the vault picker runs without ticks or keys.
+  return tk::Subscription::none();
+}
+
+}  // namespace corvane::ui
