@@ -8,8 +8,7 @@
 // The replaced tree is freed on a worker in the program; here that happens
 // outside the timed part. The derived lists that follow a new data
 // revision are not part of the installation.
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -19,6 +18,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/vault.hpp"
 #include "gui/jobs/vault_load.hpp"
+#include "bench_timing.hpp"
 #include "gui/state/reload.hpp"
 #include "load/vault_load.hpp"
 #include "synthetic_vault.hpp"
@@ -87,13 +87,9 @@ BENCHMARK(BM_TreeReloadedArm)->Arg(50'000)->Iterations(20)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t threads = 2;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--threads=", 10) == 0)
-      threads = static_cast<std::size_t>(std::max(1, std::atoi(argv[i] + 10)));
+  const std::size_t threads = std::max<std::size_t>(1, bench::flag(argc, argv, "--threads=", 2));
   oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
 }
