@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/vault.hpp"
+#include "gui/startup.hpp"
 #include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "support/driver.hpp"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using corvane::testing::spit;
 
 void write_person(const fs::path& vault, std::string_view name) {
-  spit(vault / "Persons" / "I1.md", fmt::format("---\ntype: person\nid: \"@I1@\"\nname: {}\n---\n", name));
+  spit(vault / "Persons" / "I1.md", fmt::format("---\ntype: person\nid: \"@I1@\"\ngiven: {}\n---\n", name));
 }
 
 // A driver with "Lis family" open and a second vault beside it.
@@ -99,11 +100,13 @@ TEST_F(BeginReload, WithoutAStatusNothingIsKeptAndNothingComesBack) {
 }
 
 TEST_F(BeginReload, AFailedReloadOrAnotherVaultDoesNotBringTheStatusBack) {
+  // Another vault's opening lands before the reload's own.
   d.app().set_status(StatusLine::ordinary("Merged."));
-  tk::Task elsewhere = d.app().begin_vault_reload(other, "Reloading");
-  d.run(std::move(elsewhere));
+  tk::Task reload = d.app().begin_vault_reload(vault, "Reloading");
+  d.run(spawn_vault_open_job(other));
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(shown(), "<none>") << "the line belonged to another vault";
+  EXPECT_FALSE(d.app().reload_marks.status_before_reload);
 
   d.app().set_status(StatusLine::ordinary("Merged."));
   tk::Task failing = d.app().begin_vault_reload(other, "Reloading");

@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::spit;
 
-std::string person_note(std::string_view name, std::string_view more = "") {
-  return fmt::format("---\ntype: person\nid: \"@I1@\"\nname: {}\n{}---\n", name, more);
+std::string person_note(std::string_view given, std::string_view more = "") {
+  return fmt::format("---\ntype: person\nid: \"@I1@\"\ngiven: {}\n{}---\n", given, more);
 }
 
 std::size_t count_reloaded(const std::vector<Message>& messages) {
@@ -52,12 +52,12 @@ Message watcher_batch(std::size_t events) {
   return m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))};
 }
 
-// A driver with "Lis family" open: one person, Anna Lis.
+// A driver with "Lis family" open: one person, Anna.
 struct FullReload : ::testing::Test {
   fs::path vault;
   testing::Driver d{[this](testing::ScratchHome& home) {
     vault = home.root() / "Lis family";
-    spit(vault / "Persons" / "I1.md", person_note("Anna Lis"));
+    spit(vault / "Persons" / "I1.md", person_note("Anna"));
     home.write_settings(fmt::format(
         "update_check = false\nautocommit = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
         vault.string()));
@@ -71,7 +71,7 @@ struct FullReload : ::testing::Test {
   std::string name() {
     const auto& persons = ws().tree.persons;
     if (persons.size() != 1) return "<" + std::to_string(persons.size()) + " persons>";
-    return persons.begin()->second.name.full.value_or("");
+    return persons.begin()->second.name.given.value_or("");
   }
   // Asks for a reload and returns the task of the read it started, not run.
   tk::Task request_and_hold() {
@@ -92,12 +92,12 @@ TEST_F(FullReload, AnAppliedReadReplacesTheTreeMovesTheRevisionsAndRefreshesTheT
   ASSERT_TRUE(ws().main_tab.as<SnapshotScreen>());
   ws().main_tab.as<SnapshotScreen>()->stale = false;
   const Revision data = ws().data_revision, tree = ws().tree_revision;
-  spit(vault / "Persons" / "I1.md", person_note("Anna Nowak", "born: 1840-04-23\n"));
+  spit(vault / "Persons" / "I1.md", person_note("Hanna", "born: 1840-04-23\n"));
   tk::Task held = request_and_hold();
   ASSERT_EQ(d.app().reload_in_flight->vault, vault);
   EXPECT_EQ(d.app().reload_in_flight->landed, vault_write_generation(vault));
   EXPECT_EQ(count_reloaded(d.run(std::move(held))), 1u);
-  EXPECT_EQ(name(), "Anna Nowak");
+  EXPECT_EQ(name(), "Hanna");
   EXPECT_GT(ws().data_revision, data);
   EXPECT_GT(ws().tree_revision, tree);
   EXPECT_NE(ws().data_revision, ws().tree_revision);
@@ -143,11 +143,11 @@ TEST_F(FullReload, ASaveLandingDuringAReadDropsItsResultAndANewReadFollows) {
   const Message stale = only_reloaded(d.run_collect(std::move(held)));
   const Revision data = ws().data_revision;
   // ...which changes the note and lands while the result is on its way.
-  rename_on_disk("Anna Nowak");
+  rename_on_disk("Hanna");
   land_a_write();
   const auto handled = d.send(stale);
   EXPECT_EQ(count_reloaded(handled), 2u) << "the stale result, then the new read's";
-  EXPECT_EQ(name(), "Anna Nowak");
+  EXPECT_EQ(name(), "Hanna");
   EXPECT_EQ(d.app().reload_in_flight, std::nullopt);
   EXPECT_GT(ws().data_revision, data);
 }
@@ -172,7 +172,7 @@ TEST_F(FullReload, AResultReadWhileAWriteIsInFlightIsDroppedAndReadAgainAfterIt)
 TEST_F(FullReload, AResultWhoseMarkIsNotInFlightChangesNothing) {
   tk::Task held = request_and_hold();
   const QuietMark running = *d.app().reload_in_flight;
-  rename_on_disk("Anna Nowak");
+  rename_on_disk("Hanna");
   struct Case {
     const char* what;
     QuietMark mark;
@@ -187,7 +187,7 @@ TEST_F(FullReload, AResultWhoseMarkIsNotInFlightChangesNothing) {
     const Message result = only_reloaded(d.run_collect(spawn_vault_reload_job(mark)));
     const Revision data = ws().data_revision;
     d.send(result);
-    EXPECT_EQ(name(), "Anna Lis") << c.what;
+    EXPECT_EQ(name(), "Anna") << c.what;
     EXPECT_EQ(ws().data_revision, data) << c.what;
     EXPECT_EQ(d.app().reload_in_flight, running) << c.what;
     EXPECT_FALSE(d.app().full_reload_pending) << c.what;
@@ -195,7 +195,7 @@ TEST_F(FullReload, AResultWhoseMarkIsNotInFlightChangesNothing) {
   // The same vault named another way is the same vault.
   const QuietMark spelled{vault / "." / "", running.landed, running.read};
   d.send(only_reloaded(d.run_collect(spawn_vault_reload_job(spelled))));
-  EXPECT_EQ(name(), "Anna Nowak");
+  EXPECT_EQ(name(), "Hanna");
 }
 
 TEST_F(FullReload, ACopyOfAnAppliedResultChangesNothing) {
@@ -205,7 +205,7 @@ TEST_F(FullReload, ACopyOfAnAppliedResultChangesNothing) {
   d.app().reload_in_flight = result.get_if<m::TreeReloaded>()->v0->mark;
   d.send(result);
   EXPECT_EQ(ws().data_revision, data);
-  EXPECT_EQ(name(), "Anna Lis");
+  EXPECT_EQ(name(), "Anna");
 }
 
 TEST_F(FullReload, DuringAnImportRequestsWaitInTheFlag) {
@@ -239,7 +239,7 @@ TEST_F(FullReload, AFailedReadIsShownAndKeepsTheTree) {
   fs::remove_all(vault);
   log::Capture capture;
   d.run(std::move(held));
-  EXPECT_EQ(name(), "Anna Lis");
+  EXPECT_EQ(name(), "Anna");
   EXPECT_FALSE(d.app().reload_in_flight);
   ASSERT_TRUE(d.app().status);
   EXPECT_TRUE(d.app().status->is_error());
@@ -285,7 +285,7 @@ TEST_F(FullReload, AWatcherBatchDuringAnImportIsDropped) {
 
 TEST_F(FullReload, AnOutsideEditReachesTheTreeThroughTheWatcher) {
   ASSERT_TRUE(ws().watcher) << "the vault opened without its watcher";
-  rename_on_disk("Anna Nowak");
+  rename_on_disk("Hanna");
   // The watcher settles the change and reports it; the limit is generous
   // for a loaded machine.
   TreeEventBatch batch;
@@ -297,7 +297,7 @@ TEST_F(FullReload, AnOutsideEditReachesTheTreeThroughTheWatcher) {
   ASSERT_FALSE(batch.events.empty()) << "no change reported";
   EXPECT_EQ(count_reloaded(d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))})),
             1u);
-  EXPECT_EQ(name(), "Anna Nowak");
+  EXPECT_EQ(name(), "Hanna");
 }
 
 TEST(ReloadOwnCase, TakesOnlyTheWatchersBatches) {
