@@ -349,6 +349,16 @@ struct App {
   EditedPersonState edited_person_state() const;
 
   // --- reload (operations)
+  // Puts the App into Loading with `loading_text` and opens `vault` again
+  // (after the program's own rewrite of it): notes whether the open vault
+  // was written since the last accounted write, keeps the status line to
+  // show again after the load, and returns the open job's task.
+  tk::Task begin_vault_reload(std::filesystem::path vault, std::string loading_text);
+  // Starts the full background read when one was asked for
+  // (full_reload_pending) and may start now: none running, no import, a
+  // vault open (else the request is dropped) and no write in flight on it
+  // (else the request waits). None when nothing started.
+  std::optional<tk::Task> start_full_vault_reload();
 
   // --- history (operations)
 

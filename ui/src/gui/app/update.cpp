@@ -10,6 +10,7 @@
 #include "gui/handlers/views.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -76,6 +77,7 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   if (auto t = shortcut_own_case(app, message)) return t;
 
   // reload
+  if (auto t = reload_own_case(app, message)) return t;
 
   // history
   if (auto t = history_own_case(app, message)) return t;
@@ -110,7 +112,7 @@ void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
 void persist_map_look_and_clamp_playback(App&) {}
 
-tk::Task start_full_vault_reload(App&) { return {}; }
+tk::Task start_full_vault_reload(App& app) { return app.start_full_vault_reload().value_or(tk::Task{}); }
 
 tk::Task start_auto_snapshot(App& app) { return auto_snapshot_after_update(app); }
 
@@ -291,7 +293,7 @@ tk::Task App::update(Message message) {
   show_update_notice(*this);                          // E
   persist_map_look_and_clamp_playback(*this);         // F
   tk::Task scroll = scroll_edit_form(*this);          // G
-  tk::Task reload = start_full_vault_reload(*this);   // H
+  tk::Task reload = ui::start_full_vault_reload(*this);  // H
   tk::Task snapshot = start_auto_snapshot(*this);     // I
   tk::Task scans = start_background_scans(*this);     // J
 

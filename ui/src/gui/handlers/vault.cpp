@@ -7,6 +7,7 @@
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
 #include "gui/startup.hpp"
+#include "gui/state/reload.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
@@ -116,6 +117,8 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
     if (auto vault = loaded->v0->take()) apply_loaded_vault(app, std::move(*vault));
     return HandlerOutcome::consumed();
   }
+  if (auto* reloaded = message.get_if<m::TreeReloaded>())
+    return HandlerOutcome::consumed(receive_tree_reloaded(app, std::move(reloaded->v0)));
   if (message.get_if<m::SwitchArchive>()) {
     // Edit forms with unsaved changes ask first once the edit form exists;
     // until then there is nothing to lose.

@@ -1,0 +1,147 @@
+#include "gui/state/reload.hpp"
+
+#include <atomic>
+#include <utility>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/vault.hpp"
+#include "gui/handlers/vault.hpp"
+#include "gui/jobs/vault_load.hpp"
+#include "gui/startup.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "places/rewrite_places.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// The receipt of a full reload is the vault handler's; its lines carry that name.
+constexpr const char* kVaultTarget = "corvane_ui::gui::handlers::vault";
+
+std::atomic<std::uint64_t> g_reload_reads{1};
+
+bool same_mark(const QuietMark& a, const QuietMark& b) {
+  return a.landed == b.landed && a.read == b.read && same_vault_root(a.vault, b.vault);
+}
+
+tk::Task join(std::vector<tk::Task> tasks) {
+  std::erase_if(tasks, [](const tk::Task& t) { return t.is_none(); });
+  if (tasks.empty()) return {};
+  if (tasks.size() == 1) return std::move(tasks.front());
+  return tk::Task::batch(std::move(tasks));
+}
+
+// A tree that is not installed still goes off the GUI thread to die.
+tk::Task discard(const TakeOnce<ReloadedTree>& slot) {
+  if (auto unused = slot.take()) return free_off_gui_thread(std::move(unused->tree));
+  return {};
+}
+
+}  // namespace
+
+std::uint64_t next_reload_read_number() { return g_reload_reads.fetch_add(1, std::memory_order_relaxed); }
+
+RewriteRequest rewrite_request(const std::filesystem::path& root, const std::string& label, bool places_step) {
+  RewriteRequest request;
+  request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", label}});
+  request.commit_message = label;
+  request.vault_root = root;
+  // The rewrite pass commits the present state first in every mode but a
+  // fresh vault's; both passes built here (the duplicate merge and the
+  // merging import) rewrite the vault's notes in place.
+  request.mode = RewriteMode::Merge;
+  request.places = places_step;
+  // The flag alone would skip the places stage without a word.
+  if (places_step) request.place_steps = make_rewrite_place_steps();
+  return request;
+}
+
+tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loading_text) {
+  std::optional<std::filesystem::path> own_write;
+  tk::Task freeing;
+  if (VaultWorkspace* ws = workspace()) {
+    if (vault_write_generation(ws->vault_root) != write_generation_seen && same_vault_root(vault, ws->vault_root))
+      own_write = ws->vault_root;
+    freeing = free_off_gui_thread(std::move(*ws));
+  }
+  reload_marks.own_write_reload = std::move(own_write);
+  phase = Loading{std::move(loading_text)};
+  if (status)
+    reload_marks.status_before_reload = std::pair{vault, *status};
+  else
+    reload_marks.status_before_reload.reset();
+  return join({std::move(freeing), spawn_vault_open_job(std::move(vault))});
+}
+
+std::optional<tk::Task> App::start_full_vault_reload() {
+  if (!full_reload_pending || reload_in_flight || import_progress.busy) return std::nullopt;
+  const VaultWorkspace* ws = workspace();
+  if (!ws) {
+    full_reload_pending = false;
+    return std::nullopt;
+  }
+  // A write in flight: the request waits for a later message.
+  const std::optional<std::uint64_t> landed = vault_write_generation_if_idle(ws->vault_root);
+  if (!landed) return std::nullopt;
+  QuietMark mark{ws->vault_root, *landed, next_reload_read_number()};
+  full_reload_pending = false;
+  reload_in_flight = mark;
+  return spawn_vault_reload_job(std::move(mark));
+}
+
+std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEvent>& events) {
+  // Until notes are applied one by one, every change is read again in full.
+  if (!events.empty()) app.full_reload_pending = true;
+  return {};
+}
+
+std::optional<tk::Task> reload_own_case(App& app, Message& message) {
+  const auto* received = message.get_if<m::TreeEventsReceived>();
+  if (!received) return std::nullopt;
+  // An import or rewrite pass is writing the vault and reads it again itself.
+  if (app.import_progress.busy || !received->v0) return tk::Task{};
+  const std::vector<TreeEvent>& events = received->v0->events;
+  if (events.size() > kIncrementalRefreshLimit) {
+    app.full_reload_pending = true;
+    return app.start_full_vault_reload().value_or(tk::Task{});
+  }
+  return join(refresh_changed_notes(app, events));
+}
+
+tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
+  const QuietMark& mark = result ? result->mark : result.error().mark;
+  // Stale: an older read, or a read of a vault that has since been replaced.
+  if (!app.reload_in_flight || !same_mark(*app.reload_in_flight, mark)) {
+    if (result) return discard(result->tree);
+    return {};
+  }
+  app.reload_in_flight.reset();
+
+  if (!result) {
+    LOG_ERROR(kVaultTarget, "soft vault reload failed: {}", result.error().error);
+    show_error(app, lookup_text_with_args("status.save_failed", {{"err", result.error().error}}));
+    return {};
+  }
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || !same_vault_root(ws->vault_root, mark.vault)) return discard(result->tree);
+  // A write that landed (or is landing) since the read began may be missing
+  // from what was read: read again once it is over.
+  if (vault_write_generation_if_idle(ws->vault_root) != std::optional(mark.landed)) {
+    app.full_reload_pending = true;
+    return discard(result->tree);
+  }
+  // A copy of a result already installed finds its slot empty.
+  std::optional<ReloadedTree> reloaded = result->tree.take();
+  if (!reloaded) return {};
+  // The shared snapshot may be the last holder of a copy of the old tree.
+  std::pair replaced{std::exchange(ws->tree, std::move(reloaded->tree)), std::exchange(ws->shared_snapshot, {})};
+  ws->tree_revision = next_revision();
+  // The derived lists follow the data revision after this message.
+  ws->data_revision = next_revision();
+  app.refresh_open_tabs();
+  return free_off_gui_thread(std::move(replaced));
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,49 @@
+#pragma once
+// Reading the open vault again: the reload after the program's own rewrite
+// (begin_vault_reload), the full background reload with its numbering
+// (start_full_vault_reload; the receipt is the vault handler's), and the
+// changed-file batches of the vault watcher.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/app/message.hpp"
+#include "gui/app/tree_event_batch.hpp"
+#include "tk/task.hpp"
+#include "vault/rewrite.hpp"
+
+namespace corvane::ui {
+
+struct App;
+
+// The number of the next full read: one process-wide counter, first value 1,
+// taken by fetch-and-add so that two reads never share a number.
+std::uint64_t next_reload_read_number();
+
+// Above this many changed files a batch is read again in full rather than
+// note by note.
+inline constexpr std::size_t kIncrementalRefreshLimit = 64;
+
+// The request of a whole-vault rewrite pass for `root`: commits the present
+// state first ("history.commit_before" with the label), then commits the
+// pass with the label itself. No progress reporter; the places stage only
+// with `places_step`.
+RewriteRequest rewrite_request(const std::filesystem::path& root, const std::string& label, bool places_step);
+
+// Applies the changed notes of a watcher batch (1 to 64 events) to the open
+// vault and returns the follow-up tasks. For now every batch asks for the
+// full reload (full_reload_pending), which the dispatcher starts after the
+// message: slower than note by note, never wrong.
+std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEvent>& events);
+
+// The dispatcher's own case for the watcher's batches (TreeEventsReceived);
+// none for every other message.
+std::optional<tk::Task> reload_own_case(App& app, Message& message);
+
+// The vault handler's arm for TreeReloaded: applies a result only while its
+// mark is the one in flight and no write landed since the read began.
+tk::Task receive_tree_reloaded(App& app, ReloadResult result);
+
+}  // namespace corvane::ui
