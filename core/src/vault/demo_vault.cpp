@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "files.hpp"
 #include "i18n/locale.hpp"
 #include "logging.hpp"
@@ -25,6 +27,12 @@ std::expected<DemoBuild, std::string> build_demo_vault(const fs::path& folder, c
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(ec.message());
+  // Something else where the Persons folder belongs (a file, a link) would
+  // stop the notes from being written: it is kept aside under another name.
+  const fs::path persons = folder / "Persons";
+  if (fs::symlink_status(persons, ec).type() != fs::file_type::not_found && !ec &&
+      !set_unreadable_file_aside(persons))
+    return std::unexpected(fmt::format("{} is in the way of the demo's notes", persons.string()));
   for (const auto& [name, bytes] : sample.extra_files) {
     auto target = join_vault_relative_path(folder, name);
     Status written = target ? write_file_atomically(*target, bytes)

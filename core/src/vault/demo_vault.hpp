@@ -36,7 +36,8 @@ struct DemoBuild {
 bool demo_vault_built(const std::filesystem::path& folder);
 
 // Builds the demo into `folder` unless it is built already: the folder with
-// its parents, the extra files (one that cannot be written is logged and
+// its parents, anything but a folder named "Persons" set aside (".bad"),
+// the extra files (one that cannot be written is logged and
 // skipped; a name that would leave the folder is refused), the conversion,
 // then rewrite_vault in Fresh mode with the place steps, committed as
 // "history.commit_demo" without a snapshot before it. A place-notes failure

@@ -80,7 +80,7 @@ class ArchivesTest : public ::testing::Test {
   corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
 };
 
-TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
+TEST_F(ArchivesTest, NewManagedVaultClaimsAFolderOfItsOwn) {
   auto root = default_archives_root();
   ASSERT_TRUE(root);
   EXPECT_EQ(*root, dir_ / "Corvane Archives" / app_identity().display_name);
