@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "config/settings_file.hpp"
-#include "driver.hpp"
+#include "support/driver.hpp"
 #include "gui/app/messages/vault.hpp"
 #include "platform/process.hpp"
 #include "vault/known_vaults.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings_file.hpp"
-#include "driver.hpp"
+#include "support/driver.hpp"
 #include "gui/vault_ops/archives.hpp"
 #include "platform/process.hpp"
 
