@@ -46,6 +46,10 @@
 // corvane-vault-tool dashboard <vault>
 //   prints the people rows, counts, span, founder, anniversaries and cited-by
 //   lists the window derives from the vault (vault_tool_dashboard.cpp).
+// corvane-vault-tool demo <folder>
+//   builds the demo vault in <folder> as the window does, unless it is
+//   built already, and lists it first among the known vaults
+//   (vault_tool_demo.cpp).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +136,7 @@ int vault_tool_queries_resave(std::string_view vault);  // vault_tool_queries.cp
 namespace corvane::bench {
 int run_query_command(const std::filesystem::path& vault, std::string_view name);  // vault_tool_query.cpp
 int dashboard_command(const char* vault);  // vault_tool_dashboard.cpp
+int demo_command(const char* folder);       // vault_tool_demo.cpp
 }
 
 int main(int argc, char** argv) {
@@ -186,6 +191,7 @@ int main(int argc, char** argv) {
   if (command == "merge-duplicate" && argc == 5) return bench::merge_duplicate_command(argv[2], argv[3], argv[4]);
   if (command == "query" && argc == 4) return bench::run_query_command(argv[2], argv[3]);
   if (command == "dashboard" && argc == 3) return bench::dashboard_command(argv[2]);
+  if (command == "demo" && argc == 3) return bench::demo_command(argv[2]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -215,7 +221,7 @@ int main(int argc, char** argv) {
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
              "import <file> <vault> [--replace|--merge] | "
-             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | "
+             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | demo <folder> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

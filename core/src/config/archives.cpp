@@ -1,6 +1,7 @@
 #include "config/archives.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -63,19 +64,29 @@ std::expected<VaultEntry, RegistryError> new_archive_vault_path(const std::vecto
                                                                 std::string_view name) {
   auto root = default_archives_root();
   if (!root) return std::unexpected(RegistryError::no_data_dir());
-  std::string id = unique_vault_slug(entries, name);
-  fs::path folder = *root / id;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (!ec && it != fs::directory_iterator()) return std::unexpected(RegistryError::not_empty(folder));
-  fs::create_directories(folder, ec);
+  fs::create_directories(*root, ec);
   if (ec) return std::unexpected(RegistryError::io(ec.message()));
-  VaultEntry entry;
-  entry.id = std::move(id);
-  entry.name = std::string(name);
-  entry.path = folder;
-  entry.managed = true;
-  return entry;
+  // The folder is claimed by creating it: two jobs started from the same
+  // list never share one, and an existing folder (empty or not) is never
+  // taken over; its slug counts as taken and the next one is tried.
+  std::vector<VaultEntry> taken = entries;
+  while (true) {
+    std::string id = unique_vault_slug(taken, name);
+    fs::path folder = *root / id;
+    if (fs::create_directory(folder, ec)) {
+      VaultEntry entry;
+      entry.id = std::move(id);
+      entry.name = std::string(name);
+      entry.path = folder;
+      entry.managed = true;
+      return entry;
+    }
+    if (ec && ec != std::errc::file_exists) return std::unexpected(RegistryError::io(ec.message()));
+    VaultEntry held;
+    held.id = std::move(id);
+    taken.push_back(std::move(held));
+  }
 }
 
 void promote_vault_entry(std::vector<VaultEntry>& entries, std::string_view id) {

@@ -35,9 +35,9 @@ std::optional<std::filesystem::path> default_archives_root();
 // entry of `entries` has; "-2", "-3", ... are appended when needed.
 std::string unique_vault_slug(const std::vector<VaultEntry>& entries, std::string_view name);
 
-// Claims the folder of a new managed vault under the archives folder (an
-// existing empty folder is reused) and gives its entry; the caller adds it
-// to the list.
+// Claims the folder of a new managed vault under the archives folder by
+// creating it (an existing folder, even an empty one, is passed over for the
+// next free slug) and gives its entry; the caller adds it to the list.
 std::expected<VaultEntry, RegistryError> new_archive_vault_path(const std::vector<VaultEntry>& entries,
                                                                 std::string_view name);
 

@@ -80,7 +80,7 @@ class ArchivesTest : public ::testing::Test {
   corvane::testing::ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
 };
 
-TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
+TEST_F(ArchivesTest, NewManagedVaultClaimsAFolderOfItsOwn) {
   auto root = default_archives_root();
   ASSERT_TRUE(root);
   EXPECT_EQ(*root, dir_ / "Corvane Archives" / app_identity().display_name);
@@ -94,13 +94,28 @@ TEST_F(ArchivesTest, NewManagedVaultClaimsAnEmptyFolder) {
   EXPECT_FALSE(entry->last_backup_at);
   EXPECT_TRUE(fs::is_directory(entry->path));
 
-  // The empty folder is reused; once it holds a file it is refused.
-  EXPECT_TRUE(new_archive_vault_path({}, "The Smiths"));
+  // An existing folder, empty or not, is never taken over: the next slug
+  // is claimed, and the typed name stays as it was.
+  auto second = new_archive_vault_path({}, "The Smiths");
+  ASSERT_TRUE(second) << second.error().text();
+  EXPECT_EQ(second->id, "the-smiths-2");
+  EXPECT_EQ(second->name, "The Smiths");
   std::ofstream(entry->path / "note.md") << "x";
-  auto refused = new_archive_vault_path({}, "The Smiths");
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, RegistryError::Kind::NotEmpty);
-  EXPECT_EQ(refused.error().text(), (*root / "the-smiths").string() + " exists and is not empty");
+  auto third = new_archive_vault_path(with_ids({"the-smiths-3"}), "The Smiths");
+  ASSERT_TRUE(third) << third.error().text();
+  EXPECT_EQ(third->id, "the-smiths-4");
+  EXPECT_TRUE(fs::is_directory(third->path));
+  EXPECT_FALSE(fs::exists(*root / "the-smiths-3"));
+}
+
+TEST_F(ArchivesTest, AFileInTheWayIsPassedOver) {
+  auto root = default_archives_root();
+  ASSERT_TRUE(root);
+  fs::create_directories(*root);
+  std::ofstream(*root / "kin") << "x";
+  auto entry = new_archive_vault_path({}, "Kin");
+  ASSERT_TRUE(entry) << entry.error().text();
+  EXPECT_EQ(entry->id, "kin-2");
 }
 
 TEST_F(ArchivesTest, NoLocalDataFolderIsReported) {

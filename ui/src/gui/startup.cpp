@@ -104,17 +104,21 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   return out;
 }
 
-tk::Task spawn_vault_open_job(std::filesystem::path vault) {
+tk::Task spawn_loaded_vault_job(std::function<std::expected<LoadedVault, std::string>()> job) {
   return spawn_job(
-      [vault] {
-        wait_for_vault_writes(vault);
-        return open_vault_job(vault);
-      },
+      std::move(job),
       [](std::expected<LoadedVault, std::string> result) -> Message {
         if (!result) return m::VaultLoaded{std::unexpected(std::move(result.error()))};
         return m::VaultLoaded{TakeOnce<LoadedVault>(std::move(*result))};
       },
       [](std::string why) -> Message { return m::VaultLoaded{std::unexpected(std::move(why))}; });
+}
+
+tk::Task spawn_vault_open_job(std::filesystem::path vault) {
+  return spawn_loaded_vault_job([vault] {
+    wait_for_vault_writes(vault);
+    return open_vault_job(vault);
+  });
 }
 
 }  // namespace corvane::ui

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,5 +77,9 @@ std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::pa
 // the record in a slot taken once, the job's failure text, or the
 // description of a job that threw.
 tk::Task spawn_vault_open_job(std::filesystem::path vault);
+
+// Runs `job` (an opening with steps of its own before it, such as building
+// the demo) on the worker pool; its answer arrives as VaultLoaded, as above.
+tk::Task spawn_loaded_vault_job(std::function<std::expected<LoadedVault, std::string>()> job);
 
 }  // namespace corvane::ui

@@ -363,6 +363,9 @@ struct App {
   // --- history (operations)
 
   // --- vault operations (operations)
+  // Puts `line` on the status line as it is, past the pinned and error
+  // rules of set_status (progress texts).
+  void replace_status(StatusLine line);
 
 };
 
