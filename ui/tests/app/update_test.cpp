@@ -70,9 +70,9 @@ TEST(HandlerChain, BuiltHandlersPassWhatIsNotTheirs) {
 
 TEST_F(Dispatch, AMessageNoOneTakesIsLoggedOnceAndGivesNoTask) {
   log::Capture capture;
-  tk::Task task = app.update(m::GoHome{});
+  tk::Task task = app.update(m::SourcesQuickUncited{true});
   EXPECT_TRUE(task.is_none());
-  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: GoHome"), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: SourcesQuickUncited(true)"), 1u);
   auto records = capture.records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].target, "corvane_ui::gui::app");
@@ -95,7 +95,7 @@ TEST_F(Dispatch, TheLoggedFormIsCutAtOneKibibyteOnACharacterBoundary) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log::Capture capture;
-    app.update(m::OpenUrl{c.url});
+    app.update(m::CaptureUrlInput{c.url});
     auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
     const std::string& line = records[0].message;
@@ -229,7 +229,8 @@ TEST_F(Dispatch, ReplayDispatchesTheEntryWithoutRecordingIt) {
     replay_nav_entry(app, entry);
     EXPECT_FALSE(app.replaying_history);
     EXPECT_TRUE(app.nav_histories.empty());
-    EXPECT_EQ(capture.count(log::Level::Warn, variant_name(expected)), 1u) << "it was dispatched";
+    if (expected.get_if<m::GoHome>()) EXPECT_TRUE(app.home_shown_at) << "it was dispatched";
+    else EXPECT_EQ(capture.count(log::Level::Warn, variant_name(expected)), 1u) << "it was dispatched";
   }
 }
 

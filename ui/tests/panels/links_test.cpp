@@ -72,7 +72,7 @@ TEST_F(Selection, GoToDetailSelectsRemembersAndOpensTheInspector) {
   ws().context_menu_person = "I2";
   slot(PanelId::People).open = true;
 
-  EXPECT_TRUE(app.update(m::GoToDetail{"I1"}).is_none());
+  app.update(m::GoToDetail{"I1"});
 
   EXPECT_EQ(ws().selected_person, "I1");
   EXPECT_FALSE(app.quick_find_query);

@@ -302,6 +302,7 @@ struct MapMusic : OpenVault {
   void SetUp() override {
     OpenVault::SetUp();
     app.sound_player = std::make_unique<RecordingPlayer>(requests);
+    app.sound = SoundConfig{};
     app.sound.volume = 0.5f;
     sounds = app_data_folder() / "sounds";
     for (const char* name : {"music.flac", "music-12.ogg", "Music.flac", "music-.mp3", "music.aiff", "sub/music.mp3"})

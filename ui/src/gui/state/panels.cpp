@@ -137,10 +137,11 @@ void update_panel_transitions(App& app) {
 
   auto closed = [&](PanelId kind) { return before.contains(kind) && !now.contains(kind); };
   const bool places_opened = !before.contains(PanelId::Places) && now.contains(PanelId::Places);
+  const bool editor_closed = closed(PanelId::MapEditor);  // `before` is replaced below
   if (closed(PanelId::Inspector)) app.panel_before_inspector.reset();
   if (closed(PanelId::Places)) ws->map_pick_coordinates = false;
   app.open_panel_kinds = std::move(now);
-  if (closed(PanelId::MapEditor) && ws->map_editor_tool) {
+  if (editor_closed && ws->map_editor_tool) {
     ws->map_editor_tool.reset();
     // The unfinished drawing and the selection go with the tool.
     ws->map_editor = MapEditorState{};
