@@ -4,6 +4,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/startup.hpp"
+#include "support/inline_tasks.hpp"
 #include "logging.hpp"
 #include "test_support.hpp"
 
@@ -150,6 +151,25 @@ TEST_F(VaultLoad, SwitchingVaultsKeepsNothingOfTheFirst) {
   EXPECT_FALSE(second.overlay);
   EXPECT_FALSE(second.selected_person);
   EXPECT_GT(second.data_revision, first_revision);
+}
+
+// The vault left behind (switched, failed over, closed) is freed by the
+// returned task, on a worker, never while the GUI thread applies the message.
+TEST_F(VaultLoad, TheVaultLeftIsFreedByTheTaskNotOnTheGuiThread) {
+  const std::vector<std::pair<const char*, std::function<Message()>>> cases = {
+      {"switch", [&] { return loaded(vault_folder("Next")); }},
+      {"failure", [] { return Message(m::VaultLoaded{std::unexpected(std::string("gone"))}); }},
+      {"picker", [] { return Message(m::SwitchArchive{}); }},
+  };
+  for (const auto& [name, next] : cases) {
+    app.update(loaded(vault_folder("Left")));
+    std::weak_ptr<const GapRules> rules = app.workspace()->gap_rules;
+    ASSERT_FALSE(rules.expired()) << name;
+    tk::Task task = app.update(next());
+    EXPECT_FALSE(rules.expired()) << name << ": freed on the GUI thread";
+    testing::InlineTasks().run(std::move(task));
+    EXPECT_TRUE(rules.expired()) << name << ": never freed";
+  }
 }
 
 TEST_F(VaultLoad, TheRecordIsTakenOnce) {

@@ -349,6 +349,10 @@ struct App {
   EditedPersonState edited_person_state() const;
 
   // --- reload (operations)
+  // Puts `next` in place of the vault phase. A replaced workspace (its family
+  // graph, indexes and watcher) is freed by the returned task on a worker:
+  // freeing a large one would cost the GUI thread several frames.
+  tk::Task replace_vault_phase(VaultPhase next);
   // Puts the App into Loading with `loading_text` and opens `vault` again
   // (after the program's own rewrite of it): notes whether the open vault
   // was written since the last accounted write, keeps the status line to

@@ -31,7 +31,7 @@ std::vector<std::filesystem::path> named_parts(const std::filesystem::path& p) {
   return parts;
 }
 
-void apply_loaded_vault(App& app, LoadedVault vault) {
+tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   // The calendar and overlay this vault was read with are installed again,
   // so a later opening that finished first cannot leave its own in place.
   install_vault_slots(vault);
@@ -45,7 +45,7 @@ void apply_loaded_vault(App& app, LoadedVault vault) {
   std::optional<std::string> focus = std::exchange(app.focus_after_reload, std::nullopt);
   VaultWorkspace ws = build_workspace(std::move(vault), settings, std::move(focus));
   const std::filesystem::path root = ws.vault_root;
-  app.phase = Ready{std::move(ws)};
+  tk::Task freeing = app.replace_vault_phase(Ready{std::move(ws)});
   app.home_shown_at = app.clock->now();
 
   if (auto marked = std::exchange(app.reload_marks.status_before_reload, std::nullopt)) {
@@ -54,6 +54,7 @@ void apply_loaded_vault(App& app, LoadedVault vault) {
       app.status_pinned = true;
     }
   }
+  return freeing;
 }
 
 }  // namespace
@@ -109,12 +110,11 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
     if (!loaded->v0) {
       const std::string& error = loaded->v0.error();
       LOG_ERROR(kTarget, "vault load failed: {}", error);
-      app.phase = Failed{error};
       app.reload_marks.status_before_reload.reset();
-      return HandlerOutcome::consumed();
+      return HandlerOutcome::consumed(app.replace_vault_phase(Failed{error}));
     }
     // Copies of the message share one record; only the first gets it.
-    if (auto vault = loaded->v0->take()) apply_loaded_vault(app, std::move(*vault));
+    if (auto vault = loaded->v0->take()) return HandlerOutcome::consumed(apply_loaded_vault(app, std::move(*vault)));
     return HandlerOutcome::consumed();
   }
   if (auto* reloaded = message.get_if<m::TreeReloaded>())
@@ -122,8 +122,7 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
   if (message.get_if<m::SwitchArchive>()) {
     // Edit forms with unsaved changes ask first once the edit form exists;
     // until then there is nothing to lose.
-    app.phase = NoVault{};
-    return HandlerOutcome::consumed();
+    return HandlerOutcome::consumed(app.replace_vault_phase(NoVault{}));
   }
   return HandlerOutcome::pass(std::move(message));
 }

@@ -58,16 +58,21 @@ RewriteRequest rewrite_request(const std::filesystem::path& root, const std::str
   return request;
 }
 
+tk::Task App::replace_vault_phase(VaultPhase next) {
+  tk::Task freeing;
+  if (VaultWorkspace* ws = workspace()) freeing = free_off_gui_thread(std::move(*ws));
+  phase = std::move(next);
+  return freeing;
+}
+
 tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loading_text) {
   std::optional<std::filesystem::path> own_write;
-  tk::Task freeing;
   if (VaultWorkspace* ws = workspace()) {
     if (vault_write_generation(ws->vault_root) != write_generation_seen && same_vault_root(vault, ws->vault_root))
       own_write = ws->vault_root;
-    freeing = free_off_gui_thread(std::move(*ws));
   }
   reload_marks.own_write_reload = std::move(own_write);
-  phase = Loading{std::move(loading_text)};
+  tk::Task freeing = replace_vault_phase(Loading{std::move(loading_text)});
   if (status)
     reload_marks.status_before_reload = std::pair{vault, *status};
   else
