@@ -52,7 +52,7 @@ GitResult<std::vector<std::string>> vault_changed_files(const fs::path& vault) {
   std::vector<std::string> args = {"-c",       "core.quotepath=off", "-c", "color.ui=false",
                                    "status",   "--porcelain",        "-z", "--untracked-files=all",
                                    "--"};
-  for (auto& spec : vault_note_pathspecs()) args.push_back(std::move(spec));
+  for (auto& pathspec : vault_note_pathspecs()) args.push_back(std::move(pathspec));
   for (const auto& file : vault_settings_files()) args.push_back(file);
   auto out = git_output(vault, args);
   if (!out) return std::unexpected(out.error());
