@@ -84,31 +84,6 @@ void open_url(const std::string& url) {
 
 namespace corvane::platform {
 
-namespace {
-
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-// Quoting by the rules the C runtime uses to split a command line.
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  line += L'"';
-  for (auto it = arg.begin();; ++it) {
-    std::size_t slashes = 0;
-    while (it != arg.end() && *it == L'\\') { ++it; ++slashes; }
-    if (it == arg.end()) { line.append(slashes * 2, L'\\'); break; }
-    if (*it == L'"') { line.append(slashes * 2 + 1, L'\\'); line += L'"'; }
-    else { line.append(slashes, L'\\'); line += *it; }
-  }
-  line += L'"';
-}
-
-}  // namespace
-
 std::expected<int, ProcessError> start_url_handler(const std::string& program, const std::string& url) {
   std::wstring line;
   append_quoted(line, widen(program));

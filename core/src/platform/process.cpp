@@ -259,8 +259,6 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
 
 namespace corvane::platform {
 
-namespace {
-
 std::wstring widen(const std::string& s) {
   if (s.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -285,6 +283,8 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
   }
   line += L'"';
 }
+
+namespace {
 
 std::string read_all(HANDLE h) {
   std::string out;

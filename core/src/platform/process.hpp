@@ -53,4 +53,11 @@ std::expected<ProcessOutput, ProcessError> run_process(const std::string& progra
                                                        const std::vector<std::string>& args,
                                                        const ProcessOptions& options = {});
 
+#ifdef _WIN32
+// Windows command lines: UTF-8 to UTF-16, and one argument appended with the
+// quoting the C runtime undoes when it splits the line.
+std::wstring widen(const std::string& s);
+void append_quoted(std::wstring& line, const std::wstring& arg);
+#endif
+
 }  // namespace corvane::platform
