@@ -260,6 +260,16 @@ struct App {
 
   // --- vault operations
 
+  // --- vault handler
+
+  // --- vault loading
+
+  // --- refresh
+
+  // --- side panels and language
+
+  // --- duplicates and record capture
+
   // --- Reading the phase.
   bool vault_open() const { return std::holds_alternative<Ready>(phase); }
   VaultWorkspace* workspace();
@@ -370,6 +380,16 @@ struct App {
   // Puts `line` on the status line as it is, past the pinned and error
   // rules of set_status (progress texts).
   void replace_status(StatusLine line);
+
+  // --- vault handler (operations)
+
+  // --- vault loading (operations)
+
+  // --- refresh (operations)
+
+  // --- side panels and language (operations)
+
+  // --- duplicates and record capture (operations)
 
 };
 

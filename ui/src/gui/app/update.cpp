@@ -82,6 +82,10 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // history
   if (auto t = history_own_case(app, message)) return t;
 
+  // side panels and language
+
+  // duplicates and record capture
+
   return std::nullopt;
 }
 

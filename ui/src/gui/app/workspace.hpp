@@ -131,6 +131,16 @@ struct VaultWorkspace {
   // --- reload
 
   // --- history
+
+  // --- vault handler
+
+  // --- vault loading
+
+  // --- refresh
+
+  // --- side panels and language
+
+  // --- duplicates and record capture
 };
 
 }  // namespace corvane::ui
