@@ -270,6 +270,8 @@ struct App {
 
   // --- duplicates and record capture
 
+  // --- sources and research
+
   // --- Reading the phase.
   bool vault_open() const { return std::holds_alternative<Ready>(phase); }
   VaultWorkspace* workspace();
@@ -390,6 +392,8 @@ struct App {
   // --- side panels and language (operations)
 
   // --- duplicates and record capture (operations)
+
+  // --- sources and research (operations)
 
 };
 

@@ -86,6 +86,8 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
 
   // duplicates and record capture
 
+  // sources and research
+
   return std::nullopt;
 }
 

@@ -141,6 +141,8 @@ struct VaultWorkspace {
   // --- side panels and language
 
   // --- duplicates and record capture
+
+  // --- sources and research
 };
 
 }  // namespace corvane::ui
