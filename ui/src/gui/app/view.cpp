@@ -18,7 +18,7 @@ tk::Element picker_view(const NoVault& phase) {
   items.push_back(tk::element(tk::text(lookup_text("app.vault_intro"))));
   if (!phase.message.empty()) items.push_back(tk::element(tk::text(phase.message)));
   items.push_back(tk::element(
-      tk::text_input(lookup_text("app.archive_name_hint"), "")
+      tk::text_input(lookup_text("app.archive_name_hint"), phase.typed_name)
           .on_input([](std::string typed) { return msg(m::ArchiveNameTyped{std::move(typed)}); })
           .id("archive-name")));
   items.push_back(tk::element(tk::button(tk::text(lookup_text("app.create_archive"))).on_press(msg(m::CreateArchive{}))));

@@ -9,6 +9,7 @@
 #include "gui/startup.hpp"
 #include "gui/state/reload.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
+#include "gui/vault_ops/picker_arms.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
 #include "vault/git_history.hpp"
@@ -119,11 +120,7 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
   }
   if (auto* reloaded = message.get_if<m::TreeReloaded>())
     return HandlerOutcome::consumed(receive_tree_reloaded(app, std::move(reloaded->v0)));
-  if (message.get_if<m::SwitchArchive>()) {
-    // Edit forms with unsaved changes ask first once the edit form exists;
-    // until then there is nothing to lose.
-    return HandlerOutcome::consumed(app.replace_vault_phase(NoVault{}));
-  }
+  if (auto task = picker_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   return HandlerOutcome::pass(std::move(message));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The vault's messages. So far: installing a vault that the open job
-// brought (or the error it brought instead).
+// The vault's messages. So far: choosing, creating, bringing in and opening
+// a vault from the picker (gui/vault_ops/picker_arms), and installing a
+// vault that the open job brought (or the error it brought instead).
 #include <filesystem>
 
 #include "config/app_config.hpp"

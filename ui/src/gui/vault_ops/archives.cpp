@@ -100,10 +100,17 @@ tk::Task bring_in_archive_task(std::vector<VaultEntry> known, fs::path source, s
 
 tk::Task create_or_bring_in_vault(App& app, std::string_view name, std::optional<fs::path> source) {
   std::vector<VaultEntry> known = load_app_config().vaults;
+  // A vault left for the new one is freed off the GUI thread.
+  auto then = [&app](std::string loading_text, tk::Task next) {
+    std::vector<tk::Task> parts;
+    parts.push_back(app.replace_vault_phase(Loading{std::move(loading_text)}));
+    parts.push_back(std::move(next));
+    return tk::Task::batch(std::move(parts));
+  };
   if (source) {
     app.replace_status(StatusLine::ordinary(lookup_text("status.bringing_in")));
-    app.phase = Loading{lookup_text("status.bringing_in")};
-    return bring_in_archive_task(std::move(known), std::move(*source), std::string(name));
+    return then(lookup_text("status.bringing_in"),
+                bring_in_archive_task(std::move(known), std::move(*source), std::string(name)));
   }
   auto entry = new_archive_vault_path(known, name);
   if (!entry) {
@@ -115,8 +122,7 @@ tk::Task create_or_bring_in_vault(App& app, std::string_view name, std::optional
   stamp_places_rule(entry->path);
   fs::path folder = entry->path;
   add_vault_entry(std::move(*entry));
-  app.phase = Loading{lookup_text("status.loading")};
-  return spawn_vault_open_job(std::move(folder));
+  return then(lookup_text("status.loading"), spawn_vault_open_job(std::move(folder)));
 }
 
 }  // namespace corvane::ui

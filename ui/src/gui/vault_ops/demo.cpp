@@ -20,6 +20,7 @@ std::string bytes_text(std::span<const std::uint8_t> bytes) {
 
 std::optional<DemoSample> find_sample_importer(const ProductProfile& profile) {
   SampleImport sample = profile.sample_gedcom();
+  if (sample.file_bytes.empty()) return std::nullopt;  // a product without a sample
   const ImporterEntry* row = nullptr;
   for (const ImporterEntry& entry : profile.import_actions()) {
     if (entry.id == sample.importer_id) {

@@ -14,7 +14,7 @@ namespace corvane::ui {
 class ProductProfile;
 
 // The profile's sample with the convert step of the first importer row whose
-// id is the sample's importer id; none without such a row.
+// id is the sample's importer id; none without a sample or such a row.
 std::optional<DemoSample> find_sample_importer(const ProductProfile& profile);
 
 // "Demo vault" under the archives folder; none when it is unknown.
