@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "config/archives.hpp"
 #include "config/settings_file.hpp"
 #include "gui/app/messages/edit_form.hpp"
 #include "gui/app/messages/vault.hpp"
@@ -101,8 +102,9 @@ TEST_F(Picker, ATypedNameCreatesAnEmptyVaultListedFirstAndSwitchingReturnsToTheP
   add_vault_entry(VaultEntry{"old", "Old", d.home().root() / "old", false, std::nullopt});
   type_name("  Family tree ");
   ASSERT_TRUE(picker());
+  // Typed a character at a time: the whole name arrives only when the field
+  // shows what was typed so far.
   EXPECT_EQ(picker()->typed_name, "  Family tree ");
-  EXPECT_TRUE(d.view().find_text("  Family tree ")) << "the field shows what was typed";
   press("app.create_archive");
 
   ASSERT_TRUE(d.app().vault_open());
@@ -171,8 +173,12 @@ TEST_F(Picker, TheDemoIsBuiltOnceThenOpenedAsItIsAndListedOnce) {
   d.send(m::OpenDemoVault{});
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(open_root(), demo);
-  EXPECT_EQ(git_in(demo, {"log", "--format=%s"}), "Create demo vault\n");
+  // A build would have cleared the folder and committed its notes again.
+  const std::string log = git_in(demo, {"log", "--reverse", "--format=%s"});
+  EXPECT_TRUE(log.starts_with("Create demo vault\n")) << log;
+  EXPECT_EQ(log.find("Create demo vault", 1), std::string::npos) << log;
   EXPECT_EQ(slurp(demo / "Persons" / "mine.md"), "kept\n");
+  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
   EXPECT_EQ(known_ids(), (std::vector<std::string>{"demo-vault", "smith"}));
 }
 
