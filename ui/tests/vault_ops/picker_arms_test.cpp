@@ -182,6 +182,18 @@ TEST_F(Picker, TheDemoIsBuiltOnceThenOpenedAsItIsAndListedOnce) {
   EXPECT_EQ(known_ids(), (std::vector<std::string>{"demo-vault", "smith"}));
 }
 
+TEST_F(Picker, TheDemoFolderListedInAnotherSpellingIsListedOnce) {
+  const std::string spelled = (root / "." / "Demo vault").string() + "//";
+  d.home().write_settings(
+      fmt::format("[[vaults]]\nid = \"x\"\nname = \"X\"\npath = \"/x\"\n"
+                  "[[vaults]]\nid = \"mine\"\nname = \"Mine\"\npath = \"{}\"\nmanaged = true\n",
+                  spelled));
+  d.send(m::OpenDemoVault{});
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_EQ(open_root(), root / "Demo vault");
+  EXPECT_EQ(known_ids(), (std::vector<std::string>{"mine", "x"}));
+}
+
 TEST_F(Picker, ADemoFolderWhosePersonsIsAFileIsBuilt) {
   const fs::path demo = root / "Demo vault";
   spit(demo / "Persons", "not a folder\n");

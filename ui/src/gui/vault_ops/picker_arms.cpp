@@ -8,6 +8,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/vault.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/vault_ops/archives.hpp"
@@ -102,7 +103,15 @@ tk::Task open_demo_vault(App& app) {
     app.set_status(status_line_error(lookup_text("status.demo_no_location")));
     return {};
   }
-  prepare_demo_vault(*folder);
+  // An entry that names the folder in another spelling ("Demo vault/") is
+  // the demo's: it is the one moved first, with no second entry beside it.
+  fs::path listed = *folder;
+  for (const VaultEntry& entry : load_app_config().vaults)
+    if (same_vault_root(entry.path, *folder)) {
+      listed = entry.path;
+      break;
+    }
+  prepare_demo_vault(listed);
   tk::Task freeing = app.replace_vault_phase(Loading{lookup_text("status.loading")});
   return both(std::move(freeing), start_demo_vault_job(std::move(*sample), std::move(*folder)));
 }
