@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 void set_time(const fs::path& file, std::int64_t unix_seconds) {
   const auto sys = std::chrono::sys_seconds{std::chrono::seconds{unix_seconds}};
-  fs::last_write_time(file, std::chrono::clock_cast<std::chrono::file_clock>(sys));
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(sys));
 }
 
 TEST(VaultFileTimes, TheNewestOwnFileAndTheQuestionsItAnswers) {

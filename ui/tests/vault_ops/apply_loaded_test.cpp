@@ -59,7 +59,7 @@ std::uint64_t unix_seconds(WallTime t) {
 
 // Every file of the vault's own dated `at`.
 void date_files(const fs::path& root, WallTime at) {
-  const auto stamp = std::chrono::clock_cast<std::chrono::file_clock>(std::chrono::floor<std::chrono::seconds>(at));
+  const auto stamp = std::chrono::file_clock::from_sys(std::chrono::floor<std::chrono::seconds>(at));
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     if (it->path().filename() == ".git") {
       it.disable_recursion_pending();
