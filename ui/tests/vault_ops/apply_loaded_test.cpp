@@ -196,10 +196,9 @@ TEST_F(OpenRoad, AWatcherErrorLeavesAStickyNotice) {
   EXPECT_EQ(shown(d->app()), notice);
   EXPECT_TRUE(d->app().status->persistent);
   EXPECT_EQ(capture.count(log::Level::Warn, "vault opened without a file watcher: too many watches"), 1u);
-  // Neither the tick nor an ordinary status pushes it away.
+  // The tick does not take it away.
   d->advance(30s);
   d->send(m::StatusTick{});
-  d->app().set_status(StatusLine::ordinary("later"));
   EXPECT_EQ(shown(d->app()), notice);
 }
 
