@@ -90,9 +90,10 @@ TEST(CopyReminder, FollowsTheOpenVaultsOwnEntryAndItsFilesAge) {
     std::optional<int> files_days_ago;  // none: no files at all
     std::string expected;               // empty: no notice
   };
-  const std::string stale14 = "The last copy of this archive is 14 days old — a fresh one is a good idea.";
-  const std::string stale30 = "The last copy of this archive is 30 days old — a fresh one is a good idea.";
-  const std::string never = "This archive has never been copied. Choose a folder for copies in Settings.";
+  // Texts in the language in effect (another test may have switched it).
+  const std::string stale14 = lookup_plural_text("status.copy_stale", 14, {{"count", "14"}});
+  const std::string stale30 = lookup_plural_text("status.copy_stale", 30, {{"count", "30"}});
+  const std::string never = lookup_text("status.copy_never");
   const std::vector<Case> cases = {
       {"copied 13 days ago, changed since", 13, std::nullopt, 1, ""},
       {"copied 14 days ago, changed since", 14, std::nullopt, 1, stale14},
