@@ -1,4 +1,5 @@
 #include "vault/backup.hpp"
+#include "vault/file_times.hpp"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -306,19 +307,8 @@ std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vaul
 }
 
 bool vault_changed_since_backup(const fs::path& vault_root, bool has_last_backup, std::uint64_t last_backup_at) {
-  auto files = list_vault_files(vault_root);
-  if (!files) return true;
-  if (!has_last_backup) return !files->empty();
-  for (const auto& file : *files) {
-    std::error_code ec;
-    auto mtime = fs::last_write_time(file, ec);
-    if (ec) continue;
-    auto sys = std::chrono::file_clock::to_sys(mtime);
-    auto secs = std::chrono::floor<std::chrono::seconds>(sys).time_since_epoch().count();
-    if (secs < 0) continue;
-    if (static_cast<std::uint64_t>(secs) > last_backup_at) return true;
-  }
-  return false;
+  return vault_changed_since(vault_file_times(vault_root),
+                             has_last_backup ? std::optional(last_backup_at) : std::nullopt);
 }
 
 namespace {

@@ -135,12 +135,13 @@ std::vector<VaultIssue> validate_vault_notes(const fs::path& vault) {
   return issues;
 }
 
+// The notes behind MissingId and FilenameNotId issues, found straight from
+// the scan: the window asks this at every open, and the link checks and the
+// ordering of a full validation answer nothing here.
 bool vault_needs_migration(const fs::path& vault) {
-  for (const auto& issue : validate_vault_notes(vault)) {
-    const std::string* rel = nullptr;
-    if (const auto* m = std::get_if<MissingId>(&issue)) rel = &m->rel;
-    if (const auto* f = std::get_if<FilenameNotId>(&issue)) rel = &f->rel;
-    if (!rel) continue;
+  for (const auto& scanned : scan_notes(vault)) {
+    if (scanned.id && scanned.stem == note_stem_from_id(*scanned.id)) continue;
+    const std::string* rel = &scanned.rel;
     auto note = read_text(vault / fs::path(*rel));
     if (!note) continue;
     std::string_view first = std::string_view(*rel).substr(0, rel->find('/'));

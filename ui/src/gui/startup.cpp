@@ -13,6 +13,7 @@
 #include "logging.hpp"
 #include "places/town_extents.hpp"
 #include "vault/git.hpp"
+#include "vault/validation.hpp"
 #include "vault/write_registry.hpp"
 
 namespace fs = std::filesystem;
@@ -78,15 +79,24 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // The git set-up and the watcher's start wait mostly on child processes
   // and the file system; they run beside the read. A watcher started before
   // the read ends misses nothing: a note changed meanwhile is reported.
+  // The files' times are taken first, before the git set-up may add a
+  // file of ours: they tell what the user's vault held.
   auto side = std::async(std::launch::async, [&vault] {
+    VaultFileTimes times = vault_file_times(vault);
     if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
       LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
     }
-    return start_vault_watcher(vault);
+    return std::pair{std::move(times), start_vault_watcher(vault)};
   });
+  // The migration answer walks the whole vault too; beside the read, so
+  // that applying the vault on the GUI thread reads no folder.
+  auto migration = std::async(std::launch::async, [&vault] { return vault_needs_migration(vault); });
   auto tree = read_family_tree(vault);
-  auto watch = side.get();
+  auto [file_times, watch] = side.get();
+  const bool needs_migration = migration.get();
   if (!tree) return std::unexpected(tree.error().display());
+  out.needs_migration = needs_migration;
+  out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
   if (watch) {
     out.watcher = std::move(*watch);

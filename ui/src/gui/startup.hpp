@@ -14,6 +14,7 @@
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "places/overlay.hpp"
+#include "vault/file_times.hpp"
 #include "vault/watcher.hpp"
 #include "vocab.hpp"
 
@@ -36,6 +37,12 @@ struct LoadedVault {
   // (install_vault_slots), so the shown vault never keeps another's dates.
   std::shared_ptr<const CustomCalendar> calendar;
   std::shared_ptr<const MapOverlay> overlay;
+  // Answers of walks over the whole vault that the window needs right after
+  // the open, taken here beside the read so the GUI thread walks nothing:
+  // whether notes await the format migration (vault_needs_migration), and
+  // the age of the vault's files for the copy reminder.
+  bool needs_migration = false;
+  VaultFileTimes file_times;
 
   LoadedVault() = default;
   LoadedVault(LoadedVault&&) = default;
@@ -66,7 +73,8 @@ bool wait_for_vault_writes(const std::filesystem::path& vault, WriteWait wait = 
 
 // Reads the vault at `vault` (the waiting step is the caller's): calendar,
 // map overlay, family graph, git set-up, watcher, place index, vocabulary,
-// gap rules, map warm-up. Fails only when the notes cannot be read ("IO
+// gap rules, map warm-up; beside the read, the migration answer and the
+// files' times. Fails only when the notes cannot be read ("IO
 // error: ..." or "YAML error: ..."); the calendar and overlay it installed
 // stay installed then. Bodies run one at a time across the process, so the
 // slots they install are never interleaved. Blocks the calling thread.

@@ -33,6 +33,8 @@ struct VaultLoad : ::testing::Test {
     LoadedVault v;
     v.vault_path = root;
     v.watcher = std::unexpected(std::move(watcher_error));
+    // Focus and remembered persons are kept only when the vault holds them.
+    for (const char* id : {"I2", "I9"}) v.tree.persons[id].id = id;
     return m::VaultLoaded{Res<TakeOnce<LoadedVault>>(TakeOnce<LoadedVault>(std::move(v)))};
   }
 
@@ -201,8 +203,11 @@ TEST_F(VaultLoad, TheLineBeforeAReloadReturnsOnlyForTheSameVault) {
     app.reload_marks.status_before_reload = std::pair{c.marked, line};
     EXPECT_TRUE(handle_vault_message(app, loaded(root)).is_consumed());
     EXPECT_FALSE(app.reload_marks.status_before_reload) << "taken either way";
-    EXPECT_EQ(app.status == line, c.shown);
+    // Shown again and pinned; the sticky notice of the missing watcher,
+    // which comes later in the open, still passes it.
     EXPECT_EQ(app.status_pinned, c.shown);
+    ASSERT_TRUE(app.status);
+    EXPECT_TRUE(app.status->persistent);
     app.status.reset();
     app.status_pinned = false;
   }

@@ -36,7 +36,8 @@ struct BeginReload : ::testing::Test {
     write_person(vault, "Anna Lis");
     write_person(other, "Jan Nowak");
     home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n"
+        "last_backup_at = 4102444800\n",
         vault.string()));
   }};
 

@@ -17,6 +17,8 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/derived.hpp"
+#include "gui/state/derived_dashboard.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/tabs.hpp"
@@ -67,11 +69,7 @@ struct CalendarEditorState {};
 struct MapScreenState {};
 struct MapEditorState {};
 struct PlaceDerivedState {};
-struct PeopleRow {
-  std::string id;
-};
 struct VaultTermIndex {};
-struct VaultDashboard {};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
@@ -104,7 +102,7 @@ struct VaultWorkspace {
   JobSlot quality_scan;
   PlaceDerivedState place_state;
   MapEditorState map_editor;
-  std::vector<PeopleRow> people_rows;
+  std::vector<PersonListRow> people_rows;
   VaultTermIndex term_index;
   VaultDashboard dashboard;
   // Built on first use after each change, reset by every change.
@@ -135,6 +133,8 @@ struct VaultWorkspace {
   // --- vault handler
 
   // --- vault loading
+  // The source-category labels in the current language, in profile order.
+  std::vector<std::string> source_category_labels;
 
   // --- refresh
 

@@ -1,0 +1,239 @@
+#include "gui/vault_ops/apply_loaded.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "config/panel_layout.hpp"
+#include "config/settings_file.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
+#include "gui/app/status.hpp"
+#include "gui/startup.hpp"
+#include "gui/state/derived.hpp"
+#include "gui/state/derived_dashboard.hpp"
+#include "gui/subscriptions/watcher_sub.hpp"
+#include "gui/vault_ops/after_open.hpp"
+#include "gui/vault_ops/drift.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/relation_kinds.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "vault/counters.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+
+// Hook: the vault's term index is built here once it exists.
+void build_vault_term_index(VaultWorkspace&) {}
+
+// Hook: the place lists and pins derived from the new tree, once the place
+// state is built.
+void rebuild_place_state_after_open(App&) {}
+
+// Hook: the health panel's duplicate and quality scans of the vault left
+// are marked stale (panel open) or dropped, once the scans exist.
+void reset_scans_after_open(App&) {}
+
+// A crash report of the previous run, shown once over the vault opened.
+void show_pending_crash_report(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr || !app.crash_report) return;
+  ws->overlay = ErrorDetailsOverlay{*std::exchange(app.crash_report, std::nullopt)};
+}
+
+// The counters file of a vault from an older program is brought up to date
+// quietly; one from a newer program is opened with a warning that stays.
+void check_counters_format(App& app, const std::filesystem::path& root) {
+  const VaultFormatCheck check = check_vault_format(root);
+  if (check.status == VaultFormatStatus::Behind) {
+    stamp_counters_format_version(root);
+  } else if (check.status == VaultFormatStatus::Newer) {
+    StatusLine line = StatusLine::ordinary(lookup_text_with_args(
+        "status.vault_newer_format",
+        {{"n", std::to_string(check.stored)}, {"ours", std::to_string(kCurrentFormatVersion)}}));
+    line.persistent = true;
+    app.set_status(std::move(line));
+  }
+}
+
+}  // namespace
+
+void reset_vault_bound_fields(App& app) {
+  app.import_progress = {};
+  app.reload_in_flight.reset();
+  app.full_reload_pending = false;
+  app.status.reset();
+  app.status_shown_at.reset();
+  app.geocode_skip.clear();
+  app.export_scope = ExportScope::All;
+  app.export_person.reset();
+  app.export_person_search.clear();
+  app.founder_search.clear();
+  app.panel_before_inspector.reset();
+  app.founder_picker_open = false;
+  app.map_empty_dismissed = false;
+  app.scrolled_edit_person.reset();
+  app.inspector_changed_at.reset();
+  app.prune_places_after_geocoding = false;
+  app.focus_after_full_reload.reset();
+}
+
+std::optional<std::string> keep_if_person_exists(std::optional<std::string> id, const FamilyTree& tree) {
+  if (id && tree.persons.contains(*id)) return id;
+  return std::nullopt;
+}
+
+std::optional<std::string> keep_last_person_if_unfocused(std::optional<std::string> remembered,
+                                                         const FamilyTree& tree,
+                                                         const std::optional<std::string>& kept_focus) {
+  if (kept_focus) return std::nullopt;
+  return keep_if_person_exists(std::move(remembered), tree);
+}
+
+std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log) {
+  if (!log) return {};
+  return std::move(*log);
+}
+
+VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std::optional<std::string> selection,
+                               std::vector<std::string> source_category_labels) {
+  VaultWorkspace ws;
+  ws.vault_root = vault.vault_path;
+  ws.tree = std::move(vault.tree);
+  if (vault.watcher) ws.watcher = share_watcher(std::move(*vault.watcher));
+  ws.place_index = std::move(vault.places);
+  ws.vocabulary = std::move(vault.vocabulary);
+  ws.gap_rules = std::make_shared<const GapRules>(std::move(vault.gap_rules));
+
+  const ArchiveMarks marks = vault_people_settings(settings.archives, ws.vault_root);
+  for (const auto& [first, second] : marks.dismissed) ws.dismissed_pairs.emplace(first, second);
+  ws.selected_person = std::move(selection);
+
+  ws.history_commits = git_log_or_empty(git_log_entries(ws.vault_root));
+  ws.tree_revision = next_revision();
+  ws.place_revision = next_revision();
+
+  ws.people_rows = people_list_rows(ws.tree.persons);
+  ws.source_category_labels = std::move(source_category_labels);
+  ws.dashboard = compute_vault_dashboard(ws.tree, ws.vault_root.string());
+  build_vault_term_index(ws);
+  ws.data_revision = next_revision();
+
+  ws.panel_layout = panel_slots_from_settings(settings.panels);
+  return ws;
+}
+
+void update_founder_prompt(App& app) {
+  const bool requested = std::exchange(app.founder_picker_after_import, false);
+  const VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr) return;
+  if (!requested) {
+    app.founder_picker_open = false;
+    return;
+  }
+  const bool someone_real = std::any_of(ws->tree.persons.begin(), ws->tree.persons.end(),
+                                        [](const auto& entry) { return !entry.second.research; });
+  const AppConfig settings = load_app_config();
+  const auto founder = vault_founder_person(settings.archives, ws->vault_root, [&](std::string_view id) {
+    return ws->tree.persons.contains(std::string(id));
+  });
+  app.founder_picker_open = someone_real && !founder;
+}
+
+void show_screen_closing_inspector(App& app, Screen screen) {
+  app.founder_picker_open = false;
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr) {
+    app.apply_view_panel_layout();
+    return;
+  }
+  const auto inspector = static_cast<std::uint8_t>(PanelId::Inspector);
+  for (PanelSlot& slot : ws->panel_layout)
+    if (slot.kind == inspector) {
+      slot.open = false;
+      break;
+    }
+  app.show_screen_in_tab(std::move(screen));
+  app.apply_view_panel_layout();
+}
+
+tk::Task apply_failed_vault_load(App& app, const std::string& error) {
+  LOG_ERROR(kTarget, "vault load failed: {}", error);
+  show_deferred_status(app, std::nullopt);
+  return app.replace_vault_phase(Failed{error});
+}
+
+tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
+  // The calendar and overlay this vault was read with are installed again,
+  // so a later opening that finished first cannot leave its own in place.
+  install_vault_slots(vault);
+  if (app.profile) set_relation_kinds(app.profile->relation_kinds(), vault.vocabulary.relation_kind);
+
+  std::optional<std::string> watcher_error;
+  if (!vault.watcher) {
+    watcher_error = vault.watcher.error();
+    LOG_WARN(kTarget, "vault opened without a file watcher: {}", *watcher_error);
+  }
+  const bool needs_migration = vault.needs_migration;
+  const VaultFileTimes file_times = vault.file_times;
+
+  const AppConfig settings = load_app_config();
+  const std::optional<std::string> kept_focus =
+      keep_if_person_exists(std::exchange(app.focus_after_reload, std::nullopt), vault.tree);
+  std::optional<std::string> selection = keep_last_person_if_unfocused(
+      vault_people_settings(settings.archives, vault.vault_path).last_person, vault.tree, kept_focus);
+  std::vector<std::string> labels;
+  if (app.profile) labels = translated_label_list([&] { return app.profile->source_categories(); });
+
+  VaultWorkspace ws = build_workspace(std::move(vault), settings, std::move(selection), std::move(labels));
+  const std::filesystem::path root = ws.vault_root;
+  app.derived_lists_revision = ws.data_revision;
+  tk::Task freeing = app.replace_vault_phase(Ready{std::move(ws)});
+
+  rebuild_place_state_after_open(app);
+  app.home_shown_at = app.clock->now();
+  update_founder_prompt(app);
+  if (kept_focus) {
+    app.workspace()->selected_person = kept_focus;
+    TreeScreen person;
+    person.focus = kept_focus;
+    show_screen_closing_inspector(app, std::move(person));
+  }
+  reset_scans_after_open(app);
+  show_pending_crash_report(app);
+
+  {
+    const FamilyTree& tree = app.workspace()->tree;
+    LOG_INFO(kTarget, "vault loaded: {} persons, {} families, {} sources", tree.persons.size(), tree.families.size(),
+             tree.sources.size());
+  }
+
+  app.migration_pending = needs_migration;
+  check_copy_staleness(app, root, file_times);
+  show_deferred_status(app, root);
+  check_vault_drift(app);
+  if (watcher_error) {
+    StatusLine line = StatusLine::ordinary(lookup_text_with_args("status.no_watcher", {{"err", *watcher_error}}));
+    line.persistent = true;
+    app.set_status(std::move(line));
+  }
+  if (app.migration_pending) {
+    // The format checks and the places rule wait for an open after the
+    // migration.
+    tk::Task ask = app.open_confirm_overlay(lookup_text("confirm.migrate_title"), lookup_text("confirm.migrate_body"),
+                                            m::MigrateVault{});
+    std::vector<tk::Task> both;
+    both.push_back(std::move(freeing));
+    both.push_back(std::move(ask));
+    return tk::Task::batch(std::move(both));
+  }
+  check_counters_format(app, root);
+  check_places_rule(app);
+  offer_place_database(app);
+  return freeing;
+}
+
+}  // namespace corvane::ui
