@@ -39,6 +39,7 @@ struct PersonModel {
   int born = 1800;
   bool male = true;
   std::optional<std::pair<int, int>> parents;
+  std::optional<int> parent_union;  // as the note writer adds it
   std::vector<std::pair<int, int>> marriages;  // spouse, union number
   std::optional<int> cites;                    // source number
   std::string rel;
@@ -62,7 +63,10 @@ struct ResearchModel {
 std::string person_text(const PersonModel& p) {
   std::string out = fmt::format("---\ntype: person\ngiven: {}\nsurname: {}\nborn: '{}'\nsex: {}\n", p.given,
                                 p.surname, p.born, p.male ? "male" : "female");
-  if (p.parents) out += fmt::format("parents:\n- '[[I{}]]'\n- '[[I{}]]'\n", p.parents->first, p.parents->second);
+  if (p.parents) {
+    out += fmt::format("parents:\n- '[[I{}]]'\n- '[[I{}]]'\n", p.parents->first, p.parents->second);
+    if (p.parent_union) out += fmt::format("parent_unions:\n- U{}\n", *p.parent_union);
+  }
   if (!p.marriages.empty()) {
     out += "marriages:\n";
     for (const auto& [spouse, u] : p.marriages) out += fmt::format("- spouse: '[[I{}]]'\n  union_id: U{}\n", spouse, u);
@@ -93,7 +97,7 @@ class VaultModel {
     for (int s = 1; s <= 20; ++s) sources_[s] = {s, fmt::format("Register {}", s), fmt::format("Sources/S{}.md", s), s <= 6};
     next_source_ = 21;
     std::vector<int> generation;
-    for (int i = 0; i < 12; ++i) generation.push_back(new_person(rng, 1750 + static_cast<int>(rng() % 20)));
+    for (int i = 0; i < 24; ++i) generation.push_back(new_person(rng, 1750 + static_cast<int>(rng() % 20)));
     while (persons_.size() < 170) {
       std::vector<int> next;
       for (std::size_t i = 0; i + 1 < generation.size(); i += 2) {
@@ -103,10 +107,11 @@ class VaultModel {
         const int u = next_union_++;
         persons_[a].marriages.push_back({b, u});
         persons_[b].marriages.push_back({a, u});
-        const int children = 1 + static_cast<int>(rng() % 3);
+        const int children = 2 + static_cast<int>(rng() % 3);
         for (int c = 0; c < children && persons_.size() < 170; ++c) {
           const int child = new_person(rng, persons_[a].born + 25 + static_cast<int>(rng() % 10));
           persons_[child].parents = std::pair{a, b};
+          persons_[child].parent_union = u;
           next.push_back(child);
         }
       }
@@ -136,9 +141,16 @@ class VaultModel {
       case 4: return delete_note(rng, touched, done);
       case 5: return new_note(rng, touched, done);
       case 6: return edit_person(rng, touched, done, "parents", [&](PersonModel& p) {
-        const auto& couple = couples()[rng() % couples().size()];
-        if (rng() % 4 == 0 || couple.first == p.n || couple.second == p.n) p.parents.reset();
-        else p.parents = couple;
+        const std::vector<Couple> all = couples();
+        if (all.empty()) return;
+        const Couple& couple = all[rng() % all.size()];
+        if (rng() % 4 == 0 || couple.a == p.n || couple.b == p.n) {
+          p.parents.reset();
+          p.parent_union.reset();
+        } else {
+          p.parents = std::pair{couple.a, couple.b};
+          p.parent_union = couple.u;
+        }
       });
       default: return edit_person(rng, touched, done, "name", [&](PersonModel& p) { p.surname = kSurnames[rng() % 6]; });
     }
@@ -158,11 +170,14 @@ class VaultModel {
     return n;
   }
 
-  std::vector<std::pair<int, int>> couples() const {
-    std::vector<std::pair<int, int>> out;
+  struct Couple {
+    int a, b, u;
+  };
+  std::vector<Couple> couples() const {
+    std::vector<Couple> out;
     for (const auto& [n, p] : persons_)
       for (const auto& [spouse, u] : p.marriages)
-        if (n < spouse && persons_.contains(spouse)) out.emplace_back(n, spouse);
+        if (n < spouse && persons_.contains(spouse)) out.push_back({n, spouse, u});
     return out;
   }
 

@@ -45,7 +45,7 @@ struct Refresh : ::testing::Test {
          person(2, "Jan", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n"));
     spit(vault / "Persons/I3.md",
          person(3, "Ewa", "sex: female\nmarriages:\n- spouse: '[[I2]]'\n  union_id: U1\n"));
-    spit(vault / "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I2]]'\n- '[[I3]]'\n"));
+    spit(vault / "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I2]]'\n- '[[I3]]'\nparent_unions:\n- U1\n"));
     spit(vault / "Persons/I5.md", person(5, "Olga", "parents:\n- '[[Missing mother]]'\n"));
     for (int n = 10; n < 80; ++n) spit(vault / fmt::format("Persons/I{}.md", n), person(n, fmt::format("P{}", n)));
     spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
@@ -232,8 +232,8 @@ TEST_F(Refresh, TheRelationCheck) {
   const Case cases[] = {
       {"a new note without relations", 90, "Persons/I90.md", person(90, "Nina"), false},
       {"a new note with a parent", 91, "Persons/I91.md", person(91, "Ola", "parents:\n- '[[I1]]'\n"), true},
-      {"parents reordered", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\n- '[[I2]]'\n"), false},
-      {"a parent taken away", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\n"), true},
+      {"parents reordered", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\n- '[[I2]]'\nparent_unions:\n- U1\n"), false},
+      {"a parent taken away", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\nparent_unions:\n- U1\n"), true},
       {"a note added to the marriage", 2, "Persons/I2.md",
        person(2, "Jan", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n  note: Happy\n"), true},
       {"a name edit beside the marriage", 2, "Persons/I2.md",

@@ -13,6 +13,7 @@
 #include "notes/refresh.hpp"
 #include "notes/relations.hpp"
 #include "notes/walk.hpp"
+#include "notes/writer.hpp"
 #include "note_stem.hpp"
 #include "wikilink.hpp"
 
@@ -344,6 +345,13 @@ std::optional<NoteRecordRef> find_removed_note_record(const FamilyTree& tree, st
   }
   for (const auto& [id, person] : tree.persons)
     if (person_note_rel_path(tree, id) == rel_path) return NoteRecordRef{NoteKind::Person, id};
+  // A person note not named after its id has no recorded path, only its
+  // title: the note of that title is the one (the smallest id of several).
+  std::optional<std::string> titled;
+  for (const auto& [id, title] : tree.note_titles)
+    if (title == *stem && title != note_stem_from_id(id) && tree.persons.contains(id) && (!titled || id < *titled))
+      titled = id;
+  if (titled) return NoteRecordRef{NoteKind::Person, std::move(*titled)};
   return std::nullopt;
 }
 
@@ -359,11 +367,12 @@ const std::vector<fs::path>& NoteFolderListings::files(const fs::path& folder) {
 
 std::optional<std::string> find_moved_note(const FamilyTree& tree, const fs::path& root, const NoteRecordRef& record,
                                            NoteFolderListings& listings) {
+  // The id's own name, and the name the tree recorded for the note.
   std::vector<std::string> expected{note_stem_from_id(record.id) + ".md"};
-  if (record.kind != NoteKind::Person) {
-    const auto& stems = record.kind == NoteKind::Source ? tree.source_stems : tree.research_stems;
-    if (auto it = stems.find(record.id); it != stems.end()) expected.push_back(it->second + ".md");
-  }
+  const auto& names = record.kind == NoteKind::Person   ? tree.note_titles
+                      : record.kind == NoteKind::Source ? tree.source_stems
+                                                        : tree.research_stems;
+  if (auto it = names.find(record.id); it != names.end()) expected.push_back(it->second + ".md");
   for (const fs::path& file : listings.files(kind_search_folder(root, record.kind))) {
     const std::string name = path_component_text(file.filename());
     if (std::ranges::find(expected, name) == expected.end()) continue;
