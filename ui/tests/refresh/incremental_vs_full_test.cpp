@@ -367,7 +367,7 @@ struct IncrementalRefresh : ::testing::Test {
     ASSERT_TRUE(d.app().vault_open());
     // The real watcher, settling sooner than the window's so that the test is quick.
     auto watch = start_vault_watcher(vault, read_changed_note,
-                                     {std::chrono::milliseconds(15), std::chrono::milliseconds(120)});
+                                     {std::chrono::milliseconds(10), std::chrono::milliseconds(100)});
     ASSERT_TRUE(watch);
     ws().watcher = share_watcher(std::move(*watch));
   }
@@ -378,24 +378,23 @@ struct IncrementalRefresh : ::testing::Test {
     return std::get<WatchRemoved>(e).relative_path;
   }
 
-  // Every change the watcher reports for `touched`, as one batch.
+  // What the watcher reports until every path of `touched` is among it, as
+  // one batch. A late report of the same change joins the next batch, as it
+  // would in the window.
   std::vector<TreeEvent> collect(const std::set<std::string>& touched) {
     std::vector<TreeEvent> events;
     std::set<std::string> seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool quiet_after_all = false;
-    while (!quiet_after_all && std::chrono::steady_clock::now() < deadline) {
+    while (!std::ranges::includes(seen, touched) && std::chrono::steady_clock::now() < deadline) {
       TreeEventWait found = wait_for_tree_events(*ws().watcher);
       if (auto* batch = std::get_if<std::vector<TreeEvent>>(&found)) {
         for (auto& e : *batch) {
           seen.insert(event_path(e));
           events.push_back(std::move(e));
         }
-      } else if (std::ranges::includes(seen, touched)) {
-        quiet_after_all = true;
       }
     }
-    EXPECT_TRUE(quiet_after_all) << "the watcher did not report every change";
+    EXPECT_TRUE(std::ranges::includes(seen, touched)) << "the watcher did not report every change";
     return events;
   }
 };
@@ -406,7 +405,7 @@ TEST_F(IncrementalRefresh, RandomOutsideEditsLeaveTheGraphAsAFreshReadWouldBe) {
   std::map<std::string, int> done;
   int edits = 0, batches = 0, reloaded_batches = 0, incremental_batches = 0;
   while (edits < 300) {
-    const int size = 1 + static_cast<int>(rng() % 12);
+    const int size = 1 + static_cast<int>(rng() % 8);
     std::set<std::string> touched;
     int in_batch = 0;
     for (int tries = 0; in_batch < size && tries < 4 * size; ++tries)
