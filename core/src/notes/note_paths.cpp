@@ -146,6 +146,12 @@ std::optional<std::string> note_id_for_stem(const FamilyTree& tree, NoteKind kin
   return best;
 }
 
+std::string note_title_of_id(const FamilyTree& tree, NoteKind kind, const std::string& id) {
+  const auto& stems = kind == NoteKind::Research ? tree.research_stems : tree.source_stems;
+  if (auto it = stems.find(id); it != stems.end()) return it->second;
+  return note_stem_from_id(id);
+}
+
 bool note_names_differ_from_ids(const FamilyTree& tree) {
   for (const auto* map : {&tree.note_titles, &tree.source_stems, &tree.research_stems}) {
     for (const auto& [id, stem] : *map)

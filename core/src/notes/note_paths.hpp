@@ -59,5 +59,8 @@ std::string person_note_rel_path(const FamilyTree& tree, const std::string& id);
 // sources for every other kind); the smallest id wins.
 std::optional<std::string> note_id_for_stem(const FamilyTree& tree, NoteKind kind, std::string_view stem);
 bool note_names_differ_from_ids(const FamilyTree& tree);
+// The note stem of a source (NoteKind::Source) or research note (any other
+// kind): the recorded one, else the stem made from its id.
+std::string note_title_of_id(const FamilyTree& tree, NoteKind kind, const std::string& id);
 
 }  // namespace corvane

@@ -259,13 +259,14 @@ TEST_F(FullReload, WatcherBatchesUpToTheLimitGoToTheNoteRefreshLargerOnesAreRead
     Message batch = watcher_batch(c.events);
     auto task = reload_own_case(d.app(), batch);
     ASSERT_TRUE(task) << c.events;
-    // The note refresh only asks; the dispatcher starts the read after the message.
+    // The note refresh ignores removed paths that held no record; a larger
+    // batch starts the read at once.
     EXPECT_EQ(d.app().reload_in_flight.has_value(), c.starts_read_itself) << c.events;
-    EXPECT_EQ(d.app().full_reload_pending, !c.starts_read_itself) << c.events;
+    EXPECT_FALSE(d.app().full_reload_pending) << c.events;
     EXPECT_EQ(task->is_none(), !c.starts_read_itself) << c.events;
     d.run(std::move(*task));
-    // Through the dispatcher, either way one read follows.
-    EXPECT_EQ(count_reloaded(d.send(batch)), 1u) << c.events;
+    // Through the dispatcher the same: a read only for the larger batches.
+    EXPECT_EQ(count_reloaded(d.send(batch)), c.starts_read_itself ? 1u : 0u) << c.events;
     EXPECT_FALSE(d.app().full_reload_pending) << c.events;
     EXPECT_FALSE(d.app().reload_in_flight) << c.events;
   }
@@ -295,8 +296,9 @@ TEST_F(FullReload, AnOutsideEditReachesTheTreeThroughTheWatcher) {
     if (auto* events = std::get_if<std::vector<TreeEvent>>(&found)) batch.events = std::move(*events);
   }
   ASSERT_FALSE(batch.events.empty()) << "no change reported";
+  // A name edit of a person without relations is applied note by note.
   EXPECT_EQ(count_reloaded(d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))})),
-            1u);
+            0u);
   EXPECT_EQ(name(), "Hanna");
 }
 

@@ -5,6 +5,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/vault.hpp"
+#include "gui/app/refresh.hpp"
 #include "gui/handlers/vault.hpp"
 #include "gui/jobs/vault_load.hpp"
 #include "gui/startup.hpp"
@@ -94,12 +95,6 @@ std::optional<tk::Task> App::start_full_vault_reload() {
   full_reload_pending = false;
   reload_in_flight = mark;
   return spawn_vault_reload_job(std::move(mark));
-}
-
-std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEvent>& events) {
-  // Until notes are applied one by one, every change is read again in full.
-  if (!events.empty()) app.full_reload_pending = true;
-  return {};
 }
 
 std::optional<tk::Task> reload_own_case(App& app, Message& message) {

@@ -32,12 +32,6 @@ inline constexpr std::size_t kIncrementalRefreshLimit = 64;
 // with `places_step`.
 RewriteRequest rewrite_request(const std::filesystem::path& root, const std::string& label, bool places_step);
 
-// Applies the changed notes of a watcher batch (1 to 64 events) to the open
-// vault and returns the follow-up tasks. For now every batch asks for the
-// full reload (full_reload_pending), which the dispatcher starts after the
-// message: slower than note by note, never wrong.
-std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEvent>& events);
-
 // The dispatcher's own case for the watcher's batches (TreeEventsReceived);
 // none for every other message.
 std::optional<tk::Task> reload_own_case(App& app, Message& message);

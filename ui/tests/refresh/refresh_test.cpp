@@ -1,0 +1,307 @@
+// The note-by-note refresh on a small real vault, through the App driver:
+// the batch limit, an import, stale events, one reload per batch, the
+// relation check, and the search for the record of a removed note.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/app/messages/vault.hpp"
+#include "gui/app/refresh.hpp"
+#include "gui/state/reload.hpp"
+#include "load/vault_load.hpp"
+#include "notes/changed_note.hpp"
+#include "support/driver.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::spit;
+
+std::string person(int n, std::string_view given, std::string_view more = "") {
+  return fmt::format("---\ntype: person\ngiven: {}\n{}gedcom_id: '@I{}@'\n---\n", given, more, n);
+}
+
+std::size_t count_reloaded(const std::vector<Message>& messages) {
+  std::size_t n = 0;
+  for (const Message& m : messages) n += m.get_if<m::TreeReloaded>() != nullptr;
+  return n;
+}
+
+// Anna alone; Jan and Ewa married with their son Adam; Olga, whose mother's
+// link names no note; a source and a research question; and 70 persons
+// without relations for the batch limit.
+struct Refresh : ::testing::Test {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Small family";
+    spit(vault / "Persons/I1.md", person(1, "Anna"));
+    spit(vault / "Persons/I2.md",
+         person(2, "Jan", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n"));
+    spit(vault / "Persons/I3.md",
+         person(3, "Ewa", "sex: female\nmarriages:\n- spouse: '[[I2]]'\n  union_id: U1\n"));
+    spit(vault / "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I2]]'\n- '[[I3]]'\nparent_unions:\n- U1\n"));
+    spit(vault / "Persons/I5.md", person(5, "Olga", "parents:\n- '[[Missing mother]]'\n"));
+    for (int n = 10; n < 80; ++n) spit(vault / fmt::format("Persons/I{}.md", n), person(n, fmt::format("P{}", n)));
+    spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
+    spit(vault / "Research/Q1.md",
+         "---\ntype: research\ntitle: Question\nquestion: Who?\nstatus: open\npeople:\n- '[[I1]]'\ngedcom_id: '@Q1@'\n---\n");
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"s\"\nname = \"Small\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  FamilyTree& tree() { return ws().tree; }
+  std::string given(int n) {
+    auto it = tree().persons.find(fmt::format("@I{}@", n));
+    return it == tree().persons.end() ? "<none>" : it->second.name.given.value_or("");
+  }
+
+  // The event the watcher makes of the note now at `rel`.
+  TreeEvent updated(const std::string& rel) {
+    auto note = read_changed_note(vault / rel);
+    EXPECT_TRUE(note && *note) << rel;
+    std::error_code ec;
+    return WatchUpdated{note ? *note : nullptr, fs::path(rel).stem().string(), rel, fs::last_write_time(vault / rel, ec)};
+  }
+  std::vector<Message> send(std::vector<TreeEvent> events) {
+    return d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  }
+  void expect_as_fresh_read() {
+    auto fresh = read_family_tree(vault);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(tree().persons, fresh->persons);
+    EXPECT_EQ(tree().families, fresh->families);
+    EXPECT_EQ(tree().sources, fresh->sources);
+    EXPECT_EQ(tree().research_notes, fresh->research_notes);
+    EXPECT_EQ(tree().note_paths, fresh->note_paths);
+    EXPECT_EQ(tree().note_titles, fresh->note_titles);
+    EXPECT_EQ(tree().source_stems, fresh->source_stems);
+    EXPECT_EQ(tree().research_stems, fresh->research_stems);
+  }
+};
+
+TEST_F(Refresh, SixtyFourEventsApplyNoteByNoteSixtyFiveAreReadInFull) {
+  std::vector<TreeEvent> events;
+  for (int n = 10; n < 75; ++n) {
+    const std::string rel = fmt::format("Persons/I{}.md", n);
+    spit(vault / rel, person(n, fmt::format("Q{}", n)));
+    events.push_back(updated(rel));
+  }
+  // 65 events: nothing is applied; a full read starts.
+  {
+    Message batch = m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{events})};
+    auto task = reload_own_case(d.app(), batch);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(d.app().reload_in_flight);
+    EXPECT_EQ(given(10), "P10");
+    EXPECT_EQ(count_reloaded(d.run(std::move(*task))), 1u);
+    EXPECT_EQ(given(10), "Q10");
+  }
+  // 64 events: each applied on its own, no read.
+  for (int n = 10; n < 74; ++n) spit(vault / fmt::format("Persons/I{}.md", n), person(n, fmt::format("R{}", n)));
+  events.clear();
+  for (int n = 10; n < 74; ++n) events.push_back(updated(fmt::format("Persons/I{}.md", n)));
+  const std::size_t jobs = d.tasks().jobs_run;
+  EXPECT_EQ(count_reloaded(send(std::move(events))), 0u);
+  EXPECT_EQ(d.tasks().jobs_run, jobs);
+  EXPECT_FALSE(d.app().full_reload_pending);
+  EXPECT_EQ(given(10), "R10");
+  EXPECT_EQ(given(73), "R73");
+  expect_as_fresh_read();
+}
+
+TEST_F(Refresh, ABatchDuringAnImportIsDropped) {
+  spit(vault / "Persons/I1.md", person(1, "Hanna"));
+  d.app().import_progress.busy = true;
+  const Revision data = ws().data_revision;
+  send({updated("Persons/I1.md"), WatchRemoved{"Persons/I4.md"}});
+  EXPECT_EQ(given(1), "Anna");
+  EXPECT_EQ(ws().data_revision, data);
+  EXPECT_FALSE(d.app().full_reload_pending);
+  EXPECT_FALSE(d.app().reload_in_flight);
+}
+
+TEST_F(Refresh, AnEventOlderThanItsFileIsDroppedButStillAsksForTheMigration) {
+  spit(vault / "Persons/Anna Lis.md", person(1, "Hanna"));
+  TreeEvent event = updated("Persons/Anna Lis.md");
+  std::get<WatchUpdated>(event).modified = *std::get<WatchUpdated>(event).modified - std::chrono::seconds(2);
+  const Revision data = ws().data_revision, graph = ws().tree_revision;
+  ASSERT_FALSE(d.app().migration_pending);
+  send({std::move(event)});
+  EXPECT_EQ(given(1), "Anna");
+  EXPECT_EQ(ws().data_revision, data);
+  EXPECT_EQ(ws().tree_revision, graph);
+  EXPECT_TRUE(d.app().migration_pending) << "the note is not named after its id";
+}
+
+TEST_F(Refresh, AnUnchangedNoteMovesNothingAnEditedOneMovesBothRevisions) {
+  const Revision data = ws().data_revision, graph = ws().tree_revision;
+  send({updated("Persons/I1.md"), updated("Sources/S1.md"), updated("Research/Q1.md")});
+  EXPECT_EQ(ws().data_revision, data);
+  EXPECT_EQ(ws().tree_revision, graph);
+
+  spit(vault / "Persons/I1.md", person(1, "Hanna", "born: '1880'\n"));
+  spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register of births\ngedcom_id: '@S1@'\n---\n");
+  EXPECT_EQ(count_reloaded(send({updated("Persons/I1.md"), updated("Sources/S1.md")})), 0u);
+  EXPECT_GT(ws().data_revision, data);
+  EXPECT_GT(ws().tree_revision, ws().data_revision) << "the graph revision is taken after the data revision";
+  EXPECT_EQ(given(1), "Hanna");
+  EXPECT_EQ(tree().sources.at("@S1@").title, "Register of births");
+  EXPECT_FALSE(d.app().full_reload_pending);
+  expect_as_fresh_read();
+}
+
+TEST_F(Refresh, TwoEventsThatAskForAFullReadStartOne) {
+  // Both are named by a family.
+  fs::remove(vault / "Persons/I2.md");
+  fs::remove(vault / "Persons/I4.md");
+  const std::size_t jobs = d.tasks().jobs_run;
+  EXPECT_EQ(count_reloaded(send({WatchRemoved{"Persons/I2.md"}, WatchRemoved{"Persons/I4.md"}})), 1u);
+  EXPECT_EQ(d.tasks().jobs_run, jobs + 1);
+  EXPECT_FALSE(d.app().full_reload_pending);
+  expect_as_fresh_read();
+}
+
+TEST_F(Refresh, RemovedNotes) {
+  // A person without families is forgotten, title and all; no read.
+  fs::remove(vault / "Persons/I1.md");
+  fs::remove(vault / "Research/Q1.md");
+  EXPECT_EQ(count_reloaded(send({WatchRemoved{"Persons/I1.md"}, WatchRemoved{"Research/Q1.md"},
+                                 WatchRemoved{"Persons/Nobody.md"}})),
+            0u);
+  EXPECT_FALSE(tree().persons.contains("@I1@"));
+  EXPECT_FALSE(tree().note_titles.contains("@I1@"));
+  EXPECT_FALSE(tree().research_notes.contains("@Q1@"));
+  // A source moved into a subfolder of Sources under its name stays; only its path moves.
+  fs::create_directories(vault / "Sources/old");
+  fs::rename(vault / "Sources/S1.md", vault / "Sources/old/S1.md");
+  const Revision data = ws().data_revision;
+  send({WatchRemoved{"Sources/S1.md"}});
+  EXPECT_TRUE(tree().sources.contains("@S1@"));
+  EXPECT_EQ(tree().note_paths.at("@S1@"), "Sources/old/S1.md");
+  EXPECT_EQ(ws().data_revision, data);
+  // ...and its event for the new place then changes nothing more.
+  const Revision graph = ws().tree_revision;
+  send({updated("Sources/old/S1.md")});
+  EXPECT_EQ(ws().tree_revision, graph);
+  EXPECT_FALSE(d.app().full_reload_pending);
+  expect_as_fresh_read();
+}
+
+TEST_F(Refresh, ARenamedSourceComesBackWhicheverEventComesFirst) {
+  for (bool removed_first : {true, false}) {
+    const std::string from = removed_first ? "Sources/S1.md" : "Sources/Register.md";
+    const std::string to = removed_first ? "Sources/Register.md" : "Sources/Parish register.md";
+    fs::rename(vault / from, vault / to);
+    std::vector<TreeEvent> events{WatchRemoved{from}, updated(to)};
+    if (!removed_first) std::swap(events[0], events[1]);
+    EXPECT_EQ(count_reloaded(send(std::move(events))), 0u);
+    EXPECT_EQ(tree().source_stems.at("@S1@"), fs::path(to).stem().string()) << removed_first;
+    expect_as_fresh_read();
+  }
+}
+
+TEST_F(Refresh, ARenamedPersonNoteIsReadInFull) {
+  // Other notes link to the person by the old name.
+  fs::rename(vault / "Persons/I3.md", vault / "Persons/Ewa Lis.md");
+  EXPECT_EQ(count_reloaded(send({updated("Persons/Ewa Lis.md"), WatchRemoved{"Persons/I3.md"}})), 1u);
+  expect_as_fresh_read();
+}
+
+// --- The relation check -------------------------------------------------------
+
+TEST_F(Refresh, TheRelationCheck) {
+  struct Case {
+    const char* what;
+    int id;
+    std::string rel;
+    std::string text;  // empty: no file
+    bool full_read;
+  };
+  const Case cases[] = {
+      {"a new note without relations", 90, "Persons/I90.md", person(90, "Nina"), false},
+      {"a new note with a parent", 91, "Persons/I91.md", person(91, "Ola", "parents:\n- '[[I1]]'\n"), true},
+      {"parents reordered", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\n- '[[I2]]'\nparent_unions:\n- U1\n"), false},
+      {"a parent taken away", 4, "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I3]]'\nparent_unions:\n- U1\n"), true},
+      {"a note added to the marriage", 2, "Persons/I2.md",
+       person(2, "Jan", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n  note: Happy\n"), true},
+      {"a name edit beside the marriage", 2, "Persons/I2.md",
+       person(2, "Johann", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n"), false},
+      {"the stem an unresolved parent link names", 92, "Persons/Missing mother.md", person(92, "Maria"), true},
+      {"a note gone before the check", 1, "Persons/I1.md", "", false},
+  };
+  for (const Case& c : cases) {
+    if (!c.text.empty()) spit(vault / c.rel, c.text);
+    else fs::remove(vault / c.rel);
+    EXPECT_EQ(person_note_needs_full_reload(tree(), vault, fmt::format("@I{}@", c.id), c.rel,
+                                            fs::path(c.rel).stem().string()),
+              c.full_read)
+        << c.what;
+    fs::remove(vault / c.rel);
+  }
+}
+
+TEST(RefreshTitleTable, ASharedTitleGoesToTheSmallestId) {
+  FamilyTree tree;
+  tree.note_titles = {{"@I9@", "Jan Lis"}, {"@I10@", "Jan Lis"}, {"@I2@", "Jan Lis"}, {"@I3@", "Ewa"}};
+  const PersonTitleTable table = person_title_table(tree);
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.at("Jan Lis"), "@I10@") << "byte order: \"@I10@\" < \"@I2@\"";
+  EXPECT_EQ(table.at("Ewa"), "@I3@");
+}
+
+// --- Finding the record of a removed note --------------------------------------
+
+TEST_F(Refresh, TheRecordOfARemovedPath) {
+  struct Case {
+    const char* rel;
+    std::optional<NoteRecordRef> found;
+  };
+  const Case cases[] = {
+      {"Sources/S1.md", NoteRecordRef{NoteKind::Source, "@S1@"}},
+      {"Research/Q1.md", NoteRecordRef{NoteKind::Research, "@Q1@"}},
+      {"Persons/I4.md", NoteRecordRef{NoteKind::Person, "@I4@"}},
+      {"Sources2/S1.md", std::nullopt},
+      {"Sources/S7.md", std::nullopt},
+      {"Persons/Nobody.md", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_removed_note_record(tree(), c.rel), c.found) << c.rel;
+
+  // A recorded path of a record that is gone names nothing, even where a
+  // folder rule would find one.
+  FamilyTree copy = tree();
+  copy.note_paths["@S9@"] = "Sources/S1.md";
+  EXPECT_EQ(find_removed_note_record(copy, "Sources/S1.md"), std::nullopt);
+}
+
+TEST_F(Refresh, TheMovedNoteSearchPassesOverFilesOfAnotherId) {
+  fs::remove(vault / "Persons/I1.md");
+  spit(vault / "A/I1.md", person(9, "Not Anna"));
+  spit(vault / "B/I1.md", person(1, "Anna"));
+  spit(vault / "C/I1.md", person(1, "Anna again"));
+  NoteFolderListings listings;
+  EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Person, "@I1@"}, listings), std::optional<std::string>("B/I1.md"));
+  // Sources are looked for in Sources/ only, under the recorded stem too.
+  spit(vault / "Other/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
+  fs::rename(vault / "Sources/S1.md", vault / "Sources/Kept.md");
+  EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Source, "@S1@"}, listings), std::nullopt);
+  tree().source_stems["@S1@"] = "Kept";
+  NoteFolderListings fresh;
+  EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Source, "@S1@"}, fresh),
+            std::optional<std::string>("Sources/Kept.md"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
