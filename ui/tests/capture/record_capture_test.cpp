@@ -9,6 +9,7 @@
 
 #include "capture/geneteka_region.hpp"
 #include "dates/gedcom_value.hpp"
+#include "edit/draft.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -106,23 +107,25 @@ TEST_F(CaptureVault, TheDateIsFilledOnlyForOneYearAndOnlyWhenEmpty) {
   struct Case {
     std::string query;
     std::string person_id;
-    std::string birth, death;
+    std::string birth, death;  // "kept": as the person's note gives it
     bool on_birth, on_death, on_person;
   };
   const Case cases[] = {
       {"bdm=B&from_date=1850&to_date=1852", "@I31@", "", "", true, false, false},
       {"bdm=B&to_date=1850", "@I31@", "1850", "", true, false, false},
-      {"bdm=B&from_date=1850", "@I32@", "abt 1849", "", true, false, false},
+      {"bdm=B&from_date=1850", "@I32@", "kept", "", true, false, false},
       {"bdm=D&from_date=1910&to_date=1910", "@I31@", "", "1910", false, true, false},
       {"bdm=S&from_date=1870&to_date=1870", "@I31@", "", "", false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     ws().edit_states.clear();
+    const std::string kept = PersonDraft::from_person(ws().tree.persons.at(c.person_id), ws().tree).birth_date;
+    ASSERT_FALSE(c.birth == "kept" && kept.empty());
     capture(kGeneteka + c.query, c.person_id);
     const PersonDraft* draft = draft_of(c.person_id);
     ASSERT_TRUE(draft) << shown();
-    EXPECT_EQ(draft->birth_date, c.birth);
+    EXPECT_EQ(draft->birth_date, c.birth == "kept" ? kept : c.birth);
     EXPECT_EQ(draft->death_date, c.death);
     EXPECT_EQ(draft->birth_citations.size(), c.on_birth ? 1u : 0u);
     EXPECT_EQ(draft->death_citations.size(), c.on_death ? 1u : 0u);

@@ -50,9 +50,9 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
 
   // Runs on the GUI thread: nothing else may touch the vault or the graph
   // until the notes on disk match the merged graph.
-  auto outcome = rewrite_vault(ws->tree, std::nullopt, rewrite_request(root, label, false), [](RewriteStage) {});
+  auto outcome = rewrite_vault(ws->tree, std::nullopt, rewrite_request(root, label, false), [](corvane::RewriteStage) {});
   if (!outcome) {
-    app.set_status(status_line_error(lookup_text_with_args("duplicates.merge_failed", {{"err", outcome.error()}})));
+    app.set_status(status_line_error(lookup_text_with_args("duplicates.merge_failed", {{"err", outcome.error().message}})));
     // The merged graph no longer matches a half-rewritten vault; reading the
     // files again keeps later snapshots from committing the graph's view.
     app.full_reload_pending = true;

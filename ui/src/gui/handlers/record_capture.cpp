@@ -85,11 +85,14 @@ tk::Task capture_record(App& app, const std::string& person_id) {
   const std::string id = next_source_xref(ws->tree);
   source.id = id;
   ws->tree.sources.insert_or_assign(id, std::move(source));
-  touch_source_mtime(ws->tree, id);
 
+  // The stamp is taken after the write: the writer reads a stamp as "this
+  // note was loaded from disk" and would refuse to create a note that does
+  // not exist yet.
   VaultWriteSession session = begin_vault_write(root);
   NoteWriteOutcome outcome = write_note_batch_sources_capture(session, ws->tree, id);
   end_vault_write(std::move(session));
+  touch_source_mtime(ws->tree, id);
   std::optional<StatusLine> failed;
   if (Status written = note_write_report_error(std::move(outcome)); !written)
     failed = status_line_error(lookup_text_with_args("status.note_write_failed",
