@@ -127,11 +127,11 @@ TEST_F(FirstState, EventColoursAndGenetekaRegionFillTheirSlots) {
   ASSERT_TRUE(event_color_slot(EventColorGroup::Birth));
   EXPECT_EQ(hex_color_text(*event_color_slot(EventColorGroup::Birth)), "#c0ffee");
   EXPECT_FALSE(event_color_slot(EventColorGroup::Death));
-  EXPECT_EQ(geneteka_voivodeship(), "mazowieckie");
+  EXPECT_EQ(geneteka_voivodeship_setting(), "mazowieckie");
 
   home.write_settings("geneteka_voivodeship = 3\n");
   build_first_state(profile(), clock_on_day(20000));
-  EXPECT_EQ(geneteka_voivodeship(), std::nullopt);
+  EXPECT_EQ(geneteka_voivodeship_setting(), std::nullopt);
 }
 
 TEST_F(FirstState, TheFirstListedVaultOpensWhenItsFolderExists) {

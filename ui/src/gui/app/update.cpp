@@ -5,8 +5,10 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/duplicates.hpp"
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/links.hpp"
+#include "gui/handlers/record_capture.hpp"
 #include "gui/handlers/views.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
@@ -85,6 +87,8 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // side panels and language
 
   // duplicates and record capture
+  if (auto t = duplicates_own_case(app, message)) return t;
+  if (auto t = record_capture_own_case(app, message)) return t;
 
   // sources and research
 

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-namespace corvane::ui {
+// The Geneteka region is the core's setting (set_geneteka_voivodeship).
+#include "capture/geneteka_region.hpp"
 
-// The Polish voivodeship that record capture searches first; none when
-// unset. Setting trims the text and turns an empty text into none.
-void set_geneteka_voivodeship(std::optional<std::string> region);
-std::optional<std::string> geneteka_voivodeship();
+namespace corvane::ui {
 
 // How the map repeats the world sideways. Set once: the first call wins and
 // answers true. An unset slot reads as 1.
