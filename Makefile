@@ -1,8 +1,9 @@
 # make run: install what is missing, build, run the main job.
 # make test: install what is missing, build, run every test.
-# make window: the window on a scratch copy of the example vault, settings
-#   under build/run/; without a display, on a virtual one: a screenshot
-#   build/run/window.png, then the window is closed.
+# make window: the window on the demo vault, settings and archives under
+#   build/run/; without a display, on a virtual one: a screenshot
+#   build/run/window.png, then Ctrl+B and another, build/run/window-2.png,
+#   then the window is closed.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -26,18 +27,22 @@ run: build
 
 RUN_DIR = $(abspath $(BUILD_DIR))/run
 WINDOW_ENV = XDG_CONFIG_HOME=$(RUN_DIR)/config XDG_DATA_HOME=$(RUN_DIR)/data
+# Where the window itself keeps the demo: "Demo vault" in the archives
+# folder of the local data folder.
+DEMO_VAULT = $(RUN_DIR)/data/Corvane Archives/Corvane Family/Demo vault
+RUN_CONFIG = $(RUN_DIR)/config/corvane-family/config.toml
 
+# The demo is built once (a later run leaves it as it is) and listed first
+# among the known vaults, so the window's launch opens it.
 window: build
-	rm -rf $(RUN_DIR)/vault
 	mkdir -p $(RUN_DIR)/config/corvane-family $(RUN_DIR)/data
-	cp -R examples/vault $(RUN_DIR)/vault
-	printf 'update_check = false\n\n[[vaults]]\nid = "example"\nname = "Example"\npath = "%s"\nmanaged = false\n' \
-	  "$(RUN_DIR)/vault" > $(RUN_DIR)/config/corvane-family/config.toml
+	[ -f $(RUN_CONFIG) ] || printf 'update_check = false\n' > $(RUN_CONFIG)
+	$(WINDOW_ENV) $(BUILD_DIR)/bench/corvane-vault-tool demo "$(DEMO_VAULT)"
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(WINDOW_ENV) $(BUILD_DIR)/apps/desktop/corvane-family; \
 	else \
 	  $(WINDOW_ENV) xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 apps/desktop/tools/window_driver.py \
-	    $(BUILD_DIR)/apps/desktop/corvane-family $(RUN_DIR)/window.png; \
+	    $(BUILD_DIR)/apps/desktop/corvane-family $(RUN_DIR)/window.png $(RUN_DIR)/window-2.png; \
 	fi
 
 test: build

@@ -2,9 +2,10 @@
 icon, taking a screenshot, closing it the way a window manager does.
 
 As a program (under xvfb-run when there is no display):
-  window_driver.py <corvane-family> <screenshot.png>
-starts the program, keeps one screenshot of its window, closes it and exits
-with the program's status;
+  window_driver.py <corvane-family> <screenshot.png> [<after-ctrl-b.png>]
+starts the program, keeps one screenshot of its window (and, with a second
+name, presses Ctrl+B in it and keeps another), closes it and exits with the
+program's status;
   window_driver.py --time-to-mapped <runs> <title> <program>
 starts the program `runs` times, each time measuring from the start to the
 mapping of its window of that title, and prints the times and their median.
@@ -125,7 +126,20 @@ def close_until_gone(window_id, proc, seconds=300.0):
     return None
 
 
-def main(program, png):
+def press_keys(window_id, chord, env=None):
+    """Gives the window the keyboard focus and presses `chord` ("ctrl+b")
+    through the X test extension, as a real keyboard would: the toolkit
+    ignores key events that other clients send to the window directly."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id)], env=env, capture_output=True, timeout=30)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", chord], env=env, capture_output=True, timeout=30)
+
+
+def report(png, colour):
+    print(f"screenshot {png}: corner pixel #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}" if colour else
+          f"no screenshot taken")
+
+
+def main(program, png, png_after_ctrl_b=None):
     proc = subprocess.Popen([program])
     ids = find_window()
     if not ids:
@@ -133,8 +147,11 @@ def main(program, png):
         print("no window appeared", file=sys.stderr)
         return 1
     colour = screenshot(ids[0], png, lambda c: c != (0, 0, 0))
-    print(f"screenshot {png}: centre pixel #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}" if colour else
-          f"no screenshot taken")
+    report(png, colour)
+    if png_after_ctrl_b:
+        press_keys(ids[0], "ctrl+b")
+        time.sleep(1.0)  # the panel eases in over a fifth of a second
+        report(png_after_ctrl_b, screenshot(ids[0], png_after_ctrl_b, lambda c: c != (0, 0, 0)))
     status = close_until_gone(ids[0], proc)
     return 1 if status is None else status
 
@@ -146,4 +163,4 @@ if __name__ == "__main__":
         print(f"{title}: " + ", ".join(f"{t * 1000:.1f}" for t in times) +
               f" ms; median {statistics.median(times) * 1000:.1f} ms")
         sys.exit(0)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace corvane {
 
@@ -17,6 +18,12 @@ constexpr std::array<PanelSlot, kPanelKindCount> kDefaults = {
     PanelSlot{6, 260, true, false},   PanelSlot{7, 260, true, false},   PanelSlot{3, 320, true, false},
     PanelSlot{4, 300, true, false},   PanelSlot{5, 300, true, false},   PanelSlot{8, 360, false, false},
     PanelSlot{9, 340, false, false},  PanelSlot{10, 360, false, false}, PanelSlot{11, 300, false, false}};
+
+float default_width(std::uint8_t kind) {
+  for (const auto& d : kDefaults)
+    if (d.kind == kind) return d.width;
+  return kPanelMinWidth;
+}
 
 }  // namespace
 
@@ -38,8 +45,10 @@ std::vector<PanelSlot> panel_slots_from_settings(const std::optional<PanelLayout
     auto kind = panel_kind_from_word(entry.kind);
     if (!kind || seen[*kind]) continue;
     seen[*kind] = true;
-    // A nan width passes unchanged; the window's own limits settle it.
-    float width = entry.width != entry.width ? entry.width : std::clamp(entry.width, kPanelMinWidth, kPanelMaxStoredWidth);
+    // A width that is not a number (`nan` in the file) takes its kind's
+    // default: no limit could settle it, and every drag would keep it.
+    const float width = std::isnan(entry.width) ? default_width(*kind)
+                                                : std::clamp(entry.width, kPanelMinWidth, kPanelMaxStoredWidth);
     out.push_back(PanelSlot{*kind, width, entry.right, entry.visible});
   }
   for (const auto& d : kDefaults)

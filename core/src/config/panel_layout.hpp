@@ -35,7 +35,8 @@ std::optional<std::uint8_t> panel_kind_from_word(std::string_view word);
 std::vector<PanelSlot> default_panel_layout();
 
 // The live list from the settings: stored entries in order (unknown kinds
-// and repeated kinds dropped, widths brought into 200..1600), then the
+// and repeated kinds dropped, widths brought into 200..1600, a width that
+// is not a number its kind's default), then the
 // defaults of every kind not given; every panel closed.
 std::vector<PanelSlot> panel_slots_from_settings(const std::optional<PanelLayoutConfig>& panels);
 

@@ -2,6 +2,8 @@
 
 #include "config/panel_layout.hpp"
 
+#include <limits>
+
 namespace {
 
 using namespace corvane;
@@ -37,6 +39,17 @@ TEST(PanelLayout, LayoutFromSettings) {
   PanelLayoutConfig saved = panel_layout_from_slots(slots);
   ASSERT_EQ(saved.panels.size(), 12u);
   EXPECT_EQ(saved.panels[0], (PanelEntryConfig{"tree", true, true, 500}));
+}
+
+TEST(PanelLayout, AWidthThatIsNotANumberTakesItsKindsDefault) {
+  PanelLayoutConfig stored;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  stored.panels = {{"health", false, true, nan}, {"tree", true, false, -nan}, {"places", true, false, inf}};
+  auto slots = panel_slots_from_settings(stored);
+  EXPECT_EQ(slots[0], (PanelSlot{8, 360, false, false}));
+  EXPECT_EQ(slots[1], (PanelSlot{7, 260, true, false}));
+  EXPECT_EQ(slots[2].width, 1600.0f);  // a number, only too large
 }
 
 }  // namespace

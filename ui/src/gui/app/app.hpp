@@ -93,6 +93,7 @@ struct PanelResizePressed {
   PanelId panel = PanelId::People;
 };
 struct PanelResizeDragging {
+  PanelId panel = PanelId::People;
   float last_x = 0, last_y = 0;
 };
 using PanelResize = std::variant<PanelResizeIdle, PanelResizePressed, PanelResizeDragging>;

@@ -1,9 +1,55 @@
 #include "gui/handlers/shell.hpp"
 
+#include <functional>
+#include <string>
+
+#include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/shell_panels.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/relation_kinds.hpp"
+#include "text.hpp"
 
 namespace corvane::ui {
+
+namespace {
+
+// Every relation row of the open edit forms. The baseline's rows are
+// relabelled with the draft's, so that a change of language alone never
+// reads as an unsaved change of the form.
+void for_each_relation_row(VaultWorkspace& ws, const std::function<void(RelationRow&)>& change) {
+  for (auto& [id, state] : ws.edit_states) {
+    for (RelationRow& row : state.draft.relation_rows) change(row);
+    for (RelationRow& row : state.baseline.relation_rows) change(row);
+  }
+}
+
+void set_language(App& app, const std::string& code) {
+  VaultWorkspace* ws = app.workspace();
+  // The rows show labels of the outgoing language: they become kind names
+  // while that language is still installed, and labels again once the new
+  // one is. A text that names no kind is left exactly as typed.
+  if (ws)
+    for_each_relation_row(*ws, [](RelationRow& row) {
+      std::string name = canonical_relation_kind(text::trim(row.kind));
+      if (find_relation_kind(name)) row.kind = std::move(name);
+    });
+  set_locale(code);
+  if (ws)
+    for_each_relation_row(*ws, [](RelationRow& row) {
+      if (!text::trim(row.kind).empty()) row.kind = relation_kind_label(row.kind);
+    });
+  (void)update_app_config([&](AppConfig& config) { config.language = code; });
+  // Everything that shows translated text is built again: the open tabs
+  // (with the health panel's scans) here, the derived lists by the
+  // dispatcher's step after the message, which rebuilds lists it holds no
+  // revision for.
+  app.refresh_open_tabs();
+  app.derived_lists_revision.reset();
+}
+
+}  // namespace
 
 HandlerOutcome handle_shell_message(App& app, Message message) {
   if (message.get_if<m::StatusTick>()) {
@@ -24,6 +70,11 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     return HandlerOutcome::consumed();
   }
   if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = handle_panel_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (const auto* m = message.get_if<m::SetLanguage>()) {
+    set_language(app, m->v0);
+    return HandlerOutcome::consumed();
+  }
   // The tick only makes the window draw the next frame of an animation.
   if (message.get_if<m::AnimationTick>()) return HandlerOutcome::consumed();
   return HandlerOutcome::pass(std::move(message));

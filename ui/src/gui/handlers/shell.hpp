@@ -1,7 +1,7 @@
 #pragma once
 // The shell's messages: the status line's tick and clearing, the modal
-// slot's dismissal and the animation tick. The shell's other cases come
-// with its panels.
+// slot's dismissal, the animation tick, the shortcut capture, the side
+// panels (shell_panels.hpp) and the interface language.
 #include "gui/app/update.hpp"
 
 namespace corvane::ui {
