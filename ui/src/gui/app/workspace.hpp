@@ -17,6 +17,8 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/panels/research_log.hpp"
+#include "gui/panels/sources.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/tabs.hpp"
@@ -45,17 +47,6 @@ struct JobSlot {
   bool running = false;
   bool stale = false;
   bool failed = false;
-};
-
-struct SourcesPanelState {
-  std::string sources_search;
-  std::optional<std::string> shown_source;
-  std::string capture_url;
-};
-
-struct ResearchLogState {
-  std::string search;
-  std::optional<std::string> shown_note;
 };
 
 // Per-panel states of screens not built yet: each starts empty.

@@ -9,6 +9,7 @@
 #include "gui/startup.hpp"
 #include "gui/state/reload.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
+#include "gui/vault_ops/save_results.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
 #include "vault/git_history.hpp"
@@ -124,6 +125,7 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
     // until then there is nothing to lose.
     return HandlerOutcome::consumed(app.replace_vault_phase(NoVault{}));
   }
+  if (auto task = save_result_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   return HandlerOutcome::pass(std::move(message));
 }
 
