@@ -295,7 +295,8 @@ TEST(ResearchRows, YearsAndEmptyAttempts) {
 
   AttemptRowDraft found_id;
   found_id.found = " @S5@ ";
-  const auto* found = std::get_if<SearchAttemptFound>(&search_attempt_from_row(found_id).outcome);
+  const SearchAttempt with_id = search_attempt_from_row(found_id);
+  const auto* found = std::get_if<SearchAttemptFound>(&with_id.outcome);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->target, CitationTarget(SourceId{"S5"}));
 

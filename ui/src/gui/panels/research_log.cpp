@@ -65,8 +65,8 @@ void resolve_found_titles(std::vector<SearchAttempt>& searches, const FamilyTree
     if (!free) continue;
     if (!index) index = index_sources_by_title(tree.sources);
     const WikilinkView link = parse_wikilink(*free);
-    if (const auto* one = std::get_if<SourceTitleOne>(&resolve_source_by_title(*index, link.target)))
-      found->target = SourceId{strip_xref_at_signs(one->id)};
+    const SourceTitleMatch match = resolve_source_by_title(*index, link.target);
+    if (const auto* one = std::get_if<SourceTitleOne>(&match)) found->target = SourceId{strip_xref_at_signs(one->id)};
   }
 }
 

@@ -123,7 +123,7 @@ void SourcesPanelState::end_editing() {
 std::optional<std::string> trimmed_nonempty(std::string text) {
   std::string_view trimmed = text::trim(text);
   if (trimmed.empty()) return std::nullopt;
-  if (trimmed.size() == text.size()) return std::move(text);
+  if (trimmed.size() == text.size()) return text;
   return std::string(trimmed);
 }
 
