@@ -343,8 +343,8 @@ TEST_F(NoteWritesTest, ResearchNoteIsWrittenWithLinksAndUnknownIdsWriteNothing) 
   ASSERT_EQ(out.written.size(), 1u);
   EXPECT_EQ(out.written[0], (WrittenNote{"@Q3@", "Where was Anna born?", "Research/Q3.md"}));
   const std::string text = corvane::testing::slurp(root_ / "Research/Q3.md");
-  EXPECT_NE(text.find("[[Anna]]"), std::string::npos) << text;
-  EXPECT_NE(text.find("[[Parish book]]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[[I1|Anna]]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[[S2|Parish book]]"), std::string::npos) << text;
 
   EXPECT_EQ(write_note_batch_research(session, tree, "@Q9@", kNew), NoteWriteOutcome{});
   EXPECT_FALSE(fs::exists(root_ / "Research/Q9.md"));
