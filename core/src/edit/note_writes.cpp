@@ -12,6 +12,7 @@
 #include "notes/title.hpp"
 #include "notes/titles.hpp"
 #include "notes/place_frontmatter.hpp"
+#include "notes/research_frontmatter.hpp"
 #include "model/coord_source.hpp"
 #include "text.hpp"
 #include "files.hpp"
@@ -259,13 +260,18 @@ void merge_note_write_reports(NoteWriteOutcome& target, NoteWriteOutcome added) 
   append(target.conflicts, added.conflicts);
 }
 
-Status note_write_report_error(NoteWriteOutcome outcome) {
-  std::vector<NoteWriteFailure> failures = std::move(outcome.failed);
+std::vector<NoteWriteFailure> note_write_failures(const NoteWriteOutcome& outcome) {
+  std::vector<NoteWriteFailure> failures = outcome.failed;
   for (const auto& conflict : outcome.conflicts) {
     std::string label = has_visible_text(conflict.label) ? conflict.label : conflict.rel_path;
     failures.push_back(
         NoteWriteFailure{label, fmt::format(fmt::runtime(kNoteConflictMessage), conflict.rel_path)});
   }
+  return failures;
+}
+
+Status note_write_report_error(NoteWriteOutcome outcome) {
+  const std::vector<NoteWriteFailure> failures = note_write_failures(outcome);
   if (failures.empty()) return {};
   if (failures.size() == 1) return fail(failures.front().message);
   return fail(*summarize_write_failures(failures));
@@ -338,6 +344,23 @@ NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& sessi
   PreparedSourceNote note{found->second, source_note_rel_path(tree, source_id),
                           loaded_note_state(tree, NoteKind::Source, source_id)};
   return write_note_batch_sources(session, {note});
+}
+
+NoteWriteOutcome write_note_batch_research(const VaultWriteSession& session, const FamilyTree& tree,
+                                           const std::string& research_id, const LoadedNoteState& loaded) {
+  NoteWriteOutcome outcome;
+  auto found = tree.research_notes.find(research_id);
+  if (found == tree.research_notes.end()) return outcome;
+  const ResearchNote& note = found->second;
+  const TitleMap titles = assign_person_note_titles(tree.persons);
+  const SourceLinkNames links = source_link_names(tree);
+  write_note_guarded(
+      session, research_note_rel_path(tree, research_id), note.id, note.title,
+      [&](const NoteWriterContext& context, std::string_view rel) {
+        return write_research_note(context, note, rel, titles, links);
+      },
+      outcome, loaded);
+  return outcome;
 }
 
 std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons) {

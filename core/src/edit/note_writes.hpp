@@ -106,6 +106,9 @@ LoadedNoteState loaded_note_state(const FamilyTree& tree, NoteKind kind, const s
 // Paths to stage for the history: written, then removed, then already absent.
 std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome);
 void merge_note_write_reports(NoteWriteOutcome& target, NoteWriteOutcome added);
+// Failures, then conflicts (each worded as a failure of its note): every
+// note that did not end up as the caller asked.
+std::vector<NoteWriteFailure> note_write_failures(const NoteWriteOutcome& outcome);
 // Failures and conflicts as one error; success when there are none.
 Status note_write_report_error(NoteWriteOutcome outcome);
 std::optional<std::string> summarize_write_failures(const std::vector<NoteWriteFailure>& failures);
@@ -133,6 +136,12 @@ NoteWriteOutcome write_note_batch_sources(const VaultWriteSession& session, cons
 // The one source note of `source_id`; nothing when the tree has no such source.
 NoteWriteOutcome write_note_batch_sources_capture(const VaultWriteSession& session, const FamilyTree& tree,
                                                   const std::string& source_id);
+// The one research note of `research_id`, its persons and found sources
+// linked by the tree's note titles and source link names; nothing when the
+// tree has no such note. `loaded` is what the caller knew of the file
+// before it changed the record (loaded_note_state, taken beforehand).
+NoteWriteOutcome write_note_batch_research(const VaultWriteSession& session, const FamilyTree& tree,
+                                           const std::string& research_id, const LoadedNoteState& loaded);
 // One person's note with freshly computed title and relation lists.
 NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& session, const FamilyTree& tree,
                                                     const Person& person);

@@ -67,6 +67,11 @@ std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump) 
   return "@S" + std::to_string(issue(tree, IdKind::Source, highest_enclosed_number(tree.sources), bump)) + "@";
 }
 
+std::string next_research_xref(const FamilyTree& tree, const IdCounterBump& bump) {
+  return "@Q" + std::to_string(issue(tree, IdKind::Research, highest_enclosed_number(tree.research_notes), bump)) +
+         "@";
+}
+
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump) {
   std::uint64_t highest = 0;
   for (const auto& [id, family] : tree.families)

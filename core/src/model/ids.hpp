@@ -39,6 +39,8 @@ struct CoupleKeyHash {
 std::string next_person_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // "@S<n>@", the same for sources.
 std::string next_source_xref(const FamilyTree& tree, const IdCounterBump& bump);
+// "@Q<n>@", the same for research notes.
+std::string next_research_xref(const FamilyTree& tree, const IdCounterBump& bump);
 // The next free union number.
 std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bump);
 // One above the highest number of the map's enclosed keys ("@F12@" -> 13;

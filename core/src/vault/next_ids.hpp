@@ -19,6 +19,8 @@ const IdCounterBump& vault_counter_bump();
 std::string next_person_xref(const FamilyTree& tree);
 // "@S<n>@", the same for sources.
 std::string next_source_xref(const FamilyTree& tree);
+// "@Q<n>@", the same for research notes.
+std::string next_research_xref(const FamilyTree& tree);
 // The next free union number.
 std::uint64_t next_union_number(const FamilyTree& tree);
 // remap_merged_ids_in_families with the vault's counter.

@@ -318,3 +318,47 @@ TEST(JoinCitationParts, Cases) {
     EXPECT_EQ(join_citation_parts(c.pieces, c.sep), c.expected);
   }
 }
+
+TEST_F(NoteWritesTest, ResearchNoteIsWrittenWithLinksAndUnknownIdsWriteNothing) {
+  FamilyTree tree;
+  Person anna = Person::create("@I1@");
+  anna.name.given = "Anna";
+  tree.persons.emplace(anna.id, anna);
+  Source book;
+  book.id = "@S2@";
+  book.title = "Parish book";
+  tree.sources.emplace(book.id, book);
+  ResearchNote note;
+  note.id = "@Q3@";
+  note.title = "Where was Anna born?";
+  note.people = {"@I1@"};
+  SearchAttempt found;
+  found.portal = "Archive";
+  found.outcome = SearchAttemptFound{parse_citation_target("@S2@")};
+  note.searches.push_back(found);
+  tree.research_notes.emplace(note.id, note);
+
+  auto session = VaultWriteSession::unregistered(root_);
+  NoteWriteOutcome out = write_note_batch_research(session, tree, "@Q3@", kNew);
+  ASSERT_EQ(out.written.size(), 1u);
+  EXPECT_EQ(out.written[0], (WrittenNote{"@Q3@", "Where was Anna born?", "Research/Q3.md"}));
+  const std::string text = corvane::testing::slurp(root_ / "Research/Q3.md");
+  EXPECT_NE(text.find("[[I1|Anna]]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[[S2|Parish book]]"), std::string::npos) << text;
+
+  EXPECT_EQ(write_note_batch_research(session, tree, "@Q9@", kNew), NoteWriteOutcome{});
+  EXPECT_FALSE(fs::exists(root_ / "Research/Q9.md"));
+}
+
+TEST_F(NoteWritesTest, FailureListHoldsFailuresThenConflicts) {
+  NoteWriteOutcome out;
+  out.failed.push_back(NoteWriteFailure{"Carl", "IO error: disk full"});
+  out.conflicts.push_back(WrittenNote{"@S1@", " ", "Sources/S1.md"});
+  out.skipped.push_back("Sources/S2.md");  // a later session's write: not a failure
+  const auto failures = note_write_failures(out);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0], (NoteWriteFailure{"Carl", "IO error: disk full"}));
+  EXPECT_EQ(failures[1].label, "Sources/S1.md");
+  EXPECT_NE(failures[1].message.find("was changed on disk"), std::string::npos);
+  EXPECT_TRUE(note_write_failures(NoteWriteOutcome{}).empty());
+}

@@ -83,6 +83,36 @@ TEST(ModelIds, OneArgumentFormsUseTheVaultCounters) {
   std::filesystem::remove_all(vault);
 }
 
+// Research ids share the key rule: any one letter, an optional "+", digits.
+TEST(ModelIds, NextResearchXrefTakesTheFloorFromEveryLetter) {
+  struct Case {
+    std::vector<const char*> keys;
+    const char* next;
+  };
+  const Case cases[] = {
+      {{}, "@Q1@"},
+      {{"@Q7@", "@R12@"}, "@Q13@"},
+      {{"@Q+20@", "@Q3@"}, "@Q21@"},
+      {{"@Q-30@", "@Q4x@", "@Q@", "@Q2@"}, "@Q3@"},
+  };
+  for (const auto& c : cases) {
+    FamilyTree t;
+    for (const char* key : c.keys) t.research_notes.emplace(key, ResearchNote{});
+    EXPECT_EQ(next_research_xref(t), c.next) << (c.keys.empty() ? "" : c.keys.front());
+  }
+
+  FamilyTree t;
+  t.research_notes.emplace("@Q12@", ResearchNote{});
+  t.counters_vault = "/vault";
+  std::vector<std::pair<IdKind, std::uint64_t>> asked;
+  IdCounterBump bump = [&](const std::filesystem::path&, IdKind kind, std::uint64_t floor) {
+    asked.emplace_back(kind, floor);
+    return std::uint64_t{40};
+  };
+  EXPECT_EQ(next_research_xref(t, bump), "@Q40@");
+  EXPECT_EQ(asked, (std::vector<std::pair<IdKind, std::uint64_t>>{{IdKind::Research, 12}}));
+}
+
 TEST(ModelIds, NextUnionNumber) {
   FamilyTree t;
   Family a, b;

@@ -232,7 +232,7 @@ TEST_F(CaptureVault, LoggingAGenetekaSearchGoesToTheOpenQuestionWithTheSmallestI
 }
 
 TEST_F(CaptureVault, TheDeleteQuestionNamesTheRecordAfterAnEmDash) {
-  d->run(confirm_delete_named(app(), "Delete?", "msg.delete_confirm_research", "Old question",
+  d->run(app().confirm_delete_named("Delete?", "msg.delete_confirm_research", "Old question",
                               m::DeleteResearchConfirmed{"@Q9@"}));
   ASSERT_TRUE(ws().overlay);
   const auto* confirm = std::get_if<ConfirmOverlay>(&*ws().overlay);

@@ -184,13 +184,13 @@ TEST_F(EditStates, ForgettingTheInspectorsPersonClosesItsEditAndTheInspector) {
 
 TEST_F(EditStates, ForgettingTheShownSourceOrResearchNoteClearsIt) {
   ws().tree.sources.emplace("S1", Source{});
-  ws().sources.shown_source = "S1";
-  ws().research_log.shown_note = "R1";
+  ws().sources.open_source = "S1";
+  ws().research_log.open_note = "R1";
   app.forget_note_in_graph(NoteKind::Source, "S1");
-  EXPECT_FALSE(ws().sources.shown_source);
-  EXPECT_EQ(ws().research_log.shown_note, "R1");
+  EXPECT_FALSE(ws().sources.open_source);
+  EXPECT_EQ(ws().research_log.open_note, "R1");
   app.forget_note_in_graph(NoteKind::Research, "R1");
-  EXPECT_FALSE(ws().research_log.shown_note);
+  EXPECT_FALSE(ws().research_log.open_note);
 }
 
 // --- Writing patches back -----------------------------------------------------------

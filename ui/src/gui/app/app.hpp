@@ -396,6 +396,9 @@ struct App {
   // --- duplicates and record capture (operations)
 
   // --- sources and research (operations)
+  // The question before a named record is deleted: the body's text, " — "
+  // and the name; `on_confirm` is sent when it is accepted.
+  tk::Task confirm_delete_named(std::string title, std::string_view body_key, std::string name, Message on_confirm);
 
 };
 

@@ -39,6 +39,12 @@ std::optional<StatusLine> report_note_write_error(std::string_view name,
       lookup_text_with_args("status.note_write_failed", {{"name", std::string(name)}, {"err", failure->display()}}));
 }
 
+std::optional<StatusLine> report_note_write_error(std::string_view name, const Status& result) {
+  if (result) return std::nullopt;
+  return status_line_error(
+      lookup_text_with_args("status.note_write_failed", {{"name", std::string(name)}, {"err", result.error().message}}));
+}
+
 void show_error(App& app, std::string text) { app.set_status(status_line_error(std::move(text))); }
 
 void report_diff_failed(App& app, std::string_view error) {
@@ -48,10 +54,7 @@ void report_diff_failed(App& app, std::string_view error) {
 bool check_vault_idle(App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return false;
-  if (app.import_progress.busy) {
-    show_error(app, lookup_text("status.import_busy"));
-    return false;
-  }
+  if (!check_no_import_running(app)) return false;
   if (app.geocode_run || ws->geocode_job == GeocodeJobState::Running) {
     show_error(app, lookup_text("status.geocode_busy"));
     return false;
@@ -61,6 +64,12 @@ bool check_vault_idle(App& app) {
     return false;
   }
   return true;
+}
+
+bool check_no_import_running(App& app) {
+  if (!app.import_progress.busy) return true;
+  show_error(app, lookup_text("status.import_busy"));
+  return false;
 }
 
 bool check_vault_idle_for_snapshot(App& app) {

@@ -15,6 +15,7 @@
 #include "gui/app/message.hpp"
 #include "gui/app/settings_section.hpp"
 #include "notes/note_errors.hpp"
+#include "result.hpp"
 #include "tk/task.hpp"
 #include "vault/write_registry.hpp"
 
@@ -104,6 +105,9 @@ StatusLine status_line_error(std::string text);
 // when there is no failure.
 std::optional<StatusLine> report_note_write_error(std::string_view name,
                                                   const std::optional<NoteWriteError>& failure);
+// The same for the result of a batch of note writes, whose error text
+// already carries its kind ("IO error: ...").
+std::optional<StatusLine> report_note_write_error(std::string_view name, const Status& result);
 // Shows "status.diff_failed" as an error line.
 void report_diff_failed(App& app, std::string_view error);
 // Shows `text` as an error line (logged first).
@@ -112,6 +116,9 @@ void show_error(App& app, std::string text);
 // --- The write guards: true to proceed; on stop, the reason is shown -------
 
 bool check_vault_idle(App& app);
+// Refuses ("status.import_busy") while an import rewrites the vault: a note
+// written meanwhile would be lost or doubled when the vault reloads.
+bool check_no_import_running(App& app);
 bool check_vault_idle_for_snapshot(App& app);
 
 // The vault root to write into, or the task the caller must return instead

@@ -10,6 +10,8 @@
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/record_capture.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/panels/research_log.hpp"
+#include "gui/panels/sources.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/reload.hpp"
@@ -63,12 +65,6 @@ bool take_confirmed(App& app, Message& message) {
 // What the dispatcher takes itself; none when the case is not built yet.
 // Each area answers the cases it owns and none for the others.
 std::optional<tk::Task> own_case(App& app, Message& message) {
-  VaultWorkspace* ws = app.workspace();
-  if (const auto* m = message.get_if<m::SourcesSearch>()) {
-    if (ws) ws->sources.sources_search = m->v0;
-    return tk::Task{};
-  }
-
   // tabs
   if (auto t = tab_own_case(app, message)) return t;
 
@@ -91,6 +87,8 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   if (auto t = record_capture_own_case(app, message)) return t;
 
   // sources and research
+  if (auto t = sources_own_case(app, message)) return t;
+  if (auto t = research_log_own_case(app, message)) return t;
 
   return std::nullopt;
 }

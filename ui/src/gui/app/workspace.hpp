@@ -17,6 +17,8 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
+#include "gui/panels/research_log.hpp"
+#include "gui/panels/sources.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/edit_states.hpp"
@@ -47,68 +49,6 @@ struct JobSlot {
   bool running = false;
   bool stale = false;
   bool failed = false;
-};
-
-// The editable copy of one source: the texts exactly as typed (an absent
-// value of the stored source is the empty text), trimmed only on save.
-struct SourceEditorFields {
-  std::string id;  // empty for a new source
-  std::string title, author, publication, abbreviation, category, repository, call_number, url, text, notes;
-  std::vector<std::string> media;
-  std::vector<std::string> aliases;
-  CustomFields custom_fields;
-  bool operator==(const SourceEditorFields&) const = default;
-};
-
-struct SourcesPanelState {
-  std::string sources_search;
-  std::optional<std::string> shown_source;
-  std::string capture_url;
-  // Set and dropped together: the source being edited and its copy from
-  // when editing began.
-  std::optional<SourceEditorFields> draft;
-  std::optional<SourceEditorFields> pristine_draft;
-  // None: every category; the empty text: sources without one.
-  std::optional<std::string> category_filter;
-};
-
-// One step of a research question's log, as typed.
-struct LogRowDraft {
-  std::string date;
-  std::string text;
-  CustomFields custom_fields;
-  bool operator==(const LogRowDraft&) const = default;
-};
-
-// One search attempt, as typed; an empty `found` means nothing was found.
-struct AttemptRowDraft {
-  std::string date, portal, place;
-  std::vector<SearchKind> kinds;
-  std::string year_from, year_to, found, note;
-  CustomFields custom_fields;
-  bool operator==(const AttemptRowDraft&) const = default;
-};
-
-// The editable copy of one research question.
-struct ResearchDraft {
-  std::string id;  // empty for a new question
-  std::vector<std::string> aliases;
-  std::string title, question, conclusion, notes;
-  std::vector<LogRowDraft> log;
-  std::vector<std::string> people;
-  std::string people_search;
-  std::vector<AttemptRowDraft> attempts;
-  CustomFields custom_fields;
-  ResearchStatus status = ResearchStatus::Open;
-  bool operator==(const ResearchDraft&) const = default;
-};
-
-struct ResearchLogState {
-  std::string search;
-  std::optional<std::string> shown_note;
-  // Set and dropped together, like the source editor's pair.
-  std::optional<ResearchDraft> draft;
-  std::optional<ResearchDraft> pristine_draft;
 };
 
 // Per-panel states of screens not built yet: each starts empty.

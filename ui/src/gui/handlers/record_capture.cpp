@@ -119,19 +119,16 @@ void capture_source(App& app) {
     show_invalid_url(app);
     return;
   }
-  SourceEditorFields fields = source_editor_fields(captured_record_title(*record));
-  ws->sources.pristine_draft = fields;
-  ws->sources.draft = std::move(fields);
-  ws->sources.shown_source.reset();
+  ws->sources.begin_editing(SourceEditorFields::from_source(captured_record_title(*record)));
+  ws->sources.open_source.reset();
   ws->sources.capture_url.clear();
 }
 
 void view_source(App& app, std::string id) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
-  ws->sources.draft.reset();
-  ws->sources.pristine_draft.reset();
-  ws->sources.shown_source = std::move(id);
+  ws->sources.end_editing();
+  ws->sources.open_source = std::move(id);
   open_side_panel_exclusive(ws->panel_layout, PanelId::Sources);
 }
 
@@ -200,7 +197,7 @@ void log_archive_search(App& app, const std::string& person_id, const std::strin
 
   ResearchDraft draft;
   if (const ResearchNote* open = open_question_of(ws->tree, person_id)) {
-    draft = research_draft_from_note(*open, ws->tree);
+    draft = ResearchDraft::from_note(*open, ws->tree.sources);
   } else {
     draft.title = lookup_text_with_args("capture.note_title", {{"name", name}});
     draft.people = {person_id};
@@ -212,62 +209,6 @@ void log_archive_search(App& app, const std::string& person_id, const std::strin
 }
 
 }  // namespace
-
-SourceEditorFields source_editor_fields(const Source& s) {
-  SourceEditorFields f;
-  f.id = s.id;
-  f.title = s.title;
-  f.author = s.author.value_or("");
-  f.publication = s.publication.value_or("");
-  f.abbreviation = s.abbreviation.value_or("");
-  f.category = s.category.value_or("");
-  f.repository = s.repository.value_or("");
-  f.call_number = s.call_number.value_or("");
-  f.url = s.url.value_or("");
-  f.text = s.text.value_or("");
-  f.notes = s.notes.value_or("");
-  f.media = s.media;
-  f.aliases = s.aliases;
-  f.custom_fields = s.custom_fields;
-  return f;
-}
-
-ResearchDraft research_draft_from_note(const ResearchNote& note, const FamilyTree& tree) {
-  ResearchDraft d;
-  d.id = note.id;
-  d.aliases = note.aliases;
-  d.title = note.title;
-  d.question = note.question;
-  d.conclusion = note.conclusion.value_or("");
-  d.notes = note.notes.value_or("");
-  for (const LogEntry& e : note.log) d.log.push_back(LogRowDraft{e.date.value_or(""), e.text, e.custom_fields});
-  d.people = note.people;
-  for (const SearchAttempt& a : note.searches) {
-    AttemptRowDraft row;
-    row.date = a.date.value_or("");
-    row.portal = a.portal;
-    row.place = a.place;
-    row.kinds = a.kinds;
-    if (a.year_from) row.year_from = fmt::format("{}", *a.year_from);
-    if (a.year_to) row.year_to = fmt::format("{}", *a.year_to);
-    if (const auto* found = std::get_if<SearchAttemptFound>(&a.outcome)) {
-      row.found = is_source_id(found->target) ? target_id(found->target)->value : *target_free(found->target);
-      if (auto s = tree.sources.find(row.found); s != tree.sources.end()) row.found = s->second.title;
-    }
-    row.note = a.note.value_or("");
-    row.custom_fields = a.custom_fields;
-    d.attempts.push_back(std::move(row));
-  }
-  d.custom_fields = note.custom_fields;
-  d.status = note.status;
-  return d;
-}
-
-tk::Task confirm_delete_named(App& app, std::string title, std::string_view body_key, std::string_view name,
-                              Message on_confirm) {
-  std::string body = fmt::format("{} \u2014 {}", lookup_text(body_key), name);
-  return app.open_confirm_overlay(std::move(title), std::move(body), std::move(on_confirm));
-}
 
 std::optional<tk::Task> record_capture_own_case(App& app, Message& message) {
   if (auto* m = message.get_if<m::CaptureUrlInput>()) {

@@ -18,16 +18,4 @@ namespace corvane::ui {
 // The capture and source-panel messages; none for any other message.
 std::optional<tk::Task> record_capture_own_case(App& app, Message& message);
 
-// The editable copy of a stored source: absent texts become empty ones.
-SourceEditorFields source_editor_fields(const Source& source);
-
-// The editable copy of a stored research question; a found source named by
-// a key of the graph's sources shows that source's title.
-ResearchDraft research_draft_from_note(const ResearchNote& note, const FamilyTree& tree);
-
-// The question before deleting a named record: the body is the text of
-// `body_key`, " — " and the name.
-tk::Task confirm_delete_named(App& app, std::string title, std::string_view body_key, std::string_view name,
-                              Message on_confirm);
-
 }  // namespace corvane::ui

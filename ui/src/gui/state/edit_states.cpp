@@ -187,11 +187,12 @@ bool App::forget_note_in_graph(NoteKind kind, const std::string& id) {
       }
       break;
     case NoteKind::Source:
-      // The source editor's draft goes with it once the sources panel edits.
-      if (ws->sources.shown_source == id) ws->sources.shown_source.reset();
+      if (ws->sources.open_source == id) ws->sources.open_source.reset();
+      if (ws->sources.draft && ws->sources.draft->id == id) ws->sources.end_editing();
       break;
     case NoteKind::Research:
-      if (ws->research_log.shown_note == id) ws->research_log.shown_note.reset();
+      if (ws->research_log.open_note == id) ws->research_log.open_note.reset();
+      if (ws->research_log.draft && ws->research_log.draft->id == id) ws->research_log.end_editing();
       break;
     default: break;
   }
