@@ -1,6 +1,8 @@
 #include "gui/state/derived.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -16,6 +18,27 @@ namespace {
 std::string date_text(const std::optional<Event>& event) {
   return event && event->date ? *event->date : std::string();
 }
+
+// A row's place in the sort: the first 16 bytes of its sort name as two
+// big-endian numbers (zero after the end), and the row. Two heads that
+// differ order their rows as person_list_row_before does: the names differ
+// within those bytes, or the shorter is a prefix of the longer. Equal heads
+// say nothing, and the full comparison decides.
+struct RowSortKey {
+  std::array<std::uint64_t, 2> head{};
+  std::uint32_t row = 0;
+
+  static RowSortKey of(const PersonListRow& r, std::uint32_t row) {
+    RowSortKey key;
+    key.row = row;
+    const std::string& name = r.sort_name;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+      key.head[i / 8] |= byte << (8 * (7 - i % 8));
+    }
+    return key;
+  }
+};
 
 }  // namespace
 
@@ -52,8 +75,18 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
                                 rows[i] = person_list_row(*order[i]);
                             });
   // The id decides the last ties, so the order never depends on the map's.
-  std::stable_sort(rows.begin(), rows.end(), person_list_row_before);
-  return rows;
+  // The rows are large: small keys are sorted instead (the same stable sort
+  // with the same order), then each row is moved once into its place.
+  std::vector<RowSortKey> keys(rows.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) keys[i] = RowSortKey::of(rows[i], i);
+  std::stable_sort(keys.begin(), keys.end(), [&](const RowSortKey& a, const RowSortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return person_list_row_before(rows[a.row], rows[b.row]);
+  });
+  std::vector<PersonListRow> out;
+  out.reserve(rows.size());
+  for (const RowSortKey& key : keys) out.push_back(std::move(rows[key.row]));
+  return out;
 }
 
 std::vector<std::string> translated_label_list(const std::function<std::vector<std::string>()>& keys) {
