@@ -415,17 +415,21 @@ TEST(PeopleRows, ParallelBuildEqualsThePlainRule) {
 }
 
 TEST(PeopleRows, NamesAlikeInTheirFirstBytesSortAsThePlainRule) {
-  // The sort looks at the first 16 bytes of a sort name before the whole
-  // rows: names equal up to there and beyond, prefixes of each other, a
-  // letter split across byte 16, upper and lower case.
+  // The sort ranks the distinct names and looks at the first 16 bytes of
+  // an id before the whole rows: names equal up to there and beyond,
+  // prefixes of each other, upper and lower case, long and short ids.
   const char* names[] = {"Aleksandra Wisniewska", "Aleksandra Wiśniewska", "Aleksandra Wisniewska-Kowalska",
                          "Aleksandra Wisniewsk", "Aleksandra Wisni", "Aleksandra Wisn", "Aleksandra Wisnia",
                          "Aleksandra Wiśni", "aleksandra wisniewska", "Aleksandra Łukasz", "Aleksandra",
                          "Aleksandra Wisniewska Z", "Aleksandra Wisniewska A", nullptr};
   std::mt19937 random(11);
   FamilyTree tree;
-  for (int i = 0; i < 2000; ++i)
-    add(tree, person("@I" + std::to_string(random() % 100000) + "@", names[random() % std::size(names)]));
+  // Ids alike in their first 16 bytes too, between short ones.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string number = std::to_string(random() % 100000);
+    add(tree, person(i % 3 ? "@I" + number + "@" : "@I-from-the-old-register-" + number + "@",
+                     names[random() % std::size(names)]));
+  }
   std::vector<PersonListRow> plain;
   for (const auto& [id, p] : tree.persons) plain.push_back(person_list_row(p));
   std::stable_sort(plain.begin(), plain.end(), person_list_row_before);
