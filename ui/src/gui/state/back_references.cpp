@@ -105,10 +105,13 @@ CitedByIndex cited_by_index_reference(const FamilyTree& tree) {
     });
   }
   for (const auto& [id, family] : tree.families) {
-    // The partners that are set, as views into the tree (the pairs keep them).
-    std::vector<std::string_view> owner_ids;
+    // The partners that are set, as record_person_ids gives them, but as
+    // views into the tree.
+    std::string_view partners[2];
+    std::size_t n = 0;
     for (const auto* partner : {&family.partner1, &family.partner2})
-      if (*partner) owner_ids.emplace_back(**partner);
+      if (*partner) partners[n++] = **partner;
+    const std::span<const std::string_view> owner_ids(partners, n);
     for (const SourceCitation& citation : family.sources) add_citation_backrefs(pairs, owner_ids, citation);
     for (const Event& e : family.events)
       for (const SourceCitation& citation : e.sources) add_citation_backrefs(pairs, owner_ids, citation);
