@@ -65,7 +65,7 @@ void BM_RelationBackrefIndex(benchmark::State& state) {
 void BM_CitedByIndex(benchmark::State& state) {
   part(state, [](const FamilyTree& tree) { return ui::cited_by_index(tree); });
 }
-// The rule as stated, which the fast form above must equal.
+// The plain rule, which the fast form above must equal.
 void BM_CitedByIndexReference(benchmark::State& state) { part(state, ui::cited_by_index_reference); }
 void BM_AnniversaryCalendar(benchmark::State& state) {
   part(state, [](const FamilyTree& tree) { return ui::anniversary_calendar_of(tree); });

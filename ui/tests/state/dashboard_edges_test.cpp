@@ -369,7 +369,7 @@ FamilyTree mixed_tree(unsigned seed, int persons) {
   return tree;
 }
 
-TEST(BackReferences, CitedByEqualsTheStatedRule) {
+TEST(BackReferences, CitedByEqualsThePlainRule) {
   set_locale("en");
   for (unsigned seed : {1u, 2u, 3u}) {
     const FamilyTree tree = mixed_tree(seed, 1500);
@@ -382,7 +382,7 @@ TEST(BackReferences, CitedByEqualsTheStatedRule) {
 
 TEST_F(DashboardEdges, PartsEqualTheirBuildersOnALargeTree) {
   // The dashboard builds its parts side by side on one id order; each must
-  // equal what its own builder (or the stated rule) gives alone.
+  // equal what its own builder (or the plain rule) gives alone.
   const FamilyTree tree = mixed_tree(4, 3000);
   const VaultDashboard d = compute_vault_dashboard(tree, vault_.native());
   EXPECT_EQ(*d.shared_events, shared_event_index(tree));

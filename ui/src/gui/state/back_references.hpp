@@ -104,7 +104,7 @@ SharedEventIndex shared_event_index(const TreeIdOrder& order);
 RelationBackrefIndex relation_backref_index(const TreeIdOrder& order);
 CitedByIndex cited_by_index(const TreeIdOrder& order);
 
-// The cited-by rule as stated, step by step: the (source, person) pairs in
+// The cited-by rule written out plainly: the (source, person) pairs in
 // a hash set through add_citation_backrefs, one entry per pair that names a
 // person, each list stably sorted with cited_by_entry_before. Slow on a
 // large tree; cited_by_index must give exactly this (the tests compare).
