@@ -1,6 +1,7 @@
 // What the window derives from an open vault, on the benches' synthetic
 // vault: the people rows (built on the data-parallel pool, then sorted) and
-// the dashboard (counts, span, calendar, back-reference indexes).
+// the dashboard (counts, span, calendar, back-reference indexes), and the
+// dashboard's parts one by one.
 //
 //   corvane-derived-bench [--threads=N] [google benchmark flags]
 //
@@ -22,6 +23,7 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
+#include "model/year_span.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {
@@ -54,17 +56,32 @@ void part(benchmark::State& state, Part&& build) {
     benchmark::DoNotOptimize(built);
   }
 }
-void BM_SharedEventIndex(benchmark::State& state) { part(state, ui::shared_event_index); }
-void BM_RelationBackrefIndex(benchmark::State& state) { part(state, ui::relation_backref_index); }
-void BM_CitedByIndex(benchmark::State& state) { part(state, ui::cited_by_index); }
-void BM_AnniversaryCalendar(benchmark::State& state) { part(state, ui::anniversary_calendar_of); }
+void BM_SharedEventIndex(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return ui::shared_event_index(tree); });
+}
+void BM_RelationBackrefIndex(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return ui::relation_backref_index(tree); });
+}
+void BM_CitedByIndex(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return ui::cited_by_index(tree); });
+}
+// The plain rule, which the fast form above must equal.
+void BM_CitedByIndexReference(benchmark::State& state) { part(state, ui::cited_by_index_reference); }
+void BM_AnniversaryCalendar(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return ui::anniversary_calendar_of(tree); });
+}
+void BM_VaultYearSpan(benchmark::State& state) { part(state, vault_year_span); }
+void BM_TreeIdOrder(benchmark::State& state) { part(state, ui::tree_id_order); }
 
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedEventIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RelationBackrefIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CitedByIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CitedByIndexReference)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnniversaryCalendar)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultYearSpan)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TreeIdOrder)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

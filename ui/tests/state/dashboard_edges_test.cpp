@@ -301,6 +301,103 @@ TEST(BackReferences, Relations) {
   EXPECT_FALSE(index.contains("@I1@"));
 }
 
+// A tree of many persons with few distinct names and sources, every place
+// a citation can sit, families with missing, dangling and repeated
+// partners, participants, relations and dates: what the dashboard's fast
+// forms must read exactly as the rules do.
+FamilyTree mixed_tree(unsigned seed, int persons) {
+  const char* names[] = {"Élise", "Elise", "elise", "de Vries", "Łukasz", "Zoë", "zoe", "Ángel", "Ada", nullptr};
+  const char* dates[] = {"1850-03-12", "ABT 1851-03-12", "1890", "1890-03", "1880-02-29", "BEF 1900-01-01", nullptr};
+  std::mt19937 random(seed);
+  auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
+  auto id = [&](int limit) { return "@I" + std::to_string(random() % limit) + "@"; };
+  auto citations = [&] {
+    std::vector<SourceCitation> list;
+    for (unsigned k = random() % 3; k > 0; --k) {
+      if (random() % 6 == 0) {
+        SourceCitation free;
+        free.target = std::string("a letter");
+        list.push_back(free);
+      } else {
+        list.push_back(cites(("S" + std::to_string(random() % 40)).c_str()));
+      }
+    }
+    return list;
+  };
+  auto dated = [&](EventKind kind) {
+    Event e = event(kind, pick(dates));
+    e.sources = citations();
+    for (unsigned k = random() % 3; k > 0; --k) e.participants.push_back(id(persons + 20));
+    return e;
+  };
+  FamilyTree tree;
+  for (int i = 0; i < persons; ++i) {
+    Person p = person("@I" + std::to_string(i) + "@", pick(names), random() % 7 == 0);
+    p.sources = citations();
+    if (random() % 2) p.birth = dated(EventKind::Birth);
+    if (random() % 3 == 0) p.death = dated(EventKind::Death);
+    for (unsigned k = random() % 3; k > 0; --k) p.events.push_back(dated(EventKind::Census));
+    if (random() % 4 == 0) {
+      Attribute a;
+      a.sources = citations();
+      p.attributes.push_back(a);
+    }
+    if (random() % 5 == 0) {
+      UnresolvedUnion u;
+      u.sources = citations();
+      u.events.push_back(dated(EventKind::Marriage));
+      p.unresolved_links.marriages.push_back(u);
+    }
+    for (unsigned k = random() % 3; k > 0; --k) {
+      Relation r;
+      r.target = random() % 5 == 0 ? p.id : id(persons + 20);
+      p.relations.push_back(r);
+    }
+    add(tree, std::move(p));
+  }
+  for (int i = 0; i < persons / 3; ++i) {
+    auto partner = [&]() -> std::optional<std::string> {
+      if (random() % 8 == 0) return std::nullopt;
+      return id(persons + 20);  // some name nobody
+    };
+    Family f = family("F" + std::to_string(i), partner(), partner());
+    if (random() % 10 == 0) f.partner2 = f.partner1;
+    f.sources = citations();
+    for (unsigned k = random() % 3; k > 0; --k) f.events.push_back(dated(random() % 2 ? EventKind::Marriage : EventKind::Census));
+    add(tree, std::move(f));
+  }
+  return tree;
+}
+
+TEST(BackReferences, CitedByEqualsThePlainRule) {
+  set_locale("en");
+  for (unsigned seed : {1u, 2u, 3u}) {
+    const FamilyTree tree = mixed_tree(seed, 1500);
+    const CitedByIndex reference = cited_by_index_reference(tree);
+    ASSERT_GT(reference.size(), 30u);
+    EXPECT_EQ(cited_by_index(tree), reference) << seed;
+  }
+  EXPECT_TRUE(cited_by_index(FamilyTree{}).empty());
+}
+
+TEST_F(DashboardEdges, PartsEqualTheirBuildersOnALargeTree) {
+  // The dashboard builds its parts side by side on one id order; each must
+  // equal what its own builder (or the plain rule) gives alone.
+  const FamilyTree tree = mixed_tree(4, 3000);
+  const VaultDashboard d = compute_vault_dashboard(tree, vault_.native());
+  EXPECT_EQ(*d.shared_events, shared_event_index(tree));
+  EXPECT_EQ(d.relation_backrefs, relation_backref_index(tree));
+  EXPECT_EQ(d.cited_by, cited_by_index_reference(tree));
+  const AnniversaryCalendar calendar = anniversary_calendar_of(tree);
+  EXPECT_EQ(d.anniversaries.by_day, calendar.by_day);
+  EXPECT_EQ(d.anniversaries.marked_days, calendar.marked_days);
+  EXPECT_FALSE(calendar.by_day.empty());
+  std::uint64_t certain = 0;
+  for (const auto& [id, p] : tree.persons) certain += !p.research;
+  EXPECT_EQ(d.person_count, certain);
+  EXPECT_EQ(d.family_count, tree.families.size());
+}
+
 TEST(PeopleRows, ParallelBuildEqualsThePlainRule) {
   // Many persons with few distinct names, so the id decides most ties.
   const char* names[] = {"Élise", "Elise", "de Vries", "Łukasz", "Zoë", "zoe", "Ørsted", "Øster", nullptr};
@@ -310,6 +407,28 @@ TEST(PeopleRows, ParallelBuildEqualsThePlainRule) {
     Person p = person("@I" + std::to_string(i) + "@", names[random() % std::size(names)]);
     if (random() % 3 == 0) p.birth = event(EventKind::Birth, "1850-01-02");
     add(tree, std::move(p));
+  }
+  std::vector<PersonListRow> plain;
+  for (const auto& [id, p] : tree.persons) plain.push_back(person_list_row(p));
+  std::stable_sort(plain.begin(), plain.end(), person_list_row_before);
+  EXPECT_EQ(people_list_rows(tree.persons), plain);
+}
+
+TEST(PeopleRows, NamesAlikeInTheirFirstBytesSortAsThePlainRule) {
+  // The sort ranks the distinct names and looks at the first 16 bytes of
+  // an id before the whole rows: names equal up to there and beyond,
+  // prefixes of each other, upper and lower case, long and short ids.
+  const char* names[] = {"Aleksandra Wisniewska", "Aleksandra Wiśniewska", "Aleksandra Wisniewska-Kowalska",
+                         "Aleksandra Wisniewsk", "Aleksandra Wisni", "Aleksandra Wisn", "Aleksandra Wisnia",
+                         "Aleksandra Wiśni", "aleksandra wisniewska", "Aleksandra Łukasz", "Aleksandra",
+                         "Aleksandra Wisniewska Z", "Aleksandra Wisniewska A", nullptr};
+  std::mt19937 random(11);
+  FamilyTree tree;
+  // Ids alike in their first 16 bytes too, between short ones.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string number = std::to_string(random() % 100000);
+    add(tree, person(i % 3 ? "@I" + number + "@" : "@I-from-the-old-register-" + number + "@",
+                     names[random() % std::size(names)]));
   }
   std::vector<PersonListRow> plain;
   for (const auto& [id, p] : tree.persons) plain.push_back(person_list_row(p));

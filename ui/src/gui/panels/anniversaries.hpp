@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
@@ -52,5 +53,7 @@ bool anniversary_entry_before(const AnniversaryEntry& a, const AnniversaryEntry&
 // not research persons, and each family's first marriage event when it is
 // dated, shown for its first partner that is a known, certain person.
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree);
+// The same on an id order already taken from `tree`.
+AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order);
 
 }  // namespace corvane::ui

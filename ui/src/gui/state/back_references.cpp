@@ -1,13 +1,19 @@
 #include "gui/state/back_references.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 #include "i18n/folding.hpp"
 #include "model/citation_lists.hpp"
 #include "model/labels.hpp"
 #include "model/names.hpp"
 #include "model/record_persons.hpp"
-#include "places/place_walk.hpp"
 
 namespace corvane::ui {
 
@@ -40,9 +46,17 @@ bool cited_by_entry_before(const CitedByEntry& a, const CitedByEntry& b) {
   return a.person_id < b.person_id;
 }
 
-SharedEventIndex shared_event_index(const FamilyTree& tree) {
+std::string cited_by_name(const Person& person) {
+  std::string name = format_person_name_global(person);
+  if (name.empty()) name = person_note_base_title(person);
+  return name;
+}
+
+SharedEventIndex shared_event_index(const FamilyTree& tree) { return shared_event_index(tree_id_order(tree)); }
+
+SharedEventIndex shared_event_index(const TreeIdOrder& order) {
   SharedEventIndex index;
-  for (const auto* item : records_in_id_order(tree.persons)) {
+  for (const auto* item : order.persons) {
     const Person& person = item->second;
     const std::string owner_ids[] = {person.id};
     for (std::size_t e = 0; e < person.events.size(); ++e)
@@ -54,7 +68,7 @@ SharedEventIndex shared_event_index(const FamilyTree& tree) {
         add_shared_event_participants(index, {EventOwnerRef::Kind::PersonUnion, person.id, u}, owner_ids, e,
                                       unions[u].events[e].participants);
   }
-  for (const auto* item : records_in_id_order(tree.families)) {
+  for (const auto* item : order.families) {
     const Family& family = item->second;
     const std::vector<std::string> owner_ids = record_person_ids(family);
     for (std::size_t e = 0; e < family.events.size(); ++e)
@@ -65,8 +79,12 @@ SharedEventIndex shared_event_index(const FamilyTree& tree) {
 }
 
 RelationBackrefIndex relation_backref_index(const FamilyTree& tree) {
+  return relation_backref_index(tree_id_order(tree));
+}
+
+RelationBackrefIndex relation_backref_index(const TreeIdOrder& order) {
   RelationBackrefIndex index;
-  for (const auto* item : records_in_id_order(tree.persons)) {
+  for (const auto* item : order.persons) {
     const Person& person = item->second;
     for (std::size_t i = 0; i < person.relations.size(); ++i) {
       const std::string& target = person.relations[i].target;
@@ -78,7 +96,7 @@ RelationBackrefIndex relation_backref_index(const FamilyTree& tree) {
   return index;
 }
 
-CitedByIndex cited_by_index(const FamilyTree& tree) {
+CitedByIndex cited_by_index_reference(const FamilyTree& tree) {
   CitationPairs pairs;
   for (const auto& [id, person] : tree.persons) {
     const std::string_view owner_ids[] = {person.id};
@@ -98,42 +116,127 @@ CitedByIndex cited_by_index(const FamilyTree& tree) {
     for (const Event& e : family.events)
       for (const SourceCitation& citation : e.sources) add_citation_backrefs(pairs, owner_ids, citation);
   }
-
-  // Each citing person composes its name and its fold key once, however many
-  // sources it cites; the key is kept beside the entry so the sort does not
-  // fold again. The order is exactly cited_by_entry_before's.
-  struct Named {
-    std::string name, key;
-  };
-  std::unordered_map<std::string_view, Named> named;
-  auto name_of = [&](const Person& person) -> const Named& {
-    auto [it, inserted] = named.try_emplace(person.id);
-    if (inserted) {
-      it->second.name = format_person_name_global(person);
-      if (it->second.name.empty()) it->second.name = person_note_base_title(person);
-      it->second.key = strip_diacritics_keep_case(it->second.name);
-    }
-    return it->second;
-  };
   CitedByIndex index;
-  index.reserve(pairs.size());
-  std::vector<std::pair<const Named*, std::string_view>> list;
   for (const auto& [source, person_ids] : pairs) {
-    list.clear();
+    std::vector<CitedByEntry> list;
     for (std::string_view person_id : person_ids) {
       auto it = tree.persons.find(std::string(person_id));
       if (it == tree.persons.end()) continue;  // a family partner the vault lacks
-      list.emplace_back(&name_of(it->second), it->first);
+      list.push_back(CitedByEntry{it->first, cited_by_name(it->second)});
     }
     if (list.empty()) continue;
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-      if (a.first->key != b.first->key) return a.first->key < b.first->key;
-      return a.second < b.second;
-    });
-    std::vector<CitedByEntry>& out = index["@" + source + "@"];
-    out.reserve(list.size());
-    for (const auto& [names, person_id] : list) out.push_back(CitedByEntry{std::string(person_id), names->name});
+    std::stable_sort(list.begin(), list.end(), cited_by_entry_before);
+    index.emplace("@" + source + "@", std::move(list));
   }
+  return index;
+}
+
+CitedByIndex cited_by_index(const FamilyTree& tree) { return cited_by_index(tree_id_order(tree)); }
+
+// The reference's rule with numbers in place of texts. Persons are known by
+// their position in id order and sources by a number, so the pairs are two
+// integers; each citing person composes its name and fold key once (on the
+// pool); one sort of the citing persons by (fold key, id) gives each a rank,
+// and a list is its source's ranks sorted with duplicates dropped. The
+// result must equal cited_by_index_reference's, list for list.
+CitedByIndex cited_by_index(const TreeIdOrder& order) {
+  const auto& persons = order.persons;
+  const std::size_t n = persons.size();
+
+  BackrefMap<std::uint32_t> source_numbers;
+  std::vector<std::string_view> source_ids;  // by number; views of the map's keys
+  struct Pair {
+    std::uint32_t source, person;
+  };
+  std::vector<Pair> pairs;
+  auto add = [&](const SourceCitation& citation, std::uint32_t person) {
+    const SourceId* source = target_id(citation.target);
+    if (!source) return;  // a free-text citation names no source
+    auto it = source_numbers.find(std::string_view(source->value));
+    if (it == source_numbers.end()) {
+      it = source_numbers.emplace(source->value, static_cast<std::uint32_t>(source_ids.size())).first;
+      source_ids.emplace_back(it->first);
+    }
+    pairs.push_back(Pair{it->second, person});
+  };
+  for (std::uint32_t i = 0; i < n; ++i)
+    for_each_citation_list(persons[i]->second, [&](const std::vector<SourceCitation>& list) {
+      for (const SourceCitation& citation : list) add(citation, i);
+    });
+  // A family's citations credit its partners that are persons of the tree.
+  auto position_of = [&](const std::string& id) -> std::optional<std::uint32_t> {
+    auto it = std::lower_bound(persons.begin(), persons.end(), id,
+                               [](const auto* entry, const std::string& key) { return entry->first < key; });
+    if (it == persons.end() || (*it)->first != id) return std::nullopt;
+    return static_cast<std::uint32_t>(it - persons.begin());
+  };
+  for (const auto* item : order.families) {
+    const Family& family = item->second;
+    std::uint32_t partners[2];
+    std::size_t count = 0;
+    for (const auto* partner : {&family.partner1, &family.partner2})
+      if (*partner)
+        if (auto position = position_of(**partner)) partners[count++] = *position;
+    if (count == 0) continue;
+    auto credit = [&](const SourceCitation& citation) {
+      for (std::size_t k = 0; k < count; ++k) add(citation, partners[k]);
+    };
+    for (const SourceCitation& citation : family.sources) credit(citation);
+    for (const Event& e : family.events)
+      for (const SourceCitation& citation : e.sources) credit(citation);
+  }
+  if (pairs.empty()) return {};
+
+  std::vector<std::uint8_t> citing(n, 0);
+  for (const Pair& pair : pairs) citing[pair.person] = 1;
+  std::vector<std::string> names(n), keys(n);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 512),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                if (!citing[i]) continue;
+                                names[i] = cited_by_name(persons[i]->second);
+                                keys[i] = strip_diacritics_keep_case(names[i]);
+                              }
+                            });
+  // cited_by_entry_before on (key, id); positions follow the ids, and no two
+  // persons share both, so any sort gives the one order.
+  std::vector<std::uint32_t> ranked;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (citing[i]) ranked.push_back(i);
+  oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = keys[a].compare(keys[b]);
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::vector<std::uint32_t> rank(n, 0);
+  for (std::uint32_t r = 0; r < ranked.size(); ++r) rank[ranked[r]] = r;
+
+  // The ranks of each source's pairs, side by side.
+  const std::size_t sources = source_ids.size();
+  std::vector<std::size_t> start(sources + 1, 0);
+  for (const Pair& pair : pairs) ++start[pair.source + 1];
+  for (std::size_t s = 0; s < sources; ++s) start[s + 1] += start[s];
+  std::vector<std::uint32_t> ranks(pairs.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const Pair& pair : pairs) ranks[next[pair.source]++] = rank[pair.person];
+  }
+  std::vector<std::vector<CitedByEntry>> lists(sources);
+  oneapi::tbb::parallel_for(std::size_t{0}, sources, [&](std::size_t s) {
+    auto first = ranks.begin() + static_cast<std::ptrdiff_t>(start[s]);
+    auto last = ranks.begin() + static_cast<std::ptrdiff_t>(start[s + 1]);
+    std::sort(first, last);
+    last = std::unique(first, last);  // a person citing a source many times is listed once
+    std::vector<CitedByEntry>& list = lists[s];
+    list.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) {
+      const std::uint32_t i = ranked[*it];
+      list.push_back(CitedByEntry{persons[i]->first, names[i]});
+    }
+  });
+  CitedByIndex index;
+  index.reserve(sources);
+  for (std::size_t s = 0; s < sources; ++s)
+    if (!lists[s].empty()) index.emplace(fmt::format("@{}@", source_ids[s]), std::move(lists[s]));
   return index;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
@@ -88,10 +89,25 @@ void add_citation_backrefs(CitationPairs& pairs, std::span<const std::string_vie
 // both as bytes.
 bool cited_by_entry_before(const CitedByEntry& a, const CitedByEntry& b);
 
+// The name a cited-by entry shows: the formatted name, else the note title
+// ("Unknown" for a person without a name).
+std::string cited_by_name(const Person& person);
+
 // The three indexes of one tree, persons and families visited in id order
 // (so every list has one order).
 SharedEventIndex shared_event_index(const FamilyTree& tree);
 RelationBackrefIndex relation_backref_index(const FamilyTree& tree);
 CitedByIndex cited_by_index(const FamilyTree& tree);
+// The same on an id order already taken from `tree` (the dashboard takes
+// one for all its parts).
+SharedEventIndex shared_event_index(const TreeIdOrder& order);
+RelationBackrefIndex relation_backref_index(const TreeIdOrder& order);
+CitedByIndex cited_by_index(const TreeIdOrder& order);
+
+// The cited-by rule written out plainly: the (source, person) pairs in
+// a hash set through add_citation_backrefs, one entry per pair that names a
+// person, each list stably sorted with cited_by_entry_before. Slow on a
+// large tree; cited_by_index must give exactly this (the tests compare).
+CitedByIndex cited_by_index_reference(const FamilyTree& tree);
 
 }  // namespace corvane::ui

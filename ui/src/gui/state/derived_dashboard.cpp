@@ -2,25 +2,26 @@
 
 #include <filesystem>
 
+#include <oneapi/tbb/parallel_invoke.h>
+
 #include "config/settings_file.hpp"
+#include "gui/state/derived_order.hpp"
 #include "model/labels.hpp"
 #include "model/year_span.hpp"
 
 namespace corvane::ui {
 
-VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view vault_root) {
-  VaultDashboard dashboard;
-  dashboard.shared_events = std::make_shared<const SharedEventIndex>(shared_event_index(tree));
-  dashboard.relation_backrefs = relation_backref_index(tree);
-  dashboard.cited_by = cited_by_index(tree);
-  dashboard.anniversaries = anniversary_calendar_of(tree);
+namespace {
 
+void count_persons_and_families(const FamilyTree& tree, VaultDashboard& dashboard) {
   for (const auto& [id, person] : tree.persons)
     if (!person.research) ++dashboard.person_count;
   dashboard.only_research_persons = dashboard.person_count == 0;
   dashboard.family_count = tree.families.size();
   dashboard.year_span = vault_year_span(tree);
+}
 
+void find_founder(const FamilyTree& tree, std::string_view vault_root, VaultDashboard& dashboard) {
   const AppConfig config = load_app_config();
   const std::optional<std::string> founder =
       vault_founder_person(config.archives, std::filesystem::path(vault_root),
@@ -29,6 +30,25 @@ VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view 
     std::string name = format_person_name_global(tree.persons.at(*founder));
     dashboard.founder = DashboardFounder{*founder, name.empty() ? std::nullopt : std::optional(std::move(name))};
   }
+}
+
+}  // namespace
+
+VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view vault_root) {
+  // The parts read the same tree and write parts of their own, so they run
+  // side by side on the pool; the caller still gets the whole dashboard
+  // back before it goes on. The walks in id order share one sort.
+  const TreeIdOrder order = tree_id_order(tree);
+  VaultDashboard dashboard;
+  oneapi::tbb::parallel_invoke(
+      [&] { dashboard.shared_events = std::make_shared<const SharedEventIndex>(shared_event_index(order)); },
+      [&] { dashboard.relation_backrefs = relation_backref_index(order); },
+      [&] { dashboard.cited_by = cited_by_index(order); },
+      [&] { dashboard.anniversaries = anniversary_calendar_of(tree, order); },
+      [&] {
+        count_persons_and_families(tree, dashboard);
+        find_founder(tree, vault_root, dashboard);
+      });
   return dashboard;
 }
 

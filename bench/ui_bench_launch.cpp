@@ -1,0 +1,253 @@
+// The window's launch on a large vault, to the first frame of its home
+// screen, beside the bare read of the same vault in the same run.
+//
+//   taskset -c 0,1 corvane-ui-launch-bench [--persons=50000] [--runs=5] [--threads=2]
+//
+// Each run reads the vault once (`read_family_tree`, the yardstick), then
+// launches the App as the program does: a scratch HOME whose config.toml
+// names the vault, launch(), its first task on the toolkit's runtime (a
+// worker pool of --threads, the data-parallel pool limited alike), every
+// message it yields through App::update on this thread, then one frame:
+// the view built, laid out, drawn and painted offscreen. Printed per run
+// and as medians:
+//
+//   launch  launch() itself: settings, first state, first task
+//   job     the opening job, from its start to its VaultLoaded arriving
+//   apply   App::update of VaultLoaded
+//   lists   the people rows, labels and dashboard, when the update did not
+//           build them itself ("in apply" then)
+//   frame   theme, view, layout, subscriptions, title, drawing and paint
+//   total   from launch() to the painted frame
+//   gui     apply + lists + frame: the GUI thread's share after the job
+//
+// The first start of a vault sets up its git repository; that happens once
+// on a copy of the benches' vault before the runs, as at every start but
+// the first.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/global_control.h>
+
+#include "app_identity.hpp"
+#include "assets.hpp"
+#include "bench_timing.hpp"
+#include "config/settings_file.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/startup.hpp"
+#include "gui/surface.hpp"
+#include "load/vault_load.hpp"
+#include "product_profile.hpp"
+#include "synthetic_vault.hpp"
+#include "tk/platform.hpp"
+#include "tk/render.hpp"
+#include "tk/runtime.hpp"
+#include "tk/text.hpp"
+#include "tk/user_interface.hpp"
+#include "ui_bench_launch.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using bench::Clock;
+using bench::ms_since;
+
+struct Run {
+  double load = 0, launch = 0, job = 0, apply = 0, lists = 0, frame = 0, total = 0;
+  bool lists_in_apply = false;
+  double gui() const { return apply + lists + frame; }
+};
+
+// HOME and the XDG folders inside `root`, no language from the system, and
+// the update check pointed at a closed local port (it is switched off in the
+// settings anyway).
+void scratch_home(const fs::path& root) {
+  for (const char* sub : {"home", "config", "data", "cache", "state"}) fs::create_directories(root / sub);
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+  ::setenv("CORVANE_UPDATE_URL", "http://127.0.0.1:9", 1);
+}
+
+bool write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The benches' vault, copied once so that its git set-up and the settings
+// the window writes never touch the vault other benches read.
+fs::path launch_vault(std::size_t persons) {
+  const fs::path from = bench::bench_vault(persons);
+  fs::path to = from;
+  to += "-window";
+  if (!fs::exists(to / "Persons")) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+  }
+  return to;
+}
+
+Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::path& vault, std::size_t workers) {
+  Run run;
+  {
+    const auto start = Clock::now();
+    auto tree = read_family_tree(vault);
+    run.load = ms_since(start);
+    if (!tree) {
+      fmt::print(stderr, "read failed: {}\n", tree.error().display());
+      std::exit(1);
+    }
+  }  // freeing the tree is not part of the load
+
+  const tk::Size window{1280, 800};
+  tk::UserInterface ui(window);
+  tk::InterfaceHost host(ui);
+  std::optional<ui::App> app;
+  std::shared_ptr<void> lists;
+  {
+    tk::Runtime runtime(workers);
+    const auto start = Clock::now();
+    ui::Launched launched = ui::launch(profile);
+    app.emplace(std::move(launched.app));
+    run.launch = ms_since(start);
+
+    const auto job_start = Clock::now();
+    runtime.spawn(std::move(launched.task), &host);
+    bool applied = false;
+    while (!applied) {
+      runtime.wait_for(1, std::chrono::milliseconds(50));
+      for (tk::Message& m : runtime.drain()) {
+        const ui::Message* mine = ui::message_of(m);
+        if (!mine) continue;
+        const bool loaded = mine->get_if<ui::m::VaultLoaded>() != nullptr;
+        if (loaded) run.job = ms_since(job_start);
+        const auto t = Clock::now();
+        tk::Task next = app->update(*mine);
+        if (loaded) {
+          run.apply = ms_since(t);
+          applied = true;
+        }
+        runtime.spawn(std::move(next), &host);
+      }
+    }
+    const ui::VaultWorkspace* ws = app->workspace();
+    if (!ws) {
+      fmt::print(stderr, "the vault did not open\n");
+      std::exit(1);
+    }
+    // Once the App builds the lists while it applies the vault, they are
+    // part of `apply` and are not built again here.
+    run.lists_in_apply = app->derived_lists_revision == ws->data_revision;
+    if (!run.lists_in_apply) {
+      const auto t = Clock::now();
+      lists = bench::build_derived_lists(ws->tree, ws->vault_root.native(), *profile);
+      run.lists = ms_since(t);
+    }
+
+    const auto frame_start = Clock::now();
+    const tk::Theme theme = app->theme();
+    ui.rebuild(app->view());
+    runtime.track(app->subscription());
+    const std::string title = app->title();
+    tk::DrawList list;
+    ui.draw(list, theme);
+    tk::Surface surface(window);
+    surface.paint(list, theme.palette().background);
+    run.frame = ms_since(frame_start);
+    run.total = ms_since(start);
+    (void)title;
+
+    app.reset();
+    lists.reset();
+  }
+  return run;
+}
+
+void print_row(const char* label, const Run& r) {
+  fmt::print("{:<8} load {:7.1f}  launch {:6.1f}  job {:7.1f}  apply {:6.1f}  lists {:>6}  frame {:6.1f}  "
+             "total {:7.1f} ({:.2f}x)  gui {:6.1f} ({:.2f}x)\n",
+             label, r.load, r.launch, r.job, r.apply, r.lists_in_apply ? "in app" : fmt::format("{:.1f}", r.lists),
+             r.frame, r.total, r.total / r.load, r.gui(), r.gui() / r.load);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t persons = bench::flag(argc, argv, "--persons=", 50'000);
+  const std::size_t runs = std::max<std::size_t>(bench::flag(argc, argv, "--runs=", 5), 1);
+  const std::size_t threads = std::max<std::size_t>(bench::flag(argc, argv, "--threads=", 2), 1);
+  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
+
+  const fs::path vault = launch_vault(persons);
+  const fs::path home = fs::temp_directory_path() / fmt::format("corvane-launch-bench-{}", ::getpid());
+  scratch_home(home);
+  auto profile = desktop::product_profile();
+  install_app_identity(profile->app_identity());
+  if (!write_text(app_config_path(), fmt::format("update_check = false\n[[vaults]]\nid = \"bench\"\nname = "
+                                                 "\"Bench\"\npath = \"{}\"\n",
+                                                 vault.string()))) {
+    fmt::print(stderr, "cannot write the settings\n");
+    return 1;
+  }
+
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tk::init_platform(true);
+  // The program's own fonts, so that text measures as in the window.
+  for (const char* font : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
+                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf",
+                           "fonts/Fraunces_600SemiBold_Italic.ttf"})
+    if (auto bytes = assets::embedded_asset(font))
+      tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  tk::set_default_font_family("Inter");
+  {
+    // The first start sets up git on the copy; not measured.
+    auto first = ui::open_vault_job(vault);
+    if (!first) {
+      fmt::print(stderr, "open failed: {}\n", first.error());
+      return 1;
+    }
+  }
+
+  fmt::print("{} persons, {} runs, {} workers\n", persons, runs, threads);
+  std::vector<Run> all;
+  for (std::size_t i = 0; i < runs; ++i) {
+    all.push_back(one_run(profile, vault, threads));
+    print_row(fmt::format("run {}", i + 1).c_str(), all.back());
+  }
+  auto med = [&](double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : all) v.push_back(r.*field);
+    return bench::median(std::move(v));
+  };
+  Run m;
+  m.load = med(&Run::load);
+  m.launch = med(&Run::launch);
+  m.job = med(&Run::job);
+  m.apply = med(&Run::apply);
+  m.lists = med(&Run::lists);
+  m.frame = med(&Run::frame);
+  m.total = med(&Run::total);
+  m.lists_in_apply = all.front().lists_in_apply;
+  print_row("median", m);
+
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The launch bench's second file: the derived lists (people rows, labels,
+// dashboard) are built apart from the App, whose workspace header declares
+// records of the same names until the derived state is installed in it.
+#include <memory>
+#include <string_view>
+
+#include "gui/app/profile.hpp"
+#include "model/records.hpp"
+
+namespace corvane::bench {
+
+// Builds what the window derives from an applied vault; the handle keeps it
+// alive (dropping it frees it).
+std::shared_ptr<void> build_derived_lists(const FamilyTree& tree, std::string_view vault_root,
+                                          const ui::ProductProfile& profile);
+
+}  // namespace corvane::bench

@@ -1,0 +1,23 @@
+#pragma once
+// The persons and families of a tree in byte order of their ids, taken once
+// for everything derived from that tree: the builders that walk it in id
+// order (so that their lists never depend on the hash maps' order) share
+// one sort instead of each sorting the maps again.
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace corvane::ui {
+
+struct TreeIdOrder {
+  using PersonEntry = decltype(FamilyTree::persons)::value_type;
+  using FamilyEntry = decltype(FamilyTree::families)::value_type;
+  // The map entries, as records_in_id_order gives them.
+  std::vector<const PersonEntry*> persons;
+  std::vector<const FamilyEntry*> families;
+};
+
+// Pointers into `tree`, valid while it is unchanged.
+TreeIdOrder tree_id_order(const FamilyTree& tree);
+
+}  // namespace corvane::ui
