@@ -117,7 +117,9 @@ check(START_LINE in log, "the start line is logged")
 check(REBRAND_LINE in log, "the carried-over settings are logged")
 check(commits() == before + 1 and git("log", "-1", "--format=%s") == "Autosave on exit (1.0.1)",
       "one autosave commit with 1.0.1")
-check(git("status", "--porcelain") == "", "the edit is committed")
+# Opening stamps counters.toml with the current format, which is not a note
+# and so not part of a snapshot: only the notes must be clean.
+check(git("status", "--porcelain", "--", "Persons") == "", "the edit is committed")
 config = config_text()
 check('snapshot_version = "1.0.1"' in config, "snapshot_version = \"1.0.1\" stored")
 copies = backup_files()
@@ -153,7 +155,7 @@ check(any(re.fullmatch(r"crash-\d+(_\d+)?\.log", name) for name in logs), f"a cr
 with open(log_file, encoding="utf-8") as f:
     check("[ERROR] PANIC at " in f.read(), "the PANIC line is logged")
 check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
-check(git("status", "--porcelain") != "", "no shut-down after a panic")
+check(git("status", "--porcelain", "--", "Persons") != "", "no shut-down after a panic")
 
 if failures:
     print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")

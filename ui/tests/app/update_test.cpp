@@ -103,7 +103,9 @@ TEST_F(Dispatch, TheLoggedFormIsCutAtOneKibibyteOnACharacterBoundary) {
     ASSERT_EQ(line.rfind(prefix, 0), 0u);
     EXPECT_LE(line.size() - prefix.size(), kUnhandledLogLimit);
     EXPECT_TRUE(text::is_valid_utf8(line));
-    if (c.url.size() < 100) EXPECT_NE(line.find(c.url), std::string::npos);
+    if (c.url.size() < 100) {
+      EXPECT_NE(line.find(c.url), std::string::npos);
+    }
   }
 }
 
@@ -202,7 +204,9 @@ TEST_F(Dispatch, ViewOpeningMessagesAreRecordedUnlessReplaying) {
   for (const auto& c : cases) {
     SCOPED_TRACE(debug_text(c.message));
     EXPECT_EQ(nav_entry_of(c.message), c.entry);
-    if (c.entry) EXPECT_EQ(nav_entry_of(replay_message(*c.entry)), c.entry) << "replays as what it records";
+    if (c.entry) {
+      EXPECT_EQ(nav_entry_of(replay_message(*c.entry)), c.entry) << "replays as what it records";
+    }
   }
   app.update(m::ShowStats{});
   app.update(m::ShowStats{});

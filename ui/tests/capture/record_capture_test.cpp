@@ -164,7 +164,7 @@ TEST_F(CaptureVault, DuringAnImportTheCaptureIsRefused) {
 
 TEST_F(CaptureVault, CaptureSourceOpensANewDraftFromTheAddress) {
   d->send(m::CaptureUrlInput{"https://szukajwarchiwach.gov.pl/jednostka/-/jednostka/123"});
-  ws().sources.shown_source = "@S1@";
+  ws().sources.open_source = "@S1@";
   d->send(m::CaptureSource{});
   ASSERT_TRUE(ws().sources.draft);
   EXPECT_EQ(ws().sources.draft->id, "");
@@ -172,7 +172,7 @@ TEST_F(CaptureVault, CaptureSourceOpensANewDraftFromTheAddress) {
   EXPECT_EQ(ws().sources.draft->call_number, "jednostka 123");
   EXPECT_EQ(ws().sources.draft->author, "");
   EXPECT_EQ(ws().sources.pristine_draft, ws().sources.draft);
-  EXPECT_FALSE(ws().sources.shown_source);
+  EXPECT_FALSE(ws().sources.open_source);
   EXPECT_TRUE(ws().sources.capture_url.empty());
 
   d->send(m::SourceField{SourceFormField::Author, " Jan "});
@@ -180,7 +180,7 @@ TEST_F(CaptureVault, CaptureSourceOpensANewDraftFromTheAddress) {
   d->send(m::ViewSource{"@S2@"});
   EXPECT_FALSE(ws().sources.draft);
   EXPECT_FALSE(ws().sources.pristine_draft);
-  EXPECT_EQ(ws().sources.shown_source, "@S2@");
+  EXPECT_EQ(ws().sources.open_source, "@S2@");
   d->send(m::SourceField{SourceFormField::Title, "dropped"});
   EXPECT_FALSE(ws().sources.draft);
 }

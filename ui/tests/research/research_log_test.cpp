@@ -162,6 +162,8 @@ TEST_F(ResearchLog, DeletionAsksKeepsASafetyNetCopyAndForgetsTheQuestion) {
   const fs::path note = vault / "Research" / "Q1.md";
   const std::string before = slurp(note);
   log().open_note = "@Q1@";
+  // What the opening reported (the copy reminder, say) is not the deletion's.
+  d.app().status.reset();
   d.send(m::DeleteResearch{"@Q1@"});
   ASSERT_TRUE(ws().overlay);
   const auto& confirm = std::get<ConfirmOverlay>(*ws().overlay);

@@ -147,6 +147,8 @@ TEST_F(SourcesPanel, DeletionKeepsASafetyNetCopyAndTheSourceLeavesTheGraph) {
   const std::string before = slurp(note);
   panel().open_source = "@S3@";
 
+  // What the opening reported (the copy reminder, say) is not the deletion's.
+  d.app().status.reset();
   d.send(m::DeleteSource{"@S3@"});
   ASSERT_TRUE(ws().overlay);
   const auto* confirm = std::get_if<ConfirmOverlay>(&*ws().overlay);
