@@ -27,7 +27,11 @@ namespace {
 // The windowed program's identity, so that both programs share one data
 // folder (config.toml, maps).
 void install_process_values() {
-  install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+  AppIdentity identity;
+  identity.short_name = "corvane-family";
+  identity.display_name = "Corvane Family";
+  identity.version = "0.21.0";
+  install_app_identity(identity);
   set_date_year_hook(&date_text_year);
   set_quality_thresholds(QualityThresholds{});
   (void)date_qualifier_words();

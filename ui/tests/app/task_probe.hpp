@@ -14,7 +14,7 @@ namespace corvane::ui::testing {
 struct WindowAnswers {
   bool maximized = false;
   float scale = 1.0f;
-  std::optional<tk::Size> monitor;
+  std::optional<tk::Size> monitor{};
   tk::Size size{1280, 800};
 };
 

@@ -348,7 +348,9 @@ TEST_F(OpenRoad, TheFocusToRestoreOrTheRememberedPerson) {
     if (tree) {
       EXPECT_EQ(tree->focus, c.focus);
       for (const PanelSlot& slot : ws.panel_layout)
-        if (slot.kind == static_cast<std::uint8_t>(PanelId::Inspector)) EXPECT_FALSE(slot.open);
+        if (slot.kind == static_cast<std::uint8_t>(PanelId::Inspector)) {
+          EXPECT_FALSE(slot.open);
+        }
     }
   }
 }

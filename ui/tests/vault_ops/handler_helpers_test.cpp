@@ -26,17 +26,18 @@ TEST(VaultHandlerHelpers, ImportersAreFoundByIdOnly) {
 TEST(VaultHandlerHelpers, ADisplayNameIsEmptyOnlyWithoutAnyNameText) {
   struct Case {
     const char* name;
-    PersonName person_name;
+    std::optional<std::string> given, surname;
     bool empty;
   };
   const std::vector<Case> cases = {
-      {"no name at all", {}, true},
-      {"given only", {.given = "Anna"}, false},
-      {"surname only", {.surname = "Berg"}, false},
+      {"no name at all", std::nullopt, std::nullopt, true},
+      {"given only", "Anna", std::nullopt, false},
+      {"surname only", std::nullopt, "Berg", false},
   };
   for (const auto& c : cases) {
     Person p;
-    p.name = c.person_name;
+    p.name.given = c.given;
+    p.name.surname = c.surname;
     EXPECT_EQ(person_display_name_empty(p), c.empty) << c.name;
   }
 }

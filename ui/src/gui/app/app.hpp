@@ -40,7 +40,7 @@ class ProductProfile;
 
 struct NoVault {
   std::string message;  // empty at launch
-  std::string typed_name;  // the picker's archive name, as typed so far
+  std::string typed_name{};  // the picker's archive name, as typed so far
 };
 struct Loading {
   std::string message;  // "status.loading", or the reload text
