@@ -82,14 +82,24 @@ TEST(WatcherWait, BatchesAreCappedKeptInOrderAndEndWithTheSender) {
 
 TEST(WatcherStream, DeliversBatchesThenEndsWhenTheSenderIsGone) {
   Channel c;
+  // Queued before the stream starts, so that its first waits find them all.
+  c.queue(5000);
   tk::Runtime runtime(1);
   runtime.track(vault_watcher_subscription(c.handle));
-  c.queue(5000);
   EXPECT_EQ(batch_sizes(collect(runtime, 2)), (std::vector<std::size_t>{4096, 904}));
 
+  // Sent while the stream waits: a wait may end on the first of them, so
+  // they can come in more than one batch, but every one comes.
   c.queue(7);
   c.sender.reset();
-  EXPECT_EQ(batch_sizes(collect(runtime, 1)), (std::vector<std::size_t>{7}));
+  std::size_t received = 0;
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (received < 7 && std::chrono::steady_clock::now() < give_up)
+    for (std::size_t size : batch_sizes(collect(runtime, 1))) {
+      EXPECT_GT(size, 0u);
+      received += size;
+    }
+  EXPECT_EQ(received, 7u);
   // The stream has ended: asked for again with the same handle it is kept
   // as it is (not started anew), and nothing more arrives.
   const std::uint64_t starts = runtime.subscription_starts();
