@@ -1,6 +1,5 @@
 #include "capture/index_record_url.hpp"
 
-#include <charconv>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -8,6 +7,7 @@
 #include "i18n/locale.hpp"
 #include "notes/research_frontmatter.hpp"
 #include "text.hpp"
+#include "typed_number.hpp"
 
 namespace corvane {
 
@@ -151,24 +151,9 @@ std::vector<QueryPair> query_pairs(std::string_view address) {
 }
 
 std::optional<std::int32_t> parse_record_year(std::string_view text) {
-  std::string_view t = text::trim(text);
-  bool negative = false;
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return std::nullopt;
-  for (char c : t)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::int64_t magnitude = 0;
-  for (char c : t) {
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 2147483648LL) return std::nullopt;  // beyond every 32-bit value
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > 2147483647LL) return std::nullopt;
-  if (value < kFirstYear || value > kLastYear) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  const std::optional<std::int32_t> value = parse_typed_int32(text);
+  if (!value || *value < kFirstYear || *value > kLastYear) return std::nullopt;
+  return value;
 }
 
 std::string decode_query_value(std::string_view text) {

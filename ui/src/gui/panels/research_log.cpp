@@ -1,7 +1,6 @@
 #include "gui/panels/research_log.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 #include <variant>
@@ -18,6 +17,7 @@
 #include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "text.hpp"
+#include "typed_number.hpp"
 #include "vault/next_ids.hpp"
 #include "wikilink.hpp"
 
@@ -28,26 +28,6 @@ namespace {
 std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
 
 std::string year_text(const std::optional<std::int32_t>& year) { return year ? std::to_string(*year) : std::string(); }
-
-// A year as typed: one optional sign, then digits only, within 32 bits.
-std::optional<std::int32_t> parse_year(std::string_view typed) {
-  std::string_view t = text::trim(typed);
-  bool negative = false;
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return std::nullopt;
-  for (char c : t)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  const std::int64_t value = negative ? -static_cast<std::int64_t>(std::min<std::uint64_t>(magnitude, 1ULL << 33))
-                                      : static_cast<std::int64_t>(std::min<std::uint64_t>(magnitude, 1ULL << 33));
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
 
 bool attempt_is_empty(const SearchAttempt& a) {
   return !a.date && a.portal.empty() && a.place.empty() && a.kinds.empty() && !a.year_from && !a.year_to &&
@@ -250,16 +230,6 @@ ResearchDraft ResearchDraft::from_note(const ResearchNote& note,
   return draft;
 }
 
-void ResearchLogState::begin_editing(ResearchDraft next) {
-  pristine_draft = next;
-  draft = std::move(next);
-}
-
-void ResearchLogState::end_editing() {
-  draft.reset();
-  pristine_draft.reset();
-}
-
 AttemptRowDraft new_attempt_row() {
   AttemptRowDraft row;
   row.date = today_iso_date();
@@ -276,8 +246,8 @@ SearchAttempt search_attempt_from_row(const AttemptRowDraft& row) {
   attempt.portal = trimmed(row.portal);
   attempt.place = trimmed(row.place);
   attempt.kinds = row.kinds;
-  attempt.year_from = parse_year(row.year_from);
-  attempt.year_to = parse_year(row.year_to);
+  attempt.year_from = parse_typed_int32(row.year_from);
+  attempt.year_to = parse_typed_int32(row.year_to);
   if (auto found = trimmed_nonempty(row.found)) {
     attempt.outcome = SearchAttemptFound{parse_citation_target(std::move(*found))};
   } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/app/messages/dispatcher.hpp"
+#include "gui/panels/draft_pair.hpp"
 #include "model/records.hpp"
 #include "tk/task.hpp"
 
@@ -62,18 +63,11 @@ struct ResearchDraft {
   bool operator==(const ResearchDraft&) const = default;
 };
 
-struct ResearchLogState {
+struct ResearchLogState : DraftPair<ResearchDraft> {
   std::string search;
   std::optional<std::string> open_note;
-  // Set and dropped together: the draft and its copy from when editing began.
-  std::optional<ResearchDraft> draft;
-  std::optional<ResearchDraft> pristine_draft;
   ListScope scope = ListScope::Recent;
   std::optional<ResearchStatus> status_filter;  // none: every status
-
-  // Stores `draft` and an equal pristine copy, replacing an earlier pair.
-  void begin_editing(ResearchDraft draft);
-  void end_editing();
 };
 
 // A search attempt as typed: a new one is dated today (UTC).

@@ -110,16 +110,6 @@ SourceEditorFields SourceEditorFields::from_source(const Source& source) {
   return fields;
 }
 
-void SourcesPanelState::begin_editing(SourceEditorFields fields) {
-  pristine_draft = fields;
-  draft = std::move(fields);
-}
-
-void SourcesPanelState::end_editing() {
-  draft.reset();
-  pristine_draft.reset();
-}
-
 std::optional<std::string> trimmed_nonempty(std::string text) {
   std::string_view trimmed = text::trim(text);
   if (trimmed.empty()) return std::nullopt;

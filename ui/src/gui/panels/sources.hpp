@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/app/messages/dispatcher.hpp"
+#include "gui/panels/draft_pair.hpp"
 #include "model/records.hpp"
 #include "tk/task.hpp"
 
@@ -40,12 +41,9 @@ struct SourceEditorFields {
   bool operator==(const SourceEditorFields&) const = default;
 };
 
-struct SourcesPanelState {
+struct SourcesPanelState : DraftPair<SourceEditorFields> {
   std::string search;
   std::string capture_url;
-  // Set and dropped together: the draft and its copy from when editing began.
-  std::optional<SourceEditorFields> draft;
-  std::optional<SourceEditorFields> pristine_draft;
   std::optional<std::string> open_source;
   // Absent: every category; empty: sources without one.
   std::optional<std::string> category_filter;
@@ -55,10 +53,6 @@ struct SourcesPanelState {
   bool quick_no_media = false;
   SourceGrouping group_by = SourceGrouping::None;
   ListScope people_scope = ListScope::Recent;
-
-  // Stores `fields` as the draft with an equal pristine copy.
-  void begin_editing(SourceEditorFields fields);
-  void end_editing();
 };
 
 // `text` trimmed of Unicode white space; absent when nothing is left.
