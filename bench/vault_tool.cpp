@@ -46,6 +46,9 @@
 // corvane-vault-tool dashboard <vault>
 //   prints the people rows, counts, span, founder, anniversaries and cited-by
 //   lists the window derives from the vault (vault_tool_dashboard.cpp).
+// corvane-vault-tool terms <vault>
+//   prints the term index the window builds from the vault, one list per
+//   block (vault_tool_terms.cpp).
 // corvane-vault-tool demo <folder>
 //   builds the demo vault in <folder> as the window does, unless it is
 //   built already, and lists it first among the known vaults
@@ -137,6 +140,7 @@ namespace corvane::bench {
 int run_query_command(const std::filesystem::path& vault, std::string_view name);  // vault_tool_query.cpp
 int dashboard_command(const char* vault);  // vault_tool_dashboard.cpp
 int demo_command(const char* folder);       // vault_tool_demo.cpp
+int terms_command(const char* vault);       // vault_tool_terms.cpp
 }
 
 int main(int argc, char** argv) {
@@ -192,6 +196,7 @@ int main(int argc, char** argv) {
   if (command == "query" && argc == 4) return bench::run_query_command(argv[2], argv[3]);
   if (command == "dashboard" && argc == 3) return bench::dashboard_command(argv[2]);
   if (command == "demo" && argc == 3) return bench::demo_command(argv[2]);
+  if (command == "terms" && argc == 3) return bench::terms_command(argv[2]);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -221,7 +226,7 @@ int main(int argc, char** argv) {
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
              "import <file> <vault> [--replace|--merge] | "
-             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | demo <folder> | "
+             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -395,6 +395,11 @@ struct App {
 
   // --- duplicates and record capture (operations)
 
+  // --- derived lists (operations)
+  // The people rows, term index, dashboard, edit baselines and place texts
+  // built again from the tree, once per data revision.
+  void rebuild_derived_lists();
+
   // --- sources and research (operations)
   // The question before a named record is deleted: the body's text, " — "
   // and the name; `on_confirm` is sent when it is accepted.

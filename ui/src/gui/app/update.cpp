@@ -112,7 +112,10 @@ tk::Task dispatch(App& app, Message message) {
 // side panels, the map upkeep, the full reload, the automatic snapshot and
 // the background scans; each fills its hook when it exists.
 
-void rebuild_derived_lists_if_stale(App&) {}
+void rebuild_derived_lists_if_stale(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (ws != nullptr && app.derived_lists_revision != ws->data_revision) app.rebuild_derived_lists();
+}
 
 void mark_stale_map_geometry(App&) {}
 

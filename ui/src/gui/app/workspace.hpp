@@ -24,6 +24,7 @@
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/tabs.hpp"
+#include "gui/state/term_index.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "vault/git_history.hpp"
@@ -60,7 +61,6 @@ struct CalendarEditorState {};
 struct MapScreenState {};
 struct MapEditorState {};
 struct PlaceDerivedState {};
-struct VaultTermIndex {};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 

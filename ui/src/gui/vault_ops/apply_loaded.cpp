@@ -11,6 +11,7 @@
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/term_index.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/after_open.hpp"
 #include "gui/vault_ops/drift.hpp"
@@ -25,9 +26,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
-
-// Hook: the vault's term index is built here once it exists.
-void build_vault_term_index(VaultWorkspace&) {}
 
 // Hook: the place lists and pins derived from the new tree, once the place
 // state is built.
@@ -119,7 +117,7 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   ws.people_rows = people_list_rows(ws.tree.persons);
   ws.source_category_labels = std::move(source_category_labels);
   ws.dashboard = compute_vault_dashboard(ws.tree, ws.vault_root.string());
-  build_vault_term_index(ws);
+  ws.term_index = build_vault_term_index(ws.tree, ws.source_category_labels);
   ws.data_revision = next_revision();
 
   ws.panel_layout = panel_slots_from_settings(settings.panels);
