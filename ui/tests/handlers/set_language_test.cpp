@@ -64,7 +64,13 @@ TEST_F(Language, AnOpenFormShowsTheSameRelationKindsUnderTheNewLabels) {
   const EditState& state = d.app().workspace()->edit_states.at("I1");
   const std::vector<std::string> polish = {"Rodzic chrzestny", "Rodzic chrzestny", "Opiekun", " best friend", ""};
   EXPECT_EQ(kinds(state.draft.relation_rows), polish);
-  EXPECT_EQ(kinds(state.baseline.relation_rows), polish) << "a change of language is no change of the form";
+  // The derived lists are built again for the new language, and with them
+  // the baseline: the stored person's draft (an empty person's when the
+  // form's id names none), under the new labels.
+  const VaultWorkspace& ws = *d.app().workspace();
+  const auto stored = ws.tree.persons.find("I1");
+  const Person person = stored != ws.tree.persons.end() ? stored->second : Person::create("I1");
+  EXPECT_EQ(state.baseline, PersonDraft::from_person(person, ws.tree));
   EXPECT_EQ(current_language(), "pl");
   EXPECT_EQ(load_app_config().language, "pl");
 

@@ -33,6 +33,8 @@ struct OpenVault : ::testing::Test {
     ws.vault_root = home / "vault";
     fs::create_directories(ws.vault_root);
     ws.panel_layout = default_panel_layout();
+    // As after an opening: the derived lists are built for this revision.
+    app.derived_lists_revision = ws.data_revision;
     app.phase = Ready{std::move(ws)};
   }
 
