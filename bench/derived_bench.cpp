@@ -22,6 +22,7 @@
 
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/term_index.hpp"
 #include "i18n/locale.hpp"
 #include "model/year_span.hpp"
 #include "synthetic_vault.hpp"
@@ -44,6 +45,16 @@ void BM_ComputeVaultDashboard(benchmark::State& state) {
   for (auto _ : state) {
     auto dashboard = ui::compute_vault_dashboard(tree, root);
     benchmark::DoNotOptimize(dashboard);
+  }
+}
+
+// The suggestion lists and usage counts, rebuilt after every change.
+void BM_VaultTermIndex(benchmark::State& state) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  const std::vector<std::string> labels(10, "Parish record");
+  for (auto _ : state) {
+    auto index = ui::build_vault_term_index(tree, labels);
+    benchmark::DoNotOptimize(index);
   }
 }
 
@@ -75,6 +86,7 @@ void BM_TreeIdOrder(benchmark::State& state) { part(state, ui::tree_id_order); }
 
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultTermIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedEventIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RelationBackrefIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CitedByIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
