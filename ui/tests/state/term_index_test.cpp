@@ -82,10 +82,22 @@ FamilyTree edge_tree() {
   f.events.back().place = PlaceRef{std::nullopt, "Dębnica"};
   tree.families.emplace(f.id, f);
 
-  Source s1{.id = "@S1@", .title = "Register", .category = "Parish records"};
-  Source s2{.id = "@S2@", .title = "  ", .category = "Parish records"};
-  Source s3{.id = "@S3@", .title = "Census 1921", .category = " "};
-  Source s4{.id = "@S4@", .title = "Album", .category = "photo "};
+  Source s1;
+  s1.id = "@S1@";
+  s1.title = "Register";
+  s1.category = "Parish records";
+  Source s2;
+  s2.id = "@S2@";
+  s2.title = "  ";
+  s2.category = "Parish records";
+  Source s3;
+  s3.id = "@S3@";
+  s3.title = "Census 1921";
+  s3.category = " ";
+  Source s4;
+  s4.id = "@S4@";
+  s4.title = "Album";
+  s4.category = "photo ";
   for (Source* s : {&s1, &s2, &s3, &s4}) tree.sources.emplace(s->id, *s);
   return tree;
 }

@@ -34,7 +34,7 @@ void add_if_filled(TextSet& set, std::string_view s) {
 
 struct Collector {
   VaultTermIndex& index;
-  TextSet event_types, attribute_types, field_names, relation_kinds, tags, surnames;
+  TextSet event_types{}, attribute_types{}, field_names{}, relation_kinds{}, tags{}, surnames{};
 
   void event(const Event& e) {
     if (e.kind != EventKind::Other) {
