@@ -3,6 +3,7 @@
 // overlay reaches the card with the card's own layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -51,8 +52,9 @@ TEST(AtCursor, CardLandsInsideTheArea) {
     const Rect card = tk::testing::rect_at(root, {0});
     EXPECT_FLOAT_EQ(card.x, c.want.x) << c.name;
     EXPECT_FLOAT_EQ(card.y, c.want.y) << c.name;
-    EXPECT_FLOAT_EQ(card.width, c.card.width) << c.name;
-    EXPECT_FLOAT_EQ(card.height, c.card.height) << c.name;
+    // The card is laid out within the area, so a larger one is cut to it.
+    EXPECT_FLOAT_EQ(card.width, std::min(c.card.width, window.width)) << c.name;
+    EXPECT_FLOAT_EQ(card.height, std::min(c.card.height, window.height)) << c.name;
   }
 }
 
