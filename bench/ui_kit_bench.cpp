@@ -103,12 +103,12 @@ void BM_RankPlaceLabels(benchmark::State& state, const char* query) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   for (const char* q : kRowQueries) {
-    benchmark::RegisterBenchmark(fmt::format("BM_FilterRows/{}", q), BM_FilterRows, q)
+    benchmark::RegisterBenchmark(fmt::format("BM_FilterRows/{}", q).c_str(), BM_FilterRows, q)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(fmt::format("BM_PlainScan/{}", q), BM_PlainScan, q)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(fmt::format("BM_PlainScan/{}", q).c_str(), BM_PlainScan, q)->Unit(benchmark::kMicrosecond);
   }
   for (const char* q : kLabelQueries) {
-    benchmark::RegisterBenchmark(fmt::format("BM_RankPlaceLabels/{}", q), BM_RankPlaceLabels, q)
+    benchmark::RegisterBenchmark(fmt::format("BM_RankPlaceLabels/{}", q).c_str(), BM_RankPlaceLabels, q)
         ->Unit(benchmark::kMicrosecond);
   }
   return true;
