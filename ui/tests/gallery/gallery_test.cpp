@@ -296,7 +296,7 @@ TEST(GalleryChild, RenderAll) {
       std::function<Element()> view;
       tk::Size size;
     };
-    for (const Sheet& sheet : {Sheet{"styles", styles_sheet, {860, 880}}, Sheet{"icons", icons_sheet, {900, 620}},
+    for (const Sheet& sheet : {Sheet{"styles", styles_sheet, {860, 1000}}, Sheet{"icons", icons_sheet, {900, 620}},
                                Sheet{"contact_sheet", contact_sheet, {520, 520}}}) {
       const tk::Snapshot shot = tk::render_element(sheet.view(), sheet.size, theme);
       ASSERT_EQ(shot.width, std::uint32_t(sheet.size.width));

@@ -17,6 +17,7 @@ namespace corvane::ui::testing {
 
 // Set in the child: the tests it runs check it and skip in the parent.
 inline constexpr const char* kChildSwitch = "CORVANE_TEST_CHILD";
+inline constexpr const char* kChildSetting = "CORVANE_TEST_CHILD=1";
 
 inline bool in_child() { return std::getenv(kChildSwitch) != nullptr; }
 
@@ -34,7 +35,7 @@ inline int run_in_child(const std::string& filter, const std::vector<std::string
   for (char** e = environ; *e; ++e)
     if (!replaced(*e)) env_text.emplace_back(*e);
   for (const std::string& e : extra) env_text.push_back(e);
-  env_text.push_back(std::string(kChildSwitch) + "=1");
+  env_text.emplace_back(kChildSetting);
   std::vector<char*> envp;
   for (auto& s : env_text) envp.push_back(s.data());
   envp.push_back(nullptr);
