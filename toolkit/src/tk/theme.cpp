@@ -39,7 +39,7 @@ Pair pair(Color c) { return {c, readable_text(c)}; }
 Group group(Color base, Color background, bool dark) {
   Color weak = mix(base, background, 0.4f);
   Color strong = dark ? lighten(base, 0.1f) : darken(base, 0.1f);
-  return {pair(base), pair(weak), pair(strong)};
+  return {pair(base), pair(weak), pair(strong), pair(weak), pair(strong)};
 }
 }  // namespace
 
@@ -48,7 +48,13 @@ ExtendedPalette ExtendedPalette::generate(const Palette& p) {
   e.is_dark = relative_luminance(p.background) < relative_luminance(p.text);
   Color bg_weak = mix(p.background, p.text, 0.15f);
   Color bg_strong = mix(p.background, p.text, 0.40f);
-  e.background = {{p.background, p.text}, {bg_weak, readable_text(bg_weak)}, {bg_strong, readable_text(bg_strong)}};
+  Color bg_weakest = mix(p.background, p.text, 0.05f);
+  Color bg_strongest = mix(p.background, p.text, 0.60f);
+  e.background = {{p.background, p.text},
+                  {bg_weak, readable_text(bg_weak)},
+                  {bg_strong, readable_text(bg_strong)},
+                  {bg_weakest, readable_text(bg_weakest)},
+                  {bg_strongest, readable_text(bg_strongest)}};
   e.primary = group(p.primary, p.background, e.is_dark);
   e.success = group(p.success, p.background, e.is_dark);
   e.danger = group(p.danger, p.background, e.is_dark);

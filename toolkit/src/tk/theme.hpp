@@ -21,8 +21,11 @@ struct Pair {
   Color text;
 };
 
+// `weakest` and `strongest` are set apart only in the background group (menu
+// cards, separators); the colour groups repeat their weak and strong pairs.
 struct Group {
   Pair base, weak, strong;
+  Pair weakest, strongest;
 };
 
 struct ExtendedPalette {
