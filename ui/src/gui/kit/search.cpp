@@ -1,0 +1,86 @@
+#include "gui/kit/search.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "text.hpp"
+
+namespace corvane::ui {
+
+std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<const std::string> candidates) {
+  const std::string_view trimmed = text::trim(query);
+  std::vector<RankedMatch> out;
+  if (trimmed.empty()) {
+    const std::size_t n = std::min(kMaxRankedMatches, candidates.size());
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back({&candidates[i], false});
+    return out;
+  }
+
+  const SearchKey key(trimmed);
+  // Exact labels take the buckets 0..3 by rank, the others 4..7; emitting the
+  // buckets in order is the stable sort by (not exact, rank) without sorting.
+  constexpr std::size_t kBuckets = 2 * kRankNoMatch;
+  std::array<std::size_t, kBuckets> counts{};
+  struct Scored {
+    const std::string* label;
+    std::uint8_t bucket;
+  };
+  std::vector<Scored> scored;
+  for (const std::string& candidate : candidates) {
+    const std::uint8_t rank = key.match_rank(candidate);
+    if (rank >= kRankNoMatch) continue;
+    const bool exact = text::trim(candidate) == trimmed;
+    const auto bucket = static_cast<std::uint8_t>(exact ? rank : kRankNoMatch + rank);
+    scored.push_back({&candidate, bucket});
+    ++counts[bucket];
+  }
+  if (scored.empty()) return out;
+
+  // Keep only the buckets that reach into the first 50.
+  std::size_t kept = 0;
+  std::size_t last_bucket = 0;
+  for (; last_bucket < kBuckets; ++last_bucket) {
+    kept += counts[last_bucket];
+    if (kept >= kMaxRankedMatches) break;
+  }
+  out.reserve(std::min(kMaxRankedMatches, scored.size()));
+  for (std::size_t b = 0; b < kBuckets && b <= last_bucket && out.size() < kMaxRankedMatches; ++b) {
+    if (counts[b] == 0) continue;
+    for (const Scored& s : scored) {
+      if (s.bucket != b) continue;
+      out.push_back({s.label, b < kRankNoMatch});
+      if (out.size() == kMaxRankedMatches) break;
+    }
+  }
+  return out;
+}
+
+bool row_matches_search(const SearchKey& key, const PersonListRow& row) {
+  const std::string_view text = row.search_text;
+  for (const std::string& word : key.words) {
+    if (text.find(word) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::vector<const PersonListRow*> first_rows_by_search(std::span<const PersonListRow> rows, std::string_view query,
+                                                       std::size_t n) {
+  std::vector<const PersonListRow*> out;
+  if (n == 0) return out;
+  const SearchKey key(query);
+  for (const PersonListRow& row : rows) {
+    if (!row_matches_search(key, row)) continue;
+    out.push_back(&row);
+    if (out.size() == n) break;
+  }
+  return out;
+}
+
+std::vector<const PersonListRow*> filter_rows_by_search(std::span<const PersonListRow> rows, std::string_view query) {
+  return first_rows_by_search(rows, query, std::numeric_limits<std::size_t>::max());
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Matching what the user typed against candidate labels and person rows.
+// Both are called from view code on every redraw: one key per call, no copies
+// of candidates or rows, only the result list is allocated.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/state/derived.hpp"
+#include "i18n/search_key.hpp"
+
+namespace corvane::ui {
+
+// A picker never offers more ranked labels than this.
+inline constexpr std::size_t kMaxRankedMatches = 50;
+
+// One ranked label. `label` points into the caller's candidates; `exact` is
+// set when the label and the query are byte-equal once both are trimmed.
+struct RankedMatch {
+  const std::string* label = nullptr;
+  bool exact = false;
+  bool operator==(const RankedMatch&) const = default;
+};
+
+// The labels that match `query`, best first: exact ones, then by match rank
+// (equal, prefix, word starts, contained), ties in input order; at most 50.
+// A blank query gives the first 50 labels as they are, none exact.
+std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<const std::string> candidates);
+
+// Whether every word of `key` occurs in the row's search text (bytes, the
+// text as stored). A key without words matches every row.
+bool row_matches_search(const SearchKey& key, const PersonListRow& row);
+
+// The rows whose search text holds every word of `query`, in row order.
+std::vector<const PersonListRow*> filter_rows_by_search(std::span<const PersonListRow> rows, std::string_view query);
+
+// The first `n` rows of filter_rows_by_search; stops looking once it has them.
+std::vector<const PersonListRow*> first_rows_by_search(std::span<const PersonListRow> rows, std::string_view query,
+                                                       std::size_t n);
+
+}  // namespace corvane::ui
