@@ -14,9 +14,11 @@
 
 #include "app_identity.hpp"
 #include "assets.hpp"
+#include "gui/kit/glyph_fonts.hpp"
 #include "gui/run.hpp"
 #include "logging.hpp"
 #include "product_profile.hpp"
+#include "tk/text.hpp"
 #include "rebrand.hpp"
 #include "shutdown.hpp"
 #include "window_icon.hpp"
@@ -34,6 +36,10 @@ constexpr std::string_view kFontAssets[] = {
 std::vector<std::span<const std::uint8_t>> window_fonts() {
   std::vector<std::span<const std::uint8_t>> fonts;
   for (std::string_view path : kFontAssets)
+    if (auto bytes = assets::embedded_asset(path))
+      fonts.emplace_back(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  // The glyph fallbacks come after the named families.
+  for (std::string_view path : ui::kGlyphFallbackFontAssets)
     if (auto bytes = assets::embedded_asset(path))
       fonts.emplace_back(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
   return fonts;
@@ -94,6 +100,7 @@ int run_program() {
   options.profile = profile;
   options.icon = embedded_window_icon();
   options.fonts = window_fonts();
+  tk::set_fallback_font_families(ui::glyph_fallback_families());
   auto ran = ui::run_window(options);
 
   run_shutdown_steps();

@@ -16,6 +16,7 @@ namespace tk {
 namespace {
 std::shared_mutex g_family_mutex;
 std::string g_default_family = "Inter";
+std::vector<std::string> g_fallback_families;
 
 struct Key {
   std::string text, family;
@@ -79,10 +80,26 @@ std::string default_font_family() {
   return g_default_family;
 }
 
+void set_fallback_font_families(std::vector<std::string> families) {
+  {
+    std::unique_lock lock(g_family_mutex);
+    g_fallback_families = std::move(families);
+  }
+  clear_measure_cache();
+}
+
+std::vector<std::string> fallback_font_families() {
+  std::shared_lock lock(g_family_mutex);
+  return g_fallback_families;
+}
+
 namespace qt {
 
 QFont make_font(const Font& font, float size) {
-  QFont f(QString::fromStdString(font.family.empty() ? default_font_family() : font.family));
+  QStringList families{QString::fromStdString(font.family.empty() ? default_font_family() : font.family)};
+  for (const std::string& fallback : fallback_font_families()) families.push_back(QString::fromStdString(fallback));
+  QFont f;
+  f.setFamilies(families);
   f.setPixelSize(std::max(1, int(std::lround(size))));
   f.setWeight(QFont::Weight(int(font.weight)));
   f.setItalic(font.italic);

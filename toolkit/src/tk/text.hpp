@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tk/geometry.hpp"
 
@@ -40,6 +41,10 @@ void set_default_font_family(std::string family);
 // Forgets remembered measurements (done by register_font too, as a new font can change them).
 void clear_measure_cache();
 std::string default_font_family();
+// Families tried, in order, for characters the text's own family lacks
+// (after it, before the system's fonts). Clears remembered measurements.
+void set_fallback_font_families(std::vector<std::string> families);
+std::vector<std::string> fallback_font_families();
 
 // Width and height of one line (no wrapping, line breaks ignored).
 Size measure_line(std::string_view text, const Font& font, float size, LineHeight line_height = {});
