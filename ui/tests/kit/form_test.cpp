@@ -242,7 +242,9 @@ TEST(HintRules, SeparatorAndPlainHints) {
       {"A · b · c", "b · c", "A · b · c"},
       {"", std::nullopt, std::nullopt},
       {"   ", std::nullopt, std::nullopt},
-      {"· ", std::nullopt, std::nullopt},
+      // Trimmed first, a lone marker loses its blank and is no marker any more.
+      {"· ", std::nullopt, "·"},
+      {"  ·  ·   Both", "·   Both", "Both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

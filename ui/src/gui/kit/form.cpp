@@ -89,8 +89,7 @@ std::optional<tk::Element> hint_after_separator(std::string text) {
 
 std::optional<std::string> plain_hint_text(std::string_view text) {
   std::string_view rest = text::trim(text);
-  while (rest.starts_with(kSeparator)) rest.remove_prefix(kSeparator.size());
-  rest = text::trim(rest);
+  while (rest.starts_with(kSeparator)) rest = text::trim(rest.substr(kSeparator.size()));
   if (rest.empty()) return std::nullopt;
   return std::string(rest);
 }
