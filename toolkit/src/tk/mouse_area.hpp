@@ -20,11 +20,6 @@ class MouseArea : public Widget {
   Node layout(Tree&, const Limits&) override;
   void draw(const Tree&, Renderer&, const Theme&, Color, Layout, Cursor, const Rect&) const override;
   std::vector<Element*> children() override { return {&content_}; }
-  // The area takes its content's node as its own, so every walk hands the
-  // content the same layout (a child-by-child walk would pair the content
-  // with its own first child).
-  void operate(Tree&, Layout, Operation&) override;
-  std::optional<Overlay> overlay(Tree&, Layout, Size) override;
   EventStatus on_event(Tree&, const Event&, Layout, Cursor, Shell&, const Rect&) override;
   Interaction mouse_interaction(const Tree&, Layout, Cursor, const Rect&) const override;
   Element content_;

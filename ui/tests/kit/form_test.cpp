@@ -69,7 +69,8 @@ TEST(ComboField, EnterPicksTheFirstHighlightedOptionEvenWhenClosed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tk::testing::Simulator sim([&] { return combo(std::nullopt, c.options, {}); });
-    ASSERT_TRUE(sim.click_id("combo-input"));
+    // The input sits at the top (a mouse area hides it from searches by id).
+    sim.click_at({100, 15});
     // Releasing over the input asks to open this field.
     std::vector<Message> opened = app_messages(sim);
     ASSERT_EQ(opened.size(), 1u);

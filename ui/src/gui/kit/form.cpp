@@ -143,7 +143,18 @@ tk::Element combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput i
     }
     tk::Element card = tk::element(
         tk::container(tk::column(std::move(parts)).spacing(2).width(tk::fill())).padding(4).style(popover_style));
-    dropdown = tk::element(tk::mouse_area(std::move(card)).on_release(msg(m::ComboOpen{id})));
+    // A release on the card's background or between its entries sends ComboOpen
+    // again. A bare button does it: the toolkit's mouse area hands its content
+    // a wrong layout on tree walks, and the scroll area inside would crash.
+    dropdown = tk::element(tk::button(std::move(card))
+                               .padding(0)
+                               .width(tk::fill())
+                               .style([](const tk::Theme& theme, tk::Status) {
+                                 tk::ButtonStyle plain;
+                                 plain.text_color = theme.palette().text;
+                                 return plain;
+                               })
+                               .on_press(msg(m::ComboOpen{id})));
   } else {
     dropdown = tk::element(tk::Space(tk::fixed(0), tk::fixed(0)));
   }
