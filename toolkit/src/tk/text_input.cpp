@@ -135,7 +135,9 @@ EventStatus TextInput::on_event(Tree& tree, const Event& e, Layout l, Cursor c, 
     return EventStatus::Ignored;
   }
   if (std::holds_alternative<event::ButtonReleased>(e)) {
-    if (st.dragging) { st.dragging = false; return EventStatus::Captured; }
+    // Ending a drag leaves the release to the parents: a mouse area around
+    // the input (the combo field's) acts on it.
+    st.dragging = false;
     return EventStatus::Ignored;
   }
   if (!st.focused) return EventStatus::Ignored;
