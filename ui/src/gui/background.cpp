@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/job_token.hpp"
 #include "logging.hpp"
 
 namespace corvane::ui {
@@ -31,6 +32,11 @@ std::optional<std::string> current_exception_text() {
 }
 
 }  // namespace
+
+std::uint64_t next_job_slot_key() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::string job_panic_text(std::uint64_t run, std::string_view what) {
   return fmt::format("task {} panicked with message \"{}\"", run, what);

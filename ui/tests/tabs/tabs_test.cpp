@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -441,13 +442,25 @@ TEST_F(Tabs, AChangeKeepsAShownScanStaleAndDropsAHiddenOne) {
     SCOPED_TRACE(c.name);
     ws().panel_layout = {PanelSlot{static_cast<std::uint8_t>(PanelId::Health), 300.0f, true, c.health_visible}};
     app().health_tab = c.tab;
-    for (JobSlot* slot : {&ws().duplicate_scan, &ws().quality_scan}) *slot = JobSlot{.generation = 4, .running = true};
+    ws().duplicate_scan = {};
+    ws().duplicate_scan.result = DuplicateScanResult{};
+    ws().quality_scan = {};
+    ws().quality_scan.result = QualityScanResult{};
+    for (JobSlotState* slot : {static_cast<JobSlotState*>(&ws().duplicate_scan),
+                               static_cast<JobSlotState*>(&ws().quality_scan)}) {
+      slot->generation = 4;
+      slot->running = true;
+    }
     app().refresh_open_tabs();
-    for (const auto& [slot, kept] : {std::pair{&ws().duplicate_scan, c.duplicates_kept},
-                                     std::pair{&ws().quality_scan, c.quality_kept}}) {
+    for (const auto& [slot, kept, has_result] :
+         {std::tuple{static_cast<JobSlotState*>(&ws().duplicate_scan), c.duplicates_kept,
+                     ws().duplicate_scan.result.has_value()},
+          std::tuple{static_cast<JobSlotState*>(&ws().quality_scan), c.quality_kept,
+                     ws().quality_scan.result.has_value()}}) {
       EXPECT_EQ(slot->stale, kept);
       EXPECT_EQ(slot->running, kept) << "a kept scan's job runs on";
       EXPECT_EQ(slot->generation, kept ? 4u : 5u);
+      EXPECT_EQ(has_result, kept) << "a hidden scan drops its result";
     }
   }
 }

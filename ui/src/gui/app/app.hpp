@@ -35,6 +35,7 @@
 namespace corvane::ui {
 
 class ProductProfile;
+struct JobStarters;
 
 // --- The vault phase --------------------------------------------------------
 
@@ -229,6 +230,9 @@ struct App {
   std::uint64_t geocode_run_serial = 0;
   std::set<std::string> geocode_skip;
   bool prune_places_after_geocoding = false;
+  // The job starters tried after every message (gui/jobs/starters); filled
+  // with the window's own on first use, tests put theirs here.
+  std::shared_ptr<const JobStarters> job_starters;
 
   // 8. Sound.
   // Plays the map playback's sounds; opens its device only when first needed.
@@ -399,6 +403,16 @@ struct App {
   // The people rows, term index, dashboard, edit baselines and place texts
   // built again from the tree, once per data revision.
   void rebuild_derived_lists();
+
+  // --- background work (operations)
+  // After every message: starts the job of every starter whose view is on
+  // screen and whose slot is due; the batch of their tasks (none when
+  // nothing started).
+  tk::Task start_background_work();
+  // The jobs' shared read-only copy of the open graph, made on the first
+  // call after a change and shared by every job started until the next one;
+  // none without an open vault.
+  SharedTree vault_model_shared_snapshot();
 
   // --- sources and research (operations)
   // The question before a named record is deleted: the body's text, " — "

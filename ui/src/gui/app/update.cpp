@@ -117,7 +117,19 @@ void rebuild_derived_lists_if_stale(App& app) {
   if (ws != nullptr && app.derived_lists_revision != ws->data_revision) app.rebuild_derived_lists();
 }
 
-void mark_stale_map_geometry(App&) {}
+// A map's geometry laid out for other places than the current ones is
+// marked stale; the map's job lays it out again.
+void mark_stale_map_geometry(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr) return;
+  auto mark = [&](ViewTab& tab) {
+    MapScreen* map = tab.as<MapScreen>();
+    if (map != nullptr && map->has_geometry && map->geometry_place_revision != ws->place_revision)
+      map->geometry_stale = true;
+  };
+  mark(ws->main_tab);
+  for (ViewTab& tab : ws->extra_tabs) mark(tab);
+}
 
 void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
@@ -127,7 +139,7 @@ tk::Task start_full_vault_reload(App& app) { return app.start_full_vault_reload(
 
 tk::Task start_auto_snapshot(App& app) { return auto_snapshot_after_update(app); }
 
-tk::Task start_background_scans(App&) { return {}; }
+tk::Task start_background_scans(App& app) { return app.start_background_work(); }
 
 void stamp_status(App& app, const std::optional<StatusLine>& before) {
   if (app.status != before) app.status_shown_at = app.status ? std::optional(app.clock->now()) : std::nullopt;

@@ -15,6 +15,8 @@
 #include "config/app_config.hpp"
 #include "config/panel_layout.hpp"
 #include "gap_rules/gap_rules.hpp"
+#include "gui/app/job_token.hpp"
+#include "gui/app/messages/records.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
 #include "gui/panels/research_log.hpp"
@@ -43,13 +45,11 @@ Revision next_revision();
 inline constexpr std::uint8_t kHomeViewCode = 13;
 inline constexpr std::uint8_t kNoViewCode = 14;
 
-// The slot of one kind of background job: which run it waits for, whether
-// its last result is out of date, and that result.
-struct JobSlot {
-  std::uint64_t generation = 0;
-  bool running = false;
-  bool stale = false;
-  bool failed = false;
+// The health panel's two scans keep their last results in their slots.
+using DuplicateScanResult = Shared<std::vector<DuplicatePair>>;
+struct QualityScanResult {
+  Shared<std::vector<Issue>> quality;
+  Shared<std::vector<Finding>> evidence;
 };
 
 // Per-panel states of screens not built yet: each starts empty.
@@ -88,15 +88,16 @@ struct VaultWorkspace {
   std::vector<GitCommit> history_commits;
   SourcesPanelState sources;
   ResearchLogState research_log;
-  JobSlot duplicate_scan;
+  JobSlot<DuplicateScanResult> duplicate_scan;
   std::set<std::pair<std::string, std::string>> dismissed_pairs;
-  JobSlot quality_scan;
+  JobSlot<QualityScanResult> quality_scan;
   PlaceDerivedState place_state;
   MapEditorState map_editor;
   std::vector<PersonListRow> people_rows;
   VaultTermIndex term_index;
   VaultDashboard dashboard;
-  // Built on first use after each change, reset by every change.
+  // The jobs' read-only copy of `tree`: built on first use after each
+  // change, reset by every change (vault_model_shared_snapshot).
   SharedTree shared_snapshot;
 
   Revision data_revision = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/app/revision.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
@@ -22,6 +23,10 @@ struct MapScreen {
   // geometry is held (the map's job builds it again once dropped).
   bool relayout = false;
   bool has_geometry = false;
+  // The place revision the held geometry was laid out for; stale: laid out
+  // for older places, to be laid out again.
+  Revision geometry_place_revision = 0;
+  bool geometry_stale = false;
   tk::canvas::Cache cache;
 
   // Only the main tab's map plays: a map leaving the main place stops its

@@ -23,15 +23,12 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // A visible list keeps its rows until the new scan arrives; a hidden one
 // forgets them, and the raised generation turns away a late result.
-void invalidate_scan(JobSlot& slot, bool shown) {
-  if (shown) {
-    slot.stale = true;
-    return;
-  }
-  ++slot.generation;
-  slot.running = false;
-  slot.stale = false;
-  slot.failed = false;
+template <class Result>
+void invalidate_scan(JobSlot<Result>& slot, bool shown) {
+  if (shown)
+    slot.mark_stale();
+  else
+    slot.reset();
 }
 
 }  // namespace
