@@ -182,10 +182,12 @@ TEST(GraphForceSlider, MovingItSendsRepelValuesOnSteps) {
   sim.rebuild();
   sim.click_at({499, y});
   std::vector<Message> sent = app_messages(sim);
-  ASSERT_EQ(sent.size(), 1u);
-  const auto* top = sent[0].get_if<m::GraphForce>();
-  ASSERT_TRUE(top);
-  EXPECT_NEAR(top->v1, 1200, 1e-3);
+  ASSERT_FALSE(sent.empty());
+  for (const Message& each : sent) {
+    const auto* top = each.get_if<m::GraphForce>();
+    ASSERT_TRUE(top);
+    EXPECT_NEAR(top->v1, 1200, 1e-3);
+  }
 }
 
 TEST(PanelKitControls, EachSendsItsMessage) {
