@@ -129,7 +129,11 @@ std::vector<std::string> keys_of(const std::map<std::string, std::size_t>& count
 std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
   std::unordered_set<std::string> keys;
   TextSet texts;
+  // Most references repeat a text met before, whose key is then taken
+  // already: those are passed over without computing the key again.
+  std::unordered_set<std::string_view> seen;
   auto take = [&](const PlaceRef& ref) {
+    if (!seen.insert(ref.text).second) return;
     std::string key = place_name_key(ref.text);
     if (key.empty() || !keys.insert(std::move(key)).second) return;
     texts.emplace(text::trim(ref.text));
