@@ -1,9 +1,10 @@
 // What the window derives from an open vault, on the benches' synthetic
 // vault: the people rows (built on the data-parallel pool, then sorted) and
 // the dashboard (counts, span, calendar, back-reference indexes), and the
-// dashboard's parts one by one.
+// dashboard's parts one by one; and the whole rebuild after a change beside
+// the read of the same vault, which it should cost a tenth of at most.
 //
-//   corvane-derived-bench [--threads=N] [google benchmark flags]
+//   taskset -c 0,1 corvane-derived-bench [--threads=N] [google benchmark flags]
 //
 // The pool is limited to --threads workers (default 2). The settings are
 // read from an empty folder, so the founder lookup reads no user's file.
@@ -20,10 +21,13 @@
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 
+#include "gui/app/app.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/term_index.hpp"
 #include "i18n/locale.hpp"
+#include "load/vault_load.hpp"
+#include "places/gazetteer.hpp"
 #include "model/year_span.hpp"
 #include "synthetic_vault.hpp"
 
@@ -58,6 +62,41 @@ void BM_VaultTermIndex(benchmark::State& state) {
   }
 }
 
+// The read of the vault the rebuild below derives from.
+void BM_ReadFamilyTree(benchmark::State& state) {
+  const std::filesystem::path vault = bench::bench_vault(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto tree = read_family_tree(vault);
+    if (!tree) {
+      state.SkipWithError("the vault was not read");
+      return;
+    }
+    state.PauseTiming();
+    { auto gone = std::move(tree); }
+    state.ResumeTiming();
+  }
+}
+
+// Everything the window derives after a change of the tree, on an open
+// vault with its place index and the places panel closed.
+void BM_RebuildDerivedLists(benchmark::State& state) {
+  const auto persons = static_cast<std::size_t>(state.range(0));
+  ui::App app;
+  {
+    ui::VaultWorkspace ws;
+    ws.vault_root = bench::bench_vault(persons);
+    ws.tree = bench::bench_tree(persons);
+    ws.place_index = load_place_index(ws.vault_root);
+    ws.data_revision = ui::next_revision();
+    app.phase = ui::Ready{std::move(ws)};
+  }
+  for (auto _ : state) {
+    app.workspace()->data_revision = ui::next_revision();
+    app.rebuild_derived_lists();
+    benchmark::DoNotOptimize(app.workspace()->term_index);
+  }
+}
+
 // The dashboard's parts, for its breakdown.
 template <class Part>
 void part(benchmark::State& state, Part&& build) {
@@ -84,6 +123,8 @@ void BM_AnniversaryCalendar(benchmark::State& state) {
 void BM_VaultYearSpan(benchmark::State& state) { part(state, vault_year_span); }
 void BM_TreeIdOrder(benchmark::State& state) { part(state, ui::tree_id_order); }
 
+BENCHMARK(BM_ReadFamilyTree)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildDerivedLists)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VaultTermIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

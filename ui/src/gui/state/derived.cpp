@@ -77,13 +77,22 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
     if (a.id != b.id) return a.id < b.id;
     return person_list_row_before(rows[a.row], rows[b.row]);
   });
-  std::vector<PersonListRow> out(rows.size());
-  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, keys.size(), 1024),
-                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                              for (std::size_t k = range.begin(); k != range.end(); ++k)
-                                out[k] = std::move(rows[keys[k].row]);
-                            });
-  return out;
+  // Put each row in its place by following the permutation's cycles: a
+  // second array of rows would cost as much again in fresh memory.
+  std::vector<std::uint8_t> placed(rows.size(), 0);
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (placed[start] || keys[start].row == start) continue;
+    PersonListRow held = std::move(rows[start]);
+    std::size_t at = start;
+    while (keys[at].row != start) {
+      rows[at] = std::move(rows[keys[at].row]);
+      placed[at] = 1;
+      at = keys[at].row;
+    }
+    rows[at] = std::move(held);
+    placed[at] = 1;
+  }
+  return rows;
 }
 
 }  // namespace

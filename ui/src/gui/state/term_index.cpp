@@ -1,9 +1,15 @@
 #include "gui/state/term_index.hpp"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "gui/app/app.hpp"
 #include "gui/app/panel_id.hpp"
@@ -28,32 +34,74 @@ std::vector<std::string> to_list(TextSet&& set) {
   return out;
 }
 
-void add_if_filled(TextSet& set, std::string_view s) {
-  if (!text::is_blank(s)) set.emplace(s);
+// The build reads texts in place: views into the tree, which outlives it,
+// are hashed and only the distinct ones are copied, once, in byte order.
+using ViewSet = std::unordered_set<std::string_view>;
+using ViewCounts = std::unordered_map<std::string_view, std::size_t>;
+
+std::vector<std::string> to_list(const ViewSet& set) {
+  std::vector<std::string_view> views(set.begin(), set.end());
+  std::sort(views.begin(), views.end());
+  return {views.begin(), views.end()};
+}
+
+std::map<std::string, std::size_t> to_map(const ViewCounts& counts) {
+  std::vector<std::pair<std::string_view, std::size_t>> sorted(counts.begin(), counts.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::map<std::string, std::size_t> out;
+  for (const auto& [text, count] : sorted) out.emplace_hint(out.end(), text, count);
+  return out;
+}
+
+template <class Kind>
+struct KindCounts {
+  std::array<std::size_t, 256> counts{};
+  void add(Kind kind) { ++counts[static_cast<std::uint8_t>(kind)]; }
+  std::map<Kind, std::size_t> to_map() const {
+    std::map<Kind, std::size_t> out;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+      if (counts[k] != 0) out.emplace_hint(out.end(), static_cast<Kind>(k), counts[k]);
+    return out;
+  }
+};
+
+void add_if_filled(ViewSet& set, std::string_view s) {
+  if (!text::is_blank(s)) set.insert(s);
 }
 
 struct Collector {
-  VaultTermIndex& index;
-  TextSet event_types{}, attribute_types{}, field_names{}, relation_kinds{}, tags{}, surnames{};
+  KindCounts<EventKind> event_kinds{};
+  KindCounts<AttributeKind> attribute_kinds{};
+  ViewCounts event_types{}, attribute_types{}, relation_kinds{};
+  ViewSet field_names{}, tags{}, surnames{};
 
   void event(const Event& e) {
     if (e.kind != EventKind::Other) {
-      ++index.event_kind_counts[e.kind];
+      event_kinds.add(e.kind);
       return;
     }
     if (!e.event_type || text::is_blank(*e.event_type)) return;
-    ++index.custom_event_counts[*e.event_type];
-    event_types.insert(*e.event_type);
+    ++event_types[*e.event_type];
   }
 
   void attribute(const Attribute& a) {
     if (a.kind != AttributeKind::Other) {
-      ++index.attribute_kind_counts[a.kind];
+      attribute_kinds.add(a.kind);
       return;
     }
     if (!a.attribute_type || text::is_blank(*a.attribute_type)) return;
-    ++index.custom_attribute_counts[*a.attribute_type];
-    attribute_types.insert(*a.attribute_type);
+    ++attribute_types[*a.attribute_type];
+  }
+
+  // The trimmed surname when it is filled, else the trimmed maiden name.
+  void family_name(const PersonName& name) {
+    for (const auto* part : {&name.surname, &name.maiden}) {
+      if (!*part) continue;
+      const std::string_view trimmed = text::trim(**part);
+      if (trimmed.empty()) continue;
+      surnames.insert(trimmed);
+      return;
+    }
   }
 
   void person(const Person& p) {
@@ -61,22 +109,31 @@ struct Collector {
     for (const Event& e : p.events) event(e);
     for (const Attribute& a : p.attributes) attribute(a);
     for (const auto& [key, value] : p.custom_fields) add_if_filled(field_names, key);
-    for (const Relation& r : p.relations) {
-      if (text::is_blank(r.kind)) continue;
-      ++index.relation_kind_counts[r.kind];
-      relation_kinds.insert(r.kind);
-    }
+    for (const Relation& r : p.relations)
+      if (!text::is_blank(r.kind)) ++relation_kinds[r.kind];
     for (const std::string& tag : p.tags) add_if_filled(tags, tag);
-    if (std::optional<std::string> family_name = p.name.surname_or_maiden()) add_if_filled(surnames, *family_name);
+    family_name(p.name);
   }
 };
+
+// The keys of a count map: each counted text once, in byte order.
+std::vector<std::string> keys_of(const std::map<std::string, std::size_t>& counts) {
+  std::vector<std::string> out;
+  out.reserve(counts.size());
+  for (const auto& [text, count] : counts) out.push_back(text);
+  return out;
+}
 
 }  // namespace
 
 std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
   std::unordered_set<std::string> keys;
   TextSet texts;
+  // Most references repeat a text met before, whose key is then taken
+  // already: those are passed over without computing the key again.
+  std::unordered_set<std::string_view> seen;
   auto take = [&](const PlaceRef& ref) {
+    if (!seen.insert(ref.text).second) return;
     std::string key = place_name_key(ref.text);
     if (key.empty() || !keys.insert(std::move(key)).second) return;
     texts.emplace(text::trim(ref.text));
@@ -92,28 +149,35 @@ std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
 
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
   VaultTermIndex index;
-  Collector c{index};
+  Collector c;
   for (const auto& [id, person] : tree.persons) c.person(person);
   for (const auto& [id, family] : tree.families)
     for (const Event& e : family.events) c.event(e);
 
-  TextSet titles, categories;
+  ViewSet titles, categories;
+  ViewCounts category_counts;
   for (const auto& [id, source] : tree.sources) {
     add_if_filled(titles, source.title);
     if (!source.category || text::is_blank(*source.category)) continue;
-    ++index.source_category_counts[*source.category];
-    categories.insert(*source.category);
+    ++category_counts[*source.category];
   }
+  for (const auto& [category, count] : category_counts) categories.insert(category);
   for (const std::string& label : category_labels) add_if_filled(categories, label);
 
-  index.custom_event_types = to_list(std::move(c.event_types));
-  index.custom_attribute_types = to_list(std::move(c.attribute_types));
-  index.custom_field_names = to_list(std::move(c.field_names));
-  index.relation_kinds = to_list(std::move(c.relation_kinds));
-  index.tags = to_list(std::move(c.tags));
-  index.surnames = to_list(std::move(c.surnames));
-  index.source_titles = to_list(std::move(titles));
-  index.source_categories = to_list(std::move(categories));
+  index.event_kind_counts = c.event_kinds.to_map();
+  index.attribute_kind_counts = c.attribute_kinds.to_map();
+  index.custom_event_counts = to_map(c.event_types);
+  index.custom_attribute_counts = to_map(c.attribute_types);
+  index.relation_kind_counts = to_map(c.relation_kinds);
+  index.source_category_counts = to_map(category_counts);
+  index.custom_event_types = keys_of(index.custom_event_counts);
+  index.custom_attribute_types = keys_of(index.custom_attribute_counts);
+  index.relation_kinds = keys_of(index.relation_kind_counts);
+  index.custom_field_names = to_list(c.field_names);
+  index.tags = to_list(c.tags);
+  index.surnames = to_list(c.surnames);
+  index.source_titles = to_list(titles);
+  index.source_categories = to_list(categories);
   index.place_texts = distinct_place_texts(tree);
   return index;
 }
@@ -124,10 +188,18 @@ void App::rebuild_derived_lists() {
   VaultWorkspace* ws = workspace();
   if (ws == nullptr) return;
 
-  ws->people_rows = people_list_rows(ws->tree.persons);
+  // The three read the tree only and write their own results, so they run
+  // side by side on the pool (each also spreads its own work over it).
   ws->source_category_labels = std::move(labels);
-  ws->term_index = build_vault_term_index(ws->tree, ws->source_category_labels);
-  ws->dashboard = compute_vault_dashboard(ws->tree, ws->vault_root.string());
+  std::vector<PersonListRow> rows;
+  VaultTermIndex terms;
+  VaultDashboard dashboard;
+  oneapi::tbb::parallel_invoke([&] { rows = people_list_rows(ws->tree.persons); },
+                               [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
+                               [&] { dashboard = compute_vault_dashboard(ws->tree, ws->vault_root.string()); });
+  ws->people_rows = std::move(rows);
+  ws->term_index = std::move(terms);
+  ws->dashboard = std::move(dashboard);
 
   // An open form compares against the person as now stored; a person deleted
   // meanwhile leaves an empty baseline, so every filled field shows changed.
