@@ -73,6 +73,9 @@ std::optional<RgbaImage> resize_lanczos3(const RgbaImage& source, std::uint32_t 
       const Tap& tap = across[x];
       for (std::size_t k = 0; k < tap.weights.size(); ++k) {
         const std::uint8_t* in = row + (tap.first + k) * 4;
+        // A transparent pixel adds nothing (a sum that starts at +0 is
+        // never -0, so adding a zero leaves it as it is): skipped.
+        if (in[3] == 0) continue;
         const double alpha_weight = tap.weights[k] * in[3];
         const double colour_weight = alpha_weight / 255.0;
         for (int c = 0; c < 3; ++c) out[c] += colour_weight * in[c];
