@@ -34,7 +34,7 @@ TEST(VaultReadAnswers, MigrationAnswerMatchesTheSeparateWalk) {
       {"every note named after its id", {{"Persons/I1.md", person_i1}, {"Sources/S1.md", "---\ntype: source\nid: '@S1@'\ntitle: Book\n---\n"}}, false},
       {"gedcom_id alone names the note", {{"Persons/I1.md", "---\ntype: person\ngedcom_id: '@I1@'\n---\n"}}, false},
       {"person named apart", {{"Persons/I1.md", person_i1}, {"Persons/Ewa.md", "---\ntype: person\nid: '@I2@'\n---\n"}}, true},
-      {"person without id", {{"Persons/anon.md", "---\ntype: person\nsex: male\n---\n"}}, true},
+      {"person without id, which the reader refuses", {{"Persons/anon.md", "---\ntype: person\nsex: male\n---\n"}}, false},
       {"person misnamed but refused by the reader", {{"Persons/bad.md", "---\ntype: person\nsex: [x]\n---\n"}}, false},
       {"person misnamed in another folder", {{"Elsewhere/Ewa.md", "---\ntype: person\nid: '@I2@'\n---\n"}}, true},
       {"source without id under Sources", {{"Sources/s2.md", "---\ntype: source\ntitle: Book\n---\n"}}, true},
