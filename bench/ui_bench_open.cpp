@@ -15,7 +15,10 @@
 
 #include "gui/startup.hpp"
 #include "load/vault_load.hpp"
+#include "vault/file_times.hpp"
 #include "vault/git.hpp"
+#include "vault/git_walk.hpp"
+#include "vault/validation.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {
@@ -64,13 +67,29 @@ void BM_OpenStep(benchmark::State& state) {
       case 1: benchmark::DoNotOptimize(start_vault_watcher(vault)); break;
       case 2: benchmark::DoNotOptimize(load_place_index(vault)); break;
       case 3: benchmark::DoNotOptimize(load_gap_rules(vault)); break;
+      case 4: benchmark::DoNotOptimize(vault_file_times(vault)); break;
+      case 5: benchmark::DoNotOptimize(vault_needs_migration(vault)); break;
+      case 6: benchmark::DoNotOptimize(list_vault_note_files(vault)); break;
     }
   }
-  static const char* const names[] = {"git set-up", "watcher", "place index", "gap rules"};
+  static const char* const names[] = {"git set-up",           "watcher",          "place index", "gap rules",
+                                      "file times (own walk)", "migration (own walk)", "note list"};
   state.SetLabel(names[state.range(0)]);
 }
 
-BENCHMARK(BM_OpenStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenStep)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The read as the job makes it, with the answers it gives on the way.
+void BM_ReadFamilyTreeWithAnswers(benchmark::State& state) {
+  const fs::path& vault = open_vault(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    VaultReadAnswers answers;
+    auto tree = read_family_tree(vault, answers);
+    if (!tree) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(tree);
+  }
+}
+
+BENCHMARK(BM_ReadFamilyTreeWithAnswers)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFamilyTree)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenVaultJob)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

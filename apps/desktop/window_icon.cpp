@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "assets.hpp"
 #include "tk/draw.hpp"
@@ -66,20 +68,38 @@ std::optional<RgbaImage> resize_lanczos3(const RgbaImage& source, std::uint32_t 
   // narrow intermediate image is held, in premultiplied channels.
   const std::vector<Tap> across = taps_for(source.width, width);
   std::vector<double> rows(std::size_t(width) * source.height * 4, 0.0);
-  for (std::uint32_t y = 0; y < source.height; ++y) {
-    const std::uint8_t* row = &source.pixels[std::size_t(y) * source.width * 4];
-    for (std::uint32_t x = 0; x < width; ++x) {
-      double* out = &rows[(std::size_t(y) * width + x) * 4];
-      const Tap& tap = across[x];
-      for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-        const std::uint8_t* in = row + (tap.first + k) * 4;
-        const double alpha_weight = tap.weights[k] * in[3];
-        const double colour_weight = alpha_weight / 255.0;
-        for (int c = 0; c < 3; ++c) out[c] += colour_weight * in[c];
-        out[3] += alpha_weight;
+  // Each row stands alone: the two halves of the image are shrunk side by
+  // side (the start waits on this, and the second core is idle then).
+  auto shrink_rows = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t y = from; y < to; ++y) {
+      const std::uint8_t* row = &source.pixels[std::size_t(y) * source.width * 4];
+      for (std::uint32_t x = 0; x < width; ++x) {
+        double* out = &rows[(std::size_t(y) * width + x) * 4];
+        const Tap& tap = across[x];
+        for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+          const std::uint8_t* in = row + (tap.first + k) * 4;
+          // A transparent pixel adds nothing (a sum that starts at +0 is
+          // never -0, so adding a zero leaves it as it is): skipped.
+          if (in[3] == 0) continue;
+          const double alpha_weight = tap.weights[k] * in[3];
+          const double colour_weight = alpha_weight / 255.0;
+          for (int c = 0; c < 3; ++c) out[c] += colour_weight * in[c];
+          out[3] += alpha_weight;
+        }
       }
     }
+  };
+  const std::uint32_t half = source.height / 2;
+  std::thread lower;
+  if (half >= 64) {
+    try {
+      lower = std::thread(shrink_rows, half, source.height);
+    } catch (const std::system_error&) {
+      // No second thread to be had: this one does both halves.
+    }
   }
+  shrink_rows(0, lower.joinable() ? half : source.height);
+  if (lower.joinable()) lower.join();
 
   const std::vector<Tap> down = taps_for(source.height, height);
   RgbaImage target{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};

@@ -1,6 +1,7 @@
 #include "load/vault_load.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "notes/walk.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
+#include "vault/validation.hpp"
+#include "platform/file_ops.hpp"
 
 namespace corvane {
 
@@ -114,6 +117,8 @@ void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::u
   if (!seeded) LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
 }
 
+std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers);
+
 }  // namespace
 
 void read_source_notes(const fs::path& vault, LoadMaps& maps) {
@@ -150,6 +155,49 @@ void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex&
 }
 
 std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault) {
+  return read_tree(vault, nullptr);
+}
+
+std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault, VaultReadAnswers& answers) {
+  return read_tree(vault, &answers);
+}
+
+namespace {
+
+// The migration question, asked of each note as the parse reads it. A note
+// the parse does not hand over as text (too large, gone meanwhile) is read
+// again on its own afterwards, so the answer covers every listed note.
+class MigrationLook {
+ public:
+  MigrationLook(const fs::path& vault, const std::vector<fs::path>& paths)
+      : vault_(vault), paths_(paths), seen_(paths.size()) {}
+
+  NoteTextVisitor visitor() {
+    return [this](std::size_t i, std::string_view text) {
+      seen_[i] = 1;
+      if (found_.load(std::memory_order_relaxed)) return;
+      if (note_awaits_migration(vault_, paths_[i], text)) found_.store(true, std::memory_order_relaxed);
+    };
+  }
+
+  bool answer() {
+    if (found_.load()) return true;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+      if (seen_[i]) continue;
+      auto bytes = platform::read_file_bytes(paths_[i]);
+      if (bytes && note_awaits_migration(vault_, paths_[i], *bytes)) return true;
+    }
+    return false;
+  }
+
+ private:
+  const fs::path& vault_;
+  const std::vector<fs::path>& paths_;
+  std::vector<char> seen_;  // one slot per note, each written by one worker
+  std::atomic<bool> found_{false};
+};
+
+std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers) {
   remove_stale_temp_files(vault);
   // 1. Walk.
   auto listed = list_markdown_files_checked(vault);
@@ -157,8 +205,11 @@ std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault)
   const std::vector<fs::path>& paths = *listed;
 
   // 2. Parse.
-  auto parsed = parse_person_notes_parallel(paths);
+  std::optional<MigrationLook> migration;
+  if (answers) migration.emplace(vault, paths);
+  auto parsed = migration ? parse_person_notes_parallel(paths, migration->visitor()) : parse_person_notes_parallel(paths);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (migration) answers->needs_migration = migration->answer();
   std::vector<PersonNoteOutcome>& outcomes = *parsed;
 
   FamilyTree tree = FamilyTree::new_empty();
@@ -352,5 +403,7 @@ std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault)
   tree.counters_vault = vault;
   return tree;
 }
+
+}  // namespace
 
 }  // namespace corvane

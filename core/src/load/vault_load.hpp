@@ -22,6 +22,16 @@ namespace corvane {
 // vault cannot be listed or a note cannot be read for a fault not its own.
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault);
 
+// Answers about the whole vault that the read gives on the way, from the
+// notes it reads anyway, so that the caller walks the vault no second time.
+struct VaultReadAnswers {
+  // As vault_needs_migration would answer for the notes read.
+  bool needs_migration = false;
+};
+// The read above, also filling `answers` (left as they were on a failure).
+std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,
+                                                          VaultReadAnswers& answers);
+
 // The working maps of one load that the source and research passes fill.
 struct LoadMaps {
   std::unordered_map<std::string, Source> sources;

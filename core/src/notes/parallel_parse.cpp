@@ -360,7 +360,10 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
   return p;
 }
 
-std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
+namespace {
+
+std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(const fs::path& path, const NoteTextVisitor* visit,
+                                                                    std::size_t index) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
   thread_local NoteFileText file;
@@ -379,13 +382,26 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs:
     release_large();
     return p;
   }
+  if (visit) (*visit)(index, file.text);
   PersonNoteOutcome outcome = parse_person_note_text(path, file.text, file.modified);
   release_large();
   return outcome;
 }
 
+}  // namespace
+
+std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
+  return parse_note_file_seen(path, nullptr, 0);
+}
+
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<fs::path>& paths) {
+  return parse_person_notes_parallel(paths, NoteTextVisitor());
+}
+
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
+    const std::vector<fs::path>& paths, const NoteTextVisitor& visit) {
+  const NoteTextVisitor* seen = visit ? &visit : nullptr;
   std::vector<PersonNoteOutcome> outcomes(paths.size());
   std::atomic<bool> stop{false};
   std::once_flag first_error;
@@ -395,7 +411,7 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (stop.load(std::memory_order_acquire)) return;
-                                auto outcome = parse_person_note_file(paths[i]);
+                                auto outcome = parse_note_file_seen(paths[i], seen, i);
                                 if (!outcome) {
                                   // The first error is kept; a set stop flag always has one.
                                   std::call_once(first_error, [&] { error = std::move(outcome.error()); });

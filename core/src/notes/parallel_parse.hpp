@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,15 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 // no outcome is kept.
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<std::filesystem::path>& paths);
+
+// Called with a note's list index and whole text, on the worker that read
+// it, before the note is parsed: a pass that needs every note's text takes
+// it here instead of reading the vault again. Called for every note read
+// as text (not for one too large or that cannot be read); must be safe to
+// call from several workers at once.
+using NoteTextVisitor = std::function<void(std::size_t index, std::string_view text)>;
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
+    const std::vector<std::filesystem::path>& paths, const NoteTextVisitor& visit);
 
 // The report of a broken note: line in the note file (the opening "---"
 // counted), the path with "/" separators, and the reader's text.

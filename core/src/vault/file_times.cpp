@@ -4,19 +4,94 @@
 #include <chrono>
 #include <system_error>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "files.hpp"
+#include "vault/git.hpp"
+
 #include "vault/backup.hpp"
 
 namespace corvane {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#ifndef _WIN32
+void take_time(VaultFileTimes& out, std::int64_t secs) {
+  if (secs < 0) return;
+  const auto at = static_cast<std::uint64_t>(secs);
+  out.newest = out.newest ? std::max(*out.newest, at) : at;
+}
+
+// The walk of list_vault_files with one lstat per entry, relative to the
+// open folder: the type and the time come from the same call, and no path
+// is built or sorted. Returns false when a folder cannot be listed.
+bool walk_times(int dir_fd, VaultFileTimes& out) {
+  DIR* dir = ::fdopendir(dir_fd);
+  if (!dir) {
+    ::close(dir_fd);
+    return false;
+  }
+  bool ok = true;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) ok = false;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone meanwhile: as a listing that no longer holds it. Any other
+      // failure leaves the entry's kind unknown, which the listing reports.
+      if (errno == ENOENT) continue;
+      ok = false;
+      break;
+    }
+    if (S_ISLNK(st.st_mode)) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (name == ".git" || name == vault_backup_folder_name()) continue;
+      const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0 || !walk_times(child, out)) {
+        ok = false;
+        break;
+      }
+      continue;
+    }
+    if (own_temp_file_writer(name)) continue;
+    out.any_file = true;
+    take_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
+  }
+  ::closedir(dir);
+  return ok;
+}
+#endif
+
+}  // namespace
+
 VaultFileTimes vault_file_times(const fs::path& vault_root) {
   VaultFileTimes out;
+#ifndef _WIN32
+  const int root = ::open(vault_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return out;
+  if (!walk_times(root, out)) return VaultFileTimes{};
+  out.listed = true;
+  return out;
+#else
   auto files = list_vault_files(vault_root);
   if (!files) return out;
   out.listed = true;
   out.any_file = !files->empty();
-  for (const auto& file : *files) {
+  for (const auto& file : *files) {  // the portable walk
     std::error_code ec;
     const auto mtime = fs::last_write_time(file, ec);
     if (ec) continue;
@@ -27,6 +102,7 @@ VaultFileTimes vault_file_times(const fs::path& vault_root) {
     out.newest = out.newest ? std::max(*out.newest, at) : at;
   }
   return out;
+#endif
 }
 
 bool vault_changed_since(const VaultFileTimes& times, std::optional<std::uint64_t> since) {

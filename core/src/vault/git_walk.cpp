@@ -4,6 +4,16 @@
 #include <string_view>
 #include <system_error>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 
@@ -27,7 +37,73 @@ bool is_note_name(std::string_view path) {
   return name.size() > 3 && name.ends_with(".md");
 }
 
+#ifndef _WIN32
+fs::file_time_type file_time_of(const struct stat& st) {
+  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return std::chrono::file_clock::from_sys(
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
+}
+
+// One folder of the walk, by its open descriptor (taken over). False when
+// a folder below could not be listed: the walk stops there, as the listing
+// does.
+bool collect_note_times(int dir_fd, const fs::path& folder, std::vector<NoteFileTime>& out, std::string& error) {
+  DIR* dir = ::fdopendir(dir_fd);
+  if (!dir) {
+    error = std::strerror(errno);
+    ::close(dir_fd);
+    return false;
+  }
+  bool ok = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    // Not followed: links are neither notes nor folders to enter.
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (skipped_folder(fs::path(std::string(name)))) continue;
+      const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) {
+        error = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (!collect_note_times(child, folder / name, out, error)) {
+        ok = false;
+        break;
+      }
+    } else if (S_ISREG(st.st_mode) && is_note_name(name)) {
+      out.push_back({folder / name, file_time_of(st)});
+    }
+  }
+  ::closedir(dir);
+  return ok;
+}
+#endif
+
 }  // namespace
+
+std::vector<NoteFileTime> list_vault_note_times(const fs::path& root) {
+  std::vector<NoteFileTime> out;
+#ifndef _WIN32
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string error;
+  if (fd < 0) {
+    error = std::strerror(errno);
+  } else if (collect_note_times(fd, root, out, error)) {
+    return out;
+  }
+  LOG_WARN("corvane_core::vault::walk", "cannot list the notes of {}: {}", root.string(), error);
+#else
+  for (auto& note : list_vault_note_files(root)) {
+    std::error_code ec;
+    auto t = fs::last_write_time(note, ec);
+    if (!ec) out.push_back({std::move(note), t});
+  }
+#endif
+  return out;
+}
 
 std::vector<fs::path> list_vault_note_files(const fs::path& root) {
   std::vector<fs::path> out;

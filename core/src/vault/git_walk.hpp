@@ -11,4 +11,13 @@ namespace corvane {
 
 std::vector<std::filesystem::path> list_vault_note_files(const std::filesystem::path& root);
 
+// The same notes, each with its modification time (a note whose time
+// cannot be read is left out), in no particular order: one look at each
+// entry gives both, where the list and a time per note would take two.
+struct NoteFileTime {
+  std::filesystem::path path;
+  std::filesystem::file_time_type modified;
+};
+std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
+
 }  // namespace corvane

@@ -135,25 +135,44 @@ std::vector<VaultIssue> validate_vault_notes(const fs::path& vault) {
   return issues;
 }
 
-// The notes behind MissingId and FilenameNotId issues, found straight from
-// the scan: the window asks this at every open, and the link checks and the
-// ordering of a full validation answer nothing here.
+bool note_awaits_migration(const fs::path& vault, const fs::path& path, std::string_view note) {
+  // The cheap tests first: nearly every note carries its id and is named
+  // after it, and is settled by one look at its front matter.
+  auto block = front_matter_block_lenient(note);
+  if (!block) return false;
+  const std::optional<std::string> id = block_id(*block);
+  if (id && text::decode_utf8_lossy(path.stem().string()) == note_stem_from_id(*id)) return false;
+  if (!text::is_valid_utf8(note)) return false;
+  const NoteKind hint = read_type_hint(note);
+  if (hint != NoteKind::Person && hint != NoteKind::Source && hint != NoteKind::Research && hint != NoteKind::Place)
+    return false;
+  auto raw_rel = vault_relative_slash_path(vault, path);
+  if (!raw_rel) return false;
+  const std::string rel = text::decode_utf8_lossy(*raw_rel);
+  // A path that is not valid text is looked up by its readable form, as a
+  // note would be found by name; mostly that finds nothing.
+  std::optional<std::string> reread;
+  if (rel != *raw_rel) {
+    reread = read_text(vault / fs::path(rel));
+    if (!reread) return false;
+  }
+  const std::string_view text = reread ? std::string_view(*reread) : note;
+  std::string_view first = std::string_view(rel).substr(0, rel.find('/'));
+  switch (read_type_hint(text)) {
+    case NoteKind::Person: return parse_person_note(text).has_value();
+    case NoteKind::Source: return first == "Sources" && parse_source_note(text).has_value();
+    case NoteKind::Research: return first == "Research" && parse_research_note(text).has_value();
+    case NoteKind::Place: return first == "Places" && parse_place_note(text).has_value();
+    default: return false;
+  }
+}
+
 bool vault_needs_migration(const fs::path& vault) {
-  for (const auto& scanned : scan_notes(vault)) {
-    if (scanned.id && scanned.stem == note_stem_from_id(*scanned.id)) continue;
-    const std::string* rel = &scanned.rel;
-    auto note = read_text(vault / fs::path(*rel));
-    if (!note) continue;
-    std::string_view first = std::string_view(*rel).substr(0, rel->find('/'));
-    bool reads = false;
-    switch (read_type_hint(*note)) {
-      case NoteKind::Person: reads = parse_person_note(*note).has_value(); break;
-      case NoteKind::Source: reads = first == "Sources" && parse_source_note(*note).has_value(); break;
-      case NoteKind::Research: reads = first == "Research" && parse_research_note(*note).has_value(); break;
-      case NoteKind::Place: reads = first == "Places" && parse_place_note(*note).has_value(); break;
-      default: break;
-    }
-    if (reads) return true;
+  std::vector<fs::path> paths;
+  (void)collect_markdown_files(vault, paths, WalkMode::TopLevelLenient);
+  for (const auto& path : paths) {
+    auto note = read_text(path);
+    if (note && note_awaits_migration(vault, path, *note)) return true;
   }
   return false;
 }

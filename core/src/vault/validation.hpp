@@ -4,6 +4,7 @@
 // migration.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,12 @@ std::string vault_issue_text(const VaultIssue& issue);
 
 // Never fails: what cannot be read is left out.
 std::vector<VaultIssue> validate_vault_notes(const std::filesystem::path& vault);
+// Whether a note of the vault lacks its id or is not named after it while
+// reading as its kind: the notes the format migration would rename.
 bool vault_needs_migration(const std::filesystem::path& vault);
+// The same question for one note, whose text is at hand: `path` is the
+// note's file in `vault`, `note` its whole text as read.
+bool note_awaits_migration(const std::filesystem::path& vault, const std::filesystem::path& path,
+                           std::string_view note);
 
 }  // namespace corvane

@@ -146,13 +146,9 @@ WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sen
   std::error_code ec;
   state.canonical_root = fs::canonical(root, ec);
   if (ec) state.canonical_root = root;
-  const auto notes = list_vault_note_files(root);
+  auto notes = list_vault_note_times(root);
   state.snapshot.reserve(notes.size());
-  for (const auto& note : notes) {
-    std::error_code time_ec;
-    auto t = fs::last_write_time(note, time_ec);
-    if (!time_ec) state.snapshot.insert_or_assign(note.native(), t);
-  }
+  for (const auto& note : notes) state.snapshot.insert_or_assign(note.path.native(), note.modified);
   return state;
 }
 

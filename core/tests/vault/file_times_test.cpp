@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "test_support.hpp"
 #include "vault/backup.hpp"
+#include "vault/git.hpp"
 
 namespace {
 
@@ -53,6 +55,49 @@ TEST(VaultFileTimes, TheNewestOwnFileAndTheQuestionsItAnswers) {
   EXPECT_TRUE(vault_changed_since_backup(v, true, 1'999'999));
   EXPECT_FALSE(vault_changed_since_backup(v, true, 2'000'000));
   fs::remove_all(v);
+}
+
+// The times must come from exactly the files the backup copies: the same
+// answer as its listing with each file's time read on its own.
+TEST(VaultFileTimes, TakesTheFilesTheBackupListingTakes) {
+  const fs::path v = corvane::testing::fresh_test_dir("corvane-file-times-skips");
+  const fs::path outside = corvane::testing::fresh_test_dir("corvane-file-times-outside");
+  spit(v / "Persons" / "I1.md", "a\n");
+  spit(v / "media" / "a" / "b" / "photo.jpg", "jpg\n");
+  spit(v / ".obsidian" / "app.json", "{}\n");
+  spit(v / "Persons" / "I2.md.123.0badf00d1.tmp", "our write under way\n");
+  spit(v / vault_backup_folder_name() / "v-1.zip", "zip\n");
+  spit(outside / "far.md", "through a link\n");
+  fs::create_symlink(outside / "far.md", v / "Persons" / "link.md");
+  fs::create_directory_symlink(outside, v / "linked-folder");
+  set_time(v / "Persons" / "I1.md", 1'000'000);
+  set_time(v / "media" / "a" / "b" / "photo.jpg", 3'000'000);
+  set_time(v / ".obsidian" / "app.json", 2'000'000);
+  for (const fs::path& newer : {v / "Persons" / "I2.md.123.0badf00d1.tmp", v / vault_backup_folder_name() / "v-1.zip",
+                                outside / "far.md"})
+    set_time(newer, 9'000'000);
+
+  const VaultFileTimes times = vault_file_times(v);
+  EXPECT_EQ(times, (VaultFileTimes{true, true, 3'000'000u}));
+
+  auto listed = list_vault_files(v);
+  ASSERT_TRUE(listed.has_value());
+  VaultFileTimes expected{true, !listed->empty(), std::nullopt};
+  for (const auto& file : *listed) {
+    const auto secs = std::chrono::floor<std::chrono::seconds>(
+                          std::chrono::file_clock::to_sys(fs::last_write_time(file)))
+                          .time_since_epoch()
+                          .count();
+    if (secs >= 0) expected.newest = std::max(expected.newest.value_or(0), std::uint64_t(secs));
+  }
+  EXPECT_EQ(times, expected);
+
+  // A file from before 1970 counts as a file but gives no time.
+  const fs::path old = corvane::testing::fresh_test_dir("corvane-file-times-old");
+  spit(old / "I1.md", "a\n");
+  set_time(old / "I1.md", -5);
+  EXPECT_EQ(vault_file_times(old), (VaultFileTimes{true, true, std::nullopt}));
+  for (const fs::path& p : {v, outside, old}) fs::remove_all(p);
 }
 
 TEST(VaultFileTimes, AFolderThatCannotBeListedIsNotListed) {

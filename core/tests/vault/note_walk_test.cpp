@@ -1,7 +1,10 @@
 // The listing of a vault's notes that the watcher and the commit start from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,16 @@ TEST(NoteWalk, ListsNotesOnlyAndNeverFollowsLinks) {
   std::vector<std::string> listed;
   for (const auto& path : list_vault_note_files(vault)) listed.push_back(path.lexically_relative(vault).generic_string());
   EXPECT_EQ(listed, (std::vector<std::string>{"..md", "persons/Ada.md", "sources/Census 1901.md"}));
+
+  // The timed listing takes the same notes, each with the time a look of
+  // its own would give, under the same full path.
+  fs::last_write_time(vault / "persons" / "Ada.md", fs::file_time_type(std::chrono::seconds(12345)));
+  std::vector<std::pair<std::string, fs::file_time_type>> timed, expected;
+  for (const auto& note : list_vault_note_times(vault)) timed.emplace_back(note.path.native(), note.modified);
+  for (const auto& path : list_vault_note_files(vault)) expected.emplace_back(path.native(), fs::last_write_time(path));
+  std::sort(timed.begin(), timed.end());
+  EXPECT_EQ(timed, expected);
+  EXPECT_TRUE(list_vault_note_times(vault / "missing").empty());
 
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(vault)) {

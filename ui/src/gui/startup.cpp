@@ -13,7 +13,6 @@
 #include "logging.hpp"
 #include "places/town_extents.hpp"
 #include "vault/git.hpp"
-#include "vault/validation.hpp"
 #include "vault/write_registry.hpp"
 
 namespace fs = std::filesystem;
@@ -88,14 +87,13 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     }
     return std::pair{std::move(times), start_vault_watcher(vault)};
   });
-  // The migration answer walks the whole vault too; beside the read, so
+  // The migration answer comes from the notes the read takes in anyway, so
   // that applying the vault on the GUI thread reads no folder.
-  auto migration = std::async(std::launch::async, [&vault] { return vault_needs_migration(vault); });
-  auto tree = read_family_tree(vault);
+  VaultReadAnswers answers;
+  auto tree = read_family_tree(vault, answers);
   auto [file_times, watch] = side.get();
-  const bool needs_migration = migration.get();
   if (!tree) return std::unexpected(tree.error().display());
-  out.needs_migration = needs_migration;
+  out.needs_migration = answers.needs_migration;
   out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
   if (watch) {
