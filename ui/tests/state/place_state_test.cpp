@@ -147,7 +147,10 @@ TEST_F(PlaceState, GoldenAfterARebuild) {
   show_places_panel(true);
   change_tree();
   const std::string actual = dump(ws().place_state, ws().term_index);
-  EXPECT_EQ(actual, read_text(corvane::testing::source_dir() / "ui/tests/fixtures/places/place_state.txt"));
+  const fs::path golden = corvane::testing::source_dir() / "ui/tests/fixtures/places/place_state.txt";
+  const std::string expected = read_text(golden);
+  ASSERT_FALSE(expected.empty()) << golden;
+  EXPECT_EQ(actual, expected);
 }
 
 TEST_F(PlaceState, TheVaultHandlerBuildsItAtTheOpening) {
