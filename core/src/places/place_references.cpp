@@ -35,4 +35,23 @@ std::vector<PlaceReference> find_place_references(const FamilyTree& tree, const 
   return out;
 }
 
+std::vector<PlaceFieldReference> find_place_field_references(const FamilyTree& tree, const Gazetteer& gazetteer,
+                                                             std::string_view target) {
+  std::vector<PlaceFieldReference> out;
+  auto is_target = [&](const PlaceRef& ref) {
+    if (ref.id) return ref.id->value == target;
+    auto r = gazetteer.resolve_text(ref.text);
+    return r.kind == PlaceResolution::Kind::One && r.ids.front() == target;
+  };
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) {
+        if (is_target(ref)) out.push_back({{PlaceRefOwner::Kind::Person, p.id}, slot});
+      },
+      [&](const Family& f, PlaceRefSlot slot, const Event& e) {
+        if (is_target(*e.place)) out.push_back({{PlaceRefOwner::Kind::Family, f.id}, slot});
+      });
+  return out;
+}
+
 }  // namespace corvane

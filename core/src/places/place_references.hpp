@@ -7,6 +7,8 @@
 
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
+#include "places/person_place_refs.hpp"
+#include "places/place_walk.hpp"
 
 namespace corvane {
 
@@ -23,5 +25,19 @@ struct PlaceReference {
 // in id order.
 std::vector<PlaceReference> find_place_references(const FamilyTree& tree, const Gazetteer& gazetteer,
                                                   std::string_view target);
+
+// One field of a person or family that holds a place reference.
+struct PlaceFieldReference {
+  PlaceRefOwner owner;
+  PlaceRefSlot slot;
+  bool operator==(const PlaceFieldReference&) const = default;
+};
+
+// Every field whose reference points to `target`: linked to it, or unlinked
+// with a text that resolves to exactly that place. Persons (birth, death,
+// events, attributes, the events of unresolved unions), then families'
+// events, each in id order.
+std::vector<PlaceFieldReference> find_place_field_references(const FamilyTree& tree, const Gazetteer& gazetteer,
+                                                             std::string_view target);
 
 }  // namespace corvane

@@ -164,7 +164,10 @@ struct DerivedLists : ::testing::Test {
 
 TEST_F(DerivedLists, OpeningBuildsTheIndexWithTheTenCategories) {
   ASSERT_EQ(ws().source_category_labels.size(), 10u);
-  EXPECT_EQ(ws().term_index, build_vault_term_index(ws().tree, ws().source_category_labels));
+  VaultTermIndex expected = build_vault_term_index(ws().tree, ws().source_category_labels);
+  // The vault handler's place state adds the labels and texts of the place uses.
+  expected.place_labels = expected.place_use_texts = {"Lipowiec"};
+  EXPECT_EQ(ws().term_index, expected);
   EXPECT_EQ(ws().term_index.surnames, (Texts{"Lis", "Smith"}));
   EXPECT_EQ(ws().term_index.tags, (Texts{"Zofia", "adam"}));
   EXPECT_EQ(d.app().derived_lists_revision, ws().data_revision);

@@ -403,6 +403,10 @@ struct App {
   // The people rows, term index, dashboard, edit baselines and place texts
   // built again from the tree, once per data revision.
   void rebuild_derived_lists();
+  // The place lists, counts and groups of the places panel, the place
+  // pick lists and the backfill counts, built again from the tree and the
+  // place index; does nothing without an open vault.
+  void rebuild_place_state();
 
   // --- background work (operations)
   // After every message: starts the job of every starter whose view is on

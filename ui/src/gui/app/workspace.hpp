@@ -25,6 +25,7 @@
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/place_state.hpp"
 #include "gui/state/tabs.hpp"
 #include "gui/state/term_index.hpp"
 #include "model/records.hpp"
@@ -60,7 +61,6 @@ struct AnniversariesState {};
 struct CalendarEditorState {};
 struct MapScreenState {};
 struct MapEditorState {};
-struct PlaceDerivedState {};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 

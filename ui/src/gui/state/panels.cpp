@@ -146,9 +146,7 @@ void update_panel_transitions(App& app) {
     // The unfinished drawing and the selection go with the tool.
     ws->map_editor = MapEditorState{};
   }
-  // Opening the places panel rebuilds the place-derived state once the
-  // place lists of the panel exist.
-  (void)places_opened;
+  if (places_opened) app.rebuild_place_state();
 }
 
 void App::apply_view_panel_layout() {

@@ -18,7 +18,7 @@
 #include "gui/state/derived_dashboard.hpp"
 #include "model/place_name_key.hpp"
 #include "model/records.hpp"
-#include "places/place_walk.hpp"
+#include "places/place_texts.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -126,27 +126,6 @@ std::vector<std::string> keys_of(const std::map<std::string, std::size_t>& count
 
 }  // namespace
 
-std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
-  std::unordered_set<std::string> keys;
-  TextSet texts;
-  // Most references repeat a text met before, whose key is then taken
-  // already: those are passed over without computing the key again.
-  std::unordered_set<std::string_view> seen;
-  auto take = [&](const PlaceRef& ref) {
-    if (!seen.insert(ref.text).second) return;
-    std::string key = place_name_key(ref.text);
-    if (key.empty() || !keys.insert(std::move(key)).second) return;
-    texts.emplace(text::trim(ref.text));
-  };
-  walk_place_refs_in_id_order(
-      tree,
-      [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
-        if (!p.research) take(ref);
-      },
-      [&](const Family&, PlaceRefSlot, const Event& e) { take(*e.place); });
-  return to_list(std::move(texts));
-}
-
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
   VaultTermIndex index;
   Collector c;
@@ -211,10 +190,14 @@ void App::rebuild_derived_lists() {
 
   // The place state of the places panel replaces these texts when it is
   // built; until then the gazetteer's texts join those of the tree.
-  TextSet places(ws->term_index.place_texts.begin(), ws->term_index.place_texts.end());
-  for (const auto& [key, entry] : ws->place_index.entries)
-    if (!text::is_blank(entry.raw_first_seen)) places.insert(entry.raw_first_seen);
-  ws->term_index.place_texts = to_list(std::move(places));
+  if (panel_visible(ws->panel_layout, PanelId::Places)) {
+    rebuild_place_state();
+  } else {
+    TextSet places(ws->term_index.place_texts.begin(), ws->term_index.place_texts.end());
+    for (const auto& [key, entry] : ws->place_index.entries)
+      if (!text::is_blank(entry.raw_first_seen)) places.insert(entry.raw_first_seen);
+    ws->term_index.place_texts = to_list(std::move(places));
+  }
 
   derived_lists_revision = ws->data_revision;
 }

@@ -44,9 +44,4 @@ struct VaultTermIndex {
 // in the current language, always offered among the categories.
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels);
 
-// One text per place key over the place references of the persons not marked
-// research and of the families: the trimmed text first met (persons, then
-// families, each in id order), sorted by bytes.
-std::vector<std::string> distinct_place_texts(const FamilyTree& tree);
-
 }  // namespace corvane::ui

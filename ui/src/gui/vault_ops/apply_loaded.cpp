@@ -27,9 +27,8 @@ namespace {
 
 constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
 
-// Hook: the place lists and pins derived from the new tree, once the place
-// state is built.
-void rebuild_place_state_after_open(App&) {}
+// The place lists and counts of the new tree and place index.
+void rebuild_place_state_after_open(App& app) { app.rebuild_place_state(); }
 
 // Hook: the health panel's duplicate and quality scans of the vault left
 // are marked stale (panel open) or dropped, once the scans exist.

@@ -1,0 +1,36 @@
+#include "places/place_texts.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "model/place_name_key.hpp"
+#include "places/place_walk.hpp"
+#include "text.hpp"
+
+namespace corvane {
+
+std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
+  std::unordered_set<std::string> keys;
+  std::vector<std::string> texts;
+  // Most references repeat a text met before, whose key is then taken
+  // already: those are passed over without computing the key again.
+  std::unordered_set<std::string_view> seen;
+  auto take = [&](const PlaceRef& ref) {
+    if (!seen.insert(ref.text).second) return;
+    std::string key = place_name_key(ref.text);
+    if (key.empty() || !keys.insert(std::move(key)).second) return;
+    texts.emplace_back(text::trim(ref.text));
+  };
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
+        if (!p.research) take(ref);
+      },
+      [&](const Family&, PlaceRefSlot, const Event& e) { take(*e.place); });
+  // Equal trimmed texts have equal keys, so the list holds each text once.
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+}  // namespace corvane
