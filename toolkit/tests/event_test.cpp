@@ -134,6 +134,29 @@ TEST(Events, MouseAreaReportsPressReleaseAndMoves) {
   EXPECT_EQ(*as<int>(ms[2]), 2);
 }
 
+// A mouse area shares its content's layout: operations and overlays must see
+// the content where it is, and a scroll area inside must not be handed a
+// layout that is not its own.
+TEST(Events, MouseAreaContentIsFoundAndScrollsInPlace) {
+  Simulator sim([] {
+    std::vector<Element> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back(element(text("row " + std::to_string(i))));
+    return element(column({element(Space(fixed(100), fixed(40))),
+                           element(mouse_area(text_input("Name", "").id("name").width(fixed(200))).on_press(msg(1))),
+                           element(mouse_area(scrollable(column(std::move(rows))).height(fixed(100)).id("list")))}));
+  });
+  auto input = sim.find_id("name");
+  ASSERT_TRUE(input);
+  EXPECT_FLOAT_EQ(input->bounds.y, 40);
+  EXPECT_FLOAT_EQ(input->bounds.width, 200);
+  auto list = sim.find_id("list");
+  ASSERT_TRUE(list);
+  EXPECT_FLOAT_EQ(list->bounds.height, 100);
+  sim.scroll_at({20, list->bounds.y + 50}, -3);
+  sim.redraw();
+  EXPECT_EQ(sim.snapshot().width, 1024u);
+}
+
 TEST(Events, ComboBoxFiltersItsMenuByTheTypedTextAndEmitsTheChoice) {
   std::string typed;
   Simulator sim([&] {

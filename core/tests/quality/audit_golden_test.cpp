@@ -82,7 +82,9 @@ TEST(QualityAuditGolden, EveryCodeFromAVaultOnDisk) {
   for (const QualityCodeInfo& info : kQualityCodes) {
     EXPECT_TRUE(codes.contains(info.word)) << info.word;
     for (const Issue& i : issues) {
-      if (i.code == info.word) EXPECT_EQ(i.severity, info.severity) << info.word;
+      if (i.code == info.word) {
+        EXPECT_EQ(i.severity, info.severity) << info.word;
+      }
     }
   }
   EXPECT_TRUE(std::is_sorted(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {

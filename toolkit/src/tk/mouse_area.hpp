@@ -22,6 +22,10 @@ class MouseArea : public Widget {
   std::vector<Element*> children() override { return {&content_}; }
   EventStatus on_event(Tree&, const Event&, Layout, Cursor, Shell&, const Rect&) override;
   Interaction mouse_interaction(const Tree&, Layout, Cursor, const Rect&) const override;
+  // The area shares its content's layout, so the content is handed that
+  // layout itself, not a child of it (the default walk would).
+  void operate(Tree&, Layout, Operation&) override;
+  std::optional<Overlay> overlay(Tree&, Layout, Size window) override;
   Element content_;
   std::optional<Message> on_press_, on_release_, on_right_press_;
   std::function<Message(Point)> on_move_;  // the point is relative to the area

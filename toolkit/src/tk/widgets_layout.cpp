@@ -193,6 +193,10 @@ Node MouseArea::layout(Tree& tree, const Limits& limits) { return content_->layo
 void MouseArea::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect& v) const {
   content_->draw(t.children[0], r, th, tc, l, c, v);
 }
+void MouseArea::operate(Tree& tree, Layout l, Operation& op) { content_->operate(tree.children[0], l, op); }
+std::optional<Overlay> MouseArea::overlay(Tree& tree, Layout l, Size window) {
+  return content_->overlay(tree.children[0], l, window);
+}
 EventStatus MouseArea::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shell& s, const Rect& v) {
   if (content_->on_event(tree.children[0], e, l, c, s, v) == EventStatus::Captured) return EventStatus::Captured;
   Rect b = l.bounds();
