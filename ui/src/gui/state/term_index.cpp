@@ -9,7 +9,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include <memory>
+
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "gui/app/app.hpp"
 #include "gui/app/panel_id.hpp"
@@ -176,9 +179,21 @@ void App::rebuild_derived_lists() {
   oneapi::tbb::parallel_invoke([&] { rows = people_list_rows(ws->tree.persons); },
                                [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
                                [&] { dashboard = compute_vault_dashboard(ws->tree, ws->vault_root.string()); });
+  // The lists replaced are a few hundred thousand strings: freeing them is
+  // handed to the pool, so the window does not wait for it.
+  struct Replaced {
+    std::vector<PersonListRow> rows;
+    VaultTermIndex terms;
+    VaultDashboard dashboard;
+  };
+  auto replaced = std::make_shared<Replaced>();
+  std::swap(replaced->rows, ws->people_rows);
+  std::swap(replaced->terms, ws->term_index);
+  std::swap(replaced->dashboard, ws->dashboard);
   ws->people_rows = std::move(rows);
   ws->term_index = std::move(terms);
   ws->dashboard = std::move(dashboard);
+  oneapi::tbb::this_task_arena::enqueue([replaced = std::move(replaced)] { Replaced gone = std::move(*replaced); });
 
   // An open form compares against the person as now stored; a person deleted
   // meanwhile leaves an empty baseline, so every filled field shows changed.
