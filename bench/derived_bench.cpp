@@ -125,6 +125,14 @@ void BM_TreeIdOrder(benchmark::State& state) { part(state, ui::tree_id_order); }
 
 BENCHMARK(BM_ReadFamilyTree)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RebuildDerivedLists)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same with the CPU time of all threads: the work the rebuild costs,
+// which another process on the same cores does not change much.
+BENCHMARK(BM_RebuildDerivedLists)
+    ->Name("BM_RebuildDerivedListsWork")
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VaultTermIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -234,5 +234,21 @@ TEST_F(DerivedLists, GazetteerTextsJoinThePlaceTextsAsWritten) {
   EXPECT_EQ(ws().term_index.place_texts, (Texts{" Żabno", "Lipowiec"}));
 }
 
+// The gazetteer's texts merge into the tree's sorted list: one already in
+// the tree, or under two keys, is listed once; the order stays bytewise on
+// both sides of the tree's text.
+TEST_F(DerivedLists, GazetteerTextsAreMergedOnceInByteOrder) {
+  for (const auto& [key, raw] : {std::pair{"lipowiec", "Lipowiec"}, std::pair{"adamow", "Adamów"},
+                                 std::pair{"adamow-2", "Adamów"}, std::pair{"zator", "Zator"},
+                                 std::pair{"lipowiec-dolny", "Lipowiec Dolny"}}) {
+    GazetteerEntry entry;
+    entry.raw_first_seen = raw;
+    ws().place_index.entries.emplace(key, entry);
+  }
+  ws().data_revision = next_revision();
+  d.send(m::StatusTick{});
+  EXPECT_EQ(ws().term_index.place_texts, (Texts{"Adamów", "Lipowiec", "Lipowiec Dolny", "Zator"}));
+}
+
 }  // namespace
 }  // namespace corvane::ui

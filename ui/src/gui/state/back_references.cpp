@@ -189,18 +189,29 @@ CitedByIndex cited_by_index(const TreeIdOrder& order) {
 
   std::vector<std::uint8_t> citing(n, 0);
   for (const Pair& pair : pairs) citing[pair.person] = 1;
-  std::vector<std::string> names(n), keys(n);
+  // Most names have no diacritics: their fold key is the name itself, so
+  // only the others keep a folded copy.
+  std::vector<std::string> names(n), folded(n);
+  std::vector<std::string_view> keys(n);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (!citing[i]) continue;
                                 names[i] = cited_by_name(persons[i]->second);
-                                keys[i] = strip_diacritics_keep_case(names[i]);
+                                const std::string& name = names[i];
+                                if (std::all_of(name.begin(), name.end(),
+                                                [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                                  keys[i] = name;
+                                } else {
+                                  folded[i] = strip_diacritics_keep_case(name);
+                                  keys[i] = folded[i];
+                                }
                               }
                             });
   // cited_by_entry_before on (key, id); positions follow the ids, and no two
   // persons share both, so any sort gives the one order.
   std::vector<std::uint32_t> ranked;
+  ranked.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i)
     if (citing[i]) ranked.push_back(i);
   oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {

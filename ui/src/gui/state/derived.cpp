@@ -55,6 +55,7 @@ struct NamePairHash {
 std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
   using NamePair = std::pair<std::string_view, std::string_view>;
   std::unordered_map<NamePair, std::uint32_t, NamePairHash> names;
+  names.reserve(rows.size());
   std::vector<RowSortKey> keys(rows.size());
   for (std::uint32_t i = 0; i < rows.size(); ++i) {
     auto [it, added] = names.try_emplace(NamePair(rows[i].sort_name, rows[i].display_name),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,15 +26,6 @@
 namespace corvane::ui {
 
 namespace {
-
-using TextSet = std::set<std::string, std::less<>>;
-
-std::vector<std::string> to_list(TextSet&& set) {
-  std::vector<std::string> out;
-  out.reserve(set.size());
-  for (auto it = set.begin(); it != set.end();) out.push_back(std::move(set.extract(it++).value()));
-  return out;
-}
 
 // The build reads texts in place: views into the tree, which outlives it,
 // are hashed and only the distinct ones are copied, once, in byte order.
@@ -208,10 +198,30 @@ void App::rebuild_derived_lists() {
   if (panel_visible(ws->panel_layout, PanelId::Places)) {
     rebuild_place_state();
   } else {
-    TextSet places(ws->term_index.place_texts.begin(), ws->term_index.place_texts.end());
+    // Both lists sorted and without repeats, then merged: the tree's texts
+    // move, and only the gazetteer's texts the tree lacks are copied.
+    std::vector<std::string_view> extra;
+    extra.reserve(ws->place_index.entries.size());
     for (const auto& [key, entry] : ws->place_index.entries)
-      if (!text::is_blank(entry.raw_first_seen)) places.insert(entry.raw_first_seen);
-    ws->term_index.place_texts = to_list(std::move(places));
+      if (!text::is_blank(entry.raw_first_seen)) extra.emplace_back(entry.raw_first_seen);
+    std::sort(extra.begin(), extra.end());
+    extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
+    std::vector<std::string>& tree_texts = ws->term_index.place_texts;
+    std::vector<std::string> merged;
+    merged.reserve(tree_texts.size() + extra.size());
+    auto t = tree_texts.begin();
+    auto e = extra.begin();
+    while (t != tree_texts.end() || e != extra.end()) {
+      if (e == extra.end() || (t != tree_texts.end() && std::string_view(*t) < *e)) {
+        merged.push_back(std::move(*t++));
+      } else if (t == tree_texts.end() || *e < std::string_view(*t)) {
+        merged.emplace_back(*e++);
+      } else {
+        merged.push_back(std::move(*t++));
+        ++e;
+      }
+    }
+    tree_texts = std::move(merged);
   }
 
   derived_lists_revision = ws->data_revision;
