@@ -134,7 +134,8 @@ class FamilyProfile final : public ui::ProductProfile {
   void init_core_tables() const override {
     set_date_year_hook(date_parser_fn());
     set_quality_thresholds(default_limits());
-    (void)date_qualifier_words();
+    // The date words (nine locale documents parsed) are not needed for the
+    // first frame: the launch warms them in the background instead.
   }
 
   ui::DefaultLimits default_limits() const override {

@@ -149,7 +149,16 @@ std::optional<tk::WindowIcon> window_icon_from_png(std::span<const std::uint8_t>
   return tk::WindowIcon{kWindowIconSize, kWindowIconSize, std::move(small->pixels)};
 }
 
+std::optional<tk::WindowIcon> prepared_window_icon() {
+  auto bytes = assets::embedded_asset(kPreparedWindowIconAsset);
+  if (!bytes || bytes->size() != std::size_t(kWindowIconSize) * kWindowIconSize * 4) return std::nullopt;
+  return tk::WindowIcon{kWindowIconSize, kWindowIconSize, std::vector<std::uint8_t>(bytes->begin(), bytes->end())};
+}
+
 std::optional<tk::WindowIcon> embedded_window_icon() {
+  // The pixels made ahead of time spare the launch a decode and a resample;
+  // the drawing itself is the fallback.
+  if (auto prepared = prepared_window_icon()) return prepared;
   auto bytes = assets::embedded_asset("brand/icon.png");
   if (!bytes) return std::nullopt;
   return window_icon_from_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});

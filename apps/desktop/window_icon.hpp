@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tk/application.hpp"
@@ -36,5 +37,11 @@ inline constexpr std::uint32_t kWindowIconSize = 64;
 // window then has none).
 std::optional<tk::WindowIcon> window_icon_from_png(std::span<const std::uint8_t> png);
 std::optional<tk::WindowIcon> embedded_window_icon();
+
+// The icon shrunk ahead of time from brand/icon.png (scripts/make_window_icon):
+// raw 64 x 64 RGBA, as window_icon_from_png gives it. Nothing when the asset
+// is missing or of another size.
+inline constexpr std::string_view kPreparedWindowIconAsset = "brand/icon-64.rgba";
+std::optional<tk::WindowIcon> prepared_window_icon();
 
 }  // namespace corvane::desktop

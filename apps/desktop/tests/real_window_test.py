@@ -137,6 +137,16 @@ windowed_run("window-dark.png", DARK)
 check(commits() == before + 1, "a run with nothing changed commits nothing")
 check(backup_files() == copies, "a run with nothing changed writes no backup")
 
+# The window carries its title from the moment it is mapped (a tool that
+# watches for the mapping recognises it by name).
+try:
+    window_driver.time_to_mapped(PROGRAM, TITLE, timeout=30.0, env=env)
+    titled = True
+except RuntimeError:
+    titled = False
+check(titled, f"the window is mapped already titled {TITLE!r}")
+check(commits() == before + 1, "a run with nothing changed commits nothing")
+
 # 3. No display: status 1 with "Error: ", and the shut-down still runs.
 edit_a_note("\nAn edit for the run without a display.\n")
 no_display = {k: v for k, v in env.items() if k != "DISPLAY"}

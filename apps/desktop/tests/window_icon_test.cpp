@@ -147,5 +147,21 @@ TEST(WindowIcon, TheEmbeddedIconBecomesSixtyFourSquare) {
   EXPECT_FALSE(window_icon_from_png({}));
 }
 
+// The launch takes the icon shrunk ahead of time: it must be exactly what the
+// drawing shrinks to now (a changed icon.png needs scripts/make_window_icon).
+TEST(WindowIcon, ThePreparedIconMatchesTheDrawing) {
+  auto prepared = prepared_window_icon();
+  ASSERT_TRUE(prepared) << kPreparedWindowIconAsset << " is missing or not 64 x 64 RGBA";
+  std::string_view png = *assets::embedded_asset("brand/icon.png");
+  auto fresh = window_icon_from_png({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(prepared->width, fresh->width);
+  EXPECT_EQ(prepared->height, fresh->height);
+  EXPECT_TRUE(prepared->rgba == fresh->rgba) << "run scripts/make_window_icon";
+  auto launched = embedded_window_icon();
+  ASSERT_TRUE(launched);
+  EXPECT_TRUE(launched->rgba == fresh->rgba);
+}
+
 }  // namespace
 }  // namespace corvane::desktop

@@ -71,15 +71,16 @@ def close_window(window_id):
     d.close()
 
 
-def time_to_mapped(program, title, timeout=60.0):
+def time_to_mapped(program, title, timeout=60.0, env=None):
     """Seconds from starting the program to the mapping of its window (X's
-    MapNotify on the root window, no polling); the window is then closed."""
+    MapNotify on the root window, no polling); the window is then closed.
+    A window must carry its title when it is mapped to be recognised."""
     d = xdisplay.Display()
     root = d.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
     d.sync()
     start = time.monotonic()
-    proc = subprocess.Popen([program], stdout=subprocess.DEVNULL)
+    proc = subprocess.Popen([program], stdout=subprocess.DEVNULL, env=env)
     mapped = None
     try:
         while mapped is None and time.monotonic() - start < timeout:

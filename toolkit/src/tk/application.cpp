@@ -198,6 +198,9 @@ class Window : public QRasterWindow {
   ~Window() override { frame_timer_.stop(); }
 
   void start(Task boot) {
+    // The boot may show the window (maximised) before the first refresh:
+    // it is titled first, so it never appears without its name.
+    if (title_) setTitle(QString::fromStdString(title_()));
     runtime_.spawn(std::move(boot), &host_);
     refresh();
   }

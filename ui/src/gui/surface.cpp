@@ -19,6 +19,7 @@
 #include "gui/shortcuts/shortcuts.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/launch_slots.hpp"
+#include "i18n/date_words.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
@@ -206,6 +207,10 @@ Launched launch(std::shared_ptr<const ProductProfile> profile, std::shared_ptr<C
   std::vector<tk::Task> tasks;
   if (first.vault_to_open) tasks.push_back(spawn_vault_open_job(*first.vault_to_open));
   if (first.update_check) tasks.push_back(start_update_check(*first.update_check));
+  // Warmed off the GUI thread once the window is up, not before it: the
+  // first frame needs no date words, and a date reader that comes first just
+  // waits for the same one-time initialisation.
+  tasks.push_back(tk::Task::stream([](tk::Sink&) { (void)date_qualifier_words(); }));
   // The window opens maximised; its size is measured instead of waiting
   // for a resize event that may never come.
   tasks.push_back(tk::Task::maximize(true));
