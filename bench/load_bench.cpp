@@ -25,6 +25,7 @@
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "synthetic_vault.hpp"
+#include "benchmark_main.hpp"
 
 namespace {
 
@@ -152,18 +153,5 @@ BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t threads = 2;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) == 0)
-      threads = static_cast<std::size_t>(std::max(1, std::atoi(argv[i] + 10)));
-    else
-      rest.push_back(argv[i]);
-  }
-  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  int count = static_cast<int>(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return corvane::bench::run_benchmarks(argc, argv);
 }

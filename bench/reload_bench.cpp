@@ -23,6 +23,7 @@
 #include "load/vault_load.hpp"
 #include "synthetic_vault.hpp"
 #include "vault/write_registry.hpp"
+#include "benchmark_main.hpp"
 
 namespace {
 
@@ -87,9 +88,5 @@ BENCHMARK(BM_TreeReloadedArm)->Arg(50'000)->Iterations(20)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t threads = std::max<std::size_t>(1, bench::flag(argc, argv, "--threads=", 2));
-  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  return corvane::bench::run_benchmarks(argc, argv);
 }

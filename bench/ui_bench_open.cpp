@@ -20,6 +20,7 @@
 #include "vault/git_walk.hpp"
 #include "vault/validation.hpp"
 #include "synthetic_vault.hpp"
+#include "benchmark_main.hpp"
 
 namespace {
 
@@ -96,13 +97,5 @@ BENCHMARK(BM_OpenVaultJob)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t threads = 2;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--threads=", 10) == 0)
-      threads = static_cast<std::size_t>(std::max(1, std::atoi(argv[i] + 10)));
-  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return corvane::bench::run_benchmarks(argc, argv);
 }
