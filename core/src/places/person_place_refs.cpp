@@ -8,6 +8,7 @@
 
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
+#include "places/place_ref_table.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane {
@@ -22,22 +23,23 @@ using NewPlaceKey = std::pair<std::string, std::vector<std::string>>;
 
 class PlanBuilder {
  public:
-  explicit PlanBuilder(const Gazetteer& g) : g_(g) {}
+  PlanBuilder(const Gazetteer& g, std::size_t texts) : g_(g), by_text_(texts) {}
 
-  void visit(PlaceRefOwner::Kind kind, const std::string& owner, PlaceRefSlot slot, const PlaceRef& ref) {
+  // The answer depends only on the text and the (unchanged) gazetteer, so
+  // a text met again reuses it.
+  void visit(PlaceRefOwner::Kind kind, const std::string& owner, PlaceRefSlot slot, const PlaceRef& ref,
+             const PlaceRefText& text, std::uint32_t index) {
     if (ref.id) return;  // linked references are never revisited
-    // The answer depends only on the text and the (unchanged) gazetteer, so
-    // a text met again reuses it.
-    auto [memo, fresh] = by_text_.try_emplace(ref.text);
-    if (fresh) memo->second = target_of(ref.text);
-    if (!memo->second) return;
-    plan.links.push_back(PlaceRefLink{PlaceRefOwner{kind, owner}, slot, *memo->second});
+    auto& memo = by_text_[index];
+    if (!memo) memo = target_of(ref.text, text.resolution);
+    if (!*memo) return;
+    plan.links.push_back(PlaceRefLink{PlaceRefOwner{kind, owner}, slot, **memo});
   }
 
   PlaceRefPlan plan;
 
  private:
-  std::optional<PlaceRefTarget> target_of(const std::string& text) {
+  std::optional<PlaceRefTarget> target_of(const std::string& text, const PlaceResolution& r) {
     auto pieces = split_place_text(text);
     if (pieces.empty()) return std::nullopt;
     std::string name_key = place_name_key(pieces.front());
@@ -49,7 +51,6 @@ class PlanBuilder {
     std::sort(level_keys.begin(), level_keys.end());
     level_keys.erase(std::unique(level_keys.begin(), level_keys.end()), level_keys.end());
 
-    auto r = g_.resolve_text(text);
     if (r.kind == PlaceResolution::Kind::One) return PlaceRefTarget{PlaceRefTarget::Kind::Existing, r.ids.front(), 0};
     if (r.kind == PlaceResolution::Kind::Many) {
       for (const auto& id : r.ids) {
@@ -78,7 +79,8 @@ class PlanBuilder {
 
   const Gazetteer& g_;
   std::map<NewPlaceKey, std::size_t> new_places_;
-  std::unordered_map<std::string, std::optional<PlaceRefTarget>> by_text_;
+  // Per text of the table: unset until met, then the target or none.
+  std::vector<std::optional<std::optional<PlaceRefTarget>>> by_text_;
 };
 
 using Slot = PlaceRefSlot::Kind;
@@ -101,12 +103,19 @@ std::optional<std::uint64_t> reserve_place_numbers(const Gazetteer& g, std::uint
 }  // namespace
 
 PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer) {
-  PlanBuilder b(gazetteer);
-  b.plan.links.reserve(2 * tree.persons.size() + tree.families.size());
+  return collect_person_place_refs(PlaceRefTable(tree, gazetteer));
+}
+
+PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table) {
+  PlanBuilder b(table.gazetteer, table.texts.size());
+  b.plan.links.reserve(table.rows.size());
   using Owner = PlaceRefOwner::Kind;
-  walk_place_refs_in_id_order(
-      tree, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { b.visit(Owner::Person, p.id, slot, ref); },
-      [&](const Family& f, PlaceRefSlot slot, const Event& e) { b.visit(Owner::Family, f.id, slot, *e.place); });
+  for (const PlaceRefRow& row : table.rows) {
+    if (row.person)
+      b.visit(Owner::Person, row.person->id, row.slot, *row.ref, table.text_of(row), row.text);
+    else
+      b.visit(Owner::Family, row.family->id, row.slot, *row.ref, table.text_of(row), row.text);
+  }
   return std::move(b.plan);
 }
 

@@ -45,6 +45,9 @@ struct PlaceRefPlan {
 // families, each in id order, so new places are numbered the same on
 // every run.
 PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer);
+// The same from references already gathered and resolved.
+struct PlaceRefTable;
+PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table);
 
 // Numbers the plan's new places from the vault's place counter (or from
 // the highest place id when the gazetteer has no vault), adds them to the

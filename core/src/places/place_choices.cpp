@@ -6,6 +6,7 @@
 
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
+#include "places/place_ref_table.hpp"
 #include "places/place_walk.hpp"
 #include "text.hpp"
 
@@ -75,32 +76,46 @@ std::vector<PlaceChoice> Gazetteer::place_choices() const {
 }
 
 std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer& gazetteer) {
-  TextMap<std::size_t> counts;                                     // by entry key
+  return collect_place_uses(PlaceRefTable(tree, gazetteer));
+}
+
+std::vector<PlaceUse> collect_place_uses(const PlaceRefTable& table) {
+  const Gazetteer& gazetteer = table.gazetteer;
+  // Tallied per distinct text first: most references repeat a text, and
+  // the texts' answers are already in the table.
+  std::vector<std::size_t> per_text(table.texts.size(), 0);
+  std::vector<std::uint32_t> first_order;  // texts by first unlinked use
+  TextMap<std::size_t> counts;             // by entry key
+  counts.reserve(gazetteer.entries.size());
+  for (const PlaceRefRow& row : table.rows) {
+    if (row.person && row.person->research) continue;
+    const PlaceRef& ref = *row.ref;
+    // One reference: its linked entry, else the one place note its text
+    // resolves to, else its name key.
+    if (ref.id) {
+      if (auto c = counts.find(ref.id->value); c != counts.end()) {
+        ++c->second;
+        continue;
+      }
+      if (gazetteer.entries.contains(ref.id->value)) {
+        counts.emplace(ref.id->value, 1);
+        continue;
+      }
+    }
+    if (per_text[row.text]++ == 0) first_order.push_back(row.text);
+  }
   std::map<std::string, std::pair<std::string, std::size_t>> unresolved;  // name key -> (first text, count)
-  std::string key;
-  // One reference: its linked entry, else the one place note its text
-  // resolves to, else its name key.
-  auto record = [&](const PlaceRef& ref) {
-    if (ref.id && gazetteer.entries.contains(ref.id->value)) {
-      ++counts[ref.id->value];
-      return;
+  for (std::uint32_t i : first_order) {
+    const PlaceRefText& t = table.texts[i];
+    if (t.resolution.kind == PlaceResolution::Kind::One) {
+      counts[t.resolution.ids.front()] += per_text[i];
+      continue;
     }
-    auto r = gazetteer.resolve_text_keyed(ref.text, key);
-    if (r.kind == PlaceResolution::Kind::One) {
-      ++counts[r.ids.front()];
-      return;
-    }
-    if (key.empty()) return;
-    auto [it, inserted] = unresolved.try_emplace(key, std::string(), 0);
-    if (inserted) it->second.first = std::string(text::trim(ref.text));
-    ++it->second.second;
-  };
-  walk_place_refs_in_id_order(
-      tree,
-      [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
-        if (!p.research) record(ref);
-      },
-      [&](const Family&, PlaceRefSlot, const Event& e) { record(*e.place); });
+    if (t.name_key.empty()) continue;
+    auto [it, inserted] = unresolved.try_emplace(t.name_key, std::string(), 0);
+    if (inserted) it->second.first = std::string(text::trim(t.text));
+    it->second.second += per_text[i];
+  }
 
   std::vector<PlaceUse> out;
   TextMap<std::size_t> unlinked_by_name;  // name key -> first use without a note id

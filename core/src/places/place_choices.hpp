@@ -8,6 +8,7 @@
 
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
+#include "places/place_ref_table.hpp"
 
 namespace corvane {
 
@@ -16,6 +17,8 @@ namespace corvane {
 // and families are walked in id order, so the result never depends on the
 // graph's hash maps.
 std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer& gazetteer);
+// The same from references already gathered and resolved.
+std::vector<PlaceUse> collect_place_uses(const PlaceRefTable& table);
 
 // "Nowa Wieś (Ashby county)", or the name alone without a qualifier.
 std::string place_label_with_region(const PlaceUse& use);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "model/place_name_key.hpp"
+#include "places/place_ref_table.hpp"
 #include "places/place_walk.hpp"
 #include "text.hpp"
 
@@ -29,6 +30,23 @@ std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
       },
       [&](const Family&, PlaceRefSlot, const Event& e) { take(*e.place); });
   // Equal trimmed texts have equal keys, so the list holds each text once.
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+std::vector<std::string> distinct_place_texts(const PlaceRefTable& table) {
+  std::unordered_set<std::string_view> keys;
+  keys.reserve(table.texts.size());
+  std::vector<char> seen(table.texts.size(), 0);
+  std::vector<std::string> texts;
+  for (const PlaceRefRow& row : table.rows) {
+    if (row.person && row.person->research) continue;
+    if (seen[row.text]) continue;
+    seen[row.text] = 1;
+    const PlaceRefText& t = table.texts[row.text];
+    if (t.name_key.empty() || !keys.insert(t.name_key).second) continue;
+    texts.emplace_back(text::trim(t.text));
+  }
   std::sort(texts.begin(), texts.end());
   return texts;
 }

@@ -12,5 +12,8 @@ namespace corvane {
 // research and of the families: the trimmed text first met (persons, then
 // families, each in id order), sorted by bytes.
 std::vector<std::string> distinct_place_texts(const FamilyTree& tree);
+// The same from references already gathered and keyed.
+struct PlaceRefTable;
+std::vector<std::string> distinct_place_texts(const PlaceRefTable& table);
 
 }  // namespace corvane

@@ -13,6 +13,7 @@
 #include "places/pack.hpp"
 #include "places/person_place_refs.hpp"
 #include "places/place_choices.hpp"
+#include "places/place_ref_table.hpp"
 #include "places/place_texts.hpp"
 #include "places/place_walk.hpp"
 #include "places/relief.hpp"
@@ -38,8 +39,8 @@ bool auto_located_present(const Gazetteer& places) {
 
 // The graph's texts, then each gazetteer text whose place key is new, the
 // entries taken in id order so the list does not follow the hash map.
-std::vector<std::string> place_text_list_of(const FamilyTree& tree, const Gazetteer& places) {
-  std::vector<std::string> list = distinct_place_texts(tree);
+std::vector<std::string> place_text_list_of(const PlaceRefTable& table, const Gazetteer& places) {
+  std::vector<std::string> list = distinct_place_texts(table);
   std::unordered_set<std::string> keys;
   keys.reserve(list.size() + places.entries.size());
   for (const std::string& t : list) keys.insert(place_name_key(t));
@@ -75,34 +76,37 @@ std::map<std::string, std::vector<std::string>> historical_variants(const std::v
   return out;
 }
 
-// One walk over every reference, research persons included: unlinked texts
-// naming several places are tallied by place key; linked references and
-// texts naming one place give the ids in use. A text is resolved once.
-void tally_references(const FamilyTree& tree, const Gazetteer& places, AmbiguousPlaceTally& ambiguous,
-                      std::set<std::string>& used) {
-  std::unordered_map<std::string_view, PlaceResolution> resolved;
-  auto visit = [&](const PlaceRef& ref) {
+// Every reference, research persons included: unlinked texts naming
+// several places are tallied by place key; linked references and texts
+// naming one place give the ids in use. Each distinct text or id is
+// handled once, in the order first met.
+void tally_references(const PlaceRefTable& table, AmbiguousPlaceTally& ambiguous, std::set<std::string>& used) {
+  std::unordered_set<std::string_view> ids;
+  std::vector<std::uint64_t> unlinked(table.texts.size(), 0);
+  std::vector<std::uint32_t> first_order;
+  for (const PlaceRefRow& row : table.rows) {
+    const PlaceRef& ref = *row.ref;
     if (ref.id) {
-      used.insert(ref.id->value);
-      return;
+      ids.insert(ref.id->value);
+    } else if (unlinked[row.text]++ == 0) {
+      first_order.push_back(row.text);
     }
-    auto [it, fresh] = resolved.try_emplace(ref.text);
-    if (fresh) it->second = places.resolve_text(ref.text);
-    const PlaceResolution& r = it->second;
+  }
+  for (std::uint32_t i : first_order) {
+    const PlaceRefText& t = table.texts[i];
+    const PlaceResolution& r = t.resolution;
     if (r.kind == PlaceResolution::Kind::One) {
-      used.insert(r.ids.front());
+      ids.insert(r.ids.front());
     } else if (r.kind == PlaceResolution::Kind::Many) {
-      auto [entry, inserted] = ambiguous.try_emplace(place_name_key(ref.text));
+      auto [entry, inserted] = ambiguous.try_emplace(t.name_key);
       if (inserted) {
-        entry->second.text = std::string(text::trim(ref.text));
+        entry->second.text = std::string(text::trim(t.text));
         entry->second.candidates = r.ids;
       }
-      ++entry->second.count;
+      entry->second.count += unlinked[i];
     }
-  };
-  walk_place_refs_in_id_order(
-      tree, [&](const Person&, PlaceRefSlot, const PlaceRef& ref) { visit(ref); },
-      [&](const Family&, PlaceRefSlot, const Event& e) { visit(*e.place); });
+  }
+  used.insert(ids.begin(), ids.end());
 }
 
 // Keeps the expanded places that are still in a group and lists their
@@ -148,24 +152,25 @@ PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses) {
 
 void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
                          VaultTermIndex& terms) {
-  state.place_uses = collect_place_uses(tree, places);
+  const PlaceRefTable table(tree, places);
+  state.place_uses = collect_place_uses(table);
   state.place_counts = count_place_uses(state.place_uses);
   state.auto_located_places_present = auto_located_present(places);
-  state.place_text_list = place_text_list_of(tree, places);
+  state.place_text_list = place_text_list_of(table, places);
   state.historical_name_variants = historical_variants(state.place_text_list, places);
   state.namesake_groups = label_place_groups(places.find_namesake_groups(), places);
   state.indistinguishable_groups = label_place_groups(places.find_indistinguishable_groups(), places);
 
   AmbiguousPlaceTally ambiguous;
   state.used_place_ids.clear();
-  tally_references(tree, places, ambiguous, state.used_place_ids);
+  tally_references(table, ambiguous, state.used_place_ids);
   state.ambiguous_place_uses.clear();
   state.ambiguous_place_uses.reserve(ambiguous.size());
   for (auto& [key, use] : ambiguous) state.ambiguous_place_uses.push_back(std::move(use));
 
   refresh_expanded(tree, places, state);
 
-  const PlaceRefPlan plan = collect_person_place_refs(tree, places);
+  const PlaceRefPlan plan = collect_person_place_refs(table);
   state.backfill_counts = {plan.new_places.size(), plan.links.size()};
 
   terms.place_texts = sorted_distinct(state.place_text_list);

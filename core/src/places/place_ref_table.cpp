@@ -1,0 +1,48 @@
+#include "places/place_ref_table.hpp"
+
+#include <unordered_map>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "model/place_name_key.hpp"
+#include "places/gazetteer.hpp"
+
+namespace corvane {
+
+PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g) : tree(t), gazetteer(g) {
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  std::vector<char> wanted;  // per text: some reference needs it resolved
+  rows.reserve(3 * tree.persons.size() + tree.families.size());
+  auto add = [&](PlaceRefRow row) {
+    const PlaceRef& ref = *row.ref;
+    auto [it, fresh] = index.try_emplace(ref.text, static_cast<std::uint32_t>(texts.size()));
+    if (fresh) {
+      texts.push_back(PlaceRefText{ref.text, {}, {}, false});
+      wanted.push_back(0);
+    }
+    row.text = it->second;
+    if (!wanted[row.text] && (!ref.id || !gazetteer.entries.contains(ref.id->value))) wanted[row.text] = 1;
+    rows.push_back(row);
+  };
+  walk_place_refs_in_id_order(
+      tree, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { add({&p, nullptr, nullptr, &ref, slot, 0}); },
+      [&](const Family& f, PlaceRefSlot slot, const Event& e) { add({nullptr, &f, &e, &*e.place, slot, 0}); });
+
+  // Each text is worked on alone against the unchanged index, so the
+  // distinct texts split freely over the pool.
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, texts.size(), 64),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                PlaceRefText& t = texts[i];
+                                if (wanted[i]) {
+                                  t.resolution = gazetteer.resolve_text_keyed(t.text, t.name_key);
+                                  t.resolved = true;
+                                } else {
+                                  t.name_key = place_name_key(t.text);
+                                }
+                              }
+                            });
+}
+
+}  // namespace corvane
