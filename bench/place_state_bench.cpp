@@ -30,6 +30,7 @@
 #include "places/pack.hpp"
 #include "places/relief.hpp"
 #include "synthetic_vault.hpp"
+#include "benchmark_main.hpp"
 
 namespace {
 
@@ -106,26 +107,9 @@ BENCHMARK(BM_RebuildPlaceState)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t threads = 2;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--threads=")) {
-      arg.remove_prefix(10);
-      std::from_chars(arg.data(), arg.data() + arg.size(), threads);
-      threads = std::max<std::size_t>(threads, 1);
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
   const fs::path config = fs::temp_directory_path() / ("corvane-place-state-bench-" + std::to_string(::getpid()));
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (config / "data").c_str(), 1);
   set_locale("en");
-  oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
-  int count = static_cast<int>(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return corvane::bench::run_benchmarks(argc, argv);
 }

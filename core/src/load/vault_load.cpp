@@ -389,6 +389,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // to a later note and of the resolved links. Those go last: freed any
   // earlier, they would slow the allocations of the passes above (and the
   // links, freed beside the families, would hold the families up).
+  if (answers && answers->before_writes) answers->before_writes();
   oneapi::tbb::parallel_invoke(
       [&] {
         oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {

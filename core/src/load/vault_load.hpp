@@ -2,6 +2,7 @@
 // Loading a whole vault folder into one FamilyTree.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,10 @@ std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem:
 struct VaultReadAnswers {
   // As vault_needs_migration would answer for the notes read.
   bool needs_migration = false;
+  // Called once before the read writes to the vault (the counters' seed),
+  // so that a caller looking at the files beside the read sees them as
+  // the user left them.
+  std::function<void()> before_writes;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,

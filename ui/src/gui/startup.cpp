@@ -80,8 +80,12 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // the read ends misses nothing: a note changed meanwhile is reported.
   // The files' times are taken first, before the git set-up may add a
   // file of ours: they tell what the user's vault held.
-  auto side = std::async(std::launch::async, [&vault] {
+  // The read seeds counters.toml; it waits for the times first, or our own
+  // write would count as the user's change.
+  std::promise<void> times_taken;
+  auto side = std::async(std::launch::async, [&vault, &times_taken] {
     VaultFileTimes times = vault_file_times(vault);
+    times_taken.set_value();
     if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
       LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
     }
@@ -90,6 +94,7 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // The migration answer comes from the notes the read takes in anyway, so
   // that applying the vault on the GUI thread reads no folder.
   VaultReadAnswers answers;
+  answers.before_writes = [waited = times_taken.get_future().share()] { waited.wait(); };
   auto tree = read_family_tree(vault, answers);
   auto [file_times, watch] = side.get();
   if (!tree) return std::unexpected(tree.error().display());

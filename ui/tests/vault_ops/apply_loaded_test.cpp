@@ -99,6 +99,7 @@ TEST(CopyReminder, FollowsTheOpenVaultsOwnEntryAndItsFilesAge) {
       {"copied 14 days ago, changed since", 14, std::nullopt, 1, stale14},
       {"threshold 30, 29 days", 29, 30u, 1, ""},
       {"threshold 30, 30 days", 30, 30u, 1, stale30},
+      // The open seeds counters.toml beside its look at the files: not a change of the user's.
       {"copied 200 days ago, untouched since", 200, std::nullopt, 201, ""},
       {"never copied, holding notes", std::nullopt, std::nullopt, 1, never},
       {"never copied, empty folder", std::nullopt, std::nullopt, std::nullopt, ""},
