@@ -12,6 +12,7 @@
 #include "i18n/locale.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
+#include "support/simulated_messages.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -19,15 +20,7 @@ namespace {
 constexpr ComboId kField = static_cast<ComboId>(7);
 constexpr ComboId kOtherField = static_cast<ComboId>(8);
 
-std::vector<Message> app_messages(tk::testing::Simulator& sim) {
-  std::vector<Message> out;
-  for (const tk::Message& sent : sim.take_messages()) {
-    const Message* m = message_of(sent);
-    EXPECT_TRUE(m) << "a control sent something that is not an application message";
-    if (m) out.push_back(*m);
-  }
-  return out;
-}
+using testing::app_messages;
 
 Message pick(Message inner) { return m::ComboPick{Box<Message>(std::move(inner))}; }
 

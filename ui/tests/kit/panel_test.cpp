@@ -21,17 +21,12 @@
 #include "tk/slider.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
+#include "support/simulated_messages.hpp"
 
 namespace corvane::ui {
 namespace {
 
-std::vector<Message> app_messages(tk::testing::Simulator& sim) {
-  std::vector<Message> out;
-  for (const tk::Message& sent : sim.take_messages()) {
-    if (const Message* m = message_of(sent)) out.push_back(*m);
-  }
-  return out;
-}
+using testing::app_messages;
 
 PersonListRow row(std::string id, std::string name, std::string sort) {
   PersonListRow r;
