@@ -17,15 +17,6 @@
 namespace corvane::ui {
 namespace {
 
-class HeadlessPlatform : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    tk::init_platform(true);
-  }
-};
-const auto* const kPlatform = ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
-
 App app_in(VaultPhase phase, corvane::ThemeChoice theme) {
   App app;
   app.profile = desktop::product_profile();

@@ -18,15 +18,6 @@
 namespace corvane::ui {
 namespace {
 
-class HeadlessPlatform : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    tk::init_platform(true);
-  }
-};
-const auto* const kPlatform = ::testing::AddGlobalTestEnvironment(new HeadlessPlatform);
-
 const std::string_view kDot = icon_svg_by_name("any name outside the table");
 
 // Pixels that differ from the theme's background.
