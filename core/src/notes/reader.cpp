@@ -211,6 +211,18 @@ std::optional<std::string> front_matter_block_lenient(std::string_view note) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> front_matter_view_lenient(std::string_view note) {
+  while (note.substr(0, 3) == "\xEF\xBB\xBF") note.remove_prefix(3);
+  std::size_t start = 0;
+  std::string_view line;
+  if (!next_line(note, start, line) || text::trim_end(line) != "---") return std::nullopt;
+  const std::size_t body = start;
+  for (std::size_t at = start; next_line(note, start, line); at = start) {
+    if (text::trim_end(line) == "---") return note.substr(body, at - body);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key) {
   std::size_t start = 0;
   std::string_view line;

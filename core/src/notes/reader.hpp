@@ -47,6 +47,9 @@ Result<TypeHint> read_type_hint_document(const yaml::Document& document);
 
 // Line-based reading for notes whose YAML may be broken.
 std::optional<std::string> front_matter_block_lenient(std::string_view note);
+// The same block as a view into the note (line ends as written), for the
+// hot paths that only look up a key in it.
+std::optional<std::string_view> front_matter_view_lenient(std::string_view note);
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key);
 
 }  // namespace corvane

@@ -138,7 +138,7 @@ std::vector<VaultIssue> validate_vault_notes(const fs::path& vault) {
 bool note_awaits_migration(const fs::path& vault, const fs::path& path, std::string_view note) {
   // The cheap tests first: nearly every note carries its id and is named
   // after it, and is settled by one look at its front matter.
-  auto block = front_matter_block_lenient(note);
+  auto block = front_matter_view_lenient(note);
   if (!block) return false;
   const std::optional<std::string> id = block_id(*block);
   if (id && text::decode_utf8_lossy(path.stem().string()) == note_stem_from_id(*id)) return false;

@@ -44,6 +44,12 @@ TEST(NoteSplit, StrictAndLenientReadings) {
       EXPECT_EQ(note_body_after_block(c.note, *block), c.body) << c.note;
     }
     EXPECT_EQ(front_matter_block_lenient(c.note), c.lenient) << c.note;
+    // The view finds the same block, so a key looked up in it reads alike.
+    auto view = front_matter_view_lenient(c.note);
+    ASSERT_EQ(view.has_value(), c.lenient.has_value()) << c.note;
+    if (!view) continue;
+    for (std::string_view key : {"name", "a"})
+      EXPECT_EQ(front_matter_line_value(*view, key), front_matter_line_value(*c.lenient, key)) << c.note;
   }
 }
 
