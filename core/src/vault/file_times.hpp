@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include "vault/git_walk.hpp"
 
 namespace corvane {
 
@@ -21,6 +24,11 @@ struct VaultFileTimes {
 // Walks the vault's own files as the backup copy lists them (no `.git`,
 // no backup folder, links not followed, our temporary files left out).
 VaultFileTimes vault_file_times(const std::filesystem::path& vault_root);
+
+// The same, and in the same walk the notes with their times exactly as
+// list_vault_note_times gives them: the vault opening needs both, and one
+// look at each file is half the cost of two walks.
+VaultFileTimes vault_file_times(const std::filesystem::path& vault_root, std::vector<NoteFileTime>& notes);
 
 // With a time: whether a file was modified after it; without one: whether
 // the vault holds any file. A vault that could not be listed has changed.

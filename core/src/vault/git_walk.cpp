@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool skipped_folder(const fs::path& name) {
-  const std::string s = name.string();
-  return s.starts_with(".") || s == "queries" || s == "graph";
-}
+bool skipped_folder(const fs::path& name) { return skipped_note_folder(name.string()); }
 
 // A note is a ".md" file with a name before the extension. Read off the
 // path's text: splitting it into path components for every entry of a large
@@ -83,6 +80,10 @@ bool collect_note_times(int dir_fd, const fs::path& folder, std::vector<NoteFile
 #endif
 
 }  // namespace
+
+bool skipped_note_folder(std::string_view name) { return name.starts_with(".") || name == "queries" || name == "graph"; }
+
+bool is_note_file_name(std::string_view name) { return is_note_name(name); }
 
 std::vector<NoteFileTime> list_vault_note_times(const fs::path& root) {
   std::vector<NoteFileTime> out;

@@ -5,6 +5,7 @@
 // "graph". Sorted full paths; a failing walk is logged and what was found
 // so far is returned.
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -19,5 +20,9 @@ struct NoteFileTime {
   std::filesystem::file_time_type modified;
 };
 std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
+
+// The walk's two filters, for walks that gather notes on the way.
+bool skipped_note_folder(std::string_view name);
+bool is_note_file_name(std::string_view name);
 
 }  // namespace corvane

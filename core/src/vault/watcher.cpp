@@ -142,11 +142,15 @@ std::pair<WatchSender, WatchReceiver> make_watch_channel() {
 
 WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sender,
                                            ChangedNoteReader reader) {
+  return make_watch_handler_state(root, std::move(sender), std::move(reader), list_vault_note_times(root));
+}
+
+WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sender, ChangedNoteReader reader,
+                                           const std::vector<NoteFileTime>& notes) {
   WatchHandlerState state(std::move(sender), root, std::move(reader));
   std::error_code ec;
   state.canonical_root = fs::canonical(root, ec);
   if (ec) state.canonical_root = root;
-  auto notes = list_vault_note_times(root);
   state.snapshot.reserve(notes.size());
   for (const auto& note : notes) state.snapshot.insert_or_assign(note.path.native(), note.modified);
   return state;
@@ -196,9 +200,16 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
 std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(const fs::path& vault,
                                                                         ChangedNoteReader reader,
                                                                         platform::DebounceTiming timing) {
+  return start_vault_watcher(vault, list_vault_note_times(vault), std::move(reader), timing);
+}
+
+std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(const fs::path& vault,
+                                                                        const std::vector<NoteFileTime>& notes,
+                                                                        ChangedNoteReader reader,
+                                                                        platform::DebounceTiming timing) {
   auto [sender, receiver] = make_watch_channel();
   auto state = std::make_shared<WatchHandlerState>(
-      make_watch_handler_state(vault, std::move(sender), std::move(reader)));
+      make_watch_handler_state(vault, std::move(sender), std::move(reader), notes));
   auto watch = platform::DebouncedFileWatch::start(
       vault, timing,
       [state](platform::FileWatchBatch batch) { handle_watch_batch(*state, batch); });

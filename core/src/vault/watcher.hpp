@@ -16,10 +16,12 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "notes/changed_note.hpp"
 #include "notes/note_errors.hpp"
 #include "platform/file_watch_backend.hpp"
+#include "vault/git_walk.hpp"
 
 namespace corvane {
 
@@ -124,6 +126,9 @@ struct WatchHandlerState {
 // Builds the state: canonical root and the snapshot of the vault's notes.
 WatchHandlerState make_watch_handler_state(const std::filesystem::path& root, WatchSender sender,
                                            ChangedNoteReader reader);
+// The same over notes already listed (list_vault_note_times' list).
+WatchHandlerState make_watch_handler_state(const std::filesystem::path& root, WatchSender sender,
+                                           ChangedNoteReader reader, const std::vector<NoteFileTime>& notes);
 
 // The debouncer's callback.
 void handle_watch_batch(WatchHandlerState& state, const platform::FileWatchBatch& batch);
@@ -148,6 +153,11 @@ struct VaultWatch {
 std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(
     const std::filesystem::path& vault, ChangedNoteReader reader = read_changed_note,
     platform::DebounceTiming timing = {});
+// The same with the vault's notes and their times already listed, when the
+// caller walked the vault anyway.
+std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(
+    const std::filesystem::path& vault, const std::vector<NoteFileTime>& notes,
+    ChangedNoteReader reader = read_changed_note, platform::DebounceTiming timing = {});
 
 
 }  // namespace corvane

@@ -67,12 +67,16 @@ TEST(VaultFileTimes, TakesTheFilesTheBackupListingTakes) {
   spit(v / ".obsidian" / "app.json", "{}\n");
   spit(v / "Persons" / "I2.md.123.0badf00d1.tmp", "our write under way\n");
   spit(v / vault_backup_folder_name() / "v-1.zip", "zip\n");
+  spit(v / "queries" / "q.md", "a vault file, not a note\n");
+  spit(v / "graph" / "g.md", "a vault file, not a note\n");
   spit(outside / "far.md", "through a link\n");
   fs::create_symlink(outside / "far.md", v / "Persons" / "link.md");
   fs::create_directory_symlink(outside, v / "linked-folder");
   set_time(v / "Persons" / "I1.md", 1'000'000);
   set_time(v / "media" / "a" / "b" / "photo.jpg", 3'000'000);
   set_time(v / ".obsidian" / "app.json", 2'000'000);
+  set_time(v / "queries" / "q.md", 1'500'000);
+  set_time(v / "graph" / "g.md", 1'500'000);
   for (const fs::path& newer : {v / "Persons" / "I2.md.123.0badf00d1.tmp", v / vault_backup_folder_name() / "v-1.zip",
                                 outside / "far.md"})
     set_time(newer, 9'000'000);
@@ -92,6 +96,19 @@ TEST(VaultFileTimes, TakesTheFilesTheBackupListingTakes) {
   }
   EXPECT_EQ(times, expected);
 
+  // The one walk that also lists the notes gives the same times and the
+  // notes the note walk gives, with the same times.
+  std::vector<NoteFileTime> notes;
+  EXPECT_EQ(vault_file_times(v, notes), times);
+  auto as_pairs = [](const std::vector<NoteFileTime>& list) {
+    std::vector<std::pair<std::string, fs::file_time_type>> out;
+    for (const auto& note : list) out.emplace_back(note.path.native(), note.modified);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(as_pairs(notes), as_pairs(list_vault_note_times(v)));
+  EXPECT_EQ(notes.size(), 1u);  // Persons/I1.md: no link, no temporary file, no skipped folder
+
   // A file from before 1970 counts as a file but gives no time.
   const fs::path old = corvane::testing::fresh_test_dir("corvane-file-times-old");
   spit(old / "I1.md", "a\n");
@@ -104,6 +121,9 @@ TEST(VaultFileTimes, AFolderThatCannotBeListedIsNotListed) {
   const fs::path v = corvane::testing::fresh_test_dir("corvane-file-times-gone");
   EXPECT_FALSE(vault_file_times(v / "missing").listed);
   EXPECT_TRUE(vault_changed_since(vault_file_times(v / "missing"), 5u));
+  std::vector<NoteFileTime> notes{{v / "stale.md", {}}};
+  EXPECT_FALSE(vault_file_times(v / "missing", notes).listed);
+  EXPECT_TRUE(notes.empty());
   fs::remove_all(v);
 }
 

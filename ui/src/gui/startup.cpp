@@ -84,12 +84,14 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   // write would count as the user's change.
   std::promise<void> times_taken;
   auto side = std::async(std::launch::async, [&vault, &times_taken] {
-    VaultFileTimes times = vault_file_times(vault);
+    // One walk gives the files' times and the watcher's list of notes.
+    std::vector<NoteFileTime> notes;
+    VaultFileTimes times = vault_file_times(vault, notes);
     times_taken.set_value();
     if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
       LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
     }
-    return std::pair{std::move(times), start_vault_watcher(vault)};
+    return std::pair{std::move(times), start_vault_watcher(vault, notes)};
   });
   // The migration answer comes from the notes the read takes in anyway, so
   // that applying the vault on the GUI thread reads no folder.
