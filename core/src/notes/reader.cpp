@@ -218,29 +218,55 @@ std::optional<std::string_view> front_matter_view_lenient(std::string_view note)
   if (!next_line(note, start, line) || text::trim_end(line) != "---") return std::nullopt;
   const std::size_t body = start;
   for (std::size_t at = start; next_line(note, start, line); at = start) {
-    if (text::trim_end(line) == "---") return note.substr(body, at - body);
+    if (line.starts_with("---") && text::trim_end(line) == "---") return note.substr(body, at - body);
   }
   return std::nullopt;
 }
+
+namespace {
+
+// The value of `key` on one line of a block, quotes and white space taken
+// off; nothing when the line holds another key or an empty value.
+std::optional<std::string_view> line_value(std::string_view line, std::string_view key) {
+  // The key, once trimmed, must start a line that does not start with
+  // white space: most lines are passed over by this look alone.
+  if (line.empty() || !line.starts_with(key)) return std::nullopt;
+  std::size_t p = 0;
+  if (text::is_white_space(text::next_char(line, p))) return std::nullopt;
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  if (text::trim(line.substr(0, colon)) != key) return std::nullopt;
+  std::string_view value = text::trim(line.substr(colon + 1));
+  while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+  while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+  while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+  while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+  value = text::trim(value);
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key) {
   std::size_t start = 0;
   std::string_view line;
   while (next_line(block, start, line)) {
-    if (line.empty()) continue;
-    std::size_t p = 0;
-    if (text::is_white_space(text::next_char(line, p))) continue;
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    if (text::trim(line.substr(0, colon)) != key) continue;
-    std::string_view value = text::trim(line.substr(colon + 1));
-    while (!value.empty() && value.front() == '"') value.remove_prefix(1);
-    while (!value.empty() && value.back() == '"') value.remove_suffix(1);
-    while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
-    while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
-    value = text::trim(value);
-    if (!value.empty()) return std::string(value);
+    if (auto value = line_value(line, key)) return std::string(*value);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key,
+                                                   std::string_view fallback_key) {
+  std::optional<std::string_view> fallback;
+  std::size_t start = 0;
+  std::string_view line;
+  while (next_line(block, start, line)) {
+    if (auto value = line_value(line, key)) return std::string(*value);
+    if (!fallback) fallback = line_value(line, fallback_key);
+  }
+  if (fallback) return std::string(*fallback);
   return std::nullopt;
 }
 

@@ -51,5 +51,8 @@ std::optional<std::string> front_matter_block_lenient(std::string_view note);
 // hot paths that only look up a key in it.
 std::optional<std::string_view> front_matter_view_lenient(std::string_view note);
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key);
+// The value of `key`, else that of `fallback_key`, in one pass.
+std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key,
+                                                   std::string_view fallback_key);
 
 }  // namespace corvane

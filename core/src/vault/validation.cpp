@@ -41,8 +41,7 @@ bool shaped_like_id_stem(std::string_view t) {
 }
 
 std::optional<std::string> block_id(std::string_view block) {
-  if (auto id = front_matter_line_value(block, "id")) return id;
-  return front_matter_line_value(block, "gedcom_id");
+  return front_matter_line_value(block, "id", "gedcom_id");
 }
 
 std::vector<ScannedNote> scan_notes(const fs::path& vault) {

@@ -107,6 +107,15 @@ TEST(NoteSplit, LenientLineValue) {
   EXPECT_EQ(front_matter_line_value("  type: person\n", "type"), std::nullopt);
   EXPECT_EQ(front_matter_line_value("type: a: b\n", "type"), "a: b");
   EXPECT_EQ(front_matter_line_value("id: '@I3@'\n", "id"), "@I3@");
+  // Keys that only begin like the one asked for, white space before the colon.
+  EXPECT_EQ(front_matter_line_value("identity: x\nid_old: y\nid  : '@I4@'\n", "id"), "@I4@");
+  EXPECT_EQ(front_matter_line_value("gedcom_id: '@I5@'\n", "id"), std::nullopt);
+  EXPECT_EQ(front_matter_line_value("\tid: x\n", "id"), std::nullopt);
+  // With a fallback key: the key wins wherever it stands, else the first
+  // non-empty fallback.
+  EXPECT_EQ(front_matter_line_value("gedcom_id: '@I5@'\nid: I6\n", "id", "gedcom_id"), "I6");
+  EXPECT_EQ(front_matter_line_value("gedcom_id: ''\ngedcom_id: '@I7@'\nid: ''\n", "id", "gedcom_id"), "@I7@");
+  EXPECT_EQ(front_matter_line_value("name: x\n", "id", "gedcom_id"), std::nullopt);
 }
 
 class NoteFileTest : public ::testing::Test {
