@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -18,7 +19,10 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -158,19 +162,27 @@ struct DebouncedFileWatch::Backend {
       return;
     }
     folders[wd] = folder;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      auto type = listed_type(*it, type_ec);
-      if (type_ec) continue;
-      if (type == fs::file_type::directory) {
-        if (found) found->push_back(it->path());
-        add_tree(it->path(), found);
+    // readdir with the listed entry type: a directory iterator builds a
+    // path for every note of a large vault, where only folders need one.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_dir = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        is_dir = S_ISDIR(st.st_mode);
+      }
+      if (is_dir) {
+        if (found) found->push_back(folder / name);
+        add_tree(folder / name, found);
       } else if (found) {
-        found->push_back(it->path());
+        found->push_back(folder / name);
       }
     }
+    ::closedir(dir);
   }
 
   void report_add_failure(const fs::path& folder, int err) {
