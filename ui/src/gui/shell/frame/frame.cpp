@@ -159,7 +159,7 @@ PanelRails panel_rail(const ShellFrameInput& input) {
     const PanelSlot& first = *find_panel(slots, *kind);
     const RailEntry& entry = kRailEntries[static_cast<std::size_t>(*kind)];
     tk::Element button = rail_button(std::string(entry.icon), rail_button_label(panel_title_text(*kind), entry.action),
-                                     m::TogglePanel{*kind}, first.open);
+                                     m::TogglePanel{*kind}, first.open, first.right);
     if (*kind == PanelId::Inspector && input.has_edit_states) {
       button = with_dot(std::move(button), false);
     } else if (is_view_panel(*kind) && panel_allowed_for_view(*kind, input.view_kind) && !first.open) {
@@ -245,7 +245,7 @@ tk::Element person_context_menu(const ShellFrameInput& input) {
   items.push_back(menu_item("action.timeline", m::GoToTimeline{id}));
   tk::Element column = tk::element(tk::column(std::move(items)).width(tk::fixed(190)).spacing(2));
   // A press on the card's caption or separators must not reach the backdrop.
-  return tk::element(tk::opaque(tk::container(std::move(column)).padding(4).style(menu_card_style)));
+  return press_guard(tk::element(tk::container(std::move(column)).padding(4).style(menu_card_style)));
 }
 
 tk::Element shell_frame_view(ShellFrameInput input) {
