@@ -79,6 +79,8 @@ struct PhotoTagOverlay {
 };
 struct ErrorDetailsOverlay {
   std::string text;
+  // Empty: the generic error-details title.
+  std::string title{};
 };
 struct ReportsChooserOverlay {
   std::shared_ptr<ReportsChooserState> state;

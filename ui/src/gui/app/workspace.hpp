@@ -80,6 +80,8 @@ struct VaultWorkspace {
   std::vector<PanelSlot> panel_layout;
   std::vector<RememberedLayout> remembered_layouts;
   std::optional<std::string> context_menu_person;
+  // Where the open context menu was opened, in window coordinates.
+  float context_menu_x = 0.0f, context_menu_y = 0.0f;
   std::optional<Overlay> overlay;
   GeocodeJobState geocode_job = GeocodeJobState::Idle;
   Gazetteer place_index;

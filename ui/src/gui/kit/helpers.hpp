@@ -33,8 +33,10 @@ float spinner_phase(WallTime now);
 tk::Element nav_button(std::string icon, std::string label, std::string tooltip, Message message, bool active);
 // A glyph in a muted ghost button ("✕", "⇄" of the panel header).
 tk::Button glyph_button(std::string glyph, Message message);
-// One panel rail button: the icon, a tooltip to its right.
-tk::Element rail_button(std::string icon, std::string label, Message message, bool active);
+// One panel rail button: the icon, a tooltip to its right. At the window's
+// right edge the tooltip goes to the left: kept inside the window it would
+// lie over the button and take its presses.
+tk::Element rail_button(std::string icon, std::string label, Message message, bool active, bool tooltip_left = false);
 // The title, then "  (" chord ")" when a key chord is bound to `action`.
 std::string rail_button_label(std::string title, ShortcutAction action);
 // The translated title of a panel.

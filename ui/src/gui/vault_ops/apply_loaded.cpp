@@ -38,7 +38,7 @@ void reset_scans_after_open(App&) {}
 void show_pending_crash_report(App& app) {
   VaultWorkspace* ws = app.workspace();
   if (ws == nullptr || !app.crash_report) return;
-  ws->overlay = ErrorDetailsOverlay{*std::exchange(app.crash_report, std::nullopt)};
+  ws->overlay = ErrorDetailsOverlay{*std::exchange(app.crash_report, std::nullopt), lookup_text("error.crash_title")};
 }
 
 // The counters file of a vault from an older program is brought up to date

@@ -1,0 +1,149 @@
+#include "gui/shell/frame/overlay.hpp"
+
+#include <any>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/styles.hpp"
+#include "i18n/locale.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+class PressGuard : public tk::Widget {
+ public:
+  explicit PressGuard(tk::Element card) : card_(std::move(card)) {}
+
+  tk::Length width() const override { return card_->width(); }
+  tk::Length height() const override { return card_->height(); }
+  tk::Length width_hint() const override { return card_->width_hint(); }
+  tk::Length height_hint() const override { return card_->height_hint(); }
+  tk::Node layout(tk::Tree& tree, const tk::Limits& limits) override { return card_->layout(tree, limits); }
+  void draw(const tk::Tree& tree, tk::Renderer& renderer, const tk::Theme& theme, tk::Color text_color,
+            tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const override {
+    card_->draw(tree, renderer, theme, text_color, layout, cursor, viewport);
+  }
+  tk::Tag tag() const override { return card_->tag(); }
+  const std::string* id() const override { return card_->id(); }
+  std::any state() const override { return card_->state(); }
+  std::vector<tk::Element*> children() override { return card_->children(); }
+  void diff(tk::Tree& tree) override { card_->diff(tree); }
+  void operate(tk::Tree& tree, tk::Layout layout, tk::Operation& operation) override {
+    card_->operate(tree, layout, operation);
+  }
+  tk::EventStatus on_event(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor,
+                           tk::Shell& shell, const tk::Rect& viewport) override {
+    if (card_->on_event(tree, event, layout, cursor, shell, viewport) == tk::EventStatus::Captured)
+      return tk::EventStatus::Captured;
+    // Moves pass on, so what lies beneath still loses its hover.
+    if (tk::is_mouse_event(event) && !std::holds_alternative<tk::event::CursorMoved>(event) &&
+        cursor.is_over(layout.bounds()))
+      return tk::EventStatus::Captured;
+    return tk::EventStatus::Ignored;
+  }
+  tk::Interaction mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
+                                    const tk::Rect& viewport) const override {
+    const tk::Interaction inner = card_->mouse_interaction(tree, layout, cursor, viewport);
+    if (inner == tk::Interaction::None && cursor.is_over(layout.bounds())) return tk::Interaction::Idle;
+    return inner;
+  }
+  std::optional<tk::Overlay> overlay(tk::Tree& tree, tk::Layout layout, tk::Size window) override {
+    return card_->overlay(tree, layout, window);
+  }
+
+ private:
+  tk::Element card_;
+};
+
+constexpr float kConfirmWidth = 420;
+constexpr float kErrorDetailsWidth = 700;
+
+tk::Text label(std::string text, float size) {
+  return tk::text(std::move(text)).size(size).line_height(tk::LineHeight::factor(1.3f));
+}
+
+tk::Element pill(std::string text, tk::ButtonStyleFn style, Message message, tk::Padding padding) {
+  return tk::element(tk::button(label(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
+      msg(std::move(message))));
+}
+
+tk::Element confirm_content(const ConfirmOverlay& confirm) {
+  tk::Row buttons = tk::row({pill(lookup_text("action.cancel"), pill_button_style, m::CloseModal{}, tk::Padding(6, 12)),
+                             pill(lookup_text("confirm.yes"), danger_filled_pill_style, m::ConfirmAccept{},
+                                  tk::Padding(6, 12))});
+  buttons.spacing(8);
+  return tk::element(tk::column({label(confirm.title, 24), label(confirm.body, 13).style(muted_text_style),
+                                 tk::element(std::move(buttons))})
+                         .spacing(12));
+}
+
+tk::Element error_details_content(const ErrorDetailsOverlay& error) {
+  const std::string& title = error.title.empty() ? lookup_text("error.title") : error.title;
+  tk::Element detail = tk::element(tk::scrollable(label(error.text, 12).font(tk::Font::named("monospace")))
+                                       .height(tk::fixed(360))
+                                       .bar_width(10)
+                                       .scroller_width(10));
+  tk::Row buttons = tk::row({pill(lookup_text("error.copy"), primary_pill_style, m::CopyToClipboard{error.text},
+                                  tk::Padding(5, 10)),
+                             pill(lookup_text("error.open_logs"), pill_button_style, m::OpenLogsFolder{},
+                                  tk::Padding(5, 10))});
+  buttons.spacing(8);
+  return tk::element(tk::column({label(title, 24), std::move(detail), tk::element(std::move(buttons))}).spacing(12));
+}
+
+}  // namespace
+
+tk::ContainerStyle modal_card_style(const tk::Theme& theme) {
+  const KitColors& k = kit_colors(theme);
+  const bool dark = theme.is_dark();
+  tk::ContainerStyle s;
+  s.background = k.paper;
+  s.border = {k.border, 1, 16};
+  s.shadow = {dark ? tk::Color::black.with_alpha(0.60f) : tk::Color::rgb8(0x3E, 0x30, 0x20, 0.20f), {0, 6}, 24};
+  return s;
+}
+
+tk::ButtonStyle danger_filled_pill_style(const tk::Theme& theme, tk::Status status) {
+  const auto& d = theme.extended().danger;
+  tk::ButtonStyle s;
+  if (status == tk::Status::Hovered || status == tk::Status::Pressed) {
+    s.background = d.strong.color;
+    s.text_color = d.strong.text;
+  } else if (status == tk::Status::Disabled) {
+    s.background = d.base.color.with_alpha(0.45f);
+    s.text_color = d.base.text.with_alpha(0.8f);
+  } else {
+    s.background = d.base.color;
+    s.text_color = d.base.text;
+  }
+  s.border.radius = 999;
+  return s;
+}
+
+tk::Element overlay_card(tk::Element content, float width, bool close_button) {
+  tk::Column column;
+  column.spacing(20).push(std::move(content));
+  if (close_button)
+    column.push(pill(lookup_text("action.close"), pill_button_style, m::CloseModal{}, tk::Padding(5, 10)));
+  // Presses on the card's own surface stay on it: only the backdrop around
+  // the card dismisses the overlay.
+  return press_guard(
+      tk::element(tk::container(std::move(column)).padding(20).width(tk::fixed(width)).style(modal_card_style)));
+}
+
+tk::Element press_guard(tk::Element card) { return tk::element(PressGuard(std::move(card))); }
+
+OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, const OverlayInputs&) {
+  if (const auto* confirm = std::get_if<ConfirmOverlay>(&overlay))
+    return {overlay_card(confirm_content(*confirm), kConfirmWidth, false), false};
+  if (const auto* error = std::get_if<ErrorDetailsOverlay>(&overlay))
+    return {overlay_card(error_details_content(*error), kErrorDetailsWidth, true), false};
+  return {tk::element(tk::column({})), false};
+}
+
+}  // namespace corvane::ui
