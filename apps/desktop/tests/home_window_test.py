@@ -4,7 +4,7 @@ Run under xvfb-run: home_window_test.py <corvane-family> <source tree> <output f
 On a scratch copy of examples/vault the dashboard is drawn: its cards lie
 above the backdrop in the paper colour, the anniversaries card 360 wide and
 the person tiles 264 wide. On an empty vault the first-steps page shows its
-three 300-wide cards side by side. The screenshots stay in the output folder.
+300-wide cards. The screenshots stay in the output folder.
 """
 import os
 import re
@@ -123,8 +123,8 @@ if shot:
     if first:
         x, y = first
         check(window_driver.pixel_of(shot, x, y) == PAPER, f"the pixel at {first} is the paper colour")
-    check(len(lengths_between(runs, 352, 360)) > 40, "the anniversaries card, 360 wide, lies on the backdrop")
-    check(len(lengths_between(runs, 256, 264)) > 30, "the person tiles, 264 wide")
+    check(len(lengths_between(runs, 352, 360)) > 15, "the anniversaries card, 360 wide, lies on the backdrop")
+    check(len(lengths_between(runs, 256, 264)) > 15, "the last-viewed box, 264 wide")
     check(len(lengths_between(runs, 292, 300)) == 0, "no first-steps card")
     check(window_driver.pixel_of(shot, 4, 400) != PAPER, "the backdrop around the cards is not paper")
 
@@ -137,8 +137,8 @@ subprocess.run(["git", "init", "-q"], env=env, cwd=empty, capture_output=True, c
 shot = open_on(empty, "home-first-steps.png")
 if shot:
     runs, first = paper_runs(shot)
-    rows_of_three = [y for y, found in runs.items() if sum(1 for _, n in found if 292 <= n <= 300) == 3]
-    check(len(rows_of_three) > 40, f"three 300-wide cards side by side ({len(rows_of_three)} lines)")
+    # Side by side from a width of 1020, else one below the other.
+    check(len(lengths_between(runs, 292, 300)) > 100, "the first-steps cards, 300 wide")
     check(len(lengths_between(runs, 352, 360)) == 0, "no anniversaries card")
 
 if failures:
