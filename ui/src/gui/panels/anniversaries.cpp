@@ -6,8 +6,19 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include <fmt/format.h>
+
+#include "dates/custom.hpp"
 #include "dates/display.hpp"
+#include "dates/feasts.hpp"
 #include "dates/stored_form.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/styles.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "model/labels.hpp"
+#include "text.hpp"
+#include "tk/widgets.hpp"
 
 namespace corvane::ui {
 
@@ -113,6 +124,71 @@ AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeId
   for (auto& [day, entries] : calendar.by_day)
     if (entries.size() > 1) std::stable_sort(entries.begin(), entries.end(), anniversary_entry_before);
   return calendar;
+}
+
+namespace {
+
+std::string name_or_id(const FamilyTree& tree, const std::string& id) {
+  const auto found = tree.persons.find(id);
+  if (found == tree.persons.end()) return id;
+  std::string name = format_person_name_global(found->second);
+  if (text::is_blank(name)) return id;
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> feasts_on_day(std::uint8_t month, std::uint8_t day, bool invented_world,
+                                       bool church_feasts) {
+  std::vector<std::string> lines;
+  if (const std::shared_ptr<const CustomCalendar> calendar = current_custom_calendar()) {
+    for (const CustomCalendar::NamedDay& named : calendar->day)
+      if (named.month == month && named.day == day) lines.push_back(named.name);
+    return lines;
+  }
+  if (invented_world || !church_feasts) return lines;
+  for (const Feast& feast : feast_table()) {
+    if (feast.rule.movable || feast.rule.month != month || feast.rule.day != day) continue;
+    lines.push_back(lookup_text(std::string("feast.") + std::string(feast.key)));
+  }
+  return lines;
+}
+
+std::vector<AnniversaryGroup> group_anniversaries_by_kind(std::span<const AnniversaryEntry> entries) {
+  std::vector<AnniversaryGroup> groups;
+  for (const AnniversaryKind kind : {AnniversaryKind::Birth, AnniversaryKind::Death, AnniversaryKind::Marriage}) {
+    AnniversaryGroup group{kind, {}};
+    for (const AnniversaryEntry& entry : entries)
+      if (entry.kind == kind) group.entries.push_back(&entry);
+    if (!group.entries.empty()) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::string anniversary_row_text(const FamilyTree& tree, const AnniversaryEntry& entry, bool with_count,
+                                 std::int32_t current_year) {
+  std::string text = name_or_id(tree, entry.person_id);
+  if (entry.partner_id)
+    text += " " + lookup_text("anniv.spouse_join") + " " + name_or_id(tree, *entry.partner_id);
+  if (entry.year) {
+    text = fmt::format("{} · {}", *entry.year, text);
+    if (with_count && current_year > *entry.year) {
+      const std::int64_t years = std::int64_t(current_year) - *entry.year;
+      text += " — " + lookup_text_with_args("anniv.nth", {{"n", fmt::format("{}", years)}});
+    }
+  }
+  return text;
+}
+
+tk::Element anniversary_row(const FamilyTree& tree, const AnniversaryEntry& entry, bool with_count,
+                            std::int32_t current_year) {
+  return tk::element(
+      tk::button(tk::text(anniversary_row_text(tree, entry, with_count, current_year))
+                     .size(12)
+                     .line_height(tk::LineHeight::factor(1.3f)))
+          .padding(tk::Padding(2, 4))
+          .style(card_button_style)
+          .on_press(msg(m::GoToDetail{entry.person_id})));
 }
 
 }  // namespace corvane::ui

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
+#include "tk/element.hpp"
 
 namespace corvane::ui {
 
@@ -55,5 +57,34 @@ bool anniversary_entry_before(const AnniversaryEntry& a, const AnniversaryEntry&
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree);
 // The same on an id order already taken from `tree`.
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order);
+
+// --- How one day is shown (the home screen's card and the panel alike) ---
+
+// The feast lines of a day: with a custom calendar installed, the names of
+// its named days on that date in calendar order (the flags do not matter);
+// without one, nothing in an invented world or with church feasts off, else
+// the translated names of the fixed church feasts on that date. Movable
+// feasts depend on the year and never appear here.
+std::vector<std::string> feasts_on_day(std::uint8_t month, std::uint8_t day, bool invented_world,
+                                       bool church_feasts);
+
+// One kind's entries of a day, in input order; never empty.
+struct AnniversaryGroup {
+  AnniversaryKind kind = AnniversaryKind::Birth;
+  std::vector<const AnniversaryEntry*> entries;  // into the list grouped
+};
+// Births, then deaths, then weddings; kinds without entries are left out.
+std::vector<AnniversaryGroup> group_anniversaries_by_kind(std::span<const AnniversaryEntry> entries);
+
+// The row's text: "1782 · Name and Spouse — anniversary 244". The year part
+// only with a year; the count only when asked for and `current_year` is
+// after the year. A person not in the tree (or without a name) shows as
+// its id.
+std::string anniversary_row_text(const FamilyTree& tree, const AnniversaryEntry& entry, bool with_count,
+                                 std::int32_t current_year);
+// That text (12) in a card button sending GoToDetail with the entry's person:
+// a wedding leads to the partner it was recorded under.
+tk::Element anniversary_row(const FamilyTree& tree, const AnniversaryEntry& entry, bool with_count,
+                            std::int32_t current_year);
 
 }  // namespace corvane::ui

@@ -1,0 +1,46 @@
+#pragma once
+// The dashboard's last card: what happened on one day of the year, today's
+// or the next day on which something did.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "gui/app/today.hpp"
+#include "gui/panels/anniversaries.hpp"
+#include "tk/element.hpp"
+
+namespace corvane {
+struct CustomCalendar;
+struct FamilyTree;
+}  // namespace corvane
+
+namespace corvane::ui {
+
+using AnniversaryIndex = std::map<AnniversaryDay, std::vector<AnniversaryEntry>>;
+
+// Months in the year (the custom calendar's, 1 to 12) and the length of a
+// month (its days, 1 to 31; without a calendar February has 29, so that a
+// 29 February is usable in every year).
+std::uint8_t anniversary_months_in_year(const CustomCalendar* calendar);
+std::uint8_t anniversary_month_length(const CustomCalendar* calendar, std::uint8_t month);
+
+// The day the card shows: the first usable day of the index on or after
+// today's (month, day); else the first usable day of all (next year's);
+// else today. A day is usable when its month is in the year and its day
+// within the month.
+AnniversaryDay pick_anniversary_day(const AnniversaryIndex& index, CivilDate today, const CustomCalendar* calendar);
+
+struct AnniversaryCardInputs {
+  const AnniversaryIndex* index = nullptr;  // none: an empty index
+  const FamilyTree* tree = nullptr;
+  CivilDate today;
+  bool reduced = false;
+  bool church_feasts = true;
+};
+
+// A 360-wide titled card: "On this day" or "Coming up" with the day, its
+// feasts, the entries grouped by kind (six per kind, then "…and n more")
+// and a button that browses the days from the one shown.
+tk::Element home_anniversaries_card(const AnniversaryCardInputs& inputs);
+
+}  // namespace corvane::ui

@@ -1,0 +1,111 @@
+// The home screen for a person to look at: the dashboard of the example
+// vault and the first steps, light and dark, rendered offscreen to PNGs
+// under build/gallery/. The cards must lie above the backdrop: the paper of
+// a statistics tile is sampled where it is drawn. It runs in a child
+// process, as it registers the window's fonts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "../kit/run_in_child.hpp"
+#include "assets.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/theme.hpp"
+#include "gui/kit/glyph_fonts.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/shell/home/home.hpp"
+#include "i18n/locale.hpp"
+#include "product_profile.hpp"
+#include "support/driver.hpp"
+#include "tk/platform.hpp"
+#include "tk/render.hpp"
+#include "tk/testing.hpp"
+#include "tk/text.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path gallery_dir() {
+  if (const char* dir = std::getenv("CORVANE_GALLERY_DIR")) return dir;
+  return fs::path(CORVANE_TEST_SOURCE_DIR) / "build" / "gallery";
+}
+
+void register_window_fonts() {
+  for (const char* path : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
+                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf"}) {
+    auto bytes = assets::embedded_asset(path);
+    ASSERT_TRUE(bytes) << path;
+    ASSERT_TRUE(tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) << path;
+  }
+  ASSERT_TRUE(install_glyph_fallback_fonts());
+  tk::set_default_font_family("Inter");
+}
+
+tk::Theme app_theme(bool dark) {
+  return tk::Theme::custom(dark ? "Dark" : "Light", app_palette(dark, desktop::product_profile()->accent_palette()));
+}
+
+void example_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Example";
+  fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+TEST(HomeGalleryChild, RenderAll) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside HomeGallery.Renders";
+  tk::init_platform(true);
+  register_window_fonts();
+  testing::Driver d(example_vault);
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path dir = gallery_dir();
+  fs::create_directories(dir);
+  for (bool dark : {false, true}) {
+    const tk::Theme theme = app_theme(dark);
+    const std::string suffix = dark ? "_dark.png" : "_light.png";
+
+    HomeInputs in = home_inputs_of(d.app());
+    in.dark = dark;
+    in.count_up = 1;
+    in.today = {2026, 4, 20};  // three days before a birth of the example family
+    tk::testing::Simulator dashboard([&] { return home_view(in, *d.app().profile); }, {1280, 800}, theme);
+    const tk::Snapshot shot = dashboard.snapshot();
+    EXPECT_TRUE(tk::save_png(shot, dir / ("home_dashboard" + suffix)));
+    // Just above the "people" caption lies the tile's paper.
+    const auto caption = dashboard.find_text(lookup_text("home.people"));
+    ASSERT_TRUE(caption);
+    const tk::Color paper = kit_colors(dark).paper;
+    const tk::Color sampled = shot.at({caption->bounds.x + caption->bounds.width + 4, caption->bounds.y + 2});
+    EXPECT_NEAR(sampled.r, paper.r, 2.0 / 255) << (dark ? "dark" : "light");
+    EXPECT_NEAR(sampled.g, paper.g, 2.0 / 255);
+    EXPECT_NEAR(sampled.b, paper.b, 2.0 / 255);
+
+    HomeInputs empty;
+    empty.dark = dark;
+    empty.summary.first_steps = true;
+    empty.first_steps_source = "gramps";
+    tk::testing::Simulator first([&] { return home_view(empty, *d.app().profile); }, {1280, 800}, theme);
+    EXPECT_TRUE(tk::save_png(first.snapshot(), dir / ("home_first_steps" + suffix)));
+    tk::testing::Simulator narrow([&] { return home_view(empty, *d.app().profile); }, {900, 800}, theme);
+    EXPECT_TRUE(tk::save_png(narrow.snapshot(), dir / ("home_first_steps_narrow" + suffix)));
+  }
+}
+
+TEST(HomeGallery, Renders) {
+  if (testing::in_child()) GTEST_SKIP();
+  EXPECT_EQ(testing::run_in_child("HomeGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
+  for (const char* name : {"home_dashboard", "home_first_steps", "home_first_steps_narrow"})
+    for (const char* theme : {"_light.png", "_dark.png"})
+      EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
+}
+
+}  // namespace
+}  // namespace corvane::ui
