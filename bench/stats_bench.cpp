@@ -3,6 +3,9 @@
 // statistics (goal: at most 0.05x the load), research health (0.15x) and a
 // year snapshot (0.05x). Run on two cores:
 //   taskset -c 0,1 corvane-load-bench --benchmark_filter='LoadVault/50000|Stats|Health|YearSnapshot'
+// Measured on a busy 8-core machine (real time): load 8879 ms; statistics
+// 45.6 ms (0.005x), research health 416 ms (0.047x), year snapshot 60 ms
+// (0.007x).
 #include <benchmark/benchmark.h>
 
 #include "gap_rules/gap_rules.hpp"
