@@ -49,6 +49,9 @@
 // corvane-vault-tool terms <vault>
 //   prints the term index the window builds from the vault, one list per
 //   block (vault_tool_terms.cpp).
+// corvane-vault-tool stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode]
+//   print the statistics, the research health report and the year snapshot
+//   of a vault, one field or list entry a line (vault_tool_stats.cpp).
 // corvane-vault-tool demo <folder>
 //   builds the demo vault in <folder> as the window does, unless it is
 //   built already, and lists it first among the known vaults
@@ -141,6 +144,9 @@ int run_query_command(const std::filesystem::path& vault, std::string_view name)
 int dashboard_command(const char* vault);  // vault_tool_dashboard.cpp
 int demo_command(const char* folder);       // vault_tool_demo.cpp
 int terms_command(const char* vault);       // vault_tool_terms.cpp
+int stats_command(const char* vault);       // vault_tool_stats.cpp
+int health_command(const char* vault);      // vault_tool_stats.cpp
+int snapshot_command(int argc, char** argv);  // vault_tool_stats.cpp
 }
 
 int main(int argc, char** argv) {
@@ -197,6 +203,9 @@ int main(int argc, char** argv) {
   if (command == "dashboard" && argc == 3) return bench::dashboard_command(argv[2]);
   if (command == "demo" && argc == 3) return bench::demo_command(argv[2]);
   if (command == "terms" && argc == 3) return bench::terms_command(argv[2]);
+  if (command == "stats" && argc == 3) return bench::stats_command(argv[2]);
+  if (command == "health" && argc == 3) return bench::health_command(argv[2]);
+  if (command == "snapshot") return bench::snapshot_command(argc, argv);
   if (command == "placedata" && argc == 4) {
     std::string error = bench::generate_place_tables(argv[2], argv[3]);
     if (!error.empty()) {
@@ -227,6 +236,7 @@ int main(int argc, char** argv) {
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
              "import <file> <vault> [--replace|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
+             "stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

@@ -91,10 +91,15 @@ struct Context {
   }
 };
 
+// Birth year ascending, an unknown year as the largest one (so it ties with
+// a birth in year 2147483647 and the id decides), then id in byte order.
+constexpr std::int32_t kUnknownBirthYear = std::numeric_limits<std::int32_t>::max();
+
 void sort_members(std::vector<SnapshotMember>& list) {
   std::stable_sort(list.begin(), list.end(), [](const SnapshotMember& a, const SnapshotMember& b) {
-    if (a.birth_year.has_value() != b.birth_year.has_value()) return a.birth_year.has_value();
-    if (a.birth_year && *a.birth_year != *b.birth_year) return *a.birth_year < *b.birth_year;
+    const std::int32_t ka = a.birth_year.value_or(kUnknownBirthYear);
+    const std::int32_t kb = b.birth_year.value_or(kUnknownBirthYear);
+    if (ka != kb) return ka < kb;
     return a.id < b.id;
   });
 }

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "config/app_config.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
 
-enum class PresenceMode : std::uint8_t { All = 0, BirthRequired = 1, DeathRequired = 2, BothRequired = 3 };
+// PresenceMode (All 0, BirthRequired 1, DeathRequired 2, BothRequired 3) is
+// the settings' own enum: one type, so that code may see both headers.
 
 std::string_view presence_mode_name(PresenceMode mode);  // "All", "BirthRequired", ...
 std::optional<PresenceMode> presence_mode_from_name(std::string_view name);

@@ -159,5 +159,81 @@ TEST(Snapshot, AChildInTwoUnitsCountsOnce) {
   EXPECT_EQ(s.alive_count, 5u);
 }
 
+TEST(Snapshot, EmptyVaultAndPartnerlessOrFutureFamilies) {
+  EXPECT_EQ(compute_year_snapshot(FamilyTree{}, 1900, 60, PresenceMode::All), (YearSnapshot{1900, 0, {}, {}}));
+
+  FamilyTree t = tree_of({life("A", "1800", "1880"), life("B", "1802", "1880"), life("K", "1830", std::nullopt),
+                          life("O", "1825", std::nullopt)});
+  t.families.emplace("F1", fam("F1", "A", "B", {"K"}, "1850"));                  // married after the year
+  t.families.emplace("F2", fam("F2", std::nullopt, std::nullopt, {"O"}, std::nullopt));  // names no partner
+  t.rebuild_family_memberships();
+  YearSnapshot s = compute_year_snapshot(t, 1840, 60, PresenceMode::All);
+  EXPECT_TRUE(s.units.empty());
+  EXPECT_EQ(ids(s.singles), (Strings{"A", "B", "O", "K"}));
+  EXPECT_EQ(s.alive_count, 4u);
+
+  // In the wedding year itself the couple is a household.
+  YearSnapshot wed = compute_year_snapshot(t, 1850, 60, PresenceMode::All);
+  ASSERT_EQ(wed.units.size(), 1u);
+  EXPECT_EQ(wed.units[0].married, 1850);
+  EXPECT_EQ(ids(wed.units[0].children), Strings{"K"});
+}
+
+TEST(Snapshot, PresenceWithAHundredYearSpan) {
+  Person research = life("R", "1800", std::nullopt);
+  research.research = true;
+  FamilyTree t = tree_of({life("B", "1800", std::nullopt), life("N", std::nullopt, std::nullopt), research});
+  const std::pair<int, bool> cases[] = {{1799, false}, {1800, true}, {1900, true}, {1901, false}};
+  for (auto [year, present] : cases) {
+    YearSnapshot s = compute_year_snapshot(t, year, 100, PresenceMode::All);
+    EXPECT_EQ(ids(s.singles), present ? Strings{"B"} : Strings{}) << year;
+    EXPECT_EQ(s.alive_count, present ? 1u : 0u) << year;
+  }
+}
+
+TEST(Snapshot, ChildMarriedInTheYearItselfHasLeftHome) {
+  FamilyTree t = tree_of({life("A", "1800", "1880"), life("B", "1802", "1880"), life("C", "1825", std::nullopt),
+                          life("S", "1826", std::nullopt)});
+  t.families.emplace("F1", fam("F1", "A", "B", {"C"}, "1822"));
+  t.families.emplace("F2", fam("F2", "C", "S", {}, "1845"));
+  t.rebuild_family_memberships();
+  YearSnapshot s = compute_year_snapshot(t, 1845, 60, PresenceMode::All);
+  ASSERT_EQ(s.units.size(), 2u);
+  EXPECT_TRUE(s.units[0].children.empty());
+  EXPECT_EQ(ids(s.units[1].partners), (Strings{"C", "S"}));
+  EXPECT_EQ(s.alive_count, 4u);
+}
+
+TEST(Snapshot, DeferredFamilyChildrenJoinTheFirstUnitOfTheCouple) {
+  // F1 and F3 are two records of the couple A+B; F3 is their current union
+  // (later wedding), so F1 takes no partner and is deferred: its children
+  // not placed yet join F3's household, once.
+  FamilyTree t = tree_of({life("A", "1800", "1880"), life("B", "1802", "1880"), life("K1", "1832", std::nullopt),
+                          life("K2", "1830", std::nullopt), life("K3", "1834", std::nullopt)});
+  t.families.emplace("F1", fam("F1", "A", "B", {"K1", "K2"}, "1825"));
+  t.families.emplace("F3", fam("F3", "B", "A", {"K3", "K1"}, "1826"));
+  t.rebuild_family_memberships();
+  YearSnapshot s = compute_year_snapshot(t, 1840, 60, PresenceMode::All);
+  ASSERT_EQ(s.units.size(), 1u);
+  EXPECT_EQ(s.units[0].married, 1826);
+  EXPECT_EQ(ids(s.units[0].children), (Strings{"K2", "K1", "K3"}));
+  EXPECT_TRUE(s.singles.empty());
+  EXPECT_EQ(s.alive_count, 5u);
+}
+
+TEST(Snapshot, MemberOrderAndAgesAtTheLimits) {
+  // Persons without a birth year come after the latest birth; ties by id.
+  FamilyTree t = tree_of({life("Z", "9999", std::nullopt), life("A", std::nullopt, "9999"),
+                          life("M", "9992", std::nullopt), life("B", std::nullopt, "9999"),
+                          life("Y", "9999", std::nullopt), life("O", "9999 BC", "9999")});
+  YearSnapshot s = compute_year_snapshot(t, 9999, 60, PresenceMode::All);
+  EXPECT_EQ(ids(s.singles), (Strings{"O", "M", "Y", "Z", "A", "B"}));
+  EXPECT_EQ(s.singles[0].age, 19998);
+  EXPECT_EQ(s.singles[1].age, 7);
+  EXPECT_EQ(s.singles[2].age, 0);
+  EXPECT_EQ(s.singles[4].age, std::nullopt);
+  EXPECT_EQ(s.alive_count, 6u);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -241,3 +241,30 @@ TEST(QueryPersonHelpers, DisplayNameAndLifespan) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// An empty vault, or a query matching nothing, gives an empty result of
+// every entity kind rather than an error or a stray empty group.
+TEST(QueryRun, EmptyVaultAndNoMatchGiveEmptyResults) {
+  const QueryEntityKind kinds[] = {QueryEntityKind::People, QueryEntityKind::Places, QueryEntityKind::Sources,
+                                   QueryEntityKind::Research};
+  const QueryGrouping groupings[] = {QueryGrouping::None, QueryGrouping::BirthDecade, QueryGrouping::Surname};
+  for (QueryEntityKind kind : kinds)
+    for (QueryGrouping grouping : groupings) {
+      SavedQuery q = people(QuerySortKey::LabelAsc, grouping);
+      q.entity = kind;
+      const QueryResult r = run(FamilyTree{}, q);
+      EXPECT_EQ(r.total, 0u);
+      EXPECT_TRUE(r.groups.empty()) << static_cast<int>(kind) << " " << static_cast<int>(grouping);
+    }
+  SavedQuery nobody = people();
+  nobody.root.children.push_back(lacks(QueryField::Name));
+  const QueryResult r = run(tree_of({person("@I1@", "Jan", "1900")}), nobody);
+  EXPECT_EQ(r.total, 0u);
+  EXPECT_TRUE(r.groups.empty());
+}
+
+}  // namespace
+}  // namespace corvane
