@@ -47,7 +47,7 @@ TEST(RootView, EachPhaseShowsItsTexts) {
       {"failed",
        Failed{"IO error: no such folder"},
        {lookup_text("app.error"), "IO error: no such folder", lookup_text("app.pick_another_vault")}},
-      {"ready", ready_on("Smith family"), {"Smith family"}},
+      {"ready", ready_on("Smith family"), {lookup_text("shell.home")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
