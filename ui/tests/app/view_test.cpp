@@ -66,7 +66,7 @@ TEST(RootView, ItsControlsSendTheirMessages) {
     Message expected;
   };
   const std::vector<Case> cases = {
-      {NoVault{}, lookup_text("app.create_archive"), m::CreateArchive{}},
+      {NoVault{"", "Kowalscy"}, lookup_text("app.create_archive"), m::CreateArchive{}},
       {NoVault{}, lookup_text("app.bring_in_folder"), m::BringInFolderPicker{}},
       {NoVault{}, lookup_text("app.try_demo"), m::OpenDemoVault{}},
       {Failed{"x"}, lookup_text("app.pick_another_vault"), m::SwitchArchive{}},

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
@@ -15,10 +16,12 @@
 #include "gui/app/theme.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "product_profile.hpp"
 #include "support/driver.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 #include "tk/testing.hpp"
 
 namespace corvane::ui {
@@ -141,6 +144,19 @@ TEST(VaultPicker, CreateNeedsANameButEnterAlwaysAsks) {
   }
 }
 
+TEST(VaultPicker, APathThatIsNotTextShowsReplacementCharacters) {
+  set_locale("en");
+  App app;
+  app.profile = desktop::product_profile();
+  NoVault picker;
+  picker.known_vaults = {VaultEntry{"odd", "Odd", fs::path("/home/a\xff\xfe/b"), false, std::nullopt}};
+  picker.known_vaults_read = true;
+  app.phase = std::move(picker);
+  tk::testing::Simulator sim([&] { return app.view(); }, {1280, 900});
+  EXPECT_TRUE(sim.find_text("/home/a\uFFFD\uFFFD/b"));
+  EXPECT_EQ(clicked(sim, "Odd"), std::vector<Message>{m::OpenArchive{"odd"}});
+}
+
 TEST(VaultPicker, WithoutASampleThereIsNoDemoButton) {
   set_locale("en");
   App app;
@@ -204,10 +220,11 @@ TEST(VaultPicker, RedrawsNeverReadTheSettingsFile) {
     d.send(m::ArchiveNameTyped{std::to_string(i)});
     d.view().redraw();
   }
+  EXPECT_FALSE(fs::exists(bad)) << "redraws and typing wrote a copy";
+  EXPECT_TRUE(d.view().find_text("Vault 1")) << "the list read last stays";
   d.send(m::SwitchArchive{});
   EXPECT_FALSE(d.view().find_text("Vault 0")) << "a broken file lists nothing";
   EXPECT_TRUE(d.view().find_text(lookup_text("app.create_archive")));
-  EXPECT_FALSE(fs::exists(bad));
 }
 
 TEST(VaultPicker, TheQuietReadLeavesEveryFileAsItIs) {
@@ -236,7 +253,9 @@ TEST(VaultPicker, TheQuietReadLeavesEveryFileAsItIs) {
       ++files;
     }
     EXPECT_EQ(files, c.bytes ? 1u : 0u);
-    if (c.bytes) EXPECT_EQ(corvane::testing::slurp(file), *c.bytes);
+    if (c.bytes) {
+      EXPECT_EQ(corvane::testing::slurp(file), *c.bytes);
+    }
   }
 }
 
@@ -276,7 +295,8 @@ PersonListRow row_of(std::string id, std::string name) {
   PersonListRow row;
   row.id = std::move(id);
   row.display_name = name;
-  row.search_text = name;
+  // Search texts are stored folded.
+  row.search_text = text::to_lower(name);
   return row;
 }
 
@@ -310,7 +330,7 @@ TEST(OpenVault, EachScreenKindWithAndWithoutItsModel) {
       {"snapshot", SnapshotScreen{}, false},
       {"research health", ResearchHealthScreen{}, true},
       {"query", QueryScreen{}, false},
-      {"analysis", AnalysisScreen{"ages"}, true},
+      {"analysis", AnalysisScreen{"ages", false}, true},
       {"timeline", TimelineScreen{}, true},
       {"compare", CompareScreen{"a", "b", std::nullopt, ""}, false},
       {"history diff", HistoryDiffScreen{}, false},
@@ -411,8 +431,11 @@ TEST(QuickFind, ShowsTwentyAndEnterOpensTheHighlightedRow) {
     const bool no_match_text = !c.opened && !c.query.empty();
     EXPECT_EQ(sim.find_text(lookup_text("list.no_match")).has_value(), no_match_text);
     const std::vector<Message> sent = enter_in_quick_find(sim);
-    if (c.opened) EXPECT_EQ(sent, std::vector<Message>{m::GoToDetail{*c.opened}});
-    else EXPECT_TRUE(sent.empty());
+    if (c.opened) {
+      EXPECT_EQ(sent, std::vector<Message>{m::GoToDetail{*c.opened}});
+    } else {
+      EXPECT_TRUE(sent.empty());
+    }
   }
 }
 
@@ -437,9 +460,9 @@ TEST(QuickFind, CompareModeLeavesOutTheSourceAndNamesIt) {
       // The source's row goes and the twenty shown start one later.
       EXPECT_TRUE(sim.find_text("Kowalski 20"));
       EXPECT_FALSE(sim.find_text("Kowalski 21"));
-      EXPECT_EQ(clicked(sim, "Kowalski 01"), std::vector<Message>{m::OpenManualCompare{"I0", "I1"}});
+      EXPECT_EQ(clicked(sim, "Kowalski 01"), (std::vector<Message>{m::OpenManualCompare{"I0", "I1"}}));
     } else {
-      EXPECT_EQ(clicked(sim, "Kowalski 00"), std::vector<Message>{m::OpenManualCompare{"I99", "I0"}});
+      EXPECT_EQ(clicked(sim, "Kowalski 00"), (std::vector<Message>{m::OpenManualCompare{"I99", "I0"}}));
     }
   }
 }
@@ -475,7 +498,9 @@ TEST(StatusBanners, MessageButtonsByKind) {
       tk::testing::Simulator sim([&] { return app.view(); }, {1280, 900});
       EXPECT_TRUE(sim.find_text("Saved 0 of 0"));
       EXPECT_EQ(sim.find_text(lookup_text("error.details")).has_value(), c.details);
-      if (c.details) EXPECT_EQ(clicked(sim, lookup_text("error.details")), std::vector<Message>{m::ShowErrorDetails{}});
+      if (c.details) {
+        EXPECT_EQ(clicked(sim, lookup_text("error.details")), std::vector<Message>{m::ShowErrorDetails{}});
+      }
       EXPECT_EQ(clicked(sim, "✕"), std::vector<Message>{m::ClearStatus{}});
     }
   }
@@ -496,8 +521,11 @@ TEST(StatusBanners, FloatAboveAnOverlay) {
     ASSERT_TRUE(status && screen);
     EXPECT_NEAR(status->bounds.y + status->bounds.height, 800, 0.5);
     const float screen_bottom = screen->bounds.y + screen->bounds.height;
-    if (overlay) EXPECT_NEAR(screen_bottom, 800, 0.5);
-    else EXPECT_LE(screen_bottom, status->bounds.y + 0.5);
+    if (overlay) {
+      EXPECT_NEAR(screen_bottom, 800, 0.5);
+    } else {
+      EXPECT_LE(screen_bottom, status->bounds.y + 0.5);
+    }
   }
 }
 

@@ -17,19 +17,11 @@ namespace corvane::ui {
 
 namespace {
 
-// A screen whose views have not been built yet: its title, centred.
-tk::Element screen_placeholder(std::string title) {
-  return tk::element(tk::container(tk::text(std::move(title)).size(13).style(muted_text_style))
-                         .width(tk::fill())
-                         .height(tk::fill())
-                         .center()
-                         .id("screen-placeholder"));
-}
-
-std::string title_of_main_tab(const VaultWorkspace& ws) {
-  for (OpenTab& tab : open_tabs_of(ws))
-    if (view_key(ws.main_tab) == std::optional<ViewKind>(tab.key)) return std::move(tab.title);
-  return std::string();
+// A screen whose views have not been built yet: an empty area of its own,
+// so the switcher and the frame around it behave as they will.
+tk::Element screen_placeholder() {
+  return tk::element(
+      tk::container(tk::Space(tk::fill(), tk::fill())).width(tk::fill()).height(tk::fill()).id("screen-placeholder"));
 }
 
 tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
@@ -41,13 +33,13 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
           return home_view(home_inputs_of(app), *app.profile);
         } else if constexpr (std::is_same_v<S, MapScreen>) {
           if (!screen.has_geometry) return computing_placeholder();
-          return screen_placeholder(title_of_main_tab(ws));
+          return screen_placeholder();
         } else if constexpr (std::is_same_v<S, StatsScreen> || std::is_same_v<S, ResearchHealthScreen> ||
                              std::is_same_v<S, AnalysisScreen> || std::is_same_v<S, TimelineScreen>) {
           // Their models come from jobs whose results the App does not hold yet.
           return computing_placeholder();
         } else {
-          return screen_placeholder(title_of_main_tab(ws));
+          return screen_placeholder();
         }
       },
       ws.main_tab.screen);
