@@ -84,7 +84,9 @@ def windowed_run(shot_name, expected_colour):
         sizes = window_driver.icon_sizes(window_id, env)
         check(sizes == [(64, 64)], f"_NET_WM_ICON holds one 64 x 64 icon ({sizes})")
         shot = os.path.join(OUT, shot_name)
-        colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env)
+        # Near the right end of the screen switcher's strip: background on the
+        # loading screen and on an open vault, whose buttons start at the left.
+        colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env, at=(-80, 16))
         check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
         window_driver.close_until_gone(window_id, proc, seconds=120)
         out, err = proc.communicate(timeout=120)
