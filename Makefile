@@ -1,4 +1,5 @@
-# make run: install what is missing, build, run the main job.
+# make run: install what is missing, build, open the window on the demo vault
+#   (as make window does).
 # make test: install what is missing, build, run every test.
 # make window: the window on the demo vault, settings and archives under
 #   build/run/; without a display, on a virtual one: a screenshot
@@ -19,11 +20,8 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Until the window exists, the main job is the command-line program on the
-# example vault: its findings, then its statistics.
-run: build
-	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault validate
-	$(BUILD_DIR)/apps/cli/corvane-family-cli examples/vault stats
+# The main job is the window on the demo vault: what `make window` does.
+run: window
 
 RUN_DIR = $(abspath $(BUILD_DIR))/run
 WINDOW_ENV = XDG_CONFIG_HOME=$(RUN_DIR)/config XDG_DATA_HOME=$(RUN_DIR)/data

@@ -84,7 +84,9 @@ def windowed_run(shot_name, expected_colour):
         sizes = window_driver.icon_sizes(window_id, env)
         check(sizes == [(64, 64)], f"_NET_WM_ICON holds one 64 x 64 icon ({sizes})")
         shot = os.path.join(OUT, shot_name)
-        colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env)
+        # Near the right end of the screen switcher's strip: background on the
+        # loading screen and on an open vault, whose buttons start at the left.
+        colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env, at=(-80, 16))
         check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
         window_driver.close_until_gone(window_id, proc, seconds=120)
         out, err = proc.communicate(timeout=120)
@@ -166,6 +168,52 @@ with open(log_file, encoding="utf-8") as f:
     check("[ERROR] PANIC at " in f.read(), "the PANIC line is logged")
 check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
 check(git("status", "--porcelain", "--", "Persons") != "", "no shut-down after a panic")
+
+# 5. Without a vault: the picker fills the window. A fresh home whose
+# settings name no vault; the window shows the paper background with the
+# picker's texts and buttons drawn on it, and opens nothing.
+picker_home = os.path.join(scratch, "picker-home")
+picker_data = os.path.join(picker_home, ".config", "corvane-family")
+os.makedirs(picker_data)
+with open(os.path.join(picker_data, "config.toml"), "w", encoding="utf-8") as f:
+    f.write("update_check = false\n")
+picker_env = dict(env, HOME=picker_home)
+
+
+def drawn_fraction(png, background):
+    """The share of pixels in the window's middle third that differ from the background."""
+    raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
+    width, height = int(header.group(1)), int(header.group(2))
+    body = raw[header.end():]
+    differing = total = 0
+    for y in range(height // 3, 2 * height // 3, 4):
+        for x in range(width // 3, 2 * width // 3, 4):
+            at = (y * width + x) * 3
+            total += 1
+            if tuple(body[at:at + 3]) != background:
+                differing += 1
+    return differing / max(total, 1)
+
+
+proc = subprocess.Popen([PROGRAM], env=picker_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, picker_env)
+    if check(len(ids) > 0, "without a vault a window appears"):
+        shot = os.path.join(OUT, "window-picker.png")
+        colour = window_driver.screenshot(ids[0], shot, lambda c: c == LIGHT, picker_env)
+        check(colour == LIGHT, f"window-picker.png: background {colour} is {LIGHT}")
+        share = drawn_fraction(shot, LIGHT) if os.path.exists(shot) else 0.0
+        check(share > 0.02, f"the picker draws its texts and buttons in the middle ({share:.3f})")
+        window_driver.close_until_gone(ids[0], proc, seconds=120)
+    else:
+        proc.kill()
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+with open(os.path.join(picker_data, "config.toml"), encoding="utf-8") as f:
+    check("[[vaults]]" not in f.read(), "the picker opened and listed no vault")
 
 if failures:
     print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")

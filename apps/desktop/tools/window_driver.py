@@ -41,19 +41,21 @@ def pixel_of(png, x, y):
     raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
     header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
     width = int(header.group(1))
+    if x < 0:  # counted from the right edge
+        x += width
     at = header.end() + (y * width + x) * 3
     return tuple(raw[at:at + 3])
 
 
-def screenshot(window_id, path, painted, env=None, tries=100):
-    """Takes screenshots until `painted(pixel near the top left corner)`
-    holds (the first frame may follow the mapping); the last such pixel.
-    The corner is background in every phase: the view centres its texts."""
+def screenshot(window_id, path, painted, env=None, tries=100, at=(16, 16)):
+    """Takes screenshots until `painted(pixel at `at`)` holds (the first
+    frame may follow the mapping); the last such pixel. `at` defaults to
+    near the top left corner; a negative x counts from the right edge."""
     colour = None
     for _ in range(tries):
         subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
         if os.path.exists(path):
-            colour = pixel_of(path, 16, 16)
+            colour = pixel_of(path, *at)
             if painted(colour):
                 break
         time.sleep(0.1)

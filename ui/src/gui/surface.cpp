@@ -193,7 +193,11 @@ FirstState build_first_state(std::shared_ptr<const ProductProfile> profile, std:
   if (out.vault_to_open) {
     app.phase = Loading{lookup_text("status.loading")};
   } else {
-    app.phase = NoVault{};
+    // The picker lists the vaults of the settings just read.
+    NoVault picker;
+    picker.known_vaults = config.vaults;
+    picker.known_vaults_read = true;
+    app.phase = std::move(picker);
   }
   app.crash_report = take_crash_report(logs_dir());
   apply_settings(app, config);

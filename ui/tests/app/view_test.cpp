@@ -47,7 +47,7 @@ TEST(RootView, EachPhaseShowsItsTexts) {
       {"failed",
        Failed{"IO error: no such folder"},
        {lookup_text("app.error"), "IO error: no such folder", lookup_text("app.pick_another_vault")}},
-      {"ready", ready_on("Smith family"), {"Smith family"}},
+      {"ready", ready_on("Smith family"), {lookup_text("shell.home")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +66,7 @@ TEST(RootView, ItsControlsSendTheirMessages) {
     Message expected;
   };
   const std::vector<Case> cases = {
-      {NoVault{}, lookup_text("app.create_archive"), m::CreateArchive{}},
+      {NoVault{"", "Kowalscy"}, lookup_text("app.create_archive"), m::CreateArchive{}},
       {NoVault{}, lookup_text("app.bring_in_folder"), m::BringInFolderPicker{}},
       {NoVault{}, lookup_text("app.try_demo"), m::OpenDemoVault{}},
       {Failed{"x"}, lookup_text("app.pick_another_vault"), m::SwitchArchive{}},

@@ -42,6 +42,10 @@ struct JobStarters;
 struct NoVault {
   std::string message;  // empty at launch
   std::string typed_name{};  // the picker's archive name, as typed so far
+  // The settings' known vaults, read by the update on entering the picker
+  // and after messages that may change them; the view never reads the file.
+  std::vector<VaultEntry> known_vaults{};
+  bool known_vaults_read = false;
 };
 struct Loading {
   std::string message;  // "status.loading", or the reload text

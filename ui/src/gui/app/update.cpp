@@ -12,6 +12,7 @@
 #include "gui/handlers/views.hpp"
 #include "gui/panels/research_log.hpp"
 #include "gui/panels/sources.hpp"
+#include "gui/shell/root/root.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/reload.hpp"
@@ -298,6 +299,7 @@ tk::Task App::update(Message message) {
   bool skip = false;
   if (message.get_if<m::ConfirmAccept>()) skip = !take_confirmed(*this, message);
 
+  const bool rereads_vaults = rereads_known_vaults(message);
   tk::Task own;
   if (!skip) {
     // 4. View visits are recorded before they are handled.
@@ -314,6 +316,7 @@ tk::Task App::update(Message message) {
     follow_panel_transitions(*this);                  // D
   }
   show_update_notice(*this);                          // E
+  refresh_known_vaults(*this, rereads_vaults);
   persist_map_look_and_clamp_playback(*this);         // F
   tk::Task scroll = scroll_edit_form(*this);          // G
   tk::Task reload = ui::start_full_vault_reload(*this);  // H

@@ -1,0 +1,123 @@
+// App::view: which of the four vault states fills the window, the open
+// vault's frame, switcher, active screen and quick find, and the status
+// banners under every state. It reads the App and the clock, nothing else.
+#include "gui/shell/root/root.hpp"
+
+#include <utility>
+
+#include "gui/app/app.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/shell/frame/frame.hpp"
+#include "gui/shell/home/home.hpp"
+#include "gui/shell/panels/host.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// A screen whose views have not been built yet: an empty area of its own,
+// so the switcher and the frame around it behave as they will.
+tk::Element screen_placeholder() {
+  return tk::element(
+      tk::container(tk::Space(tk::fill(), tk::fill())).width(tk::fill()).height(tk::fill()).id("screen-placeholder"));
+}
+
+tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
+  return std::visit(
+      [&](const auto& screen) -> tk::Element {
+        using S = std::decay_t<decltype(screen)>;
+        if constexpr (std::is_same_v<S, HomeScreen>) {
+          if (!app.profile) return tk::element(tk::column({}));
+          return home_view(home_inputs_of(app), *app.profile);
+        } else if constexpr (std::is_same_v<S, MapScreen>) {
+          if (!screen.has_geometry) return computing_placeholder();
+          return screen_placeholder();
+        } else if constexpr (std::is_same_v<S, StatsScreen> || std::is_same_v<S, ResearchHealthScreen> ||
+                             std::is_same_v<S, AnalysisScreen> || std::is_same_v<S, TimelineScreen>) {
+          // Their models come from jobs whose results the App does not hold yet.
+          return computing_placeholder();
+        } else {
+          return screen_placeholder();
+        }
+      },
+      ws.main_tab.screen);
+}
+
+tk::Element open_vault_view(const App& app, const VaultWorkspace& ws) {
+  const Instant now = app.clock->now();
+  const std::optional<ViewKind> current = view_key(ws.main_tab);
+
+  // The map's cinema mode would return the screen alone here; there is no
+  // map screen to play it yet, so the frame is always drawn.
+
+  tk::Element divider = tk::element(tk::container(tk::Space(tk::fill(), tk::fixed(1)))
+                                        .width(tk::fill())
+                                        .height(tk::fixed(1))
+                                        .style(weak_rule_style));
+  tk::Element switcher = app.profile ? screen_switcher_row(current, open_tabs_of(ws), *app.profile)
+                                     : tk::element(tk::column({}));
+  tk::Element body = tk::element(
+      tk::column({tk::element(tk::column({std::move(switcher), std::move(divider)}).width(tk::fill())),
+                  active_screen(app, ws)})
+          .width(tk::fill())
+          .height(tk::fill()));
+
+  const float fade = fade_progress(app.inspector_changed_at, now);
+  const ShellViewContext host = shell_view_context(app, fade);
+
+  ShellFrameInput input;
+  input.content = std::move(body);
+  input.view_kind = current;
+  input.panels = &ws.panel_layout;
+  input.panel_openness = panel_openness_at(app, now);
+  input.has_edit_states = !ws.edit_states.empty();
+  input.app = &app;
+  // The App keeps the menu's person; the opening position is not recorded
+  // yet, so the menu opens at the window's corner and is kept inside it.
+  if (ws.context_menu_person) input.context_menu = ContextMenuAt{*ws.context_menu_person, 0.0f, 0.0f};
+  input.resizing = std::holds_alternative<PanelResizeDragging>(app.panel_resize);
+  input.family = &ws.tree;
+  input.host = &host;
+  tk::Element frame = shell_frame_view(std::move(input));
+
+  if (app.quick_find_query) return quick_find_layer(std::move(frame), app);
+  return frame;
+}
+
+}  // namespace
+
+std::map<PanelId, float> panel_openness_at(const App& app, Instant now) {
+  std::map<PanelId, float> openness;
+  for (const auto& [kind, animation] : app.panel_transitions)
+    openness[kind] = animation.is_animating(now) ? std::clamp(animation.value(now), 0.0f, 1.0f) : animation.target();
+  return openness;
+}
+
+float fade_progress(std::optional<Instant> start, Instant now) {
+  if (!start) return 1.0f;
+  if (now < *start) return 0.0f;
+  const double seconds = std::chrono::duration<double>(now - *start).count();
+  return static_cast<float>(std::min(1.0, seconds / 0.6));
+}
+
+tk::Element App::view() const {
+  tk::Element state = std::visit(
+      [&](const auto& phase) -> tk::Element {
+        using P = std::decay_t<decltype(phase)>;
+        if constexpr (std::is_same_v<P, NoVault>) {
+          return vault_picker_view(*this);
+        } else if constexpr (std::is_same_v<P, Loading>) {
+          return loading_screen_view(*this);
+        } else if constexpr (std::is_same_v<P, Failed>) {
+          return vault_error_view(*this);
+        } else {
+          return open_vault_view(*this, phase.workspace);
+        }
+      },
+      phase);
+  return status_banner_column(std::move(state), *this);
+}
+
+}  // namespace corvane::ui
