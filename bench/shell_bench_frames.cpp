@@ -85,7 +85,7 @@ ui::App ready_app() {
   return app;
 }
 
-void open_people_panel(ui::App& app, ListScope scope, std::string search) {
+void open_people_panel(ui::App& app, ui::ListScope scope, std::string search) {
   ui::VaultWorkspace& ws = *app.workspace();
   for (PanelSlot& slot : ws.panel_layout)
     if (slot.kind == static_cast<std::uint8_t>(ui::PanelId::People)) slot.open = true;
@@ -138,23 +138,23 @@ void BM_ShellQuickFindFrame(benchmark::State& state) {
 BENCHMARK(BM_ShellQuickFindFrame)->Unit(benchmark::kMillisecond);
 
 // Scope 0 all, 1 recent, 2 all with the search "a".
-void people_case(benchmark::State& state, ListScope scope, std::string search, bool beside) {
+void people_case(benchmark::State& state, ui::ListScope scope, std::string search, bool beside) {
   ui::App app = ready_app();
   open_people_panel(app, scope, std::move(search));
   if (beside) frames(state, app, window_with_people_panel);
   else frames(state, app, window_view);
 }
 
-void BM_ShellPeopleFrameAll(benchmark::State& state) { people_case(state, ListScope::All, "", false); }
-void BM_ShellPeopleFrameRecent(benchmark::State& state) { people_case(state, ListScope::Recent, "", false); }
-void BM_ShellPeopleFrameSearchA(benchmark::State& state) { people_case(state, ListScope::Recent, "a", false); }
+void BM_ShellPeopleFrameAll(benchmark::State& state) { people_case(state, ui::ListScope::All, "", false); }
+void BM_ShellPeopleFrameRecent(benchmark::State& state) { people_case(state, ui::ListScope::Recent, "", false); }
+void BM_ShellPeopleFrameSearchA(benchmark::State& state) { people_case(state, ui::ListScope::Recent, "a", false); }
 BENCHMARK(BM_ShellPeopleFrameAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShellPeopleFrameRecent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShellPeopleFrameSearchA)->Unit(benchmark::kMillisecond);
 
-void BM_PeoplePanelBesideAll(benchmark::State& state) { people_case(state, ListScope::All, "", true); }
-void BM_PeoplePanelBesideRecent(benchmark::State& state) { people_case(state, ListScope::Recent, "", true); }
-void BM_PeoplePanelBesideSearchA(benchmark::State& state) { people_case(state, ListScope::Recent, "a", true); }
+void BM_PeoplePanelBesideAll(benchmark::State& state) { people_case(state, ui::ListScope::All, "", true); }
+void BM_PeoplePanelBesideRecent(benchmark::State& state) { people_case(state, ui::ListScope::Recent, "", true); }
+void BM_PeoplePanelBesideSearchA(benchmark::State& state) { people_case(state, ui::ListScope::Recent, "a", true); }
 BENCHMARK(BM_PeoplePanelBesideAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeoplePanelBesideRecent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeoplePanelBesideSearchA)->Unit(benchmark::kMillisecond);
