@@ -1,11 +1,172 @@
 #include "gui/shell/panels/host.hpp"
 
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "config/style.hpp"
+#include "edit/relative_edits.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/form.hpp"
+#include "gui/kit/icons.hpp"
+#include "gui/kit/panel.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/shell/panels/graph_options.hpp"
+#include "gui/shell/panels/people_list.hpp"
+#include "i18n/locale.hpp"
+#include "model/records.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
 
-ShellViewContext shell_view_context(const App& app, float fade) { return ShellViewContext{&app, fade}; }
+namespace {
 
-tk::Element side_panel_host_view(PanelId, const ShellViewContext&) { return tk::element(tk::column({})); }
+// The body of a panel whose subsystem has not drawn it yet.
+tk::Element not_drawn_yet() { return tk::element(tk::column({})); }
+
+tk::Text sized(std::string content, float size) {
+  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
+}
+
+tk::Element small_pill(std::string_view key, Message message) {
+  return tk::element(tk::button(sized(lookup_text(key), 12))
+                         .padding(tk::Padding(3, 8))
+                         .style(pill_button_style)
+                         .on_press(msg(std::move(message))));
+}
+
+tk::Element actions_card(const std::string& id) {
+  std::vector<tk::Element> relatives;
+  relatives.push_back(small_pill("ctx.add_parent", m::AddRelativeTo{id, RelativeKind::Parent}));
+  relatives.push_back(small_pill("ctx.add_child", m::AddRelativeTo{id, RelativeKind::Child}));
+  relatives.push_back(small_pill("ctx.add_spouse", m::AddRelativeTo{id, RelativeKind::Spouse}));
+  std::vector<tk::Element> actions;
+  actions.push_back(small_pill("action.tree", m::ShowTree{id}));
+  actions.push_back(small_pill("action.graph", m::ShowPersonGraph{id}));
+  actions.push_back(small_pill("action.person_map", m::ShowPersonMap{id}));
+  actions.push_back(small_pill("action.life_story", m::ShowLifeStory{id}));
+  actions.push_back(small_pill("action.timeline", m::GoToTimeline{id}));
+  actions.push_back(small_pill("action.print_reports", m::OpenReports{id}));
+  actions.push_back(small_pill("action.compare_with", m::CompareWith{id}));
+  tk::Column rows = tk::column({tk::wrapping_row(std::move(relatives)).spacing(4).line_spacing(4),
+                                tk::wrapping_row(std::move(actions)).spacing(4).line_spacing(4)})
+                        .spacing(4)
+                        .width(tk::fill());
+  return tk::element(tk::container(std::move(rows)).padding(12).style(card_style).width(tk::fill()));
+}
+
+tk::Element person_details(const std::string& id) {
+  std::vector<tk::Element> items;
+  items.push_back(action_button_pair(lookup_text("action.back"), m::InspectorBack{}, lookup_text("action.edit"),
+                                     m::BeginEdit{}));
+  items.push_back(actions_card(id));
+  // The header card, media strip and detail items of the person.
+  items.push_back(not_drawn_yet());
+  return tk::element(tk::scrollable(tk::column(std::move(items)).spacing(6).padding(20).width(tk::fill()))
+                         .width(tk::fill())
+                         .height(tk::fill())
+                         .bar_width(10)
+                         .scroller_width(10));
+}
+
+// Built-in colours, in group order; a colour set in the style settings wins.
+constexpr std::array<corvane::EventColorGroup, 5> kGroups = {
+    corvane::EventColorGroup::Birth, corvane::EventColorGroup::Death, corvane::EventColorGroup::Marriage,
+    corvane::EventColorGroup::Migration, corvane::EventColorGroup::Other};
+
+}  // namespace
+
+ShellViewContext shell_view_context(const App& app, float fade) {
+  ShellViewContext context;
+  context.app = &app;
+  context.fade = fade;
+  context.profile = app.profile.get();
+  context.network.forces = &app.graph_forces;
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return context;
+  context.screen = view_key(ws->main_tab);
+  context.tree = &ws->tree;
+  if (ws->selected_person) context.selected_person = context.inspected_person = &*ws->selected_person;
+  if (ws->edited_person) context.edited_person = &*ws->edited_person;
+  context.edit_states = &ws->edit_states;
+  context.people_rows = ws->people_rows;
+  context.people_search = app.people_search;
+  context.people_scope = ws->sources.people_scope;
+  // The timeline layout and the network graph come with their views:
+  // until then the filter says so and the graph options show no graph.
+  return context;
+}
+
+InspectorBody inspector_body_of(const ShellViewContext& context) {
+  if (context.edited_person && context.selected_person && *context.edited_person == *context.selected_person &&
+      context.edit_states && context.edit_states->contains(*context.edited_person))
+    return InspectorBody::EditForm;
+  if (!context.inspected_person) return InspectorBody::NoSelection;
+  if (!context.tree || !context.tree->persons.contains(*context.inspected_person)) return InspectorBody::NotFound;
+  return InspectorBody::Details;
+}
+
+tk::Element inspector_view(const ShellViewContext& context) {
+  switch (inspector_body_of(context)) {
+    case InspectorBody::EditForm: return not_drawn_yet();  // the person edit form
+    case InspectorBody::NoSelection:
+      return panel_section_card("inspector", lookup_text("shell.no_selection"), std::nullopt);
+    case InspectorBody::NotFound: return not_drawn_yet();  // the person-not-found card
+    case InspectorBody::Details: return person_details(*context.inspected_person);
+  }
+  return not_drawn_yet();
+}
+
+tk::Element timeline_filter_view(const TimelineFilterState& state) {
+  if (!state.laid_out) return tk::element(sized(lookup_text("filters.no_map"), 13));
+  std::vector<tk::Element> rows;
+  for (std::size_t i = 0; i < kGroups.size(); ++i) {
+    const bool shown = !state.hidden[i];
+    const corvane::Rgba rgba = corvane::event_group_color(kGroups[i]);
+    const tk::Color color{rgba.r, rgba.g, rgba.b, rgba.a};
+    const float alpha = shown ? rgba.a : 0.25f;
+    tk::Container swatch =
+        tk::container(tk::Space(tk::fixed(8), tk::fixed(8)))
+            .width(tk::fixed(8))
+            .height(tk::fixed(8))
+            .style([color, alpha](const tk::Theme& theme) { return tinted_box_style(theme, color, alpha); });
+    std::string label = lookup_text(std::string("style.") + std::string(corvane::event_color_group_word(kGroups[i])));
+    rows.push_back(tk::element(
+        tk::button(tk::row({std::move(swatch), sized(std::move(label), 12)}).spacing(4).align_y(tk::Alignment::Center))
+            .padding(tk::Padding(3, 8))
+            .style([shown](const tk::Theme& theme, tk::Status status) {
+              return dimmable_pill_style(theme, status, shown);
+            })
+            .on_press(msg(m::TimelineToggleBucket{static_cast<EventBucket>(i)}))));
+  }
+  rows.push_back(tk::element(tk::checkbox(lookup_text("timeline.bands"), state.show_bands)
+                                 .size(16)
+                                 .spacing(8)
+                                 .on_toggle([](bool on) { return msg(timeline_bands_toggle(on)); })));
+  return icon_titled_card_single("filters", lookup_text("timeline.filter"),
+                                 tk::element(tk::column(std::move(rows)).spacing(6)));
+}
+
+tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) {
+  switch (kind) {
+    case PanelId::People: return people_list_view(context);
+    case PanelId::Inspector: return inspector_view(context);
+    case PanelId::Filters:
+      if (context.screen && std::holds_alternative<view::Timeline>(*context.screen))
+        return timeline_filter_view(context.timeline);
+      return not_drawn_yet();  // the map panel
+    case PanelId::Places: return not_drawn_yet();
+    case PanelId::MapPacks: return not_drawn_yet();
+    case PanelId::MapEditor: return not_drawn_yet();
+    case PanelId::Graph: return graph_options_view(context.network);
+    case PanelId::Tree: return not_drawn_yet();
+    case PanelId::Health: return not_drawn_yet();
+    case PanelId::Sources: return not_drawn_yet();
+    case PanelId::ResearchLog: return not_drawn_yet();
+    case PanelId::Anniversaries: return not_drawn_yet();
+  }
+  return not_drawn_yet();
+}
 
 }  // namespace corvane::ui
