@@ -94,7 +94,8 @@ TEST_P(PeopleRowsUpdate, EqualsTheRowsMadeAfreshAfterTheChange) {
       EXPECT_EQ(names[i].name, formatted) << p.id;
     }
   }
-  EXPECT_EQ(cited_by_index(order, names), cited_by_index_reference(tree)) << GetParam().what;
+  // The rows' names give the lists the names made afresh give.
+  EXPECT_EQ(cited_by_index(order, names), cited_by_index(order)) << GetParam().what;
 
   // Once more without a change: the same rows.
   previous = std::move(rows);

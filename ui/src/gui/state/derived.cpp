@@ -183,8 +183,24 @@ class PeopleRowsMemo {
   // any other list (a copy, a list built elsewhere) does not.
   const PersonListRow* rows = nullptr;
   std::size_t row_count = 0;
-  std::vector<PeopleRowSource> sources;  // of each row of that list
-  std::vector<std::uint32_t> by_id;      // its rows in the persons' id order
+  // What each row was made from, in slots that stay put while the rows
+  // move: `slot_of_row` runs beside the list, freed slots are reused.
+  std::vector<PeopleRowSource> sources;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<std::uint32_t> slot_of_row;
+  std::vector<std::uint32_t> by_id;  // the list's rows in the persons' id order
+
+  const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
+  std::uint32_t take_slot(PeopleRowSource source) {
+    if (free_slots.empty()) {
+      sources.push_back(std::move(source));
+      return static_cast<std::uint32_t>(sources.size() - 1);
+    }
+    const std::uint32_t slot = free_slots.back();
+    free_slots.pop_back();
+    sources[slot] = std::move(source);
+    return slot;
+  }
 };
 
 namespace {
@@ -226,7 +242,8 @@ std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std
   const std::size_t n = persons.size();
   const PeopleRowSettings settings = PeopleRowSettings::now();
   const bool known = m.rows != nullptr && previous.data() == m.rows && previous.size() == m.row_count &&
-                     m.sources.size() == previous.size() && m.settings == settings;
+                     m.slot_of_row.size() == previous.size() && m.by_id.size() <= previous.size() &&
+                     m.settings == settings;
 
   // The persons (in id order) walked beside the previous rows in the same
   // order: a row is kept when its person is made alike.
@@ -240,29 +257,20 @@ std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std
       while (j < m.by_id.size() && previous[m.by_id[j]].id < id) ++j;
       if (j == m.by_id.size()) break;
       const std::uint32_t at = m.by_id[j];
-      if (previous[at].id == id && m.sources[at].made_alike(persons[p]->second)) {
+      if (previous[at].id == id && m.source_of_row(at).made_alike(persons[p]->second)) {
         kept[p] = at;
         ++kept_count;
       }
     }
   }
-  auto name_list = [&](const std::vector<PersonListRow>& rows, const std::vector<std::uint32_t>& by_id) {
+  auto name_list = [&](const std::vector<PersonListRow>& rows) {
     if (!names) return;
     names->resize(n);
     for (std::size_t p = 0; p < n; ++p) {
-      const PersonListRow& row = rows[by_id[p]];
-      (*names)[p] = RowName{row.display_name, row.sort_name, m.sources[by_id[p]].named};
+      const PersonListRow& row = rows[m.by_id[p]];
+      (*names)[p] = RowName{row.display_name, row.sort_name, m.source_of_row(m.by_id[p]).named};
     }
   };
-
-  // Nothing changed that a row shows: the list stays as it is.
-  if (known && kept_count == n && n == previous.size()) {
-    std::vector<PersonListRow> rows = std::move(previous);
-    previous.clear();
-    m.by_id = std::move(kept);
-    name_list(rows, m.by_id);
-    return rows;
-  }
 
   // The rows of the other persons, made on the pool, then put in order.
   std::vector<std::uint32_t> fresh;
@@ -282,46 +290,75 @@ std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std
                             });
   const std::vector<std::uint32_t> made_order = sorted_positions(made);
 
-  // The kept rows are in list order already: one merge with the made rows
-  // gives the order a full sort gives, as no two rows tie.
-  std::vector<std::uint8_t> keep(known ? previous.size() : 0, 0);
-  for (std::uint32_t at : kept)
-    if (at != kNone) keep[at] = 1;
+  // The list is updated where it lies: a few rows change in a large list,
+  // and a new list would cost all its memory afresh. An unknown list is
+  // left to the caller and a new one started.
   std::vector<PersonListRow> rows;
-  std::vector<PeopleRowSource> sources;
-  rows.reserve(n);
-  sources.reserve(n);
-  std::vector<std::uint32_t> previous_at(keep.size(), kNone), made_at(made.size(), kNone);
-  std::size_t i = 0, k = 0;
-  auto skip_dropped = [&] {
-    while (i < keep.size() && !keep[i]) ++i;
-  };
-  skip_dropped();
-  while (i < keep.size() || k < made_order.size()) {
-    const bool take_made =
-        i == keep.size() || (k < made_order.size() && person_list_row_before(made[made_order[k]], previous[i]));
-    if (take_made) {
-      made_at[made_order[k]] = static_cast<std::uint32_t>(rows.size());
-      rows.push_back(std::move(made[made_order[k]]));
-      sources.push_back(std::move(made_sources[made_order[k]]));
-      ++k;
-    } else {
-      previous_at[i] = static_cast<std::uint32_t>(rows.size());
-      rows.push_back(std::move(previous[i]));
-      sources.push_back(std::move(m.sources[i]));
-      ++i;
-      skip_dropped();
+  if (known) {
+    rows = std::move(previous);
+    previous.clear();
+  } else {
+    m.sources.clear();
+    m.free_slots.clear();
+    m.slot_of_row.clear();
+    rows.reserve(n);
+  }
+  // The kept rows close up, in list order; the others' slots are freed.
+  std::vector<std::uint32_t> at_of_old(rows.size(), kNone);
+  {
+    std::vector<std::uint8_t> keep(rows.size(), 0);
+    for (std::uint32_t at : kept)
+      if (at != kNone) keep[at] = 1;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!keep[i]) {
+        m.free_slots.push_back(m.slot_of_row[i]);
+        continue;
+      }
+      if (w != i) {
+        rows[w] = std::move(rows[i]);
+        m.slot_of_row[w] = m.slot_of_row[i];
+      }
+      at_of_old[i] = static_cast<std::uint32_t>(w++);
+    }
+    rows.resize(w);
+    m.slot_of_row.resize(w);
+  }
+  // Then a merge from the back puts the made rows in: the kept rows are in
+  // order already, and no two rows tie, so this is the order a full sort
+  // gives.
+  const std::size_t kept_rows = rows.size();
+  std::vector<std::uint32_t> final_of_kept(kept_rows);
+  for (std::uint32_t i = 0; i < kept_rows; ++i) final_of_kept[i] = i;
+  std::vector<std::uint32_t> final_of_made(made.size(), kNone);
+  if (!made.empty()) {
+    rows.resize(kept_rows + made.size());
+    m.slot_of_row.resize(rows.size());
+    std::size_t a = kept_rows, b = made_order.size(), out = rows.size();
+    while (b > 0) {
+      --out;
+      const std::uint32_t k = made_order[b - 1];
+      if (a > 0 && person_list_row_before(made[k], rows[a - 1])) {
+        --a;
+        rows[out] = std::move(rows[a]);
+        m.slot_of_row[out] = m.slot_of_row[a];
+        final_of_kept[a] = static_cast<std::uint32_t>(out);
+      } else {
+        --b;
+        rows[out] = std::move(made[k]);
+        m.slot_of_row[out] = m.take_slot(std::move(made_sources[k]));
+        final_of_made[k] = static_cast<std::uint32_t>(out);
+      }
     }
   }
 
   m.by_id.assign(n, 0);
   for (std::size_t p = 0, f = 0; p < n; ++p)
-    m.by_id[p] = kept[p] != kNone ? previous_at[kept[p]] : made_at[f++];
-  m.sources = std::move(sources);
+    m.by_id[p] = kept[p] != kNone ? final_of_kept[at_of_old[kept[p]]] : final_of_made[f++];
   m.rows = rows.data();
   m.row_count = rows.size();
   m.settings = settings;
-  name_list(rows, m.by_id);
+  name_list(rows);
   return rows;
 }
 
