@@ -1,7 +1,7 @@
 #pragma once
-// What the window derives from an open vault's tree in one go, and throws
-// away whole when the tree's data changes: the people rows and the
-// source-category labels here, the dashboard in derived_dashboard.hpp.
+// What the window derives from an open vault's tree, built again when the
+// tree's data changes (keeping the rows of unchanged persons): the people
+// rows and the source-category labels here, the dashboard elsewhere.
 #include <cstdint>
 #include <functional>
 #include <memory>
