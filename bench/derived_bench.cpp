@@ -98,6 +98,35 @@ void BM_RebuildDerivedLists(benchmark::State& state) {
   }
 }
 
+// The same after an edit of one person's name and birth date each time, as
+// a saved form gives: the rows of the others are kept.
+void BM_RebuildDerivedListsAfterEdit(benchmark::State& state) {
+  const auto persons = static_cast<std::size_t>(state.range(0));
+  ui::App app;
+  {
+    ui::VaultWorkspace ws;
+    ws.vault_root = bench::bench_vault(persons);
+    ws.tree = bench::bench_tree(persons);
+    ws.place_index = load_place_index(ws.vault_root);
+    ws.data_revision = ui::next_revision();
+    app.phase = ui::Ready{std::move(ws)};
+  }
+  app.rebuild_derived_lists();
+  auto& tree = app.workspace()->tree;
+  auto edited = tree.persons.begin();
+  std::size_t edits = 0;
+  for (auto _ : state) {
+    if (++edited == tree.persons.end()) edited = tree.persons.begin();
+    Person& person = edited->second;
+    person.name.given = "Edit" + std::to_string(++edits);
+    if (!person.birth) person.birth = Event{};
+    person.birth->date = std::to_string(1800 + edits % 200);
+    app.workspace()->data_revision = ui::next_revision();
+    app.rebuild_derived_lists();
+    benchmark::DoNotOptimize(app.workspace()->term_index);
+  }
+}
+
 // The dashboard's parts, for its breakdown.
 template <class Part>
 void part(benchmark::State& state, Part&& build) {
@@ -130,6 +159,13 @@ BENCHMARK(BM_RebuildDerivedLists)->Arg(50000)->Unit(benchmark::kMillisecond)->Us
 // which another process on the same cores does not change much.
 BENCHMARK(BM_RebuildDerivedLists)
     ->Name("BM_RebuildDerivedListsWork")
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RebuildDerivedListsAfterEdit)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildDerivedListsAfterEdit)
+    ->Name("BM_RebuildDerivedListsAfterEditWork")
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -96,6 +96,7 @@ struct VaultWorkspace {
   PlaceDerivedState place_state;
   MapEditorState map_editor;
   std::vector<PersonListRow> people_rows;
+  std::shared_ptr<PeopleRowsMemo> people_rows_memo;  // what rebuilding people_rows reuses
   VaultTermIndex term_index;
   VaultDashboard dashboard;
   // The jobs' read-only copy of `tree`: built on first use after each

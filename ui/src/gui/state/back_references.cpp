@@ -139,7 +139,9 @@ CitedByIndex cited_by_index(const FamilyTree& tree) { return cited_by_index(tree
 // pool); one sort of the citing persons by (fold key, id) gives each a rank,
 // and a list is its source's ranks sorted with duplicates dropped. The
 // result must equal cited_by_index_reference's, list for list.
-CitedByIndex cited_by_index(const TreeIdOrder& order) {
+CitedByIndex cited_by_index(const TreeIdOrder& order) { return cited_by_index(order, {}); }
+
+CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> known) {
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
 
@@ -189,21 +191,29 @@ CitedByIndex cited_by_index(const TreeIdOrder& order) {
 
   std::vector<std::uint8_t> citing(n, 0);
   for (const Pair& pair : pairs) citing[pair.person] = 1;
-  // Most names have no diacritics: their fold key is the name itself, so
-  // only the others keep a folded copy.
-  std::vector<std::string> names(n), folded(n);
-  std::vector<std::string_view> keys(n);
+  // Names the rows hold are taken as they are. Of the others, most have no
+  // diacritics: their fold key is the name itself, so only the others keep
+  // a folded copy.
+  const bool have_names = known.size() == n;
+  std::vector<std::string> owned(n), folded(n);
+  std::vector<std::string_view> names(n), keys(n);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (!citing[i]) continue;
-                                names[i] = cited_by_name(persons[i]->second);
-                                const std::string& name = names[i];
-                                if (std::all_of(name.begin(), name.end(),
+                                if (have_names && known[i].named) {
+                                  names[i] = known[i].name;
+                                  keys[i] = known[i].key;
+                                  continue;
+                                }
+                                owned[i] = cited_by_name(persons[i]->second);
+                                const std::string& text = owned[i];
+                                names[i] = text;
+                                if (std::all_of(text.begin(), text.end(),
                                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-                                  keys[i] = name;
+                                  keys[i] = text;
                                 } else {
-                                  folded[i] = strip_diacritics_keep_case(name);
+                                  folded[i] = strip_diacritics_keep_case(text);
                                   keys[i] = folded[i];
                                 }
                               }
@@ -241,7 +251,7 @@ CitedByIndex cited_by_index(const TreeIdOrder& order) {
     list.reserve(static_cast<std::size_t>(last - first));
     for (auto it = first; it != last; ++it) {
       const std::uint32_t i = ranked[*it];
-      list.push_back(CitedByEntry{persons[i]->first, names[i]});
+      list.push_back(CitedByEntry{persons[i]->first, std::string(names[i])});
     }
   });
   CitedByIndex index;

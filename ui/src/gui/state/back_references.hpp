@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/state/derived.hpp"
 #include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
@@ -103,6 +104,10 @@ CitedByIndex cited_by_index(const FamilyTree& tree);
 SharedEventIndex shared_event_index(const TreeIdOrder& order);
 RelationBackrefIndex relation_backref_index(const TreeIdOrder& order);
 CitedByIndex cited_by_index(const TreeIdOrder& order);
+// The same with the names the people rows already hold, one per person of
+// `order` (update_people_list_rows gives them); a person not `named` gets
+// its note title, as cited_by_name says.
+CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> names);
 
 // The cited-by rule written out plainly: the (source, person) pairs in
 // a hash set through add_citation_backrefs, one entry per pair that names a

@@ -12,6 +12,7 @@
 
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
+#include "model/labels.hpp"
 #include "query/display.hpp"
 
 namespace corvane::ui {
@@ -50,9 +51,9 @@ struct NamePairHash {
   }
 };
 
-// The rows in person_list_row_before order, through small keys: the same
-// stable sort of the same order, but the large rows move once, at the end.
-std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
+// The positions of `rows` in person_list_row_before order, through small
+// keys: the same stable sort of the same order, without moving a row.
+std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& rows) {
   using NamePair = std::pair<std::string_view, std::string_view>;
   std::unordered_map<NamePair, std::uint32_t, NamePairHash> names;
   names.reserve(rows.size());
@@ -78,17 +79,25 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
     if (a.id != b.id) return a.id < b.id;
     return person_list_row_before(rows[a.row], rows[b.row]);
   });
-  // Put each row in its place by following the permutation's cycles: a
-  // second array of rows would cost as much again in fresh memory.
+  std::vector<std::uint32_t> positions(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) positions[i] = keys[i].row;
+  return positions;
+}
+
+// The rows in person_list_row_before order. Each row is put in its place by
+// following the permutation's cycles: a second array of rows would cost as
+// much again in fresh memory.
+std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
+  const std::vector<std::uint32_t> from = sorted_positions(rows);
   std::vector<std::uint8_t> placed(rows.size(), 0);
-  for (std::size_t start = 0; start < keys.size(); ++start) {
-    if (placed[start] || keys[start].row == start) continue;
+  for (std::size_t start = 0; start < from.size(); ++start) {
+    if (placed[start] || from[start] == start) continue;
     PersonListRow held = std::move(rows[start]);
     std::size_t at = start;
-    while (keys[at].row != start) {
-      rows[at] = std::move(rows[keys[at].row]);
+    while (from[at] != start) {
+      rows[at] = std::move(rows[from[at]]);
       placed[at] = 1;
-      at = keys[at].row;
+      at = from[at];
     }
     rows[at] = std::move(held);
     placed[at] = 1;
@@ -96,12 +105,15 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
   return rows;
 }
 
-}  // namespace
-
-PersonListRow person_list_row(const Person& person) {
+// The row of a person; `named` tells whether the formatted name had text
+// (else the row shows "No name").
+PersonListRow make_row(const Person& person, bool& named) {
   PersonListRow row;
   row.id = person.id;
-  row.display_name = person_display_name(person);
+  // person_display_name, keeping whether the name was empty.
+  row.display_name = format_person_name_global(person);
+  named = !row.display_name.empty();
+  if (!named) row.display_name = lookup_text("names.unnamed");
   row.birth_date = date_text(person.birth);
   if (person.birth && person.birth->place) row.birth_place = person.birth->place->text;
   row.death_date = date_text(person.death);
@@ -110,6 +122,93 @@ PersonListRow person_list_row(const Person& person) {
   row.research = person.research;
   row.no_descendants = person.no_descendants;
   return row;
+}
+
+std::string_view date_view(const std::optional<Event>& event) {
+  return event && event->date ? std::string_view(*event->date) : std::string_view();
+}
+
+std::string_view birth_place_view(const Person& person) {
+  return person.birth && person.birth->place ? std::string_view(person.birth->place->text) : std::string_view();
+}
+
+}  // namespace
+
+// Everything of a person a row is made from (the name formatting, the
+// search text and the row's own fields read no more), and whether its
+// formatted name had text. An absent date or place reads as an empty one.
+struct PeopleRowSource {
+  std::string id;
+  PersonName name;
+  std::string birth_date, birth_place, death_date;
+  bool research = false;
+  bool no_descendants = false;
+  bool named = false;
+
+  static PeopleRowSource of(const Person& person, bool named) {
+    return PeopleRowSource{person.id,
+                           person.name,
+                           std::string(date_view(person.birth)),
+                           std::string(birth_place_view(person)),
+                           std::string(date_view(person.death)),
+                           person.research,
+                           person.no_descendants,
+                           named};
+  }
+
+  bool made_alike(const Person& person) const {
+    return research == person.research && no_descendants == person.no_descendants && id == person.id &&
+           birth_date == date_view(person.birth) && death_date == date_view(person.death) &&
+           birth_place == birth_place_view(person) && name == person.name;
+  }
+};
+
+// The settings the rows' texts depend on besides the persons: the name
+// order and the language (the "No name" text, the shown dates).
+struct PeopleRowSettings {
+  std::uint8_t name_order = 0;
+  std::string language;
+  std::string unnamed;
+  bool operator==(const PeopleRowSettings&) const = default;
+
+  static PeopleRowSettings now() {
+    return PeopleRowSettings{corvane::name_order(), current_language(), lookup_text("names.unnamed")};
+  }
+};
+
+class PeopleRowsMemo {
+ public:
+  PeopleRowSettings settings;
+  // The list last returned, known by its storage: a list moved keeps it,
+  // any other list (a copy, a list built elsewhere) does not.
+  const PersonListRow* rows = nullptr;
+  std::size_t row_count = 0;
+  // What each row was made from, in slots that stay put while the rows
+  // move: `slot_of_row` runs beside the list, freed slots are reused.
+  std::vector<PeopleRowSource> sources;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<std::uint32_t> slot_of_row;
+  std::vector<std::uint32_t> by_id;  // the list's rows in the persons' id order
+
+  const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
+  std::uint32_t take_slot(PeopleRowSource source) {
+    if (free_slots.empty()) {
+      sources.push_back(std::move(source));
+      return static_cast<std::uint32_t>(sources.size() - 1);
+    }
+    const std::uint32_t slot = free_slots.back();
+    free_slots.pop_back();
+    sources[slot] = std::move(source);
+    return slot;
+  }
+};
+
+namespace {
+}  // namespace
+
+PersonListRow person_list_row(const Person& person) {
+  bool named = false;
+  return make_row(person, named);
 }
 
 bool person_list_row_before(const PersonListRow& a, const PersonListRow& b) {
@@ -132,6 +231,135 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
                             });
   // The id decides the last ties, so the order never depends on the map's.
   return sorted_rows(std::move(rows));
+}
+
+std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std::vector<PersonListRow>& previous,
+                                                   std::shared_ptr<PeopleRowsMemo>& memo,
+                                                   std::vector<RowName>* names) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  PeopleRowsMemo& m = *memo;
+  const auto& persons = order.persons;
+  const std::size_t n = persons.size();
+  const PeopleRowSettings settings = PeopleRowSettings::now();
+  const bool known = m.rows != nullptr && previous.data() == m.rows && previous.size() == m.row_count &&
+                     m.slot_of_row.size() == previous.size() && m.by_id.size() <= previous.size() &&
+                     m.settings == settings;
+
+  // The persons (in id order) walked beside the previous rows in the same
+  // order: a row is kept when its person is made alike.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> kept(n, kNone);
+  std::size_t kept_count = 0;
+  if (known) {
+    std::size_t j = 0;
+    for (std::size_t p = 0; p < n && j < m.by_id.size(); ++p) {
+      const std::string& id = persons[p]->first;
+      while (j < m.by_id.size() && previous[m.by_id[j]].id < id) ++j;
+      if (j == m.by_id.size()) break;
+      const std::uint32_t at = m.by_id[j];
+      if (previous[at].id == id && m.source_of_row(at).made_alike(persons[p]->second)) {
+        kept[p] = at;
+        ++kept_count;
+      }
+    }
+  }
+  auto name_list = [&](const std::vector<PersonListRow>& rows) {
+    if (!names) return;
+    names->resize(n);
+    for (std::size_t p = 0; p < n; ++p) {
+      const PersonListRow& row = rows[m.by_id[p]];
+      (*names)[p] = RowName{row.display_name, row.sort_name, m.source_of_row(m.by_id[p]).named};
+    }
+  };
+
+  // The rows of the other persons, made on the pool, then put in order.
+  std::vector<std::uint32_t> fresh;
+  fresh.reserve(n - kept_count);
+  for (std::uint32_t p = 0; p < n; ++p)
+    if (kept[p] == kNone) fresh.push_back(p);
+  std::vector<PersonListRow> made(fresh.size());
+  std::vector<PeopleRowSource> made_sources(fresh.size());
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, fresh.size(), 256),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t k = range.begin(); k != range.end(); ++k) {
+                                const Person& person = persons[fresh[k]]->second;
+                                bool named = false;
+                                made[k] = make_row(person, named);
+                                made_sources[k] = PeopleRowSource::of(person, named);
+                              }
+                            });
+  const std::vector<std::uint32_t> made_order = sorted_positions(made);
+
+  // The list is updated where it lies: a few rows change in a large list,
+  // and a new list would cost all its memory afresh. An unknown list is
+  // left to the caller and a new one started.
+  std::vector<PersonListRow> rows;
+  if (known) {
+    rows = std::move(previous);
+    previous.clear();
+  } else {
+    m.sources.clear();
+    m.free_slots.clear();
+    m.slot_of_row.clear();
+    rows.reserve(n);
+  }
+  // The kept rows close up, in list order; the others' slots are freed.
+  std::vector<std::uint32_t> at_of_old(rows.size(), kNone);
+  {
+    std::vector<std::uint8_t> keep(rows.size(), 0);
+    for (std::uint32_t at : kept)
+      if (at != kNone) keep[at] = 1;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!keep[i]) {
+        m.free_slots.push_back(m.slot_of_row[i]);
+        continue;
+      }
+      if (w != i) {
+        rows[w] = std::move(rows[i]);
+        m.slot_of_row[w] = m.slot_of_row[i];
+      }
+      at_of_old[i] = static_cast<std::uint32_t>(w++);
+    }
+    rows.resize(w);
+    m.slot_of_row.resize(w);
+  }
+  // Then a merge from the back puts the made rows in: the kept rows are in
+  // order already, and no two rows tie, so this is the order a full sort
+  // gives.
+  const std::size_t kept_rows = rows.size();
+  std::vector<std::uint32_t> final_of_kept(kept_rows);
+  for (std::uint32_t i = 0; i < kept_rows; ++i) final_of_kept[i] = i;
+  std::vector<std::uint32_t> final_of_made(made.size(), kNone);
+  if (!made.empty()) {
+    rows.resize(kept_rows + made.size());
+    m.slot_of_row.resize(rows.size());
+    std::size_t a = kept_rows, b = made_order.size(), out = rows.size();
+    while (b > 0) {
+      --out;
+      const std::uint32_t k = made_order[b - 1];
+      if (a > 0 && person_list_row_before(made[k], rows[a - 1])) {
+        --a;
+        rows[out] = std::move(rows[a]);
+        m.slot_of_row[out] = m.slot_of_row[a];
+        final_of_kept[a] = static_cast<std::uint32_t>(out);
+      } else {
+        --b;
+        rows[out] = std::move(made[k]);
+        m.slot_of_row[out] = m.take_slot(std::move(made_sources[k]));
+        final_of_made[k] = static_cast<std::uint32_t>(out);
+      }
+    }
+  }
+
+  m.by_id.assign(n, 0);
+  for (std::size_t p = 0, f = 0; p < n; ++p)
+    m.by_id[p] = kept[p] != kNone ? final_of_kept[at_of_old[kept[p]]] : final_of_made[f++];
+  m.rows = rows.data();
+  m.row_count = rows.size();
+  m.settings = settings;
+  name_list(rows);
+  return rows;
 }
 
 std::vector<std::string> translated_label_list(const std::function<std::vector<std::string>()>& keys) {

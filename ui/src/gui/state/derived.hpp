@@ -1,12 +1,16 @@
 #pragma once
-// What the window derives from an open vault's tree in one go, and throws
-// away whole when the tree's data changes: the people rows and the
-// source-category labels here, the dashboard in derived_dashboard.hpp.
+// What the window derives from an open vault's tree, built again when the
+// tree's data changes (keeping the rows of unchanged persons): the people
+// rows and the source-category labels here, the dashboard elsewhere.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
@@ -34,6 +38,31 @@ bool person_list_row_before(const PersonListRow& a, const PersonListRow& b);
 
 // One row per person, built on the data-parallel pool, then sorted.
 std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string, Person>& persons);
+
+// What a rebuild remembers of the rows it made (their persons' texts), so
+// the next one makes again only the rows of persons whose texts changed.
+class PeopleRowsMemo;
+
+// A person's formatted name as the rows hold it, for the other lists that
+// show names: `name` and its fold key `key` (the row's sort name), or
+// `named` false when the formatted name is empty (the row then shows
+// "No name").
+struct RowName {
+  std::string_view name;
+  std::string_view key;
+  bool named = false;
+};
+
+// The rows of the persons of `order`, equal to people_list_rows of the same
+// persons. `previous` is the list the last call with the same `memo`
+// returned (or any list, when `memo` does not know it: then every row is
+// made): the rows whose person's texts are unchanged move from it, the
+// others are made again. What stays in `previous` is the caller's to free.
+// `memo` is created when null. When `names` is given it gets one entry per
+// person in id order, views into the rows returned.
+std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std::vector<PersonListRow>& previous,
+                                                   std::shared_ptr<PeopleRowsMemo>& memo,
+                                                   std::vector<RowName>* names = nullptr);
 
 // The texts of the keys `keys` yields, in the current language, in order.
 std::vector<std::string> translated_label_list(const std::function<std::vector<std::string>()>& keys);

@@ -40,10 +40,19 @@ VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view 
   // back before it goes on. The walks in id order share one sort.
   const TreeIdOrder order = tree_id_order(tree);
   VaultDashboard dashboard;
+  CitedByIndex cited_by;
+  oneapi::tbb::parallel_invoke([&] { dashboard = compute_vault_dashboard_without_cited_by(tree, vault_root, order); },
+                               [&] { cited_by = cited_by_index(order); });
+  dashboard.cited_by = std::move(cited_by);
+  return dashboard;
+}
+
+VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
+                                                        const TreeIdOrder& order) {
+  VaultDashboard dashboard;
   oneapi::tbb::parallel_invoke(
       [&] { dashboard.shared_events = std::make_shared<const SharedEventIndex>(shared_event_index(order)); },
       [&] { dashboard.relation_backrefs = relation_backref_index(order); },
-      [&] { dashboard.cited_by = cited_by_index(order); },
       [&] { dashboard.anniversaries = anniversary_calendar_of(tree, order); },
       [&] {
         count_persons_and_families(tree, dashboard);

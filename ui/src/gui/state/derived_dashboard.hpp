@@ -38,4 +38,9 @@ struct VaultDashboard {
 // fails: unreadable settings give the defaults.
 VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view vault_root);
 
+// The same on an id order already taken from `tree`, but with `cited_by`
+// left empty, for a caller that builds it from names it already has.
+VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
+                                                        const TreeIdOrder& order);
+
 }  // namespace corvane::ui

@@ -18,6 +18,7 @@
 #include "gui/app/profile.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/derived_order.hpp"
 #include "model/place_name_key.hpp"
 #include "model/records.hpp"
 #include "places/place_texts.hpp"
@@ -161,14 +162,24 @@ void App::rebuild_derived_lists() {
   if (ws == nullptr) return;
 
   // The three read the tree only and write their own results, so they run
-  // side by side on the pool (each also spreads its own work over it).
+  // side by side on the pool (each also spreads its own work over it). The
+  // cited-by lists take their names from the rows, so they follow them.
   ws->source_category_labels = std::move(labels);
+  const TreeIdOrder order = tree_id_order(ws->tree);
   std::vector<PersonListRow> rows;
+  std::vector<PersonListRow> previous_rows = std::move(ws->people_rows);
+  CitedByIndex cited_by;
   VaultTermIndex terms;
   VaultDashboard dashboard;
-  oneapi::tbb::parallel_invoke([&] { rows = people_list_rows(ws->tree.persons); },
-                               [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
-                               [&] { dashboard = compute_vault_dashboard(ws->tree, ws->vault_root.string()); });
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        std::vector<RowName> names;
+        rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
+        cited_by = cited_by_index(order, names);
+      },
+      [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
+      [&] { dashboard = compute_vault_dashboard_without_cited_by(ws->tree, ws->vault_root.string(), order); });
+  dashboard.cited_by = std::move(cited_by);
   // The lists replaced are a few hundred thousand strings: freeing them is
   // handed to the pool, so the window does not wait for it.
   struct Replaced {
@@ -177,7 +188,7 @@ void App::rebuild_derived_lists() {
     VaultDashboard dashboard;
   };
   auto replaced = std::make_shared<Replaced>();
-  std::swap(replaced->rows, ws->people_rows);
+  replaced->rows = std::move(previous_rows);
   std::swap(replaced->terms, ws->term_index);
   std::swap(replaced->dashboard, ws->dashboard);
   ws->people_rows = std::move(rows);
