@@ -31,6 +31,10 @@ def check(condition, what):
     return condition
 
 
+# Right of the rail and the inspector's card as the first start lays them out.
+BODY_X = 400
+
+
 def read_ppm(png):
     raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
     header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
@@ -57,12 +61,10 @@ def paper_runs(png):
     return runs, first
 
 
-def has_paper(png):
-    return paper_runs(png)[1] is not None
-
-
-def lengths_between(runs, low, high):
-    return [y for y, found in runs.items() if any(low <= n <= high for _, n in found)]
+def lengths_between(runs, low, high, min_x=BODY_X):
+    """The scan lines holding a run of that length right of `min_x`: the
+    screen's body, beside the side panels (which may still be easing open)."""
+    return [y for y, found in runs.items() if any(low <= n <= high and x >= min_x for x, n in found)]
 
 
 scratch = tempfile.mkdtemp(prefix="corvane-home-window-")
@@ -77,9 +79,10 @@ env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GI
 config = os.path.join(home, ".config", "corvane-family", "config.toml")
 
 
-def open_on(vault, shot_name):
+def open_on(vault, shot_name, ready):
     """Starts the program on `vault` (the only known vault), keeps a
-    screenshot once the first frame is painted, closes the window."""
+    screenshot once `ready` holds for its paper runs (or after a hundred
+    tries), closes the window."""
     os.makedirs(os.path.dirname(config), exist_ok=True)
     with open(config, "w", encoding="utf-8") as f:
         f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\n'
@@ -92,10 +95,11 @@ def open_on(vault, shot_name):
             proc.kill()
             proc.communicate()
             return None
-        # The loading screen comes first: wait until a card's paper shows.
+        # The loading screen comes first, and a loaded machine may show a
+        # frame or two of the page still settling: wait for the page asked for.
         for _ in range(100):
             window_driver.screenshot(ids[0], shot, lambda c: c is not None, env, tries=1)
-            if os.path.exists(shot) and has_paper(shot):
+            if os.path.exists(shot) and ready(paper_runs(shot)[0]):
                 break
         window_driver.close_until_gone(ids[0], proc, seconds=120)
         proc.communicate(timeout=120)
@@ -116,7 +120,8 @@ def git_copy(source, target):
 # 1. The example family: the dashboard.
 family = os.path.join(scratch, "family")
 git_copy(os.path.join(SOURCE, "examples", "vault"), family)
-shot = open_on(family, "home-dashboard.png")
+shot = open_on(family, "home-dashboard.png",
+               lambda runs: len(lengths_between(runs, 352, 360)) > 15 and len(lengths_between(runs, 256, 264)) > 15)
 if shot:
     runs, first = paper_runs(shot)
     check(first is not None, f"a card's paper {PAPER} is drawn (first at {first})")
@@ -134,7 +139,7 @@ os.makedirs(os.path.join(empty, "Persons"))
 with open(os.path.join(empty, "Persons", ".keep"), "w", encoding="utf-8") as f:
     f.write("")
 subprocess.run(["git", "init", "-q"], env=env, cwd=empty, capture_output=True, check=True)
-shot = open_on(empty, "home-first-steps.png")
+shot = open_on(empty, "home-first-steps.png", lambda runs: len(lengths_between(runs, 292, 300)) > 100)
 if shot:
     runs, first = paper_runs(shot)
     # Side by side from a width of 1020, else one below the other.

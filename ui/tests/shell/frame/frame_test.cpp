@@ -282,7 +282,8 @@ TEST_F(Frame, OpennessDecidesWhetherAndHowWideACardIsDrawn) {
 }
 
 TEST_F(Frame, AClosingCardFadesItsBackgroundWithItsOpenness) {
-  const PanelSlot slot = slot_of(PanelId::People, false, false, 400);
+  // A panel whose body draws nothing yet, so the sample falls on the card.
+  const PanelSlot slot = slot_of(PanelId::Health, false, false, 400);
   for (bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const tk::Theme theme = dark ? tk::Theme::dark() : tk::Theme::light();

@@ -74,12 +74,13 @@ tk::Element open_vault_view(const App& app, const VaultWorkspace& ws) {
   input.panel_openness = panel_openness_at(app, now);
   input.has_edit_states = !ws.edit_states.empty();
   input.app = &app;
-  // The App keeps the menu's person; the opening position is not recorded
-  // yet, so the menu opens at the window's corner and is kept inside it.
-  if (ws.context_menu_person) input.context_menu = ContextMenuAt{*ws.context_menu_person, 0.0f, 0.0f};
+  if (ws.context_menu_person)
+    input.context_menu = ContextMenuAt{*ws.context_menu_person, ws.context_menu_x, ws.context_menu_y};
   input.resizing = std::holds_alternative<PanelResizeDragging>(app.panel_resize);
   input.family = &ws.tree;
   input.host = &host;
+  if (ws.overlay) input.overlay = &*ws.overlay;
+  input.overlay_inputs.app = &app;
   tk::Element frame = shell_frame_view(std::move(input));
 
   if (app.quick_find_query) return quick_find_layer(std::move(frame), app);
