@@ -61,7 +61,7 @@ struct Refresh : ::testing::Test {
     ASSERT_TRUE(d.app().vault_open());
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
-  FamilyTree& tree() { return ws().tree; }
+  const FamilyTree& tree() { return *ws().tree; }
   std::string given(int n) {
     auto it = tree().persons.find(fmt::format("@I{}@", n));
     return it == tree().persons.end() ? "<none>" : it->second.name.given.value_or("");

@@ -69,7 +69,7 @@ struct FullReload : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   std::string name() {
-    const auto& persons = ws().tree.persons;
+    const auto& persons = ws().tree->persons;
     if (persons.size() != 1) return "<" + std::to_string(persons.size()) + " persons>";
     return persons.begin()->second.name.given.value_or("");
   }

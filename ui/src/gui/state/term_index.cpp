@@ -166,9 +166,9 @@ void App::rebuild_derived_lists() {
   std::vector<PersonListRow> rows;
   VaultTermIndex terms;
   VaultDashboard dashboard;
-  oneapi::tbb::parallel_invoke([&] { rows = people_list_rows(ws->tree.persons); },
-                               [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
-                               [&] { dashboard = compute_vault_dashboard(ws->tree, ws->vault_root.string()); });
+  oneapi::tbb::parallel_invoke([&] { rows = people_list_rows(ws->tree->persons); },
+                               [&] { terms = build_vault_term_index(*ws->tree, ws->source_category_labels); },
+                               [&] { dashboard = compute_vault_dashboard(*ws->tree, ws->vault_root.string()); });
   // The lists replaced are a few hundred thousand strings: freeing them is
   // handed to the pool, so the window does not wait for it.
   struct Replaced {
@@ -188,9 +188,9 @@ void App::rebuild_derived_lists() {
   // An open form compares against the person as now stored; a person deleted
   // meanwhile leaves an empty baseline, so every filled field shows changed.
   for (auto& [id, state] : ws->edit_states) {
-    const auto found = ws->tree.persons.find(id);
-    const Person stored = found != ws->tree.persons.end() ? found->second : Person::create(id);
-    state.baseline = PersonDraft::from_person(stored, ws->tree);
+    const auto found = ws->tree->persons.find(id);
+    const Person stored = found != ws->tree->persons.end() ? found->second : Person::create(id);
+    state.baseline = PersonDraft::from_person(stored, *ws->tree);
   }
 
   // The place state of the places panel replaces these texts when it is
@@ -201,8 +201,8 @@ void App::rebuild_derived_lists() {
     // Both lists sorted and without repeats, then merged: the tree's texts
     // move, and only the gazetteer's texts the tree lacks are copied.
     std::vector<std::string_view> extra;
-    extra.reserve(ws->place_index.entries.size());
-    for (const auto& [key, entry] : ws->place_index.entries)
+    extra.reserve(ws->place_index->entries.size());
+    for (const auto& [key, entry] : ws->place_index->entries)
       if (!text::is_blank(entry.raw_first_seen)) extra.emplace_back(entry.raw_first_seen);
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
