@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "duplicates/duplicate_scan.hpp"
+#include "gap_rules/evidence_scan.hpp"
+#include "quality/issue.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/messages/query.hpp"
 #include "gui/app/messages/shell.hpp"
