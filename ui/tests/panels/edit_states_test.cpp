@@ -90,6 +90,8 @@ struct EditStates : OpenVault {
   void SetUp() override {
     OpenVault::SetUp();
     for (const char* id : {"I1", "I2", "I3"}) app.tree_mut().persons.emplace(id, Person::create(id));
+    // As if the vault had opened with them: the lists follow this graph.
+    app.rebuild_derived_lists();
   }
   void edit(const std::string& id) {
     app.store_edit_state(id, draft_of(id), std::nullopt, false);

@@ -57,7 +57,6 @@ void set_language(App& app, const std::string& code) {
 // slots died with it.
 std::optional<tk::Task> job_result_arm(App& app, Message& message) {
   VaultWorkspace* ws = app.workspace();
-  if (message.get_if<m::JobRetryDue>()) return tk::Task{};  // the pass after it does the work
   if (auto* m = message.get_if<m::DuplicatesScanned>()) {
     if (ws) deliver_result(app, ws->duplicate_scan, m->v0, std::move(m->v1));
     return tk::Task{};

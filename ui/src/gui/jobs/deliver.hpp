@@ -20,12 +20,13 @@ void for_each_screen_of_kind(VaultWorkspace& ws, F&& f) {
 
 // The wake-up of a slot that failed and waits out its retry delay: one
 // message when the delay is over, so the pass runs then even in a still
-// window. None when the slot is not waiting.
+// window (the animation tick, which changes nothing by itself). None when
+// the slot is not waiting.
 template <class Result>
 tk::Task retry_wake(const JobSlot<Result>& slot, Instant now) {
   if (!slot.retry_at) return {};
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*slot.retry_at - now);
-  return tk::Task::delay(std::max(left, std::chrono::milliseconds{0}), msg(Message(m::JobRetryDue{})));
+  return tk::Task::delay(std::max(left, std::chrono::milliseconds{0}), msg(Message(m::AnimationTick{})));
 }
 
 // A success for slot `slot`; true when its result was stored.

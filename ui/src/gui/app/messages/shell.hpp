@@ -142,7 +142,6 @@ using CapturedKey = std::variant<captured::Character, captured::Named, captured:
   P(HealthFailed, JobToken)                                                           \
   P(AnalysisReady, JobToken, std::string, Shared<AnalysisReport>)                     \
   P(AnalysisFailed, JobToken, std::string)                                            \
-  U(JobRetryDue)                                                                      \
   P(PhotoFacesMode, bool)                                                             \
   P(PhotoRegionDrawn, float, float, float, float)                                     \
   P(PhotoTagSearch, std::string)                                                      \
