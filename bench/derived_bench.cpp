@@ -86,8 +86,8 @@ void BM_RebuildDerivedLists(benchmark::State& state) {
   {
     ui::VaultWorkspace ws;
     ws.vault_root = bench::bench_vault(persons);
-    ws.tree = bench::bench_tree(persons);
-    ws.place_index = load_place_index(ws.vault_root);
+    ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(persons));
+    ws.place_index = std::make_shared<const Gazetteer>(load_place_index(ws.vault_root));
     ws.data_revision = ui::next_revision();
     app.phase = ui::Ready{std::move(ws)};
   }

@@ -58,9 +58,9 @@ void BM_TreeReloadedArm(benchmark::State& state) {
   {
     ui::VaultWorkspace ws;
     ws.vault_root = vault;
-    ws.tree = loaded;
+    ws.tree = std::make_shared<const FamilyTree>(loaded);
     ws.data_revision = ui::next_revision();
-    ws.selected_person = ws.tree.persons.begin()->first;
+    ws.selected_person = ws.tree->persons.begin()->first;
     app.phase = ui::Ready{std::move(ws)};
   }
   app.update(ui::m::StatusTick{});  // the edit form's first scroll
@@ -73,7 +73,7 @@ void BM_TreeReloadedArm(benchmark::State& state) {
     state.ResumeTiming();
     tk::Task freeing = app.update(std::move(message));
     state.PauseTiming();
-    if (app.reload_in_flight || app.workspace()->tree.persons.size() != loaded.persons.size()) {
+    if (app.reload_in_flight || app.workspace()->tree->persons.size() != loaded.persons.size()) {
       state.SkipWithError("the read was not installed");
       return;
     }

@@ -73,10 +73,11 @@ ui::App ready_app() {
   ui::App app;
   ui::VaultWorkspace ws;
   ws.vault_root = "/bench/vault";
-  ws.tree = bench::synthetic_family_tree({.persons = kPersons});
+  FamilyTree tree = bench::synthetic_family_tree({.persons = kPersons});
   std::size_t i = 0;
-  for (const auto& [id, person] : ws.tree.persons)
-    ws.tree.person_mtimes[id] = FileTime{} + std::chrono::seconds(1'000'000 + (i++ * 7919) % 100'000);
+  for (const auto& [id, person] : tree.persons)
+    tree.person_mtimes[id] = FileTime{} + std::chrono::seconds(1'000'000 + (i++ * 7919) % 100'000);
+  ws.tree = std::make_shared<const FamilyTree>(std::move(tree));
   ws.data_revision = ui::next_revision();
   ws.panel_layout = default_panel_layout();
   app.phase = ui::Ready{std::move(ws)};

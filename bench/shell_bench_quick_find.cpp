@@ -38,8 +38,8 @@ std::unique_ptr<ui::App> app_with_quick_find(std::string query) {
   shape.places = 500;
   ui::VaultWorkspace ws;
   ws.vault_root = "/bench/vault";
-  ws.tree = bench::synthetic_family_tree(shape);
-  ws.people_rows = ui::people_list_rows(ws.tree.persons);
+  ws.tree = std::make_shared<const FamilyTree>(bench::synthetic_family_tree(shape));
+  ws.people_rows = ui::people_list_rows(ws.tree->persons);
   app->derived_lists_revision = ws.data_revision;
   app->phase = ui::Ready{std::move(ws)};
   app->quick_find_query = std::move(query);

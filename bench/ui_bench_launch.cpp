@@ -157,7 +157,7 @@ Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::
     run.lists_in_apply = app->derived_lists_revision == ws->data_revision;
     if (!run.lists_in_apply) {
       const auto t = Clock::now();
-      lists = bench::build_derived_lists(ws->tree, ws->vault_root.native(), *profile);
+      lists = bench::build_derived_lists(*ws->tree, ws->vault_root.native(), *profile);
       run.lists = ms_since(t);
     }
 

@@ -19,9 +19,9 @@ ui::App ready_app(std::size_t persons) {
   ui::App app;
   ui::VaultWorkspace ws;
   ws.vault_root = "/bench/vault";
-  ws.tree = bench::synthetic_family_tree({.persons = persons});
+  ws.tree = std::make_shared<const FamilyTree>(bench::synthetic_family_tree({.persons = persons}));
   ws.data_revision = ui::next_revision();
-  ws.selected_person = ws.tree.persons.begin()->first;
+  ws.selected_person = ws.tree->persons.begin()->first;
   app.phase = ui::Ready{std::move(ws)};
   app.set_status(ui::StatusLine::ordinary("Saved."));
   return app;

@@ -56,8 +56,10 @@ TEST(MessageDebug, FormsOfEveryShape) {
       {m::Shortcut{ShortcutAction::QuickFind}, "Shortcut(QuickFind)"},
       {m::SelectView{view::Analysis{"ages"}}, "SelectView(Analysis(\"ages\"))"},
       {m::CloseView{view::Timeline{}}, "CloseView(Timeline)"},
-      {m::SnapshotDone{snapshot::Failed{"no git"}}, "SnapshotDone(Failed(\"no git\"))"},
-      {m::SnapshotDone{snapshot::Saved{"1.0.2", {}}}, "SnapshotDone(Saved { version: \"1.0.2\", log: [] })"},
+      {m::SnapshotDone{std::filesystem::path("/v"), 2u, snapshot::Failed{"no git"}},
+       "SnapshotDone(\"/v\", 2, Failed(\"no git\"))"},
+      {m::SnapshotDone{std::filesystem::path("/v"), 2u, snapshot::Saved{"1.0.2", {}}},
+       "SnapshotDone(\"/v\", 2, Saved { version: \"1.0.2\", log: [] })"},
       {m::ResearchStatusFilter{ResearchStatus::Solved}, "ResearchStatusFilter(Some(Solved))"},
       {m::KeybindCaptured{captured::Named{tk::NamedKey::F5}, tk::Modifiers{tk::Modifiers::kControl}},
        "KeybindCaptured { key: Named(F5), modifiers: Modifiers { shift: false, control: true, alt: false, logo: "

@@ -82,8 +82,8 @@ TEST_F(CaptureVault, ABirthRecordOfOneYearFillsAnEmptyBirthDateAndCitesTheNewSou
   capture(kGeneteka + "bdm=B&w=14wm&from_date=1850&to_date=1850&search_lastname=Kos", "@I31@");
 
   // The counters held source 3: the new source is S4, in the graph and on disk.
-  ASSERT_TRUE(ws().tree.sources.contains("@S4@")) << shown();
-  const Source& s = ws().tree.sources.at("@S4@");
+  ASSERT_TRUE(ws().tree->sources.contains("@S4@")) << shown();
+  const Source& s = ws().tree->sources.at("@S4@");
   EXPECT_EQ(s.id, "@S4@");
   EXPECT_EQ(s.title, "Geneteka: births, warmińsko-mazurskie, 1850, Kos");
   bool on_disk = false;
@@ -120,7 +120,7 @@ TEST_F(CaptureVault, TheDateIsFilledOnlyForOneYearAndOnlyWhenEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     ws().edit_states.clear();
-    const std::string kept = PersonDraft::from_person(ws().tree.persons.at(c.person_id), ws().tree).birth_date;
+    const std::string kept = PersonDraft::from_person(ws().tree->persons.at(c.person_id), *ws().tree).birth_date;
     ASSERT_FALSE(c.birth == "kept" && kept.empty());
     capture(kGeneteka + c.query, c.person_id);
     const PersonDraft* draft = draft_of(c.person_id);
@@ -135,7 +135,7 @@ TEST_F(CaptureVault, TheDateIsFilledOnlyForOneYearAndOnlyWhenEmpty) {
 
 TEST_F(CaptureVault, AnUnknownAddressOrAMissingPersonKeepsTheTextAndDrawsNoId) {
   const std::string counters = slurp(vault / "counters.toml");
-  const std::size_t sources = ws().tree.sources.size();
+  const std::size_t sources = ws().tree->sources.size();
 
   capture("https://example.org/record/1", "@I31@");
   EXPECT_EQ(shown(), lookup_text("capture.invalid_url"));
@@ -147,17 +147,17 @@ TEST_F(CaptureVault, AnUnknownAddressOrAMissingPersonKeepsTheTextAndDrawsNoId) {
   EXPECT_FALSE(app().status);
   EXPECT_EQ(ws().sources.capture_url, kGeneteka + "bdm=B");
 
-  EXPECT_EQ(ws().tree.sources.size(), sources);
+  EXPECT_EQ(ws().tree->sources.size(), sources);
   EXPECT_EQ(slurp(vault / "counters.toml"), counters);
   EXPECT_TRUE(ws().edit_states.empty());
 }
 
 TEST_F(CaptureVault, DuringAnImportTheCaptureIsRefused) {
-  const std::size_t sources = ws().tree.sources.size();
+  const std::size_t sources = ws().tree->sources.size();
   app().import_progress.busy = true;
   capture(kGeneteka + "bdm=B&from_date=1850", "@I31@");
   EXPECT_EQ(shown(), lookup_text("status.import_busy"));
-  EXPECT_EQ(ws().tree.sources.size(), sources);
+  EXPECT_EQ(ws().tree->sources.size(), sources);
   EXPECT_FALSE(draft_of("@I31@"));
   app().import_progress.busy = false;
 }

@@ -52,14 +52,14 @@ struct DuplicateVault : ::testing::Test {
     });
     d->start();
     ASSERT_TRUE(d->app().vault_open());
-    ASSERT_TRUE(ws().tree.persons.contains("@I31@"));
+    ASSERT_TRUE(ws().tree->persons.contains("@I31@"));
   }
   App& app() { return d->app(); }
   VaultWorkspace& ws() { return *d->app().workspace(); }
   std::string shown() const { return d->app().status ? d->app().status->text : "<none>"; }
 
   const Family* family_of_couple(const std::string& a, const std::string& b) {
-    for (const auto& [id, f] : ws().tree.families)
+    for (const auto& [id, f] : ws().tree->families)
       if (f.partner1 == a && f.partner2 == b) return &f;
     return nullptr;
   }
@@ -74,13 +74,13 @@ TEST_F(DuplicateVault, AConfirmedMergeRewritesTheNotesCommitsAndReloadsOnTheKept
   EXPECT_EQ(confirm->title, lookup_text("duplicates.confirm_title"));
   EXPECT_EQ(confirm->body, lookup_text(git_available() ? "duplicates.confirm_body" : "duplicates.confirm_body_nogit"));
   // Nothing happens before the answer.
-  EXPECT_TRUE(ws().tree.persons.contains("@I31@"));
+  EXPECT_TRUE(ws().tree->persons.contains("@I31@"));
 
   d->send(m::ConfirmAccept{});
   ASSERT_TRUE(app().vault_open()) << shown();
   EXPECT_FALSE(app().import_progress.busy);
   EXPECT_EQ(ws().selected_person, "@I5@");
-  EXPECT_FALSE(ws().tree.persons.contains("@I31@"));
+  EXPECT_FALSE(ws().tree->persons.contains("@I31@"));
   EXPECT_FALSE(fs::exists(vault / "Persons" / "I31.md"));
 
   // Read back from disk: the couple lists Jan once and the repeated
@@ -88,7 +88,7 @@ TEST_F(DuplicateVault, AConfirmedMergeRewritesTheNotesCommitsAndReloadsOnTheKept
   const Family* parents = family_of_couple("@I1@", "@I2@");
   ASSERT_TRUE(parents);
   EXPECT_EQ(std::count(parents->children.begin(), parents->children.end(), "@I5@"), 1);
-  const Person& jan = ws().tree.persons.at("@I5@");
+  const Person& jan = ws().tree->persons.at("@I5@");
   std::size_t to_jozef = 0;
   for (const Relation& r : jan.relations) to_jozef += r.target == "I13" || r.target == "@I13@";
   EXPECT_EQ(to_jozef, 1u);
@@ -102,11 +102,11 @@ TEST_F(DuplicateVault, AConfirmedMergeRewritesTheNotesCommitsAndReloadsOnTheKept
 
 TEST_F(DuplicateVault, MergingAPersonIntoThemselvesOnlyTakesNewRevisions) {
   const Revision before = ws().data_revision;
-  const FamilyTree tree_before = ws().tree;
+  const FamilyTree tree_before = *ws().tree;
   d->send(m::MergeDuplicateConfirmed{"@I5@", "@I5@"});
   EXPECT_NE(ws().data_revision, before);
-  EXPECT_EQ(ws().tree.persons.size(), tree_before.persons.size());
-  EXPECT_EQ(ws().tree.families.size(), tree_before.families.size());
+  EXPECT_EQ(ws().tree->persons.size(), tree_before.persons.size());
+  EXPECT_EQ(ws().tree->families.size(), tree_before.families.size());
   EXPECT_FALSE(app().import_progress.busy);
   EXPECT_TRUE(std::holds_alternative<Ready>(app().phase));
 }
@@ -144,7 +144,7 @@ TEST_F(DuplicateVault, AFailedRewriteShowsTheErrorAndTheFilesAreReadAgain) {
     // The full reload ran inline: the graph is the disk's again.
     ASSERT_TRUE(app().vault_open());
     EXPECT_FALSE(app().full_reload_pending);
-    EXPECT_TRUE(ws().tree.persons.contains("@I31@"));
+    EXPECT_TRUE(ws().tree->persons.contains("@I31@"));
     EXPECT_TRUE(fs::exists(vault / "Persons" / "I31.md"));
   }
 }

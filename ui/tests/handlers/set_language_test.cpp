@@ -68,9 +68,9 @@ TEST_F(Language, AnOpenFormShowsTheSameRelationKindsUnderTheNewLabels) {
   // the baseline: the stored person's draft (an empty person's when the
   // form's id names none), under the new labels.
   const VaultWorkspace& ws = *d.app().workspace();
-  const auto stored = ws.tree.persons.find("I1");
-  const Person person = stored != ws.tree.persons.end() ? stored->second : Person::create("I1");
-  EXPECT_EQ(state.baseline, PersonDraft::from_person(person, ws.tree));
+  const auto stored = ws.tree->persons.find("I1");
+  const Person person = stored != ws.tree->persons.end() ? stored->second : Person::create("I1");
+  EXPECT_EQ(state.baseline, PersonDraft::from_person(person, *ws.tree));
   EXPECT_EQ(current_language(), "pl");
   EXPECT_EQ(load_app_config().language, "pl");
 

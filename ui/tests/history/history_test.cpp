@@ -138,7 +138,8 @@ TEST_F(HistoryVault, AWorkingTreeComparisonRefreshedAfterASaveKeepsTheOpenFile) 
 
   // A file diff of another comparison is dropped silently.
   const HistoryDiffScreen before = *screen();
-  d->send(m::HistoryDiffFileLoaded{"abcd", std::nullopt, 1, std::string("other")});
+  d->send(m::HistoryDiffFileLoaded{ws().vault_root, app().file_diff_request, "abcd", std::nullopt, 1,
+                                   std::string("other")});
   EXPECT_EQ(*screen(), before);
 }
 
@@ -319,9 +320,10 @@ TEST(HistoryNoVault, ToggleAutocommitSavesTheSettingAndTheResultsStillReport) {
   log::Capture capture;
   d.send(m::AutoSnapshotDone{fs::path("/v"), std::optional<Shared<AutoSnapshot>>{}});
   EXPECT_EQ(capture.count(log::Level::Warn, "stale AutoSnapshotDone from another vault dropped: /v"), 1u);
-  d.send(m::SnapshotDone{snapshot::Failed{"disk full"}});
-  ASSERT_TRUE(d.app().status);
-  EXPECT_EQ(d.app().status->text, lookup_text_with_args("status.snapshot_failed", {{"err", "disk full"}}));
+  // A user snapshot's answer names its vault: with none open it is dropped.
+  const auto status_before = d.app().status;
+  d.send(m::SnapshotDone{fs::path("/v"), d.app().snapshot_request, snapshot::Failed{"disk full"}});
+  EXPECT_EQ(d.app().status, status_before);
   EXPECT_TRUE(d.send(m::HistoryCompare{"abcd", std::nullopt, "t"}).size() == 1u) << "no job without a vault";
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,7 +80,7 @@ TEST_F(BackgroundWork, TheSlotRuleDecidesWhatStarts) {
     const char* name;
     bool shown;
     bool running;
-    bool stale;
+    bool dirty;
     bool has_result;
     bool failed;
     bool starts;
@@ -101,7 +102,7 @@ TEST_F(BackgroundWork, TheSlotRuleDecidesWhatStarts) {
     a.shown = c.shown;
     a.slot.generation = 6;
     a.slot.running = c.running;
-    a.slot.stale = c.stale;
+    a.slot.dirty = c.dirty;
     a.slot.failed = c.failed;
     if (c.has_result) a.slot.result = 41;
     const JobToken before = a.slot.token;
@@ -114,12 +115,12 @@ TEST_F(BackgroundWork, TheSlotRuleDecidesWhatStarts) {
       EXPECT_EQ(a.slot.token, a.tokens[0]);
       EXPECT_EQ(a.slot.generation, 7u);
       EXPECT_TRUE(a.slot.running);
-      EXPECT_FALSE(a.slot.stale);
+      EXPECT_FALSE(a.slot.dirty);
     } else {
       EXPECT_EQ(a.slot.token, before);
       EXPECT_EQ(a.slot.generation, 6u);
       EXPECT_EQ(a.slot.running, c.running);
-      EXPECT_EQ(a.slot.stale, c.stale);
+      EXPECT_EQ(a.slot.dirty, c.dirty);
     }
     EXPECT_EQ(a.slot.failed, c.failed) << "only the answer of a run changes it";
     EXPECT_EQ(a.slot.result.has_value(), c.has_result) << "a start keeps the result shown";
@@ -164,7 +165,7 @@ TEST(BackgroundWorkWithoutVault, NothingStarts) {
   closed.start();
   ASSERT_FALSE(closed.app().vault_open());
   FakeJob a;
-  a.slot.stale = true;
+  a.slot.dirty = true;
   auto table = std::make_shared<JobStarters>();
   table->list.push_back(fake_starter(a));
   closed.app().job_starters = table;
@@ -192,7 +193,7 @@ TEST_F(BackgroundWork, TwoMessagesWithNothingChangedStartNothing) {
 
   // A change marks one stale: only that one runs again, once.
   d.app().take_graph_revisions();
-  a.slot.mark_stale();
+  a.slot.mark_dirty();
   message();
   message();
   ASSERT_EQ(a.tokens.size(), 2u);
@@ -232,7 +233,7 @@ TEST_F(BackgroundWork, AResultWithAStaleTokenIsIgnored) {
     const char* name;
     Then then;
     bool stored;
-    bool stale_after;
+    bool dirty_after;
   };
   const std::vector<Case> cases = {
       {"the awaited run", Then::Nothing, true, false},
@@ -244,7 +245,7 @@ TEST_F(BackgroundWork, AResultWithAStaleTokenIsIgnored) {
     SCOPED_TRACE(c.name);
     a = FakeJob{};
     a.slot.result = 7;
-    a.slot.stale = true;
+    a.slot.dirty = true;
     message();
     ASSERT_EQ(a.tokens.size(), 1u);
     const JobToken old = a.tokens[0];
@@ -260,7 +261,7 @@ TEST_F(BackgroundWork, AResultWithAStaleTokenIsIgnored) {
         break;
       case Then::AnotherRun:
         a.slot.running = false;
-        a.slot.stale = true;
+        a.slot.dirty = true;
         message();
         ASSERT_EQ(a.tokens.size(), 2u);
         break;
@@ -270,11 +271,11 @@ TEST_F(BackgroundWork, AResultWithAStaleTokenIsIgnored) {
     EXPECT_EQ(a.slot.accept(old, 99, ws().data_revision), c.stored);
 
     EXPECT_EQ(*a.slot.result, c.stored ? 99 : 7) << "the last result is kept";
-    EXPECT_EQ(a.slot.stale, c.stale_after);
+    EXPECT_EQ(a.slot.dirty, c.dirty_after);
     EXPECT_EQ(a.slot.generation, before.generation);
     if (c.then == Then::AnotherRun) {
       EXPECT_TRUE(a.slot.running) << "the later run is still awaited";
-      EXPECT_FALSE(a.slot.fail(old)) << "nor does its failure count";
+      EXPECT_FALSE(a.slot.fail(old, d.app().clock->now())) << "nor does its failure count";
       EXPECT_TRUE(a.slot.running);
       EXPECT_FALSE(a.slot.failed);
     } else {
@@ -291,13 +292,13 @@ TEST_F(BackgroundWork, AResultWithAStaleTokenIsIgnored) {
 TEST_F(BackgroundWork, AFailedRunKeepsTheResultAndATokenOfAnotherSlotMatchesNothing) {
   use({&a, &b});
   a.slot.result = 3;
-  a.slot.stale = true;
+  a.slot.dirty = true;
   message();
   const JobToken ta = a.tokens.at(0), tb = b.tokens.at(0);
   EXPECT_FALSE(b.slot.accept(ta, 5, ws().data_revision)) << "keys keep one slot's answer from another";
-  EXPECT_FALSE(a.slot.fail(tb));
+  EXPECT_FALSE(a.slot.fail(tb, d.app().clock->now()));
   EXPECT_TRUE(b.slot.running);
-  EXPECT_TRUE(a.slot.fail(ta));
+  EXPECT_TRUE(a.slot.fail(ta, d.app().clock->now()));
   EXPECT_FALSE(a.slot.running);
   EXPECT_TRUE(a.slot.failed);
   EXPECT_EQ(a.slot.result, 3);
@@ -305,11 +306,14 @@ TEST_F(BackgroundWork, AFailedRunKeepsTheResultAndATokenOfAnotherSlotMatchesNoth
   EXPECT_EQ(b.slot.result, 5);
   message();
   EXPECT_EQ(a.tokens.size(), 1u) << "a failure with a result kept does not start again by itself";
-  // Without a result the job is due again after every message.
+  // Without a result the job is due again once its retry delay is over.
   b.slot.reset();
   message();
   ASSERT_EQ(b.tokens.size(), 2u);
-  EXPECT_TRUE(b.slot.fail(b.tokens[1]));
+  EXPECT_TRUE(b.slot.fail(b.tokens[1], d.app().clock->now()));
+  message();
+  EXPECT_EQ(b.tokens.size(), 2u);
+  d.clock().advance(std::chrono::seconds(2));
   message();
   EXPECT_EQ(b.tokens.size(), 3u);
 }
@@ -332,22 +336,22 @@ TEST_F(BackgroundWork, TheGraphCopyIsMadeOncePerChangeAndShared) {
   ASSERT_EQ(a.graphs.size(), 1u);
   ASSERT_EQ(b.graphs.size(), 1u);
   ASSERT_NE(a.graphs[0], nullptr);
-  EXPECT_EQ(a.graphs[0], b.graphs[0]) << "jobs of one pass share one copy";
-  EXPECT_EQ(ws().shared_snapshot, a.graphs[0]);
+  EXPECT_EQ(a.graphs[0], b.graphs[0]) << "jobs of one pass share one graph";
+  EXPECT_EQ(ws().tree, a.graphs[0]) << "the open graph itself, no copy";
   EXPECT_EQ(a.graphs[0]->persons.size(), 3u);
 
   // A later pass without a change hands out the same copy.
   a.slot.running = false;
-  a.slot.stale = true;
+  a.slot.dirty = true;
   message();
   ASSERT_EQ(a.graphs.size(), 2u);
   EXPECT_EQ(a.graphs[1], a.graphs[0]);
 
-  // A change: the running job's copy stays as it was, the next job gets a new one.
+  // A change: the running job's graph stays as it was, the next job gets the new one.
   ASSERT_TRUE(d.app().forget_note_in_graph(NoteKind::Person, "@I1@"));
-  EXPECT_EQ(ws().shared_snapshot, nullptr) << "a change empties the cell";
+  EXPECT_NE(ws().tree, a.graphs[0]) << "written on a copy while jobs hold the graph";
   a.slot.running = false;
-  a.slot.stale = true;
+  a.slot.dirty = true;
   message();
   ASSERT_EQ(a.graphs.size(), 3u);
   EXPECT_NE(a.graphs[2], a.graphs[0]);
@@ -357,13 +361,15 @@ TEST_F(BackgroundWork, TheGraphCopyIsMadeOncePerChangeAndShared) {
   EXPECT_TRUE(a.graphs[0]->persons.contains("@I1@"));
 }
 
-TEST_F(BackgroundWork, NoCopyIsMadeWhileNoJobAsksForIt) {
-  a.takes_graph = true;
+TEST_F(BackgroundWork, AnEditWithNoJobHoldingTheGraphCopiesNothing) {
   a.shown = false;
-  ws().shared_snapshot.reset();
   message();
-  message();
-  EXPECT_EQ(ws().shared_snapshot, nullptr);
+  const FamilyTree* before = ws().tree.get();
+  ASSERT_EQ(ws().tree.use_count(), 1);
+  const Revision revision = ws().data_revision;
+  ASSERT_TRUE(d.app().forget_note_in_graph(NoteKind::Person, "@I1@"));
+  EXPECT_EQ(ws().tree.get(), before) << "changed in place";
+  EXPECT_GT(ws().data_revision, revision);
   EXPECT_EQ(d.app().vault_model_shared_snapshot(), d.app().vault_model_shared_snapshot());
 }
 
@@ -375,7 +381,7 @@ TEST_F(BackgroundWork, MapGeometryOfOlderPlacesIsMarkedStale) {
     bool life_story;
     bool has_geometry;
     bool older_places;
-    bool stale;
+    bool dirty;
   };
   const std::vector<Case> cases = {
       {"main map, current places", true, false, true, false, false},
@@ -402,7 +408,7 @@ TEST_F(BackgroundWork, MapGeometryOfOlderPlacesIsMarkedStale) {
     message();
     const MapScreen* shown = c.main_tab ? ws().main_tab.as<MapScreen>() : ws().extra_tabs.back().as<MapScreen>();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->geometry_stale, c.stale);
+    EXPECT_EQ(shown->geometry_stale, c.dirty);
   }
 }
 

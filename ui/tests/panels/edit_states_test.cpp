@@ -89,7 +89,9 @@ TEST(PersonFieldDiff, CountsWhatTheFormChangedAgainstItsBaseline) {
 struct EditStates : OpenVault {
   void SetUp() override {
     OpenVault::SetUp();
-    for (const char* id : {"I1", "I2", "I3"}) ws().tree.persons.emplace(id, Person::create(id));
+    for (const char* id : {"I1", "I2", "I3"}) app.tree_mut().persons.emplace(id, Person::create(id));
+    // As if the vault had opened with them: the lists follow this graph.
+    app.rebuild_derived_lists();
   }
   void edit(const std::string& id) {
     app.store_edit_state(id, draft_of(id), std::nullopt, false);
@@ -170,7 +172,7 @@ TEST_F(EditStates, ForgettingTheInspectorsPersonClosesItsEditAndTheInspector) {
   EXPECT_TRUE(visible(PanelId::Inspector));
 
   EXPECT_TRUE(app.forget_note_in_graph(NoteKind::Person, "I1"));
-  EXPECT_FALSE(ws().tree.persons.contains("I1"));
+  EXPECT_FALSE(ws().tree->persons.contains("I1"));
   EXPECT_FALSE(ws().selected_person);
   EXPECT_TRUE(ws().edit_states.empty());
   EXPECT_FALSE(ws().edited_person);
@@ -183,7 +185,7 @@ TEST_F(EditStates, ForgettingTheInspectorsPersonClosesItsEditAndTheInspector) {
 }
 
 TEST_F(EditStates, ForgettingTheShownSourceOrResearchNoteClearsIt) {
-  ws().tree.sources.emplace("S1", Source{});
+  app.tree_mut().sources.emplace("S1", Source{});
   ws().sources.open_source = "S1";
   ws().research_log.open_note = "R1";
   app.forget_note_in_graph(NoteKind::Source, "S1");
@@ -211,33 +213,33 @@ TEST_F(EditStates, PatchesOnOneFamilyAreWrittenBackNewestFirst) {
   // Three previews in the graph, each displacing what was there before it:
   // I5 (the edited one, first), I6 on the same family later, I7 elsewhere,
   // and I4 on the same family but older than the edited one.
-  ws().tree.families.emplace("F1", family("F1", "preview"));
-  ws().tree.families.emplace("F9", family("F9", "preview"));
-  for (const char* id : {"I4", "I5", "I6", "I7"}) ws().tree.persons.emplace(id, Person::create(id));
+  app.tree_mut().families.emplace("F1", family("F1", "preview"));
+  app.tree_mut().families.emplace("F9", family("F9", "preview"));
+  for (const char* id : {"I4", "I5", "I6", "I7"}) app.tree_mut().persons.emplace(id, Person::create(id));
   app.store_edit_state("I4", draft_of("I4"), patch(10, {{"F1", family("F1", "older")}}), false);
   app.store_edit_state("I5", draft_of("I5"), patch(11, {{"F1", family("F1", "original")}}), false);
   app.store_edit_state("I6", draft_of("I6"),
                        patch(12, {{"F1", family("F1", "after I5")}, {"F2", std::nullopt}}, {{"I3", std::nullopt}}),
                        false);
   app.store_edit_state("I7", draft_of("I7"), patch(13, {{"F9", family("F9", "unrelated")}}), false);
-  ws().tree.families.emplace("F2", family("F2", "made by I6"));
+  app.tree_mut().families.emplace("F2", family("F2", "made by I6"));
   ws().edited_person = "I5";
   const Revision before = ws().data_revision;
 
   app.preview_edit_in_graph();
 
   // I6's patch went first, I5's last: the family is as I5 found it.
-  EXPECT_EQ(ws().tree.families.at("F1").partner1, "original");
-  EXPECT_FALSE(ws().tree.families.contains("F2"));
-  EXPECT_FALSE(ws().tree.persons.contains("I3"));
-  EXPECT_FALSE(ws().tree.persons.contains("I5"));
-  EXPECT_FALSE(ws().tree.persons.contains("I6"));
+  EXPECT_EQ(ws().tree->families.at("F1").partner1, "original");
+  EXPECT_FALSE(ws().tree->families.contains("F2"));
+  EXPECT_FALSE(ws().tree->persons.contains("I3"));
+  EXPECT_FALSE(ws().tree->persons.contains("I5"));
+  EXPECT_FALSE(ws().tree->persons.contains("I6"));
   EXPECT_GT(ws().data_revision, before);
   // The unrelated and the older patch stay pending with their states.
-  EXPECT_EQ(ws().tree.families.at("F9").partner1, "preview");
+  EXPECT_EQ(ws().tree->families.at("F9").partner1, "preview");
   EXPECT_TRUE(ws().edit_states.contains("I7"));
   EXPECT_TRUE(ws().edit_states.contains("I4"));
-  EXPECT_TRUE(ws().tree.persons.contains("I7"));
+  EXPECT_TRUE(ws().tree->persons.contains("I7"));
   EXPECT_FALSE(ws().edit_states.contains("I5"));
   EXPECT_FALSE(ws().edit_states.contains("I6"));
 }

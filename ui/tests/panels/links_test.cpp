@@ -57,8 +57,8 @@ TEST_F(Links, OnlyHttpsAddressesReachTheSystem) {
 struct Selection : OpenVault {
   void SetUp() override {
     OpenVault::SetUp();
-    ws().tree.persons.emplace("I1", Person::create("I1"));
-    ws().tree.persons.emplace("I2", Person::create("I2"));
+    app.tree_mut().persons.emplace("I1", Person::create("I1"));
+    app.tree_mut().persons.emplace("I2", Person::create("I2"));
     slot(PanelId::Inspector).open = false;
   }
   std::optional<std::string> stored_last_person() {

@@ -63,7 +63,7 @@ struct OpenVault : ::testing::Test {
           else if constexpr (std::is_same_v<K, view::LifeStory>) return life_story_map(std::nullopt, false);
           else if constexpr (std::is_same_v<K, view::Stats>) return StatsScreen{};
           else if constexpr (std::is_same_v<K, view::Query>) return QueryScreen{};
-          else if constexpr (std::is_same_v<K, view::Analysis>) return AnalysisScreen{k.v0};
+          else if constexpr (std::is_same_v<K, view::Analysis>) return AnalysisScreen{k.v0, {}};
           else if constexpr (std::is_same_v<K, view::Timeline>) return TimelineScreen{};
           else if constexpr (std::is_same_v<K, view::Compare>) return CompareScreen{};
           else return HomeScreen{};

@@ -425,7 +425,7 @@ TEST_F(IncrementalRefresh, RandomOutsideEditsLeaveTheGraphAsAFreshReadWouldBe) {
 
     auto fresh = read_family_tree(vault);
     ASSERT_TRUE(fresh) << fresh.error().message;
-    const std::string difference = graph_difference(ws().tree, *fresh);
+    const std::string difference = graph_difference(*ws().tree, *fresh);
     ASSERT_EQ(difference, "") << "after batch " << batches << " (" << (reloads ? "full reload" : "note by note")
                               << ")";
   }

@@ -61,7 +61,7 @@ struct Refresh : ::testing::Test {
     ASSERT_TRUE(d.app().vault_open());
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
-  FamilyTree& tree() { return ws().tree; }
+  const FamilyTree& tree() { return *ws().tree; }
   std::string given(int n) {
     auto it = tree().persons.find(fmt::format("@I{}@", n));
     return it == tree().persons.end() ? "<none>" : it->second.name.given.value_or("");
@@ -297,7 +297,7 @@ TEST_F(Refresh, TheMovedNoteSearchPassesOverFilesOfAnotherId) {
   spit(vault / "Other/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
   fs::rename(vault / "Sources/S1.md", vault / "Sources/Kept.md");
   EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Source, "@S1@"}, listings), std::nullopt);
-  tree().source_stems["@S1@"] = "Kept";
+  d.app().tree_mut().source_stems["@S1@"] = "Kept";
   NoteFolderListings fresh;
   EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Source, "@S1@"}, fresh),
             std::optional<std::string>("Sources/Kept.md"));

@@ -133,7 +133,7 @@ TEST(RewriteRequest, CarriesTheLabelTheRootAndThePlacesStage) {
 
 TEST_F(BeginReload, ARewritePassFromTheRequestCommitsThePresentStateFirst) {
   write_person(vault, "Anna Nowak");  // an uncommitted change, kept by the snapshot
-  FamilyTree tree = d.app().workspace()->tree;
+  FamilyTree tree = *d.app().workspace()->tree;
   const std::string label = "Merge Anna";
   const auto outcome = rewrite_vault(tree, std::nullopt, rewrite_request(vault, label, false), {});
   ASSERT_TRUE(outcome) << outcome.error().message;

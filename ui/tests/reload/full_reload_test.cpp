@@ -69,7 +69,7 @@ struct FullReload : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   std::string name() {
-    const auto& persons = ws().tree.persons;
+    const auto& persons = ws().tree->persons;
     if (persons.size() != 1) return "<" + std::to_string(persons.size()) + " persons>";
     return persons.begin()->second.name.given.value_or("");
   }
@@ -90,7 +90,9 @@ struct FullReload : ::testing::Test {
 TEST_F(FullReload, AnAppliedReadReplacesTheTreeMovesTheRevisionsAndRefreshesTheTabs) {
   d.app().show_screen_in_tab(SnapshotScreen{});
   ASSERT_TRUE(ws().main_tab.as<SnapshotScreen>());
-  ws().main_tab.as<SnapshotScreen>()->stale = false;
+  d.send(m::StatusTick{});  // the screen's first snapshot
+  ASSERT_TRUE(ws().main_tab.as<SnapshotScreen>()->job.result);
+  const std::uint64_t runs = ws().main_tab.as<SnapshotScreen>()->job.generation;
   const Revision data = ws().data_revision, tree = ws().tree_revision;
   spit(vault / "Persons" / "I1.md", person_note("Hanna", "born: 1840-04-23\n"));
   tk::Task held = request_and_hold();
@@ -103,7 +105,7 @@ TEST_F(FullReload, AnAppliedReadReplacesTheTreeMovesTheRevisionsAndRefreshesTheT
   EXPECT_NE(ws().data_revision, ws().tree_revision);
   const SnapshotScreen* snapshot = ws().main_tab.as<SnapshotScreen>();
   ASSERT_TRUE(snapshot);
-  EXPECT_TRUE(snapshot->stale) << "the open tab was refreshed";
+  EXPECT_GT(snapshot->job.generation, runs) << "the open tab was refreshed and computed again";
   EXPECT_EQ(snapshot->year_span, std::optional(std::pair(1840, 1840)));
   EXPECT_FALSE(d.app().reload_in_flight);
   EXPECT_FALSE(d.app().full_reload_pending);

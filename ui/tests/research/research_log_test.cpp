@@ -38,7 +38,7 @@ struct ResearchLog : ::testing::Test {
   void SetUp() override {
     d.start();
     ASSERT_TRUE(d.app().vault_open());
-    ASSERT_TRUE(ws().tree.research_notes.contains("@Q1@"));
+    ASSERT_TRUE(ws().tree->research_notes.contains("@Q1@"));
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   ResearchLogState& log() { return ws().research_log; }
@@ -89,7 +89,7 @@ TEST_F(ResearchLog, ANewQuestionIsSavedUnderTheNextResearchIdAsANoteOnDisk) {
   const FamilyTree tree = reread();
   ASSERT_TRUE(tree.research_notes.contains("@Q2@"));
   const ResearchNote& note = tree.research_notes.at("@Q2@");
-  EXPECT_EQ(note, ws().tree.research_notes.at("@Q2@")) << "the graph holds what the note says";
+  EXPECT_EQ(note, ws().tree->research_notes.at("@Q2@")) << "the graph holds what the note says";
   EXPECT_EQ(note.title, "Jan's emigration");
   EXPECT_FALSE(note.conclusion);
   EXPECT_EQ(note.people, std::vector<std::string>{"@I16@"});
@@ -110,14 +110,14 @@ TEST_F(ResearchLog, ANewQuestionIsSavedUnderTheNextResearchIdAsANoteOnDisk) {
   Source twin;
   twin.id = "@S8@";
   twin.title = "Census of 1921";
-  ws().tree.sources.emplace(twin.id, twin);
+  d.app().tree_mut().sources.emplace(twin.id, twin);
   d.send(m::NewResearch{});
   d.send(m::ResearchField{ResearchFormField::Question, "Which census?"});
   d.send(m::ResearchAddAttempt{});
   d.send(m::ResearchAttemptField{0, AttemptField::Found, "Census of 1921"});
   d.send(m::SaveResearch{});
   EXPECT_EQ(log().open_note, "@Q3@");
-  const auto& searches = ws().tree.research_notes.at("@Q3@").searches;
+  const auto& searches = ws().tree->research_notes.at("@Q3@").searches;
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_EQ(std::get<SearchAttemptFound>(searches[0].outcome).target, CitationTarget(std::string("Census of 1921")));
 }
@@ -173,7 +173,7 @@ TEST_F(ResearchLog, DeletionAsksKeepsASafetyNetCopyAndForgetsTheQuestion) {
 
   EXPECT_FALSE(fs::exists(note));
   EXPECT_EQ(slurp(safety_net_session_path(vault) / "Research" / "Q1.md"), before);
-  EXPECT_FALSE(ws().tree.research_notes.contains("@Q1@"));
+  EXPECT_FALSE(ws().tree->research_notes.contains("@Q1@"));
   EXPECT_FALSE(log().open_note);
   EXPECT_FALSE(d.app().status);
   EXPECT_TRUE(reread().research_notes.empty());
@@ -200,7 +200,7 @@ TEST_F(ResearchLog, ANoteThatCannotBeWrittenIsReportedAndTheQuestionStaysShown) 
   EXPECT_TRUE(status_text().starts_with("Failed to write the note “Lost”: IO error: ")) << status_text();
   EXPECT_EQ(log().open_note, "@Q2@");
   EXPECT_FALSE(log().draft) << "a failed write does not bring the editor back";
-  EXPECT_TRUE(ws().tree.research_notes.contains("@Q2@"));
+  EXPECT_TRUE(ws().tree->research_notes.contains("@Q2@"));
 }
 
 TEST_F(ResearchLog, WritesAreRefusedWhileAnImportRuns) {
@@ -214,7 +214,7 @@ TEST_F(ResearchLog, WritesAreRefusedWhileAnImportRuns) {
   EXPECT_EQ(load_counters(vault).research, 1u);
   d.send(m::DeleteResearchConfirmed{"@Q1@"});
   EXPECT_TRUE(fs::exists(vault / "Research" / "Q1.md"));
-  EXPECT_TRUE(ws().tree.research_notes.contains("@Q1@"));
+  EXPECT_TRUE(ws().tree->research_notes.contains("@Q1@"));
 }
 
 TEST_F(ResearchLog, ListEditsIgnoreStalePositionsAndWorkOnlyOnADraft) {
@@ -264,7 +264,7 @@ TEST_F(ResearchLog, CancelReturnsToAnEditedQuestionAndClosesANewOne) {
   EXPECT_FALSE(log().draft);
   EXPECT_FALSE(log().pristine_draft);
   EXPECT_EQ(log().open_note, "@Q1@");
-  EXPECT_EQ(ws().tree.research_notes.at("@Q1@").title, "Zofia's birth parents");
+  EXPECT_EQ(ws().tree->research_notes.at("@Q1@").title, "Zofia's birth parents");
 
   d.send(m::CancelResearchEdit{});
   EXPECT_FALSE(log().open_note);

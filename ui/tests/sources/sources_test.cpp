@@ -49,7 +49,7 @@ struct SourcesPanel : ::testing::Test {
   void SetUp() override {
     d.start();
     ASSERT_TRUE(d.app().vault_open());
-    ASSERT_EQ(ws().tree.sources.size(), 3u);
+    ASSERT_EQ(ws().tree->sources.size(), 3u);
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   SourcesPanelState& panel() { return ws().sources; }
@@ -72,12 +72,12 @@ TEST_F(SourcesPanel, ABlankIdDrawsTheNextNumberFromTheCountersAndTheNoteIsWritte
   const auto handled = save();
   EXPECT_EQ(count_of(handled, [](const Message& m) { return m.get_if<m::SourceSaveDone>() != nullptr; }), 1u);
 
-  ASSERT_TRUE(ws().tree.sources.contains("@S4@"));
-  const Source& stored = ws().tree.sources.at("@S4@");
+  ASSERT_TRUE(ws().tree->sources.contains("@S4@"));
+  const Source& stored = ws().tree->sources.at("@S4@");
   EXPECT_EQ(stored.title, "Parish book of Lipowiec");
   EXPECT_EQ(stored.url, "https://example.org/book");
   EXPECT_FALSE(stored.author);
-  EXPECT_TRUE(ws().tree.source_mtimes.contains("@S4@"));
+  EXPECT_TRUE(ws().tree->source_mtimes.contains("@S4@"));
   EXPECT_GT(ws().data_revision, before);
   EXPECT_EQ(load_counters(vault).source, 4u);
   EXPECT_FALSE(panel().draft);
@@ -97,7 +97,7 @@ TEST_F(SourcesPanel, ABlankIdDrawsTheNextNumberFromTheCountersAndTheNoteIsWritte
   ASSERT_TRUE(write_counters_toml(counters, vault));
   type_new_source("", "Census of 1931");
   save();
-  EXPECT_TRUE(ws().tree.sources.contains("@S21@"));
+  EXPECT_TRUE(ws().tree->sources.contains("@S21@"));
   EXPECT_TRUE(fs::exists(vault / "Sources" / "S21.md"));
 }
 
@@ -110,11 +110,11 @@ TEST_F(SourcesPanel, EditingKeepsTheStoredIdAndEmptiedFieldsAreDropped) {
   panel().draft->abbreviation = "  ";
   panel().draft->notes = "  seen in 2024 ";
   save();
-  const Source& stored = ws().tree.sources.at("@S1@");
+  const Source& stored = ws().tree->sources.at("@S1@");
   EXPECT_FALSE(stored.abbreviation);
   EXPECT_EQ(stored.notes, "seen in 2024");
   EXPECT_EQ(stored.repository, "Diocesan archive");
-  EXPECT_EQ(ws().tree.sources.size(), 3u) << "no new id was drawn";
+  EXPECT_EQ(ws().tree->sources.size(), 3u) << "no new id was drawn";
   EXPECT_EQ(load_counters(vault).source, 3u);
   const std::string text = slurp(vault / "Sources" / "S1.md");
   EXPECT_EQ(text.find("PR Lipowiec"), std::string::npos) << text;
@@ -159,8 +159,8 @@ TEST_F(SourcesPanel, DeletionKeepsASafetyNetCopyAndTheSourceLeavesTheGraph) {
 
   d.send(m::ConfirmAccept{});
   EXPECT_FALSE(fs::exists(note));
-  EXPECT_FALSE(ws().tree.sources.contains("@S3@"));
-  EXPECT_FALSE(ws().tree.source_mtimes.contains("@S3@"));
+  EXPECT_FALSE(ws().tree->sources.contains("@S3@"));
+  EXPECT_FALSE(ws().tree->source_mtimes.contains("@S3@"));
   EXPECT_FALSE(panel().open_source);
   EXPECT_FALSE(d.app().status) << "a deletion that worked says nothing";
   const fs::path kept = safety_net_session_path(vault) / "Sources" / "S3.md";
@@ -188,7 +188,7 @@ TEST_F(SourcesPanel, DeletingTheSourceBeingEditedDropsTheEditor) {
 }
 
 TEST_F(SourcesPanel, ASourceWithoutTitleIsNamedByItsIdInTheQuestion) {
-  ws().tree.sources.at("@S2@").title.clear();
+  d.app().tree_mut().sources.at("@S2@").title.clear();
   d.send(m::DeleteSource{"@S2@"});
   const auto* confirm = std::get_if<ConfirmOverlay>(&*ws().overlay);
   ASSERT_TRUE(confirm);
@@ -217,7 +217,7 @@ TEST_F(SourcesPanel, ANoteThatCannotBeWrittenIsReportedThroughTheSaveResult) {
   ASSERT_TRUE(d.app().status);
   EXPECT_TRUE(d.app().status->is_error());
   EXPECT_TRUE(status_text().starts_with("Failed to write the note “Lost book”: IO error: ")) << status_text();
-  EXPECT_TRUE(ws().tree.sources.contains("@S4@")) << "the graph holds the source even so";
+  EXPECT_TRUE(ws().tree->sources.contains("@S4@")) << "the graph holds the source even so";
   EXPECT_FALSE(vault_write_in_flight(vault));
 }
 
@@ -229,17 +229,17 @@ TEST_F(SourcesPanel, WritesAreRefusedWhileAnImportRunsAndTheDraftStays) {
   EXPECT_EQ(d.tasks().jobs_run, jobs) << "no save job starts";
   EXPECT_EQ(status_text(), lookup_text("status.import_busy"));
   EXPECT_TRUE(panel().draft);
-  EXPECT_EQ(ws().tree.sources.size(), 3u);
+  EXPECT_EQ(ws().tree->sources.size(), 3u);
   EXPECT_EQ(load_counters(vault).source, 3u) << "no id was drawn";
 
   d.send(m::DeleteSourceConfirmed{"@S1@"});
-  EXPECT_TRUE(ws().tree.sources.contains("@S1@"));
+  EXPECT_TRUE(ws().tree->sources.contains("@S1@"));
   EXPECT_TRUE(fs::exists(vault / "Sources" / "S1.md"));
 
   // Once the import is done the same draft saves.
   d.app().import_progress.busy = false;
   save();
-  EXPECT_TRUE(ws().tree.sources.contains("@S4@"));
+  EXPECT_TRUE(ws().tree->sources.contains("@S4@"));
 }
 
 TEST_F(SourcesPanel, APendingMigrationAsksFirstAndWritesNothing) {
@@ -253,7 +253,7 @@ TEST_F(SourcesPanel, APendingMigrationAsksFirstAndWritesNothing) {
   EXPECT_TRUE(panel().draft);
   ws().overlay.reset();
   d.send(m::DeleteSourceConfirmed{"@S1@"});
-  EXPECT_TRUE(ws().tree.sources.contains("@S1@"));
+  EXPECT_TRUE(ws().tree->sources.contains("@S1@"));
 }
 
 TEST_F(SourcesPanel, TheDispatcherStoresThePanelSettings) {

@@ -122,7 +122,7 @@ TEST(Launch, TheLastVaultBecomesTheOpenVault) {
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->vault_root, vault);
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 1u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 1u);
   EXPECT_TRUE(d.view().find_text(lookup_text("shell.home"))) << "the open vault's screen switcher is shown";
 }
 

@@ -153,7 +153,7 @@ TEST(PeopleRowsUpdateApp, RebuildsAfterChangesEqualFreshLists) {
   App app;
   {
     VaultWorkspace ws;
-    ws.tree = small_tree();
+    ws.tree = std::make_shared<const FamilyTree>(small_tree());
     ws.data_revision = next_revision();
     app.phase = Ready{std::move(ws)};
   }
@@ -167,11 +167,11 @@ TEST(PeopleRowsUpdateApp, RebuildsAfterChangesEqualFreshLists) {
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {
     VaultWorkspace& ws = *app.workspace();
-    changes[i](ws.tree);
+    changes[i](app.tree_mut());
     ws.data_revision = next_revision();
     app.rebuild_derived_lists();
-    EXPECT_EQ(ws.people_rows, people_list_rows(ws.tree.persons)) << "change " << i;
-    EXPECT_EQ(ws.dashboard.cited_by, cited_by_index_reference(ws.tree)) << "change " << i;
+    EXPECT_EQ(ws.people_rows, people_list_rows(ws.tree->persons)) << "change " << i;
+    EXPECT_EQ(ws.dashboard.cited_by, cited_by_index_reference(*ws.tree)) << "change " << i;
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(PlaceState, TheVaultHandlerBuildsItAtTheOpening) {
   EXPECT_FALSE(ws().term_index.place_use_texts.empty());
   PlaceDerivedState again = ws().place_state;
   VaultTermIndex terms = ws().term_index;
-  compute_place_state(ws().tree, ws().place_index, again, terms);
+  compute_place_state(*ws().tree, *ws().place_index, again, terms);
   EXPECT_EQ(again, ws().place_state);
   EXPECT_EQ(terms, ws().term_index);
 }

@@ -164,7 +164,7 @@ struct DerivedLists : ::testing::Test {
 
 TEST_F(DerivedLists, OpeningBuildsTheIndexWithTheTenCategories) {
   ASSERT_EQ(ws().source_category_labels.size(), 10u);
-  VaultTermIndex expected = build_vault_term_index(ws().tree, ws().source_category_labels);
+  VaultTermIndex expected = build_vault_term_index(*ws().tree, ws().source_category_labels);
   // The vault handler's place state adds the labels and texts of the place uses.
   expected.place_labels = expected.place_use_texts = {"Lipowiec"};
   EXPECT_EQ(ws().term_index, expected);
@@ -187,13 +187,13 @@ TEST_F(DerivedLists, OneRebuildPerDataRevisionNoneWithoutAChange) {
   Person added = Person::create("@I9@");
   added.name.surname = "Abel";
   added.tags = {"new"};
-  ws().tree.persons.emplace(added.id, added);
+  d.app().tree_mut().persons.emplace(added.id, added);
   ws().data_revision = next_revision();
   d.send(m::StatusTick{});
   EXPECT_FALSE(planted());
   EXPECT_EQ(d.app().derived_lists_revision, ws().data_revision);
   EXPECT_EQ(ws().term_index.surnames, (Texts{"Abel", "Lis", "Smith"}));
-  EXPECT_EQ(ws().people_rows, people_list_rows(ws().tree.persons));
+  EXPECT_EQ(ws().people_rows, people_list_rows(ws().tree->persons));
   EXPECT_EQ(ws().dashboard.person_count, persons_before + 1);
 
   plant();
@@ -202,22 +202,22 @@ TEST_F(DerivedLists, OneRebuildPerDataRevisionNoneWithoutAChange) {
 }
 
 TEST_F(DerivedLists, BaselinesFollowTheStoredPersonAndADeletedOneGetsAnEmptyOne) {
-  const Person& jan = ws().tree.persons.at("@I2@");
+  const Person& jan = ws().tree->persons.at("@I2@");
   for (const char* id : {"@I1@", "@I2@"}) {
     EditState state;
-    state.draft = PersonDraft::from_person(jan, ws().tree);
+    state.draft = PersonDraft::from_person(jan, *ws().tree);
     state.baseline = state.draft;
     ws().edit_states[id] = std::move(state);
   }
   const PersonDraft working = ws().edit_states.at("@I1@").draft;
-  ws().tree.persons.erase("@I2@");
-  ws().tree.persons.at("@I1@").name.given = "Zosia";
+  d.app().tree_mut().persons.erase("@I2@");
+  d.app().tree_mut().persons.at("@I1@").name.given = "Zosia";
   ws().data_revision = next_revision();
   d.send(m::StatusTick{});
 
-  EXPECT_EQ(ws().edit_states.at("@I2@").baseline, PersonDraft::from_person(Person::create("@I2@"), ws().tree));
+  EXPECT_EQ(ws().edit_states.at("@I2@").baseline, PersonDraft::from_person(Person::create("@I2@"), *ws().tree));
   EXPECT_EQ(ws().edit_states.at("@I1@").baseline,
-            PersonDraft::from_person(ws().tree.persons.at("@I1@"), ws().tree));
+            PersonDraft::from_person(ws().tree->persons.at("@I1@"), *ws().tree));
   EXPECT_EQ(ws().edit_states.at("@I1@").baseline.given, "Zosia");
   EXPECT_EQ(ws().edit_states.at("@I1@").draft, working) << "the working draft is untouched";
 }
@@ -225,10 +225,10 @@ TEST_F(DerivedLists, BaselinesFollowTheStoredPersonAndADeletedOneGetsAnEmptyOne)
 TEST_F(DerivedLists, GazetteerTextsJoinThePlaceTextsAsWritten) {
   GazetteerEntry entry;
   entry.raw_first_seen = " Żabno";
-  ws().place_index.entries.emplace("zabno", entry);
+  d.app().places_mut().entries.emplace("zabno", entry);
   GazetteerEntry blank;
   blank.raw_first_seen = "  ";
-  ws().place_index.entries.emplace("blank", blank);
+  d.app().places_mut().entries.emplace("blank", blank);
   ws().data_revision = next_revision();
   d.send(m::StatusTick{});
   EXPECT_EQ(ws().term_index.place_texts, (Texts{" Żabno", "Lipowiec"}));
@@ -243,7 +243,7 @@ TEST_F(DerivedLists, GazetteerTextsAreMergedOnceInByteOrder) {
                                  std::pair{"lipowiec-dolny", "Lipowiec Dolny"}}) {
     GazetteerEntry entry;
     entry.raw_first_seen = raw;
-    ws().place_index.entries.emplace(key, entry);
+    d.app().places_mut().entries.emplace(key, entry);
   }
   ws().data_revision = next_revision();
   d.send(m::StatusTick{});

@@ -224,7 +224,11 @@ TEST(AppSubscription, EntriesByPhaseAndCondition) {
        },
        ready_with({})},
       {"snapshot settling",
-       [](Fixture& f) { f.ready().main_tab = ViewTab{SnapshotScreen{f.clock->now(), false, std::nullopt}}; },
+       [](Fixture& f) {
+         SnapshotScreen settling;
+         settling.settle_at = f.clock->now();
+         f.ready().main_tab = ViewTab{std::move(settling)};
+       },
        ready_with({"tick 50ms SnapshotSettleTick"})},
       {"snapshot settled", [](Fixture& f) { f.ready().main_tab = ViewTab{SnapshotScreen{}}; }, ready_with({})},
       {"graph still moving", [](Fixture& f) { f.graph(0.0016); }, ready_with({"tick 16ms GraphTick"})},

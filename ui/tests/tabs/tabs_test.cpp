@@ -354,53 +354,53 @@ TEST_F(Tabs, ARefreshRebuildsEveryOpenTabAndRestartsTheGraphOnce) {
       EXPECT_FALSE(t->filter_matches) << "no filter set: no filter set kept";
     }
     if (const auto* s = tab.as<StatsScreen>()) {
-      EXPECT_TRUE(s->stale);
+      EXPECT_TRUE(s->job.dirty);
     }
     if (const auto* s = tab.as<TimelineScreen>()) {
       EXPECT_TRUE(s->stale);
     }
     if (const auto* s = tab.as<AnalysisScreen>()) {
-      EXPECT_TRUE(s->stale);
+      EXPECT_TRUE(s->job.dirty);
     }
     if (const auto* s = tab.as<MapScreen>()) {
       EXPECT_TRUE(s->relayout);
       EXPECT_FALSE(s->has_geometry);
     }
     if (const auto* s = tab.as<SnapshotScreen>()) {
-      EXPECT_TRUE(s->stale);
+      EXPECT_TRUE(s->job.dirty);
     }
   }
 }
 
 TEST_F(Tabs, ARefreshWithoutAGraphTabLeavesTheGenerationAndStoresTheYearSpan) {
   spit(ws().vault_root / "Persons" / "I4.md", "");
-  ws().tree.persons["I1"].birth = Event{};
-  ws().tree.persons["I1"].birth->date = "1850";
-  ws().tree.persons["I2"].death = Event{};
-  ws().tree.persons["I2"].death->date = "1921";
+  d.app().tree_mut().persons["I1"].birth = Event{};
+  d.app().tree_mut().persons["I1"].birth->date = "1850";
+  d.app().tree_mut().persons["I2"].death = Event{};
+  d.app().tree_mut().persons["I2"].death->date = "1921";
   open({SnapshotScreen{}, tree("I1")});
   const auto generation = app().graph_sim_generation;
   app().refresh_open_tabs();
   EXPECT_EQ(app().graph_sim_generation, generation);
   const SnapshotScreen& s = *ws().extra_tabs.at(0).as<SnapshotScreen>();
-  EXPECT_TRUE(s.stale);
+  EXPECT_TRUE(s.job.dirty);
   EXPECT_EQ(s.year_span, (std::pair<std::int32_t, std::int32_t>{1850, 1921}));
 }
 
 TEST_F(Tabs, QueryPanesRunAtOnceUpTo2000PersonsAndGoStaleAbove) {
   for (const std::size_t persons : {std::size_t{2000}, std::size_t{2001}}) {
     SCOPED_TRACE(persons);
-    ws().tree.persons.clear();
+    d.app().tree_mut().persons.clear();
     for (std::size_t i = 0; i < persons; ++i) {
       Person p;
       p.id = fmt::format("P{}", i);
-      ws().tree.persons.emplace(p.id, std::move(p));
+      d.app().tree_mut().persons.emplace(p.id, std::move(p));
     }
     QueryScreen screen;
     QueryPane pane;
     pane.query = SavedQuery::for_entity(QueryEntityKind::People);
-    pane.pending = true;
     pane.scroll = 0.7f;
+    pane.visible_rows = 1000;
     screen.panes = {pane, pane};
     open({screen, tree("I1")});  // one query tab parked
     app().show_screen_in_tab(std::move(screen));  // and one in front (it replaces the parked one)
@@ -410,13 +410,13 @@ TEST_F(Tabs, QueryPanesRunAtOnceUpTo2000PersonsAndGoStaleAbove) {
     const bool at_once = persons <= 2000;
     for (const ViewTab* tab : {&ws().main_tab, &ws().extra_tabs.back()}) {
       for (const QueryPane& p : tab->as<QueryScreen>()->panes) {
-        EXPECT_EQ(p.stale, !at_once);
-        EXPECT_EQ(p.pending, !at_once) << "a deferred pane keeps its own mark";
-        EXPECT_EQ(p.result.has_value(), at_once);
+        EXPECT_EQ(p.job.dirty, !at_once);
+        EXPECT_EQ(p.job.result.has_value(), at_once);
         if (at_once) {
-          EXPECT_EQ(p.result->total, persons);
-          EXPECT_EQ(p.revision, 1u);
+          EXPECT_EQ((*p.job.result)->total, persons);
+          EXPECT_EQ(p.job.generation, 1u);
           EXPECT_EQ(p.scroll, 0.0f);
+          EXPECT_EQ(p.visible_rows, kQueryVisibleRows);
         }
       }
     }
@@ -457,7 +457,7 @@ TEST_F(Tabs, AChangeKeepsAShownScanStaleAndDropsAHiddenOne) {
                      ws().duplicate_scan.result.has_value()},
           std::tuple{static_cast<JobSlotState*>(&ws().quality_scan), c.quality_kept,
                      ws().quality_scan.result.has_value()}}) {
-      EXPECT_EQ(slot->stale, kept);
+      EXPECT_EQ(slot->dirty, kept);
       EXPECT_EQ(slot->running, kept) << "a kept scan's job runs on";
       EXPECT_EQ(slot->generation, kept ? 4u : 5u);
       EXPECT_EQ(has_result, kept) << "a hidden scan drops its result";

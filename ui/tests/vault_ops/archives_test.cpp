@@ -75,7 +75,7 @@ TEST_F(Archives, CreatingAVaultListsItFirstAndOpensIt) {
   EXPECT_TRUE(config.vaults[0].managed);
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->vault_root, root / "family-tree");
-  EXPECT_TRUE(d.app().workspace()->tree.persons.empty());
+  EXPECT_TRUE(d.app().workspace()->tree->persons.empty());
 
   // The same name again: the folder exists, so the next slug is claimed.
   d.send(m::SwitchArchive{});

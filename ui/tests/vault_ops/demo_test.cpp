@@ -43,8 +43,8 @@ TEST(DemoVault, BuiltOnceListedOnceAndRebuiltWithoutItsPersonsFolder) {
   open_demo(d);
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->vault_root, demo);
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
-  EXPECT_EQ(d.app().workspace()->tree.families.size(), 5u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
+  EXPECT_EQ(d.app().workspace()->tree->families.size(), 5u);
   EXPECT_EQ(demo_history(demo), "Create demo vault\n");
   // A vault of that name elsewhere is another vault: the demo gets its own id.
   auto vaults = load_app_config().vaults;
@@ -71,7 +71,7 @@ TEST(DemoVault, AFilePersonsInItsFolderIsBuiltOver) {
   spit(demo / "Persons", "a file\n");
   open_demo(d);
   ASSERT_TRUE(d.app().vault_open());
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
   EXPECT_TRUE(fs::is_directory(demo / "Persons"));
   EXPECT_EQ(demo_history(demo), "Create demo vault\n");
 }

@@ -109,7 +109,7 @@ TEST_F(Picker, ATypedNameCreatesAnEmptyVaultListedFirstAndSwitchingReturnsToTheP
 
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(open_root(), root / "family-tree");
-  EXPECT_TRUE(d.app().workspace()->tree.persons.empty());
+  EXPECT_TRUE(d.app().workspace()->tree->persons.empty());
   const auto vaults = load_app_config().vaults;
   ASSERT_EQ(vaults.size(), 2u);
   EXPECT_EQ(vaults[0].id, "family-tree");
@@ -159,8 +159,8 @@ TEST_F(Picker, TheDemoIsBuiltOnceThenOpenedAsItIsAndListedOnce) {
   const fs::path demo = root / "Demo vault";
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(open_root(), demo);
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
-  EXPECT_EQ(d.app().workspace()->tree.families.size(), 5u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
+  EXPECT_EQ(d.app().workspace()->tree->families.size(), 5u);
   EXPECT_EQ(git_in(demo, {"log", "--format=%s"}), "Create demo vault\n") << "one commit, no snapshot before it";
   EXPECT_EQ(known_ids(), std::vector<std::string>{"demo-vault"});
 
@@ -178,7 +178,7 @@ TEST_F(Picker, TheDemoIsBuiltOnceThenOpenedAsItIsAndListedOnce) {
   EXPECT_TRUE(log.starts_with("Create demo vault\n")) << log;
   EXPECT_EQ(log.find("Create demo vault", 1), std::string::npos) << log;
   EXPECT_EQ(slurp(demo / "Persons" / "mine.md"), "kept\n");
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
   EXPECT_EQ(known_ids(), (std::vector<std::string>{"demo-vault", "smith"}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(Picker, ADemoFolderWhosePersonsIsAFileIsBuilt) {
   spit(demo / "Persons", "not a folder\n");
   d.send(m::OpenDemoVault{});
   ASSERT_TRUE(d.app().vault_open());
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 13u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
   EXPECT_TRUE(fs::is_directory(demo / "Persons"));
   EXPECT_EQ(git_in(demo, {"log", "--format=%s"}), "Create demo vault\n");
 }
@@ -252,7 +252,7 @@ TEST_F(Picker, BringingInKeepsTheHistoryLinksNothingAndOpensTheCopy) {
   ASSERT_TRUE(d.app().vault_open());
   const fs::path copy = root / "their-vault";
   EXPECT_EQ(open_root(), copy);
-  EXPECT_EQ(d.app().workspace()->tree.persons.size(), 1u);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 1u);
   const auto vaults = load_app_config().vaults;
   ASSERT_EQ(vaults.size(), 1u);
   EXPECT_EQ(vaults[0].id, "their-vault");

@@ -234,6 +234,11 @@ struct App {
   std::uint64_t geocode_run_serial = 0;
   std::set<std::string> geocode_skip;
   bool prune_places_after_geocoding = false;
+  // The latest request of each history job; an answer to an older one is
+  // dropped (two quick clicks must not show the first file under the second).
+  std::uint64_t snapshot_request = 0;
+  std::uint64_t history_diff_request = 0;
+  std::uint64_t file_diff_request = 0;
   // The job starters tried after every message (gui/jobs/starters); filled
   // with the window's own on first use, tests put theirs here.
   std::shared_ptr<const JobStarters> job_starters;
@@ -325,6 +330,11 @@ struct App {
   void refresh_open_tabs();
   // Small graphs run every query pane at once; larger ones mark them stale.
   void recompute_query_panes();
+  // The health panel's audit and duplicate scans after a change of the vault
+  // or of what the panel shows: dirty while their tab is in view (the old
+  // lists stay until the new ones arrive), else reset.
+  void refresh_quality_audit();
+  void refresh_duplicate_scan();
 
   // --- panels and edit states (operations)
   // After every change of the main tab or of the panels: remembers the tool
@@ -352,8 +362,18 @@ struct App {
   void close_edit_keeping_changed_drafts();
   // Selects a person, reopens their kept edit, and remembers them for the vault.
   void set_focus_person_remembered(std::string id);
-  // Fresh data and tree revisions; the jobs' shared copy is rebuilt on next use.
-  void take_graph_revisions();
+  // The one writer of the open graph: copies it first while a job still
+  // holds it (so no job ever sees a change), then draws fresh data and tree
+  // revisions. Only with a vault open. Read the graph as `workspace()->tree->`.
+  FamilyTree& tree_mut();
+  // The same for a change of where notes lie only: the data revision (and
+  // with it every job's result) stays.
+  FamilyTree& tree_locations_mut();
+  // The one writer of the place index, copy-on-write like the graph; draws a
+  // fresh place revision.
+  Gazetteer& places_mut();
+  // tree_mut() for callers that may run without a vault (none then).
+  FamilyTree* take_graph_revisions();
 
   // --- settings (operations)
   // Empties the settings page's half-typed texts (root-person and export

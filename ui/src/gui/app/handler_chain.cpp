@@ -1,6 +1,7 @@
 // The one place where handlers join the chain: each built handler replaces
 // its stub with one line.
 #include "gui/app/update.hpp"
+#include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/shell.hpp"
 #include "gui/handlers/update_check.hpp"
@@ -23,6 +24,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Window, handle_window_message);
   plug(table, Owner::Views, handle_views_message);
   plug(table, Owner::Settings, handle_settings_message);
+  plug(table, Owner::Query, handle_query_message);
   return table;
 }
 

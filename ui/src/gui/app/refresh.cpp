@@ -51,10 +51,6 @@ fs::path kind_search_folder(const fs::path& root, NoteKind kind) {
 // --- Revisions -------------------------------------------------------------------
 
 // Only where a note lies changed: the jobs' copy goes, the data stays.
-void take_location_revision(VaultWorkspace& ws) {
-  ws.tree_revision = next_revision();
-  ws.shared_snapshot.reset();
-}
 
 void record_location(FamilyTree& tree, NoteKind kind, const std::string& id, std::string_view stem,
                      std::string_view rel) {
@@ -107,7 +103,7 @@ class BatchRefresh {
     if (const auto* source = std::get_if<Source>(&record))
       return apply_record(*ws, NoteKind::Source, Source(*source), event);
     ResearchNote note = std::get<ResearchNote>(record);
-    prepare_research_note(ws->tree, note);
+    prepare_research_note(*ws->tree, note);
     return apply_record(*ws, NoteKind::Research, std::move(note), event);
   }
 
@@ -121,7 +117,7 @@ class BatchRefresh {
   }
 
   tk::Task apply_person(VaultWorkspace& ws, const Person& read, const WatchUpdated& event) {
-    const FamilyTree& tree = ws.tree;
+    const FamilyTree& tree = *ws.tree;
     if (person_note_needs_full_reload(tree, ws.vault_root, read.id, event.relative_path, event.file_stem))
       return ask_full_reload();
     // Notes of other persons link to this one by its note title, and the
@@ -136,23 +132,20 @@ class BatchRefresh {
 
   template <class Record>
   tk::Task apply_record(VaultWorkspace& ws, NoteKind kind, Record record, const WatchUpdated& event) {
-    FamilyTree& tree = ws.tree;
+    const FamilyTree& tree = *ws.tree;
     const std::string id = record.id;
     const bool moved = location_changed(tree, kind, id, event.file_stem, event.relative_path);
     auto& records = records_of<Record>(tree);
     auto held = records.find(id);
     const bool content_changed = held == records.end() || !(held->second == record);
     if (!content_changed) {
-      if (moved) {
-        take_location_revision(ws);
-        record_location(tree, kind, id, event.file_stem, event.relative_path);
-      }
+      if (moved) record_location(app_.tree_locations_mut(), kind, id, event.file_stem, event.relative_path);
       return {};
     }
-    app_.take_graph_revisions();
-    record_location(tree, kind, id, event.file_stem, event.relative_path);
-    records.insert_or_assign(id, std::move(record));
-    touch(tree, kind, id);
+    FamilyTree& changed = app_.tree_mut();
+    record_location(changed, kind, id, event.file_stem, event.relative_path);
+    records_of<Record>(changed).insert_or_assign(id, std::move(record));
+    touch(changed, kind, id);
     app_.refresh_open_tabs();
     return {};
   }
@@ -160,27 +153,26 @@ class BatchRefresh {
   tk::Task apply_removed(const std::string& rel) {
     VaultWorkspace* ws = app_.workspace();
     if (!ws) return {};
-    std::optional<NoteRecordRef> found = find_removed_note_record(ws->tree, rel);
+    std::optional<NoteRecordRef> found = find_removed_note_record(*ws->tree, rel);
     if (!found) return {};
-    if (auto still = find_moved_note(ws->tree, ws->vault_root, *found, listings_)) {
+    if (auto still = find_moved_note(*ws->tree, ws->vault_root, *found, listings_)) {
       // The stem of the file found, which may be the recorded one rather
       // than the id's: a full load keeps what is on disk.
       const std::string stem = stem_of_rel_path(*still).value_or(note_stem_from_id(found->id));
-      if (location_changed(ws->tree, found->kind, found->id, stem, *still)) {
-        take_location_revision(*ws);
-        record_location(ws->tree, found->kind, found->id, stem, *still);
+      if (location_changed(*ws->tree, found->kind, found->id, stem, *still)) {
+        record_location(app_.tree_locations_mut(), found->kind, found->id, stem, *still);
       }
       return {};
     }
     const bool named_by_family =
-        found->kind == NoteKind::Person && std::ranges::any_of(ws->tree.families, [&](const auto& entry) {
+        found->kind == NoteKind::Person && std::ranges::any_of(ws->tree->families, [&](const auto& entry) {
           const Family& f = entry.second;
           return f.partner1 == found->id || f.partner2 == found->id ||
                  std::ranges::find(f.children, found->id) != f.children.end();
         });
     const bool removed = app_.forget_note_in_graph(found->kind, found->id);
     // The title is the person's bookkeeping too: a full load has none for it.
-    if (found->kind == NoteKind::Person) ws->tree.note_titles.erase(found->id);
+    if (found->kind == NoteKind::Person) app_.tree_mut().note_titles.erase(found->id);
     if (named_by_family) {
       app_.refresh_open_tabs();
       return ask_full_reload();
@@ -210,8 +202,8 @@ class BatchRefresh {
     resolve_research_note_links(note, persons, tree.sources, source_stems);
   }
 
-  template <class Record>
-  static auto& records_of(FamilyTree& tree) {
+  template <class Record, class Tree>
+  static auto& records_of(Tree& tree) {
     if constexpr (std::is_same_v<Record, Person>) return tree.persons;
     else if constexpr (std::is_same_v<Record, Source>) return tree.sources;
     else return tree.research_notes;

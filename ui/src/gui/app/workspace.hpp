@@ -66,7 +66,11 @@ enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
 struct VaultWorkspace {
   std::filesystem::path vault_root;
-  FamilyTree tree;
+  // The open family graph, shared read-only with the jobs that run on it.
+  // Never null. Read it through `tree->`; change it only through
+  // App::tree_mut(), which copies it first while a job still holds it and
+  // draws the fresh data revision.
+  SharedTree tree = std::make_shared<const FamilyTree>();
   // Shared with the watcher's stream (gui/subscriptions/watcher_sub); none
   // when the watcher failed to start.
   std::shared_ptr<WatcherHandle> watcher;
@@ -84,7 +88,9 @@ struct VaultWorkspace {
   float context_menu_x = 0.0f, context_menu_y = 0.0f;
   std::optional<Overlay> overlay;
   GeocodeJobState geocode_job = GeocodeJobState::Idle;
-  Gazetteer place_index;
+  // The place index, shared read-only like `tree`; changed only through
+  // App::places_mut(), which draws the fresh place revision.
+  std::shared_ptr<const Gazetteer> place_index = std::make_shared<const Gazetteer>();
   Vocabulary vocabulary;
   std::shared_ptr<const GapRules> gap_rules;
   std::vector<GitCommit> history_commits;
@@ -99,10 +105,6 @@ struct VaultWorkspace {
   std::shared_ptr<PeopleRowsMemo> people_rows_memo;  // what rebuilding people_rows reuses
   VaultTermIndex term_index;
   VaultDashboard dashboard;
-  // The jobs' read-only copy of `tree`: built on first use after each
-  // change, reset by every change (vault_model_shared_snapshot).
-  SharedTree shared_snapshot;
-
   Revision data_revision = 0;
   Revision tree_revision = 0;
   Revision place_revision = 0;

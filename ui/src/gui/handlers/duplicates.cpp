@@ -43,14 +43,13 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
 
   const std::string label = lookup_text_with_args(
       "history.commit_merge_duplicate",
-      {{"drop", person_label(ws->tree, drop)}, {"keep", person_label(ws->tree, keep)}});
-  app.take_graph_revisions();
-  if (!merge_duplicate_pair(ws->tree, keep, drop)) return {};
+      {{"drop", person_label(*ws->tree, drop)}, {"keep", person_label(*ws->tree, keep)}});
+  if (!merge_duplicate_pair(app.tree_mut(), keep, drop)) return {};
   if (ws->selected_person == drop) ws->selected_person = keep;
 
   // Runs on the GUI thread: nothing else may touch the vault or the graph
   // until the notes on disk match the merged graph.
-  auto outcome = rewrite_vault(ws->tree, std::nullopt, rewrite_request(root, label, false), [](corvane::RewriteStage) {});
+  auto outcome = rewrite_vault(app.tree_mut(), std::nullopt, rewrite_request(root, label, false), [](corvane::RewriteStage) {});
   if (!outcome) {
     app.set_status(status_line_error(lookup_text_with_args("duplicates.merge_failed", {{"err", outcome.error().message}})));
     // The merged graph no longer matches a half-rewritten vault; reading the

@@ -43,7 +43,8 @@ tk::Task compare(App& app, std::string from, OptText to, std::string title) {
   // Replaced directly: a running comparison is news even over an error line.
   app.status = StatusLine::ordinary(lookup_text("status.diff_running"));
   ++app.status_changes;
-  return spawn_history_diff_job(ws->vault_root, std::move(from), std::move(title), std::move(to));
+  return spawn_history_diff_job(ws->vault_root, std::move(from), std::move(title), std::move(to),
+                                ++app.history_diff_request);
 }
 
 tk::Task load_file(App& app, std::size_t index) {
@@ -52,10 +53,19 @@ tk::Task load_file(App& app, std::size_t index) {
   if (!ws || !shown || index >= shown->entries.size()) return {};
   // The screen keeps the previous diff until this one arrives.
   const DiffEntry& entry = shown->entries[index];
-  return spawn_file_diff_job(ws->vault_root, shown->from, entry.path, shown->to, entry.old_path, index);
+  return spawn_file_diff_job(ws->vault_root, shown->from, entry.path, shown->to, entry.old_path, index,
+                             ++app.file_diff_request);
+}
+
+// An answer for the open vault's latest request of its kind; anything else
+// (another vault's, an older click's) is dropped.
+bool current_answer(const App& app, const fs::path& vault, std::uint64_t request, std::uint64_t latest) {
+  const VaultWorkspace* ws = app.workspace();
+  return ws && request == latest && same_vault(vault, ws->vault_root);
 }
 
 tk::Task show_file_list(App& app, m::HistoryDiffLoaded loaded) {
+  if (!current_answer(app, loaded.vault, loaded.request, app.history_diff_request)) return {};
   if (!loaded.result) {
     report_diff_failed(app, loaded.result.error());
     return {};
@@ -85,6 +95,7 @@ tk::Task show_file_list(App& app, m::HistoryDiffLoaded loaded) {
 }
 
 tk::Task show_file_diff(App& app, m::HistoryDiffFileLoaded loaded) {
+  if (!current_answer(app, loaded.vault, loaded.request, app.file_diff_request)) return {};
   if (!loaded.result) {
     report_diff_failed(app, loaded.result.error());
     return {};
@@ -105,7 +116,7 @@ tk::Task save_snapshot(App& app) {
   if (!check_vault_idle_for_snapshot(app)) return {};
   const AppConfig settings = load_app_config();
   std::string next = bump_version_text(settings.snapshot_version.value_or(std::string(kFirstVersion)), true);
-  return spawn_user_snapshot_job(std::move(root), std::move(next));
+  return spawn_user_snapshot_job(std::move(root), std::move(next), ++app.snapshot_request);
 }
 
 void report_snapshot(App& app, SnapshotOutcome outcome) {
@@ -170,7 +181,7 @@ std::optional<tk::Task> history_own_case(App& app, Message& message) {
   if (auto* m = message.get_if<m::HistoryDiffFileLoaded>()) return show_file_diff(app, std::move(*m));
   if (message.get_if<m::SaveSnapshot>()) return save_snapshot(app);
   if (auto* m = message.get_if<m::SnapshotDone>()) {
-    report_snapshot(app, std::move(m->v0));
+    if (current_answer(app, m->v0, m->v1, app.snapshot_request)) report_snapshot(app, std::move(m->v2));
     return tk::Task{};
   }
   if (auto* m = message.get_if<m::AutoSnapshotDone>()) {

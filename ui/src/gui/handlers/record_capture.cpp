@@ -76,30 +76,30 @@ tk::Task capture_record(App& app, const std::string& person_id) {
     show_invalid_url(app);
     return {};
   }
-  const auto person = ws->tree.persons.find(person_id);
-  if (person == ws->tree.persons.end()) return {};
+  const auto person = ws->tree->persons.find(person_id);
+  if (person == ws->tree->persons.end()) return {};
 
   Source source = captured_record_title(*record);
   const std::string title = source.title;
-  app.take_graph_revisions();
-  const std::string id = next_source_xref(ws->tree);
+  FamilyTree& tree = app.tree_mut();
+  const std::string id = next_source_xref(tree);
   source.id = id;
-  ws->tree.sources.insert_or_assign(id, std::move(source));
+  tree.sources.insert_or_assign(id, std::move(source));
 
   // The stamp is taken after the write: the writer reads a stamp as "this
   // note was loaded from disk" and would refuse to create a note that does
   // not exist yet.
   VaultWriteSession session = begin_vault_write(root);
-  NoteWriteOutcome outcome = write_note_batch_sources_capture(session, ws->tree, id);
+  NoteWriteOutcome outcome = write_note_batch_sources_capture(session, tree, id);
   end_vault_write(std::move(session));
-  touch_source_mtime(ws->tree, id);
+  touch_source_mtime(tree, id);
   std::optional<StatusLine> failed;
   if (Status written = note_write_report_error(std::move(outcome)); !written)
     failed = status_line_error(lookup_text_with_args("status.note_write_failed",
                                                      {{"name", title}, {"err", written.error().message}}));
 
   ws->sources.capture_url.clear();
-  PersonDraft draft = PersonDraft::from_person(person->second, ws->tree);
+  PersonDraft draft = PersonDraft::from_person(person->second, *ws->tree);
   cite_in_draft(draft, *record, without_at_signs(id));
 
   ws->selected_person = person_id;
@@ -176,8 +176,8 @@ const ResearchNote* open_question_of(const FamilyTree& tree, const std::string& 
 void log_archive_search(App& app, const std::string& person_id, const std::string& provider) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
-  const auto person = ws->tree.persons.find(person_id);
-  if (person == ws->tree.persons.end()) return;
+  const auto person = ws->tree->persons.find(person_id);
+  if (person == ws->tree->persons.end()) return;
 
   std::string place;
   if (provider == "Geneteka")
@@ -196,8 +196,8 @@ void log_archive_search(App& app, const std::string& person_id, const std::strin
   attempt.note = name;
 
   ResearchDraft draft;
-  if (const ResearchNote* open = open_question_of(ws->tree, person_id)) {
-    draft = ResearchDraft::from_note(*open, ws->tree.sources);
+  if (const ResearchNote* open = open_question_of(*ws->tree, person_id)) {
+    draft = ResearchDraft::from_note(*open, ws->tree->sources);
   } else {
     draft.title = lookup_text_with_args("capture.note_title", {{"name", name}});
     draft.people = {person_id};

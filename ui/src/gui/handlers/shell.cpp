@@ -1,11 +1,14 @@
 #include "gui/handlers/shell.hpp"
 
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/shell_panels.hpp"
+#include "gui/jobs/deliver.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -49,9 +52,54 @@ void set_language(App& app, const std::string& code) {
   app.derived_lists_revision.reset();
 }
 
+// The answers of the health panel's scans and of the statistics, research
+// health and analysis screens' jobs. Nothing without an open vault: the
+// slots died with it.
+std::optional<tk::Task> job_result_arm(App& app, Message& message) {
+  VaultWorkspace* ws = app.workspace();
+  if (auto* m = message.get_if<m::DuplicatesScanned>()) {
+    if (ws) deliver_result(app, ws->duplicate_scan, m->v0, std::move(m->v1));
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::DuplicatesScanFailed>()) {
+    if (!ws) return tk::Task{};
+    return deliver_failure(app, ws->duplicate_scan, m->v0);
+  }
+  if (auto* m = message.get_if<m::QualityScanned>()) {
+    if (ws) deliver_result(app, ws->quality_scan, m->v0, QualityScanResult{std::move(m->v1), std::move(m->v2)});
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::QualityScanFailed>()) {
+    if (!ws) return tk::Task{};
+    return deliver_failure(app, ws->quality_scan, m->v0);
+  }
+  auto to_screens = [&]<class S>(const JobToken& token, auto value) {
+    if (ws) for_each_screen_of_kind<S>(*ws, [&](S& s) { deliver_result(app, s.job, token, value); });
+    return tk::Task{};
+  };
+  auto fail_screens = [&]<class S>(const JobToken& token) {
+    std::vector<tk::Task> wakes;
+    if (ws)
+      for_each_screen_of_kind<S>(*ws, [&](S& s) {
+        if (tk::Task t = deliver_failure(app, s.job, token); !t.is_none()) wakes.push_back(std::move(t));
+      });
+    return wakes.empty() ? tk::Task{} : std::move(wakes.front());
+  };
+  if (auto* m = message.get_if<m::StatsReady>()) return to_screens.operator()<StatsScreen>(m->v0, std::move(m->v1));
+  if (auto* m = message.get_if<m::StatsFailed>()) return fail_screens.operator()<StatsScreen>(m->v0);
+  if (auto* m = message.get_if<m::HealthReady>())
+    return to_screens.operator()<ResearchHealthScreen>(m->v0, std::move(m->v1));
+  if (auto* m = message.get_if<m::HealthFailed>()) return fail_screens.operator()<ResearchHealthScreen>(m->v0);
+  if (auto* m = message.get_if<m::AnalysisReady>())
+    return to_screens.operator()<AnalysisScreen>(m->v0, std::move(m->v2));
+  if (auto* m = message.get_if<m::AnalysisFailed>()) return fail_screens.operator()<AnalysisScreen>(m->v0);
+  return std::nullopt;
+}
+
 }  // namespace
 
 HandlerOutcome handle_shell_message(App& app, Message message) {
+  if (auto task = job_result_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (message.get_if<m::StatusTick>()) {
     if (app.status && !app.status->is_error() && !app.status->persistent &&
         status_hold_over(app.status_shown_at, app.clock->now())) {

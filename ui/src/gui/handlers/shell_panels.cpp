@@ -139,7 +139,10 @@ std::optional<tk::Task> handle_panel_message(App& app, const Message& message) {
   return tk::Task{};
 }
 
-void refresh_health_scans(App&) {}
+void refresh_health_scans(App& app) {
+  app.refresh_quality_audit();
+  app.refresh_duplicate_scan();
+}
 
 void reload_map_pack_list(App&) {}
 

@@ -46,7 +46,12 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
     reset_vault_bound_fields(app);
     if (!loaded->v0) return HandlerOutcome::consumed(apply_failed_vault_load(app, loaded->v0.error()));
     // Copies of the message share one record; only the first gets it.
-    if (auto vault = loaded->v0->take()) return HandlerOutcome::consumed(apply_loaded_vault(app, std::move(*vault)));
+    if (auto vault = loaded->v0->take()) {
+      tk::Task task = apply_loaded_vault(app, std::move(*vault));
+      app.refresh_quality_audit();
+      app.refresh_duplicate_scan();
+      return HandlerOutcome::consumed(std::move(task));
+    }
     return HandlerOutcome::consumed();
   }
   if (auto* reloaded = message.get_if<m::TreeReloaded>())

@@ -4,6 +4,7 @@
 
 #include "gui/app/nav_history.hpp"
 #include "gui/handlers/history.hpp"
+#include "gui/jobs/deliver.hpp"
 #include "gui/state/tabs.hpp"
 
 namespace corvane::ui {
@@ -26,6 +27,20 @@ tk::Task step_history(App& app, bool back) {
 }  // namespace
 
 HandlerOutcome handle_views_message(App& app, Message message) {
+  if (auto* m = message.get_if<m::SnapshotReady>()) {
+    if (VaultWorkspace* ws = app.workspace())
+      for_each_screen_of_kind<SnapshotScreen>(
+          *ws, [&](SnapshotScreen& s) { deliver_result(app, s.job, m->v0, std::move(m->v1)); });
+    return HandlerOutcome::consumed();
+  }
+  if (auto* m = message.get_if<m::SnapshotFailed>()) {
+    tk::Task wake;
+    if (VaultWorkspace* ws = app.workspace())
+      for_each_screen_of_kind<SnapshotScreen>(*ws, [&](SnapshotScreen& s) {
+        if (tk::Task t = deliver_failure(app, s.job, m->v0); !t.is_none()) wake = std::move(t);
+      });
+    return HandlerOutcome::consumed(std::move(wake));
+  }
   if (message.get_if<m::NavBack>()) return HandlerOutcome::consumed(step_history(app, true));
   if (message.get_if<m::NavForward>()) return HandlerOutcome::consumed(step_history(app, false));
   return HandlerOutcome::pass(std::move(message));

@@ -83,15 +83,19 @@ SnapshotOutcome user_snapshot_job(const fs::path& vault, const std::string& vers
   return snapshot::Saved{version, log_after_commit(vault)};
 }
 
-Message user_snapshot_result_message(JobOutcome<SnapshotOutcome> outcome) {
-  if (!outcome) return m::SnapshotDone{snapshot::Failed{std::move(outcome.error())}};
-  return m::SnapshotDone{std::move(*outcome)};
+Message user_snapshot_result_message(fs::path vault, std::size_t request, JobOutcome<SnapshotOutcome> outcome) {
+  if (!outcome) return m::SnapshotDone{std::move(vault), request, snapshot::Failed{std::move(outcome.error())}};
+  return m::SnapshotDone{std::move(vault), request, std::move(*outcome)};
 }
 
-tk::Task spawn_user_snapshot_job(fs::path vault, std::string version) {
-  return spawn_job([vault = std::move(vault), version = std::move(version)] { return user_snapshot_job(vault, version); },
-                   [](SnapshotOutcome outcome) { return user_snapshot_result_message(std::move(outcome)); },
-                   [](std::string why) { return user_snapshot_result_message(std::unexpected(std::move(why))); });
+tk::Task spawn_user_snapshot_job(fs::path vault, std::string version, std::size_t request) {
+  return spawn_job([vault, version = std::move(version)] { return user_snapshot_job(vault, version); },
+                   [vault, request](SnapshotOutcome outcome) {
+                     return user_snapshot_result_message(vault, request, std::move(outcome));
+                   },
+                   [vault, request](std::string why) {
+                     return user_snapshot_result_message(vault, request, std::unexpected(std::move(why)));
+                   });
 }
 
 // --- Comparisons ----------------------------------------------------------------
@@ -118,19 +122,24 @@ HistoryDiffOutput history_diff_job(const fs::path& vault, std::string from, std:
   return {std::move(from), std::move(to), std::move(title), std::move(result)};
 }
 
-Message history_diff_result_message(JobOutcome<HistoryDiffOutput> outcome) {
-  if (!outcome) return m::HistoryDiffLoaded{{}, std::nullopt, {}, std::unexpected(std::move(outcome.error()))};
-  return m::HistoryDiffLoaded{std::move(outcome->from), std::move(outcome->to), std::move(outcome->title),
-                              std::move(outcome->result)};
+Message history_diff_result_message(fs::path vault, std::size_t request, JobOutcome<HistoryDiffOutput> outcome) {
+  if (!outcome)
+    return m::HistoryDiffLoaded{std::move(vault), request, {}, std::nullopt, {},
+                                std::unexpected(std::move(outcome.error()))};
+  return m::HistoryDiffLoaded{std::move(vault),          request,         std::move(outcome->from),
+                              std::move(outcome->to),    std::move(outcome->title), std::move(outcome->result)};
 }
 
-tk::Task spawn_history_diff_job(fs::path vault, std::string from, std::string title, std::optional<std::string> to) {
+tk::Task spawn_history_diff_job(fs::path vault, std::string from, std::string title, std::optional<std::string> to,
+                                std::size_t request) {
   return spawn_job(
-      [vault = std::move(vault), from = std::move(from), title = std::move(title), to = std::move(to)] {
+      [vault, from = std::move(from), title = std::move(title), to = std::move(to)] {
         return history_diff_job(vault, from, title, to);
       },
-      [](HistoryDiffOutput out) { return history_diff_result_message(std::move(out)); },
-      [](std::string why) { return history_diff_result_message(std::unexpected(std::move(why))); });
+      [vault, request](HistoryDiffOutput out) { return history_diff_result_message(vault, request, std::move(out)); },
+      [vault, request](std::string why) {
+        return history_diff_result_message(vault, request, std::unexpected(std::move(why)));
+      });
 }
 
 FileDiffOutput history_file_diff_job(const fs::path& vault, std::string from, const std::string& path,
@@ -142,18 +151,27 @@ FileDiffOutput history_file_diff_job(const fs::path& vault, std::string from, co
   return {std::move(from), std::move(to), std::move(result)};
 }
 
-Message history_file_diff_result_message(JobOutcome<FileDiffOutput> outcome, std::size_t index) {
-  if (!outcome) return m::HistoryDiffFileLoaded{{}, std::nullopt, index, std::unexpected(std::move(outcome.error()))};
-  return m::HistoryDiffFileLoaded{std::move(outcome->from), std::move(outcome->to), index, std::move(outcome->result)};
+Message history_file_diff_result_message(fs::path vault, std::size_t request, JobOutcome<FileDiffOutput> outcome,
+                                         std::size_t index) {
+  if (!outcome)
+    return m::HistoryDiffFileLoaded{std::move(vault), request, {}, std::nullopt, index,
+                                    std::unexpected(std::move(outcome.error()))};
+  return m::HistoryDiffFileLoaded{std::move(vault),       request, std::move(outcome->from),
+                                  std::move(outcome->to), index,   std::move(outcome->result)};
 }
 
 tk::Task spawn_file_diff_job(fs::path vault, std::string from, std::string path, std::optional<std::string> to,
-                             std::optional<std::string> old_path, std::size_t index) {
+                             std::optional<std::string> old_path, std::size_t index, std::size_t request) {
   return spawn_job(
-      [vault = std::move(vault), from = std::move(from), path = std::move(path), to = std::move(to),
-       old_path = std::move(old_path)] { return history_file_diff_job(vault, from, path, to, old_path); },
-      [index](FileDiffOutput out) { return history_file_diff_result_message(std::move(out), index); },
-      [index](std::string why) { return history_file_diff_result_message(std::unexpected(std::move(why)), index); });
+      [vault, from = std::move(from), path = std::move(path), to = std::move(to), old_path = std::move(old_path)] {
+        return history_file_diff_job(vault, from, path, to, old_path);
+      },
+      [vault, request, index](FileDiffOutput out) {
+        return history_file_diff_result_message(vault, request, std::move(out), index);
+      },
+      [vault, request, index](std::string why) {
+        return history_file_diff_result_message(vault, request, std::unexpected(std::move(why)), index);
+      });
 }
 
 std::optional<std::size_t> position_of_diff_entry(const std::vector<DiffEntry>& entries, std::string path) {

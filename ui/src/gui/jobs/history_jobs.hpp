@@ -38,8 +38,11 @@ tk::Task spawn_auto_snapshot_job(std::filesystem::path vault, std::string messag
 // Makes the vault a repository if needed and commits it under `version`;
 // the label goes into `snapshot_version` once the commit is made.
 SnapshotOutcome user_snapshot_job(const std::filesystem::path& vault, const std::string& version);
-Message user_snapshot_result_message(JobOutcome<SnapshotOutcome> outcome);
-tk::Task spawn_user_snapshot_job(std::filesystem::path vault, std::string version);
+// The results below name their vault and request: the handler drops one for
+// another vault or for an older request of the same kind.
+Message user_snapshot_result_message(std::filesystem::path vault, std::size_t request,
+                                     JobOutcome<SnapshotOutcome> outcome);
+tk::Task spawn_user_snapshot_job(std::filesystem::path vault, std::string version, std::size_t request);
 
 struct HistoryDiffOutput {
   std::string from;  // as used: the empty tree when the input named no commit
@@ -50,9 +53,10 @@ struct HistoryDiffOutput {
 // The files changed from `from` to `to` (none: the present files).
 HistoryDiffOutput history_diff_job(const std::filesystem::path& vault, std::string from, std::string title,
                                    std::optional<std::string> to);
-Message history_diff_result_message(JobOutcome<HistoryDiffOutput> outcome);
+Message history_diff_result_message(std::filesystem::path vault, std::size_t request,
+                                    JobOutcome<HistoryDiffOutput> outcome);
 tk::Task spawn_history_diff_job(std::filesystem::path vault, std::string from, std::string title,
-                                std::optional<std::string> to);
+                                std::optional<std::string> to, std::size_t request);
 
 struct FileDiffOutput {
   std::string from;
@@ -61,9 +65,11 @@ struct FileDiffOutput {
 };
 FileDiffOutput history_file_diff_job(const std::filesystem::path& vault, std::string from, const std::string& path,
                                      std::optional<std::string> to, const std::optional<std::string>& old_path);
-Message history_file_diff_result_message(JobOutcome<FileDiffOutput> outcome, std::size_t index);
+Message history_file_diff_result_message(std::filesystem::path vault, std::size_t request,
+                                         JobOutcome<FileDiffOutput> outcome, std::size_t index);
 tk::Task spawn_file_diff_job(std::filesystem::path vault, std::string from, std::string path,
-                             std::optional<std::string> to, std::optional<std::string> old_path, std::size_t index);
+                             std::optional<std::string> to, std::optional<std::string> old_path, std::size_t index,
+                             std::size_t request);
 
 // The id git gives the empty tree in this vault's repository (another hash
 // algorithm names it differently); the SHA-1 id when git cannot say.

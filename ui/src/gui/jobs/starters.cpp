@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gui/app/app.hpp"
+#include "gui/jobs/screen_jobs.hpp"
 
 namespace corvane::ui {
 
@@ -18,9 +19,14 @@ const AnalysisEntry* JobPass::analysis(std::string_view id) const {
 }
 
 void register_job_starters(JobStarters& starters) {
-  // One line per job kind, in the order the pass tries them, e.g.
-  //   starters.list.push_back(duplicate_scan_starter());
-  (void)starters;
+  // One line per job kind, in the order the pass tries them.
+  starters.list.push_back(duplicate_scan_starter());
+  starters.list.push_back(quality_audit_starter());
+  starters.list.push_back(statistics_starter());
+  starters.list.push_back(year_snapshot_starter());
+  starters.list.push_back(research_health_starter());
+  starters.list.push_back(saved_query_starter());
+  starters.list.push_back(analysis_starter());
 }
 
 tk::Task run_job_starters(App& app, const JobStarters& starters) {
@@ -29,15 +35,17 @@ tk::Task run_job_starters(App& app, const JobStarters& starters) {
   if (app.profile) {
     pass.analysis_modules = app.profile->analysis_modules();
     pass.analyses = app.profile->analyses();
+    pass.date_parser = app.profile->date_parser_fn();
   }
   const Revision revision = app.workspace()->data_revision;
+  const Instant now = app.clock->now();
   std::vector<tk::Task> started;
   for (const JobStarter& starter : starters.list) {
     if (!starter.on_view || !starter.on_view(app, pass)) continue;
     const std::vector<SlotHandle> slots = starter.slots(app);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       JobSlotState* slot = slots[i].state;
-      if (slot == nullptr || !slot->is_due(slots[i].has_result)) continue;
+      if (slot == nullptr || !slot->is_due(slots[i].has_result, now)) continue;
       const JobToken token = slot->begin(revision);
       tk::Task task = starter.job(app, pass, i, token);
       if (!task.is_none()) started.push_back(std::move(task));
@@ -62,11 +70,9 @@ tk::Task App::start_background_work() {
 SharedTree App::vault_model_shared_snapshot() {
   VaultWorkspace* ws = workspace();
   if (ws == nullptr) return nullptr;
-  // Every change of the graph empties the cell (take_graph_revisions and the
-  // reloads), so one copy serves all jobs until the next change; jobs that
-  // still hold an older copy keep it unchanged.
-  if (!ws->shared_snapshot) ws->shared_snapshot = std::make_shared<const FamilyTree>(ws->tree);
-  return ws->shared_snapshot;
+  // The graph itself is shared: tree_mut() copies it before a change while
+  // any job still holds it, so no copy is made per start.
+  return ws->tree;
 }
 
 }  // namespace corvane::ui

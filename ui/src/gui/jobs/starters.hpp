@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ struct App;
 struct JobPass {
   std::vector<std::uint8_t> analysis_modules;
   std::vector<AnalysisEntry> analyses;
+  // The product's date-year function for the query jobs; none: the core's.
+  std::optional<std::int32_t> (*date_parser)(std::string_view) = nullptr;
 
   bool offers_module(std::uint8_t code) const;
   // The product's analysis of that id; none when it lists no such analysis.

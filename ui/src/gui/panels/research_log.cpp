@@ -125,13 +125,13 @@ tk::Task delete_research(App& app, const std::string& id) {
   if (!ws) return {};
   if (!check_no_import_running(app)) return {};
 
-  const auto found = ws->tree.research_notes.find(id);
-  const std::string name = found != ws->tree.research_notes.end() ? found->second.title : id;
-  const LoadedNoteState loaded = loaded_note_state(ws->tree, NoteKind::Research, id);
+  const auto found = ws->tree->research_notes.find(id);
+  const std::string name = found != ws->tree->research_notes.end() ? found->second.title : id;
+  const LoadedNoteState loaded = loaded_note_state(*ws->tree, NoteKind::Research, id);
   VaultWriteSession session = begin_vault_write(root);
   NoteWriteOutcome outcome;
   // Also for an id the graph does not know: its note file goes all the same.
-  remove_vault_note_file(session, research_note_rel_path(ws->tree, id), outcome, loaded);
+  remove_vault_note_file(session, research_note_rel_path(*ws->tree, id), outcome, loaded);
   std::optional<StatusLine> failure = report_note_write_error(name, note_write_report_error(std::move(outcome)));
   end_vault_write(std::move(session));
 
@@ -267,8 +267,7 @@ void save_research_note(App& app, const std::filesystem::path& vault_root) {
   ResearchDraft draft = std::move(*log.draft);
   log.draft.reset();
 
-  app.take_graph_revisions();
-  FamilyTree& tree = ws->tree;
+  FamilyTree& tree = app.tree_mut();
   // A typed id is kept as typed; only a blank one draws a new number.
   std::string id = text::is_blank(draft.id) ? next_research_xref(tree) : draft.id;
   log.open_note = id;
@@ -319,7 +318,7 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::OpenResearchNote>()) {
-    if (log && ws->tree.research_notes.contains(m->v0)) {
+    if (log && ws->tree->research_notes.contains(m->v0)) {
       log->end_editing();
       log->open_note = m->v0;
     }
@@ -327,8 +326,8 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   }
   if (const auto* m = message.get_if<m::EditResearchNote>()) {
     if (!log) return tk::Task{};
-    if (auto found = ws->tree.research_notes.find(m->v0); found != ws->tree.research_notes.end()) {
-      log->begin_editing(ResearchDraft::from_note(found->second, ws->tree.sources));
+    if (auto found = ws->tree->research_notes.find(m->v0); found != ws->tree->research_notes.end()) {
+      log->begin_editing(ResearchDraft::from_note(found->second, ws->tree->sources));
       log->open_note.reset();
     }
     return tk::Task{};
@@ -340,8 +339,8 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   if (message.get_if<m::SaveResearch>()) return save_research(app);
   if (const auto* m = message.get_if<m::DeleteResearch>()) {
     if (!ws) return tk::Task{};
-    auto found = ws->tree.research_notes.find(m->v0);
-    std::string name = found != ws->tree.research_notes.end() ? found->second.title : std::string();
+    auto found = ws->tree->research_notes.find(m->v0);
+    std::string name = found != ws->tree->research_notes.end() ? found->second.title : std::string();
     if (name.empty()) name = lookup_text("research_log.untitled");
     return app.confirm_delete_named(lookup_text("research_log.delete"), "msg.delete_confirm_research",
                                     std::move(name), m::DeleteResearchConfirmed{m->v0});

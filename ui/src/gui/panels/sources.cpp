@@ -42,8 +42,7 @@ tk::Task save_source(App& app) {
   SourceEditorFields fields = std::move(*panel.draft);
   panel.draft.reset();
 
-  app.take_graph_revisions();
-  FamilyTree& tree = ws->tree;
+  FamilyTree& tree = app.tree_mut();
   // A typed id is kept as typed; only a blank one draws a new number.
   std::string id = text::is_blank(fields.id) ? next_source_xref(tree) : fields.id;
   // What the graph knew of the note's file, before the save restamps it.
@@ -67,13 +66,13 @@ tk::Task delete_source(App& app, const std::string& id) {
   if (!check_no_import_running(app)) return {};
 
   std::optional<StatusLine> failure;
-  if (auto found = ws->tree.sources.find(id); found != ws->tree.sources.end()) {
+  if (auto found = ws->tree->sources.find(id); found != ws->tree->sources.end()) {
     const std::string name = found->second.title.empty() ? id : found->second.title;
-    const LoadedNoteState loaded = loaded_note_state(ws->tree, NoteKind::Source, id);
+    const LoadedNoteState loaded = loaded_note_state(*ws->tree, NoteKind::Source, id);
     VaultWriteSession session = begin_vault_write(root);
     NoteWriteOutcome outcome;
     // The safety net keeps a copy of the note before it goes.
-    remove_vault_note_file(session, source_note_rel_path(ws->tree, id), outcome, loaded);
+    remove_vault_note_file(session, source_note_rel_path(*ws->tree, id), outcome, loaded);
     failure = report_note_write_error(name, note_write_report_error(std::move(outcome)));
     end_vault_write(std::move(session));
   }
@@ -156,7 +155,7 @@ std::optional<tk::Task> sources_own_case(App& app, Message& message) {
   }
   if (const auto* m = message.get_if<m::EditSource>()) {
     if (!ws) return tk::Task{};
-    if (auto found = ws->tree.sources.find(m->v0); found != ws->tree.sources.end())
+    if (auto found = ws->tree->sources.find(m->v0); found != ws->tree->sources.end())
       ws->sources.begin_editing(SourceEditorFields::from_source(found->second));
     return tk::Task{};
   }
@@ -173,8 +172,8 @@ std::optional<tk::Task> sources_own_case(App& app, Message& message) {
   if (message.get_if<m::SaveSource>()) return save_source(app);
   if (const auto* m = message.get_if<m::DeleteSource>()) {
     if (!ws) return tk::Task{};
-    auto found = ws->tree.sources.find(m->v0);
-    std::string name = found != ws->tree.sources.end() ? found->second.title : m->v0;
+    auto found = ws->tree->sources.find(m->v0);
+    std::string name = found != ws->tree->sources.end() ? found->second.title : m->v0;
     return app.confirm_delete_named(lookup_text("sources.delete"), "msg.delete_confirm_source", std::move(name),
                                     m::DeleteSourceConfirmed{m->v0});
   }

@@ -2,25 +2,36 @@
 // The query screen: side-by-side result panes, each with its saved query.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
+#include "gui/app/job_token.hpp"
+#include "gui/app/messages/types.hpp"
 #include "query/eval_run.hpp"
 #include "query/saved_query.hpp"
 
 namespace corvane::ui {
 
+// A fresh pane id from the process-wide counter (the first is 1). Results
+// name their pane by id: panes close and reorder while a job runs.
+std::uint64_t next_query_pane_id();
+
+// Rows a pane shows after a new result, until the user asks for more.
+inline constexpr std::uint64_t kQueryVisibleRows = 250;
+
 struct QueryPane {
   corvane::SavedQuery query;
-  // The core's result (not the job message's record of the same name).
-  std::optional<corvane::QueryResult> result;
-  // Raised with every new result, so views and jobs can tell results apart.
-  std::uint64_t revision = 0;
-  // Stale: the result no longer matches the graph; pending: a recompute job
-  // runs for it.
-  bool stale = false;
-  bool pending = false;
+  std::uint64_t id = next_query_pane_id();
+  // The pane's last result (none until computed) and its job's bookkeeping.
+  JobSlot<Shared<corvane::QueryResult>> job;
+  std::uint64_t visible_rows = kQueryVisibleRows;
   float scroll = 0.0f;  // relative scroll offset of the result list
+
+  // A result computed at once on the GUI thread.
+  void store_now(corvane::QueryResult result) {
+    job.store_now(std::make_shared<const corvane::QueryResult>(std::move(result)));
+    visible_rows = kQueryVisibleRows;
+    scroll = 0.0f;
+  }
 };
 
 struct QueryScreen {

@@ -5,13 +5,19 @@
 #include <utility>
 
 #include "gui/app/clock.hpp"
+#include "gui/app/job_token.hpp"
+#include "gui/app/messages/records.hpp"
+#include "gui/app/messages/types.hpp"
 
 namespace corvane::ui {
 
 struct SnapshotScreen {
   // Set while a moved year slider settles; the settle tick runs meanwhile.
   std::optional<Instant> settle_at;
-  bool stale = false;
+  // The year shown; the job computes the snapshot of this year.
+  std::int32_t year = 1900;
+  // The last snapshot (none until the first run delivers it).
+  JobSlot<Shared<YearSnapshot>> job;
   // Smallest and largest dated year of the vault; none without dates.
   std::optional<std::pair<std::int32_t, std::int32_t>> year_span;
 };

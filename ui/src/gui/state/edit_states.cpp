@@ -1,5 +1,7 @@
 #include "gui/state/edit_states.hpp"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <atomic>
 #include <tuple>
@@ -150,12 +152,50 @@ std::pair<bool, std::uint64_t> edit_form_unsaved_change_count(const App& app) {
 
 // --- The App's edit states ------------------------------------------------------
 
-void App::take_graph_revisions() {
+namespace {
+
+// The workspace's own graph, writable: copied first when a job (or any
+// other holder) still shares it, so a running job never sees the change.
+FamilyTree& own_tree(VaultWorkspace& ws) {
+  if (!ws.tree || ws.tree.use_count() > 1)
+    ws.tree = std::make_shared<const FamilyTree>(ws.tree ? *ws.tree : FamilyTree{});
+  // The graph was made here as a non-const object and nobody else holds it.
+  return const_cast<FamilyTree&>(*ws.tree);
+}
+
+Gazetteer& own_places(VaultWorkspace& ws) {
+  if (!ws.place_index || ws.place_index.use_count() > 1)
+    ws.place_index = std::make_shared<const Gazetteer>(ws.place_index ? *ws.place_index : Gazetteer{});
+  return const_cast<Gazetteer&>(*ws.place_index);
+}
+
+}  // namespace
+
+FamilyTree& App::tree_mut() {
   VaultWorkspace* ws = workspace();
-  if (!ws) return;
+  if (!ws) throw std::logic_error("tree_mut without an open vault");
   ws->data_revision = next_revision();
   ws->tree_revision = next_revision();
-  ws->shared_snapshot.reset();
+  return own_tree(*ws);
+}
+
+FamilyTree& App::tree_locations_mut() {
+  VaultWorkspace* ws = workspace();
+  if (!ws) throw std::logic_error("tree_locations_mut without an open vault");
+  ws->tree_revision = next_revision();
+  return own_tree(*ws);
+}
+
+Gazetteer& App::places_mut() {
+  VaultWorkspace* ws = workspace();
+  if (!ws) throw std::logic_error("places_mut without an open vault");
+  ws->place_revision = next_revision();
+  return own_places(*ws);
+}
+
+FamilyTree* App::take_graph_revisions() {
+  if (!workspace()) return nullptr;
+  return &tree_mut();
 }
 
 void App::store_edit_state(std::string id, PersonDraft draft, std::optional<GraphPatch> patch, bool flag) {
@@ -176,8 +216,7 @@ void App::drop_edit_states() {
 bool App::forget_note_in_graph(NoteKind kind, const std::string& id) {
   VaultWorkspace* ws = workspace();
   if (!ws) return false;
-  take_graph_revisions();
-  const bool removed = ws->tree.remove_note_record(kind, id);
+  const bool removed = tree_mut().remove_note_record(kind, id);
   switch (kind) {
     case NoteKind::Person:
       if (ws->selected_person == id) {
@@ -228,14 +267,14 @@ void App::preview_edit_in_graph() {
   for (auto& [id, patch] : work) {
     ws->edit_states.erase(id);
     forget_note_in_graph(NoteKind::Person, id);
-    take_graph_revisions();
+    FamilyTree& tree = tree_mut();
     for (auto& [family_id, family] : patch.families) {
-      if (family) ws->tree.families.insert_or_assign(family_id, std::move(*family));
-      else ws->tree.families.erase(family_id);
+      if (family) tree.families.insert_or_assign(family_id, std::move(*family));
+      else tree.families.erase(family_id);
     }
     for (auto& [person_id, person] : patch.persons) {
-      if (person) ws->tree.persons.insert_or_assign(person_id, std::move(*person));
-      else ws->tree.persons.erase(person_id);
+      if (person) tree.persons.insert_or_assign(person_id, std::move(*person));
+      else tree.persons.erase(person_id);
     }
   }
   refresh_open_tabs();

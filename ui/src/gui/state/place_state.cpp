@@ -189,7 +189,7 @@ void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceD
 void App::rebuild_place_state() {
   VaultWorkspace* ws = workspace();
   if (ws == nullptr) return;
-  compute_place_state(ws->tree, ws->place_index, ws->place_state, ws->term_index);
+  compute_place_state(*ws->tree, *ws->place_index, ws->place_state, ws->term_index);
   PlaceDerivedState& state = ws->place_state;
   // The pack handle goes at the end of this block.
   if (const std::shared_ptr<const PlacePack> pack = installed_place_pack())

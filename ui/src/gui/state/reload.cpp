@@ -135,11 +135,11 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   // A copy of a result already installed finds its slot empty.
   std::optional<ReloadedTree> reloaded = result->tree.take();
   if (!reloaded) return {};
-  // The shared snapshot may be the last holder of a copy of the old tree.
-  std::pair replaced{std::exchange(ws->tree, std::move(reloaded->tree)), std::exchange(ws->shared_snapshot, {})};
-  ws->tree_revision = next_revision();
+  // The old graph leaves first (an empty one stands in), so that writing the
+  // new one copies nothing; jobs still holding the old one keep it.
+  SharedTree replaced = std::exchange(ws->tree, std::make_shared<const FamilyTree>());
   // The derived lists follow the data revision after this message.
-  ws->data_revision = next_revision();
+  app.tree_mut() = std::move(reloaded->tree);
   app.refresh_open_tabs();
   return free_off_gui_thread(std::move(replaced));
 }

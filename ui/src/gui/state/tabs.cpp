@@ -1,6 +1,7 @@
 #include "gui/state/tabs.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <utility>
 
@@ -26,12 +27,17 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 template <class Result>
 void invalidate_scan(JobSlot<Result>& slot, bool shown) {
   if (shown)
-    slot.mark_stale();
+    slot.mark_dirty();
   else
     slot.reset();
 }
 
 }  // namespace
+
+std::uint64_t next_query_pane_id() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::optional<ViewKind> view_key_of_screen(const Screen& screen) {
   return std::visit(Overloaded{
@@ -181,32 +187,43 @@ void App::open_manual_compare(std::string a, std::string b) {
 void App::refresh_open_tabs() {
   VaultWorkspace* ws = workspace();
   if (ws) {
-    bool graph_rebuilt = rebuild_tab_view_models(ws->tree, graph_forces, ws->main_tab);
-    for (ViewTab& tab : ws->extra_tabs) graph_rebuilt |= rebuild_tab_view_models(ws->tree, graph_forces, tab);
+    bool graph_rebuilt = rebuild_tab_view_models(*ws->tree, graph_forces, ws->main_tab);
+    for (ViewTab& tab : ws->extra_tabs) graph_rebuilt |= rebuild_tab_view_models(*ws->tree, graph_forces, tab);
     if (graph_rebuilt) ++graph_sim_generation;
 
-    const auto span = vault_year_span(ws->tree);
+    const auto span = vault_year_span(*ws->tree);
     auto mark_snapshot = [&](ViewTab& tab) {
       if (SnapshotScreen* s = tab.as<SnapshotScreen>()) {
         s->year_span = span;
-        s->stale = true;
+        s->job.mark_dirty();
       }
     };
     mark_snapshot(ws->main_tab);
     for (ViewTab& tab : ws->extra_tabs) mark_snapshot(tab);
   }
   recompute_query_panes();
-  if (ws) {
-    const bool health = panel_visible(ws->panel_layout, PanelId::Health);
-    invalidate_scan(ws->duplicate_scan, health && health_tab == HealthSection::Duplicates);
-    invalidate_scan(ws->quality_scan, health && health_tab == HealthSection::Quality);
-  }
+  refresh_quality_audit();
+  refresh_duplicate_scan();
+}
+
+void App::refresh_quality_audit() {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  invalidate_scan(ws->quality_scan,
+                  panel_visible(ws->panel_layout, PanelId::Health) && health_tab == HealthSection::Quality);
+}
+
+void App::refresh_duplicate_scan() {
+  VaultWorkspace* ws = workspace();
+  if (!ws) return;
+  invalidate_scan(ws->duplicate_scan,
+                  panel_visible(ws->panel_layout, PanelId::Health) && health_tab == HealthSection::Duplicates);
 }
 
 void App::recompute_query_panes() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
-  const bool defer = ws->tree.persons.size() > kQueryPaneRecomputeLimit;
+  const bool defer = ws->tree->persons.size() > kQueryPaneRecomputeLimit;
   const std::span<const GapRule> rules = ws->gap_rules ? std::span<const GapRule>(ws->gap_rules->rules)
                                                        : std::span<const GapRule>();
   const DateYearFunction year = [](std::string_view t) { return date_year(t); };
@@ -215,14 +232,11 @@ void App::recompute_query_panes() {
     if (!screen) return;
     for (QueryPane& pane : screen->panes) {
       if (defer) {
-        pane.stale = true;
+        pane.job.mark_dirty();
         continue;
       }
-      pane.result = run_saved_query(ws->tree, ws->place_index, rules, pane.query, year);
-      ++pane.revision;
-      pane.scroll = 0.0f;
-      pane.stale = false;
-      pane.pending = false;
+      // Stored at once; a job still running for the pane is turned away.
+      pane.store_now(run_saved_query(*ws->tree, *ws->place_index, rules, pane.query, year));
     }
   };
   recompute(ws->main_tab);

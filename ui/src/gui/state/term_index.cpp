@@ -165,7 +165,7 @@ void App::rebuild_derived_lists() {
   // side by side on the pool (each also spreads its own work over it). The
   // cited-by lists take their names from the rows, so they follow them.
   ws->source_category_labels = std::move(labels);
-  const TreeIdOrder order = tree_id_order(ws->tree);
+  const TreeIdOrder order = tree_id_order(*ws->tree);
   std::vector<PersonListRow> rows;
   std::vector<PersonListRow> previous_rows = std::move(ws->people_rows);
   CitedByIndex cited_by;
@@ -177,8 +177,8 @@ void App::rebuild_derived_lists() {
         rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
         cited_by = cited_by_index(order, names);
       },
-      [&] { terms = build_vault_term_index(ws->tree, ws->source_category_labels); },
-      [&] { dashboard = compute_vault_dashboard_without_cited_by(ws->tree, ws->vault_root.string(), order); });
+      [&] { terms = build_vault_term_index(*ws->tree, ws->source_category_labels); },
+      [&] { dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order); });
   dashboard.cited_by = std::move(cited_by);
   // The lists replaced are a few hundred thousand strings: freeing them is
   // handed to the pool, so the window does not wait for it.
@@ -199,9 +199,9 @@ void App::rebuild_derived_lists() {
   // An open form compares against the person as now stored; a person deleted
   // meanwhile leaves an empty baseline, so every filled field shows changed.
   for (auto& [id, state] : ws->edit_states) {
-    const auto found = ws->tree.persons.find(id);
-    const Person stored = found != ws->tree.persons.end() ? found->second : Person::create(id);
-    state.baseline = PersonDraft::from_person(stored, ws->tree);
+    const auto found = ws->tree->persons.find(id);
+    const Person stored = found != ws->tree->persons.end() ? found->second : Person::create(id);
+    state.baseline = PersonDraft::from_person(stored, *ws->tree);
   }
 
   // The place state of the places panel replaces these texts when it is
@@ -212,8 +212,8 @@ void App::rebuild_derived_lists() {
     // Both lists sorted and without repeats, then merged: the tree's texts
     // move, and only the gazetteer's texts the tree lacks are copied.
     std::vector<std::string_view> extra;
-    extra.reserve(ws->place_index.entries.size());
-    for (const auto& [key, entry] : ws->place_index.entries)
+    extra.reserve(ws->place_index->entries.size());
+    for (const auto& [key, entry] : ws->place_index->entries)
       if (!text::is_blank(entry.raw_first_seen)) extra.emplace_back(entry.raw_first_seen);
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());

@@ -70,7 +70,7 @@ void check_places_rule(App& app) {
   if (check_vault_format(ws->vault_root).status == VaultFormatStatus::Newer) return;
   // Places the program pinned on its own, which the re-check action of the
   // place settings may still improve.
-  if (!ws->place_index.places_to_recheck().empty()) {
+  if (!ws->place_index->places_to_recheck().empty()) {
     // The notice must be seen: with another status on screen it waits,
     // and so does the stamp.
     if (app.status && !app.status->text.empty()) return;

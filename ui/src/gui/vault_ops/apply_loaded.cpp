@@ -99,9 +99,9 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
                                std::vector<std::string> source_category_labels) {
   VaultWorkspace ws;
   ws.vault_root = vault.vault_path;
-  ws.tree = std::move(vault.tree);
+  ws.tree = std::make_shared<const FamilyTree>(std::move(vault.tree));
   if (vault.watcher) ws.watcher = share_watcher(std::move(*vault.watcher));
-  ws.place_index = std::move(vault.places);
+  ws.place_index = std::make_shared<const Gazetteer>(std::move(vault.places));
   ws.vocabulary = std::move(vault.vocabulary);
   ws.gap_rules = std::make_shared<const GapRules>(std::move(vault.gap_rules));
 
@@ -113,10 +113,10 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   ws.tree_revision = next_revision();
   ws.place_revision = next_revision();
 
-  ws.people_rows = people_list_rows(ws.tree.persons);
+  ws.people_rows = people_list_rows(ws.tree->persons);
   ws.source_category_labels = std::move(source_category_labels);
-  ws.dashboard = compute_vault_dashboard(ws.tree, ws.vault_root.string());
-  ws.term_index = build_vault_term_index(ws.tree, ws.source_category_labels);
+  ws.dashboard = compute_vault_dashboard(*ws.tree, ws.vault_root.string());
+  ws.term_index = build_vault_term_index(*ws.tree, ws.source_category_labels);
   ws.data_revision = next_revision();
 
   ws.panel_layout = panel_slots_from_settings(settings.panels);
@@ -131,11 +131,11 @@ void update_founder_prompt(App& app) {
     app.founder_picker_open = false;
     return;
   }
-  const bool someone_real = std::any_of(ws->tree.persons.begin(), ws->tree.persons.end(),
+  const bool someone_real = std::any_of(ws->tree->persons.begin(), ws->tree->persons.end(),
                                         [](const auto& entry) { return !entry.second.research; });
   const AppConfig settings = load_app_config();
   const auto founder = vault_founder_person(settings.archives, ws->vault_root, [&](std::string_view id) {
-    return ws->tree.persons.contains(std::string(id));
+    return ws->tree->persons.contains(std::string(id));
   });
   app.founder_picker_open = someone_real && !founder;
 }
@@ -203,7 +203,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   show_pending_crash_report(app);
 
   {
-    const FamilyTree& tree = app.workspace()->tree;
+    const FamilyTree& tree = *app.workspace()->tree;
     LOG_INFO(kTarget, "vault loaded: {} persons, {} families, {} sources", tree.persons.size(), tree.families.size(),
              tree.sources.size());
   }

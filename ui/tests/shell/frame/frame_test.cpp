@@ -83,7 +83,7 @@ struct Frame : ::testing::Test {
   VaultWorkspace& ws() { return *d.app().workspace(); }
   std::vector<PanelSlot>& slots() { return ws().panel_layout; }
   std::string anna() {
-    for (const auto& [id, person] : ws().tree.persons)
+    for (const auto& [id, person] : ws().tree->persons)
       if (person.name.given == "Anna") return id;
     return "<none>";
   }
@@ -102,7 +102,7 @@ struct Frame : ::testing::Test {
     in.app = &app;
     if (w.context_menu_person) in.context_menu = ContextMenuAt{*w.context_menu_person, w.context_menu_x, w.context_menu_y};
     in.resizing = !std::holds_alternative<PanelResizeIdle>(app.panel_resize);
-    in.family = &w.tree;
+    in.family = w.tree.get();
     in.host = host.get();
     in.overlay = w.overlay ? &*w.overlay : nullptr;
     in.overlay_inputs.app = &app;

@@ -560,7 +560,7 @@ TEST(StatusBanners, TheEditingReminderNamesThePerson) {
       Person person;
       person.id = "I7";
       person.name.full = *c.tree_name;
-      ws.tree.persons.emplace("I7", std::move(person));
+      app.tree_mut().persons.emplace("I7", std::move(person));
     }
     PanelSlot inspector;
     inspector.kind = static_cast<std::uint8_t>(PanelId::Inspector);

@@ -48,11 +48,12 @@ CV_ENUM(SourceGrouping, None, Category, Repository)
   U(SaveSnapshot)                                                                                             \
   P(ToggleAutocommit, bool)                                                                                   \
   N(HistoryCompare, (std::string, from), (OptText, to), (std::string, title))                                 \
-  N(HistoryDiffLoaded, (std::string, from), (OptText, to), (std::string, title),                              \
-    (Res<std::vector<DiffEntry>>, result))                                                                    \
+  N(HistoryDiffLoaded, (std::filesystem::path, vault), (Index, request), (std::string, from), (OptText, to),  \
+    (std::string, title), (Res<std::vector<DiffEntry>>, result))                                              \
   P(HistoryDiffFile, Index)                                                                                   \
-  N(HistoryDiffFileLoaded, (std::string, from), (OptText, to), (Index, index), (Res<std::string>, result))    \
-  P(SnapshotDone, SnapshotOutcome)                                                                            \
+  N(HistoryDiffFileLoaded, (std::filesystem::path, vault), (Index, request), (std::string, from), (OptText, to), \
+    (Index, index), (Res<std::string>, result))                                                               \
+  P(SnapshotDone, std::filesystem::path, Index, SnapshotOutcome)                                              \
   P(AutoSnapshotDone, std::filesystem::path, Res<std::optional<Shared<AutoSnapshot>>>)
 
 #define CORVANE_MSGS_TABS(U, P, N)                                                                      \

@@ -16,6 +16,11 @@ struct VaultEntry;
 struct ImportMergeReport;
 struct MediaReport;
 struct Issue;
+struct EvidenceConflict;
+struct YearSnapshot;
+struct QueryResult;
+struct Stats;
+struct Health;
 }  // namespace corvane
 
 namespace corvane::ui {
@@ -37,6 +42,13 @@ CV_NAMED_RECORD(::corvane::VaultEntry, "VaultEntry")
 CV_NAMED_RECORD(::corvane::ImportMergeReport, "ImportMergeReport")
 CV_NAMED_RECORD(::corvane::MediaReport, "MediaReport")
 CV_NAMED_RECORD(::corvane::Issue, "Issue")
+CV_NAMED_RECORD(::corvane::EvidenceConflict, "EvidenceConflict")
+CV_NAMED_RECORD(::corvane::YearSnapshot, "YearSnapshot")
+CV_NAMED_RECORD(::corvane::QueryResult, "QueryResult")
+CV_NAMED_RECORD(::corvane::Stats, "Stats")
+CV_NAMED_RECORD(::corvane::Health, "Health")
+// An evidence finding of the quality panel.
+using Finding = ::corvane::EvidenceConflict;
 // The toolkit's text-editor action.
 CV_NAMED_RECORD(::tk::editor::Action, "Action")
 
@@ -52,16 +64,11 @@ CV_FORWARD_RECORD(AutoSnapshot)
 CV_FORWARD_RECORD(MapGeometry)
 CV_FORWARD_RECORD(Portrait)
 CV_FORWARD_RECORD(TimelineLayout)
-CV_FORWARD_RECORD(YearSnapshot)
 CV_FORWARD_RECORD(MapPanel)
 CV_FORWARD_RECORD(Stage)
 CV_FORWARD_RECORD(ReliefTiles)
 CV_FORWARD_RECORD(LookChange)
-CV_FORWARD_RECORD(QueryResult)
-CV_FORWARD_RECORD(Stats)
-CV_FORWARD_RECORD(Health)
 CV_FORWARD_RECORD(AnalysisReport)
-CV_FORWARD_RECORD(Finding)
 CV_FORWARD_RECORD(TreeEventBatch)
 // The sub-messages of panels with their own small message types.
 CV_FORWARD_RECORD(SettingsMsg)

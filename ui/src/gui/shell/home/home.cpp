@@ -91,12 +91,12 @@ HomeInputs home_inputs_of(const App& app) {
   inputs.summary.family_count = dashboard.family_count;
   inputs.summary.year_span = dashboard.year_span;
   inputs.summary.first_steps = dashboard.only_research_persons;
-  if (ws->selected_person) inputs.last_viewed = named_person_by_id(ws->tree.persons, *ws->selected_person);
+  if (ws->selected_person) inputs.last_viewed = named_person_by_id(ws->tree->persons, *ws->selected_person);
   if (app.founder_picker_open) {
     PersonSearchHits found = person_search_hits(ws->edit_states, app.founder_search, ws->people_rows);
     inputs.picker = RootPicker{std::move(found.query), std::move(found.hits)};
   }
-  inputs.tree = &ws->tree;
+  inputs.tree = ws->tree.get();
   inputs.dashboard = &dashboard;
   return inputs;
 }

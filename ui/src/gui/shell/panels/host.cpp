@@ -86,7 +86,7 @@ ShellViewContext shell_view_context(const App& app, float fade) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return context;
   context.screen = view_key(ws->main_tab);
-  context.tree = &ws->tree;
+  context.tree = ws->tree.get();
   if (ws->selected_person) context.selected_person = context.inspected_person = &*ws->selected_person;
   if (ws->edited_person) context.edited_person = &*ws->edited_person;
   context.edit_states = &ws->edit_states;

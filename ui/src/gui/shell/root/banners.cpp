@@ -50,7 +50,7 @@ std::string edited_name(const VaultWorkspace& ws, const std::string& id, const E
   std::string name = std::string(text::trim(draft.given)) + " " + std::string(family);
   name = std::string(text::trim(name));
   if (!name.empty()) return name;
-  if (auto found = ws.tree.persons.find(id); found != ws.tree.persons.end()) {
+  if (auto found = ws.tree->persons.find(id); found != ws.tree->persons.end()) {
     std::string shown = format_person_name_global(found->second);
     if (!shown.empty()) return shown;
   }

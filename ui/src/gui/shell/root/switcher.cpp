@@ -141,7 +141,7 @@ std::string tab_title(const Screen& screen, const FamilyTree& tree) {
 std::vector<OpenTab> open_tabs_of(const VaultWorkspace& ws) {
   std::vector<OpenTab> tabs;
   auto add = [&](const ViewTab& tab) {
-    if (auto key = view_key(tab)) tabs.push_back(OpenTab{std::move(*key), tab_title(tab.screen, ws.tree)});
+    if (auto key = view_key(tab)) tabs.push_back(OpenTab{std::move(*key), tab_title(tab.screen, *ws.tree)});
   };
   add(ws.main_tab);
   for (const ViewTab& tab : ws.extra_tabs) add(tab);
