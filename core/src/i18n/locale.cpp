@@ -74,7 +74,17 @@ LocaleTexts parse_locale_toml(std::string_view toml_text) {
 }
 
 LocaleTable build_locale_table(std::string_view code) {
-  return build_locale_table(code, embedded_locale_documents());
+  // The shipped English is parsed once per process; every table of the
+  // shipped documents starts from a copy of it.
+  LocaleTable table;
+  table.code = std::string(code);
+  table.texts = english_locale_table().texts;
+  if (is_translated_language(code)) {
+    for (auto& [key, text] : flatten_document(embedded_locale_documents(), code)) {
+      table.texts.insert_or_assign(key, std::move(text));
+    }
+  }
+  return table;
 }
 
 LocaleTable build_locale_table(std::string_view code, const LocaleDocumentSource& documents) {
@@ -90,7 +100,7 @@ LocaleTable build_locale_table(std::string_view code, const LocaleDocumentSource
 }
 
 const LocaleTable& english_locale_table() {
-  static const LocaleTable table = build_locale_table("en");
+  static const LocaleTable table = build_locale_table("en", embedded_locale_documents());
   return table;
 }
 
