@@ -106,13 +106,14 @@ void BM_RebuildDerivedListsAfterEdit(benchmark::State& state) {
   {
     ui::VaultWorkspace ws;
     ws.vault_root = bench::bench_vault(persons);
-    ws.tree = bench::bench_tree(persons);
-    ws.place_index = load_place_index(ws.vault_root);
+    ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(persons));
+    ws.place_index = std::make_shared<const Gazetteer>(load_place_index(ws.vault_root));
     ws.data_revision = ui::next_revision();
     app.phase = ui::Ready{std::move(ws)};
   }
   app.rebuild_derived_lists();
-  auto& tree = app.workspace()->tree;
+  // No job holds the graph here, so editing it copies nothing.
+  FamilyTree& tree = app.tree_mut();
   auto edited = tree.persons.begin();
   std::size_t edits = 0;
   for (auto _ : state) {
@@ -121,7 +122,7 @@ void BM_RebuildDerivedListsAfterEdit(benchmark::State& state) {
     person.name.given = "Edit" + std::to_string(++edits);
     if (!person.birth) person.birth = Event{};
     person.birth->date = std::to_string(1800 + edits % 200);
-    app.workspace()->data_revision = ui::next_revision();
+    (void)app.tree_mut();  // draws the fresh data revision, as every edit does
     app.rebuild_derived_lists();
     benchmark::DoNotOptimize(app.workspace()->term_index);
   }

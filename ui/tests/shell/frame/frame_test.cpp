@@ -479,7 +479,7 @@ TEST_F(Frame, ContextMenuEntriesFollowTheView) {
     view = c.view;
     d.send(m::OpenContextMenu{40, 60, id});
     auto& s = frame();
-    EXPECT_TRUE(s.find_text(format_person_name_global(ws().tree.persons.at(id))));
+    EXPECT_TRUE(s.find_text(format_person_name_global(ws().tree->persons.at(id))));
     EXPECT_EQ(bool(s.find_text(inspector)), c.inspector);
     EXPECT_FALSE(s.find_text(lookup_text("ctx.show_spouse"))) << "no partner entries before the tree view's";
     for (const char* key : {"ctx.add_parent", "ctx.add_child", "ctx.add_spouse", "action.compare_with", "action.tree",
@@ -563,7 +563,7 @@ TEST_F(Frame, APressOutsideTheMenuClosesItAndDoesNothingElse) {
   d.send(m::OpenContextMenu{600, 300, anna()});
   auto& s = frame();
   // A press on the card's caption is the card's own.
-  s.press_at(s.find_text(format_person_name_global(ws().tree.persons.at(anna())))->bounds.center());
+  s.press_at(s.find_text(format_person_name_global(ws().tree->persons.at(anna())))->bounds.center());
   EXPECT_TRUE(sent().empty());
   ASSERT_TRUE(ws().context_menu_person);
 

@@ -51,8 +51,8 @@ TEST_F(HostTest, InspectorChoosesItsFaceFromSelectionEditAndGraph) {
   };
   for (const InspectorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ws().tree = FamilyTree{};
-    for (const std::string& id : c.in_graph) ws().tree.persons.emplace(id, person(id, "Anna"));
+    app.tree_mut() = FamilyTree{};
+    for (const std::string& id : c.in_graph) app.tree_mut().persons.emplace(id, person(id, "Anna"));
     ws().selected_person = c.selected;
     ws().edited_person = c.edited;
     ws().edit_states.clear();
@@ -66,7 +66,7 @@ TEST_F(HostTest, InspectorChoosesItsFaceFromSelectionEditAndGraph) {
 }
 
 TEST_F(HostTest, InspectorDetailsSendEachActionWithThePersonId) {
-  ws().tree.persons.emplace("@I3@", person("@I3@", "Ewa"));
+  app.tree_mut().persons.emplace("@I3@", person("@I3@", "Ewa"));
   ws().selected_person = "@I3@";
   auto sim = simulate(PanelId::Inspector);
   struct Case {
@@ -183,8 +183,8 @@ TEST_F(HostTest, TimelineSwatchesTakeTheEventColourTableAndFadeWhenHidden) {
 }
 
 TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
-  ws().tree.persons.emplace("@I1@", person("@I1@", "Anna"));
-  ws().people_rows.push_back(person_list_row(ws().tree.persons.at("@I1@")));
+  app.tree_mut().persons.emplace("@I1@", person("@I1@", "Anna"));
+  ws().people_rows.push_back(person_list_row(ws().tree->persons.at("@I1@")));
   for (std::uint8_t k = 0; k < 12; ++k) {
     const auto kind = static_cast<PanelId>(k);
     SCOPED_TRACE(enum_name(kind));

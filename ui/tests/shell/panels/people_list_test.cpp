@@ -43,8 +43,10 @@ struct PeopleTest : HostTest {
       char name[32];
       std::snprintf(name, sizeof name, "Person %03d", i);
       ws().people_rows.push_back(row(i, name));
-      if (with_times) ws().tree.person_mtimes[ws().people_rows.back().id] = at_minute(i);
+      if (with_times) app.tree_mut().person_mtimes[ws().people_rows.back().id] = at_minute(i);
     }
+    // The rows stand for persons the graph does not hold: keep them.
+    app.derived_lists_revision = ws().data_revision;
   }
   std::vector<std::string> listed() {
     std::vector<std::string> names;
@@ -64,7 +66,7 @@ TEST_F(PeopleTest, RecentScopeKeepsTheTwentyNewestNewestFirst) {
   for (const Case& c : std::vector<Case>{{20, 19, 20}, {21, 20, 20}, {5, 4, 5}}) {
     SCOPED_TRACE(c.rows);
     ws().people_rows.clear();
-    ws().tree.person_mtimes.clear();
+    app.tree_mut().person_mtimes.clear();
     fill(c.rows);
     const std::vector<std::string> names = listed();
     ASSERT_EQ(names.size(), c.shown);
@@ -82,9 +84,9 @@ TEST_F(PeopleTest, RecentScopeKeepsTheTwentyNewestNewestFirst) {
 TEST_F(PeopleTest, TwentyOneWithoutTimesDropsTheLastBySortKey) {
   fill(21, false);
   // One with a time comes first whatever its name; equal times go by sort key.
-  ws().tree.person_mtimes["@I20@"] = at_minute(5);
-  ws().tree.person_mtimes["@I7@"] = at_minute(9);
-  ws().tree.person_mtimes["@I3@"] = at_minute(9);
+  app.tree_mut().person_mtimes["@I20@"] = at_minute(5);
+  app.tree_mut().person_mtimes["@I7@"] = at_minute(9);
+  app.tree_mut().person_mtimes["@I3@"] = at_minute(9);
   const std::vector<std::string> names = listed();
   ASSERT_EQ(names.size(), 20u);
   EXPECT_EQ(names[0], "Person 003");

@@ -330,7 +330,7 @@ TEST(OpenVault, EachScreenKindWithAndWithoutItsModel) {
       {"snapshot", SnapshotScreen{}, false},
       {"research health", ResearchHealthScreen{}, true},
       {"query", QueryScreen{}, false},
-      {"analysis", AnalysisScreen{"ages", false}, true},
+      {"analysis", AnalysisScreen{"ages", {}}, true},
       {"timeline", TimelineScreen{}, true},
       {"compare", CompareScreen{"a", "b", std::nullopt, ""}, false},
       {"history diff", HistoryDiffScreen{}, false},
