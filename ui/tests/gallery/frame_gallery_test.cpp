@@ -4,6 +4,8 @@
 // build/gallery/. It runs in a child process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include "gallery/gallery_support.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -29,25 +31,9 @@
 namespace corvane::ui {
 namespace {
 
-std::filesystem::path gallery_dir() {
-  if (const char* dir = std::getenv("CORVANE_GALLERY_DIR")) return dir;
-  return std::filesystem::path(CORVANE_TEST_SOURCE_DIR) / "build" / "gallery";
-}
-
-void register_window_fonts() {
-  for (const char* path : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf"}) {
-    auto bytes = assets::embedded_asset(path);
-    ASSERT_TRUE(bytes) << path;
-    ASSERT_TRUE(tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) << path;
-  }
-  ASSERT_TRUE(install_glyph_fallback_fonts());
-  tk::set_default_font_family("Inter");
-}
-
-tk::Theme app_theme(bool dark) {
-  return tk::Theme::custom(dark ? "Dark" : "Light", app_palette(dark, desktop::product_profile()->accent_palette()));
-}
+using gallery::app_theme;
+using gallery::gallery_dir;
+using gallery::register_window_fonts;
 
 PanelSlot slot_of(PanelId kind, bool right, bool open, float width) {
   PanelSlot slot;

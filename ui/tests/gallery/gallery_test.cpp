@@ -4,6 +4,8 @@
 // process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include "gallery/gallery_support.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,29 +28,13 @@
 namespace corvane::ui {
 namespace {
 
+using gallery::app_theme;
+using gallery::gallery_dir;
+using gallery::register_window_fonts;
+
 using tk::Element;
 using tk::Status;
 using tk::Theme;
-
-std::filesystem::path gallery_dir() {
-  if (const char* dir = std::getenv("CORVANE_GALLERY_DIR")) return dir;
-  return std::filesystem::path(CORVANE_TEST_SOURCE_DIR) / "build" / "gallery";
-}
-
-void register_window_fonts() {
-  for (const char* path : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf"}) {
-    auto bytes = assets::embedded_asset(path);
-    ASSERT_TRUE(bytes) << path;
-    ASSERT_TRUE(tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) << path;
-  }
-  ASSERT_TRUE(install_glyph_fallback_fonts());
-  tk::set_default_font_family("Inter");
-}
-
-Theme app_theme(bool dark) {
-  return Theme::custom(dark ? "Dark" : "Light", app_palette(dark, desktop::product_profile()->accent_palette()));
-}
 
 tk::Text label(std::string s, float size = 12) {
   return tk::text(std::move(s)).size(size).line_height(tk::LineHeight::factor(1.3f));

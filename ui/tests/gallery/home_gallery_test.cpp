@@ -5,6 +5,8 @@
 // process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include "gallery/gallery_support.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,27 +32,11 @@
 namespace corvane::ui {
 namespace {
 
+using gallery::app_theme;
+using gallery::gallery_dir;
+using gallery::register_window_fonts;
+
 namespace fs = std::filesystem;
-
-fs::path gallery_dir() {
-  if (const char* dir = std::getenv("CORVANE_GALLERY_DIR")) return dir;
-  return fs::path(CORVANE_TEST_SOURCE_DIR) / "build" / "gallery";
-}
-
-void register_window_fonts() {
-  for (const char* path : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf"}) {
-    auto bytes = assets::embedded_asset(path);
-    ASSERT_TRUE(bytes) << path;
-    ASSERT_TRUE(tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) << path;
-  }
-  ASSERT_TRUE(install_glyph_fallback_fonts());
-  tk::set_default_font_family("Inter");
-}
-
-tk::Theme app_theme(bool dark) {
-  return tk::Theme::custom(dark ? "Dark" : "Light", app_palette(dark, desktop::product_profile()->accent_palette()));
-}
 
 void example_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Example";

@@ -4,6 +4,8 @@
 // It runs in a child process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include "gallery/gallery_support.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,24 +23,17 @@
 namespace corvane::ui {
 namespace {
 
-std::filesystem::path gallery_dir() {
-  if (const char* dir = std::getenv("CORVANE_GALLERY_DIR")) return dir;
-  return std::filesystem::path(CORVANE_TEST_SOURCE_DIR) / "build" / "gallery";
-}
+using gallery::app_theme;
+using gallery::gallery_dir;
+using gallery::register_window_fonts;
 
 constexpr const char* kSheets[] = {"root_picker", "root_loading", "root_error"};
 
 TEST(RootGalleryChild, RenderAll) {
   if (!testing::in_child()) GTEST_SKIP() << "runs inside RootGallery.Renders";
   tk::init_platform(true);
-  for (const char* path : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf"}) {
-    auto bytes = assets::embedded_asset(path);
-    ASSERT_TRUE(bytes) << path;
-    ASSERT_TRUE(tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) << path;
-  }
-  ASSERT_TRUE(install_glyph_fallback_fonts());
-  tk::set_default_font_family("Inter");
+  register_window_fonts();
+  if (::testing::Test::HasFatalFailure()) return;
   set_locale("en");
   const std::filesystem::path dir = gallery_dir();
   std::filesystem::create_directories(dir);
