@@ -30,10 +30,19 @@ void take_time(VaultFileTimes& out, std::int64_t secs) {
   out.newest = out.newest ? std::max(*out.newest, at) : at;
 }
 
+fs::file_time_type file_time_of(const struct stat& st) {
+  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
+}
+
 // The walk of list_vault_files with one lstat per entry, relative to the
 // open folder: the type and the time come from the same call, and no path
-// is built or sorted. Returns false when a folder cannot be listed.
-bool walk_times(int dir_fd, VaultFileTimes& out) {
+// is built or sorted. With `found`, the same look also gathers the notes
+// below the folders the note walk enters (`notes`, `folder` their path).
+// Returns false when a folder cannot be listed or an entry looked at.
+bool walk_times(int dir_fd, VaultFileTimes& out, bool times = true, bool notes = false,
+                const fs::path* folder = nullptr, std::vector<NoteFileTime>* found = nullptr) {
   DIR* dir = ::fdopendir(dir_fd);
   if (!dir) {
     ::close(dir_fd);
@@ -59,61 +68,12 @@ bool walk_times(int dir_fd, VaultFileTimes& out) {
     }
     if (S_ISLNK(st.st_mode)) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (name == ".git" || name == vault_backup_folder_name()) continue;
-      const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !walk_times(child, out)) {
-        ok = false;
-        break;
-      }
-      continue;
-    }
-    if (own_temp_file_writer(name)) continue;
-    out.any_file = true;
-    take_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
-  }
-  ::closedir(dir);
-  return ok;
-}
-
-fs::file_time_type file_time_of(const struct stat& st) {
-  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-  return std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
-}
-
-// Both walks at once: `times` below folders the file-times walk enters,
-// `notes` below those the note walk enters. False on any failure, where
-// the two walks would each stop in their own way; the caller then takes
-// them one by one.
-bool walk_times_and_notes(int dir_fd, const fs::path& folder, bool times, bool notes, VaultFileTimes& out,
-                          std::vector<NoteFileTime>& found) {
-  DIR* dir = ::fdopendir(dir_fd);
-  if (!dir) {
-    ::close(dir_fd);
-    return false;
-  }
-  bool ok = true;
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (!entry) {
-      if (errno != 0) ok = false;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      ok = false;
-      break;
-    }
-    if (S_ISLNK(st.st_mode)) continue;
-    if (S_ISDIR(st.st_mode)) {
       const bool child_times = times && name != ".git" && name != vault_backup_folder_name();
       const bool child_notes = notes && !skipped_note_folder(name);
       if (!child_times && !child_notes) continue;
       const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !walk_times_and_notes(child, folder / name, child_times, child_notes, out, found)) {
+      const fs::path child_folder = child_notes ? *folder / name : fs::path();
+      if (child < 0 || !walk_times(child, out, child_times, child_notes, &child_folder, found)) {
         ok = false;
         break;
       }
@@ -123,7 +83,7 @@ bool walk_times_and_notes(int dir_fd, const fs::path& folder, bool times, bool n
       out.any_file = true;
       take_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
     }
-    if (notes && S_ISREG(st.st_mode) && is_note_file_name(name)) found.push_back({folder / name, file_time_of(st)});
+    if (notes && S_ISREG(st.st_mode) && is_note_file_name(name)) found->push_back({*folder / name, file_time_of(st)});
   }
   ::closedir(dir);
   return ok;
@@ -165,7 +125,7 @@ VaultFileTimes vault_file_times(const fs::path& vault_root, std::vector<NoteFile
   if (root >= 0) {
     VaultFileTimes out;
     std::vector<NoteFileTime> found;
-    if (walk_times_and_notes(root, vault_root, true, true, out, found)) {
+    if (walk_times(root, out, true, true, &vault_root, &found)) {
       out.listed = true;
       notes = std::move(found);
       return out;
