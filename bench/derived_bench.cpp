@@ -78,19 +78,24 @@ void BM_ReadFamilyTree(benchmark::State& state) {
   }
 }
 
+// An App with the bench vault open: its graph and place index, the places
+// panel closed.
+ui::App open_app(std::size_t persons) {
+  ui::App app;
+  ui::VaultWorkspace ws;
+  ws.vault_root = bench::bench_vault(persons);
+  ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(persons));
+  ws.place_index = std::make_shared<const Gazetteer>(load_place_index(ws.vault_root));
+  ws.data_revision = ui::next_revision();
+  app.phase = ui::Ready{std::move(ws)};
+  return app;
+}
+
 // Everything the window derives after a change of the tree, on an open
 // vault with its place index and the places panel closed.
 void BM_RebuildDerivedLists(benchmark::State& state) {
   const auto persons = static_cast<std::size_t>(state.range(0));
-  ui::App app;
-  {
-    ui::VaultWorkspace ws;
-    ws.vault_root = bench::bench_vault(persons);
-    ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(persons));
-    ws.place_index = std::make_shared<const Gazetteer>(load_place_index(ws.vault_root));
-    ws.data_revision = ui::next_revision();
-    app.phase = ui::Ready{std::move(ws)};
-  }
+  ui::App app = open_app(persons);
   for (auto _ : state) {
     app.workspace()->data_revision = ui::next_revision();
     app.rebuild_derived_lists();
@@ -102,15 +107,7 @@ void BM_RebuildDerivedLists(benchmark::State& state) {
 // a saved form gives: the rows of the others are kept.
 void BM_RebuildDerivedListsAfterEdit(benchmark::State& state) {
   const auto persons = static_cast<std::size_t>(state.range(0));
-  ui::App app;
-  {
-    ui::VaultWorkspace ws;
-    ws.vault_root = bench::bench_vault(persons);
-    ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(persons));
-    ws.place_index = std::make_shared<const Gazetteer>(load_place_index(ws.vault_root));
-    ws.data_revision = ui::next_revision();
-    app.phase = ui::Ready{std::move(ws)};
-  }
+  ui::App app = open_app(persons);
   app.rebuild_derived_lists();
   // No job holds the graph here, so editing it copies nothing.
   FamilyTree& tree = app.tree_mut();

@@ -144,6 +144,10 @@ Node Opaque::layout(Tree& tree, const Limits& limits) { return content_->layout(
 void Opaque::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect& v) const {
   content_->draw(t.children[0], r, th, tc, l, c, v);
 }
+void Opaque::operate(Tree& tree, Layout l, Operation& operation) { content_->operate(tree.children[0], l, operation); }
+std::optional<Overlay> Opaque::overlay(Tree& tree, Layout l, Size window) {
+  return content_->overlay(tree.children[0], l, window);
+}
 EventStatus Opaque::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shell& s, const Rect& v) {
   if (content_->on_event(tree.children[0], e, l, c, s, v) == EventStatus::Captured) return EventStatus::Captured;
   if (is_mouse_event(e) && !std::holds_alternative<event::CursorMoved>(e) && c.is_over(l.bounds()))

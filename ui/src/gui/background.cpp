@@ -54,6 +54,20 @@ std::string job_panic_text(std::uint64_t run, std::string_view what) {
 
 std::string job_panic_text(std::uint64_t run) { return fmt::format("task {} panicked", run); }
 
+namespace {
+
+// Inside a catch handler: records the job's exception as a panic at its
+// spawn site, logs the warning and gives the job's description of it.
+std::string report_job_panic(std::uint64_t run, const std::string& site) {
+  auto what = current_exception_text();
+  record_panic(what ? *what : std::string("<non-standard exception>"), site);
+  std::string description = what ? job_panic_text(run, *what) : job_panic_text(run);
+  LOG_WARN(kTarget, "background task panicked: {}", description);
+  return description;
+}
+
+}  // namespace
+
 tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Message(std::string)> on_crash,
                       std::source_location where) {
   const std::uint64_t run = next_run_number();
@@ -63,11 +77,7 @@ tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Messa
     try {
       return work();
     } catch (...) {
-      auto what = current_exception_text();
-      record_panic(what ? *what : std::string("<non-standard exception>"), site);
-      std::string description = what ? job_panic_text(run, *what) : job_panic_text(run);
-      LOG_WARN(kTarget, "background task panicked: {}", description);
-      return (*crash)(std::move(description));
+      return (*crash)(report_job_panic(run, site));
     }
   };
   // Reached only when the recording above throws in turn; the runtime
@@ -93,11 +103,7 @@ tk::Task spawn_tk_progress_job(std::function<tk::Message(const ProgressSender&)>
     try {
       completion = work(send);
     } catch (...) {
-      auto what = current_exception_text();
-      record_panic(what ? *what : std::string("<non-standard exception>"), site);
-      std::string description = what ? job_panic_text(run, *what) : job_panic_text(run);
-      LOG_WARN(kTarget, "background task panicked: {}", description);
-      completion = on_crash(std::move(description));
+      completion = on_crash(report_job_panic(run, site));
     }
     // Every stage went out before: the completion is the stream's last word.
     sink.send(std::move(completion));

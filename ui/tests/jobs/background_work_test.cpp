@@ -15,22 +15,14 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/background.hpp"
+#include "jobs/lis_vault.hpp"
 #include "support/driver.hpp"
 
 namespace corvane::ui {
 namespace {
 
-namespace fs = std::filesystem;
-using corvane::testing::spit;
 
-void write_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Lis family";
-  for (const char* id : {"I1", "I2", "I3"})
-    spit(vault / "Persons" / fmt::format("{}.md", id),
-         fmt::format("---\ntype: person\nid: \"@{}@\"\nname: Anna {}\n---\n", id, id));
-  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
-                                  vault.string()));
-}
+constexpr auto write_vault = testing::write_lis_vault;
 
 // A job kind of the tests' own: its view is shown while `shown` is set, its
 // one slot is `slot`, and its job notes the token it got and, when asked,

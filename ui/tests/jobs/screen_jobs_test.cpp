@@ -29,7 +29,9 @@
 #include "stats/vault_stats.hpp"
 #include "gui/screens/history_diff.hpp"
 #include "snapshot_probe.hpp"
+#include "jobs/lis_vault.hpp"
 #include "support/driver.hpp"
+#include "support/forwarding_profile.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -38,14 +40,7 @@ namespace fs = std::filesystem;
 using corvane::testing::spit;
 using namespace std::chrono_literals;
 
-void write_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Lis family";
-  for (const char* id : {"I1", "I2", "I3"})
-    spit(vault / "Persons" / fmt::format("{}.md", id),
-         fmt::format("---\ntype: person\nid: \"@{}@\"\nname: Anna {}\n---\n", id, id));
-  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
-                                  vault.string()));
-}
+constexpr auto write_vault = testing::write_lis_vault;
 
 Person person(std::string id, std::optional<std::string> given, std::optional<std::string> surname,
               std::optional<std::string> born = std::nullopt) {
@@ -63,35 +58,15 @@ Person person(std::string id, std::optional<std::string> given, std::optional<st
 
 // The product's profile with the background modules and analyses a test
 // asks for.
-class TestProfile final : public ProductProfile {
+class TestProfile final : public testing::ForwardingProfile {
  public:
   TestProfile(std::shared_ptr<const ProductProfile> base, std::vector<std::uint8_t> modules,
               std::vector<AnalysisEntry> analyses)
-      : base_(std::move(base)), modules_(std::move(modules)), analyses_(std::move(analyses)) {}
-  AppIdentity app_identity() const override { return base_->app_identity(); }
-  std::vector<std::string> legacy_folder_names() const override { return base_->legacy_folder_names(); }
-  std::span<const ReportKindEntry> report_actions() const override { return base_->report_actions(); }
+      : ForwardingProfile(std::move(base)), modules_(std::move(modules)), analyses_(std::move(analyses)) {}
   std::vector<std::uint8_t> analysis_modules() const override { return modules_; }
   std::vector<AnalysisEntry> analyses() const override { return analyses_; }
-  std::uint8_t map_level() const override { return base_->map_level(); }
-  std::uint8_t map_wrap_mode() const override { return base_->map_wrap_mode(); }
-  std::optional<double> earth_radius_km() const override { return base_->earth_radius_km(); }
-  std::vector<Rgb> accent_palette() const override { return base_->accent_palette(); }
-  std::vector<LogoImage> logo_images() const override { return base_->logo_images(); }
-  std::span<const ImporterEntry> import_actions() const override { return base_->import_actions(); }
-  SampleImport sample_gedcom() const override { return base_->sample_gedcom(); }
-  std::vector<MigrationSource> migration_sources() const override { return base_->migration_sources(); }
-  bool offers_site_export() const override { return base_->offers_site_export(); }
-  bool offers_living_privacy() const override { return base_->offers_living_privacy(); }
-  std::span<const ExporterEntry> export_actions() const override { return base_->export_actions(); }
-  void init_core_tables() const override { base_->init_core_tables(); }
-  DefaultLimits default_limits() const override { return base_->default_limits(); }
-  DateYearFn date_parser_fn() const override { return base_->date_parser_fn(); }
-  std::vector<RelationKindEntry> relation_kinds() const override { return base_->relation_kinds(); }
-  std::vector<std::string> source_categories() const override { return base_->source_categories(); }
 
  private:
-  std::shared_ptr<const ProductProfile> base_;
   std::vector<std::uint8_t> modules_;
   std::vector<AnalysisEntry> analyses_;
 };

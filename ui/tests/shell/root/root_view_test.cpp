@@ -19,6 +19,7 @@
 #include "i18n/text_args.hpp"
 #include "product_profile.hpp"
 #include "support/driver.hpp"
+#include "support/forwarding_profile.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
 #include "text.hpp"
@@ -31,33 +32,10 @@ namespace fs = std::filesystem;
 using testing::app_messages;
 
 // The product's profile with no sample GEDCOM: the picker offers no demo.
-class NoSampleProfile final : public ProductProfile {
+class NoSampleProfile final : public testing::ForwardingProfile {
  public:
-  NoSampleProfile() : base_(desktop::product_profile()) {}
-  AppIdentity app_identity() const override { return base_->app_identity(); }
-  std::vector<std::string> legacy_folder_names() const override { return base_->legacy_folder_names(); }
-  std::span<const ReportKindEntry> report_actions() const override { return base_->report_actions(); }
-  std::vector<std::uint8_t> analysis_modules() const override { return base_->analysis_modules(); }
-  std::vector<AnalysisEntry> analyses() const override { return base_->analyses(); }
-  std::uint8_t map_level() const override { return base_->map_level(); }
-  std::uint8_t map_wrap_mode() const override { return base_->map_wrap_mode(); }
-  std::optional<double> earth_radius_km() const override { return base_->earth_radius_km(); }
-  std::vector<Rgb> accent_palette() const override { return base_->accent_palette(); }
-  std::vector<LogoImage> logo_images() const override { return base_->logo_images(); }
-  std::span<const ImporterEntry> import_actions() const override { return base_->import_actions(); }
+  NoSampleProfile() : ForwardingProfile(desktop::product_profile()) {}
   SampleImport sample_gedcom() const override { return {}; }
-  std::vector<MigrationSource> migration_sources() const override { return base_->migration_sources(); }
-  bool offers_site_export() const override { return base_->offers_site_export(); }
-  bool offers_living_privacy() const override { return base_->offers_living_privacy(); }
-  std::span<const ExporterEntry> export_actions() const override { return base_->export_actions(); }
-  void init_core_tables() const override { base_->init_core_tables(); }
-  DefaultLimits default_limits() const override { return base_->default_limits(); }
-  DateYearFn date_parser_fn() const override { return base_->date_parser_fn(); }
-  std::vector<RelationKindEntry> relation_kinds() const override { return base_->relation_kinds(); }
-  std::vector<std::string> source_categories() const override { return base_->source_categories(); }
-
- private:
-  std::shared_ptr<const ProductProfile> base_;
 };
 
 std::string vaults_toml(int count) {

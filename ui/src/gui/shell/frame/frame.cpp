@@ -245,7 +245,7 @@ tk::Element person_context_menu(const ShellFrameInput& input) {
   items.push_back(menu_item("action.timeline", m::GoToTimeline{id}));
   tk::Element column = tk::element(tk::column(std::move(items)).width(tk::fixed(190)).spacing(2));
   // A press on the card's caption or separators must not reach the backdrop.
-  return press_guard(tk::element(tk::container(std::move(column)).padding(4).style(menu_card_style)));
+  return tk::element(tk::opaque(tk::container(std::move(column)).padding(4).style(menu_card_style)));
 }
 
 tk::Element shell_frame_view(ShellFrameInput input) {

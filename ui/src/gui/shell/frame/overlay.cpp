@@ -1,6 +1,5 @@
 #include "gui/shell/frame/overlay.hpp"
 
-#include <any>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -14,51 +13,6 @@
 namespace corvane::ui {
 
 namespace {
-
-class PressGuard : public tk::Widget {
- public:
-  explicit PressGuard(tk::Element card) : card_(std::move(card)) {}
-
-  tk::Length width() const override { return card_->width(); }
-  tk::Length height() const override { return card_->height(); }
-  tk::Length width_hint() const override { return card_->width_hint(); }
-  tk::Length height_hint() const override { return card_->height_hint(); }
-  tk::Node layout(tk::Tree& tree, const tk::Limits& limits) override { return card_->layout(tree, limits); }
-  void draw(const tk::Tree& tree, tk::Renderer& renderer, const tk::Theme& theme, tk::Color text_color,
-            tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const override {
-    card_->draw(tree, renderer, theme, text_color, layout, cursor, viewport);
-  }
-  tk::Tag tag() const override { return card_->tag(); }
-  const std::string* id() const override { return card_->id(); }
-  std::any state() const override { return card_->state(); }
-  std::vector<tk::Element*> children() override { return card_->children(); }
-  void diff(tk::Tree& tree) override { card_->diff(tree); }
-  void operate(tk::Tree& tree, tk::Layout layout, tk::Operation& operation) override {
-    card_->operate(tree, layout, operation);
-  }
-  tk::EventStatus on_event(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor,
-                           tk::Shell& shell, const tk::Rect& viewport) override {
-    if (card_->on_event(tree, event, layout, cursor, shell, viewport) == tk::EventStatus::Captured)
-      return tk::EventStatus::Captured;
-    // Moves pass on, so what lies beneath still loses its hover.
-    if (tk::is_mouse_event(event) && !std::holds_alternative<tk::event::CursorMoved>(event) &&
-        cursor.is_over(layout.bounds()))
-      return tk::EventStatus::Captured;
-    return tk::EventStatus::Ignored;
-  }
-  tk::Interaction mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
-                                    const tk::Rect& viewport) const override {
-    const tk::Interaction inner = card_->mouse_interaction(tree, layout, cursor, viewport);
-    if (inner == tk::Interaction::None && cursor.is_over(layout.bounds())) return tk::Interaction::Idle;
-    return inner;
-  }
-  std::optional<tk::Overlay> overlay(tk::Tree& tree, tk::Layout layout, tk::Size window) override {
-    return card_->overlay(tree, layout, window);
-  }
-
- private:
-  tk::Element card_;
-};
 
 constexpr float kConfirmWidth = 420;
 constexpr float kErrorDetailsWidth = 700;
@@ -132,11 +86,11 @@ tk::Element overlay_card(tk::Element content, float width, bool close_button) {
     column.push(pill(lookup_text("action.close"), pill_button_style, m::CloseModal{}, tk::Padding(5, 10)));
   // Presses on the card's own surface stay on it: only the backdrop around
   // the card dismisses the overlay.
-  return press_guard(
-      tk::element(tk::container(std::move(column)).padding(20).width(tk::fixed(width)).style(modal_card_style)));
+  // Presses on the card's own surface stop there: the backdrop beneath
+  // would close it.
+  return tk::element(
+      tk::opaque(tk::container(std::move(column)).padding(20).width(tk::fixed(width)).style(modal_card_style)));
 }
-
-tk::Element press_guard(tk::Element card) { return tk::element(PressGuard(std::move(card))); }
 
 OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, const OverlayInputs&) {
   if (const auto* confirm = std::get_if<ConfirmOverlay>(&overlay))

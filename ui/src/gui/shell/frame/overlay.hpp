@@ -32,12 +32,6 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree* fami
 // it, at the kind's fixed width.
 tk::Element overlay_card(tk::Element content, float width, bool close_button);
 
-// `card` as it is, except that presses, releases and wheel turns over it
-// that none of its controls takes stop there, so they never reach a layer
-// beneath (a backdrop that would close the card). Invisible to the
-// widget-state tree: the card keeps its state.
-tk::Element press_guard(tk::Element card);
-
 // The overlay cards' look: paper, 1 px border, radius 16, a soft drop shadow.
 tk::ContainerStyle modal_card_style(const tk::Theme& theme);
 // The primary pill in the danger colours: the one button that confirms a

@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::size_t kShownResults = 20;
 
-// The toolkit's backdrop, with the widget operations (find, focus, scroll)
-// reaching its content: its layout node is the content's own, so the
-// content is operated on with that same layout rather than a child of it.
-struct CardBackdrop final : tk::Opaque {
-  using tk::Opaque::Opaque;
-  void operate(tk::Tree& tree, tk::Layout layout, tk::Operation& operation) override {
-    content_->operate(tree.children[0], layout, operation);
-  }
-};
-
 Message pick_message(const std::optional<std::string>& compare_source, const std::string& person) {
   if (compare_source) return m::OpenManualCompare{*compare_source, person};
   return m::GoToDetail{person};
@@ -90,7 +80,7 @@ tk::Element quick_find_layer(tk::Element frame, const App& app) {
 
   // Opaque: a press on the card's own background must not reach the layer
   // beneath, which closes the quick find.
-  tk::Element card_box = tk::element(CardBackdrop(tk::container(tk::column(std::move(card)).spacing(8))
+  tk::Element card_box = tk::element(tk::opaque(tk::container(tk::column(std::move(card)).spacing(8))
                                                     .padding(12)
                                                     .width(tk::fixed(460))
                                                     .style(menu_card_style)
