@@ -26,6 +26,7 @@
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/place_state.hpp"
+#include "gui/state/recent_people.hpp"
 #include "gui/state/tabs.hpp"
 #include "gui/state/term_index.hpp"
 #include "model/records.hpp"
@@ -103,6 +104,7 @@ struct VaultWorkspace {
   MapEditorState map_editor;
   std::vector<PersonListRow> people_rows;
   std::shared_ptr<PeopleRowsMemo> people_rows_memo;  // what rebuilding people_rows reuses
+  RecentPeopleRows recent_people;                     // chosen with people_rows
   VaultTermIndex term_index;
   VaultDashboard dashboard;
   Revision data_revision = 0;

@@ -169,6 +169,7 @@ void App::rebuild_derived_lists() {
   std::vector<PersonListRow> rows;
   std::vector<PersonListRow> previous_rows = std::move(ws->people_rows);
   CitedByIndex cited_by;
+  RecentPeopleRows recent;
   VaultTermIndex terms;
   VaultDashboard dashboard;
   oneapi::tbb::parallel_invoke(
@@ -176,6 +177,7 @@ void App::rebuild_derived_lists() {
         std::vector<RowName> names;
         rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
         cited_by = cited_by_index(order, names);
+        recent = recent_people_rows(rows, *ws->tree);
       },
       [&] { terms = build_vault_term_index(*ws->tree, ws->source_category_labels); },
       [&] { dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order); });
@@ -191,7 +193,8 @@ void App::rebuild_derived_lists() {
   replaced->rows = std::move(previous_rows);
   std::swap(replaced->terms, ws->term_index);
   std::swap(replaced->dashboard, ws->dashboard);
-  ws->people_rows = std::move(rows);
+  ws->people_rows = std::move(rows);  // the move keeps the rows where `recent` saw them
+  ws->recent_people = std::move(recent);
   ws->term_index = std::move(terms);
   ws->dashboard = std::move(dashboard);
   oneapi::tbb::this_task_arena::enqueue([replaced = std::move(replaced)] { Replaced gone = std::move(*replaced); });

@@ -114,6 +114,7 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   ws.place_revision = next_revision();
 
   ws.people_rows = people_list_rows(ws.tree->persons);
+  ws.recent_people = recent_people_rows(ws.people_rows, *ws.tree);
   ws.source_category_labels = std::move(source_category_labels);
   ws.dashboard = compute_vault_dashboard(*ws.tree, ws.vault_root.string());
   ws.term_index = build_vault_term_index(*ws.tree, ws.source_category_labels);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/kit/panel.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "gui/state/derived.hpp"
+#include "gui/state/recent_people.hpp"
 #include "host_fixture.hpp"
 #include "i18n/text_args.hpp"
 #include "model/records.hpp"
@@ -215,6 +217,47 @@ TEST(MostRecentRows, SameRowsAndOrderAsSortingThemAll) {
     for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(20), std::size_t(500)})
       EXPECT_EQ(most_recent_rows(pointers, tree, n), reference_recent(pointers, tree, n)) << n;
   }
+}
+
+// The candidates kept with the rows must give the list a full pass gives,
+// whatever the open edit forms leave of them; rows they were not chosen
+// from are never read through them.
+TEST(RecentPeopleCandidates, GiveTheListOfAFullPass) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int count = 1 + int(random() % 300);
+    std::vector<PersonListRow> rows;
+    FamilyTree tree;
+    for (int i = 0; i < count; ++i) {
+      rows.push_back(row(i, "N" + std::to_string(random() % 30)));
+      if (random() % 3) tree.person_mtimes[rows.back().id] = at_minute(int(random() % 40));
+    }
+    std::map<std::string, EditState> forms;
+    const int open_forms = int(random() % 12);
+    for (int k = 0; k < open_forms; ++k) forms.emplace(rows[random() % rows.size()].id, EditState{});
+    const PeoplePartition plain = partition_people_rows(rows, "", ListScope::Recent, forms, tree);
+    for (std::size_t limit : {std::size_t(20), std::size_t(24), kRecentPeopleCandidates}) {
+      const RecentPeopleRows recent = recent_people_rows(rows, tree, limit);
+      EXPECT_EQ(partition_people_rows(rows, "", ListScope::Recent, forms, tree, &recent).main, plain.main) << limit;
+    }
+  }
+  // Chosen from other rows or another graph: not used. In the graph they
+  // were chosen from B is newer; without times A comes first by name.
+  std::vector<PersonListRow> rows = {row(1, "A"), row(2, "B")};
+  FamilyTree tree;
+  tree.person_mtimes["@I2@"] = at_minute(1);
+  const RecentPeopleRows chosen = recent_people_rows(rows, tree);
+  ASSERT_EQ(chosen.positions, (std::vector<std::uint32_t>{1, 0}));
+  const std::map<std::string, EditState> none;
+  const FamilyTree other;
+  EXPECT_EQ(partition_people_rows(rows, "", ListScope::Recent, none, other, &chosen).main.front()->id, "@I1@");
+  std::vector<PersonListRow> grown = rows;
+  grown.push_back(row(3, "C"));
+  EXPECT_EQ(partition_people_rows(std::span(grown).first(2), "", ListScope::Recent, none, other, &chosen)
+                .main.front()
+                ->id,
+            "@I1@");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace corvane::ui {
 struct App;
 struct EditState;
 struct PersonListRow;
+struct RecentPeopleRows;
 class ProductProfile;
 
 // What the timeline filter shows of the timeline view's state.
@@ -68,6 +69,7 @@ struct ShellViewContext {
   const std::map<std::string, EditState>* edit_states = nullptr;
 
   std::span<const PersonListRow> people_rows;
+  const RecentPeopleRows* recent_people = nullptr;
   std::string_view people_search;
   ListScope people_scope = ListScope::Recent;
 

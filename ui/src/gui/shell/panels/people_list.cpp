@@ -1,7 +1,6 @@
 #include "gui/shell/panels/people_list.hpp"
 
 #include <algorithm>
-#include <queue>
 #include <utility>
 
 #include "gui/app/ui_msg.hpp"
@@ -13,6 +12,7 @@
 #include "gui/shell/panels/host.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/state/recent_people.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/records.hpp"
@@ -25,23 +25,6 @@ namespace {
 
 tk::Text small_muted(std::string content) {
   return tk::text(std::move(content)).size(12).line_height(tk::LineHeight::factor(1.3f)).style(muted_text_style);
-}
-
-// A row with its modification time looked up once. The order is
-// people_recency_order's, with the row's position breaking full ties so
-// that the selection is the same as a stable sort's first rows.
-struct RecencyKey {
-  const PersonListRow* row = nullptr;
-  std::size_t position = 0;
-  bool has_time = false;
-  FileTime time{};
-};
-
-bool recency_before(const RecencyKey& a, const RecencyKey& b) {
-  if (a.has_time != b.has_time) return a.has_time;
-  if (a.has_time && a.time != b.time) return a.time > b.time;
-  if (a.row->sort_name != b.row->sort_name) return a.row->sort_name < b.row->sort_name;
-  return a.position < b.position;
 }
 
 const std::map<std::string, EditState>& no_edit_states() {
@@ -66,39 +49,14 @@ tk::Column person_rows(std::span<const PersonListRow* const> rows, const std::ma
 
 std::vector<const PersonListRow*> most_recent_rows(std::span<const PersonListRow* const> rows, const FamilyTree& tree,
                                                    std::size_t count) {
-  if (count == 0) return {};
-  const auto& times = tree.person_mtimes;
-  // The heap's top is the latest of the rows kept: the one a newer row evicts.
-  std::priority_queue<RecencyKey, std::vector<RecencyKey>, decltype(&recency_before)> kept(&recency_before);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    RecencyKey key{rows[i], i, false, {}};
-    if (!times.empty()) {
-      if (auto found = times.find(rows[i]->id); found != times.end()) {
-        key.has_time = true;
-        key.time = found->second;
-      }
-    }
-    if (kept.size() < count) kept.push(key);
-    else if (recency_before(key, kept.top())) {
-      kept.pop();
-      kept.push(key);
-    }
-  }
-  std::vector<RecencyKey> keys;
-  keys.reserve(kept.size());
-  while (!kept.empty()) {
-    keys.push_back(kept.top());
-    kept.pop();
-  }
-  std::reverse(keys.begin(), keys.end());
   std::vector<const PersonListRow*> out;
-  out.reserve(keys.size());
-  for (const RecencyKey& k : keys) out.push_back(k.row);
+  for (std::uint32_t i : most_recent_positions(rows.size(), rows.data(), tree, count)) out.push_back(rows[i]);
   return out;
 }
 
 PeoplePartition partition_people_rows(std::span<const PersonListRow> rows, std::string_view search, ListScope scope,
-                                      const std::map<std::string, EditState>& edit_states, const FamilyTree& tree) {
+                                      const std::map<std::string, EditState>& edit_states, const FamilyTree& tree,
+                                      const RecentPeopleRows* recent) {
   PeoplePartition out;
   const std::string_view trimmed = corvane::text::trim(search);
   std::vector<const PersonListRow*> matches = filter_rows_by_search(rows, trimmed);
@@ -109,7 +67,21 @@ PeoplePartition partition_people_rows(std::span<const PersonListRow> rows, std::
     for (const PersonListRow* row : matches) (edit_states.contains(row->id) ? out.unsaved : out.main).push_back(row);
   }
   out.recent = trimmed.empty() && scope == ListScope::Recent;
-  if (out.recent && out.main.size() > 0) out.main = most_recent_rows(out.main, tree, kRecentPeopleCount);
+  if (!out.recent || out.main.empty()) return out;
+  // The candidates chosen with the rows spare a lookup per person; they
+  // serve while enough of them have no open edit form.
+  if (recent && recent->holds_for(rows, tree)) {
+    std::vector<const PersonListRow*> chosen;
+    for (std::uint32_t i : recent->positions) {
+      if (chosen.size() == kRecentPeopleCount) break;
+      if (!edit_states.contains(rows[i].id)) chosen.push_back(&rows[i]);
+    }
+    if (chosen.size() == kRecentPeopleCount || recent->complete) {
+      out.main = std::move(chosen);
+      return out;
+    }
+  }
+  out.main = most_recent_rows(out.main, tree, kRecentPeopleCount);
   return out;
 }
 
@@ -117,7 +89,8 @@ tk::Element people_list_view(const ShellViewContext& context) {
   const auto& marks = context.edit_states ? *context.edit_states : no_edit_states();
   const FamilyTree& tree = context.tree ? *context.tree : no_tree();
   const std::span<const PersonListRow> rows = context.people_rows;
-  PeoplePartition parts = partition_people_rows(rows, context.people_search, context.people_scope, marks, tree);
+  PeoplePartition parts =
+      partition_people_rows(rows, context.people_search, context.people_scope, marks, tree, context.recent_people);
 
   std::vector<tk::Element> items;
   items.push_back(panel_list_entry(lookup_text("action.new_person"),

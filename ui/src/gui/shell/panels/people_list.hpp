@@ -20,6 +20,7 @@ namespace corvane::ui {
 
 struct EditState;
 struct PersonListRow;
+struct RecentPeopleRows;
 struct ShellViewContext;
 
 inline constexpr std::size_t kRecentPeopleCount = 20;
@@ -39,7 +40,7 @@ struct PeoplePartition {
 
 PeoplePartition partition_people_rows(std::span<const PersonListRow> rows, std::string_view search, ListScope scope,
                                       const std::map<std::string, EditState>& edit_states,
-                                      const corvane::FamilyTree& tree);
+                                      const corvane::FamilyTree& tree, const RecentPeopleRows* recent = nullptr);
 
 // The `count` rows that come first under people_recency_order, in that
 // order; rows equal under it keep their given order. One pass with one
