@@ -206,6 +206,37 @@ void paint_text(QPainter& p, const op::Text& t) {
   layout.draw(&p, QPointF(x, y));
 }
 
+struct ScaledKey {
+  std::uint64_t id;
+  int w, h;
+  bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+  std::size_t operator()(const ScaledKey& k) const {
+    return std::hash<std::uint64_t>{}(k.id) ^ (std::size_t(k.w) << 20) ^ (std::size_t(k.h) << 40);
+  }
+};
+std::unordered_map<ScaledKey, QImage, ScaledKeyHash> g_scaled;
+
+// The image at exactly `w` x `h` device pixels, scaled once: smooth scaling
+// of a large picture (a backdrop) on every frame costs more than the rest
+// of the frame, and Qt spreads it over threads the frame then waits for.
+QImage scaled_image(const ImageHandle& handle, const QImage& img, int w, int h) {
+  const auto* d = handle.data();
+  if (!d || (img.width() == w && img.height() == h)) return img;
+  const ScaledKey key{d->id, w, h};
+  {
+    std::lock_guard lock(g_image_mutex);
+    if (auto it = g_scaled.find(key); it != g_scaled.end()) return it->second;
+  }
+  QImage out = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::lock_guard lock(g_image_mutex);
+  // A window resized by dragging asks for many sizes: keep only a few.
+  if (g_scaled.size() > 16) g_scaled.clear();
+  g_scaled.emplace(key, out);
+  return out;
+}
+
 void paint_image(QPainter& p, const op::Image& im) {
   QImage img = decode(im.handle);
   if (img.isNull() || im.bounds.width <= 0 || im.bounds.height <= 0) return;
@@ -217,7 +248,16 @@ void paint_image(QPainter& p, const op::Image& im) {
     add_rounded_rect(clip, im.bounds, im.radius);
     p.setClipPath(clip, Qt::IntersectClip);
   }
-  p.drawImage(qr(im.bounds), img);
+  const QTransform& t = p.transform();
+  if (t.type() <= QTransform::TxScale) {
+    // Placed on whole device pixels at its device size: a plain copy.
+    const QRect device = t.mapRect(qr(im.bounds)).toAlignedRect();
+    const QImage sized = scaled_image(im.handle, img, device.width(), device.height());
+    p.resetTransform();
+    p.drawImage(device.topLeft(), sized);
+  } else {
+    p.drawImage(qr(im.bounds), img);
+  }
   p.restore();
 }
 
