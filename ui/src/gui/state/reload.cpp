@@ -11,6 +11,7 @@
 #include "gui/startup.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "note_stem.hpp"
 #include "places/rewrite_places.hpp"
 #include "vault/write_registry.hpp"
 
@@ -41,6 +42,13 @@ tk::Task discard(const TakeOnce<ReloadedTree>& slot) {
 }
 
 }  // namespace
+
+bool graph_has_legacy_notes(const FamilyTree& tree) {
+  for (const auto* stems : {&tree.note_titles, &tree.source_stems, &tree.research_stems})
+    for (const auto& [id, stem] : *stems)
+      if (stem != note_stem_from_id(id)) return true;
+  return false;
+}
 
 std::uint64_t next_reload_read_number() { return g_reload_reads.fetch_add(1, std::memory_order_relaxed); }
 
@@ -138,9 +146,16 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   // The old graph leaves first (an empty one stands in), so that writing the
   // new one copies nothing; jobs still holding the old one keep it.
   SharedTree replaced = std::exchange(ws->tree, std::make_shared<const FamilyTree>());
+  // A reload never clears the mark: only the migration does.
+  if (graph_has_legacy_notes(reloaded->tree)) app.migration_pending = true;
   // The derived lists follow the data revision after this message.
   app.tree_mut() = std::move(reloaded->tree);
   app.refresh_open_tabs();
+  if (std::optional<std::string> focus = std::exchange(app.focus_after_full_reload, std::nullopt);
+      focus && ws->tree->persons.contains(*focus)) {
+    app.set_focus_person_remembered(std::move(*focus));
+    app.open_inspector_panel();
+  }
   return free_off_gui_thread(std::move(replaced));
 }
 

@@ -37,7 +37,14 @@ RewriteRequest rewrite_request(const std::filesystem::path& root, const std::str
 std::optional<tk::Task> reload_own_case(App& app, Message& message);
 
 // The vault handler's arm for TreeReloaded: applies a result only while its
-// mark is the one in flight and no write landed since the read began.
+// mark is the one in flight and no write landed since the read began. A
+// graph read with notes not yet named after their ids asks for the format
+// migration; the person waiting in focus_after_full_reload is selected,
+// with the inspector open.
 tk::Task receive_tree_reloaded(App& app, ReloadResult result);
+
+// Whether a note the graph was read from is not named after its record's id
+// (the layout the format migration rewrites).
+bool graph_has_legacy_notes(const FamilyTree& tree);
 
 }  // namespace corvane::ui

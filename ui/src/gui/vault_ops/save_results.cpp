@@ -2,16 +2,98 @@
 
 #include <utility>
 
+#include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/history.hpp"
+#include "gui/handlers/vault.hpp"
+#include "gui/vault_ops/after_open.hpp"
+#include "gui/vault_ops/founder.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "notes/writer.hpp"
 
 namespace corvane::ui {
 
 namespace {
+
 constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+
+void append_notice(std::string& message, std::optional<std::string>& notice) {
+  if (!notice) return;
+  message += " \u00b7 ";
+  message += *notice;
+  notice.reset();
+}
+
+tk::Task save_failed(App& app, const std::string& error) {
+  app.places_created_notice.reset();
+  app.couples_fused_notice.reset();
+  show_error(app, lookup_text_with_args("status.save_failed", {{"err", error}}));
+  return {};
+}
+
+tk::Task person_saved(App& app, const SaveOutcome& saved) {
+  if (const VaultWorkspace* ws = app.workspace(); ws && !same_vault_root(ws->vault_root, saved.vault)) {
+    LOG_WARN(kTarget, "stale SaveDone from another vault dropped: {}", saved.vault.string());
+    return {};
+  }
+  // The notes' new times tell the watcher these writes were the program's own.
+  if (app.vault_open() && !saved.written.empty()) {
+    FamilyTree& tree = app.tree_locations_mut();
+    for (const auto& [person_id, path] : saved.written) touch_person_mtime(tree, person_id);
+  }
+  if (!saved.errors.empty()) {
+    // The form and its draft stay, so the user can save again.
+    app.places_created_notice.reset();
+    app.couples_fused_notice.reset();
+    report_note_write_failures(app, saved.errors);
+    return refresh_working_tree_diff(app);
+  }
+
+  bool unnamed = false;
+  if (const VaultWorkspace* ws = app.workspace())
+    if (const auto found = ws->tree->persons.find(saved.person_id); found != ws->tree->persons.end())
+      unnamed = person_display_name_empty(found->second);
+  std::string message = lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved");
+  append_notice(message, app.places_created_notice);
+  append_notice(message, app.couples_fused_notice);
+  if (saved.founded && make_sole_person_founder(app, saved.person_id)) {
+    // The world place database is offered here once it can be downloaded.
+    offer_place_database(app);
+    message += " \u00b7 ";
+    message += lookup_text("status.you_are_the_root");
+  }
+  show_saved_status(app, std::move(message), saved.warnings);
+
+  if (VaultWorkspace* ws = app.workspace(); ws && ws->edited_person == saved.person_id) {
+    ws->edit_states.erase(saved.person_id);
+    ws->edited_person.reset();
+    ws->selected_person = saved.person_id;
+  }
+  return refresh_working_tree_diff(app);
+}
+
+}  // namespace
+
+bool make_sole_person_founder(App& app, const std::string& person_id) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || ws->tree->persons.empty() || !ws->tree->persons.contains(person_id)) return false;
+  for (const auto& [id, person] : ws->tree->persons) {
+    if (id == person_id || person.research) continue;
+    // A person still being created (unsaved) does not count yet.
+    const auto edit = ws->edit_states.find(id);
+    if (edit == ws->edit_states.end() || !edit->second.graph_patch) return false;
+  }
+  const AppConfig settings = load_app_config();
+  const FamilyTree& tree = *ws->tree;
+  if (vault_founder_person(settings.archives, ws->vault_root,
+                           [&](std::string_view id) { return tree.persons.contains(std::string(id)); }))
+    return false;
+  set_vault_founder(app, person_id);
+  return true;
 }
 
 void report_note_write_failures(App& app, const TextPairs& failures) {
@@ -37,6 +119,11 @@ void show_saved_status(App& app, std::string message, const TextPairs& warnings)
 }
 
 std::optional<tk::Task> save_result_arm(App& app, Message& message) {
+  if (const auto* done = message.get_if<m::SaveDone>()) {
+    if (!done->v0) return save_failed(app, done->v0.error());
+    if (!*done->v0) return tk::Task{};
+    return person_saved(app, **done->v0);
+  }
   if (const auto* done = message.get_if<m::SourceSaveDone>()) {
     if (!done->errors.empty()) {
       report_note_write_failures(app, done->errors);

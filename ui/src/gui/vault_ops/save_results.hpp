@@ -1,7 +1,8 @@
 #pragma once
 // What the status line says when a background save comes back: the saved
 // text with any old notes that could not be removed, or the notes that
-// could not be written.
+// could not be written; and what a finished person save changes besides.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,23 @@ namespace corvane::ui {
 
 struct App;
 
-// The vault handler's arm of SourceSaveDone; none for any other message.
+// A person save that ran to its end (SaveDone).
+struct SaveOutcome {
+  std::string person_id;
+  // The vault the save wrote to.
+  std::filesystem::path vault;
+  // One entry per note written: the note's person id, then its path.
+  TextPairs written;
+  // Notes that could not be written: note name, error text.
+  TextPairs errors;
+  // Old notes that could not be removed: path, error text.
+  TextPairs warnings;
+  // The save created the vault's first person.
+  bool founded = false;
+};
+
+// The vault handler's arm of SaveDone and SourceSaveDone; none for any
+// other message.
 std::optional<tk::Task> save_result_arm(App& app, Message& message);
 
 // One error line for a batch of failed note writes ("status.note_write_failed"
@@ -24,5 +41,11 @@ void report_note_write_failures(App& app, const TextPairs& failures);
 // for the first old note that could not be removed and the count of the
 // others.
 void show_saved_status(App& app, std::string message, const TextPairs& warnings);
+
+// After the first save of a vault: makes the person the vault's founder
+// when they are its one real person (every other is marked research or
+// still being created) and no founder who still exists is set. True when
+// the founder was set.
+bool make_sole_person_founder(App& app, const std::string& person_id);
 
 }  // namespace corvane::ui

@@ -1,0 +1,146 @@
+#include "gui/background/deletion_job.hpp"
+
+#include <fmt/format.h>
+
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "edit/deletion_edits.hpp"
+#include "logging.hpp"
+#include "notes/note_paths.hpp"
+#include "notes/relations.hpp"
+#include "notes/research_frontmatter.hpp"
+#include "notes/title.hpp"
+#include "vault/git_commit.hpp"
+
+namespace corvane::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGitTarget = "corvane_core::vault::git";
+constexpr const char* kEditTarget = "corvane_ui::gui::handlers::editing";
+
+void write_research_notes(const VaultWriteSession& session, const std::vector<ResearchNoteWrite>& notes,
+                          const TitleMap& titles, const SourceLinkNames& links, NoteWriteOutcome& outcome) {
+  for (const ResearchNoteWrite& write : notes) {
+    write_note_guarded(
+        session, write.rel_path, write.note.id, write.note.title,
+        [&](const NoteWriterContext& context, std::string_view rel) {
+          return write_research_note(context, write.note, rel, titles, links);
+        },
+        outcome, write.loaded);
+  }
+}
+
+bool file_exists(const fs::path& root, const std::string& rel) {
+  if (rel.empty()) return false;
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(root / fs::path(rel), ec));
+}
+
+// Puts back the earlier text of the notes this run wrote over: only those
+// that were on disk before the run and were written, each under the same
+// change-on-disk rule. A failed put-back adds its own failure.
+void roll_back(const VaultWriteSession& session, const PersonDeletionInput& input, const std::set<std::string>& existed,
+               NoteWriteOutcome& outcome) {
+  std::set<std::string> written;
+  for (const WrittenNote& note : outcome.written)
+    if (existed.contains(note.rel_path)) written.insert(note.rel_path);
+
+  std::vector<PersonNoteWrite> persons;
+  for (const PersonNoteWrite& note : input.before.persons)
+    if (written.contains(note.rel_path)) persons.push_back(note);
+  std::vector<ResearchNoteWrite> research;
+  for (const ResearchNoteWrite& note : input.before.research)
+    if (written.contains(note.rel_path)) research.push_back(note);
+
+  NoteWriteOutcome back = write_note_batch_persons(session, persons, input.source_links);
+  write_research_notes(session, research, input.before.titles, input.source_links, back);
+  for (NoteWriteFailure& failure : back.failed) failure.message = "rollback failed: " + failure.message;
+  merge_note_write_reports(outcome, std::move(back));
+}
+
+}  // namespace
+
+std::vector<PersonNoteWrite> collect_person_note_writes(const std::vector<Person>& changed, const FamilyTree& tree,
+                                                        const TitleMap& titles, const SourceLinkNames& links) {
+  std::vector<PersonNoteWrite> out;
+  out.reserve(changed.size());
+  for (const Person& wanted : changed) {
+    const auto found = tree.persons.find(wanted.id);
+    if (found == tree.persons.end()) continue;
+    const Person& person = found->second;
+    PersonNoteWrite note;
+    note.person = person;
+    if (const auto title = titles.find(person.id); title != titles.end()) note.title = title->second;
+    note.relations = person_relations_for_note(person, tree.families, titles, links);
+    note.rel_path = person_note_rel_path(tree, person.id);
+    note.loaded = loaded_note_state(tree, NoteKind::Person, person.id);
+    out.push_back(std::move(note));
+  }
+  return out;
+}
+
+std::vector<ResearchNoteWrite> collect_research_note_writes(const std::vector<ResearchNote>& changed,
+                                                            const FamilyTree& tree) {
+  std::vector<ResearchNoteWrite> out;
+  out.reserve(changed.size());
+  for (const ResearchNote& wanted : changed) {
+    const auto found = tree.research_notes.find(wanted.id);
+    if (found == tree.research_notes.end()) continue;
+    out.push_back(ResearchNoteWrite{found->second, research_note_rel_path(tree, wanted.id),
+                                    loaded_note_state(tree, NoteKind::Research, wanted.id)});
+  }
+  return out;
+}
+
+DeletionRendering render_deletion_notes(const DeletionPlan& plan, const FamilyTree& tree,
+                                        const SourceLinkNames& links) {
+  DeletionRendering out;
+  out.titles = assign_person_note_titles(tree.persons);
+  out.persons = collect_person_note_writes(plan.changed_persons, tree, out.titles, links);
+  out.research = collect_research_note_writes(plan.changed_research_notes, tree);
+  return out;
+}
+
+Done person_deletion_job(PersonDeletionInput input) {
+  // Ends the write (and counts it as landed) however the job leaves.
+  VaultWriteSession session = std::move(input.session);
+  const fs::path& root = input.vault_root;
+
+  // Only notes that were on disk before are put back on failure; a note
+  // created by this run is not removed again.
+  std::set<std::string> existed;
+  for (const PersonNoteWrite& note : input.after.persons)
+    if (file_exists(root, note.rel_path)) existed.insert(note.rel_path);
+  for (const ResearchNoteWrite& note : input.after.research)
+    if (file_exists(root, note.rel_path)) existed.insert(note.rel_path);
+
+  NoteWriteOutcome outcome = write_note_batch_persons(session, input.after.persons, input.source_links);
+  write_research_notes(session, input.after.research, input.after.titles, input.source_links, outcome);
+  // The person's own note goes only when everything else landed. Its state
+  // is unchecked: the graph no longer holds the person's file stamp, and
+  // the sequence rule still keeps a newer write of ours.
+  if (outcome.failed.empty())
+    remove_vault_note_file(session, input.person_note_path, outcome, LoadedNoteState::unchecked());
+  if (!outcome.failed.empty()) roll_back(session, input, existed, outcome);
+
+  const std::vector<std::string> paths = note_write_report_paths(outcome);
+  if (!paths.empty()) {
+    const GitStatus committed = git_commit_files(root, paths, fmt::format("Delete {}", input.person_id));
+    if (!committed && committed.error().kind != GitErrorKind::NotFound)
+      LOG_WARN(kGitTarget, "git ({}) did not complete: {}", "delete", committed.error().display());
+  }
+
+  for (const NoteWriteFailure& failure : outcome.failed)
+    LOG_WARN(kEditTarget, "delete batch write failed: {}: {}", failure.label, failure.message);
+
+  end_vault_write(std::move(session));
+  if (auto summary = summarize_write_failures(outcome.failed)) return std::unexpected(std::move(*summary));
+  return {};
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,331 @@
+// Deleting a person end to end: a launched window on a real git vault, the
+// question, the background job with its writes and commit, the rollback of a
+// failed write and the reload from disk that brings the person back.
+#include "gui/vault_ops/deletion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "edit/deletion_edits.hpp"
+#include "gui/app/messages/vault.hpp"
+#include "gui/background/deletion_job.hpp"
+#include "gui/jobs/vault_load.hpp"
+#include "gui/state/panels.hpp"
+#include "gui/state/reload.hpp"
+#include "load/vault_load.hpp"
+#include "logging.hpp"
+#include "notes/writer.hpp"
+#include "platform/process.hpp"
+#include "support/driver.hpp"
+#include "vault/git.hpp"
+#include "vault/git_commit.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::string git_in(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"-C", dir.string()});
+  auto out = platform::run_process("git", args);
+  EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->stderr_text : out.error().message);
+  return out && out->exit_code == 0 ? out->stdout_text : std::string();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Person person(std::string id, std::optional<std::string> given, std::vector<std::string> as_child,
+              std::vector<std::string> as_spouse) {
+  Person p = Person::create(std::move(id));
+  if (given) {
+    p.name.given = std::move(given);
+    p.name.surname = "Nowak";
+  }
+  p.families_as_child = std::move(as_child);
+  p.families_as_spouse = std::move(as_spouse);
+  return p;
+}
+
+Family family(std::string id, std::string a, std::string b, std::vector<std::string> children) {
+  Family f;
+  f.id = std::move(id);
+  f.partner1 = std::move(a);
+  f.partner2 = std::move(b);
+  f.children = std::move(children);
+  return f;
+}
+
+// Jan + Ewa -> Piotr; Piotr + Maria -> Adam; a person without a name; a
+// research question about Piotr and Adam.
+FamilyTree nowak_family() {
+  FamilyTree t;
+  for (Person p : {person("@I1@", "Jan", {}, {"@F1@"}), person("@I2@", "Ewa", {}, {"@F1@"}),
+                   person("@I3@", "Piotr", {"@F1@"}, {"@F2@"}), person("@I4@", "Maria", {}, {"@F2@"}),
+                   person("@I5@", "Adam", {"@F2@"}, {}), person("@I6@", std::nullopt, {}, {})})
+    t.persons.emplace(p.id, p);
+  for (Family f : {family("@F1@", "@I1@", "@I2@", {"@I3@"}), family("@F2@", "@I3@", "@I4@", {"@I5@"})})
+    t.families.emplace(f.id, f);
+  ResearchNote q;
+  q.id = "@Q1@";
+  q.title = "Piotr's godfather";
+  q.question = "Who was Piotr's godfather?";
+  q.people = {"@I3@", "@I5@"};
+  t.research_notes.emplace(q.id, q);
+  return t;
+}
+
+// The notes as the program writes them, read once (which settles the
+// counters) and committed.
+void write_git_vault(const fs::path& vault) {
+  ASSERT_TRUE(write_all_notes(nowak_family(), vault));
+  ASSERT_TRUE(read_family_tree(vault));
+  ASSERT_TRUE(ensure_git_repo(vault));
+  auto made = git_commit_vault(vault, "first");
+  ASSERT_TRUE(made && *made);
+}
+
+const std::vector<std::string> kNotes = {"Persons/I3.md", "Persons/I4.md", "Persons/I5.md", "Research/Q1.md"};
+
+struct Deletion : ::testing::Test {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Nowak family";
+    write_git_vault(vault);
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"nowak\"\nname = \"Nowak\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  const FamilyTree& tree() { return *ws().tree; }
+  std::string status() const { return d.app().status ? d.app().status->text : std::string(); }
+  std::map<std::string, std::string> notes() {
+    std::map<std::string, std::string> out;
+    for (const std::string& rel : kNotes) out[rel] = fs::is_regular_file(vault / rel) ? slurp(vault / rel) : "<none>";
+    return out;
+  }
+  bool inspector_open() {
+    const PanelSlot* slot = find_panel(ws().panel_layout, PanelId::Inspector);
+    return slot && slot->open;
+  }
+};
+
+TEST_F(Deletion, TheQuestionNamesThePersonOrTheirId) {
+  const std::pair<const char*, const char*> cases[] = {{"@I3@", "Piotr Nowak"}, {"@I6@", "@I6@"}};
+  for (const auto& [id, name] : cases) {
+    SCOPED_TRACE(id);
+    ws().overlay.reset();
+    d.send(m::DeletePerson{id});
+    ASSERT_TRUE(ws().overlay);
+    const auto* confirm = std::get_if<ConfirmOverlay>(&*ws().overlay);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->title, "Delete person");
+    EXPECT_EQ(confirm->body, fmt::format("Permanently delete this person? Links to them from other notes will stay as "
+                                         "unresolved text. \u2014 {}",
+                                         name));
+    EXPECT_EQ(*confirm->on_confirm, Message(m::DeletePersonConfirmed{id}));
+  }
+}
+
+TEST_F(Deletion, ADeletionRewritesTheRelativesAndCommitsExactlyThoseNotes) {
+  const std::string head_before = git_in(vault, {"rev-parse", "HEAD"});
+  spit(vault / "Persons" / "unrelated.txt", "left alone\n");
+  const auto handled = d.send(m::DeletePersonConfirmed{"@I3@"});
+  ASSERT_TRUE(std::any_of(handled.begin(), handled.end(), [](const Message& m) {
+    const auto* done = m.get_if<m::DeleteDone>();
+    return done && done->id == "@I3@" && done->result.has_value();
+  }));
+  EXPECT_EQ(status(), "Person deleted.");
+  EXPECT_FALSE(tree().persons.contains("@I3@"));
+  EXPECT_FALSE(vault_write_in_flight(vault));
+
+  // One commit, of the removed note and the three notes that named Piotr.
+  EXPECT_EQ(git_in(vault, {"log", "-1", "--format=%s"}), "Delete @I3@\n");
+  EXPECT_EQ(git_in(vault, {"rev-parse", "HEAD~1"}), head_before);
+  EXPECT_EQ(lines_of(git_in(vault, {"show", "--name-only", "--format=", "HEAD"})), kNotes);
+  EXPECT_EQ(git_in(vault, {"status", "--porcelain", "--", "Persons", "Research"}), "?? Persons/unrelated.txt\n");
+
+  // The disk says what the window says.
+  auto reread = read_family_tree(vault);
+  ASSERT_TRUE(reread);
+  EXPECT_FALSE(reread->persons.contains("@I3@"));
+  EXPECT_EQ(reread->persons.size(), 5u);
+  EXPECT_EQ(reread->research_notes.at("@Q1@").people, std::vector<std::string>{"@I5@"});
+  for (const auto& [id, f] : reread->families) {
+    EXPECT_NE(f.partner1, std::optional<std::string>("@I3@"));
+    EXPECT_NE(f.partner2, std::optional<std::string>("@I3@"));
+    EXPECT_EQ(std::count(f.children.begin(), f.children.end(), "@I3@"), 0);
+  }
+  EXPECT_EQ(reread->persons, tree().persons);
+}
+
+TEST_F(Deletion, AFailedWriteIsRolledBackAndTheReloadBringsThePersonBack) {
+  const auto before = notes();
+  // Adam's note is now a folder, with the time the program read it at: the
+  // write over it fails after Maria's note was rewritten.
+  const fs::path adam = vault / "Persons" / "I5.md";
+  const auto read_at = fs::last_write_time(adam);
+  fs::remove(adam);
+  fs::create_directory(adam);
+  fs::last_write_time(adam, read_at);
+  const std::string head_before = git_in(vault, {"rev-parse", "HEAD"});
+
+  log::Capture capture;
+  d.send(m::DeletePersonConfirmed{"@I3@"});
+
+  EXPECT_TRUE(d.app().status && d.app().status->is_error());
+  EXPECT_EQ(status().rfind("The person could not be deleted.: ", 0), 0u) << status();
+  EXPECT_NE(status().find("Adam Nowak"), std::string::npos) << status();
+  EXPECT_GE(capture.count(log::Level::Warn, "delete batch write failed: "), 1u);
+
+  // Every other note as it was, the person's own note still there, no commit.
+  auto after = notes();
+  after.erase("Persons/I5.md");
+  auto expected = before;
+  expected.erase("Persons/I5.md");
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(git_in(vault, {"rev-parse", "HEAD"}), head_before);
+
+  // The reload from disk: Piotr is back, selected, in the inspector.
+  EXPECT_FALSE(d.app().reload_in_flight);
+  EXPECT_FALSE(d.app().focus_after_full_reload);
+  ASSERT_TRUE(tree().persons.contains("@I3@"));
+  EXPECT_EQ(ws().selected_person, "@I3@");
+  EXPECT_TRUE(inspector_open());
+}
+
+TEST_F(Deletion, RefusalsLeaveGraphAndDiskAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(App&)> set_up;
+    std::string id;
+    std::string status;
+    bool migration_question;
+  };
+  const Case cases[] = {
+      {"an import runs", [](App& app) { app.import_progress.busy = true; }, "@I3@",
+       "An import is running \u2014 wait for it to finish.", false},
+      {"the vault awaits its migration", [](App& app) { app.migration_pending = true; }, "@I3@", "", true},
+      {"the person is gone already", [](App&) {}, "@I99@", "", false},
+  };
+  const auto before = notes();
+  const std::size_t persons = tree().persons.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.app().status.reset();
+    ws().overlay.reset();
+    c.set_up(d.app());
+    d.send(m::DeletePersonConfirmed{c.id});
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(ws().overlay.has_value(), c.migration_question);
+    EXPECT_EQ(tree().persons.size(), persons);
+    EXPECT_FALSE(vault_write_in_flight(vault));
+    d.app().import_progress.busy = false;
+    d.app().migration_pending = false;
+  }
+  EXPECT_EQ(notes(), before);
+}
+
+// The receipt of a full reload, with the mark the App waits for.
+Message reloaded(App& app, FamilyTree tree) {
+  QuietMark mark{app.workspace()->vault_root, vault_write_generation(app.workspace()->vault_root),
+                 next_reload_read_number()};
+  app.reload_in_flight = mark;
+  return m::TreeReloaded{ReloadResult(ReloadRead{TakeOnce<ReloadedTree>(ReloadedTree{std::move(tree)}), mark})};
+}
+
+TEST_F(Deletion, AReloadedGraphAsksForTheMigrationAndNeverTakesTheQuestionBack) {
+  FamilyTree legacy = *ws().tree;
+  legacy.note_titles["@I1@"] = "Jan Nowak";
+  d.send(reloaded(d.app(), legacy));
+  EXPECT_TRUE(d.app().migration_pending);
+  d.send(reloaded(d.app(), nowak_family()));
+  EXPECT_TRUE(d.app().migration_pending);
+  EXPECT_FALSE(graph_has_legacy_notes(*ws().tree));
+}
+
+TEST_F(Deletion, TheFocusWaitingForTheReloadNeedsThePersonInTheNewGraph) {
+  for (const char* id : {"@I99@", "@I4@"}) {
+    SCOPED_TRACE(id);
+    ws().selected_person = "@I1@";
+    d.app().focus_after_full_reload = id;
+    d.send(reloaded(d.app(), nowak_family()));
+    EXPECT_FALSE(d.app().focus_after_full_reload);
+    const bool known = std::string(id) == "@I4@";
+    EXPECT_EQ(ws().selected_person, known ? id : "@I1@");
+    if (known) {
+      EXPECT_TRUE(inspector_open());
+    }
+  }
+}
+
+// The job alone, on the vault the window has open.
+struct DeletionJob : Deletion {
+  PersonDeletionInput input(DeletionRendering after) {
+    return PersonDeletionInput{begin_vault_write(vault), vault, std::move(after), DeletionRendering{}, {},
+                               "Persons/I3.md", "@I3@"};
+  }
+  DeletionRendering after_deleting_piotr() {
+    FamilyTree t = *ws().tree;
+    const DeletionPlan plan = plan_deletion_edits(t, "@I3@");
+    apply_deletion_plan(t, "@I3@", plan);
+    return render_deletion_notes(plan, t, {});
+  }
+};
+
+TEST_F(DeletionJob, ANoteChangedOutsideIsLeftAloneAndTheDeletionStillSucceeds) {
+  spit(vault / "Persons" / "I4.md", "---\ntype: person\nid: \"@I4@\"\ngiven: Maria (edited elsewhere)\n---\n");
+  fs::last_write_time(vault / "Persons" / "I4.md", fs::last_write_time(vault / "Persons" / "I4.md") + std::chrono::hours(1));
+  EXPECT_TRUE(person_deletion_job(input(after_deleting_piotr())));
+  EXPECT_NE(slurp(vault / "Persons" / "I4.md").find("edited elsewhere"), std::string::npos);
+  EXPECT_FALSE(fs::exists(vault / "Persons" / "I3.md"));
+  EXPECT_EQ(lines_of(git_in(vault, {"show", "--name-only", "--format=", "HEAD"})),
+            (std::vector<std::string>{"Persons/I3.md", "Persons/I5.md", "Research/Q1.md"}));
+}
+
+TEST_F(DeletionJob, AResearchNoteWithoutAPathFailsTheWholeDeletion) {
+  DeletionRendering after = after_deleting_piotr();
+  ASSERT_FALSE(after.research.empty());
+  after.research.front().rel_path.clear();
+  const auto result = person_deletion_job(input(std::move(after)));
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("empty note path (rel unresolved at submission)"), std::string::npos) << result.error();
+  EXPECT_TRUE(fs::exists(vault / "Persons" / "I3.md"));
+  EXPECT_FALSE(vault_write_in_flight(vault));
+}
+
+TEST_F(DeletionJob, WithoutGitTheDeletionStillLands) {
+  const fs::path empty_bin = vault.string() + "-bin";
+  fs::create_directories(empty_bin);
+  Done result;
+  {
+    corvane::testing::ScopedEnv path("PATH", empty_bin.c_str());
+    result = person_deletion_job(input(after_deleting_piotr()));
+  }
+  fs::remove_all(empty_bin);
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(fs::exists(vault / "Persons" / "I3.md"));
+  EXPECT_EQ(git_in(vault, {"log", "-1", "--format=%s"}), "first\n");
+}
+
+}  // namespace
+}  // namespace corvane::ui
