@@ -1,6 +1,8 @@
 #include "dates/custom.hpp"
+#include "dates/calendar_generation.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <iterator>
 #include <mutex>
@@ -246,6 +248,12 @@ void load_custom_calendar(const std::filesystem::path& vault_folder) {
   set_custom_calendar(std::move(result));
 }
 
+namespace {
+std::atomic<std::uint64_t> g_calendar_generation{0};
+}  // namespace
+
+std::uint64_t custom_calendar_generation() { return g_calendar_generation.load(std::memory_order_acquire); }
+
 void set_custom_calendar(std::optional<CustomCalendar> calendar) {
   std::shared_ptr<const CustomCalendar> next;
   if (calendar) next = std::make_shared<const CustomCalendar>(std::move(*calendar));
@@ -253,6 +261,7 @@ void set_custom_calendar(std::optional<CustomCalendar> calendar) {
   {
     std::unique_lock lock(calendar_lock());
     previous = std::exchange(calendar_slot(), std::move(next));
+    g_calendar_generation.fetch_add(1, std::memory_order_acq_rel);
   }
   // `previous` is released here, outside the lock.
 }

@@ -1,5 +1,7 @@
 #include "i18n/locale.hpp"
+#include "i18n/locale_generation.hpp"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -104,15 +106,20 @@ const LocaleTable& english_locale_table() {
   return table;
 }
 
+std::atomic<std::uint64_t> g_locale_generation{0};
+
 void install_locale_table(LocaleTable table) {
   auto fresh = std::make_unique<const LocaleTable>(std::move(table));
   std::unique_ptr<const LocaleTable> old;
   {
     std::unique_lock lock(g_locale_mutex);
     old = std::exchange(g_current_locale, std::move(fresh));
+    g_locale_generation.fetch_add(1, std::memory_order_acq_rel);
   }
   // The old table is released outside the lock.
 }
+
+std::uint64_t locale_generation() { return g_locale_generation.load(std::memory_order_acquire); }
 
 void set_locale(std::string_view code) {
   // Built before the lock is taken, so readers wait only for the swap.

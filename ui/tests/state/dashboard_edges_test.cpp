@@ -6,6 +6,7 @@
 #include <random>
 
 #include "config/people_marks.hpp"
+#include "dates/custom.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
@@ -378,6 +379,43 @@ TEST(BackReferences, CitedByEqualsThePlainRule) {
     EXPECT_EQ(cited_by_index(tree), reference) << seed;
   }
   EXPECT_TRUE(cited_by_index(FamilyTree{}).empty());
+}
+
+// The calendar read through its memo of dates must equal a fresh one after
+// every kind of change, and a memo made under another custom calendar or
+// language is never read.
+TEST_F(DashboardEdges, CalendarThroughItsMemoEqualsAFreshOne) {
+  FamilyTree tree = mixed_tree(9, 1200);
+  std::shared_ptr<AnniversaryDateMemo> memo;
+  auto same_as_fresh = [&](const char* step) {
+    const TreeIdOrder order = tree_id_order(tree);
+    const AnniversaryCalendar through = anniversary_calendar_of(tree, order, memo);
+    const AnniversaryCalendar fresh = anniversary_calendar_of(tree);
+    EXPECT_EQ(through.by_day, fresh.by_day) << step;
+    EXPECT_EQ(through.marked_days, fresh.marked_days) << step;
+  };
+  same_as_fresh("first, empty memo");
+  ASSERT_TRUE(memo);
+  // A birth date changed, one removed, a new dated person, a date text that
+  // another person already has.
+  auto it = tree.persons.begin();
+  it->second.birth = event(EventKind::Birth, "1777-03-04");
+  (++it)->second.birth.reset();
+  Person added = person("@I999999@");
+  added.death = event(EventKind::Death, "1777-03-04");
+  add(tree, added);
+  same_as_fresh("after edits");
+  same_as_fresh("again, all from the memo");
+
+  const AnniversaryDateMemo* before = memo.get();
+  set_custom_calendar(std::nullopt);
+  same_as_fresh("after a calendar change");
+  EXPECT_NE(memo.get(), before) << "started afresh";
+  before = memo.get();
+  set_locale("de");
+  same_as_fresh("in another language");
+  EXPECT_NE(memo.get(), before);
+  set_locale("en");
 }
 
 TEST_F(DashboardEdges, PartsEqualTheirBuildersOnALargeTree) {

@@ -105,6 +105,7 @@ struct VaultWorkspace {
   std::vector<PersonListRow> people_rows;
   std::shared_ptr<PeopleRowsMemo> people_rows_memo;  // what rebuilding people_rows reuses
   RecentPeopleRows recent_people;                     // chosen with people_rows
+  std::shared_ptr<AnniversaryDateMemo> anniversary_dates;  // what the dashboard's calendar read
   VaultTermIndex term_index;
   VaultDashboard dashboard;
   Revision data_revision = 0;

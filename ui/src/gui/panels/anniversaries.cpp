@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
+#include "dates/calendar_generation.hpp"
 #include "dates/custom.hpp"
 #include "dates/display.hpp"
 #include "dates/feasts.hpp"
@@ -15,6 +17,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/locale_generation.hpp"
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
@@ -72,58 +75,121 @@ bool anniversary_entry_before(const AnniversaryEntry& a, const AnniversaryEntry&
   return a.person_id < b.person_id;
 }
 
-AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree) {
-  return anniversary_calendar_of(tree, tree_id_order(tree));
+class AnniversaryDateMemo {
+ public:
+  // The language, custom calendar and year reader the texts were read under.
+  std::uint64_t locale = 0;
+  std::uint64_t calendar = 0;
+  DateYearFn year_reader = nullptr;
+  std::unordered_map<std::string, std::optional<DatedDay>> days;
+
+  static std::shared_ptr<AnniversaryDateMemo> for_now() {
+    auto memo = std::make_shared<AnniversaryDateMemo>();
+    memo->locale = locale_generation();
+    memo->calendar = custom_calendar_generation();
+    memo->year_reader = date_year_hook();
+    return memo;
+  }
+  bool current() const {
+    return locale == locale_generation() && calendar == custom_calendar_generation() &&
+           year_reader == date_year_hook();
+  }
+};
+
+namespace {
+
+// A date's day as read now: from the memo when it read that text before.
+// `fresh` tells the caller to keep the result.
+struct ReadDay {
+  std::optional<DatedDay> day;
+  bool fresh = false;
+};
+
+ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::string>& date) {
+  if (!date) return {};
+  if (memo)
+    if (auto found = memo->days.find(*date); found != memo->days.end()) return {found->second, false};
+  return {dated_day(date), true};
 }
 
-AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order) {
+AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& order, AnniversaryDateMemo* memo) {
   // Reading the dates is the costly part and each is independent: they are
   // read on the pool into slots, then inserted in id order, so that entries
   // equal in day, year and person keep one order whatever the hash maps'.
+  // The memo is only read there; what was read anew joins it afterwards.
   const auto& persons = order.persons;
   const auto& families = order.families;
-  std::vector<std::optional<DatedDay>> births(persons.size()), deaths(persons.size()), weddings(families.size());
+  std::vector<ReadDay> births(persons.size()), deaths(persons.size()), weddings(families.size());
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, persons.size(), 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 const Person& person = persons[i]->second;
                                 if (person.research) continue;
-                                if (person.birth) births[i] = dated_day(person.birth->date);
-                                if (person.death) deaths[i] = dated_day(person.death->date);
+                                if (person.birth) births[i] = read_day(memo, person.birth->date);
+                                if (person.death) deaths[i] = read_day(memo, person.death->date);
                               }
                             });
+  std::vector<const Event*> marriages(families.size(), nullptr);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, families.size(), 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i)
-                                if (const Event* marriage = first_marriage(families[i]->second))
-                                  weddings[i] = dated_day(marriage->date);
+                                if ((marriages[i] = first_marriage(families[i]->second)))
+                                  weddings[i] = read_day(memo, marriages[i]->date);
                             });
+  if (memo) {
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+      const Person& person = persons[i]->second;
+      if (births[i].fresh) memo->days.emplace(*person.birth->date, births[i].day);
+      if (deaths[i].fresh) memo->days.emplace(*person.death->date, deaths[i].day);
+    }
+    for (std::size_t i = 0; i < families.size(); ++i)
+      if (weddings[i].fresh) memo->days.emplace(*marriages[i]->date, weddings[i].day);
+  }
 
   AnniversaryCalendar calendar;
   for (std::size_t i = 0; i < persons.size(); ++i) {
     const std::string& id = persons[i]->second.id;
-    insert_dated(calendar, births[i], {id, std::nullopt, {}, AnniversaryKind::Birth});
-    insert_dated(calendar, deaths[i], {id, std::nullopt, {}, AnniversaryKind::Death});
+    insert_dated(calendar, births[i].day, {id, std::nullopt, {}, AnniversaryKind::Birth});
+    insert_dated(calendar, deaths[i].day, {id, std::nullopt, {}, AnniversaryKind::Death});
   }
   auto certain = [&](const std::string& id) {
     auto it = tree.persons.find(id);
     return it != tree.persons.end() && !it->second.research;
   };
   for (std::size_t i = 0; i < families.size(); ++i) {
-    if (!weddings[i]) continue;  // no marriage event, or its date has no day
+    if (!weddings[i].day) continue;  // no marriage event, or its date has no day
     const Family& family = families[i]->second;
     const std::optional<std::string>& first = family.partner1;
     const std::optional<std::string>& second = family.partner2;
     if (first && certain(*first)) {
-      insert_dated(calendar, weddings[i], {*first, second, {}, AnniversaryKind::Marriage});
+      insert_dated(calendar, weddings[i].day, {*first, second, {}, AnniversaryKind::Marriage});
     } else if (second && tree.persons.contains(*second)) {
       // An uncertain second partner ends the search: the wedding is not shown.
-      if (certain(*second)) insert_dated(calendar, weddings[i], {*second, first, {}, AnniversaryKind::Marriage});
+      if (certain(*second)) insert_dated(calendar, weddings[i].day, {*second, first, {}, AnniversaryKind::Marriage});
     }
   }
   for (auto& [day, entries] : calendar.by_day)
     if (entries.size() > 1) std::stable_sort(entries.begin(), entries.end(), anniversary_entry_before);
   return calendar;
+}
+
+}  // namespace
+
+AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree) {
+  return anniversary_calendar_of(tree, tree_id_order(tree));
+}
+
+AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order) {
+  return calendar_through(tree, order, nullptr);
+}
+
+AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order,
+                                            std::shared_ptr<AnniversaryDateMemo>& memo) {
+  // Texts that left the vault stay in the memo; once they outnumber the
+  // vault's own the memo starts afresh, so it never grows without bound.
+  const std::size_t dated = order.persons.size() * 2 + order.families.size();
+  if (!memo || !memo->current() || memo->days.size() > 2 * dated + 1024) memo = AnniversaryDateMemo::for_now();
+  return calendar_through(tree, order, memo.get());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,14 @@ bool anniversary_entry_before(const AnniversaryEntry& a, const AnniversaryEntry&
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree);
 // The same on an id order already taken from `tree`.
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order);
+
+// What the calendar read of each date text, kept from one calendar to the
+// next: after an edit only the texts not seen before are read again.
+class AnniversaryDateMemo;
+// The same, reading through `memo` and leaving in it what it read (a memo
+// made under another language or custom calendar is started afresh).
+AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order,
+                                            std::shared_ptr<AnniversaryDateMemo>& memo);
 
 // --- How one day is shown (the home screen's card and the panel alike) ---
 

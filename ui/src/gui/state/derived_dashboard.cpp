@@ -48,12 +48,16 @@ VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view 
 }
 
 VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
-                                                        const TreeIdOrder& order) {
+                                                        const TreeIdOrder& order,
+                                                        std::shared_ptr<AnniversaryDateMemo>* dates) {
   VaultDashboard dashboard;
   oneapi::tbb::parallel_invoke(
       [&] { dashboard.shared_events = std::make_shared<const SharedEventIndex>(shared_event_index(order)); },
       [&] { dashboard.relation_backrefs = relation_backref_index(order); },
-      [&] { dashboard.anniversaries = anniversary_calendar_of(tree, order); },
+      [&] {
+        dashboard.anniversaries =
+            dates ? anniversary_calendar_of(tree, order, *dates) : anniversary_calendar_of(tree, order);
+      },
       [&] {
         count_persons_and_families(tree, dashboard);
         find_founder(tree, vault_root, dashboard);

@@ -40,7 +40,10 @@ VaultDashboard compute_vault_dashboard(const FamilyTree& tree, std::string_view 
 
 // The same on an id order already taken from `tree`, but with `cited_by`
 // left empty, for a caller that builds it from names it already has.
+// `dates`, when given, is the anniversary calendar's memo of the dates it
+// read (see anniversary_calendar_of), kept between calls.
 VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
-                                                        const TreeIdOrder& order);
+                                                        const TreeIdOrder& order,
+                                                        std::shared_ptr<AnniversaryDateMemo>* dates = nullptr);
 
 }  // namespace corvane::ui

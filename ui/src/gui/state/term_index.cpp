@@ -180,7 +180,10 @@ void App::rebuild_derived_lists() {
         recent = recent_people_rows(rows, *ws->tree);
       },
       [&] { terms = build_vault_term_index(*ws->tree, ws->source_category_labels); },
-      [&] { dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order); });
+      [&] {
+        dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
+                                                             &ws->anniversary_dates);
+      });
   dashboard.cited_by = std::move(cited_by);
   // The lists replaced are a few hundred thousand strings: freeing them is
   // handed to the pool, so the window does not wait for it.
