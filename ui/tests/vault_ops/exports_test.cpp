@@ -321,6 +321,14 @@ TEST_F(Exports, ACrashedJobEndsInTheCrashText) {
   EXPECT_TRUE(status_is_error());
 }
 
+TEST_F(Exports, NoteWriteFailuresReachTheStatusLine) {
+  open();
+  d->send(m::NoteWriteErrors{TextPairs{{"I3.md", "IO error: disk full"}}});
+  EXPECT_TRUE(status_is_error());
+  EXPECT_NE(status_text().find("I3.md"), std::string::npos) << status_text();
+  EXPECT_NE(status_text().find("disk full"), std::string::npos) << status_text();
+}
+
 TEST_F(Exports, TheSiteTakesItsGenerationsTitleAndFounderFromTheSettings) {
   struct Case {
     const char* settings;
