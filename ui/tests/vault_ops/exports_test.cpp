@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/background/export_jobs.hpp"
@@ -346,7 +347,19 @@ TEST_F(Exports, TheSiteTakesItsGenerationsTitleAndFounderFromTheSettings) {
     d.reset();
   }
 
+  // The founder is read from the whole vault, also for a branch it lies outside.
   open();
+  for (const char* founder : {kWojciech, "@I999@"}) {
+    ASSERT_TRUE(update_app_config([&](AppConfig& c) { c.vault_people_settings_mut(vault()).founder = founder; }));
+    d->app().export_scope = ExportScope::Descendants;
+    d->app().export_person = kPiotr;
+    auto request = site_export_request(d->app(), out("site"));
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(request->family->persons.contains(kWojciech));
+    EXPECT_EQ(request->options.root_person,
+              founder == std::string(kWojciech) ? std::optional<std::string>(kWojciech) : std::nullopt);
+  }
+  d->app().export_scope = ExportScope::All;
   send_answering(m::ExportSite{}, out("site"));
   EXPECT_EQ(status_text(), "Exported to " + out("site").string());
   EXPECT_TRUE(fs::exists(out("site") / "index.html"));
