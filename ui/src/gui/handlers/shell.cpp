@@ -10,6 +10,7 @@
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
+#include "gui/vault_ops/exports.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "text.hpp"
@@ -100,6 +101,7 @@ std::optional<tk::Task> job_result_arm(App& app, Message& message) {
 
 HandlerOutcome handle_shell_message(App& app, Message message) {
   if (auto task = job_result_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = open_reports_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (message.get_if<m::StatusTick>()) {
     if (app.status && !app.status->is_error() && !app.status->persistent &&
         status_hold_over(app.status_shown_at, app.clock->now())) {

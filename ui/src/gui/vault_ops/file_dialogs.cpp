@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 tk::Task file_dialog_task(FileDialogRequest request, std::function<Message(std::optional<fs::path>)> answer) {
   tk::FileDialog options;
   options.filters = std::move(request.filters);
+  options.file_name = std::move(request.file_name);
   auto reply = [answer = std::move(answer)](std::vector<fs::path> chosen) -> tk::Message {
     // One path was asked for; nothing (cancel, or a dialog that failed) is no path.
     std::optional<fs::path> path;
@@ -21,6 +22,7 @@ tk::Task file_dialog_task(FileDialogRequest request, std::function<Message(std::
   switch (request.kind) {
     case FileDialogRequest::Kind::OpenFile: return tk::Task::open_files(std::move(options), std::move(reply));
     case FileDialogRequest::Kind::Folder: return tk::Task::pick_folder(std::move(options), std::move(reply));
+    case FileDialogRequest::Kind::SaveFile: return tk::Task::save_file(std::move(options), std::move(reply));
   }
   return {};
 }

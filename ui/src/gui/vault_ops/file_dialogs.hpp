@@ -14,12 +14,14 @@
 
 namespace corvane::ui {
 
-// What a dialog shows: one existing file (with named filters) or one
-// folder. No title, start folder or proposed name: the platform's defaults.
+// What a dialog shows: one existing file (with named filters), one folder,
+// or a file to save (with named filters and a proposed name). No title or
+// start folder: the platform's defaults.
 struct FileDialogRequest {
-  enum class Kind : std::uint8_t { OpenFile, Folder };
+  enum class Kind : std::uint8_t { OpenFile, Folder, SaveFile };
   Kind kind = Kind::Folder;
   std::vector<tk::FileFilter> filters;  // empty for folders
+  std::string file_name{};              // the proposed name; saving only
 };
 
 // The task of one dialog; `answer` makes its message from the chosen path,

@@ -1,13 +1,19 @@
 #include "gui/shell/frame/overlay.hpp"
 
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/vault_ops/exports.hpp"
 #include "i18n/locale.hpp"
+#include "reports/report_entry.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -16,6 +22,7 @@ namespace {
 
 constexpr float kConfirmWidth = 420;
 constexpr float kErrorDetailsWidth = 700;
+constexpr float kReportsWidth = 440;
 
 tk::Text label(std::string text, float size) {
   return tk::text(std::move(text)).size(size).line_height(tk::LineHeight::factor(1.3f));
@@ -48,6 +55,24 @@ tk::Element error_details_content(const ErrorDetailsOverlay& error) {
                                   tk::Padding(5, 10))});
   buttons.spacing(8);
   return tk::element(tk::column({label(title, 24), std::move(detail), tk::element(std::move(buttons))}).spacing(12));
+}
+
+// The report chooser: one button per report kind of the product, in table
+// order, each sending ExportReport for the card's person.
+tk::Element reports_content(const ReportsChooserOverlay& reports, std::span<const ReportKindEntry> kinds) {
+  const std::string person = reports.state ? reports.state->person_id : std::string();
+  tk::Column column;
+  column.spacing(6).push(label(lookup_text("reports.title"), 24));
+  for (const ReportKindEntry& kind : kinds) {
+    tk::Element texts = tk::element(tk::column({label(lookup_text(kind.action_key), 14),
+                                                label(lookup_text(kind.description_key), 12)})
+                                        .spacing(1));
+    column.push(tk::element(tk::button(std::move(texts))
+                                .padding(tk::Padding(6, 12))
+                                .style(tk::ButtonStyleFn(pill_button_style))
+                                .on_press(msg(m::ExportReport{person, kind.id}))));
+  }
+  return tk::element(std::move(column));
 }
 
 }  // namespace
@@ -92,11 +117,16 @@ tk::Element overlay_card(tk::Element content, float width, bool close_button) {
       tk::opaque(tk::container(std::move(column)).padding(20).width(tk::fixed(width)).style(modal_card_style)));
 }
 
-OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, const OverlayInputs&) {
+OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, const OverlayInputs& inputs) {
   if (const auto* confirm = std::get_if<ConfirmOverlay>(&overlay))
     return {overlay_card(confirm_content(*confirm), kConfirmWidth, false), false};
   if (const auto* error = std::get_if<ErrorDetailsOverlay>(&overlay))
     return {overlay_card(error_details_content(*error), kErrorDetailsWidth, true), false};
+  if (const auto* reports = std::get_if<ReportsChooserOverlay>(&overlay)) {
+    std::span<const ReportKindEntry> kinds;
+    if (inputs.app && inputs.app->profile) kinds = inputs.app->profile->report_actions();
+    return {overlay_card(reports_content(*reports, kinds), kReportsWidth, true), false};
+  }
   return {tk::element(tk::column({})), false};
 }
 
