@@ -96,7 +96,8 @@ tk::Task start_vault_migration_job(VaultWriteSession session) {
         end_vault_write(std::move(session));
         return finished;
       },
-      [](m::MigrationFinished finished) { return finished; }, [](std::string why) { return migration_crashed(std::move(why)); });
+      [](m::MigrationFinished finished) { return finished; },
+      [](std::string why) { return migration_crashed(std::move(why)); });
 }
 
 }  // namespace corvane::ui
