@@ -180,6 +180,23 @@ TEST_F(Migration, WithoutGitAndWithAnUnreadableNoteNothingIsRewritten) {
   EXPECT_EQ(capture.count(log::Level::Warn, "no safety net"), 2u);
 }
 
+// The rewrite cannot write Ewa's note where it belongs: it says so, and no
+// commit follows the snapshot before it.
+TEST_F(Migration, AnErrorOfTheRewriteLeavesOnlyTheSnapshotBefore) {
+  auto d = launch([](const fs::path& r) { legacy_vault(r, true); });
+  d->start();
+  fs::create_directories(root / "Persons" / "I7.md");
+  spit(root / "Persons" / "I1.md", person_note("I1", "Anna") + "\nBorn in the mill.\n");
+  const auto messages = d->send(m::MigrateVault{});
+  EXPECT_EQ(git_subjects(root), (std::vector<std::string>{"Before the archive format migration", "legacy"}));
+  EXPECT_TRUE(fs::exists(root / "Persons" / "Ewa Berg.md"));
+  EXPECT_TRUE(shown(d->app()).starts_with("The update stopped: 1 files failed (")) << shown(d->app());
+  EXPECT_TRUE(d->app().status->is_error());
+  EXPECT_TRUE(d->app().migration_pending);
+  // The views follow the disk all the same.
+  EXPECT_TRUE(handled<m::TreeReloaded>(messages));
+}
+
 TEST_F(Migration, WhileItRunsSavesAndASecondMigrationAreRefused) {
   auto d = launch([](const fs::path& r) { legacy_vault(r, true); });
   d->start();
