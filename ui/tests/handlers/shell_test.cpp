@@ -101,11 +101,10 @@ TEST(ShellModal, AWriteOnAVaultAwaitingMigrationAsksFirst) {
   ASSERT_TRUE(app.workspace()->overlay);
   const auto& confirm = std::get<ConfirmOverlay>(*app.workspace()->overlay);
   EXPECT_EQ(*confirm.on_confirm, Message{m::MigrateVault{}});
-  // Confirming sends the migration.
-  log::Capture capture;
-  app.update(m::ConfirmAccept{});
+  // Confirming sends the migration: its job, not run yet, holds the vault.
+  tk::Task started = app.update(m::ConfirmAccept{});
   EXPECT_FALSE(app.workspace()->overlay);
-  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: MigrateVault"), 1u) << "the migration was sent";
+  EXPECT_TRUE(vault_write_in_flight("/migration-test/vault")) << "the migration was sent";
 }
 
 }  // namespace
