@@ -336,6 +336,14 @@ std::expected<void, BackupError> unpack_entry(zip_t* za, std::uint64_t index, co
     ZipEntryError& e = written.error();
     return std::unexpected(e.io ? BackupError::io(std::move(e.message)) : BackupError::zip(std::move(e.message)));
   }
+  // The checksum covers only the bytes there are: an entry that ends early
+  // is a damaged copy, and its size was what the free space was checked for.
+  if (*written < declared) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return std::unexpected(
+        BackupError::zip(fmt::format("{} is shorter than it declares ({} bytes read, {} declared)", name, *written, declared)));
+  }
   if (auto r = platform::replace_file(tmp, dest); !r) {
     std::error_code ignored;
     fs::remove(tmp, ignored);
