@@ -369,8 +369,11 @@ TEST_F(BackupTest, EntryShorterThanItDeclaresIsRefused) {
   corvane::testing::declare_zip_entry_size(dir_ / "short.zip", "Media/film.mp4", 300u << 20);
   auto r = unpack_backup_archive(dir_ / "short.zip", dir_ / "t");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind, BackupError::Kind::Zip);
-  EXPECT_EQ(r.error().text(), "zip error: Media/film.mp4 is shorter than it declares (9 bytes read, 314572800 declared)");
+  // The zip reader may see it first (a read error), else the unpacking does.
+  const std::string text = r.error().text();
+  EXPECT_TRUE(text == "IO error: Zip archive inconsistent" ||
+              text == "zip error: Media/film.mp4 is shorter than it declares (9 bytes read, 314572800 declared)")
+      << text;
   EXPECT_FALSE(fs::exists(dir_ / "t"));
 }
 
