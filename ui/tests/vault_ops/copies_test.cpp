@@ -51,6 +51,24 @@ std::map<std::string, std::string> files_of(const fs::path& root) {
   return out;
 }
 
+// The same without the ignore list that opening a vault keeps up to date.
+std::map<std::string, std::string> notes_of(const fs::path& root) {
+  auto out = files_of(root);
+  out.erase(".gitignore");
+  return out;
+}
+
+// The names whose bytes differ between two file maps (or that one lacks).
+std::vector<std::string> differing(const std::map<std::string, std::string>& a,
+                                   const std::map<std::string, std::string>& b) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : a)
+    if (!b.contains(name) || b.at(name) != bytes) out.push_back(name);
+  for (const auto& [name, bytes] : b)
+    if (!a.contains(name)) out.push_back(name);
+  return out;
+}
+
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -184,10 +202,11 @@ TEST_F(Copies, CopyWithoutAFolderAsksForOneThenCopiesTheOpenVault) {
 }
 
 TEST_F(Copies, ACancelledFolderDialogChangesNothing) {
+  const std::string shown = status_text();
   d.send(m::BackupNow{});
   EXPECT_EQ(d.tasks().dialogs_shown.size(), 1u);
   EXPECT_EQ(copies_dir(), std::nullopt);
-  EXPECT_EQ(status_text(), "");
+  EXPECT_EQ(status_text(), shown);
 }
 
 TEST_F(Copies, TheCopiesFolderMustLieOutsideEveryKnownVault) {
@@ -307,6 +326,7 @@ TEST(CopyNames, TheFileNameGivesTheVaultAndTheDay) {
 TEST_F(Copies, ACopyRestoresAsANewVaultListedFirstAndOpened) {
   const fs::path zip = copy_named(fmt::format("family-tree-{}.zip", k20250307));
   const auto before = files_of(vault);
+  const auto notes = notes_of(vault);
 
   tk::Task ask = d.app().update(m::RestoreBackupPicker{});
   const auto dialogs = dialogs_in(ask);
@@ -334,8 +354,8 @@ TEST_F(Copies, ACopyRestoresAsANewVaultListedFirstAndOpened) {
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->vault_root, restored);
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), 3u);
-  EXPECT_EQ(files_of(restored), before);
-  EXPECT_EQ(files_of(vault), before);
+  EXPECT_EQ(differing(notes_of(restored), notes), std::vector<std::string>{});
+  EXPECT_EQ(differing(files_of(vault), before), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(vault / ".git"));
 
   // The same copy again: a second vault beside the first.
@@ -343,14 +363,15 @@ TEST_F(Copies, ACopyRestoresAsANewVaultListedFirstAndOpened) {
   EXPECT_EQ(known_ids(), (std::vector<std::string>{"family-tree-copy-from-2025-03-07-2",
                                                    "family-tree-copy-from-2025-03-07", "family-tree"}));
   EXPECT_EQ(d.app().workspace()->vault_root, archives / "family-tree-copy-from-2025-03-07-2");
-  EXPECT_EQ(files_of(archives / "family-tree-copy-from-2025-03-07-2"), before);
-  EXPECT_EQ(files_of(restored), before);
+  EXPECT_EQ(differing(notes_of(archives / "family-tree-copy-from-2025-03-07-2"), notes), std::vector<std::string>{});
+  EXPECT_EQ(differing(notes_of(restored), notes), std::vector<std::string>{});
 }
 
 TEST_F(Copies, ACancelledRestoreDialogDoesNothing) {
+  const std::string shown = status_text();
   d.send(m::RestoreBackupPicker{});
   EXPECT_EQ(d.tasks().dialogs_shown.size(), 1u);
-  EXPECT_EQ(status_text(), "");
+  EXPECT_EQ(status_text(), shown);
   EXPECT_EQ(d.app().workspace()->vault_root, vault);
   EXPECT_EQ(known_ids(), std::vector<std::string>{"family-tree"});
 }
@@ -401,7 +422,7 @@ TEST_F(Copies, AHostileOrDamagedCopyFailsWholeAndLeavesNothing) {
   }
   EXPECT_FALSE(fs::exists(d.home().root() / "evil.md"));
   EXPECT_FALSE(fs::exists("/abs.md"));
-  EXPECT_EQ(files_of(vault), before);
+  EXPECT_EQ(differing(files_of(vault), before), std::vector<std::string>{});
 }
 
 // A folder something else filled after it was claimed holds no file of the
