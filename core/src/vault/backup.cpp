@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -327,20 +328,50 @@ struct ZipReader {
   }
 };
 
-// Streams one entry into `dest` through a temporary file beside it.
+// Streams one entry into `dest`. The folder is the restore's own, fresh
+// and removed whole on any failure, so each file is written in place and
+// not flushed on its own: a sync per file made a restore of a large vault
+// take many times longer than unpacking it. A later entry of the same name
+// replaces an earlier one.
 std::expected<void, BackupError> unpack_entry(zip_t* za, std::uint64_t index, const std::string& name,
                                               std::uint64_t declared, const fs::path& dest) {
-  const fs::path tmp = atomic_temp_path(dest);
-  auto written = unpack_zip_entry_to_file(za, index, name, declared, tmp);
-  if (!written) {
-    ZipEntryError& e = written.error();
-    return std::unexpected(e.io ? BackupError::io(std::move(e.message)) : BackupError::zip(std::move(e.message)));
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dest, ec))) {
+    fs::remove(dest, ec);
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest), ec.message())));
   }
-  if (auto r = platform::replace_file(tmp, dest); !r) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return std::unexpected(BackupError::io(r.error().message));
+  auto file = platform::NewFile::create(dest);
+  if (!file) return std::unexpected(BackupError::io(file.error().message));
+  zip_file_t* entry = zip_fopen_index(za, index, 0);
+  if (!entry) return std::unexpected(BackupError::zip(zip_strerror(za)));
+  auto stop = [&](BackupError e) -> std::expected<void, BackupError> {
+    zip_fclose(entry);
+    return std::unexpected(std::move(e));
+  };
+  static constexpr std::size_t kChunk = 1 << 16;
+  auto buffer = std::make_unique<char[]>(kChunk);
+  std::uint64_t done = 0;
+  for (;;) {
+    // The reader checks the checksum at the end: a mismatch is a read error.
+    zip_int64_t got = zip_fread(entry, buffer.get(), kChunk);
+    if (got < 0) return stop(BackupError::io(zip_file_strerror(entry)));
+    if (got == 0) break;
+    done += static_cast<std::uint64_t>(got);
+    // The declared size is what the limits and the free space were checked
+    // against: an entry may not grow past it.
+    if (done > declared)
+      return stop(BackupError::zip(
+          fmt::format("{} is larger than it declares ({} bytes read, {} declared)", name, done, declared)));
+    if (auto put = file->write_all(std::string_view(buffer.get(), static_cast<std::size_t>(got))); !put)
+      return stop(BackupError::io(put.error().message));
   }
+  zip_fclose(entry);
+  file->close();
+  // The checksum covers only the bytes there are: an entry that ends early
+  // is a damaged copy.
+  if (done < declared)
+    return std::unexpected(
+        BackupError::zip(fmt::format("{} is shorter than it declares ({} bytes read, {} declared)", name, done, declared)));
   return {};
 }
 

@@ -362,4 +362,19 @@ TEST_F(BackupTest, EntryLargerThanItDeclaresIsRefusedWithItsSizes) {
   EXPECT_FALSE(fs::exists(dir_ / "t"));
 }
 
+// An entry that ends before the size it declares (300 MiB here, a few bytes
+// held) is a damaged copy: refused, with nothing left behind.
+TEST_F(BackupTest, EntryShorterThanItDeclaresIsRefused) {
+  make_zip(dir_ / "short.zip", {{"a.md", "a", false}, {"Media/film.mp4", "only this", false}});
+  corvane::testing::declare_zip_entry_size(dir_ / "short.zip", "Media/film.mp4", 300u << 20);
+  auto r = unpack_backup_archive(dir_ / "short.zip", dir_ / "t");
+  ASSERT_FALSE(r);
+  // The zip reader may see it first (a read error), else the unpacking does.
+  const std::string text = r.error().text();
+  EXPECT_TRUE(text == "IO error: Zip archive inconsistent" ||
+              text == "zip error: Media/film.mp4 is shorter than it declares (9 bytes read, 314572800 declared)")
+      << text;
+  EXPECT_FALSE(fs::exists(dir_ / "t"));
+}
+
 }  // namespace
