@@ -76,6 +76,11 @@ void open_url(const std::string& url) {
   (void)start_url_handler(kHandler, url);
 }
 
+void open_folder(const std::filesystem::path& folder) {
+  // The same handler takes a folder as its one argument; argv, no shell.
+  (void)start_url_handler(kHandler, folder.string());
+}
+
 }  // namespace corvane::platform
 
 #else  // _WIN32
@@ -103,6 +108,20 @@ std::expected<int, ProcessError> start_url_handler(const std::string& program, c
 
 void open_url(const std::string& url) {
   (void)start_url_handler("rundll32", url);
+}
+
+void open_folder(const std::filesystem::path& folder) {
+  std::wstring line;
+  append_quoted(line, L"explorer");
+  line += L" ";
+  append_quoted(line, folder.wstring());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  // A failure to start is silent: the folder simply does not open.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
 }
 
 }  // namespace corvane::platform

@@ -1,7 +1,9 @@
 #pragma once
-// Opening a web link with the user's default browser. The handler program is
+// Opening a web link with the user's default browser, or a folder with
+// the file explorer. The handler program is
 // started with an argument vector, never through a shell, and not waited for.
 #include <expected>
+#include <filesystem>
 #include <string>
 
 #include "platform/process.hpp"
@@ -17,5 +19,10 @@ void open_url(const std::string& url);
 // waits for the child, so it never stays behind as a zombie; the result is
 // the child's process id. open_url is this with the system's handler.
 std::expected<int, ProcessError> start_url_handler(const std::string& program, const std::string& url);
+
+// Shows `folder` in the system's file explorer (xdg-open; on Windows
+// explorer), the folder being the program's one argument. A failure to
+// start is ignored.
+void open_folder(const std::filesystem::path& folder);
 
 }  // namespace corvane::platform

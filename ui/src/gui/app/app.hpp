@@ -259,6 +259,10 @@ struct App {
   // --- panels and edit states
   // Hands a web link to the system; tests put a recorder here.
   std::function<void(const std::string&)> url_opener = [](const std::string& url) { platform::open_url(url); };
+  // Shows a folder in the system's file explorer; tests put a recorder here.
+  std::function<void(const std::filesystem::path&)> folder_opener = [](const std::filesystem::path& folder) {
+    platform::open_folder(folder);
+  };
 
   // --- settings
   // What the edit state of the person being edited says: whether it carries

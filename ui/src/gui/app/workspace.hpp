@@ -17,6 +17,7 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/messages/records.hpp"
+#include "gui/app/messages/shell.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
 #include "gui/panels/research_log.hpp"
@@ -31,6 +32,7 @@
 #include "gui/state/term_index.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
+#include "places/place_references.hpp"
 #include "vault/git_history.hpp"
 #include "vault/watcher.hpp"
 #include "vocab.hpp"
@@ -58,10 +60,26 @@ struct QualityScanResult {
 struct PlacesPanelState {};
 struct QualityPanelState {};
 struct QueryScreenState {};
-struct AnniversariesState {};
+// The day the anniversaries panel shows (0: none picked yet) and the year
+// typed for its movable feasts.
+struct AnniversariesState {
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  std::string feast_year_text;
+};
 struct CalendarEditorState {};
 struct MapScreenState {};
 struct MapEditorState {};
+
+// The health panel's choices: the place list's filter, the places expanded
+// with the persons that use them, the quality list's explanations and the
+// pages of duplicate pairs shown.
+struct HealthPanelState {
+  PlaceDupFilter place_filter = PlaceDupFilter::Same;
+  std::map<std::string, std::vector<PlaceReference>> place_refs;
+  bool show_explained = false;
+  std::uint32_t duplicate_pages = 1;
+};
 
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
@@ -117,6 +135,7 @@ struct VaultWorkspace {
   QualityPanelState quality_panel;
   QueryScreenState query_screen;
   AnniversariesState anniversaries;
+  HealthPanelState health;
   CalendarEditorState calendar_editor;
   MapScreenState map_screen;
 

@@ -7,6 +7,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/shortcuts/shortcut_case.hpp"
@@ -119,24 +120,7 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
     return HandlerOutcome::consumed();
   }
-  if (const auto* m = message.get_if<m::OpenContextMenu>()) {
-    if (VaultWorkspace* ws = app.workspace()) {
-      ws->context_menu_person = m->person_id;
-      ws->context_menu_x = m->x;
-      ws->context_menu_y = m->y;
-    }
-    return HandlerOutcome::consumed();
-  }
-  if (message.get_if<m::CloseContextMenu>()) {
-    if (VaultWorkspace* ws = app.workspace()) ws->context_menu_person.reset();
-    return HandlerOutcome::consumed();
-  }
-  if (auto* m = message.get_if<m::ContextPick>()) {
-    // The picked action runs first, so it still sees the menu's person.
-    tk::Task task = app.update(std::move(*m->v0));
-    if (VaultWorkspace* ws = app.workspace()) ws->context_menu_person.reset();
-    return HandlerOutcome::consumed(std::move(task));
-  }
+  if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_panel_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (const auto* m = message.get_if<m::SetLanguage>()) {
