@@ -10,6 +10,7 @@
 #include "gui/state/reload.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/apply_loaded.hpp"
+#include "gui/vault_ops/imports.hpp"
 #include "gui/vault_ops/picker_arms.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -58,6 +59,7 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
     return HandlerOutcome::consumed(receive_tree_reloaded(app, std::move(reloaded->v0)));
   if (auto task = picker_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = save_result_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = import_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   return HandlerOutcome::pass(std::move(message));
 }
 
