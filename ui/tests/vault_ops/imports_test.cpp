@@ -54,6 +54,8 @@ std::vector<std::uint8_t> stages_in(const std::vector<Message>& messages) {
 std::string expected_summary(const ImportResult& r) {
   std::string text = fmt::format("Imported: persons — {}, families — {}.", r.persons, r.families);
   text += fmt::format(" · places: {} new, {} linked", r.places_created, r.places_bound);
+  if (r.research_kept == 1) text += " · 1 research note kept";
+  if (r.research_kept > 1) text += fmt::format(" · {} research notes kept", r.research_kept);
   if (r.places_to_review == 1) text += " · 1 place to review → Places panel";
   if (r.places_to_review > 1) text += fmt::format(" · {} places to review → Places panel", r.places_to_review);
   if (r.place_conflicts == 1) text += " · 1 name to settle → Archive health";
@@ -75,6 +77,8 @@ TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  // Work not committed yet: the snapshot keeps it.
+  corvane::testing::spit(vault / "Inbox.md", "to sort\n");
 
   // The file dialog offers the importer's types; its answer asks first.
   d.tasks().dialog_answers.push_back({bundle});
@@ -145,6 +149,7 @@ TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
   EXPECT_EQ(status_text(d.app()), summary);
 
   // The same file merged back: every person matches, the photo is there.
+  corvane::testing::spit(vault / "Inbox.md", "sorted\n");
   d.tasks().dialog_answers.push_back({bundle});
   d.send(m::OpenMergeImport{"gedcom"});
   question = confirmation(d.app());
@@ -277,14 +282,21 @@ TEST(Imports, AFailedImportLeavesTheNotesAsTheyWere) {
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
-  const auto before = vault_files(vault);
+  // Numbers the place steps reserved stay reserved (counters.toml): they
+  // are never handed out twice, and no note carries them.
+  auto notes = [&] {
+    auto files = vault_files(vault);
+    files.erase("counters.toml");
+    return files;
+  };
+  const auto before = notes();
 
   std::vector<Message> handled = d.send(m::ImportConfirmed{"gedcom", bundle});
   const auto* end = last_of<m::DataImported>(handled);
   ASSERT_TRUE(end);
   ASSERT_FALSE(end->v0);
   EXPECT_EQ(stages_in(handled).back(), static_cast<std::uint8_t>(RewriteStage::Writing));
-  EXPECT_EQ(vault_files(vault), before);
+  EXPECT_EQ(notes(), before);
   EXPECT_TRUE(last_of<m::VaultLoaded>(handled));
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_FALSE(d.app().import_progress.busy);
