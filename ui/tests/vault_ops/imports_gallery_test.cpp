@@ -74,6 +74,9 @@ TEST(ImportsGalleryChild, RenderAll) {
     for (++i; i < out.size(); ++i) d.send(out[i]);
     ASSERT_TRUE(d.app().vault_open());
     ASSERT_TRUE(d.app().status);
+    // The home's tiles have counted up; the summary still stands.
+    d.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(d.app().status);
     {
       tk::testing::Simulator window([&] { return d.app().view(); }, {1280, 800}, theme);
       EXPECT_TRUE(window.find_text(d.app().status->text)) << d.app().status->text;

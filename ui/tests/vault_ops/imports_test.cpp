@@ -10,6 +10,8 @@
 #include "gui/background/import_jobs.hpp"
 #include "gui/shell/home/home.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/app/messages/edit_form.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "importer/import_file.hpp"
@@ -304,6 +306,34 @@ TEST(Imports, AFailedImportLeavesTheNotesAsTheyWere) {
   ASSERT_TRUE(d.app().status);
   EXPECT_TRUE(d.app().status->is_error());
   EXPECT_EQ(status_text(d.app()), lookup_text_with_args("status.import_failed", {{"err", end->v0.error()}}));
+}
+
+// An import ends in a reopen that drops every edit form: a changed draft
+// is asked about (and kept meanwhile) before the dialog opens.
+TEST(Imports, UnsavedEditsAreAskedAboutFirst) {
+  testing::Driver d([](testing::ScratchHome& home) {
+    const fs::path vault = home.root() / "Lis family";
+    corvane::testing::spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+    home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
+                                    vault.string()));
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  for (const Message& open : {Message(m::OpenImport{"gedcom"}), Message(m::OpenMergeImport{"gedcom"})}) {
+    PersonDraft draft;
+    draft.given = "Anna";
+    d.app().store_edit_state("I1", draft, std::nullopt, false);
+    d.app().workspace()->edited_person = "I1";
+    d.app().workspace()->edit_states.at("I1").draft.given = "Hanna";
+    d.tasks().dialogs_shown.clear();
+    d.send(open);
+    EXPECT_TRUE(d.tasks().dialogs_shown.empty());
+    const ConfirmOverlay* question = confirmation(d.app());
+    ASSERT_TRUE(question);
+    EXPECT_EQ(*question->on_confirm, Message(m::ConfirmDiscardChanges{Box<Message>(open)}));
+    EXPECT_EQ(d.app().workspace()->edit_states.at("I1").draft.given, "Hanna");
+    d.app().workspace()->overlay.reset();
+  }
 }
 
 // The line after an import, piece by piece.
