@@ -1,6 +1,9 @@
 #include "vault/rewrite.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,6 +24,7 @@
 #include "vault/git_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/safety_net.hpp"
+#include "platform/file_ops.hpp"
 
 namespace fs = std::filesystem;
 
@@ -194,25 +198,25 @@ void drop_vault_people_settings(const fs::path& vault) {
   (void)save_app_config(config);
 }
 
-}  // namespace
+// The notes one pass set aside, each with where it went, so that a pass
+// that fails later can put them back.
+struct NotesSetAside {
+  std::vector<std::pair<fs::path, fs::path>> moves;  // (from, to), in order
 
-std::string_view rewrite_stage_text_key(RewriteStage stage) {
-  switch (stage) {
-    case RewriteStage::Reading: return "rewrite.reading";
-    case RewriteStage::Parsing: return "rewrite.parsing";
-    case RewriteStage::Snapshot: return "rewrite.snapshot";
-    case RewriteStage::Media: return "rewrite.media";
-    case RewriteStage::Places: return "rewrite.places";
-    case RewriteStage::Clearing: return "rewrite.clearing";
-    case RewriteStage::Writing: return "rewrite.writing";
-    case RewriteStage::Mapping: return "rewrite.mapping";
-    case RewriteStage::Committing: return "rewrite.committing";
+  void move_back() const {
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+      std::error_code ec;
+      fs::create_directories(it->first.parent_path(), ec);
+      fs::rename(it->second, it->first, ec);
+      if (ec)
+        LOG_ERROR(kTarget, "rewrite: a note set aside could not go back: {} -> {}: {}", it->second.string(),
+                  it->first.string(), ec.message());
+    }
   }
-  return "rewrite.starting";
-}
+};
 
-Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::path& entry,
-                                             const std::optional<std::set<std::string>>& keep) {
+Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry,
+                                    const std::optional<std::set<std::string>>& keep, NotesSetAside& aside) {
   auto files = list_markdown_files_checked(vault);
   if (!files) return fail(io_text(files.error().message));
   std::size_t moved = 0;
@@ -234,8 +238,99 @@ Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::pa
     if (ec) return fail(io_text(ec.message()));
     fs::rename(file, *target, ec);
     if (ec) return fail(io_text(ec.message()));
+    aside.moves.emplace_back(file, *target);
     ++moved;
   }
+  return moved;
+}
+
+// What stood at each path the writing step may write, taken before it
+// runs: the bytes of a note that was there, nothing for a free path. A
+// failed write puts every path back as it was.
+class NotesBeforeWriting {
+ public:
+  NotesBeforeWriting(const FamilyTree& tree, const fs::path& vault) {
+    std::set<std::string> rels;
+    for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
+    for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
+    for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
+    for (const auto& rel : rels) {
+      auto path = join_vault_relative_path(vault, rel);
+      if (!path) continue;
+      std::error_code ec;
+      auto status = fs::symlink_status(*path, ec);
+      if (ec || status.type() == fs::file_type::not_found) {
+        paths_.push_back({*path, std::nullopt});
+      } else if (status.type() == fs::file_type::regular) {
+        auto bytes = platform::read_file_bytes(*path, std::numeric_limits<std::uint64_t>::max());
+        // Unreadable: the writer cannot have replaced it with its own either.
+        if (bytes) paths_.push_back({*path, std::move(*bytes)});
+      }
+      // Anything else (a folder, a link) is not ours: the writer fails on
+      // it and it stays untouched.
+    }
+  }
+
+  void restore() const {
+    for (const auto& item : paths_) {
+      std::error_code ec;
+      auto status = fs::symlink_status(item.path, ec);
+      const bool file_now = !ec && status.type() == fs::file_type::regular;
+      if (!item.bytes) {
+        if (file_now) fs::remove(item.path, ec);
+        if (ec) LOG_ERROR(kTarget, "rewrite: a written note could not be taken back: {}: {}", item.path.string(),
+                          ec.message());
+        continue;
+      }
+      if (file_now) {
+        auto now = platform::read_file_bytes(item.path, std::numeric_limits<std::uint64_t>::max());
+        if (now && *now == *item.bytes) continue;
+      }
+      if (auto back = write_file_atomically(item.path, *item.bytes, true); !back)
+        LOG_ERROR(kTarget, "rewrite: a replaced note could not be put back: {}: {}", item.path.string(),
+                  back.error().message);
+    }
+  }
+
+ private:
+  struct Before {
+    fs::path path;
+    std::optional<std::string> bytes;
+  };
+  std::vector<Before> paths_;
+};
+
+// Folders left empty under `folder` (and `folder` itself) go.
+void remove_empty_folders(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) remove_empty_folders(it->path());
+  if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+}
+
+}  // namespace
+
+std::string_view rewrite_stage_text_key(RewriteStage stage) {
+  switch (stage) {
+    case RewriteStage::Reading: return "rewrite.reading";
+    case RewriteStage::Parsing: return "rewrite.parsing";
+    case RewriteStage::Snapshot: return "rewrite.snapshot";
+    case RewriteStage::Media: return "rewrite.media";
+    case RewriteStage::Places: return "rewrite.places";
+    case RewriteStage::Clearing: return "rewrite.clearing";
+    case RewriteStage::Writing: return "rewrite.writing";
+    case RewriteStage::Mapping: return "rewrite.mapping";
+    case RewriteStage::Committing: return "rewrite.committing";
+  }
+  return "rewrite.starting";
+}
+
+Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::path& entry,
+                                             const std::optional<std::set<std::string>>& keep) {
+  NotesSetAside aside;
+  auto moved = set_notes_aside(vault, entry, keep, aside);
+  if (!moved) aside.move_back();
   return moved;
 }
 
@@ -273,8 +368,15 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   incoming.reset();
   RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
   if (places) places->prepare(vault, tree, outcome, progress);
-  // Files of the media step are taken back when a later step fails.
+  // A step that fails leaves the vault as it was: the files of the media
+  // step, the notes written so far and the notes set aside all go back.
+  const fs::path entry = safety_net_entry_path(vault, "import");
+  NotesSetAside aside;
+  std::optional<NotesBeforeWriting> before_writing;
   auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
+    if (before_writing) before_writing->restore();
+    aside.move_back();
+    remove_empty_folders(entry);
     take_back_media_files(vault, outcome.media.written);
     return fail(std::move(text));
   };
@@ -282,7 +384,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Replace) {
     outcome.research_kept = count_research_notes(vault);
     report(RewriteStage::Clearing);
-    auto moved = move_notes_to_safety_net(vault, safety_net_entry_path(vault, "import"), std::nullopt);
+    auto moved = set_notes_aside(vault, entry, std::nullopt, aside);
     if (!moved) return take_back(moved.error().message);
   } else if (request.mode == RewriteMode::Merge) {
     report(RewriteStage::Clearing);
@@ -292,12 +394,14 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     for (const auto& [id, r] : tree.research_notes) keep.insert(research_note_rel_path(tree, id));
     // Notes the load could not read hold no record of the tree: they stay.
     for (const auto& problem : tree.unreadable_notes) keep.insert(problem.rel);
-    auto moved = move_notes_to_safety_net(vault, safety_net_entry_path(vault, "import"), keep);
+    auto moved = set_notes_aside(vault, entry, keep, aside);
     if (!moved) return take_back(moved.error().message);
   }
 
   report(RewriteStage::Writing);
+  before_writing.emplace(tree, vault);
   if (auto written = write_all_notes(tree, vault); !written) return take_back(written.error().display());
+  before_writing.reset();
 
   if (request.mode == RewriteMode::Replace) {
     unlink_research_notes(vault);

@@ -12,6 +12,7 @@
 #include "gui/state/edit_states.hpp"
 #include "gui/state/launch_slots.hpp"
 #include "i18n/locale.hpp"
+#include "product_profile.hpp"
 #include "logging.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -186,14 +187,16 @@ TEST_F(SettingsPage, AnImportQuestionReplacesOrMergesByItsFlag) {
   for (const Case& c : {Case{true, "ImportConfirmed(\"gedcom\""}, Case{false, "MergeConfirmed(\"gedcom\""}}) {
     SCOPED_TRACE(c.dispatched);
     app.workspace()->overlay = SettingsOverlay{SettingsSection::Data, ImportOverlay{"/in/family.ged", "gedcom", c.replace}};
-    // The import itself is the vault handler's; what reaches the dispatcher is the message.
-    log::Capture capture;
+    // The import itself is the vault handler's: the message starts it (its
+    // job is not run here) and the settings page closes for it.
+    app.import_progress = {};
+    app.profile = desktop::product_profile();
     app.update(settings_message(SettingsMsg::Confirm{}));
-    EXPECT_EQ(capture.count(log::Level::Warn, c.dispatched), 1u);
-    EXPECT_EQ(capture.count(log::Level::Warn, "family.ged"), 1u);
-    EXPECT_EQ(capture.count(log::Level::Warn, c.replace ? "MergeConfirmed" : "ImportConfirmed"), 0u);
-    ASSERT_TRUE(app.workspace()->overlay);
-    EXPECT_FALSE(std::get<SettingsOverlay>(*app.workspace()->overlay).nested);
+    EXPECT_TRUE(app.import_progress.busy) << c.dispatched;
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text, lookup_text("status.importing"));
+    EXPECT_FALSE(app.workspace()->overlay);
+    app.import_progress = {};
   }
 }
 

@@ -14,6 +14,7 @@
 #include "gui/vault_ops/exports.hpp"
 #include "gui/vault_ops/migration.hpp"
 #include "gui/vault_ops/copies.hpp"
+#include "gui/vault_ops/imports.hpp"
 #include "gui/vault_ops/picker_arms.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -66,6 +67,7 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
   if (auto task = export_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = migration_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = copies_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = import_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   return HandlerOutcome::pass(std::move(message));
 }
 

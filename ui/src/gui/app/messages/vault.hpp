@@ -18,8 +18,9 @@ CV_REC_N(ReloadRead, (TakeOnce<ReloadedTree>, tree), (QuietMark, mark))
 CV_REC_N(ReloadFailure, (QuietMark, mark), (std::string, error))
 using ReloadResult = std::expected<ReloadRead, ReloadFailure>;
 
-// What a merging import reports: the merge and the media it carried over.
-CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>)
+// What a merging import reports: the merge and the media it carried over,
+// and the vault it merged into.
+CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path)
 
 #define CORVANE_MSGS_VAULT_ARCHIVE(U, P, N)                                                                    \
   U(SwitchArchive)                                                                                             \

@@ -1,0 +1,113 @@
+#include "gui/background/import_jobs.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "duplicates/import_merge.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "importer/import_file.hpp"
+#include "logging.hpp"
+#include "places/rewrite_places.hpp"
+#include "vault/rewrite.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* kStartupTarget = "corvane_ui::gui::startup";
+
+RewriteProgress stages_to(const ProgressSender& progress) {
+  return [&progress](corvane::RewriteStage stage) {
+    if (progress) progress(static_cast<std::uint8_t>(stage));
+  };
+}
+
+std::string crash_text() { return lookup_text("status.import_crashed"); }
+
+}  // namespace
+
+Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, const ProgressSender& progress) {
+  if (!request.importer) return fail(std::string("no importer"));
+  const RewriteProgress stages = stages_to(progress);
+  auto imported = import_file(request.file, *request.importer, stages);
+  if (!imported) return std::unexpected(std::move(imported.error()));
+  FamilyTree& tree = imported->outcome.tree;
+
+  RewriteRequest rewrite;
+  rewrite.snapshot_message = lookup_text("history.commit_before_reimport");
+  rewrite.commit_message = lookup_text("history.commit_import");
+  rewrite.vault_root = request.vault_root;
+  rewrite.media_source = std::make_shared<const MediaSource>(std::move(imported->media_source));
+  rewrite.places = true;
+  rewrite.place_steps = make_rewrite_place_steps();
+  rewrite.mode = RewriteMode::Replace;
+  auto outcome = rewrite_vault(tree, std::nullopt, rewrite, stages);
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+
+  ImportResult result;
+  result.media = std::move(outcome->media);
+  result.place_mirror_error = std::move(outcome->place_mirror_error);
+  result.persons = tree.persons.size();
+  result.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
+  result.families = tree.families.size();
+  result.warnings = imported->outcome.warnings.size();
+  result.places_created = outcome->places_created;
+  result.places_bound = outcome->places_bound;
+  result.place_conflicts = outcome->place_conflicts;
+  result.places_to_review = outcome->places_to_review;
+  result.research_kept = outcome->research_kept;
+  return result;
+}
+
+Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, const ProgressSender& progress) {
+  if (!request.importer || !request.base_tree) return fail(std::string("no importer"));
+  const RewriteProgress stages = stages_to(progress);
+  auto imported = import_file(request.file, *request.importer, stages);
+  if (!imported) return std::unexpected(std::move(imported.error()));
+
+  FamilyTree base = *request.base_tree;
+  // The coordinates of the file's places join the vault's, so that the
+  // place steps see them.
+  for (const auto& [place, coords] : imported->outcome.tree.place_coords) base.place_coords.try_emplace(place, coords);
+  RewriteRequest rewrite;
+  rewrite.commit_message = lookup_text("history.commit_import_merge");
+  rewrite.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", rewrite.commit_message}});
+  rewrite.vault_root = request.vault_root;
+  // The photos of a merged bundle come along: without them its records
+  // would link to files that never arrive.
+  rewrite.media_source = std::make_shared<const MediaSource>(std::move(imported->media_source));
+  rewrite.places = true;
+  rewrite.place_steps = make_rewrite_place_steps();
+  rewrite.mode = RewriteMode::Merge;
+  rewrite.import_merge = merge_imported_tree;
+  auto outcome = rewrite_vault(base, std::move(imported->outcome.tree), rewrite, stages);
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  if (outcome->place_mirror_error)
+    LOG_WARN(kStartupTarget, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
+  return MergeImportResult{outcome->import_merge, std::move(outcome->media), request.vault_root};
+}
+
+tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job) {
+  return spawn_progress_job(
+      [request = std::move(request), job = std::move(job)](const ProgressSender& send) { return job(request, send); },
+      [](Result<ImportResult> result) -> m::DataImported {
+        if (!result) return m::DataImported{std::unexpected(std::move(result.error().message))};
+        return m::DataImported{std::make_shared<const ImportResult>(std::move(*result))};
+      },
+      [](std::string) { return m::DataImported{std::unexpected(crash_text())}; });
+}
+
+tk::Task merge_import_task(MergeImportRequest request, MergeImportJob job) {
+  return spawn_progress_job(
+      [request = std::move(request), job = std::move(job)](const ProgressSender& send) { return job(request, send); },
+      [](Result<MergeImportResult> result) -> m::MergeImportDone {
+        if (!result) return m::MergeImportDone{std::unexpected(std::move(result.error().message))};
+        return m::MergeImportDone{MergeImportReports{
+            std::make_shared<const ImportMergeReport>(result->report),
+            std::make_shared<const MediaReport>(std::move(result->media)), std::move(result->vault_root)}};
+      },
+      [](std::string) { return m::MergeImportDone{std::unexpected(crash_text())}; });
+}
+
+}  // namespace corvane::ui

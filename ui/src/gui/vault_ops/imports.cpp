@@ -1,0 +1,261 @@
+#include "gui/vault_ops/imports.hpp"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
+#include "gui/app/status.hpp"
+#include "gui/background/import_jobs.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/vault_ops/file_dialogs.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
+#include "gui/vault_ops/picker_arms.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "importer/import_file.hpp"
+#include "logging.hpp"
+#include "text.hpp"
+#include "vault/git.hpp"
+#include "vault/media.hpp"
+#include "vault/rewrite.hpp"
+
+namespace corvane::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr std::string_view kSeparator = " \u00B7 ";
+
+const ImporterEntry* importer_of(const App& app, std::string_view id) {
+  if (!app.profile) return nullptr;
+  return find_importer(app.profile->import_actions(), id);
+}
+
+bool graph_empty(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  return ws && ws->tree->persons.empty() && ws->tree->families.empty() && ws->tree->sources.empty();
+}
+
+std::string confirm_body(std::string_view with_git, std::string_view without_git) {
+  return lookup_text_with_args(git_available() ? with_git : without_git, {{"backup", vault_backup_folder_name()}});
+}
+
+// The imports end in a reopen that drops every edit form: unsaved edits
+// are asked about first.
+tk::Task open_dialog(App& app, Message& message, BuiltinId id, bool replace) {
+  if (edit_form_unsaved_change_count(app).first) return confirm_discard_changes_then(app, std::move(message));
+  const ImporterEntry* importer = importer_of(app, id);
+  if (!importer) return {};
+  return replace ? open_import_file_dialog(importer->id, importer->extensions)
+                 : open_merge_file_dialog(importer->id, importer->extensions);
+}
+
+tk::Task file_picked(App& app, BuiltinId id, const OptPath& file, bool replace) {
+  if (!file || !app.vault_open()) return {};
+  if (replace && graph_empty(app)) return message_now_task(m::ImportConfirmed{id, *file});
+  std::string body = replace ? confirm_body("confirm.import_body", "confirm.import_body_nogit")
+                             : confirm_body("confirm.merge_import_body", "confirm.merge_import_body_nogit");
+  if (offer_import_in_settings(app, ImportOverlay{*file, id, replace})) return {};
+  if (replace)
+    return app.open_confirm_overlay(lookup_text("confirm.import_title"), std::move(body), m::ImportConfirmed{id, *file});
+  return app.open_confirm_overlay(lookup_text("confirm.merge_import_title"), std::move(body),
+                                  m::MergeConfirmed{id, *file});
+}
+
+void show_importing(App& app) {
+  close_settings_dialog(app);
+  app.replace_status(StatusLine::ordinary(lookup_text("status.importing")));
+  app.import_progress = ImportProgress{true, std::nullopt};
+}
+
+tk::Task import_confirmed(App& app, BuiltinId id, fs::path file) {
+  if (!check_vault_idle(app)) return {};
+  const ImporterEntry* importer = importer_of(app, id);
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws || !importer) return {};
+  fs::path root = ws->vault_root;
+  show_importing(app);
+  return start_import_job(*importer, std::move(file), std::move(root));
+}
+
+tk::Task merge_confirmed(App& app, BuiltinId id, fs::path file) {
+  RootOrTask root = vault_root_unless_migration_pending(app);
+  if (auto* task = std::get_if<tk::Task>(&root)) return std::move(*task);
+  const ImporterEntry* importer = importer_of(app, id);
+  if (!importer || !check_vault_idle(app)) return {};
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  // The job reads this graph as it is now; the window's later changes copy
+  // it first (tree_mut), so the job never sees them.
+  MergeImportRequest request{std::move(file), ws->tree, std::get<fs::path>(std::move(root)), importer};
+  show_importing(app);
+  return merge_import_task(std::move(request));
+}
+
+void rewrite_progress(App& app, RewriteStage stage) {
+  if (!app.import_progress.busy) return;  // a late stage of an import that ended
+  app.import_progress.stage = stage;
+  app.replace_status(StatusLine::ordinary(rewrite_stage_label(static_cast<std::uint8_t>(stage))));
+}
+
+// A failed import has put the vault back as it was; the window reads it
+// again (the watcher's batches were dropped meanwhile) and shows the error
+// once more after the reload.
+tk::Task reopen_after_failure(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  return app.begin_vault_reload(ws->vault_root, lookup_text("status.reloading"));
+}
+
+tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
+  app.import_progress = {};
+  if (!outcome || !*outcome) {
+    std::string err = outcome ? std::string("no result") : outcome.error();
+    app.set_status(status_line_error(lookup_text_with_args("status.import_failed", {{"err", err}})));
+    return reopen_after_failure(app);
+  }
+  const ImportResult& result = **outcome;
+  LOG_INFO(kTarget, "imported: {} persons, {} families, {} skipped lines", result.persons, result.families,
+           result.warnings);
+  std::string text = import_summary_text(result, !result.nobody);
+  if (result.place_mirror_error)
+    app.set_status(
+        status_line_error(lookup_text_with_args("status.place_write_failed", {{"err", *result.place_mirror_error}})));
+  else
+    app.set_status(StatusLine::ordinary(std::move(text)));
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  app.founder_picker_after_import = true;
+  return app.begin_vault_reload(ws->vault_root, lookup_text("status.reloading"));
+}
+
+tk::Task merge_import_done(App& app, const Res<MergeImportReports>& outcome) {
+  if (!outcome || !outcome->v0 || !outcome->v1) {
+    app.import_progress = {};
+    std::string err = outcome ? std::string("no result") : outcome.error();
+    app.set_status(status_line_error(lookup_text_with_args("duplicates.merge_failed", {{"err", err}})));
+    return reopen_after_failure(app);
+  }
+  // Busy until the reopened vault is applied.
+  app.import_progress = ImportProgress{true, std::nullopt};
+  const ImportMergeReport& report = *outcome->v0;
+  std::string text = lookup_text_with_args(
+      "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
+  app.set_status(StatusLine::ordinary(merge_import_status_text(std::move(text), *outcome->v1)));
+  return app.begin_vault_reload(outcome->v2, lookup_text("status.reloading"));
+}
+
+void append(std::string& text, std::string_view piece) {
+  text += kSeparator;
+  text += piece;
+}
+
+}  // namespace
+
+std::optional<tk::Task> import_arm(App& app, Message& message) {
+  if (auto* x = message.get_if<m::OpenImport>()) return open_dialog(app, message, x->v0, true);
+  if (auto* x = message.get_if<m::OpenMergeImport>()) return open_dialog(app, message, x->v0, false);
+  if (auto* x = message.get_if<m::ImportFilePicked>()) return file_picked(app, x->v0, x->v1, true);
+  if (auto* x = message.get_if<m::MergeFilePicked>()) return file_picked(app, x->v0, x->v1, false);
+  if (auto* x = message.get_if<m::ImportConfirmed>()) return import_confirmed(app, x->v0, x->v1);
+  if (auto* x = message.get_if<m::MergeConfirmed>()) return merge_confirmed(app, x->v0, x->v1);
+  if (auto* x = message.get_if<m::RewriteProgress>()) {
+    rewrite_progress(app, x->v0);
+    return tk::Task{};
+  }
+  if (auto* x = message.get_if<m::DataImported>()) return data_imported(app, x->v0);
+  if (auto* x = message.get_if<m::MergeImportDone>()) return merge_import_done(app, x->v0);
+  return std::nullopt;
+}
+
+std::string import_summary_text(const ImportResult& result, bool pick_yourself) {
+  std::string text =
+      result.warnings != 0
+          ? lookup_text_with_args("status.imported_with_warnings", {{"persons", format_count(result.persons)},
+                                                                     {"families", format_count(result.families)},
+                                                                     {"warnings", format_count(result.warnings)}})
+          : lookup_text_with_args("status.imported", {{"persons", format_count(result.persons)},
+                                                      {"families", format_count(result.families)}});
+  append(text, lookup_text_with_args("status.imported_places", {{"created", format_count(result.places_created)},
+                                                                {"bound", format_count(result.places_bound)}}));
+  if (result.research_kept != 0) append(text, lookup_plural_text("status.imported_research_kept", result.research_kept));
+  if (result.places_to_review != 0)
+    append(text, lookup_text_with_args("status.imported_to_review",
+                                       {{"places", lookup_plural_text("places_review.waiting", result.places_to_review)}}));
+  if (result.place_conflicts != 0)
+    append(text, lookup_text_with_args("status.imported_conflicts",
+                                       {{"names", lookup_plural_text("places_dups.header", result.place_conflicts)}}));
+  text = merge_import_status_text(std::move(text), result.media);
+  if (pick_yourself) {
+    text += ' ';
+    text += lookup_text("status.imported_pick_yourself");
+  }
+  return text;
+}
+
+std::string merge_import_status_text(std::string text, const MediaReport& media) {
+  const std::pair<std::string_view, std::uint64_t> pieces[] = {
+      {"status.imported_media", media.copied},
+      {"status.imported_media_missing", media.missing.size()},
+      {"status.imported_media_external", media.external},
+      {"status.imported_media_skipped", media.skipped},
+  };
+  for (const auto& [key, count] : pieces)
+    if (count > 0) append(text, lookup_plural_text(key, count));
+  return text;
+}
+
+std::string rewrite_stage_label(std::uint8_t stage) {
+  // Past the last stage the core's table gives the starting label.
+  return lookup_text(rewrite_stage_text_key(static_cast<corvane::RewriteStage>(stage)));
+}
+
+tk::FileFilter import_file_filter(std::span<const std::string_view> extensions) {
+  tk::FileFilter filter;
+  for (std::string_view extension : extensions) {
+    std::string upper = text::to_upper(extension);
+    if (!filter.name.empty()) filter.name += " / ";
+    filter.name += upper;
+    filter.extensions.emplace_back(extension);
+    filter.extensions.push_back(std::move(upper));
+  }
+  return filter;
+}
+
+namespace {
+
+tk::Task import_dialog(std::span<const std::string_view> extensions,
+                       std::function<Message(std::optional<fs::path>)> answer) {
+  return file_dialog_task({FileDialogRequest::Kind::OpenFile, {import_file_filter(extensions)}}, std::move(answer));
+}
+
+}  // namespace
+
+tk::Task open_import_file_dialog(BuiltinId importer, std::span<const std::string_view> extensions) {
+  return import_dialog(extensions,
+                       [importer](std::optional<fs::path> file) -> Message { return m::ImportFilePicked{importer, std::move(file)}; });
+}
+
+tk::Task open_merge_file_dialog(BuiltinId importer, std::span<const std::string_view> extensions) {
+  return import_dialog(extensions,
+                       [importer](std::optional<fs::path> file) -> Message { return m::MergeFilePicked{importer, std::move(file)}; });
+}
+
+bool offer_import_in_settings(App& app, ImportOverlay pending) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || !ws->overlay) return false;
+  auto* settings = std::get_if<SettingsOverlay>(&*ws->overlay);
+  if (!settings) return false;
+  settings->nested = std::move(pending);
+  return true;
+}
+
+tk::Task start_import_job(const ImporterEntry& importer, fs::path file, fs::path vault_root) {
+  return replace_import_task(ReplaceImportRequest{std::move(file), std::move(vault_root), &importer});
+}
+
+}  // namespace corvane::ui

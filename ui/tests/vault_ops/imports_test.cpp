@@ -1,0 +1,401 @@
+#include "gui/vault_ops/imports.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "gui/app/app.hpp"
+#include "gui/app/status.hpp"
+#include "gui/background/import_jobs.hpp"
+#include "gui/shell/home/home.hpp"
+#include "gui/state/derived_dashboard.hpp"
+#include "gui/state/edit_states.hpp"
+#include "gui/app/messages/edit_form.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "importer/import_file.hpp"
+#include "support/driver.hpp"
+#include "vault/git.hpp"
+#include "vault/media.hpp"
+#include "vault_ops/imports_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::git_subjects;
+using testing::kBundleFamilies;
+using testing::kBundlePersons;
+using testing::vault_files;
+
+const ConfirmOverlay* confirmation(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws || !ws->overlay) return nullptr;
+  return std::get_if<ConfirmOverlay>(&*ws->overlay);
+}
+
+std::string status_text(const App& app) { return app.status ? app.status->text : std::string(); }
+
+template <class T>
+const T* last_of(const std::vector<Message>& handled) {
+  const T* found = nullptr;
+  for (const Message& m : handled)
+    if (const T* mine = m.get_if<T>()) found = mine;
+  return found;
+}
+
+std::vector<std::uint8_t> stages_in(const std::vector<Message>& messages) {
+  std::vector<std::uint8_t> stages;
+  for (const Message& m : messages)
+    if (const auto* p = m.get_if<m::RewriteProgress>()) stages.push_back(static_cast<std::uint8_t>(p->v0));
+  return stages;
+}
+
+// The summary built by hand from the result's counts, as the user reads it.
+std::string expected_summary(const ImportResult& r) {
+  std::string text = fmt::format("Imported: persons — {}, families — {}.", r.persons, r.families);
+  text += fmt::format(" · places: {} new, {} linked", r.places_created, r.places_bound);
+  if (r.research_kept == 1) text += " · 1 research note kept";
+  if (r.research_kept > 1) text += fmt::format(" · {} research notes kept", r.research_kept);
+  if (r.places_to_review == 1) text += " · 1 place to review → Places panel";
+  if (r.places_to_review > 1) text += fmt::format(" · {} places to review → Places panel", r.places_to_review);
+  if (r.place_conflicts == 1) text += " · 1 name to settle → Archive health";
+  if (r.place_conflicts > 1) text += fmt::format(" · {} names to settle → Archive health", r.place_conflicts);
+  if (r.media.copied == 1) text += " · 1 photo brought in";
+  if (!r.nobody) text += " → Home: pick yourself in the tree";
+  return text;
+}
+
+// The whole road of an import and of a merge on a real git vault, the
+// jobs run for real: the question, each stage on the home's notice, the
+// summary, the reopened vault and its history; then the file merged back.
+TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  // Work not committed yet: the snapshot keeps it.
+  corvane::testing::spit(vault / "Inbox.md", "to sort\n");
+
+  // The file dialog offers the importer's types; its answer asks first.
+  d.tasks().dialog_answers.push_back({bundle});
+  d.send(m::OpenImport{"gedcom"});
+  ASSERT_EQ(d.tasks().dialogs_shown.size(), 1u);
+  const ConfirmOverlay* question = confirmation(d.app());
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, lookup_text("confirm.import_title"));
+  ASSERT_TRUE(git_available());
+  EXPECT_EQ(question->body,
+            lookup_text_with_args("confirm.import_body", {{"backup", vault_backup_folder_name()}}));
+  const auto* confirmed = question->on_confirm->get_if<m::ImportConfirmed>();
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->v0, "gedcom");
+  EXPECT_EQ(confirmed->v1, bundle);
+
+  // Confirmed: the job's messages, taken one at a time.
+  const Message on_confirm = *question->on_confirm;
+  d.send(m::CloseModal{});
+  tk::Task job = d.app().update(on_confirm);
+  EXPECT_EQ(status_text(d.app()), lookup_text("status.importing"));
+  EXPECT_TRUE(d.app().import_progress.busy);
+  std::vector<Message> out = d.run_collect(std::move(job));
+  EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  ASSERT_TRUE(out.back().get_if<m::DataImported>());
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    d.send(out[i]);
+    const auto stage = static_cast<std::uint8_t>(out[i].get_if<m::RewriteProgress>()->v0);
+    const std::string label = rewrite_stage_label(stage);
+    EXPECT_EQ(status_text(d.app()), label);
+    HomeInputs home = home_inputs_of(d.app());
+    ASSERT_TRUE(home.rewrite);
+    tk::testing::Simulator notice([&] { return home_view(home, *d.app().profile); }, {1280, 800}, d.app().theme());
+    EXPECT_TRUE(notice.find_text(label)) << label;
+  }
+  const std::array<const char*, 9> english = {"Reading the file",        "Reading the people and families",
+                                              "Saving a safety snapshot", "Bringing in the photos",
+                                              "Matching places",          "Setting the old notes aside",
+                                              "Writing the notes",        "Placing places on the map",
+                                              "Finishing up"};
+  for (std::uint8_t s = 0; s < english.size(); ++s) EXPECT_EQ(rewrite_stage_label(s), english[s]);
+  EXPECT_EQ(rewrite_stage_label(9), "Starting…");
+
+  const auto& imported = out.back().get_if<m::DataImported>()->v0;
+  ASSERT_TRUE(imported && *imported) << (imported ? "" : imported.error());
+  const ImportResult& result = **imported;
+  EXPECT_EQ(result.persons, kBundlePersons);
+  EXPECT_EQ(result.families, kBundleFamilies);
+  EXPECT_EQ(result.warnings, 0u);
+  EXPECT_FALSE(result.nobody);
+  EXPECT_EQ(result.media.copied, 1u);
+  EXPECT_FALSE(result.place_mirror_error);
+
+  std::vector<Message> reopened = d.send(out.back());
+  EXPECT_TRUE(last_of<m::VaultLoaded>(reopened));
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_FALSE(d.app().import_progress.busy);
+  // The summary stands again over the reopened vault.
+  EXPECT_EQ(status_text(d.app()), expected_summary(result));
+  EXPECT_EQ(d.app().workspace()->dashboard.person_count, kBundlePersons);
+  EXPECT_EQ(d.app().workspace()->dashboard.family_count, kBundleFamilies);
+  EXPECT_EQ(home_inputs_of(d.app()).summary.person_count, kBundlePersons);
+  EXPECT_TRUE(git_subjects(vault).starts_with("Import GEDCOM\nSnapshot before GEDCOM re-import\n"))
+      << git_subjects(vault);
+  // A stage that comes late changes nothing.
+  const std::string summary = status_text(d.app());
+  d.send(m::RewriteProgress{RewriteStage::Writing});
+  EXPECT_EQ(status_text(d.app()), summary);
+
+  // The same file merged back: every person matches, the photo is there.
+  corvane::testing::spit(vault / "Inbox.md", "sorted\n");
+  d.tasks().dialog_answers.push_back({bundle});
+  d.send(m::OpenMergeImport{"gedcom"});
+  question = confirmation(d.app());
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, lookup_text("confirm.merge_import_title"));
+  EXPECT_EQ(question->body,
+            lookup_text_with_args("confirm.merge_import_body", {{"backup", vault_backup_folder_name()}}));
+  std::vector<Message> merged = d.send(m::ConfirmAccept{});
+  const auto* done = last_of<m::MergeImportDone>(merged);
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(done->v0) << done->v0.error();
+  const ImportMergeReport& report = *done->v0->v0;
+  const MediaReport& media = *done->v0->v1;
+  EXPECT_EQ(done->v0->v2, vault);
+  EXPECT_EQ(report.merged + report.added, kBundlePersons);
+  EXPECT_GT(report.merged, 0u);
+  EXPECT_EQ(media.copied + media.deduplicated, 1u);
+  EXPECT_EQ(stages_in(merged).front(), 0u);
+  EXPECT_TRUE(last_of<m::VaultLoaded>(merged));
+  std::string expected = fmt::format("Imported: {} merged, {} added.", report.merged, report.added);
+  if (media.copied == 1) expected += " · 1 photo brought in";
+  EXPECT_EQ(status_text(d.app()), expected);
+  EXPECT_FALSE(d.app().import_progress.busy);
+  EXPECT_TRUE(git_subjects(vault).starts_with("Import & merge\nSnapshot before Import & merge\n"))
+      << git_subjects(vault);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons + report.added);
+}
+
+// Into a vault without records the import starts at once; a cancelled
+// dialog and an unknown importer end the road quietly.
+TEST(Imports, AnEmptyVaultImportsWithoutAsking) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) { vault = testing::write_git_vault(home, {}); });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+
+  d.send(m::OpenImport{"no-such-importer"});
+  EXPECT_TRUE(d.tasks().dialogs_shown.empty());
+  std::vector<Message> cancelled = d.send(m::OpenImport{"gedcom"});
+  const auto* picked = last_of<m::ImportFilePicked>(cancelled);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->v0, "gedcom");
+  EXPECT_FALSE(picked->v1);
+  EXPECT_FALSE(confirmation(d.app()));
+
+  d.tasks().dialog_answers.push_back({bundle});
+  std::vector<Message> handled = d.send(m::OpenImport{"gedcom"});
+  EXPECT_TRUE(last_of<m::ImportConfirmed>(handled));
+  EXPECT_FALSE(confirmation(d.app()));
+  ASSERT_TRUE(last_of<m::DataImported>(handled));
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons);
+}
+
+// A job's stages arrive whole and in order before its end, also when the
+// job throws after writing: then the end carries the crash text.
+TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
+  corvane::testing::IsolatedGitConfig git_config;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path root = d.app().workspace()->vault_root;
+
+  // With the settings page open the question goes into its import section.
+  d.app().workspace()->overlay = SettingsOverlay{SettingsSection::Data, std::nullopt};
+  d.send(m::MergeFilePicked{"gedcom", fs::path("/in/family.ged")});
+  const auto* page = std::get_if<SettingsOverlay>(&*d.app().workspace()->overlay);
+  ASSERT_TRUE(page && page->nested);
+  const auto* pending = std::get_if<ImportOverlay>(&*page->nested);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->path, "/in/family.ged");
+  EXPECT_FALSE(pending->replace);
+  d.app().workspace()->overlay.reset();
+
+  auto all_stages = [](const ReplaceImportRequest&, const ProgressSender& send) -> Result<ImportResult> {
+    for (std::uint8_t s = 0; s <= 8; ++s) send(s);
+    return ImportResult{};
+  };
+  std::vector<Message> out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, all_stages));
+  EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(out.size(), 10u);
+  EXPECT_TRUE(out.back().get_if<m::DataImported>());
+
+  auto throws = [](const ReplaceImportRequest&, const ProgressSender& send) -> Result<ImportResult> {
+    for (std::uint8_t s = 0; s <= 6; ++s) send(s);
+    throw std::runtime_error("disk on fire");
+  };
+  d.app().import_progress = ImportProgress{true, std::nullopt};
+  out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, throws));
+  EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6}));
+  const auto* end = out.back().get_if<m::DataImported>();
+  ASSERT_TRUE(end);
+  ASSERT_FALSE(end->v0);
+  EXPECT_EQ(end->v0.error(), "the import stopped unexpectedly (details in the log)");
+  for (const Message& m : out) d.send(m);
+  EXPECT_FALSE(d.app().import_progress.busy);
+  EXPECT_TRUE(d.app().vault_open());
+  EXPECT_EQ(status_text(d.app()),
+            lookup_text_with_args("status.import_failed", {{"err", lookup_text("status.import_crashed")}}));
+
+  auto merge_throws = [](const MergeImportRequest&, const ProgressSender& send) -> Result<MergeImportResult> {
+    send(0);
+    throw std::runtime_error("gone");
+  };
+  out = d.run_collect(merge_import_task({"x.ged", nullptr, root, nullptr}, merge_throws));
+  ASSERT_EQ(out.size(), 2u);
+  const auto* merge_end = out.back().get_if<m::MergeImportDone>();
+  ASSERT_TRUE(merge_end);
+  EXPECT_EQ(merge_end->v0.error(), lookup_text("status.import_crashed"));
+}
+
+// An import that fails while writing leaves every note as it was and the
+// window reads the vault again, the error still shown.
+TEST(Imports, AFailedImportLeavesTheNotesAsTheyWere) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = testing::write_git_vault(home, {});
+    for (const char* id : {"I1", "I2", "I3"})
+      corvane::testing::spit(vault / "Persons" / fmt::format("{}.md", id),
+                             fmt::format("---\ntype: person\nid: \"@{}@\"\nname: Anna {}\n---\n", id, id));
+    (void)git_commit_vault(vault, "three");
+    fs::create_directories(vault / "Persons" / "I7.md");
+    corvane::testing::spit(vault / "Persons" / "I7.md" / "stays.txt", "in the way\n");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  // Numbers the place steps reserved stay reserved (counters.toml): they
+  // are never handed out twice, and no note carries them.
+  auto notes = [&] {
+    auto files = vault_files(vault);
+    files.erase("counters.toml");
+    return files;
+  };
+  const auto before = notes();
+
+  std::vector<Message> handled = d.send(m::ImportConfirmed{"gedcom", bundle});
+  const auto* end = last_of<m::DataImported>(handled);
+  ASSERT_TRUE(end);
+  ASSERT_FALSE(end->v0);
+  EXPECT_EQ(stages_in(handled).back(), static_cast<std::uint8_t>(RewriteStage::Writing));
+  EXPECT_EQ(notes(), before);
+  EXPECT_TRUE(last_of<m::VaultLoaded>(handled));
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_FALSE(d.app().import_progress.busy);
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 3u);
+  ASSERT_TRUE(d.app().status);
+  EXPECT_TRUE(d.app().status->is_error());
+  EXPECT_EQ(status_text(d.app()), lookup_text_with_args("status.import_failed", {{"err", end->v0.error()}}));
+}
+
+// An import ends in a reopen that drops every edit form: a changed draft
+// is asked about (and kept meanwhile) before the dialog opens.
+TEST(Imports, UnsavedEditsAreAskedAboutFirst) {
+  testing::Driver d([](testing::ScratchHome& home) {
+    const fs::path vault = home.root() / "Lis family";
+    corvane::testing::spit(vault / "Persons" / "I1.md", "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n");
+    home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"lis\"\nname = \"Lis\"\npath = \"{}\"\n",
+                                    vault.string()));
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  for (const Message& open : {Message(m::OpenImport{"gedcom"}), Message(m::OpenMergeImport{"gedcom"})}) {
+    PersonDraft draft;
+    draft.given = "Anna";
+    d.app().store_edit_state("I1", draft, std::nullopt, false);
+    d.app().workspace()->edited_person = "I1";
+    d.app().workspace()->edit_states.at("I1").draft.given = "Hanna";
+    d.tasks().dialogs_shown.clear();
+    d.send(open);
+    EXPECT_TRUE(d.tasks().dialogs_shown.empty());
+    const ConfirmOverlay* question = confirmation(d.app());
+    ASSERT_TRUE(question);
+    EXPECT_EQ(*question->on_confirm, Message(m::ConfirmDiscardChanges{Box<Message>(open)}));
+    EXPECT_EQ(d.app().workspace()->edit_states.at("I1").draft.given, "Hanna");
+    d.app().workspace()->overlay.reset();
+  }
+}
+
+// The line after an import, piece by piece.
+TEST(Imports, SummaryText) {
+  struct Case {
+    ImportResult result;
+    bool hint;
+    const char* text;
+  };
+  ImportResult example;
+  example.persons = 120;
+  example.families = 45;
+  example.places_created = 30;
+  example.places_bound = 12;
+  example.places_to_review = 3;
+  example.media.copied = 2;
+  ImportResult bare;
+  ImportResult busy;
+  busy.persons = 1234;
+  busy.families = 1;
+  busy.warnings = 1;
+  busy.research_kept = 1;
+  busy.place_conflicts = 2;
+  busy.places_to_review = 1;
+  busy.media.missing = {{"@I1@", "a.jpg"}};
+  busy.media.external = 3;
+  busy.media.skipped = 1;
+  const Case cases[] = {
+      {example, true,
+       "Imported: persons — 120, families — 45. · places: 30 new, 12 linked · 3 places to review → Places panel · "
+       "2 photos brought in → Home: pick yourself in the tree"},
+      {bare, false, "Imported: persons — 0, families — 0. · places: 0 new, 0 linked"},
+      {busy, false,
+       "Imported: persons — 1,234, families — 1; skipped unsupported lines: 1 (see the log). · places: 0 new, 0 "
+       "linked · 1 research note kept · 1 place to review → Places panel · 2 names to settle → Archive health · 1 "
+       "photo not found (see the log) · 3 web links kept · 1 file skipped (unsupported type or an unsafe path in "
+       "the bundle)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(import_summary_text(c.result, c.hint), c.text);
+
+  MediaReport none;
+  EXPECT_EQ(merge_import_status_text("Done.", none), "Done.");
+  MediaReport some;
+  some.copied = 1;
+  some.missing = {{"@I1@", "a.jpg"}, {"@I2@", "b.jpg"}};
+  some.deduplicated = 5;
+  EXPECT_EQ(merge_import_status_text("Done.", some),
+            "Done. · 1 photo brought in · 2 photos not found (see the log)");
+}
+
+TEST(Imports, TheDialogOffersTheImportersTypesInBothSpellings) {
+  for (const ImporterEntry& row : importer_entries()) {
+    const tk::FileFilter filter = import_file_filter(row.extensions);
+    if (row.id == "gedcom") {
+      EXPECT_EQ(filter.name, "GED / GEDZ");
+      EXPECT_EQ(filter.extensions, (std::vector<std::string>{"ged", "GED", "gedz", "GEDZ"}));
+    } else if (row.id == "csv") {
+      EXPECT_EQ(filter.name, "CSV");
+      EXPECT_EQ(filter.extensions, (std::vector<std::string>{"csv", "CSV"}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
