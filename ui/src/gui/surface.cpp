@@ -23,6 +23,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "logging.hpp"
+#include "model/labels.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
 
@@ -168,6 +169,7 @@ FirstState build_first_state(std::shared_ptr<const ProductProfile> profile, std:
 
   const AppConfig config = load_app_config();
   set_locale(launch_language(config));
+  set_name_order(static_cast<std::uint8_t>(config.name_display));
   profile->init_core_tables();
   const std::int32_t presence_span =
       install_presence_settings(config.presence.span, static_cast<std::uint8_t>(config.presence.mode));

@@ -11,6 +11,7 @@
 #include "gui/state/launch_slots.hpp"
 #include "gui/surface.hpp"
 #include "i18n/locale.hpp"
+#include "model/labels.hpp"
 #include "logging.hpp"
 #include "product_profile.hpp"
 #include "support/scratch_home.hpp"
@@ -117,6 +118,15 @@ TEST_F(FirstState, NumbersFromTheSettingsAreClampedAndTheirInputsFollow) {
     auto first = build_first_state(profile(), clock_on_day(20000));
     c.check(first.app);
   }
+}
+
+TEST_F(FirstState, TheStoredNameDisplayIsTheNameOrderFromTheStart) {
+  home.write_settings("name_display = \"maiden\"\n");
+  build_first_state(profile(), clock_on_day(20000));
+  EXPECT_EQ(name_order(), 1);
+  home.write_settings("");
+  build_first_state(profile(), clock_on_day(20000));
+  EXPECT_EQ(name_order(), 0);
 }
 
 TEST_F(FirstState, EventColoursAndGenetekaRegionFillTheirSlots) {
