@@ -209,6 +209,10 @@ std::string merge_import_status_text(std::string text, const MediaReport& media)
   return text;
 }
 
+// The window's stages are the rewrite pass's own, in the same order.
+static_assert(static_cast<int>(RewriteStage::Committing) == static_cast<int>(corvane::RewriteStage::Committing));
+static_assert(static_cast<int>(RewriteStage::Reading) == static_cast<int>(corvane::RewriteStage::Reading));
+
 std::string rewrite_stage_label(std::uint8_t stage) {
   // Past the last stage the core's table gives the starting label.
   return lookup_text(rewrite_stage_text_key(static_cast<corvane::RewriteStage>(stage)));

@@ -78,7 +78,7 @@ TEST_F(HomeTest, FacesInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HomeInputs in = dashboard_inputs();
-    if (c.rewrite) in.rewrite = RewriteStage::Writing;
+    if (c.rewrite) in.rewrite = static_cast<std::uint8_t>(RewriteStage::Writing);
     in.summary.first_steps = c.first_steps;
     if (c.picker) in.picker = RootPicker{};
     const std::vector<std::string> t = texts(in);
@@ -264,6 +264,17 @@ TEST(HomeEndToEnd, PickerOpenInTheAppListsItsPersons) {
   EXPECT_EQ(in.picker->query, "anna");
   ASSERT_EQ(in.picker->hits.size(), 1u);
   EXPECT_EQ(in.picker->hits[0].id, "@I1@");
+}
+
+TEST(HomeEndToEnd, ARunningImportShowsItsStageAndStartingBeforeTheFirst) {
+  testing::Driver d(write_vault);
+  d.start();
+  EXPECT_FALSE(home_inputs_of(d.app()).rewrite);
+  d.app().import_progress.busy = true;
+  EXPECT_EQ(home_inputs_of(d.app()).rewrite, std::optional<std::uint8_t>(9));
+  EXPECT_TRUE(d.view().find_text(lookup_text("rewrite.starting")));
+  d.app().import_progress.stage = RewriteStage::Clearing;
+  EXPECT_TRUE(d.view().find_text(lookup_text("rewrite.clearing")));
 }
 
 TEST(HomeEndToEnd, CountUpStartsAtHomeAndEndsAfterOneAndAHalfSeconds) {

@@ -17,8 +17,8 @@
 #include "gui/shell/home/first_steps.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
+#include "gui/vault_ops/imports.hpp"
 #include "tk/widgets.hpp"
-#include "vault/rewrite.hpp"
 
 namespace corvane::ui {
 
@@ -26,14 +26,6 @@ namespace {
 
 tk::Text sized_text(std::string content, float size) {
   return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
-// The window's stages are the rewrite pass's own, in the same order.
-static_assert(static_cast<int>(RewriteStage::Committing) == static_cast<int>(corvane::RewriteStage::Committing));
-static_assert(static_cast<int>(RewriteStage::Reading) == static_cast<int>(corvane::RewriteStage::Reading));
-
-std::string rewrite_stage_label(RewriteStage stage) {
-  return lookup_text(rewrite_stage_text_key(static_cast<corvane::RewriteStage>(stage)));
 }
 
 // A face's column centred over the backdrop.
@@ -45,7 +37,7 @@ tk::Element on_backdrop(bool dark, tk::Element content) {
                                                          .style(tk::style::transparent)}));
 }
 
-tk::Element home_rewrite_notice(const ProductProfile& profile, bool dark, RewriteStage stage) {
+tk::Element home_rewrite_notice(const ProductProfile& profile, bool dark, std::uint8_t stage) {
   tk::Column column = home_brand_header(profile, dark, lookup_text("shell.home_rewriting_title"));
   column.push(sized_text(rewrite_stage_label(stage), 14));
   column.push(sized_text(lookup_text("shell.home_rewriting_hint"), 13).style(muted_text_style));
@@ -81,7 +73,9 @@ HomeInputs home_inputs_of(const App& app) {
   inputs.first_steps_source = app.first_steps_pick;
   inputs.count_up = app.home_shown_at ? static_cast<float>(count_up_progress(*app.home_shown_at, app.clock->now())) : 1;
   inputs.today = local_today(*app.clock);
-  if (app.import_progress.busy && app.import_progress.stage) inputs.rewrite = app.import_progress.stage;
+  // Started but no stage reported yet: the starting label.
+  if (app.import_progress.busy)
+    inputs.rewrite = app.import_progress.stage ? static_cast<std::uint8_t>(*app.import_progress.stage) : 9;
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return inputs;
   const VaultDashboard& dashboard = ws->dashboard;

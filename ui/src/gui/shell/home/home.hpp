@@ -52,7 +52,8 @@ struct HomeInputs {
   bool dark = false;
   bool reduced = false;  // an invented world: no years, no church feasts
   bool church_feasts = true;
-  std::optional<RewriteStage> rewrite;
+  // The running rewrite pass's stage byte (9 until it reports one), or none.
+  std::optional<std::uint8_t> rewrite;
   CivilDate today;  // the local calendar date
 };
 
