@@ -46,6 +46,12 @@ TEST(ScreensGalleryChild, RenderAll) {
   const char* titles[] = {"stats.title", "health.title", "snapshot.title"};
   for (std::size_t i = 0; i < 3; ++i) {
     d.send(openers[i]);
+    if (i == 2) {
+      // A year with households and children: the slider moved and let go.
+      d.send(m::SnapshotYearChanged{1900});
+      d.send(m::SnapshotYearReleased{});
+      d.send(m::SnapshotSettleTick{d.clock().now()});
+    }
     for (bool dark : {false, true}) {
       tk::testing::Simulator window([&] { return d.app().view(); }, {1280, 800}, gallery::app_theme(dark));
       EXPECT_TRUE(window.find_text(lookup_text(titles[i]))) << titles[i];
