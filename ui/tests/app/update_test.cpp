@@ -170,10 +170,10 @@ TEST_F(Dispatch, WrappersAreUnwrappedOnceInTheirOrder) {
   log::Capture capture;
   app.open_combo = static_cast<ComboId>(1);
   // A combo pick inside a query pane is unwrapped too.
-  app.update(m::QueryInPane{3, Box<Message>(Message{m::ComboPick{Box<Message>(Message{m::ShowStats{}})}})});
+  app.update(m::QueryInPane{3, Box<Message>(Message{m::ComboPick{Box<Message>(Message{m::ShowNetwork{}})}})});
   EXPECT_FALSE(app.open_combo);
   ASSERT_EQ(app.nav_histories.size(), 1u);
-  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: ShowStats"), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: ShowNetwork"), 1u);
 
   // A query pane inside a combo pick is not unwrapped a second time.
   app.update(m::ComboPick{Box<Message>(Message{m::QueryInPane{0, Box<Message>(Message{m::ShowTimeline{}})}})});

@@ -230,6 +230,13 @@ TEST(AppSubscription, EntriesByPhaseAndCondition) {
          f.ready().main_tab = ViewTab{std::move(settling)};
        },
        ready_with({"tick 50ms SnapshotSettleTick"})},
+      {"snapshot released, waiting for its tick",
+       [](Fixture& f) {
+         SnapshotScreen released;
+         released.pending = true;
+         f.ready().main_tab = ViewTab{std::move(released)};
+       },
+       ready_with({"tick 50ms SnapshotSettleTick"})},
       {"snapshot settled", [](Fixture& f) { f.ready().main_tab = ViewTab{SnapshotScreen{}}; }, ready_with({})},
       {"graph still moving", [](Fixture& f) { f.graph(0.0016); }, ready_with({"tick 16ms GraphTick"})},
       {"graph at rest", [](Fixture& f) { f.graph(0.0015); }, ready_with({})},

@@ -2,6 +2,7 @@
 // The year snapshot: the vault as it stood in one year.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "gui/app/clock.hpp"
@@ -16,6 +17,11 @@ struct SnapshotScreen {
   std::optional<Instant> settle_at;
   // The year shown; the job computes the snapshot of this year.
   std::int32_t year = 1900;
+  // The year field as typed (text that is no year stays only here).
+  std::string year_text = "1900";
+  // The slider was let go while its year settled: the next settle tick
+  // starts the job at once.
+  bool pending = false;
   // The last snapshot (none until the first run delivers it).
   JobSlot<Shared<YearSnapshot>> job;
   // Smallest and largest dated year of the vault; none without dates.

@@ -92,7 +92,7 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
       out.push_back(std::move(frames));
     }
   }
-  if (const SnapshotScreen* snapshot = ws.main_tab.as<SnapshotScreen>(); snapshot && snapshot->settle_at) {
+  if (const SnapshotScreen* snapshot = ws.main_tab.as<SnapshotScreen>(); snapshot && (snapshot->settle_at || snapshot->pending)) {
     tk::Subscription settle = tk::Subscription::every(
         kSettleTick, [](tk::Instant at) { return msg(m::SnapshotSettleTick{at}); });
     settle.with_key("snapshot_settle");

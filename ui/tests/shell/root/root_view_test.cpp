@@ -305,7 +305,7 @@ TEST(OpenVault, EachScreenKindWithAndWithoutItsModel) {
       {"map without geometry", MapScreen{}, true},
       {"map with geometry", std::move(drawn_map), false},
       {"stats", StatsScreen{}, true},
-      {"snapshot", SnapshotScreen{}, false},
+      {"snapshot", SnapshotScreen{}, true},
       {"research health", ResearchHealthScreen{}, true},
       {"query", QueryScreen{}, false},
       {"analysis", AnalysisScreen{"ages", {}}, true},

@@ -11,6 +11,7 @@
 #include "gui/shell/frame/frame.hpp"
 #include "gui/shell/home/home.hpp"
 #include "gui/shell/panels/host.hpp"
+#include "gui/views/screens/screens.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -34,9 +35,16 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
         } else if constexpr (std::is_same_v<S, MapScreen>) {
           if (!screen.has_geometry) return computing_placeholder();
           return screen_placeholder();
-        } else if constexpr (std::is_same_v<S, StatsScreen> || std::is_same_v<S, ResearchHealthScreen> ||
-                             std::is_same_v<S, AnalysisScreen> || std::is_same_v<S, TimelineScreen>) {
-          // Their models come from jobs whose results the App does not hold yet.
+        } else if constexpr (std::is_same_v<S, StatsScreen>) {
+          return stats_screen_view(screen);
+        } else if constexpr (std::is_same_v<S, ResearchHealthScreen>) {
+          return health_screen_view(screen);
+        } else if constexpr (std::is_same_v<S, SnapshotScreen>) {
+          return year_snapshot_view(screen);
+        } else if constexpr (std::is_same_v<S, AnalysisScreen>) {
+          return analysis_screen_view(screen, app.profile.get());
+        } else if constexpr (std::is_same_v<S, TimelineScreen>) {
+          // Its model comes from a job whose result the App does not hold yet.
           return computing_placeholder();
         } else {
           return screen_placeholder();

@@ -1,0 +1,115 @@
+#include "gui/views/openers.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
+#include "gui/app/today.hpp"
+#include "gui/state/panels.hpp"
+#include "model/year_span.hpp"
+#include "text.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// The steps every screen opener shares: the home picker closes, the
+// inspector gives its place back, the screen comes to the front with the
+// panels remembered for it.
+void open_screen(App& app, VaultWorkspace& ws, Screen screen) {
+  app.founder_picker_open = false;
+  hide_inspector_panel(ws);
+  app.show_screen_in_tab(std::move(screen));
+  app.apply_view_panel_layout();
+}
+
+SnapshotScreen* active_snapshot(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  return ws ? ws->main_tab.as<SnapshotScreen>() : nullptr;
+}
+
+// A whole 32-bit number with an optional sign, blanks around it allowed;
+// anything else (and a number out of range) is none.
+std::optional<std::int32_t> parse_year(std::string_view typed) {
+  std::string_view text = text::trim(typed);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void show_statistics(App& app) {
+  if (VaultWorkspace* ws = app.workspace()) open_screen(app, *ws, StatsScreen{});
+}
+
+void show_research_health(App& app) {
+  if (VaultWorkspace* ws = app.workspace()) open_screen(app, *ws, ResearchHealthScreen{});
+}
+
+void show_analysis(App& app, std::string_view id) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || !app.profile) return;
+  for (const AnalysisEntry& entry : app.profile->analyses()) {
+    if (entry.id != id) continue;
+    AnalysisScreen screen;
+    screen.id = entry.id;
+    open_screen(app, *ws, std::move(screen));
+    return;
+  }
+}
+
+void show_snapshot(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  SnapshotScreen screen;
+  screen.year_span = vault_year_span(*ws->tree);
+  screen.year = screen.year_span ? screen.year_span->second
+                                 : civil_date_at(app.clock->wall_now(), std::chrono::seconds(0)).year;
+  screen.year_text = fmt::format("{}", screen.year);
+  open_screen(app, *ws, std::move(screen));
+}
+
+void set_snapshot_year(App& app, std::int32_t year) {
+  SnapshotScreen* screen = active_snapshot(app);
+  if (!screen) return;
+  screen->year = year;
+  screen->year_text = fmt::format("{}", year);
+  screen->settle_at = app.clock->now();
+}
+
+void snapshot_year_typed(App& app, std::string text) {
+  SnapshotScreen* screen = active_snapshot(app);
+  if (!screen) return;
+  const std::optional<std::int32_t> year = parse_year(text);
+  screen->year_text = std::move(text);
+  if (!year) return;
+  screen->year = *year;
+  screen->settle_at = app.clock->now();
+}
+
+void snapshot_year_released(App& app) {
+  SnapshotScreen* screen = active_snapshot(app);
+  if (!screen || !screen->settle_at) return;
+  screen->settle_at.reset();
+  screen->pending = true;
+}
+
+void snapshot_settle_tick(App& app, Instant now) {
+  SnapshotScreen* screen = active_snapshot(app);
+  if (!screen) return;
+  const bool settled = screen->settle_at && now - *screen->settle_at >= kSnapshotSettleQuiet;
+  if (!screen->pending && !settled) return;
+  screen->pending = false;
+  screen->settle_at.reset();
+  screen->job.mark_dirty();
+}
+
+}  // namespace corvane::ui

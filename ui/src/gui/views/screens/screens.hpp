@@ -1,0 +1,22 @@
+#pragma once
+// The computed screens: statistics, research health, the year snapshot and
+// the product's analyses, each drawn from the last result of its job.
+#include "tk/element.hpp"
+
+namespace corvane::ui {
+
+struct StatsScreen;
+struct ResearchHealthScreen;
+struct SnapshotScreen;
+struct AnalysisScreen;
+class ProductProfile;
+
+tk::Element stats_screen_view(const StatsScreen& screen);
+tk::Element health_screen_view(const ResearchHealthScreen& screen);
+// The year field and slider stay above the result while it is computed.
+tk::Element year_snapshot_view(const SnapshotScreen& screen);
+// The report's sections, or the empty state when it has none; titled by
+// the profile's label of the analysis.
+tk::Element analysis_screen_view(const AnalysisScreen& screen, const ProductProfile* profile);
+
+}  // namespace corvane::ui
