@@ -131,6 +131,16 @@ TEST_F(ShellArms, CompareWithClosesTheContextMenuAndOpensAnEmptyQuickFind) {
   EXPECT_EQ(d.app().quick_find_index, 0u);
 }
 
+TEST_F(ShellArms, EscapeClosesQuickFindFirstThenTheContextMenu) {
+  d.send(m::OpenContextMenu{3, 4, "@I2@"});
+  d.send(m::OpenQuickFind{});
+  d.send(m::GraphClearHighlight{});
+  EXPECT_FALSE(d.app().quick_find_query);
+  EXPECT_EQ(ws().context_menu_person, std::optional<std::string>("@I2@")) << "one step per Escape";
+  d.send(m::GraphClearHighlight{});
+  EXPECT_FALSE(ws().context_menu_person);
+}
+
 TEST_F(ShellArms, ContextMenuIsReplacedClosedAndClosedByAPick) {
   d.send(m::OpenContextMenu{1, 2, "@I1@"});
   d.send(m::OpenContextMenu{3, 4, "@I2@"});
