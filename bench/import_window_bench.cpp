@@ -65,18 +65,6 @@ using bench::ms_since;
   std::exit(1);
 }
 
-void scratch_home(const fs::path& root) {
-  for (const char* sub : {"home", "config", "data", "cache", "state"}) fs::create_directories(root / sub);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
-  ::setenv("CORVANE_UPDATE_URL", "http://127.0.0.1:9", 1);
-  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-}
-
 // A fresh copy of the benches' vault with a history of one commit.
 fs::path git_copy(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
@@ -160,7 +148,7 @@ int main(int argc, char** argv) {
   oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
 
   const fs::path scratch = fs::temp_directory_path() / fmt::format("corvane-import-window-bench-{}", ::getpid());
-  scratch_home(scratch / "home-root");
+  bench::scratch_home(scratch / "home-root");
   auto profile = desktop::product_profile();
   install_app_identity(profile->app_identity());
 

@@ -69,20 +69,6 @@ struct Run {
   double gui() const { return apply + lists + frame; }
 };
 
-// HOME and the XDG folders inside `root`, no language from the system, and
-// the update check pointed at a closed local port (it is switched off in the
-// settings anyway).
-void scratch_home(const fs::path& root) {
-  for (const char* sub : {"home", "config", "data", "cache", "state"}) fs::create_directories(root / sub);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
-  ::setenv("CORVANE_UPDATE_URL", "http://127.0.0.1:9", 1);
-}
-
 bool write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -197,7 +183,7 @@ int main(int argc, char** argv) {
 
   const fs::path vault = launch_vault(persons);
   const fs::path home = fs::temp_directory_path() / fmt::format("corvane-launch-bench-{}", ::getpid());
-  scratch_home(home);
+  bench::scratch_home(home);
   auto profile = desktop::product_profile();
   install_app_identity(profile->app_identity());
   if (!write_text(app_config_path(), fmt::format("update_check = false\n[[vaults]]\nid = \"bench\"\nname = "

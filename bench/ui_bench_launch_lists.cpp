@@ -1,5 +1,6 @@
 #include "ui_bench_launch.hpp"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ std::shared_ptr<void> build_derived_lists(const FamilyTree& tree, std::string_vi
   lists->rows = ui::people_list_rows(tree.persons);
   lists->dashboard = ui::compute_vault_dashboard(tree, vault_root);
   return lists;
+}
+
+void scratch_home(const std::filesystem::path& root) {
+  for (const char* sub : {"home", "config", "data", "cache", "state"}) std::filesystem::create_directories(root / sub);
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+  ::setenv("CORVANE_UPDATE_URL", "http://127.0.0.1:9", 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
 }
 
 }  // namespace corvane::bench

@@ -122,8 +122,16 @@ std::string export_failed_text(std::string_view why) {
   return lookup_text_with_args("status.export_failed", {{"err", std::string(why)}});
 }
 
-void refuse_inside_vault(App& app) {
-  app.set_status(status_line_error(export_failed_text(lookup_text("status.export_inside_vault"))));
+// The open vault an export to `target` may read; none without one, and
+// none (with the refusal shown) when the target lies inside it.
+VaultWorkspace* vault_to_export_to(App& app, const fs::path& target) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return nullptr;
+  if (export_target_inside_vault(ws->vault_root, target)) {
+    app.set_status(status_line_error(export_failed_text(lookup_text("status.export_inside_vault"))));
+    return nullptr;
+  }
+  return ws;
 }
 
 void show_pick_person(App& app) { app.set_status(status_line_error(lookup_text("status.export_pick_person"))); }
@@ -158,12 +166,8 @@ tk::Task export_data_to(App& app, BuiltinId exporter_id, const std::optional<fs:
   if (!target) return {};
   const ExporterEntry* row = find_exporter(app.profile->export_actions(), exporter_id);
   if (!row) return {};
-  VaultWorkspace* ws = app.workspace();
+  VaultWorkspace* ws = vault_to_export_to(app, *target);
   if (!ws) return {};
-  if (export_target_inside_vault(ws->vault_root, *target)) {
-    refuse_inside_vault(app);
-    return {};
-  }
   SharedTree family = scoped_graph(app, *ws);
   if (!family) return {};
   DataExportJob job;
@@ -194,12 +198,8 @@ tk::Task export_report_to(App& app, const std::string& person_id, BuiltinId repo
   if (!target) return {};
   const ReportKindEntry* row = find_report_kind(app.profile->report_actions(), report_id);
   if (!row) return {};
-  VaultWorkspace* ws = app.workspace();
+  VaultWorkspace* ws = vault_to_export_to(app, *target);
   if (!ws) return {};
-  if (export_target_inside_vault(ws->vault_root, *target)) {
-    refuse_inside_vault(app);
-    return {};
-  }
   // Reports always see the whole vault: the branch setting is for data and sites.
   ReportExportJob job;
   job.target = *target;
@@ -282,12 +282,8 @@ bool export_target_inside_vault(const fs::path& vault, const fs::path& target) {
 }
 
 std::optional<SiteExportRequest> site_export_request(App& app, const fs::path& folder) {
-  VaultWorkspace* ws = app.workspace();
+  VaultWorkspace* ws = vault_to_export_to(app, folder);
   if (!ws) return std::nullopt;
-  if (export_target_inside_vault(ws->vault_root, folder)) {
-    refuse_inside_vault(app);
-    return std::nullopt;
-  }
   SharedTree family = scoped_graph(app, *ws);
   if (!family) return std::nullopt;
   const AppConfig config = load_app_config();
