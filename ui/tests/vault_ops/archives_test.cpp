@@ -11,6 +11,7 @@
 #include "gui/app/messages/vault.hpp"
 #include "platform/process.hpp"
 #include "vault/known_vaults.hpp"
+#include "vault_ops_support.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -18,21 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
-
-std::string git_in(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"-C", dir.string()});
-  auto out = platform::run_process("git", args);
-  EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->stderr_text : out.error().message);
-  return out ? out->stdout_text : std::string();
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using vault_ops_testing::git_in;
+using vault_ops_testing::names_in;
 
 // The one ArchiveBroughtIn among the messages.
 Res<Shared<VaultEntry>> brought_in(const std::vector<Message>& messages) {

@@ -22,6 +22,7 @@
 #include "support/driver.hpp"
 #include "vault/known_vaults.hpp"
 #include "vault/write_registry.hpp"
+#include "vault_ops_support.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -29,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
+using vault_ops_testing::names_in;
+using vault_ops_testing::known_ids;
+using vault_ops_testing::dialogs_in;
 
 constexpr std::uint64_t k20250307 = 1741305600;  // 2025-03-07 00:00 UTC
 
@@ -67,27 +71,6 @@ std::vector<std::string> differing(const std::map<std::string, std::string>& a,
   for (const auto& [name, bytes] : b)
     if (!a.contains(name)) out.push_back(name);
   return out;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> known_ids() {
-  std::vector<std::string> ids;
-  for (const VaultEntry& v : load_app_config().vaults) ids.push_back(v.id);
-  return ids;
-}
-
-std::vector<tk::task::Dialog> dialogs_in(const tk::Task& task) {
-  std::vector<tk::task::Dialog> found;
-  for (const auto& action : task.actions())
-    if (const auto* dialog = std::get_if<tk::task::Dialog>(&action)) found.push_back(*dialog);
-  return found;
 }
 
 template <class M>

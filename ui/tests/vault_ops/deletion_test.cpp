@@ -25,6 +25,7 @@
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/write_registry.hpp"
+#include "vault_ops_support.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -32,13 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
-
-std::string git_in(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"-C", dir.string()});
-  auto out = platform::run_process("git", args);
-  EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->stderr_text : out.error().message);
-  return out && out->exit_code == 0 ? out->stdout_text : std::string();
-}
+using vault_ops_testing::git_in;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -20,6 +20,7 @@
 #include "platform/process.hpp"
 #include "support/driver.hpp"
 #include "vault/known_vaults.hpp"
+#include "vault_ops_support.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -28,35 +29,10 @@ namespace fs = std::filesystem;
 using corvane::testing::ScopedEnv;
 using corvane::testing::slurp;
 using corvane::testing::spit;
-
-std::string git_in(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"-C", dir.string()});
-  auto out = platform::run_process("git", args);
-  EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->stderr_text : out.error().message);
-  return out && out->exit_code == 0 ? out->stdout_text : std::string("(no history)");
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> known_ids() {
-  std::vector<std::string> ids;
-  for (const VaultEntry& v : load_app_config().vaults) ids.push_back(v.id);
-  return ids;
-}
-
-// The dialog actions of a task.
-std::vector<tk::task::Dialog> dialogs_in(const tk::Task& task) {
-  std::vector<tk::task::Dialog> found;
-  for (const auto& action : task.actions())
-    if (const auto* dialog = std::get_if<tk::task::Dialog>(&action)) found.push_back(*dialog);
-  return found;
-}
+using vault_ops_testing::git_in;
+using vault_ops_testing::names_in;
+using vault_ops_testing::known_ids;
+using vault_ops_testing::dialogs_in;
 
 struct Picker : ::testing::Test {
   testing::Driver d;
