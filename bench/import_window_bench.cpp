@@ -28,7 +28,6 @@
 #include <oneapi/tbb/global_control.h>
 
 #include "app_identity.hpp"
-#include "assets.hpp"
 #include "bench_timing.hpp"
 #include "config/settings_file.hpp"
 #include "exporter/exporters.hpp"
@@ -44,10 +43,8 @@
 #include "places/gazetteer.hpp"
 #include "product_profile.hpp"
 #include "synthetic_vault.hpp"
-#include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/runtime.hpp"
-#include "tk/text.hpp"
 #include "tk/user_interface.hpp"
 #include "ui_bench_launch.hpp"
 #include "vault/git.hpp"
@@ -162,14 +159,7 @@ int main(int argc, char** argv) {
       die(written.error().message);
   }
 
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  tk::init_platform(true);
-  for (const char* font : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf",
-                           "fonts/Fraunces_600SemiBold_Italic.ttf"})
-    if (auto bytes = assets::embedded_asset(font))
-      tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
-  tk::set_default_font_family("Inter");
+  bench::offscreen_window_platform();
 
   fmt::print("{} persons, {} runs, {} workers\n", persons, runs, threads);
   std::vector<double> tool, window;

@@ -38,7 +38,6 @@
 #include <oneapi/tbb/global_control.h>
 
 #include "app_identity.hpp"
-#include "assets.hpp"
 #include "bench_timing.hpp"
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
@@ -52,7 +51,6 @@
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/runtime.hpp"
-#include "tk/text.hpp"
 #include "tk/user_interface.hpp"
 #include "ui_bench_launch.hpp"
 
@@ -193,15 +191,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  tk::init_platform(true);
-  // The program's own fonts, so that text measures as in the window.
-  for (const char* font : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
-                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf",
-                           "fonts/Fraunces_600SemiBold_Italic.ttf"})
-    if (auto bytes = assets::embedded_asset(font))
-      tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
-  tk::set_default_font_family("Inter");
+  bench::offscreen_window_platform();
   {
     // The first start sets up git on the copy; not measured.
     auto first = ui::open_vault_job(vault);

@@ -21,4 +21,8 @@ std::shared_ptr<void> build_derived_lists(const FamilyTree& tree, std::string_vi
 // (it is switched off in the settings anyway).
 void scratch_home(const std::filesystem::path& root);
 
+// The toolkit offscreen with the program's own fonts, so that text measures
+// as in the window.
+void offscreen_window_platform();
+
 }  // namespace corvane::bench

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "assets.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "tk/platform.hpp"
 
 namespace corvane::bench {
 
@@ -38,6 +40,17 @@ void scratch_home(const std::filesystem::path& root) {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
   ::setenv("CORVANE_UPDATE_URL", "http://127.0.0.1:9", 1);
   ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+}
+
+void offscreen_window_platform() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tk::init_platform(true);
+  for (const char* font : {"fonts/Inter-Regular.otf", "fonts/Inter-Medium.otf", "fonts/Inter-SemiBold.otf",
+                           "fonts/Inter-Bold.otf", "fonts/Fraunces_600SemiBold.ttf",
+                           "fonts/Fraunces_600SemiBold_Italic.ttf"})
+    if (auto bytes = assets::embedded_asset(font))
+      tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  tk::set_default_font_family("Inter");
 }
 
 }  // namespace corvane::bench

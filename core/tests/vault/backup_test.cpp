@@ -19,6 +19,7 @@
 #include "logging.hpp"
 #include "vault/backup.hpp"
 #include "vault/git.hpp"
+#include "zip_fixtures.hpp"
 
 #include <sys/stat.h>
 
@@ -28,6 +29,7 @@ using corvane::testing::slurp;
 using corvane::testing::spit;
 
 namespace fs = std::filesystem;
+using corvane::testing::make_zip;
 using namespace corvane;
 
 
@@ -244,22 +246,6 @@ std::map<std::string, std::string> files_of(const fs::path& root) {
   for (auto& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = slurp(e.path());
   return out;
-}
-
-void make_zip(const fs::path& path, const std::vector<std::tuple<std::string, std::string, bool>>& items) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, data, link] : items) {
-    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-    zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(idx, 0);
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
-    if (link)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  ASSERT_EQ(zip_close(za), 0);
 }
 
 TEST_F(BackupTest, UnpackedCopyEqualsTheVaultByteForByte) {

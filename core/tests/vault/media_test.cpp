@@ -16,6 +16,7 @@
 #include "logging.hpp"
 #include "support/bounded_child.hpp"
 #include "vault/media.hpp"
+#include "zip_fixtures.hpp"
 
 namespace {
 
@@ -23,6 +24,7 @@ using corvane::testing::slurp;
 using corvane::testing::spit;
 
 namespace fs = std::filesystem;
+using corvane::testing::make_zip;
 using namespace corvane;
 
 
@@ -132,21 +134,6 @@ TEST_F(MediaImportTest, TakeBackRemovesOnlyMediaFiles) {
 }
 
 // --- bundles ---------------------------------------------------------------
-
-void make_zip(const fs::path& path, const std::vector<std::tuple<std::string, std::string, bool>>& items) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, data, link] : items) {
-    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-    zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(idx, 0);
-    if (link)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  ASSERT_EQ(zip_close(za), 0);
-}
 
 TEST_F(MediaImportTest, HostileBundleWritesNothingOutsideTheVault) {
   make_zip(import_dir() / "hostile.gedz", {{"../evil.txt", "evil", false},

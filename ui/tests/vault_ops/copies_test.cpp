@@ -23,11 +23,13 @@
 #include "vault/known_vaults.hpp"
 #include "vault/write_registry.hpp"
 #include "vault_ops_support.hpp"
+#include "zip_fixtures.hpp"
 
 namespace corvane::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::make_zip;
 using corvane::testing::slurp;
 using corvane::testing::spit;
 using vault_ops_testing::names_in;
@@ -80,22 +82,6 @@ const M* find_message(const std::vector<Message>& messages) {
   return nullptr;
 }
 
-// Entries of a zip as stored: name, bytes, and whether it claims to be a link.
-void make_zip(const fs::path& path, const std::vector<std::tuple<std::string, std::string, bool>>& items) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, data, link] : items) {
-    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-    zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(idx, 0);
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
-    if (link)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  ASSERT_EQ(zip_close(za), 0);
-}
 
 struct Copies : ::testing::Test {
   testing::Driver d{[](testing::ScratchHome& home) {

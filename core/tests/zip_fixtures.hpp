@@ -1,0 +1,34 @@
+#pragma once
+// Zip archives written entry by entry for tests of the archive readers:
+// hostile names, links and sizes that the program's own writers never make.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace corvane::testing {
+
+// Entries stored uncompressed (so a test can rewrite their declared sizes):
+// name, bytes, and whether the entry claims to be a symbolic link.
+inline void make_zip(const std::filesystem::path& path,
+                     const std::vector<std::tuple<std::string, std::string, bool>>& items) {
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, data, link] : items) {
+    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+    zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(idx, 0);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+    if (link)
+      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+}  // namespace corvane::testing
