@@ -8,6 +8,8 @@
 namespace tk::qt {
 
 void paint(QPainter& painter, const DrawList& list);
+// A whole frame: `paint`, run where Qt keeps its fills on one thread.
+void paint_frame(QPainter& painter, const DrawList& list);
 QImage decode(const ImageHandle& handle);
 
 }  // namespace tk::qt

@@ -218,7 +218,7 @@ class Window : public QRasterWindow {
     Color bg = theme_.palette().background;
     p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
     p.scale(scale_, scale_);
-    qt::paint(p, list);
+    qt::paint_frame(p, list);
   }
   void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
   Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }

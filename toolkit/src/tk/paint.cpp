@@ -2,7 +2,11 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QSemaphore>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QThreadPool>
+#include <exception>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -478,6 +482,35 @@ void paint(QPainter& p, const DrawList& list) {
         },
         o);
   }
+}
+
+// Qt cuts every fill taller than about 96 rows into pieces for its global
+// thread pool and waits for them. A window frame makes dozens of such fills
+// (cards, shadows, panels) and the hand-offs cost more than the fills: on 2
+// cores a frame took twice as long, and more with more cores. Fills made on
+// one of that pool's own threads stay whole, so the frame is drawn there
+// while the caller waits. The pool's threads are kept: each holds its own
+// font and glyph caches, which an idle thread's expiry would throw away.
+void paint_frame(QPainter& p, const DrawList& list) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool || pool->contains(QThread::currentThread())) {
+    paint(p, list);
+    return;
+  }
+  static std::once_flag keep_threads;
+  std::call_once(keep_threads, [pool] { pool->setExpiryTimeout(-1); });
+  QSemaphore done;
+  std::exception_ptr error;
+  pool->start([&] {
+    try {
+      paint(p, list);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done.release();
+  });
+  done.acquire();
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace tk::qt

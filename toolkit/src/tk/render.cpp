@@ -47,7 +47,7 @@ Snapshot paint_into(Size size, Color background, float scale, F&& body) {
 }  // namespace
 
 Snapshot render_list(const DrawList& list, Size size, Color background, float scale) {
-  return paint_into(size, background, scale, [&](QPainter& p) { qt::paint(p, list); });
+  return paint_into(size, background, scale, [&](QPainter& p) { qt::paint_frame(p, list); });
 }
 
 Snapshot render(const UserInterface& ui, const Theme& theme, float scale) {
@@ -80,7 +80,7 @@ void Surface::paint(const DrawList& list, Color bg) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.scale(impl_->scale, impl_->scale);
-  qt::paint(p, list);
+  qt::paint_frame(p, list);
 }
 
 Snapshot Surface::snapshot() const { return to_snapshot(impl_->image); }

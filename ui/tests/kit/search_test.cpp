@@ -200,10 +200,20 @@ TEST(FilterRowsBySearch, RandomRowsAndQueriesMatchTheReference) {
       // Most rows are stored folded, as the row builder prepares them; some raw.
       rows.push_back(row_with_text(i % 4 ? strip_diacritics(raw) : raw));
     }
+    // The panel's kept matches, asked again with each query and once more
+    // with the same one, give what a fresh filter gives.
+    PeopleSearchMatches kept;
+    const auto kept_rows = [&](const std::string& query) {
+      std::vector<const PersonListRow*> out;
+      for (std::uint32_t i : kept.positions(rows, query)) out.push_back(&rows[i]);
+      return out;
+    };
     for (int q = 0; q < 10; ++q) {
       const std::string query = random_text(rng, 4);
       const auto want = reference_filter(rows, query);
       ASSERT_EQ(filter_rows_by_search(rows, query), want) << "query '" << query << "'";
+      ASSERT_EQ(kept_rows(query), want) << "query '" << query << "'";
+      ASSERT_EQ(kept_rows(query), want) << "query '" << query << "', kept";
       const std::size_t limit = rng() % 6;
       const auto first = first_rows_by_search(rows, query, limit);
       ASSERT_EQ(first, std::vector<const PersonListRow*>(want.begin(), want.begin() + std::min(limit, want.size())))

@@ -40,6 +40,7 @@
 namespace corvane::ui {
 
 struct LoadedVault;
+class PeopleSearchMatches;
 class WatcherHandle;
 
 // A fresh value of the process-wide revision counter (the first is 1).
@@ -123,6 +124,7 @@ struct VaultWorkspace {
   std::vector<PersonListRow> people_rows;
   std::shared_ptr<PeopleRowsMemo> people_rows_memo;  // what rebuilding people_rows reuses
   RecentPeopleRows recent_people;                     // chosen with people_rows
+  std::shared_ptr<PeopleSearchMatches> people_matches;  // a new one with every new people_rows
   std::shared_ptr<AnniversaryDateMemo> anniversary_dates;  // what the dashboard's calendar read
   VaultTermIndex term_index;
   VaultDashboard dashboard;

@@ -71,6 +71,11 @@ std::vector<const PersonListRow*> first_rows_by_search(std::span<const PersonLis
   std::vector<const PersonListRow*> out;
   if (n == 0) return out;
   const SearchKey key(query);
+  if (key.words.empty()) {
+    out.reserve(std::min(n, rows.size()));
+    for (std::size_t i = 0; i < rows.size() && out.size() < n; ++i) out.push_back(&rows[i]);
+    return out;
+  }
   for (const PersonListRow& row : rows) {
     if (!row_matches_search(key, row)) continue;
     out.push_back(&row);
@@ -81,6 +86,20 @@ std::vector<const PersonListRow*> first_rows_by_search(std::span<const PersonLis
 
 std::vector<const PersonListRow*> filter_rows_by_search(std::span<const PersonListRow> rows, std::string_view query) {
   return first_rows_by_search(rows, query, std::numeric_limits<std::size_t>::max());
+}
+
+const std::vector<std::uint32_t>& PeopleSearchMatches::positions(std::span<const PersonListRow> rows,
+                                                                  std::string_view query) {
+  if (found_ && query == query_ && rows.data() == rows_data_ && rows.size() == rows_size_) return positions_;
+  positions_.clear();
+  const SearchKey key(query);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (row_matches_search(key, rows[i])) positions_.push_back(static_cast<std::uint32_t>(i));
+  query_ = std::string(query);
+  rows_data_ = rows.data();
+  rows_size_ = rows.size();
+  found_ = true;
+  return positions_;
 }
 
 }  // namespace corvane::ui

@@ -3,6 +3,7 @@
 // Both are called from view code on every redraw: one key per call, no copies
 // of candidates or rows, only the result list is allocated.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,5 +40,24 @@ std::vector<const PersonListRow*> filter_rows_by_search(std::span<const PersonLi
 // The first `n` rows of filter_rows_by_search; stops looking once it has them.
 std::vector<const PersonListRow*> first_rows_by_search(std::span<const PersonListRow> rows, std::string_view query,
                                                        std::size_t n);
+
+// The people panel's search matches, kept between redraws: the panel shows
+// the first matching rows and counts them all, a pass over every row, while
+// the search and the rows change far less often than the window redraws.
+// A workspace makes a new one with every new set of rows.
+class PeopleSearchMatches {
+ public:
+  // The positions of the rows filter_rows_by_search gives for `query`, in
+  // row order; found again only when the rows or the query differ from
+  // the last call's.
+  const std::vector<std::uint32_t>& positions(std::span<const PersonListRow> rows, std::string_view query);
+
+ private:
+  bool found_ = false;
+  std::string query_;
+  const PersonListRow* rows_data_ = nullptr;
+  std::size_t rows_size_ = 0;
+  std::vector<std::uint32_t> positions_;
+};
 
 }  // namespace corvane::ui

@@ -16,6 +16,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/panel_id.hpp"
 #include "gui/app/profile.hpp"
+#include "gui/kit/search.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
@@ -198,6 +199,7 @@ void App::rebuild_derived_lists() {
   std::swap(replaced->dashboard, ws->dashboard);
   ws->people_rows = std::move(rows);  // the move keeps the rows where `recent` saw them
   ws->recent_people = std::move(recent);
+  ws->people_matches = std::make_shared<PeopleSearchMatches>();
   ws->term_index = std::move(terms);
   ws->dashboard = std::move(dashboard);
   oneapi::tbb::this_task_arena::enqueue([replaced = std::move(replaced)] { Replaced gone = std::move(*replaced); });

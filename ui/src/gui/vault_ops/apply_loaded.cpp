@@ -8,6 +8,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
+#include "gui/kit/search.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
@@ -115,6 +116,7 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
 
   ws.people_rows = people_list_rows(ws.tree->persons);
   ws.recent_people = recent_people_rows(ws.people_rows, *ws.tree);
+  ws.people_matches = std::make_shared<PeopleSearchMatches>();
   ws.source_category_labels = std::move(source_category_labels);
   ws.dashboard = compute_vault_dashboard(*ws.tree, ws.vault_root.string());
   ws.term_index = build_vault_term_index(*ws.tree, ws.source_category_labels);

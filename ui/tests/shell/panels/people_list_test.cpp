@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/kit/panel.hpp"
+#include "gui/kit/search.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/recent_people.hpp"
@@ -240,6 +241,14 @@ TEST(RecentPeopleCandidates, GiveTheListOfAFullPass) {
     for (std::size_t limit : {std::size_t(20), std::size_t(24), kRecentPeopleCandidates}) {
       const RecentPeopleRows recent = recent_people_rows(rows, tree, limit);
       EXPECT_EQ(partition_people_rows(rows, "", ListScope::Recent, forms, tree, &recent).main, plain.main) << limit;
+    }
+    // The kept search matches split and list the rows as a fresh pass does.
+    PeopleSearchMatches found;
+    for (const char* query : {"n1", "n2", " n1 ", "n"}) {
+      const PeoplePartition fresh = partition_people_rows(rows, query, ListScope::All, forms, tree);
+      const PeoplePartition kept = partition_people_rows(rows, query, ListScope::All, forms, tree, nullptr, &found);
+      EXPECT_EQ(kept.main, fresh.main) << query;
+      EXPECT_EQ(kept.unsaved, fresh.unsaved) << query;
     }
   }
   // Chosen from other rows or another graph: not used. In the graph they

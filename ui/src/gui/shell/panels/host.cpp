@@ -92,6 +92,7 @@ ShellViewContext shell_view_context(const App& app, float fade) {
   context.edit_states = &ws->edit_states;
   context.people_rows = ws->people_rows;
   context.recent_people = &ws->recent_people;
+  context.people_matches = ws->people_matches.get();
   context.people_search = app.people_search;
   context.people_scope = ws->sources.people_scope;
   // The timeline layout and the network graph come with their views:

@@ -26,6 +26,7 @@ struct App;
 struct EditState;
 struct PersonListRow;
 struct RecentPeopleRows;
+class PeopleSearchMatches;
 class ProductProfile;
 
 // What the timeline filter shows of the timeline view's state.
@@ -70,6 +71,7 @@ struct ShellViewContext {
 
   std::span<const PersonListRow> people_rows;
   const RecentPeopleRows* recent_people = nullptr;
+  PeopleSearchMatches* people_matches = nullptr;
   std::string_view people_search;
   ListScope people_scope = ListScope::Recent;
 

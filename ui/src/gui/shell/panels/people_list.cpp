@@ -1,6 +1,7 @@
 #include "gui/shell/panels/people_list.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "gui/app/ui_msg.hpp"
@@ -56,30 +57,46 @@ std::vector<const PersonListRow*> most_recent_rows(std::span<const PersonListRow
 
 PeoplePartition partition_people_rows(std::span<const PersonListRow> rows, std::string_view search, ListScope scope,
                                       const std::map<std::string, EditState>& edit_states, const FamilyTree& tree,
-                                      const RecentPeopleRows* recent) {
+                                      const RecentPeopleRows* recent, PeopleSearchMatches* found) {
   PeoplePartition out;
   const std::string_view trimmed = corvane::text::trim(search);
-  std::vector<const PersonListRow*> matches = filter_rows_by_search(rows, trimmed);
+  out.recent = trimmed.empty() && scope == ListScope::Recent;
+  // The candidates chosen with the rows spare a lookup per person; they
+  // serve while enough of them have no open edit form.
+  const auto chosen_recent = [&]() -> std::optional<std::vector<const PersonListRow*>> {
+    if (!recent || !recent->holds_for(rows, tree)) return std::nullopt;
+    std::vector<const PersonListRow*> chosen;
+    for (std::uint32_t i : recent->positions) {
+      if (chosen.size() == kRecentPeopleCount) break;
+      if (!edit_states.contains(rows[i].id)) chosen.push_back(&rows[i]);
+    }
+    if (chosen.size() == kRecentPeopleCount || recent->complete) return chosen;
+    return std::nullopt;
+  };
+  if (out.recent && edit_states.empty()) {
+    if (auto chosen = chosen_recent()) {
+      out.main = std::move(*chosen);
+      return out;
+    }
+  }
+  std::vector<const PersonListRow*> matches;
+  if (trimmed.empty() || !found) {
+    matches = filter_rows_by_search(rows, trimmed);
+  } else {
+    const std::vector<std::uint32_t>& positions = found->positions(rows, trimmed);
+    matches.reserve(positions.size());
+    for (std::uint32_t i : positions) matches.push_back(&rows[i]);
+  }
   if (edit_states.empty()) {
     out.main = std::move(matches);
   } else {
     out.main.reserve(matches.size());
     for (const PersonListRow* row : matches) (edit_states.contains(row->id) ? out.unsaved : out.main).push_back(row);
   }
-  out.recent = trimmed.empty() && scope == ListScope::Recent;
   if (!out.recent || out.main.empty()) return out;
-  // The candidates chosen with the rows spare a lookup per person; they
-  // serve while enough of them have no open edit form.
-  if (recent && recent->holds_for(rows, tree)) {
-    std::vector<const PersonListRow*> chosen;
-    for (std::uint32_t i : recent->positions) {
-      if (chosen.size() == kRecentPeopleCount) break;
-      if (!edit_states.contains(rows[i].id)) chosen.push_back(&rows[i]);
-    }
-    if (chosen.size() == kRecentPeopleCount || recent->complete) {
-      out.main = std::move(chosen);
-      return out;
-    }
+  if (auto chosen = chosen_recent()) {
+    out.main = std::move(*chosen);
+    return out;
   }
   out.main = most_recent_rows(out.main, tree, kRecentPeopleCount);
   return out;
@@ -90,7 +107,8 @@ tk::Element people_list_view(const ShellViewContext& context) {
   const FamilyTree& tree = context.tree ? *context.tree : no_tree();
   const std::span<const PersonListRow> rows = context.people_rows;
   PeoplePartition parts =
-      partition_people_rows(rows, context.people_search, context.people_scope, marks, tree, context.recent_people);
+      partition_people_rows(rows, context.people_search, context.people_scope, marks, tree, context.recent_people,
+                            context.people_matches);
 
   std::vector<tk::Element> items;
   items.push_back(panel_list_entry(lookup_text("action.new_person"),

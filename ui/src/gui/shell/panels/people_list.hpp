@@ -21,6 +21,7 @@ namespace corvane::ui {
 struct EditState;
 struct PersonListRow;
 struct RecentPeopleRows;
+class PeopleSearchMatches;
 struct ShellViewContext;
 
 inline constexpr std::size_t kRecentPeopleCount = 20;
@@ -40,7 +41,8 @@ struct PeoplePartition {
 
 PeoplePartition partition_people_rows(std::span<const PersonListRow> rows, std::string_view search, ListScope scope,
                                       const std::map<std::string, EditState>& edit_states,
-                                      const corvane::FamilyTree& tree, const RecentPeopleRows* recent = nullptr);
+                                      const corvane::FamilyTree& tree, const RecentPeopleRows* recent = nullptr,
+                                      PeopleSearchMatches* matches = nullptr);
 
 // The `count` rows that come first under people_recency_order, in that
 // order; rows equal under it keep their given order. One pass with one
