@@ -53,6 +53,27 @@ TEST(Tasks, DoneDelayAndStreamDeliverInOrder) {
   EXPECT_EQ(*as<std::string>(ms[3]), "done");
 }
 
+// Held background work waits (a message emitted at once does not), then
+// runs when released; a second release changes nothing.
+TEST(Tasks, HeldJobsAndStreamsStartOnRelease) {
+  Runtime rt(1);
+  rt.hold_background();
+  rt.spawn(Task::batch({Task::perform([] { return msg(Loaded{1}); }, {}),
+                        Task::stream([](Sink& s) { s.send(msg(Loaded{2})); }), Task::done(msg(Tick{}))}),
+           nullptr);
+  ASSERT_TRUE(rt.wait_for(1, 5s));
+  EXPECT_FALSE(rt.wait_for(2, 100ms));
+  auto early = rt.drain();
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_NE(as<Tick>(early[0]), nullptr);
+  rt.release_background();
+  rt.release_background();
+  ASSERT_TRUE(rt.wait_for(2, 5s));
+  int sum = 0;
+  for (auto& m : rt.drain()) sum += as<Loaded>(m)->value;
+  EXPECT_EQ(sum, 3);
+}
+
 TEST(Tasks, WidgetAndClipboardTasksReachTheInterface) {
   tk::testing::Simulator sim([] {
     std::vector<Element> rows;

@@ -1,12 +1,14 @@
 #include "net/http_get.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -16,25 +18,75 @@ namespace corvane {
 
 namespace {
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the two dozen libraries under it (TLS, Kerberos, LDAP...) are
+// opened on the first request, not at every start of the programs: resolving
+// their symbols at load time cost the window a tenth of its start-up.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_url) url = nullptr;
+  decltype(&curl_url_set) url_set = nullptr;
+  decltype(&curl_url_get) url_get = nullptr;
+  decltype(&curl_url_strerror) url_strerror = nullptr;
+  decltype(&curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&curl_free) free = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+// The opened library, or why it could not be opened; once per process, and
+// never closed.
+const Result<Curl>& curl() {
+  static const Result<Curl> loaded = []() -> Result<Curl> {
+    void* lib = dlopen(CORVANE_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return fail(fmt::format("the network library could not be loaded: {}", dlerror()));
+    Curl c;
+    std::string missing;
+    const auto take = [&](auto& slot, const char* name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+      if (!slot && missing.empty()) missing = name;
+    };
+    take(c.global_init, "curl_global_init");
+    take(c.url, "curl_url");
+    take(c.url_set, "curl_url_set");
+    take(c.url_get, "curl_url_get");
+    take(c.url_strerror, "curl_url_strerror");
+    take(c.url_cleanup, "curl_url_cleanup");
+    take(c.free, "curl_free");
+    take(c.easy_init, "curl_easy_init");
+    take(c.easy_setopt, "curl_easy_setopt");
+    take(c.easy_perform, "curl_easy_perform");
+    take(c.easy_getinfo, "curl_easy_getinfo");
+    take(c.easy_strerror, "curl_easy_strerror");
+    take(c.easy_cleanup, "curl_easy_cleanup");
+    if (!missing.empty())
+      return fail(fmt::format("the network library could not be loaded: {} lacks {}", CORVANE_CURL_LIBRARY, missing));
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return loaded;
 }
 
 struct CurlUrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  const Curl* api;
+  void operator()(CURLU* u) const { api->url_cleanup(u); }
 };
 struct CurlEasyFree {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  const Curl* api;
+  void operator()(CURL* h) const { api->easy_cleanup(h); }
 };
 struct CurlTextFree {
-  void operator()(char* p) const { curl_free(p); }
+  const Curl* api;
+  void operator()(char* p) const { api->free(p); }
 };
 
-std::string url_part(CURLU* url, CURLUPart part) {
+std::string url_part(const Curl& api, CURLU* url, CURLUPart part) {
   char* raw = nullptr;
-  if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || !raw) return {};
-  std::unique_ptr<char, CurlTextFree> owned(raw);
+  if (api.url_get(url, part, &raw, 0) != CURLUE_OK || !raw) return {};
+  std::unique_ptr<char, CurlTextFree> owned(raw, CurlTextFree{&api});
   return std::string(raw);
 }
 
@@ -79,45 +131,47 @@ std::size_t take_body(char* data, std::size_t size, std::size_t count, void* use
 }  // namespace
 
 Result<std::string> http_get(const std::string& address, const HttpGetOptions& options) {
-  init_curl_once();
-  std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
+  const Result<Curl>& loaded = curl();
+  if (!loaded) return std::unexpected(loaded.error());
+  const Curl& api = *loaded;
+  std::unique_ptr<CURLU, CurlUrlFree> url(api.url(), CurlUrlFree{&api});
   if (!url) return fail("out of memory");
-  if (auto rc = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0); rc != CURLUE_OK)
-    return fail(fmt::format("{}: {}", address, curl_url_strerror(rc)));
-  const std::string scheme = url_part(url.get(), CURLUPART_SCHEME);
-  const bool loopback = is_loopback_host(url_part(url.get(), CURLUPART_HOST));
+  if (auto rc = api.url_set(url.get(), CURLUPART_URL, address.c_str(), 0); rc != CURLUE_OK)
+    return fail(fmt::format("{}: {}", address, api.url_strerror(rc)));
+  const std::string scheme = url_part(api, url.get(), CURLUPART_SCHEME);
+  const bool loopback = is_loopback_host(url_part(api, url.get(), CURLUPART_HOST));
   if (scheme != "https" && !(scheme == "http" && loopback))
     return fail(fmt::format("{}: only https addresses are allowed (http only to this computer)", address));
 
-  std::unique_ptr<CURL, CurlEasyFree> handle(curl_easy_init());
+  std::unique_ptr<CURL, CurlEasyFree> handle(api.easy_init(), CurlEasyFree{&api});
   if (!handle) return fail("out of memory");
   CURL* h = handle.get();
   BodySink sink{.bytes = {}, .cap = options.body_cap, .too_big = false};
   char error_text[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(h, CURLOPT_CURLU, url.get());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  if (!options.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+  api.easy_setopt(h, CURLOPT_CURLU, url.get());
+  api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeout.count()));
+  api.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  if (!options.user_agent.empty()) api.easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
   // Error statuses end the transfer before their body is read.
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &take_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  api.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &take_body);
+  api.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
   // A proxy from the environment has no business with this computer.
-  if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
+  if (loopback) api.easy_setopt(h, CURLOPT_PROXY, "");
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = api.easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if ((rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR) && status >= 300)
     return fail(fmt::format("{}: status code {}", address, status));
   if (sink.too_big) return fail(options.too_big_message);
-  if (rc != CURLE_OK) return fail(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc)));
+  if (rc != CURLE_OK) return fail(error_text[0] ? std::string(error_text) : std::string(api.easy_strerror(rc)));
   return std::move(sink.bytes);
 }
 

@@ -75,6 +75,7 @@ class TypedApplication {
     return *this;
   }
   TypedApplication& font(std::vector<std::uint8_t> bytes) { app_.font(std::move(bytes)); return *this; }
+  TypedApplication& static_font(std::span<const std::uint8_t> bytes) { app_.static_font(bytes); return *this; }
   TypedApplication& default_font(std::string family) { app_.default_font(std::move(family)); return *this; }
   TypedApplication& window(WindowSettings w) { app_.window(std::move(w)); return *this; }
   // Where messages of another type than M are reported (see typed_update).

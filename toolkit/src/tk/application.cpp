@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "internal/qt_paint.hpp"
 #include "tk/platform.hpp"
@@ -201,6 +202,10 @@ class Window : public QRasterWindow {
     // The boot may show the window (maximised) before the first refresh:
     // it is titled first, so it never appears without its name.
     if (title_) setTitle(QString::fromStdString(title_()));
+    // Its jobs start with the first frame (or a moment later if none is
+    // drawn, for a window never shown).
+    runtime_.hold_background();
+    QTimer::singleShot(500, this, [this] { runtime_.release_background(); });
     runtime_.spawn(std::move(boot), &host_);
     refresh();
   }
@@ -219,6 +224,7 @@ class Window : public QRasterWindow {
     p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
     p.scale(scale_, scale_);
     qt::paint_frame(p, list);
+    runtime_.release_background();
   }
   void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
   Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }
@@ -353,8 +359,16 @@ std::expected<void, std::string> Application::run() {
   // Read as the runtime starts: a bad override stops here, before the window or boot.
   auto workers = worker_threads_setting();
   if (!workers) return std::unexpected(workers.error());
-  for (const auto& f : fonts_) register_font(f);
-  set_default_font_family(default_font_);
+  // The first font registered makes Qt read the system's font list (several
+  // milliseconds): that runs beside the window's creation and the boot, and
+  // is waited for before anything is measured or drawn. The font database
+  // takes calls from any thread.
+  std::jthread fonts([this] {
+    for (const FontBytes& f : fonts_) {
+      if (f.owned.empty()) register_static_font(f.in_place);
+      else register_font(f.owned);
+    }
+  });
   std::optional<Window> window;
   try {
     window.emplace(update_, view_, subscription_, title_, theme_, scale_, window_.size, *workers);
@@ -376,6 +390,8 @@ std::expected<void, std::string> Application::run() {
     if (ic.rgba.size() >= std::size_t(ic.width) * ic.height * 4) w.setIcon(QIcon(QPixmap::fromImage(img.copy())));
   }
   Task boot = boot_ ? boot_() : Task::none();
+  fonts.join();
+  set_default_font_family(default_font_);
   w.start(std::move(boot));
   if (window_.visible) w.show();
   if (!w.handle() && window_.visible) return std::unexpected(std::string("the window could not be created"));

@@ -40,7 +40,16 @@ class Application {
   Application& theme(std::function<Theme()> f) { theme_ = std::move(f); return *this; }
   // Logical pixels per window pixel on top of the screen's own ratio (interface zoom).
   Application& scale_factor(std::function<float()> f) { scale_ = std::move(f); return *this; }
-  Application& font(std::vector<std::uint8_t> bytes) { fonts_.push_back(std::move(bytes)); return *this; }
+  Application& font(std::vector<std::uint8_t> bytes) {
+    fonts_.push_back({std::move(bytes), {}});
+    return *this;
+  }
+  // A font whose bytes live as long as the program (embedded data): read in
+  // place, never copied.
+  Application& static_font(std::span<const std::uint8_t> bytes) {
+    fonts_.push_back({{}, bytes});
+    return *this;
+  }
   Application& default_font(std::string family) { default_font_ = std::move(family); return *this; }
   Application& window(WindowSettings s) { window_ = std::move(s); return *this; }
   // Runs until the window closes. An error when the window could not be made,
@@ -57,7 +66,11 @@ class Application {
   std::function<std::string()> title_;
   std::function<Theme()> theme_;
   std::function<float()> scale_;
-  std::vector<std::vector<std::uint8_t>> fonts_;
+  struct FontBytes {
+    std::vector<std::uint8_t> owned;
+    std::span<const std::uint8_t> in_place;
+  };
+  std::vector<FontBytes> fonts_;
   std::string default_font_ = "Inter";
   WindowSettings window_;
 };

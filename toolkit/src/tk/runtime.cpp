@@ -108,6 +108,8 @@ struct Runtime::Impl : Sink {
   std::deque<std::function<void()>> jobs;
   std::vector<std::jthread> workers;
   bool stopping = false;
+  bool held = false;
+  std::vector<std::function<void(std::stop_token)>> held_streams;  // under pool_mutex
 
   // Timers: one thread sleeping until the earliest entry.
   std::mutex timer_mutex;
@@ -161,7 +163,7 @@ struct Runtime::Impl : Sink {
       std::function<void()> job;
       {
         std::unique_lock lock(pool_mutex);
-        pool_cv.wait(lock, [&] { return stopping || !jobs.empty(); });
+        pool_cv.wait(lock, [&] { return stopping || (!held && !jobs.empty()); });
         if (stopping && jobs.empty()) return;
         job = std::move(jobs.front());
         jobs.pop_front();
@@ -191,6 +193,13 @@ struct Runtime::Impl : Sink {
   }
 
   void start_stream(std::function<void(std::stop_token)> body) {
+    {
+      std::lock_guard lock(pool_mutex);
+      if (held) {
+        held_streams.push_back(std::move(body));
+        return;
+      }
+    }
     std::lock_guard lock(stream_mutex);
     // Forget streams that have finished.
     std::erase_if(streams, [](std::jthread& t) { return !t.joinable(); });
@@ -330,6 +339,23 @@ void Runtime::spawn(Task task, Host* host) {
         },
         action);
   }
+}
+
+void Runtime::hold_background() {
+  std::lock_guard lock(impl_->pool_mutex);
+  impl_->held = true;
+}
+
+void Runtime::release_background() {
+  std::vector<std::function<void(std::stop_token)>> streams;
+  {
+    std::lock_guard lock(impl_->pool_mutex);
+    if (!impl_->held) return;
+    impl_->held = false;
+    streams.swap(impl_->held_streams);
+  }
+  impl_->pool_cv.notify_all();
+  for (auto& body : streams) impl_->start_stream(std::move(body));
 }
 
 void Runtime::post(Message m) { impl_->send(std::move(m)); }

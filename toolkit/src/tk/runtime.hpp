@@ -69,6 +69,11 @@ class Runtime {
 
   // Starts a task. GUI-thread actions go to `host` at once (on the calling thread).
   void spawn(Task task, Host* host);
+  // Jobs and streams started while held wait, in order, until release; the
+  // window holds its boot's until the first frame is drawn, so start-up
+  // work does not compete with it for the processor.
+  void hold_background();
+  void release_background();
   // Queues a message from any thread.
   void post(Message m);
   // Takes every queued message, in arrival order.

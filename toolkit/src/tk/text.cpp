@@ -55,11 +55,20 @@ QTextOption::WrapMode wrap_mode(Wrapping w) {
 }
 }  // namespace
 
-bool register_font(std::span<const std::uint8_t> bytes) {
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-  bool ok = QFontDatabase::addApplicationFontFromData(data) != -1;
+namespace {
+bool add_font(const QByteArray& data) {
+  const bool ok = QFontDatabase::addApplicationFontFromData(data) != -1;
   if (ok) clear_measure_cache();
   return ok;
+}
+}  // namespace
+
+bool register_font(std::span<const std::uint8_t> bytes) {
+  return add_font(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+bool register_static_font(std::span<const std::uint8_t> bytes) {
+  return add_font(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 void clear_measure_cache() {

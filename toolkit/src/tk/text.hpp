@@ -37,6 +37,9 @@ enum class Wrapping : std::uint8_t { None, Word, Glyph, WordOrGlyph };
 
 // Registers a font (TTF/OTF bytes); returns false when the bytes are not a font.
 bool register_font(std::span<const std::uint8_t> bytes);
+// The same for bytes that live as long as the program (embedded data):
+// read in place, never copied.
+bool register_static_font(std::span<const std::uint8_t> bytes);
 void set_default_font_family(std::string family);
 // Forgets remembered measurements (done by register_font too, as a new font can change them).
 void clear_measure_cache();

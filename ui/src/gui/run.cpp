@@ -27,7 +27,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options) {
   app.on_foreign_message([](std::string type_name) {
     LOG_WARN("corvane_ui::gui::app", "unhandled message of another type: {}", type_name);
   });
-  for (std::span<const std::uint8_t> font : options.fonts) app.font({font.begin(), font.end()});
+  for (std::span<const std::uint8_t> font : options.fonts) app.static_font(font);
   app.default_font("Inter");
   tk::WindowSettings window;
   window.size = tk::Size{1024, 768};

@@ -17,7 +17,8 @@ struct WindowOptions {
   std::shared_ptr<const ProductProfile> profile;
   std::optional<tk::WindowIcon> icon;  // none: the system's default
   // Font files (TrueType or OpenType) the window may name; "Inter" is the
-  // default family.
+  // default family. Read in place: the bytes must live as long as the
+  // program (the embedded assets do).
   std::vector<std::span<const std::uint8_t>> fonts;
 };
 

@@ -14,7 +14,7 @@ bool install_glyph_fallback_fonts() {
   bool all = true;
   for (std::string_view path : kGlyphFallbackFontAssets) {
     auto bytes = assets::embedded_asset(path);
-    all = bytes && tk::register_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}) && all;
+    all = bytes && tk::register_static_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}) && all;
   }
   tk::set_fallback_font_families(glyph_fallback_families());
   return all;
