@@ -214,6 +214,27 @@ TEST(TreeIdOrderMemo, ErasedAndReaddedRecordsUnderOtherIdsAreNotTrusted) {
   }
 }
 
+TEST(CitedByReuse, OnlyListsEqualToTheDueOnesAreTaken) {
+  set_locale("en");
+  const FamilyTree tree = random_tree(3, 300);
+  const TreeIdOrder order = tree_id_order(tree);
+  const CitedByIndex fresh = cited_by_index(order);
+  ASSERT_GT(fresh.size(), 3u);
+  // Lists of an earlier build: one name and one id stale, one entry gone,
+  // one list of a source no longer cited.
+  CitedByIndex previous = fresh;
+  auto list = previous.begin();
+  list->second.front().name += "x";
+  (++list)->second.back().person_id = "@I9999@";
+  (++list)->second.pop_back();
+  previous["@S404@"] = {CitedByEntry{"@I1@", "Ada"}};
+  CitedByIndex taken_from = previous;
+  EXPECT_EQ(cited_by_index(order, {}, taken_from), fresh);
+  EXPECT_EQ(taken_from.size(), 4u) << "the stale lists stay behind, the others are taken";
+  CitedByIndex nothing;
+  EXPECT_EQ(cited_by_index(order, {}, nothing), fresh);
+}
+
 TEST(TermIndex, PlaceTextsOnTheIdOrderAreThoseOfTheTree) {
   set_locale("en");
   for (unsigned seed : {1u, 2u, 3u}) {

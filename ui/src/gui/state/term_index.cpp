@@ -208,7 +208,8 @@ void App::rebuild_derived_lists() {
 
   // The three read the tree only and write their own results, so they run
   // side by side on the pool (each also spreads its own work over it). The
-  // cited-by lists take their names from the rows, so they follow them.
+  // cited-by lists take their names from the rows, so they follow them, and
+  // take the lists an edit left as they were from the dashboard they replace.
   ws->source_category_labels = std::move(labels);
   const TreeIdOrder order = tree_id_order_of_rows(*ws->tree, ws->people_rows_memo);
   std::vector<PersonListRow> rows;
@@ -221,7 +222,7 @@ void App::rebuild_derived_lists() {
       [&] {
         std::vector<RowName> names;
         rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
-        cited_by = cited_by_index(order, names);
+        cited_by = cited_by_index(order, names, ws->dashboard.cited_by);
         recent = recent_people_rows(rows, *ws->tree);
       },
       [&] { terms = build_vault_term_index(*ws->tree, order, ws->source_category_labels); },
