@@ -214,6 +214,28 @@ TEST(TreeIdOrderMemo, ErasedAndReaddedRecordsUnderOtherIdsAreNotTrusted) {
   }
 }
 
+TEST(TreeIdOrderMemo, ARecordMadeAgainWhereTheErasedOneWasIsNotTrusted) {
+  // The first record walked is erased and one with another id made: freed
+  // memory is commonly handed out again, and a key falling in an empty
+  // bucket is walked first, so the map may walk the very same addresses.
+  FamilyTree tree = random_tree(8, 40);
+  std::shared_ptr<TreeIdOrderMemo> memo;
+  int same_walk = 0;
+  for (int k = 0; k < 200; ++k) {
+    (void)tree_id_order(tree, memo);
+    std::vector<const void*> before;
+    for (const auto& entry : tree.persons) before.push_back(&entry);
+    tree.persons.erase(tree.persons.begin());
+    const std::string id = "@K" + std::to_string(k) + "@";
+    tree.persons.emplace(id, Person::create(id));
+    std::vector<const void*> after;
+    for (const auto& entry : tree.persons) after.push_back(&entry);
+    same_walk += before == after;
+    ASSERT_EQ(tree_id_order(tree, memo).persons, tree_id_order(tree).persons) << id;
+  }
+  if (same_walk == 0) GTEST_SKIP() << "the map never walked the same addresses again";
+}
+
 TEST(CitedByReuse, OnlyListsEqualToTheDueOnesAreTaken) {
   set_locale("en");
   const FamilyTree tree = random_tree(3, 300);
