@@ -149,7 +149,9 @@ void BM_AnniversaryCalendar(benchmark::State& state) {
   part(state, [](const FamilyTree& tree) { return ui::anniversary_calendar_of(tree); });
 }
 void BM_VaultYearSpan(benchmark::State& state) { part(state, vault_year_span); }
-void BM_TreeIdOrder(benchmark::State& state) { part(state, ui::tree_id_order); }
+void BM_TreeIdOrder(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return ui::tree_id_order(tree); });
+}
 
 BENCHMARK(BM_ReadFamilyTree)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RebuildDerivedLists)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

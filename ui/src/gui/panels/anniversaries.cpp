@@ -40,12 +40,6 @@ std::optional<DatedDay> dated_day(const std::optional<std::string>& date) {
   return DatedDay{*day, date_year(*date)};
 }
 
-void insert_dated(AnniversaryCalendar& calendar, const std::optional<DatedDay>& dated, AnniversaryEntry entry) {
-  if (!dated) return;
-  entry.year = dated->year;
-  insert_anniversary(calendar, dated->day.month, dated->day.day, std::move(entry));
-}
-
 // The first marriage event of a family, dated or not: only that one counts.
 const Event* first_marriage(const Family& family) {
   auto marriage = std::find_if(family.events.begin(), family.events.end(),
@@ -146,11 +140,35 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
       if (weddings[i].fresh) memo->days.emplace(*marriages[i]->date, weddings[i].day);
   }
 
-  AnniversaryCalendar calendar;
+  // The entries are gathered as small keys in the order they are met (each
+  // person's birth, then death, in id order; then the weddings), and one sort
+  // by day, year, person id and that sequence gives every day's list in
+  // anniversary_entry_before order, ties kept as met: what inserting them
+  // one by one and sorting each day's list stably gives.
+  struct Placed {
+    std::uint16_t day = 0;  // month * 32 + day
+    std::int32_t year = 0;  // no year last
+    std::uint32_t seq = 0;
+    AnniversaryKind kind = AnniversaryKind::Birth;
+    const std::string* person = nullptr;
+    const std::optional<std::string>* partner = nullptr;
+    std::optional<std::int32_t> shown_year;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(persons.size() + families.size());
+  auto place = [&](const std::optional<DatedDay>& dated, AnniversaryKind kind, const std::string& person,
+                   const std::optional<std::string>* partner) {
+    if (!dated) return;
+    const std::uint8_t month = dated->day.month, day = dated->day.day;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return;  // no cell in the grid
+    constexpr std::int32_t no_year = std::numeric_limits<std::int32_t>::max();
+    placed.push_back(Placed{static_cast<std::uint16_t>(month * 32 + day), dated->year.value_or(no_year),
+                            static_cast<std::uint32_t>(placed.size()), kind, &person, partner, dated->year});
+  };
   for (std::size_t i = 0; i < persons.size(); ++i) {
     const std::string& id = persons[i]->second.id;
-    insert_dated(calendar, births[i].day, {id, std::nullopt, {}, AnniversaryKind::Birth});
-    insert_dated(calendar, deaths[i].day, {id, std::nullopt, {}, AnniversaryKind::Death});
+    place(births[i].day, AnniversaryKind::Birth, id, nullptr);
+    place(deaths[i].day, AnniversaryKind::Death, id, nullptr);
   }
   auto certain = [&](const std::string& id) {
     auto it = tree.persons.find(id);
@@ -162,14 +180,36 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
     const std::optional<std::string>& first = family.partner1;
     const std::optional<std::string>& second = family.partner2;
     if (first && certain(*first)) {
-      insert_dated(calendar, weddings[i].day, {*first, second, {}, AnniversaryKind::Marriage});
+      place(weddings[i].day, AnniversaryKind::Marriage, *first, &second);
     } else if (second && tree.persons.contains(*second)) {
       // An uncertain second partner ends the search: the wedding is not shown.
-      if (certain(*second)) insert_dated(calendar, weddings[i].day, {*second, first, {}, AnniversaryKind::Marriage});
+      if (certain(*second)) place(weddings[i].day, AnniversaryKind::Marriage, *second, &first);
     }
   }
-  for (auto& [day, entries] : calendar.by_day)
-    if (entries.size() > 1) std::stable_sort(entries.begin(), entries.end(), anniversary_entry_before);
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (a.day != b.day) return a.day < b.day;
+    if (a.year != b.year) return a.year < b.year;
+    if (a.person != b.person)
+      if (const int c = a.person->compare(*b.person); c != 0) return c < 0;
+    return a.seq < b.seq;
+  });
+
+  AnniversaryCalendar calendar;
+  for (std::size_t k = 0; k < placed.size();) {
+    const std::uint16_t key = placed[k].day;
+    std::size_t end = k;
+    while (end < placed.size() && placed[end].day == key) ++end;
+    const auto month = static_cast<std::uint8_t>(key / 32), day = static_cast<std::uint8_t>(key % 32);
+    calendar.marked_days[month][day] = true;
+    std::vector<AnniversaryEntry>& list =
+        calendar.by_day.emplace_hint(calendar.by_day.end(), AnniversaryDay{month, day}, std::vector<AnniversaryEntry>{})
+            ->second;
+    list.reserve(end - k);
+    for (; k < end; ++k) {
+      const Placed& p = placed[k];
+      list.push_back(AnniversaryEntry{*p.person, p.partner ? *p.partner : std::nullopt, p.shown_year, p.kind});
+    }
+  }
   return calendar;
 }
 

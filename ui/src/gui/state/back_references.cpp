@@ -141,7 +141,21 @@ CitedByIndex cited_by_index(const FamilyTree& tree) { return cited_by_index(tree
 // result must equal cited_by_index_reference's, list for list.
 CitedByIndex cited_by_index(const TreeIdOrder& order) { return cited_by_index(order, {}); }
 
+namespace {
+CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex* previous);
+}  // namespace
+
 CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> known) {
+  return build_cited_by(order, known, nullptr);
+}
+
+CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex& previous) {
+  return build_cited_by(order, known, &previous);
+}
+
+namespace {
+
+CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex* previous) {
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
 
@@ -242,13 +256,34 @@ CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> k
     for (const Pair& pair : pairs) ranks[next[pair.source]++] = rank[pair.person];
   }
   std::vector<std::vector<CitedByEntry>> lists(sources);
+  // An earlier list equal entry for entry to the one due is taken whole,
+  // key and all: the lists are only read here, and taken below.
+  std::vector<CitedByIndex::iterator> taken(sources, CitedByIndex::iterator{});
+  std::vector<std::uint8_t> take(sources, 0);
   oneapi::tbb::parallel_for(std::size_t{0}, sources, [&](std::size_t s) {
     auto first = ranks.begin() + static_cast<std::ptrdiff_t>(start[s]);
     auto last = ranks.begin() + static_cast<std::ptrdiff_t>(start[s + 1]);
     std::sort(first, last);
     last = std::unique(first, last);  // a person citing a source many times is listed once
+    const auto count = static_cast<std::size_t>(last - first);
+    if (previous != nullptr && count > 0) {
+      const std::string key = fmt::format("@{}@", source_ids[s]);
+      if (auto found = previous->find(std::string_view(key)); found != previous->end()) {
+        const std::vector<CitedByEntry>& was = found->second;
+        bool same = was.size() == count;
+        for (std::size_t k = 0; k < count && same; ++k) {
+          const std::uint32_t i = ranked[first[static_cast<std::ptrdiff_t>(k)]];
+          same = was[k].person_id == persons[i]->first && was[k].name == names[i];
+        }
+        if (same) {
+          taken[s] = found;
+          take[s] = 1;
+          return;
+        }
+      }
+    }
     std::vector<CitedByEntry>& list = lists[s];
-    list.reserve(static_cast<std::size_t>(last - first));
+    list.reserve(count);
     for (auto it = first; it != last; ++it) {
       const std::uint32_t i = ranked[*it];
       list.push_back(CitedByEntry{persons[i]->first, std::string(names[i])});
@@ -256,9 +291,15 @@ CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> k
   });
   CitedByIndex index;
   index.reserve(sources);
-  for (std::size_t s = 0; s < sources; ++s)
-    if (!lists[s].empty()) index.emplace(fmt::format("@{}@", source_ids[s]), std::move(lists[s]));
+  for (std::size_t s = 0; s < sources; ++s) {
+    if (take[s])
+      index.insert(previous->extract(taken[s]));
+    else if (!lists[s].empty())
+      index.emplace(fmt::format("@{}@", source_ids[s]), std::move(lists[s]));
+  }
   return index;
 }
+
+}  // namespace
 
 }  // namespace corvane::ui

@@ -108,6 +108,10 @@ CitedByIndex cited_by_index(const TreeIdOrder& order);
 // `order` (update_people_list_rows gives them); a person not `named` gets
 // its note title, as cited_by_name says.
 CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> names);
+// The same, taking from `previous` (the lists of an earlier build) every
+// list that comes out exactly as it was, instead of making it again: after
+// an edit most lists are unchanged. What is taken leaves `previous`.
+CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> names, CitedByIndex& previous);
 
 // The cited-by rule written out plainly: the (source, person) pairs in
 // a hash set through add_citation_backrefs, one entry per pair that names a

@@ -189,6 +189,7 @@ class PeopleRowsMemo {
   std::vector<std::uint32_t> free_slots;
   std::vector<std::uint32_t> slot_of_row;
   std::vector<std::uint32_t> by_id;  // the list's rows in the persons' id order
+  std::shared_ptr<TreeIdOrderMemo> id_order;  // the order the last rows were made in
 
   const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
   std::uint32_t take_slot(PeopleRowSource source) {
@@ -203,8 +204,10 @@ class PeopleRowsMemo {
   }
 };
 
-namespace {
-}  // namespace
+TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  return tree_id_order(tree, memo->id_order);
+}
 
 PersonListRow person_list_row(const Person& person) {
   bool named = false;

@@ -43,6 +43,11 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
 // the next one makes again only the rows of persons whose texts changed.
 class PeopleRowsMemo;
 
+// The id order of `tree` through the memo of its rows: the rows are made
+// again after every edit, and the order they walk is then kept with them
+// (see tree_id_order with a memo). `memo` is created when null.
+TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo);
+
 // A person's formatted name as the rows hold it, for the other lists that
 // show names: `name` and its fold key `key` (the row's sort name), or
 // `named` false when the formatted name is empty (the row then shows

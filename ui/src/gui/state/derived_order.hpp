@@ -3,6 +3,7 @@
 // for everything derived from that tree: the builders that walk it in id
 // order (so that their lists never depend on the hash maps' order) share
 // one sort instead of each sorting the maps again.
+#include <memory>
 #include <vector>
 
 #include "model/records.hpp"
@@ -19,5 +20,12 @@ struct TreeIdOrder {
 
 // Pointers into `tree`, valid while it is unchanged.
 TreeIdOrder tree_id_order(const FamilyTree& tree);
+
+// The last order taken through it and the records it was taken from.
+class TreeIdOrderMemo;
+// The same, reusing the memo's order when `tree` holds the very same records
+// (an edit changed what they hold, but added, removed and moved none) and
+// sorting afresh otherwise. `memo` is created when null.
+TreeIdOrder tree_id_order(const FamilyTree& tree, std::shared_ptr<TreeIdOrderMemo>& memo);
 
 }  // namespace corvane::ui

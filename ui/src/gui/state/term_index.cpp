@@ -22,7 +22,6 @@
 #include "gui/state/derived_order.hpp"
 #include "model/place_name_key.hpp"
 #include "model/records.hpp"
-#include "places/place_texts.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -119,10 +118,8 @@ std::vector<std::string> keys_of(const std::map<std::string, std::size_t>& count
   return out;
 }
 
-}  // namespace
-
-VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
-  VaultTermIndex index;
+// Every list and count but the place texts.
+void collect_terms(const FamilyTree& tree, const std::vector<std::string>& category_labels, VaultTermIndex& index) {
   Collector c;
   for (const auto& [id, person] : tree.persons) c.person(person);
   for (const auto& [id, family] : tree.families)
@@ -152,7 +149,54 @@ VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<
   index.surnames = to_list(c.surnames);
   index.source_titles = to_list(titles);
   index.source_categories = to_list(categories);
-  index.place_texts = distinct_place_texts(tree);
+}
+
+// distinct_place_texts of the tree the order was taken from, walked in that
+// order: the same references in the same sequence (persons not marked
+// research: birth, death, events, attributes, the events of unresolved
+// unions; then the families' events), so the same text is first met for
+// each key, without sorting the records by id once more.
+std::vector<std::string> place_texts_in(const TreeIdOrder& order) {
+  std::unordered_set<std::string> keys;
+  std::vector<std::string> texts;
+  // A text met before has its key taken already: it is passed over without
+  // computing the key again.
+  ViewSet seen;
+  auto take = [&](const std::optional<PlaceRef>& ref) {
+    if (!ref || !seen.insert(ref->text).second) return;
+    std::string key = place_name_key(ref->text);
+    if (key.empty() || !keys.insert(std::move(key)).second) return;
+    texts.emplace_back(text::trim(ref->text));
+  };
+  for (const auto* item : order.persons) {
+    const Person& p = item->second;
+    if (p.research) continue;
+    if (p.birth) take(p.birth->place);
+    if (p.death) take(p.death->place);
+    for (const Event& e : p.events) take(e.place);
+    for (const Attribute& a : p.attributes) take(a.place);
+    for (const auto& u : p.unresolved_links.marriages)
+      for (const Event& e : u.events) take(e.place);
+  }
+  for (const auto* item : order.families)
+    for (const Event& e : item->second.events) take(e.place);
+  // Equal trimmed texts have equal keys, so the list holds each text once.
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+}  // namespace
+
+VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
+  return build_vault_term_index(tree, tree_id_order(tree), category_labels);
+}
+
+VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder& order,
+                                      const std::vector<std::string>& category_labels) {
+  VaultTermIndex index;
+  // The place texts are the larger walk; the rest runs beside them.
+  oneapi::tbb::parallel_invoke([&] { index.place_texts = place_texts_in(order); },
+                               [&] { collect_terms(tree, category_labels, index); });
   return index;
 }
 
@@ -164,9 +208,10 @@ void App::rebuild_derived_lists() {
 
   // The three read the tree only and write their own results, so they run
   // side by side on the pool (each also spreads its own work over it). The
-  // cited-by lists take their names from the rows, so they follow them.
+  // cited-by lists take their names from the rows, so they follow them, and
+  // take the lists an edit left as they were from the dashboard they replace.
   ws->source_category_labels = std::move(labels);
-  const TreeIdOrder order = tree_id_order(*ws->tree);
+  const TreeIdOrder order = tree_id_order_of_rows(*ws->tree, ws->people_rows_memo);
   std::vector<PersonListRow> rows;
   std::vector<PersonListRow> previous_rows = std::move(ws->people_rows);
   CitedByIndex cited_by;
@@ -177,10 +222,10 @@ void App::rebuild_derived_lists() {
       [&] {
         std::vector<RowName> names;
         rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
-        cited_by = cited_by_index(order, names);
+        cited_by = cited_by_index(order, names, ws->dashboard.cited_by);
         recent = recent_people_rows(rows, *ws->tree);
       },
-      [&] { terms = build_vault_term_index(*ws->tree, ws->source_category_labels); },
+      [&] { terms = build_vault_term_index(*ws->tree, order, ws->source_category_labels); },
       [&] {
         dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
                                                              &ws->anniversary_dates);

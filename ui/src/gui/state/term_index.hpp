@@ -15,6 +15,8 @@ enum class AttributeKind : std::uint8_t;
 
 namespace corvane::ui {
 
+struct TreeIdOrder;
+
 // Every list is sorted by bytes and holds each text once; blank texts (empty
 // or only white space) are in no list and no count. Texts are kept as
 // written, except family names, which are trimmed. Maps count occurrences.
@@ -43,5 +45,8 @@ struct VaultTermIndex {
 // The index of a tree; `category_labels` are the built-in source categories
 // in the current language, always offered among the categories.
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels);
+// The same on an id order already taken from `tree`.
+VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder& order,
+                                      const std::vector<std::string>& category_labels);
 
 }  // namespace corvane::ui
