@@ -12,6 +12,11 @@
 namespace corvane {
 
 std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
+  return distinct_place_texts(records_in_id_order(tree.persons), records_in_id_order(tree.families));
+}
+
+std::vector<std::string> distinct_place_texts(std::span<const PersonEntry* const> persons,
+                                              std::span<const FamilyEntry* const> families) {
   std::unordered_set<std::string> keys;
   std::vector<std::string> texts;
   // Most references repeat a text met before, whose key is then taken
@@ -23,8 +28,8 @@ std::vector<std::string> distinct_place_texts(const FamilyTree& tree) {
     if (key.empty() || !keys.insert(std::move(key)).second) return;
     texts.emplace_back(text::trim(ref.text));
   };
-  walk_place_refs_in_id_order(
-      tree,
+  walk_place_refs(
+      persons, families,
       [&](const Person& p, PlaceRefSlot, const PlaceRef& ref) {
         if (!p.research) take(ref);
       },

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "model/records.hpp"
@@ -30,13 +32,18 @@ std::vector<const typename Map::value_type*> records_in_id_order(const Map& map)
   return out;
 }
 
+using PersonEntry = decltype(FamilyTree::persons)::value_type;
+using FamilyEntry = decltype(FamilyTree::families)::value_type;
+
 // Every person's references (birth, death, events, attributes, the events
 // of unresolved unions), then every family's events, each with a place:
-// on_person(person, slot, reference), on_family(family, slot, event).
+// on_person(person, slot, reference), on_family(family, slot, event); the
+// records in the order given.
 template <class PersonFn, class FamilyFn>
-void walk_place_refs_in_id_order(const FamilyTree& tree, PersonFn&& on_person, FamilyFn&& on_family) {
+void walk_place_refs(std::span<const PersonEntry* const> persons, std::span<const FamilyEntry* const> families,
+                     PersonFn&& on_person, FamilyFn&& on_family) {
   using Slot = PlaceRefSlot::Kind;
-  for (const auto* item : records_in_id_order(tree.persons)) {
+  for (const auto* item : persons) {
     const Person& p = item->second;
     auto visit = [&](const std::optional<PlaceRef>& place, PlaceRefSlot slot) {
       if (place) on_person(p, slot, *place);
@@ -50,11 +57,18 @@ void walk_place_refs_in_id_order(const FamilyTree& tree, PersonFn&& on_person, F
       for (std::size_t e = 0; e < unions[u].events.size(); ++e)
         visit(unions[u].events[e].place, {Slot::UnresolvedUnionEventAt, u, e});
   }
-  for (const auto* item : records_in_id_order(tree.families)) {
+  for (const auto* item : families) {
     const Family& f = item->second;
     for (std::size_t i = 0; i < f.events.size(); ++i)
       if (f.events[i].place) on_family(f, PlaceRefSlot{Slot::EventAt, i}, f.events[i]);
   }
+}
+
+// walk_place_refs over the persons and then the families in id order.
+template <class PersonFn, class FamilyFn>
+void walk_place_refs_in_id_order(const FamilyTree& tree, PersonFn&& on_person, FamilyFn&& on_family) {
+  walk_place_refs(records_in_id_order(tree.persons), records_in_id_order(tree.families),
+                  std::forward<PersonFn>(on_person), std::forward<FamilyFn>(on_family));
 }
 
 }  // namespace corvane

@@ -20,8 +20,8 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
-#include "model/place_name_key.hpp"
 #include "model/records.hpp"
+#include "places/place_texts.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -151,40 +151,6 @@ void collect_terms(const FamilyTree& tree, const std::vector<std::string>& categ
   index.source_categories = to_list(categories);
 }
 
-// distinct_place_texts of the tree the order was taken from, walked in that
-// order: the same references in the same sequence (persons not marked
-// research: birth, death, events, attributes, the events of unresolved
-// unions; then the families' events), so the same text is first met for
-// each key, without sorting the records by id once more.
-std::vector<std::string> place_texts_in(const TreeIdOrder& order) {
-  std::unordered_set<std::string> keys;
-  std::vector<std::string> texts;
-  // A text met before has its key taken already: it is passed over without
-  // computing the key again.
-  ViewSet seen;
-  auto take = [&](const std::optional<PlaceRef>& ref) {
-    if (!ref || !seen.insert(ref->text).second) return;
-    std::string key = place_name_key(ref->text);
-    if (key.empty() || !keys.insert(std::move(key)).second) return;
-    texts.emplace_back(text::trim(ref->text));
-  };
-  for (const auto* item : order.persons) {
-    const Person& p = item->second;
-    if (p.research) continue;
-    if (p.birth) take(p.birth->place);
-    if (p.death) take(p.death->place);
-    for (const Event& e : p.events) take(e.place);
-    for (const Attribute& a : p.attributes) take(a.place);
-    for (const auto& u : p.unresolved_links.marriages)
-      for (const Event& e : u.events) take(e.place);
-  }
-  for (const auto* item : order.families)
-    for (const Event& e : item->second.events) take(e.place);
-  // Equal trimmed texts have equal keys, so the list holds each text once.
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
 }  // namespace
 
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
@@ -195,7 +161,7 @@ VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder&
                                       const std::vector<std::string>& category_labels) {
   VaultTermIndex index;
   // The place texts are the larger walk; the rest runs beside them.
-  oneapi::tbb::parallel_invoke([&] { index.place_texts = place_texts_in(order); },
+  oneapi::tbb::parallel_invoke([&] { index.place_texts = distinct_place_texts(order.persons, order.families); },
                                [&] { collect_terms(tree, category_labels, index); });
   return index;
 }
