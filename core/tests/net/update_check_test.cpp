@@ -204,7 +204,7 @@ TEST_F(UpdateCheck, TheQueryNamesTheAskAndTheRequestTheProgram) {
   // identity stays for the process, so a child installs it.
   base.set((server.base() + "/svc").c_str());
   EXPECT_TRUE(testing::run_in_child_processes(1, [](int) {
-    install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
+    install_app_identity({"corvane-family", "Corvane Family", "0.21.0", {}, {}, {}, {}});
     return fetch_latest_version(UpdateAsk::FirstCheck) == version("0.0.0") ? 0 : 1;
   }));
   const auto seen = server.take_seen();

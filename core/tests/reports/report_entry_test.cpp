@@ -76,7 +76,7 @@ TEST(ReportEntry, TheTitleCarriesTheInstalledIdentity) {
   FamilyTree t;
   add_person(t, person_of("@I1@", "Jan", "Kowalski", Sex::Male));
   EXPECT_TRUE(testing::run_in_child_processes(1, [&](int) {
-    install_app_identity({"corvane-family", "Corvane Family", "1.0"});
+    install_app_identity({"corvane-family", "Corvane Family", "1.0", {}, {}, {}, {}});
     auto bytes = render_report_pdf(t, "@I1@", ReportKind::Fan);
     return bytes && bytes->find(stored_title("Corvane Family — Fan chart")) != std::string::npos ? 0 : 1;
   }));

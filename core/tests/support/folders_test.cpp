@@ -41,8 +41,8 @@ TEST(AppIdentity, DefaultsUntilInstalledThenFixedForTheProcess) {
           return fmt::format("{}/{}/{}", a.short_name, a.display_name, a.version);
         };
         std::string seen = shown(corvane::app_identity());
-        bool first = corvane::install_app_identity({"corvane-family", "Corvane Family", "0.21.0"});
-        bool second = corvane::install_app_identity({"other", "Other", "9"});
+        bool first = corvane::install_app_identity({"corvane-family", "Corvane Family", "0.21.0", {}, {}, {}, {}});
+        bool second = corvane::install_app_identity({"other", "Other", "9", {}, {}, {}, {}});
         seen += fmt::format(" first:{} second:{} now:{}", first, second, shown(corvane::app_identity()));
         std::fputs(seen.c_str(), stderr);
         std::fflush(stderr);
