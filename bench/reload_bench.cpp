@@ -19,7 +19,7 @@
 #include "gui/app/messages/vault.hpp"
 #include "gui/jobs/vault_load.hpp"
 #include "bench_timing.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "load/vault_load.hpp"
 #include "synthetic_vault.hpp"
 #include "vault/write_registry.hpp"

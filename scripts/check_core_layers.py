@@ -1,15 +1,34 @@
 #!/usr/bin/env python3
-"""Fails when a file of core/src includes a module of its own layer or above.
+"""Fails when a source file includes a module of its own layer or above.
 
-Usage: check_core_layers.py [SRC_DIR [TABLE]]; prints one line per wrong
-include ("path:line: module 'a' (layer) includes 'b' (layer)") and exits 1.
+Usage: check_core_layers.py [SRC_DIR [TABLE]] [--prefix P] [--below DIR]... [--forbid P]
+
+Prints one line per wrong include ("path:line: module 'a' (layer) includes
+'b' (layer)") and exits 1. Without arguments it checks core/src against
+scripts/core_layers.txt.
+
+A module is a table entry: a folder under SRC_DIR (`model`), a file pair at
+its top (`text` for text.hpp/text.cpp), or a file pair inside a folder
+(`app/update` for app/update.cpp) when one folder's files lie in several
+layers. A file belongs to the most specific entry that covers it.
+
+--prefix P: only includes that start with P are ours ("gui/" for the
+    window, whose files also include the core and the toolkit); the rest
+    is not checked. Without it every quoted include must be in the table.
+--below DIR: DIR lies under the whole table (the toolkit under the
+    window): none of its quoted includes may start with P; checked beside
+    the table, in the same run.
+--forbid P: no table, only that rule for SRC_DIR; every quoted include that starts with P is wrong
+    (the toolkit never includes the window).
 """
+import argparse
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCES = ('.hpp', '.cpp', '.h')
 
 
 def read_table(path):
@@ -27,48 +46,97 @@ def read_table(path):
     return layers
 
 
-def module_of(rel):
+def module_of(rel, layers):
+    """The most specific table entry covering `rel`, else its first folder
+    (or its own stem at the top), which the caller reports as unlisted."""
     parts = rel.replace('\\', '/').split('/')
-    return parts[0] if len(parts) > 1 else os.path.splitext(parts[0])[0]
+    stem = '/'.join(parts[:-1] + [os.path.splitext(parts[-1])[0]])
+    if stem in layers:
+        return stem
+    for n in range(len(parts) - 1, 0, -1):
+        folder = '/'.join(parts[:n])
+        if folder in layers:
+            return folder
+    return parts[0] if len(parts) > 1 else stem
 
 
-def main():
-    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, '..', 'core', 'src')
-    table = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, 'core_layers.txt')
-    layers = read_table(table)
-    problems = []
+def sources(src):
     for root, dirs, files in os.walk(src):
         dirs.sort()
         for name in sorted(files):
-            if not name.endswith(('.hpp', '.cpp', '.h')):
+            if name.endswith(SOURCES):
+                path = os.path.join(root, name)
+                yield path, os.path.relpath(path, src).replace(os.sep, '/')
+
+
+def includes(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for line_no, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield line_no, m.group(1)
+
+
+def check_forbidden(src, prefix):
+    problems = []
+    for path, rel in sources(src):
+        for line_no, target in includes(path):
+            if target.startswith(prefix):
+                problems.append(f'{rel}:{line_no}: includes "{target}", which lies above this folder')
+    return problems
+
+
+def check_table(src, table, prefix):
+    layers = read_table(table)
+    problems = []
+    for path, rel in sources(src):
+        own = module_of(rel, layers)
+        if own not in layers:
+            problems.append(f'{rel}:1: module {own!r} is not in the layer table {table}')
+            continue
+        for line_no, target_path in includes(path):
+            if prefix is not None:
+                if not target_path.startswith(prefix):
+                    continue
+                target_rel = target_path[len(prefix):]
+            else:
+                target_rel = target_path
+            target = module_of(target_rel, layers)
+            if target == own:
                 continue
-            path = os.path.join(root, name)
-            rel = os.path.relpath(path, src).replace(os.sep, '/')
-            own = module_of(rel)
-            if own not in layers:
-                problems.append(f'{rel}:1: module {own!r} is not in the layer table {table}')
-                continue
-            with open(path, encoding='utf-8', errors='replace') as f:
-                for line_no, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    target = module_of(m.group(1))
-                    if target == own:
-                        continue
-                    if target not in layers:
-                        problems.append(f'{rel}:{line_no}: includes "{m.group(1)}" of module {target!r}, '
-                                        f'which is not in the layer table')
-                    elif layers[target][0] >= layers[own][0]:
-                        problems.append(f'{rel}:{line_no}: module {own!r} ({layers[own][1]}) includes '
-                                        f'"{m.group(1)}" of module {target!r} ({layers[target][1]}), '
-                                        f'which is not below it')
+            if target not in layers:
+                problems.append(f'{rel}:{line_no}: includes "{target_path}" of module {target!r}, '
+                                f'which is not in the layer table')
+            elif layers[target][0] >= layers[own][0]:
+                problems.append(f'{rel}:{line_no}: module {own!r} ({layers[own][1]}) includes '
+                                f'"{target_path}" of module {target!r} ({layers[target][1]}), '
+                                f'which is not below it')
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(add_help=True)
+    parser.add_argument('src', nargs='?', default=os.path.join(HERE, '..', 'core', 'src'))
+    parser.add_argument('table', nargs='?', default=os.path.join(HERE, 'core_layers.txt'))
+    parser.add_argument('--prefix')
+    parser.add_argument('--below', action='append', default=[])
+    parser.add_argument('--forbid')
+    args = parser.parse_args()
+    if args.forbid:
+        problems = check_forbidden(args.src, args.forbid)
+    else:
+        problems = check_table(args.src, args.table, args.prefix)
+        if args.below and not args.prefix:
+            sys.exit('--below needs --prefix')
+        for below in args.below:
+            problems += [f'{os.path.basename(os.path.normpath(below))}/{p}'
+                         for p in check_forbidden(below, args.prefix)]
     for p in problems:
         print(p)
     if problems:
         print(f'{len(problems)} include(s) against the layer order')
         return 1
-    print('core layers: every include goes down')
+    print('layers: every include goes down')
     return 0
 
 

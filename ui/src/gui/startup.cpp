@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/vault.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/town_extents.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The launch: the first application state, built from the settings and the
 // product profile, and the first work (opening the last vault, the update
-// check, the window's placement). Also the process-wide accent palette.
+// check, the window's placement).
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/clock.hpp"
 #include "gui/app/profile.hpp"
+#include "gui/app/theme.hpp"
 #include "net/update_check.hpp"
 #include "tk/task.hpp"
 #include "tk/theme.hpp"
@@ -40,17 +41,6 @@ struct Launched {
 // update check, the window's default placement, and two re-measurements
 // of the window 250 ms and 1200 ms after start).
 Launched launch(std::shared_ptr<const ProductProfile> profile, std::shared_ptr<Clock> clock = system_clock());
-
-// The accent palette: gold, terracotta and green, each strong then light.
-using AccentPalette = std::array<Rgb, 6>;
-// Replaces the palette (a shorter list leaves the rest black).
-void set_accent_palette(std::span<const Rgb> colours);
-AccentPalette current_accent_color();
-
-// The thin accent band of the shell: a gradient across in strong gold
-// (light theme) or light gold (dark theme), fading in and out at its ends,
-// fully rounded.
-tk::ContainerStyle accent_band_style(const tk::Theme& theme);
 
 // The user's first preferred interface language as the system reports it
 // ("" when it reports none): LANGUAGE's first entry, else LC_ALL,

@@ -10,7 +10,7 @@
 
 #include "config/panel_layout.hpp"
 #include "gui/app/app.hpp"
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {

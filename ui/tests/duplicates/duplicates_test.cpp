@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "config/settings_file.hpp"
-#include "gui/screens/compare.hpp"
+#include "gui/app/screens/compare.hpp"
 #include "history/git_vault.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"

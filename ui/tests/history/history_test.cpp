@@ -9,7 +9,7 @@
 #include "config/settings_file.hpp"
 #include "git_vault.hpp"
 #include "gui/jobs/history_jobs.hpp"
-#include "gui/screens/history_diff.hpp"
+#include "gui/app/screens/history_diff.hpp"
 #include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"

@@ -14,7 +14,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/shell.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "jobs/lis_vault.hpp"
 #include "support/driver.hpp"
 

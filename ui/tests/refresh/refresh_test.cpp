@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/vault.hpp"
-#include "gui/app/refresh.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/state/refresh.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "load/vault_load.hpp"
 #include "notes/changed_note.hpp"
 #include "support/driver.hpp"

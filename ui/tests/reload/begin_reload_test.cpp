@@ -11,7 +11,7 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/startup.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "support/driver.hpp"
 #include "vault/git_history.hpp"

@@ -13,10 +13,10 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/jobs/vault_load.hpp"
-#include "gui/screens/snapshot.hpp"
+#include "gui/app/screens/snapshot.hpp"
 #include "gui/state/tabs.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "support/driver.hpp"

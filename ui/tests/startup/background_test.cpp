@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "logging.hpp"
 #include "support/inline_tasks.hpp"
 #include "test_support.hpp"

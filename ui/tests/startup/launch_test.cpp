@@ -9,7 +9,7 @@
 #include "gui/app/messages/update_check.hpp"
 #include "gui/app/messages/vault.hpp"
 #include "gui/app/messages/window.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/startup.hpp"
 #include "dates/custom.hpp"
 #include "i18n/locale.hpp"

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/shell.hpp"
+#include "gui/state/panels.hpp"
 #include "gui/state/place_state.hpp"
 #include "gui/state/term_index.hpp"
 #include "model/records.hpp"

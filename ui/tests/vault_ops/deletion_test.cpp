@@ -16,7 +16,7 @@
 #include "gui/background/deletion_job.hpp"
 #include "gui/jobs/vault_load.hpp"
 #include "gui/state/panels.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "notes/writer.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/screens/analysis.hpp"
+#include "gui/app/screens/analysis.hpp"
 #include "gui/views/screens/analysis_report.hpp"
 #include "gui/views/screens/screens.hpp"
 #include "i18n/locale.hpp"

@@ -62,7 +62,6 @@ using NestedOverlay = std::variant<ConfirmOverlay, LeaveArchiveOverlay, ImportOv
 struct PlaceReviewState;
 struct PlaceGroupReviewState;
 struct PhotoTagState;
-struct ReportsChooserState;
 
 struct SettingsOverlay {
   SettingsSection section = SettingsSection::General;
@@ -81,6 +80,10 @@ struct ErrorDetailsOverlay {
   std::string text;
   // Empty: the generic error-details title.
   std::string title{};
+};
+// What the reports card is about.
+struct ReportsChooserState {
+  std::string person_id;
 };
 struct ReportsChooserOverlay {
   std::shared_ptr<ReportsChooserState> state;

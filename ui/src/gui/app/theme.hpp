@@ -1,5 +1,6 @@
 #pragma once
-// The window's title and colours.
+// The window's title and colours, and the process-wide accent palette.
+#include <array>
 #include <optional>
 #include <span>
 
@@ -18,5 +19,16 @@ bool system_prefers_dark(const App& app);
 // The six colours of one mode; `accents` are the profile's accent palette
 // (the fifth colour is the light mode's primary, the sixth the dark one's).
 tk::Palette app_palette(bool dark, std::span<const Rgb> accents);
+
+// The accent palette: gold, terracotta and green, each strong then light.
+using AccentPalette = std::array<Rgb, 6>;
+// Replaces the palette (a shorter list leaves the rest black).
+void set_accent_palette(std::span<const Rgb> colours);
+AccentPalette current_accent_color();
+
+// The thin accent band of the shell: a gradient across in strong gold
+// (light theme) or light gold (dark theme), fading in and out at its ends,
+// fully rounded.
+tk::ContainerStyle accent_band_style(const tk::Theme& theme);
 
 }  // namespace corvane::ui

@@ -5,7 +5,7 @@
 
 #include "config/archives.hpp"
 #include "gui/app/messages/vault.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "i18n/locale.hpp"
 #include "logging.hpp"
 #include "text.hpp"

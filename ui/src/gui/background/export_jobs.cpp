@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "files.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "i18n/locale.hpp"
 #include "model/privacy.hpp"
 #include "text.hpp"

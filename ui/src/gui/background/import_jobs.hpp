@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gui/app/message.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "result.hpp"
 #include "tk/task.hpp"
 #include "vault/media.hpp"

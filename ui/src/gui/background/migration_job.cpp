@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "i18n/locale.hpp"
 #include "logging.hpp"
 #include "notes/walk.hpp"

@@ -5,9 +5,9 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
-#include "gui/handlers/vault.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/jobs/history_jobs.hpp"
-#include "gui/screens/history_diff.hpp"
+#include "gui/app/screens/history_diff.hpp"
 #include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -35,16 +35,6 @@ bool same_vault(const fs::path& a, const fs::path& b) {
 
 bool same_comparison(const HistoryDiffScreen& screen, const std::string& from, const OptText& to) {
   return screen.from == from && screen.to == to;
-}
-
-tk::Task compare(App& app, std::string from, OptText to, std::string title) {
-  const VaultWorkspace* ws = app.workspace();
-  if (!ws) return {};
-  // Replaced directly: a running comparison is news even over an error line.
-  app.status = StatusLine::ordinary(lookup_text("status.diff_running"));
-  ++app.status_changes;
-  return spawn_history_diff_job(ws->vault_root, std::move(from), std::move(title), std::move(to),
-                                ++app.history_diff_request);
 }
 
 tk::Task load_file(App& app, std::size_t index) {
@@ -167,15 +157,9 @@ void toggle_autocommit(App& app, bool on) {
 
 }  // namespace
 
-HistoryDiffScreen* shown_history_diff(App& app) {
-  VaultWorkspace* ws = app.workspace();
-  if (!ws) return nullptr;
-  return ws->main_tab.as<HistoryDiffScreen>();
-}
-
 std::optional<tk::Task> history_own_case(App& app, Message& message) {
   if (auto* m = message.get_if<m::HistoryCompare>())
-    return compare(app, std::move(m->from), std::move(m->to), std::move(m->title));
+    return start_history_diff(app, std::move(m->from), std::move(m->to), std::move(m->title));
   if (auto* m = message.get_if<m::HistoryDiffLoaded>()) return show_file_list(app, std::move(*m));
   if (auto* m = message.get_if<m::HistoryDiffFile>()) return load_file(app, m->v0);
   if (auto* m = message.get_if<m::HistoryDiffFileLoaded>()) return show_file_diff(app, std::move(*m));
@@ -193,12 +177,6 @@ std::optional<tk::Task> history_own_case(App& app, Message& message) {
     return tk::Task{};
   }
   return std::nullopt;
-}
-
-tk::Task refresh_working_tree_diff(App& app) {
-  const HistoryDiffScreen* shown = shown_history_diff(app);
-  if (!shown || shown->to) return {};
-  return compare(app, shown->from, std::nullopt, shown->title);
 }
 
 tk::Task auto_snapshot_after_update(App& app) {

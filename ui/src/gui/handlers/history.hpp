@@ -7,24 +7,16 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
+#include "gui/jobs/history_jobs.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {
 
-struct HistoryDiffScreen;
-
 // The history messages; none for any other message.
 std::optional<tk::Task> history_own_case(App& app, Message& message);
-
-// Runs the open working-tree comparison again (after a save, or when its
-// tab is selected); comparisons of two commits never change.
-tk::Task refresh_working_tree_diff(App& app);
 
 // After every message: commits the program's own finished writes when
 // autocommit is on and nothing else is under way.
 tk::Task auto_snapshot_after_update(App& app);
-
-// The history-diff screen when it is the one on view.
-HistoryDiffScreen* shown_history_diff(App& app);
 
 }  // namespace corvane::ui

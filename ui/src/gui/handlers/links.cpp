@@ -4,6 +4,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/tabs.hpp"
 
 namespace corvane::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The query screen's messages. Results of the panes' jobs find their pane by
 // id: first in the active query screen, then in the other tabs' in order.
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 
 namespace corvane::ui {
 

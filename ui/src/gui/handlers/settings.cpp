@@ -76,8 +76,6 @@ tk::Task handle(App& app, SettingsMsg msg) {
 
 }  // namespace
 
-Message settings_message(SettingsMsg msg) { return m::Settings{std::make_shared<const SettingsMsg>(std::move(msg))}; }
-
 HandlerOutcome handle_settings_message(App& app, Message message) {
   const auto* settings = message.get_if<m::Settings>();
   if (!settings) return HandlerOutcome::pass(std::move(message));

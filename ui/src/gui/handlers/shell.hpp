@@ -2,7 +2,7 @@
 // The shell's messages: the status line's tick and clearing, the modal
 // slot's dismissal, the animation tick, the shortcut capture, the side
 // panels (shell_panels.hpp) and the interface language.
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 
 namespace corvane::ui {
 

@@ -5,7 +5,7 @@
 #include "app_identity.hpp"
 #include "config/settings_file.hpp"
 #include "gui/app/messages/update_check.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "logging.hpp"
 
 namespace corvane::ui {

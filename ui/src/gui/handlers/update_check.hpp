@@ -8,7 +8,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 #include "net/update_check.hpp"
 #include "tk/task.hpp"
 

@@ -7,11 +7,12 @@
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
 #include "gui/startup.hpp"
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/apply_loaded.hpp"
 #include "gui/vault_ops/deletion.hpp"
 #include "gui/vault_ops/exports.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/vault_ops/migration.hpp"
 #include "gui/vault_ops/copies.hpp"
 #include "gui/vault_ops/imports.hpp"
@@ -27,23 +28,7 @@ namespace {
 
 constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
 
-// The parts of a path that name something: "", "." and the separators of a
-// trailing or repeated "/" say nothing about which folder it is.
-std::vector<std::filesystem::path> named_parts(const std::filesystem::path& p) {
-  std::vector<std::filesystem::path> parts;
-  for (const auto& part : p) {
-    const auto& s = part.native();
-    if (s.empty() || s == ".") continue;
-    parts.push_back(part);
-  }
-  return parts;
-}
-
 }  // namespace
-
-bool same_vault_root(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return named_parts(a) == named_parts(b);
-}
 
 HandlerOutcome handle_vault_message(App& app, Message message) {
   if (auto* loaded = message.get_if<m::VaultLoaded>()) {

@@ -5,15 +5,12 @@
 #include <filesystem>
 
 #include "config/app_config.hpp"
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 
 namespace corvane::ui {
 
 struct LoadedVault;
 
 HandlerOutcome handle_vault_message(App& app, Message message);
-
-// Two vault folders name the same vault: compared component by component.
-bool same_vault_root(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace corvane::ui

@@ -3,7 +3,7 @@
 // front. The screens' own cases come with the screens.
 #include <optional>
 
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 
 namespace corvane::ui {
 

@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "config/settings_file.hpp"
-#include "gui/background.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/screens/history_diff.hpp"
+#include "gui/background/spawn.hpp"
+#include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "text.hpp"
@@ -178,6 +181,28 @@ std::optional<std::size_t> position_of_diff_entry(const std::vector<DiffEntry>& 
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].path == path) return i;
   return std::nullopt;
+}
+
+tk::Task start_history_diff(App& app, std::string from, std::optional<std::string> to, std::string title) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  // Replaced directly: a running comparison is news even over an error line.
+  app.status = StatusLine::ordinary(lookup_text("status.diff_running"));
+  ++app.status_changes;
+  return spawn_history_diff_job(ws->vault_root, std::move(from), std::move(title), std::move(to),
+                                ++app.history_diff_request);
+}
+
+HistoryDiffScreen* shown_history_diff(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return nullptr;
+  return ws->main_tab.as<HistoryDiffScreen>();
+}
+
+tk::Task refresh_working_tree_diff(App& app) {
+  const HistoryDiffScreen* shown = shown_history_diff(app);
+  if (!shown || shown->to) return {};
+  return start_history_diff(app, shown->from, std::nullopt, shown->title);
 }
 
 }  // namespace corvane::ui

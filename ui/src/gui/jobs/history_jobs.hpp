@@ -16,6 +16,9 @@
 
 namespace corvane::ui {
 
+struct App;
+struct HistoryDiffScreen;
+
 // A commit the automatic snapshot made: the vault's commit list after it
 // (empty when the list could not be read).
 struct AutoSnapshot {
@@ -77,5 +80,14 @@ std::string empty_tree_id(const std::filesystem::path& vault);
 
 // The index of the first entry whose path is `path`, byte for byte.
 std::optional<std::size_t> position_of_diff_entry(const std::vector<DiffEntry>& entries, std::string path);
+
+// Starts the comparison of `from` with `to` (none: the present files) for
+// the open vault, with "status.diff_running" on the status line.
+tk::Task start_history_diff(App& app, std::string from, std::optional<std::string> to, std::string title);
+// The history-diff screen when it is the one on view.
+HistoryDiffScreen* shown_history_diff(App& app);
+// Runs the open working-tree comparison again (after a save, or when its
+// tab is selected); comparisons of two commits never change.
+tk::Task refresh_working_tree_diff(App& app);
 
 }  // namespace corvane::ui

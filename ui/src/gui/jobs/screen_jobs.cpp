@@ -12,7 +12,7 @@
 #include "gui/app/messages/query.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/state/panels.hpp"
 #include "places/gazetteer.hpp"
 #include "quality/audit.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "gui/app/messages/views.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/jobs/screen_jobs.hpp"
 #include "model/snapshot.hpp"
 

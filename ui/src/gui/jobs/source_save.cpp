@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 
 namespace corvane::ui {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "gui/app/messages/vault.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "load/vault_load.hpp"
 
 namespace corvane::ui {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "gui/app/theme.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/shortcuts/shortcuts.hpp"
-#include "gui/surface.hpp"
 #include "i18n/locale.hpp"
 #include "tk/widgets.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/state/derived.hpp"
+#include "gui/app/derived_records.hpp"
 #include "i18n/search_key.hpp"
 
 namespace corvane::ui {

@@ -7,12 +7,14 @@
 
 #include "dates/custom.hpp"
 #include "dates/display.hpp"
+#include "gui/app/message.hpp"
 #include "gui/kit/search.hpp"
-#include "gui/state/edit_states.hpp"
+#include "gui/app/edit_state.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
+#include "vault/rewrite.hpp"
 
 namespace corvane::ui {
 
@@ -105,6 +107,15 @@ std::string life_span_suffix(std::string_view birth_date, std::string_view death
 
 std::string name_with_life_span(const PersonListRow& row) {
   return row.display_name + life_span_suffix(row.birth_date, row.death_date);
+}
+
+// The window's stages are the rewrite pass's own, in the same order.
+static_assert(static_cast<int>(RewriteStage::Committing) == static_cast<int>(corvane::RewriteStage::Committing));
+static_assert(static_cast<int>(RewriteStage::Reading) == static_cast<int>(corvane::RewriteStage::Reading));
+
+std::string rewrite_stage_label(std::uint8_t stage) {
+  // Past the last stage the core's table gives the starting label.
+  return lookup_text(rewrite_stage_text_key(static_cast<corvane::RewriteStage>(stage)));
 }
 
 }  // namespace corvane::ui

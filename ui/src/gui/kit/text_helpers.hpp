@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gui/app/clock.hpp"
-#include "gui/state/derived.hpp"
+#include "gui/app/derived_records.hpp"
 
 namespace corvane::ui {
 
@@ -73,5 +73,8 @@ std::string day_month_label(std::uint32_t day, std::uint32_t month);
 std::string life_span_suffix(std::string_view birth_date, std::string_view death_date);
 // The row's display name followed by life_span_suffix of its dates.
 std::string name_with_life_span(const PersonListRow& row);
+
+// The label of a stage byte 0..8, and of 9 (started, no stage yet).
+std::string rewrite_stage_label(std::uint8_t stage);
 
 }  // namespace corvane::ui

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/app/messages/dispatcher.hpp"
-#include "gui/panels/draft_pair.hpp"
+#include "gui/app/panel_drafts.hpp"
 #include "model/records.hpp"
 #include "tk/task.hpp"
 
@@ -18,57 +18,6 @@ namespace corvane::ui {
 
 struct App;
 class Message;
-
-// One step of the research log, as typed.
-struct LogRowDraft {
-  std::string date;
-  std::string text;
-  CustomFields custom_fields;
-  bool operator==(const LogRowDraft&) const = default;
-};
-
-// One search attempt, as typed: years and the found source stay text until
-// the question is saved. An empty `found` means nothing was found.
-struct AttemptRowDraft {
-  std::string date;
-  std::string portal;
-  std::string place;
-  std::vector<SearchKind> kinds;
-  std::string year_from;
-  std::string year_to;
-  std::string found;
-  std::string note;
-  CustomFields custom_fields;
-  bool operator==(const AttemptRowDraft&) const = default;
-};
-
-// The editable copy of one research question.
-struct ResearchDraft {
-  std::string id;  // empty for a new question
-  std::vector<std::string> aliases;
-  std::string title;
-  std::string question;
-  std::string conclusion;
-  std::string notes;
-  std::vector<LogRowDraft> log;
-  std::vector<std::string> people;
-  std::string people_search;  // never saved
-  std::vector<AttemptRowDraft> attempts;
-  CustomFields custom_fields;
-  ResearchStatus status = ResearchStatus::Open;
-
-  // The draft of a stored question; a found source shows by its title when
-  // the stored target names a source of `sources` exactly.
-  static ResearchDraft from_note(const ResearchNote& note, const std::unordered_map<std::string, Source>& sources);
-  bool operator==(const ResearchDraft&) const = default;
-};
-
-struct ResearchLogState : DraftPair<ResearchDraft> {
-  std::string search;
-  std::optional<std::string> open_note;
-  ListScope scope = ListScope::Recent;
-  std::optional<ResearchStatus> status_filter;  // none: every status
-};
 
 // A search attempt as typed: a new one is dated today (UTC).
 AttemptRowDraft new_attempt_row();

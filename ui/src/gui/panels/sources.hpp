@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/app/messages/dispatcher.hpp"
-#include "gui/panels/draft_pair.hpp"
+#include "gui/app/panel_drafts.hpp"
 #include "model/records.hpp"
 #include "tk/task.hpp"
 
@@ -17,43 +17,6 @@ namespace corvane::ui {
 
 struct App;
 class Message;
-
-// One source as the edit form holds it: every text exactly as typed (an
-// absent value of the stored source is the empty text); trimming happens
-// only when the draft is saved.
-struct SourceEditorFields {
-  std::string id;  // empty for a new source
-  std::string title;
-  std::string author;
-  std::string publication;
-  std::string abbreviation;
-  std::string category;
-  std::string repository;
-  std::string call_number;
-  std::string url;
-  std::string text;
-  std::string notes;
-  std::vector<std::string> media;
-  std::vector<std::string> aliases;
-  CustomFields custom_fields;
-
-  static SourceEditorFields from_source(const Source& source);
-  bool operator==(const SourceEditorFields&) const = default;
-};
-
-struct SourcesPanelState : DraftPair<SourceEditorFields> {
-  std::string search;
-  std::string capture_url;
-  std::optional<std::string> open_source;
-  // Absent: every category; empty: sources without one.
-  std::optional<std::string> category_filter;
-  CitationFormat citation_style = CitationFormat::EvidenceExplained;
-  ListScope scope = ListScope::Recent;
-  bool quick_uncited = false;
-  bool quick_no_media = false;
-  SourceGrouping group_by = SourceGrouping::None;
-  ListScope people_scope = ListScope::Recent;
-};
 
 // `text` trimmed of Unicode white space; absent when nothing is left.
 std::optional<std::string> trimmed_nonempty(std::string text);

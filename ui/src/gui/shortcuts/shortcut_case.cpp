@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "gui/app/status.hpp"
-#include "gui/app/update.hpp"
+#include "gui/app/handler.hpp"
 #include "gui/shortcuts/shortcuts.hpp"
 #include "i18n/text_args.hpp"
 

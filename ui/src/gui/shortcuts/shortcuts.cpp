@@ -6,9 +6,9 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/settings_section.hpp"
-#include "gui/app/update.hpp"
-#include "gui/handlers/settings.hpp"
-#include "gui/state/tabs.hpp"
+#include "gui/app/handler.hpp"
+#include "gui/app/settings_msg.hpp"
+#include "gui/app/view_tab.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {

@@ -17,7 +17,7 @@
 
 #include "gui/app/message.hpp"
 #include "gui/app/shortcut_action.hpp"
-#include "gui/state/tabs.hpp"
+#include "gui/app/view_tab.hpp"
 #include "result.hpp"
 #include "tk/event.hpp"
 

@@ -13,65 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "gui/app/derived_records.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
-
-// Hash and equality that also take string_view, so lookups never copy.
-struct BackrefKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-template <class V>
-using BackrefMap = std::unordered_map<std::string, V, BackrefKeyHash, std::equal_to<>>;
-
-// Whose list an event sits in.
-struct EventOwnerRef {
-  enum class Kind : std::uint8_t {
-    Person = 0,       // the person's `events`
-    Family = 1,       // the family's `events`
-    PersonUnion = 2,  // the `events` of the person's unresolved union number `union_index`
-  };
-  Kind kind = Kind::Person;
-  std::string id;  // the person's or the family's
-  std::size_t union_index = 0;
-  bool operator==(const EventOwnerRef&) const = default;
-};
-
-struct SharedEventRef {
-  EventOwnerRef owner;
-  std::size_t event_index = 0;  // position in the owner's list
-  bool operator==(const SharedEventRef&) const = default;
-};
-
-// Participant id, as written in an event -> the events of other owners
-// naming it.
-using SharedEventIndex = BackrefMap<std::vector<SharedEventRef>>;
-
-struct RelationBackref {
-  std::string person_id;
-  std::size_t relation_index = 0;  // position in that person's `relations`
-  bool operator==(const RelationBackref&) const = default;
-};
-
-// Relation target, as stored -> the relations pointing at it.
-using RelationBackrefIndex = BackrefMap<std::vector<RelationBackref>>;
-
-struct CitedByEntry {
-  std::string person_id;
-  std::string name;
-  bool operator==(const CitedByEntry&) const = default;
-};
-
-// Source key ("@" id "@") -> the persons citing it, in cited_by_entry_before
-// order.
-using CitedByIndex = BackrefMap<std::vector<CitedByEntry>>;
-
-// Source id (as citations write it, without "@") -> the ids of the persons
-// citing it, each once. Views into the tree the pairs are taken from.
-using CitationPairs = BackrefMap<std::unordered_set<std::string_view>>;
 
 // Files the event under each participant that is not one of `owner_ids`
 // (the persons the owner stands for) and not named earlier in the same list.

@@ -10,25 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/app/derived_records.hpp"
 #include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
-
-// One person as the person lists show, sort and search it. Owns its texts,
-// so a list of rows is read without the tree.
-struct PersonListRow {
-  std::string id;
-  std::string display_name;  // the formatted name, or "No name" in the current language
-  std::string birth_date;    // stored date texts, as stored; empty when absent
-  std::string birth_place;   // the birth place as written
-  std::string death_date;
-  std::string sort_name;    // display_name without diacritics, case kept
-  std::string search_text;  // person_search_text of the person
-  bool research = false;
-  bool no_descendants = false;
-  bool operator==(const PersonListRow&) const = default;
-};
 
 PersonListRow person_list_row(const Person& person);
 
@@ -39,24 +25,10 @@ bool person_list_row_before(const PersonListRow& a, const PersonListRow& b);
 // One row per person, built on the data-parallel pool, then sorted.
 std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string, Person>& persons);
 
-// What a rebuild remembers of the rows it made (their persons' texts), so
-// the next one makes again only the rows of persons whose texts changed.
-class PeopleRowsMemo;
-
 // The id order of `tree` through the memo of its rows: the rows are made
 // again after every edit, and the order they walk is then kept with them
 // (see tree_id_order with a memo). `memo` is created when null.
 TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo);
-
-// A person's formatted name as the rows hold it, for the other lists that
-// show names: `name` and its fold key `key` (the row's sort name), or
-// `named` false when the formatted name is empty (the row then shows
-// "No name").
-struct RowName {
-  std::string_view name;
-  std::string_view key;
-  bool named = false;
-};
 
 // The rows of the persons of `order`, equal to people_list_rows of the same
 // persons. `previous` is the list the last call with the same `memo`

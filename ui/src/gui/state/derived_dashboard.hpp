@@ -8,30 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "gui/panels/anniversaries.hpp"
+#include "gui/app/derived_records.hpp"
+#include "gui/state/anniversaries.hpp"
 #include "gui/state/back_references.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
-
-struct DashboardFounder {
-  std::string id;
-  std::optional<std::string> name;  // absent when the composed name is empty
-  bool operator==(const DashboardFounder&) const = default;
-};
-
-struct VaultDashboard {
-  std::optional<DashboardFounder> founder;  // only a person of the tree
-  std::uint64_t person_count = 0;           // persons that are not research persons
-  std::uint64_t family_count = 0;
-  std::optional<std::pair<std::int32_t, std::int32_t>> year_span;
-  bool only_research_persons = true;  // exactly when person_count is 0
-  AnniversaryCalendar anniversaries;
-  // Shared so that views and jobs hold it without a copy; never changed.
-  std::shared_ptr<const SharedEventIndex> shared_events = std::make_shared<const SharedEventIndex>();
-  RelationBackrefIndex relation_backrefs;
-  CitedByIndex cited_by;
-};
 
 // `vault_root` is the vault's folder as its settings entry names it; the
 // founder comes from the settings file, read afresh on every call. Never

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edit/draft.hpp"
+#include "gui/app/edit_state.hpp"
 #include "model/records.hpp"
 #include "tk/text_editor.hpp"
 
@@ -17,36 +18,11 @@ namespace corvane::ui {
 
 struct App;
 
-// Records an edit in progress has displaced. An entry without a record
-// removes its id when written back. Patches are ordered by `sequence`.
-struct GraphPatch {
-  std::vector<std::pair<std::string, std::optional<Family>>> families;
-  std::vector<std::pair<std::string, std::optional<Person>>> persons;
-  std::uint64_t sequence = 0;
-  bool operator==(const GraphPatch&) const = default;
-};
-
 // A fresh patch sequence number, from one process-wide counter.
 std::uint64_t next_patch_sequence();
 
 // Whether two patches touch a family or a person in common.
 bool patches_overlap(const GraphPatch& a, const GraphPatch& b);
-
-// The edit form's section codes: 0 identity … 7 meta.
-inline constexpr std::uint8_t kEditSectionCount = 8;
-
-struct EditState {
-  PersonDraft draft;
-  PersonDraft baseline;  // the draft as built; the diff compares against it
-  std::optional<GraphPatch> graph_patch;
-  std::set<std::uint8_t> sections;
-  std::uint64_t counter = 0;
-  tk::editor::Content notes_editor;
-  bool flag = false;
-
-  EditState() = default;
-  EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);
-};
 
 // What differs between the baseline and the current draft: changed rows per
 // list and the single fields that changed.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/panel_layout.hpp"
+#include "gui/app/layouts.hpp"
 #include "gui/app/panel_id.hpp"
 #include "gui/app/view_kind.hpp"
 
@@ -25,19 +26,6 @@ struct VaultWorkspace;
 inline constexpr std::array<PanelId, 5> kViewPanels = {PanelId::Graph, PanelId::Tree, PanelId::Filters,
                                                        PanelId::MapPacks, PanelId::MapEditor};
 bool is_view_panel(PanelId kind);
-
-// The screen a panel layout was applied for: a view key, or none for home.
-struct LayoutKey {
-  std::optional<ViewKind> view;
-  bool operator==(const LayoutKey&) const = default;
-};
-
-// The view panels that were visible when the user left a screen.
-struct RememberedLayout {
-  ViewKind key;
-  std::vector<PanelId> visible_panels;
-  bool operator==(const RememberedLayout&) const = default;
-};
 
 // Whether a panel may be shown with a screen (none: the home screen). Tool
 // panels belong to their screens; every other panel goes with any screen.

@@ -9,34 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/app/place_records.hpp"
 #include "model/place_uses.hpp"
 #include "model/records.hpp"
 #include "places/place_references.hpp"
 
 namespace corvane::ui {
 
-struct PlaceGroupMember {
-  std::string id;
-  std::optional<std::string> label;  // the hierarchy joined with " · "; absent without one
-  bool has_coordinates = false;      // drawn on the map
-  bool operator==(const PlaceGroupMember&) const = default;
-};
-
-struct PlaceDisplayGroup {
-  std::string name;
-  std::vector<PlaceGroupMember> members;  // in the group's order
-  bool operator==(const PlaceDisplayGroup&) const = default;
-};
-
 std::vector<PlaceDisplayGroup> label_place_groups(const std::vector<NamesakeGroup>& groups,
                                                   const PlaceLookup& places);
-
-struct AmbiguousPlaceText {
-  std::string text;                     // trimmed, as first met
-  std::vector<std::string> candidates;  // the ids it resolved to when first met
-  std::uint64_t count = 0;
-  bool operator==(const AmbiguousPlaceText&) const = default;
-};
 
 // place_name_key of the text -> its tally.
 using AmbiguousPlaceTally = std::map<std::string, AmbiguousPlaceText>;

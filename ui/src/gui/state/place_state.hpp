@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/app/place_records.hpp"
 #include "gui/state/place_lists.hpp"
 #include "model/place_uses.hpp"
 #include "places/place_references.hpp"
@@ -22,49 +23,6 @@ class Gazetteer;
 namespace corvane::ui {
 
 struct VaultTermIndex;
-
-// Counts over the place uses: `off_map` leaves out the located ones,
-// `unlocated` holds those neither located nor off the map, and
-// `unlocated_resolved` those of them that name a place record.
-struct PlaceCounts {
-  std::uint64_t total = 0;
-  std::uint64_t located = 0;
-  std::uint64_t off_map = 0;
-  std::uint64_t unlocated = 0;
-  std::uint64_t unlocated_resolved = 0;
-  bool operator==(const PlaceCounts&) const = default;
-};
-
-// What the backfill prompt states: place notes to create, facts to link.
-struct BackfillCounts {
-  std::uint64_t create = 0;
-  std::uint64_t bind = 0;
-  bool operator==(const BackfillCounts&) const = default;
-};
-
-struct PlaceDerivedState {
-  std::vector<PlaceUse> place_uses;
-  PlaceCounts place_counts;
-  // Some top-level place sits on the map where the place data or a guess put it.
-  bool auto_located_places_present = false;
-  // The graph's place texts, then the gazetteer's texts of new place keys.
-  std::vector<std::string> place_text_list;
-  // Text -> the folded historical names of the place it resolves to.
-  std::map<std::string, std::vector<std::string>> historical_name_variants;
-  std::vector<PlaceDisplayGroup> namesake_groups;
-  std::vector<PlaceDisplayGroup> indistinguishable_groups;
-  // Unlinked texts naming several places, by place key.
-  std::vector<AmbiguousPlaceText> ambiguous_place_uses;
-  // Place id -> the fields using it, for the places shown expanded. The
-  // place-duplicates list adds and removes the keys; a rebuild only drops
-  // those whose group is gone.
-  std::map<std::string, std::vector<PlaceFieldReference>> expanded_place_references;
-  BackfillCounts backfill_counts;
-  std::set<std::string> used_place_ids;
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> place_pack_summary;  // places, aliases
-  bool relief_installed = false;
-  bool operator==(const PlaceDerivedState&) const = default;
-};
 
 PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses);
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "gui/app/derived_records.hpp"
+
 namespace corvane {
 struct FamilyTree;
 }
@@ -14,27 +16,6 @@ struct FamilyTree;
 namespace corvane::ui {
 
 struct PersonListRow;
-
-// How many candidates are kept: the panel shows 20, and persons with an
-// open edit form are left out of them, so a few dozen spare cover the usual
-// case; more open forms than that fall back to a full pass.
-inline constexpr std::size_t kRecentPeopleCandidates = 64;
-
-struct RecentPeopleRows {
-  // Positions in the rows, most recent first (people_recency_order, the
-  // row order breaking ties).
-  std::vector<std::uint32_t> positions;
-  // Every row is among the positions.
-  bool complete = false;
-  // The rows and graph they were chosen from; other rows make them void.
-  const PersonListRow* rows_data = nullptr;
-  std::size_t rows_size = 0;
-  const FamilyTree* tree = nullptr;
-
-  bool holds_for(std::span<const PersonListRow> rows, const FamilyTree& of) const {
-    return rows.data() == rows_data && rows.size() == rows_size && &of == tree;
-  }
-};
 
 // The first `count` of `n` rows by recency; `row(i)` gives row i. The
 // selection a stable sort by people_recency_order would begin with.

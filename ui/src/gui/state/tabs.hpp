@@ -8,19 +8,7 @@
 #include <vector>
 
 #include "gui/app/view_kind.hpp"
-#include "gui/screens/add_relative.hpp"
-#include "gui/screens/analysis.hpp"
-#include "gui/screens/compare.hpp"
-#include "gui/screens/graph.hpp"
-#include "gui/screens/history_diff.hpp"
-#include "gui/screens/home.hpp"
-#include "gui/screens/map.hpp"
-#include "gui/screens/query.hpp"
-#include "gui/screens/research_health.hpp"
-#include "gui/screens/snapshot.hpp"
-#include "gui/screens/stats.hpp"
-#include "gui/screens/timeline.hpp"
-#include "gui/screens/tree.hpp"
+#include "gui/app/view_tab.hpp"
 
 namespace corvane {
 struct FamilyTree;
@@ -30,31 +18,6 @@ struct GraphForcesConfig;
 namespace corvane::ui {
 
 struct VaultWorkspace;
-
-using Screen = std::variant<HomeScreen, TreeScreen, GraphScreen, MapScreen, StatsScreen, SnapshotScreen,
-                            ResearchHealthScreen, QueryScreen, AnalysisScreen, TimelineScreen, HistoryDiffScreen,
-                            CompareScreen, AddRelativeScreen>;
-
-// One open screen with its state and view models.
-struct ViewTab {
-  Screen screen;
-  bool is_home() const { return std::holds_alternative<HomeScreen>(screen); }
-  template <class S>
-  S* as() {
-    return std::get_if<S>(&screen);
-  }
-  template <class S>
-  const S* as() const {
-    return std::get_if<S>(&screen);
-  }
-};
-
-// The key of what a screen shows; none for the home screen. A map is
-// LifeStory in life-story mode, an analysis carries its identifier.
-std::optional<ViewKind> view_key_of_screen(const Screen& screen);
-inline std::optional<ViewKind> view_key(const ViewTab& tab) { return view_key_of_screen(tab.screen); }
-// Whether the tab shows `key` (a home tab shows none).
-bool tab_has_key(const ViewTab& tab, const ViewKind& key);
 
 // Moves a tab that leaves the main place to the end of the extra tabs: a
 // home tab is dropped, a playing map is paused, and an older tab of the

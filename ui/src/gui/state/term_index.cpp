@@ -20,6 +20,8 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
+#include "gui/state/panels.hpp"
+#include "gui/state/recent_people.hpp"
 #include "model/records.hpp"
 #include "places/place_texts.hpp"
 #include "text.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gui/app/place_review.hpp"
-#include "gui/app/update.hpp"
-#include "gui/handlers/settings.hpp"
+#include "gui/app/handler.hpp"
+#include "gui/app/settings_msg.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {

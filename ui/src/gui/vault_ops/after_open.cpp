@@ -8,7 +8,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
-#include "gui/handlers/vault.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "vault/counters.hpp"

@@ -12,6 +12,7 @@
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/recent_people.hpp"
 #include "gui/state/term_index.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/after_open.hpp"

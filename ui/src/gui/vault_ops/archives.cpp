@@ -7,7 +7,7 @@
 #include "config/settings_file.hpp"
 #include "config/vault_list.hpp"
 #include "gui/app/app.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/startup.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"

@@ -11,7 +11,7 @@
 #include "gui/app/messages/vault.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/backup_jobs.hpp"
-#include "gui/handlers/vault.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/vault_ops/picker_arms.hpp"

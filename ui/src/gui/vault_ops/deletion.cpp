@@ -7,7 +7,7 @@
 #include "edit/deletion_edits.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/background/deletion_job.hpp"
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"

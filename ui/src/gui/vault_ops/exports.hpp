@@ -24,11 +24,6 @@ namespace corvane::ui {
 
 struct App;
 
-// What the reports card is about.
-struct ReportsChooserState {
-  std::string person_id;
-};
-
 // The vault handler's arms of the exports (ExportData, ExportDataTo,
 // ExportSite, ExportSiteTo, ExportReport, ExportReportTo, ExportWritten)
 // and of NoteWriteErrors; none for any other message.

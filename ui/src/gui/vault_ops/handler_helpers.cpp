@@ -1,6 +1,7 @@
 #include "gui/vault_ops/handler_helpers.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "exporter/exporters.hpp"
 #include "gui/app/app.hpp"
@@ -43,5 +44,25 @@ void close_settings_dialog(App& app) {
 }
 
 tk::Task message_now_task(Message message) { return tk::Task::done(msg(std::move(message))); }
+
+namespace {
+
+// The parts of a path that name something: "", "." and the separators of a
+// trailing or repeated "/" say nothing about which folder it is.
+std::vector<std::filesystem::path> named_parts(const std::filesystem::path& p) {
+  std::vector<std::filesystem::path> parts;
+  for (const auto& part : p) {
+    const auto& s = part.native();
+    if (s.empty() || s == ".") continue;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool same_vault_root(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return named_parts(a) == named_parts(b);
+}
 
 }  // namespace corvane::ui

@@ -2,6 +2,7 @@
 // Small rules the vault handler's arms share: lookups in the product's
 // action tables, the emptiness of a display name, and the settings page
 // closing for a question of the vault.
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,5 +39,8 @@ void close_settings_dialog(App& app);
 
 // A task that delivers `message` once, at once.
 tk::Task message_now_task(Message message);
+
+// Two vault folders name the same vault: compared component by component.
+bool same_vault_root(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace corvane::ui

@@ -8,6 +8,7 @@
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/import_jobs.hpp"
+#include "gui/kit/text_helpers.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
@@ -207,15 +208,6 @@ std::string merge_import_status_text(std::string text, const MediaReport& media)
   for (const auto& [key, count] : pieces)
     if (count > 0) append(text, lookup_plural_text(key, count));
   return text;
-}
-
-// The window's stages are the rewrite pass's own, in the same order.
-static_assert(static_cast<int>(RewriteStage::Committing) == static_cast<int>(corvane::RewriteStage::Committing));
-static_assert(static_cast<int>(RewriteStage::Reading) == static_cast<int>(corvane::RewriteStage::Reading));
-
-std::string rewrite_stage_label(std::uint8_t stage) {
-  // Past the last stage the core's table gives the starting label.
-  return lookup_text(rewrite_stage_text_key(static_cast<corvane::RewriteStage>(stage)));
 }
 
 tk::FileFilter import_file_filter(std::span<const std::string_view> extensions) {

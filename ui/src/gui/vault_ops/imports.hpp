@@ -36,8 +36,6 @@ std::string import_summary_text(const ImportResult& result, bool pick_yourself);
 // not found, web links kept, files skipped.
 std::string merge_import_status_text(std::string text, const MediaReport& media);
 
-// The label of a stage byte 0..8, and of 9 (started, no stage yet).
-std::string rewrite_stage_label(std::uint8_t stage);
 
 // The open dialog's one filter for an importer's extensions: named by
 // their capitals joined with " / ", each offered as written and in

@@ -7,7 +7,6 @@
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/migration_job.hpp"
-#include "gui/handlers/vault.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"

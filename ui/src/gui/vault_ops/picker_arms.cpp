@@ -8,7 +8,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
-#include "gui/handlers/vault.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/vault_ops/archives.hpp"

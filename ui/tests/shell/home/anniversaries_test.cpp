@@ -10,7 +10,7 @@
 
 #include "dates/custom.hpp"
 #include "gui/app/ui_msg.hpp"
-#include "gui/panels/anniversaries.hpp"
+#include "gui/state/anniversaries.hpp"
 #include "gui/shell/home/anniversaries_card.hpp"
 #include "i18n/locale.hpp"
 #include "model/records.hpp"

@@ -10,6 +10,7 @@
 
 #include "config/style.hpp"
 #include "edit/relative_edits.hpp"
+#include "gui/state/derived.hpp"
 #include "host_fixture.hpp"
 #include "model/records.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gui/app/ui_msg.hpp"
-#include "gui/handlers/settings.hpp"
+#include "gui/app/settings_msg.hpp"
 #include "gui/kit/at_cursor.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/panel.hpp"

@@ -11,7 +11,6 @@
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/kit/styles.hpp"
-#include "gui/vault_ops/exports.hpp"
 #include "i18n/locale.hpp"
 #include "reports/report_entry.hpp"
 #include "tk/widgets.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/app/today.hpp"
-#include "gui/panels/anniversaries.hpp"
+#include "gui/state/anniversaries.hpp"
 #include "tk/element.hpp"
 
 namespace corvane {

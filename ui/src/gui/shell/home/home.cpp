@@ -12,12 +12,12 @@
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/kit/text_helpers.hpp"
 #include "gui/shell/home/anniversaries_card.hpp"
 #include "gui/shell/home/art.hpp"
 #include "gui/shell/home/first_steps.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
-#include "gui/vault_ops/imports.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {

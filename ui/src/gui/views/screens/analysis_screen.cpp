@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "gui/app/profile.hpp"
-#include "gui/screens/analysis.hpp"
+#include "gui/app/screens/analysis.hpp"
 #include "gui/views/screens/analysis_report.hpp"
 #include "gui/views/screens/screen_parts.hpp"
 #include "gui/views/screens/screens.hpp"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "gui/kit/helpers.hpp"
-#include "gui/screens/stats.hpp"
+#include "gui/app/screens/stats.hpp"
 #include "gui/views/screens/screen_parts.hpp"
 #include "gui/views/screens/screens.hpp"
 #include "i18n/locale.hpp"

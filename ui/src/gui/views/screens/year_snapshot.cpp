@@ -8,7 +8,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
-#include "gui/screens/snapshot.hpp"
+#include "gui/app/screens/snapshot.hpp"
 #include "gui/views/screens/screen_parts.hpp"
 #include "gui/views/screens/screens.hpp"
 #include "i18n/locale.hpp"

@@ -1,4 +1,4 @@
-#include "gui/app/refresh.hpp"
+#include "gui/state/refresh.hpp"
 
 #include <algorithm>
 #include <system_error>

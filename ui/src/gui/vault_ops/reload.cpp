@@ -1,12 +1,12 @@
-#include "gui/state/reload.hpp"
+#include "gui/vault_ops/reload.hpp"
 
 #include <atomic>
 #include <utility>
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/vault.hpp"
-#include "gui/app/refresh.hpp"
-#include "gui/handlers/vault.hpp"
+#include "gui/state/refresh.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/jobs/vault_load.hpp"
 #include "gui/startup.hpp"
 #include "i18n/text_args.hpp"

@@ -1,4 +1,4 @@
-#include "gui/panels/anniversaries.hpp"
+#include "gui/state/anniversaries.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -48,12 +48,6 @@ const Event* first_marriage(const Family& family) {
 }
 
 }  // namespace
-
-const std::vector<AnniversaryEntry>& AnniversaryCalendar::on(std::uint8_t month, std::uint8_t day) const {
-  static const std::vector<AnniversaryEntry> none;
-  auto it = by_day.find(AnniversaryDay{month, day});
-  return it == by_day.end() ? none : it->second;
-}
 
 void insert_anniversary(AnniversaryCalendar& calendar, std::uint8_t month, std::uint8_t day,
                         AnniversaryEntry entry) {

@@ -1,4 +1,4 @@
-#include "gui/background.hpp"
+#include "gui/background/spawn.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,42 @@
+#pragma once
+// The working copy of one note in the person edit form, and the graph
+// records an edit in progress has displaced (the rules are gui/state/edit_states).
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit/draft.hpp"
+#include "model/records.hpp"
+#include "tk/text_editor.hpp"
+
+namespace corvane::ui {
+
+// Records an edit in progress has displaced. An entry without a record
+// removes its id when written back. Patches are ordered by `sequence`.
+struct GraphPatch {
+  std::vector<std::pair<std::string, std::optional<Family>>> families;
+  std::vector<std::pair<std::string, std::optional<Person>>> persons;
+  std::uint64_t sequence = 0;
+  bool operator==(const GraphPatch&) const = default;
+};
+
+// The edit form's section codes: 0 identity … 7 meta.
+inline constexpr std::uint8_t kEditSectionCount = 8;
+
+struct EditState {
+  PersonDraft draft;
+  PersonDraft baseline;  // the draft as built; the diff compares against it
+  std::optional<GraphPatch> graph_patch;
+  std::set<std::uint8_t> sections;
+  std::uint64_t counter = 0;
+  tk::editor::Content notes_editor;
+  bool flag = false;
+
+  EditState() = default;
+  EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);
+};
+
+}  // namespace corvane::ui
