@@ -2,18 +2,9 @@
 
 #include <variant>
 
+#include "gui/app/overloaded.hpp"
+
 namespace corvane::ui {
-
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
-}  // namespace
 
 std::optional<ViewKind> view_key_of_screen(const Screen& screen) {
   return std::visit(Overloaded{

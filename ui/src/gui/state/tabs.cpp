@@ -7,6 +7,7 @@
 
 #include "dates/stored_form.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/overloaded.hpp"
 #include "gui/state/panels.hpp"
 #include "model/year_span.hpp"
 #include "query/eval_run.hpp"
@@ -14,13 +15,6 @@
 namespace corvane::ui {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // A visible list keeps its rows until the new scan arrives; a hidden one
 // forgets them, and the raised generation turns away a late result.
