@@ -9,9 +9,10 @@
 // to the struct declarations. A message holds its group's table of
 // operations (messages/ops.hpp) and the group record on the heap; each
 // group's operations (construction, copies, equality, the debug form) are
-// compiled in a file of their own under messages/ops/, so the cost of a
-// build grows per group and no file sees every variant. A handler that
-// visits its groups includes gui/app/messages/groups.hpp.
+// compiled with those of a few related groups in a file under
+// messages/ops/, so the cost of a build grows per group and no file sees
+// every variant. A handler that visits its groups includes
+// gui/app/messages/groups.hpp.
 // No Qt, JSON, TOML or YAML here; records of other subsystems are only
 // declared (messages/records.hpp).
 #include <memory>
@@ -31,9 +32,9 @@
 #include "gui/app/messages/wrappers.hpp"
 
 // Every group: its record, its owner and its table, in chain order of the
-// owners, then the dispatcher's own. A new group also needs its operations
-// file, messages/ops/<group>.cpp (CV_GROUP_OPS); without it the group's
-// messages do not link.
+// owners, then the dispatcher's own. A new group also needs its entry in
+// one of the files under messages/ops/ (CV_GROUP_OPS); without it the
+// group's messages do not link.
 #define CORVANE_MSG_GROUPS(G)                                       \
   G(UpdateCheckMsgs, UpdateCheck, CORVANE_MSGS_UPDATE_CHECK)        \
   G(VaultArchiveMsgs, Vault, CORVANE_MSGS_VAULT_ARCHIVE)            \

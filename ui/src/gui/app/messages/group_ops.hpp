@@ -2,11 +2,15 @@
 // What a group's operations file compiles: the group's record, the
 // conversion of each of its variants to a Message and the group's table of
 // operations (ops.hpp). Only the files under messages/ops/ include this
-// header, one group each, with the group's entry of CORVANE_MSG_GROUPS:
+// header, each for a few related groups, with their entries of
+// CORVANE_MSG_GROUPS:
 //   #include "gui/app/messages/group_ops.hpp"
 //   CV_GROUP_OPS(WindowMsgs, Window, CORVANE_MSGS_WINDOW)
 // Such a file defines no other group's record (groups.hpp would define them
-// all), so its cost is its own group's, whatever the number of groups.
+// all), so its cost is that of its own groups. Related groups share one file
+// because they share payload types, whose copies, comparisons and debug
+// forms are then compiled once; a file holds up to about a hundred
+// variants, and a group that does not fit starts a new file.
 #include <new>
 #include <string_view>
 #include <utility>
