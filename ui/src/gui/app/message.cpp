@@ -1,80 +1,81 @@
+// The message's own operations, through its group's table; nothing here
+// depends on any group's variant.
 #include "gui/app/message.hpp"
 
-#include "gui/app/messages/groups.hpp"
+#include <utility>
+
+#include "gui/app/messages/ops.hpp"
 
 namespace corvane::ui {
 namespace {
 
-const MessageGroups& default_groups() {
-  static const MessageGroups value{};
-  return value;
-}
+// A default message is the first group's first variant; the group is only
+// declared here, its table is defined in its operations file.
+template <class First, class...>
+using first_of = First;
+#define CV_GROUP_ARG(Group, OwnerName, TABLE) Group,
+using FirstGroup = first_of<CORVANE_MSG_GROUPS(CV_GROUP_ARG) void>;
+#undef CV_GROUP_ARG
+
+const MessageOps& first_group_ops() { return group_ops(static_cast<const FirstGroup*>(nullptr)); }
 
 }  // namespace
 
-template <class T>
-  requires requires { typename T::cv_group; }
-Message::Message(T value)
-    : groups_(std::make_unique<MessageGroups>(std::in_place_type<typename T::cv_group>, std::in_place_type<T>,
-                                              std::move(value))) {}
-
-// The conversion of every variant, from the tables.
-#define CV_INST_U(Name) template Message::Message(m::Name);
-#define CV_INST_P(Name, ...) CV_INST_U(Name)
-#define CV_INST_GROUP(Group, OwnerName, TABLE) TABLE(CV_INST_U, CV_INST_P, CV_INST_P)
-CORVANE_MSG_GROUPS(CV_INST_GROUP)
-#undef CV_INST_GROUP
-#undef CV_INST_P
-#undef CV_INST_U
-
-Message::Message() noexcept = default;
 Message::Message(const Message& other)
-    : groups_(other.groups_ ? std::make_unique<MessageGroups>(*other.groups_) : nullptr) {}
-Message::Message(Message&& other) noexcept = default;
+    : ops_(other.ops_), record_(other.record_ ? other.ops_->copy(other.record_) : nullptr) {}
+
+Message::Message(Message&& other) noexcept
+    : ops_(std::exchange(other.ops_, nullptr)), record_(std::exchange(other.record_, nullptr)) {}
+
 Message& Message::operator=(const Message& other) {
-  if (this != &other) groups_ = other.groups_ ? std::make_unique<MessageGroups>(*other.groups_) : nullptr;
+  if (this != &other) {
+    Message copy(other);
+    std::swap(ops_, copy.ops_);
+    std::swap(record_, copy.record_);
+  }
   return *this;
 }
-Message& Message::operator=(Message&& other) noexcept = default;
-Message::~Message() = default;
 
-const MessageGroups& Message::groups() const { return groups_ ? *groups_ : default_groups(); }
-
-MessageGroups& Message::groups() {
-  make_own();
-  return *groups_;
+Message& Message::operator=(Message&& other) noexcept {
+  if (this != &other) {
+    if (record_) ops_->destroy(record_);
+    ops_ = std::exchange(other.ops_, nullptr);
+    record_ = std::exchange(other.record_, nullptr);
+  }
+  return *this;
 }
+
+Message::~Message() {
+  if (record_) ops_->destroy(record_);
+}
+
+const MessageOps& Message::ops() const { return ops_ ? *ops_ : first_group_ops(); }
+
+const void* Message::record() const { return record_ ? record_ : ops().default_record(); }
 
 void Message::make_own() {
-  if (!groups_) groups_ = std::make_unique<MessageGroups>();
+  if (record_) return;
+  ops_ = &first_group_ops();
+  record_ = ops_->copy(ops_->default_record());
 }
 
-bool Message::operator==(const Message& other) const { return groups() == other.groups(); }
-
-const void* Message::held_variant_key() const {
-  return visit_variant(*this, [](const auto& v) -> const void* { return &std::remove_cvref_t<decltype(v)>::cv_name; });
+bool Message::operator==(const Message& other) const {
+  const MessageOps& a = ops();
+  return &a == &other.ops() && a.equal(record(), other.record());
 }
 
-const void* Message::held_variant() const {
-  return visit_variant(*this, [](const auto& v) -> const void* { return &v; });
-}
+const void* Message::held_variant_key() const { return ops().variant_key(record()); }
 
-const void* Message::held_group_key() const {
-  return std::visit([](const auto& g) -> const void* { return &std::remove_cvref_t<decltype(g)>::cv_name; },
-                    groups().v);
-}
+const void* Message::held_variant() const { return ops().variant(record()); }
 
-const void* Message::held_group() const {
-  return std::visit([](const auto& g) -> const void* { return &g; }, groups().v);
-}
+const void* Message::held_group_key() const { return ops().group_key; }
 
-Owner owner_of(const Message& message) {
-  return std::visit([](const auto& group) { return std::remove_cvref_t<decltype(group)>::owner; },
-                    message.groups().v);
-}
+const void* Message::held_group() const { return record(); }
+
+Owner owner_of(const Message& message) { return message.ops().owner; }
 
 std::string_view variant_name(const Message& message) {
-  return visit_variant(message, [](const auto& v) { return std::remove_cvref_t<decltype(v)>::cv_name; });
+  return *static_cast<const std::string_view*>(message.held_variant_key());
 }
 
 }  // namespace corvane::ui

@@ -6,10 +6,13 @@
 // reads one back, owner_of() answers in one step who takes it.
 //
 // Every file of the windowed application includes this header, so it keeps
-// to the struct declarations: the variant of groups, with its 591
-// alternatives, and every operation that needs it (construction, copies,
-// equality, the debug form) live in message.cpp and message_debug.cpp. A
-// handler that visits its groups includes gui/app/messages/groups.hpp.
+// to the struct declarations. A message holds its group's table of
+// operations (messages/ops.hpp) and the group record on the heap; each
+// group's operations (construction, copies, equality, the debug form) are
+// compiled with those of a few related groups in a file under
+// messages/ops/, so the cost of a build grows per group and no file sees
+// every variant. A handler that visits its groups includes
+// gui/app/messages/groups.hpp.
 // No Qt, JSON, TOML or YAML here; records of other subsystems are only
 // declared (messages/records.hpp).
 #include <memory>
@@ -29,7 +32,9 @@
 #include "gui/app/messages/wrappers.hpp"
 
 // Every group: its record, its owner and its table, in chain order of the
-// owners, then the dispatcher's own.
+// owners, then the dispatcher's own. A new group also needs its entry in
+// one of the files under messages/ops/ (CV_GROUP_OPS); without it the
+// group's messages do not link.
 #define CORVANE_MSG_GROUPS(G)                                       \
   G(UpdateCheckMsgs, UpdateCheck, CORVANE_MSGS_UPDATE_CHECK)        \
   G(VaultArchiveMsgs, Vault, CORVANE_MSGS_VAULT_ARCHIVE)            \
@@ -73,15 +78,12 @@
 
 namespace corvane::ui {
 
-// The variant of all groups (messages/groups.hpp).
-struct MessageGroups;
-
 class Message {
  public:
   // The first variant of the first group, with its payload's defaults; it
   // exists so that boxes and containers can be default-built.
-  Message() noexcept;
-  // Every variant converts; defined in message.cpp for each of them.
+  Message() noexcept = default;
+  // Every variant converts; defined in its group's operations file.
   template <class T>
     requires requires { typename T::cv_group; }
   Message(T value);  // NOLINT: implicit by design
@@ -110,12 +112,17 @@ class Message {
     return const_cast<T*>(std::as_const(*this).get_if<T>());
   }
 
-  const MessageGroups& groups() const;
-  MessageGroups& groups();
-
   bool operator==(const Message& other) const;
 
  private:
+  friend Owner owner_of(const Message& message);
+  friend std::string_view variant_name(const Message& message);
+  friend std::string debug_text(const Message& message);
+
+  // The group's table and record; a default message answers with the first
+  // group's table and its shared default record.
+  const MessageOps& ops() const;
+  const void* record() const;
   const void* held_variant_key() const;
   const void* held_variant() const;
   const void* held_group_key() const;
@@ -123,7 +130,9 @@ class Message {
   // A default message shares one read-only value; writing needs its own.
   void make_own();
 
-  std::unique_ptr<MessageGroups> groups_;  // null: the default message
+  // Both null: the default message. Otherwise the group record, owned.
+  const MessageOps* ops_ = nullptr;
+  void* record_ = nullptr;
 };
 
 // The handler or dispatcher case that takes the message.

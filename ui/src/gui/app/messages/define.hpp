@@ -6,9 +6,9 @@
 //   N(Name, (T, field), ...)       named fields
 // and each entry becomes one struct in namespace corvane::ui::m with its name,
 // its shape, a tuple view of its members and a defaulted equality. The debug
-// form (message_debug.cpp) and every table-wide check read that metadata, so
-// nothing is written per variant by hand. Payload records and enumerations
-// with data use the same entries (CV_REC_*), minus the group.
+// form (messages/debug_writer.hpp) and every table-wide check read that
+// metadata, so nothing is written per variant by hand. Payload records and
+// enumerations with data use the same entries (CV_REC_*), minus the group.
 //
 // A type that contains a comma (std::pair<A, B>) cannot stand in an entry;
 // such types get an alias first (types.hpp).
@@ -20,6 +20,9 @@
 namespace corvane::ui {
 
 enum class CvShape : std::uint8_t { Unit, Positional, Named };
+
+// A group's table of operations (messages/ops.hpp).
+struct MessageOps;
 
 namespace cv_detail {
 // The i-th comma-separated word of a stringised enumerator list, trimmed.
@@ -120,18 +123,22 @@ template <class... Ts> using variant_of_t = typename variant_of<Ts...>::type;
 #define CV_ALT(Name, ...) , m::Name
 
 // The variants of one group: the structs of its table in namespace m, each
-// knowing its group, which is only declared here.
+// knowing its group, which is only declared here, as is the group's table of
+// operations (defined in the group's file under messages/ops/; the pointer
+// only picks the group).
 //   #define CV_GROUP_NAME WindowMsgs
 //   CV_DECLARE_MSGS(WindowMsgs, CORVANE_MSGS_WINDOW)
 //   #undef CV_GROUP_NAME
 #define CV_DECLARE_MSGS(Group, TABLE)                                         \
   struct Group;                                                               \
+  const ::corvane::ui::MessageOps& group_ops(const Group*);                   \
   namespace m {                                                               \
   TABLE(CV_MSG_U, CV_MSG_P, CV_MSG_N)                                         \
   }
 
 // The group record itself, holding one of its variants, with its owner
-// (messages/groups.hpp defines them all).
+// (messages/groups.hpp defines them all, and each group's operations file
+// its own).
 #define CV_DEFINE_GROUP(Group, OwnerName, TABLE)                              \
   struct Group {                                                              \
     using Variant = ::corvane::ui::cv_detail::variant_of_t<void TABLE(CV_ALT, CV_ALT, CV_ALT)>; \

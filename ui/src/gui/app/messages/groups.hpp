@@ -1,5 +1,5 @@
 #pragma once
-// The group records and the variant of all groups. Costly to compile (a
+// The group records, each holding one of its variants. Costly to compile (a
 // std::variant over each group's variants), so only the message's own
 // sources and the handlers that visit their groups include it:
 //   if (const auto* g = message.get_if<WindowMsgs>()) std::visit(..., g->alt);
@@ -11,23 +11,13 @@ namespace corvane::ui {
 
 CORVANE_MSG_GROUPS(CV_DEFINE_GROUP)
 
+// The list of all groups, for code that enumerates them (the table tests).
+// Only a type: nothing may instantiate this variant's operations, which would
+// compile every variant of every group in one file.
 #define CV_GROUP_ALT(Group, OwnerName, TABLE) , Group
 struct MessageGroups {
   using Variant = cv_detail::variant_of_t<void CORVANE_MSG_GROUPS(CV_GROUP_ALT)>;
-  Variant v;
-  MessageGroups() = default;
-  // Builds the variant T of group G in place, without temporaries.
-  template <class G, class T>
-  MessageGroups(std::in_place_type_t<G> g, std::in_place_type_t<T> t, T&& value) : v(g, t, std::move(value)) {}
-  bool operator==(const MessageGroups&) const = default;
 };
 #undef CV_GROUP_ALT
-
-// Calls f with the variant held, as its m:: struct.
-template <class F>
-decltype(auto) visit_variant(const Message& message, F&& f) {
-  return std::visit([&](const auto& group) -> decltype(auto) { return std::visit(f, group.alt); },
-                    message.groups().v);
-}
 
 }  // namespace corvane::ui
