@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/name_display.hpp"
 #include "toml_writer.hpp"
 
 namespace corvane {
@@ -23,7 +24,6 @@ namespace corvane {
 
 enum class ThemeChoice : std::uint8_t { Light, Dark, System };
 enum class TreeMarker : std::uint8_t { None, Sources, BrickWall, Descendants };
-enum class NameDisplay : std::uint8_t { Surname, Maiden };
 enum class FiltersTab : std::uint8_t { Story, Cinema, Words, Basemap, Layers };
 enum class PresenceMode : std::uint8_t { All, BirthRequired, DeathRequired, BothRequired };
 

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "config/name_display.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
-
-// Which surname name texts show.
-enum class NameDisplay : std::uint8_t { Surname = 0, Maiden = 1 };
 
 // The byte of the process-wide name-order setting as a display choice
 // (1 is Maiden; every other value shows the surname as recorded).

@@ -81,6 +81,16 @@ struct HealthPanelState {
 enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
 struct VaultWorkspace {
+  // Defined in workspace.cpp: the record has some hundred members, and
+  // defining its copies, moves and destructor in every unit that makes one
+  // cost each of those units seconds of compile time.
+  VaultWorkspace();
+  VaultWorkspace(const VaultWorkspace&);
+  VaultWorkspace(VaultWorkspace&&) noexcept;
+  VaultWorkspace& operator=(const VaultWorkspace&);
+  VaultWorkspace& operator=(VaultWorkspace&&) noexcept;
+  ~VaultWorkspace();
+
   std::filesystem::path vault_root;
   // The open family graph, shared read-only with the jobs that run on it.
   // Never null. Read it through `tree->`; change it only through

@@ -24,7 +24,9 @@ std::uint8_t map_wrap_mode() {
 }
 
 std::int32_t install_presence_settings(std::int32_t span, std::uint8_t mode_code) {
-  const auto mode = mode_code <= 3 ? static_cast<PresenceMode>(mode_code) : PresenceMode::All;
+  // The core's mode, not the window's message enum of the same name.
+  using CorePresence = ::corvane::PresenceMode;
+  const auto mode = mode_code <= 3 ? static_cast<CorePresence>(mode_code) : CorePresence::All;
   set_presence_settings(span, mode);
   return presence_settings().span;
 }
