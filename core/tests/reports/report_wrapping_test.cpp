@@ -224,6 +224,27 @@ std::array<std::pair<double, double>, 4> corners_mm(const Placed& p, const Repor
            {x + width * dx - height * dy, y + width * dy + height * dx}}};
 }
 
+// A chart's title lines (baselines above `title_above` mm; each checked to
+// end before `title_right` mm) joined by spaces, and its other texts.
+struct ChartTexts {
+  std::string title;
+  std::vector<std::pair<Placed, std::array<std::pair<double, double>, 4>>> labels;
+};
+
+ChartTexts chart_texts(const PdfOps& ops, const ReportFonts& fonts, double title_above, double title_right) {
+  ChartTexts out;
+  for (const Placed& p : placed_texts(ops)) {
+    auto corners = corners_mm(p, fonts);
+    if (corners[0].second <= title_above) {
+      out.labels.emplace_back(p, corners);
+      continue;
+    }
+    for (auto [x, y] : corners) EXPECT_LE(x, title_right) << p.text;
+    out.title += (out.title.empty() ? "" : " ") + p.text;
+  }
+  return out;
+}
+
 // Long names and life lines in every box of three generations.
 FamilyTree long_ancestry(unsigned generations) {
   FamilyTree t = testing::full_ancestry(generations);
@@ -243,15 +264,8 @@ TEST(ReportWrapping, PedigreeLabelsStayInsideTheirBoxes) {
   auto boxes = pedigree_boxes(t, "@A1@");
   ASSERT_EQ(boxes.size(), 15u);
   std::vector<std::string> in_box(boxes.size());
-  std::string title;
-  for (const Placed& p : placed_texts(page.ops)) {
-    auto corners = corners_mm(p, fonts);
-    if (corners[0].second > 186) {  // the title's lines, above the boxes
-      for (auto [x, y] : corners) EXPECT_LE(x, 287.001) << p.text;
-      EXPECT_GT(corners[0].second, 186 + 2) << p.text;
-      title += (title.empty() ? "" : " ") + p.text;
-      continue;
-    }
+  ChartTexts texts = chart_texts(page.ops, fonts, 186 + 2, 287.001);  // the title above the boxes
+  for (const auto& [p, corners] : texts.labels) {
     auto box = std::find_if(boxes.begin(), boxes.end(), [&](const PedigreeBox& b) {
       return corners[0].first >= b.x && corners[0].first <= b.x + b.width && corners[0].second >= b.y &&
              corners[0].second <= b.y + b.height;
@@ -265,7 +279,7 @@ TEST(ReportWrapping, PedigreeLabelsStayInsideTheirBoxes) {
     EXPECT_GE(p.size, 4.5f);
     in_box[box - boxes.begin()] += p.text + " ";
   }
-  EXPECT_EQ(title, "Pedigree — " + report_title_of_person(t, "@A1@"));
+  EXPECT_EQ(texts.title, "Pedigree — " + report_title_of_person(t, "@A1@"));
   // Each box holds its whole name and life line.
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const Person& person = t.persons.at(boxes[i].id);
@@ -284,14 +298,8 @@ TEST(ReportWrapping, FanLabelsStayInsideTheirWedges) {
   auto wedges = fan_wedges(t, "@A1@");
   ASSERT_EQ(wedges.size(), 31u);
   std::vector<std::string> in_wedge(wedges.size());
-  std::string title;
-  for (const Placed& p : placed_texts(page.ops)) {
-    auto corners = corners_mm(p, fonts);
-    if (corners[0].second > 150) {  // the title's lines, above the fan
-      for (auto [x, y] : corners) EXPECT_LE(x, 289.001) << p.text;
-      title += (title.empty() ? "" : " ") + p.text;
-      continue;
-    }
+  ChartTexts texts = chart_texts(page.ops, fonts, 150, 289.001);  // the title above the fan
+  for (const auto& [p, corners] : texts.labels) {
     auto polar = [](std::pair<double, double> at) {
       const double dx = at.first - 148.5, dy = at.second - 8;
       return std::pair{std::hypot(dx, dy), std::atan2(dy, dx)};
@@ -313,7 +321,7 @@ TEST(ReportWrapping, FanLabelsStayInsideTheirWedges) {
     }
     in_wedge[wedge - wedges.begin()] += p.text + " ";
   }
-  EXPECT_EQ(title, "Fan chart — " + report_title_of_person(t, "@A1@"));
+  EXPECT_EQ(texts.title, "Fan chart — " + report_title_of_person(t, "@A1@"));
   for (std::size_t i = 0; i < wedges.size(); ++i)
     EXPECT_EQ(in_wedge[i], fan_label(t, wedges[i].id) + " ") << wedges[i].number;
 }
