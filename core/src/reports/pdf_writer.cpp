@@ -312,6 +312,7 @@ PdfFontMetrics& PdfFontMetrics::operator=(PdfFontMetrics&&) noexcept = default;
 std::optional<PdfFontMetrics> PdfFontMetrics::parse(std::string_view truetype_bytes) {
   auto font = parse_font(truetype_bytes);
   if (!font) return std::nullopt;
+  hb_font_make_immutable(font->font);  // measured from any thread
   PdfFontMetrics metrics;
   metrics.impl_->font = std::move(font);
   metrics.impl_->tabled.resize(kTabled);

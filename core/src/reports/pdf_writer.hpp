@@ -1,7 +1,7 @@
 #pragma once
 // A small PDF writer for the reports: a document of pages, each a list of
 // drawing operations, with TrueType fonts embedded as subsets. Text is set
-// glyph by glyph from the font's cmap (no shaping, kerning or measuring).
+// glyph by glyph from the font's cmap (no shaping or kerning).
 // Equal documents save to equal bytes: no dates, no random subset tags.
 // PdfFontMetrics measures text with the advances the file gives its glyphs,
 // so that layout can wrap and fit text before anything is drawn.
