@@ -18,14 +18,18 @@ constexpr float kFillerSize = 12;
 
 ReportLine blank(float size) { return ReportLine{"", std::nullopt, size, 0, false}; }
 
-// Lines with the running position of the page kit's rule, so that a page
-// break costs no walk over everything appended before it.
+// Wrapped lines with the running position of the page kit's rule, so
+// that a page break costs no walk over everything appended before it.
 class BookLines {
  public:
+  // Wrapped here, so that the position follows the lines as printed.
   void add(ReportLine line) {
-    if (y_ < kReportLowest) y_ = kReportTop;
-    y_ = report_line_below(y_, line.size);
-    lines_.push_back(std::move(line));
+    const std::size_t first = lines_.size();
+    append_wrapped_line(lines_, std::move(line));
+    for (std::size_t i = first; i < lines_.size(); ++i) {
+      if (y_ < kReportLowest) y_ = kReportTop;
+      y_ = report_line_below(y_, lines_[i].size);
+    }
   }
   void add_all(std::vector<ReportLine> lines) {
     for (ReportLine& line : lines) add(std::move(line));
@@ -102,7 +106,7 @@ std::vector<PdfPage> family_book_pages(const FamilyTree& tree, std::string_view 
   lines.push_back({"Name index", std::nullopt, 14, 0, true});
   lines.push_back(blank(9));
   for (const NameIndexEntry& entry : index)
-    lines.push_back({fmt::format("{}  ·  p. {}", entry.text, entry.page), std::nullopt, 9.5f, 4, false});
+    append_wrapped_line(lines, {fmt::format("{}  ·  p. {}", entry.text, entry.page), std::nullopt, 9.5f, 4, false});
 
   std::vector<PdfPage> pages;
   std::uint64_t counter = 0;

@@ -13,9 +13,9 @@
 
 namespace corvane {
 
-// The book's lines: every part starts on a new page (filler lines of 12
-// points carry the position below 18 mm); only chapter headings carry an
-// index anchor.
+// The book's lines, wrapped at the text width: every part starts on a new
+// page (filler lines of 12 points carry the position below 18 mm); only
+// chapter headings carry an index anchor.
 std::vector<ReportLine> family_book_lines(const FamilyTree& tree, std::string_view root_id);
 
 struct NameIndexEntry {

@@ -291,6 +291,55 @@ std::string text_string(std::string_view utf8) {
 
 }  // namespace
 
+// Characters below this get their advance from a table made once: the
+// Latin, Greek and Cyrillic letters and the punctuation of report texts.
+constexpr char32_t kTabled = 0x2100;
+
+struct PdfFontMetrics::Impl {
+  std::unique_ptr<Font> font;
+  std::vector<std::uint16_t> tabled;  // advance by character, below kTabled
+
+  std::uint32_t lookup(char32_t c) const {
+    return static_cast<std::uint32_t>(font->to_pdf_units(hb_font_get_glyph_h_advance(font->font, font->glyph_of(c))));
+  }
+};
+
+PdfFontMetrics::PdfFontMetrics() : impl_(std::make_unique<Impl>()) {}
+PdfFontMetrics::~PdfFontMetrics() = default;
+PdfFontMetrics::PdfFontMetrics(PdfFontMetrics&&) noexcept = default;
+PdfFontMetrics& PdfFontMetrics::operator=(PdfFontMetrics&&) noexcept = default;
+
+std::optional<PdfFontMetrics> PdfFontMetrics::parse(std::string_view truetype_bytes) {
+  auto font = parse_font(truetype_bytes);
+  if (!font) return std::nullopt;
+  hb_font_make_immutable(font->font);  // measured from any thread
+  PdfFontMetrics metrics;
+  metrics.impl_->font = std::move(font);
+  metrics.impl_->tabled.resize(kTabled);
+  for (char32_t c = 0; c < kTabled; ++c)
+    metrics.impl_->tabled[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(metrics.impl_->lookup(c), 0xFFFF));
+  return metrics;
+}
+
+std::uint32_t PdfFontMetrics::advance(char32_t c) const {
+  return c < kTabled ? impl_->tabled[c] : impl_->lookup(c);
+}
+
+std::uint64_t PdfFontMetrics::advance(std::string_view utf8) const {
+  std::uint64_t units = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    // ASCII, the bulk of report texts, without the decoder.
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      units += impl_->tabled[byte];
+      ++pos;
+    } else {
+      units += advance(text::next_char(utf8, pos));
+    }
+  }
+  return units;
+}
+
 std::string pdf_number(float value) {
   std::string out;
   put_number(out, value);

@@ -1,8 +1,10 @@
 #pragma once
 // A small PDF writer for the reports: a document of pages, each a list of
 // drawing operations, with TrueType fonts embedded as subsets. Text is set
-// glyph by glyph from the font's cmap (no shaping, kerning or measuring).
+// glyph by glyph from the font's cmap (no shaping or kerning).
 // Equal documents save to equal bytes: no dates, no random subset tags.
+// PdfFontMetrics measures text with the advances the file gives its glyphs,
+// so that layout can wrap and fit text before anything is drawn.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,6 +112,30 @@ class PdfDocument {
   std::string content_stream(const PdfOps& ops) const;
 
  private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The advances of a TrueType font as a saved document sets them: each
+// character is the glyph of the font's cmap (glyph 0 when it has none),
+// its advance rounded to the 1000 units per em of PDF glyph space. A text
+// shown at size s is then units × s / 1000 points wide. Read only once
+// made, so any thread may measure with it.
+class PdfFontMetrics {
+ public:
+  // Nothing when the bytes are not a font register_font accepts.
+  static std::optional<PdfFontMetrics> parse(std::string_view truetype_bytes);
+  ~PdfFontMetrics();
+  PdfFontMetrics(PdfFontMetrics&&) noexcept;
+  PdfFontMetrics& operator=(PdfFontMetrics&&) noexcept;
+
+  // One character's advance, in 1000ths of an em.
+  std::uint32_t advance(char32_t c) const;
+  // The sum of the advances of the UTF-8 text's characters.
+  std::uint64_t advance(std::string_view utf8) const;
+
+ private:
+  PdfFontMetrics();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

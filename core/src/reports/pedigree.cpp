@@ -14,8 +14,44 @@ namespace {
 
 constexpr float kBoxWidth = 63.25f;
 constexpr float kBoxHeight = 17;
+constexpr float kBoxTextWidth = kBoxWidth - 4;  // 2 mm inside either side
+constexpr float kTitleWidth = 277;              // 10 mm to 287 mm, the right end of the last column
 
 PdfPathPoint at(float x_mm, float y_mm) { return {mm_to_points(x_mm), mm_to_points(y_mm), false}; }
+
+// A box's name (bold, 8.5 points, its first baseline 5 mm below the top)
+// and life line (regular, 7.5 points, 5.5 mm under the name's last line),
+// wrapped at the box's width and shrunk together, in steps of 5 %, until
+// both fit the box's height without cutting a word. At half the size they
+// take what they need.
+struct BoxLabel {
+  FittedText name;
+  FittedText life;
+  float first = 5;  // mm below the top: the name's first baseline
+  float gap = 5.5f;  // mm from the name's last baseline to the life line's first
+};
+
+BoxLabel fit_box_label(std::string_view name, std::string_view life) {
+  for (int step = 0;; ++step) {
+    const float scale = 1.0f - 0.05f * static_cast<float>(step);
+    BoxLabel label{{8.5f * scale, wrap_report_text(name, true, 8.5f * scale, kBoxTextWidth)},
+                   {7.5f * scale, {}},
+                   5.0f * scale,
+                   5.5f * scale};
+    if (!life.empty()) label.life.lines = wrap_report_text(life, false, label.life.size, kBoxTextWidth);
+    if (scale <= 0.5f) return label;
+    float depth = label.first + static_cast<float>(label.name.lines.size() - 1) * report_box_leading(label.name.size);
+    float lowest = label.name.size;
+    if (!label.life.lines.empty()) {
+      depth = depth + label.gap + static_cast<float>(label.life.lines.size() - 1) * report_box_leading(label.life.size);
+      lowest = label.life.size;
+    }
+    const bool fits = depth + lowest * 0.3528f * 0.3f <= kBoxHeight - 0.5f;  // room for the descenders
+    if (fits && report_words_fit(name, true, label.name.size, kBoxTextWidth) &&
+        report_words_fit(life, false, label.life.size, kBoxTextWidth))
+      return label;
+  }
+}
 
 }  // namespace
 
@@ -62,15 +98,25 @@ PdfPage pedigree_chart_page(const FamilyTree& tree, std::string_view root_id, Re
     add_op(ops, pdf::StrokePath{{at(b.x, b.y), at(right, b.y), at(right, top), at(b.x, top), at(b.x, b.y)}, false});
   }
   add_op(ops, pdf::BeginText{});
-  place_report_text(ops, fonts.bold, 14, 10, 196, fmt::format("Pedigree — {}", report_title_of_person(tree, root_id)));
+  const std::string title = fmt::format("Pedigree — {}", report_title_of_person(tree, root_id));
+  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 14, 10, kTitleWidth, 2), 10, 196);
   for (const PedigreeBox& b : boxes) {
     const float top = b.y + b.height;
-    place_report_text(ops, fonts.bold, 8.5f, b.x + 2.0f, top - 5.0f,
-                      fmt::format("{}. {}", b.number, person_label_or_id(tree, b.id)));
-    auto person = tree.persons.find(b.id);
-    if (person == tree.persons.end()) continue;
-    std::string life = fmt::format("{}", fmt::join(person_life_lines(person->second), " · "));
-    if (!life.empty()) place_report_text(ops, fonts.regular, 7.5f, b.x + 2.0f, top - 10.5f, std::move(life));
+    std::string life;
+    if (auto person = tree.persons.find(b.id); person != tree.persons.end())
+      life = fmt::format("{}", fmt::join(person_life_lines(person->second), " · "));
+    const BoxLabel label = fit_box_label(fmt::format("{}. {}", b.number, person_label_or_id(tree, b.id)), life);
+    // Offsets from the top, so that one-line labels stand at top − 5 and top − 10.5.
+    float below = label.first;
+    for (std::size_t i = 0; i < label.name.lines.size(); ++i) {
+      if (i > 0) below = below + report_box_leading(label.name.size);
+      place_report_text(ops, fonts.bold, label.name.size, b.x + 2.0f, top - below, label.name.lines[i]);
+    }
+    below = below + label.gap;
+    for (std::size_t i = 0; i < label.life.lines.size(); ++i) {
+      if (i > 0) below = below + report_box_leading(label.life.size);
+      place_report_text(ops, fonts.regular, label.life.size, b.x + 2.0f, top - below, label.life.lines[i]);
+    }
   }
   add_op(ops, pdf::EndText{});
   return PdfPage{kA4Long, kA4Short, std::move(ops)};

@@ -9,6 +9,7 @@
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
 #include "i18n/text_args.hpp"
+#include "model/birth_order.hpp"
 #include "model/family_walks.hpp"
 #include "model/labels.hpp"
 #include "notes/relations.hpp"
@@ -47,6 +48,13 @@ std::optional<std::string> union_label(const FamilyTree& tree, const Family& fam
 
 bool present(const std::optional<std::string>& text) { return text && !text::is_blank(*text); }
 
+// A family's children in the order the register and the site give them.
+std::vector<std::string> children_by_birth(const FamilyTree& tree, const Family& family) {
+  std::vector<std::string> children = family.children;
+  sort_person_ids_by_birth_year(children, tree);
+  return children;
+}
+
 }  // namespace
 
 std::vector<ReportLine> family_sheet_lines(const FamilyTree& tree, std::string_view person_id) {
@@ -63,7 +71,9 @@ std::vector<ReportLine> family_sheet_lines(const FamilyTree& tree, std::string_v
     if (!family) continue;
     if (position != 0) out.push_back(line("", 6));
     if (auto label = union_label(tree, *family)) out.push_back(line(*label, 10));
-    for (const auto& partner : {family->partner1, family->partner2})
+    // The husband first where the sexes say so, whatever the stored order.
+    const PartnerPair couple = order_partners_male_first(tree, family->partner1, family->partner2);
+    for (const auto& partner : {couple.first, couple.second})
       if (partner) out.push_back(line(report_title_of_person(tree, *partner), 12, 0, true));
     if (const Event* marriage = first_marriage(*family)) {
       std::string date = marriage->date ? display_imprecise_date(*marriage->date) : std::string();
@@ -74,8 +84,9 @@ std::vector<ReportLine> family_sheet_lines(const FamilyTree& tree, std::string_v
     }
     if (!family->children.empty()) {
       out.push_back(line("Children:", 10, 4, true));
-      for (std::size_t k = 0; k < family->children.size(); ++k)
-        out.push_back(line(fmt::format("{}. {}", k + 1, report_title_of_person(tree, family->children[k])), 10, 8));
+      const std::vector<std::string> children = children_by_birth(tree, *family);
+      for (std::size_t k = 0; k < children.size(); ++k)
+        out.push_back(line(fmt::format("{}. {}", k + 1, report_title_of_person(tree, children[k])), 10, 8));
     }
   }
   return out;
@@ -243,7 +254,7 @@ std::vector<ReportLine> person_summary_lines(const FamilyTree& tree, std::string
       }
       for (const Event& e : family->events)
         out.push_back(line(fmt::format("{}: {}", event_kind_english_name(e.kind), event_detail_text(e)), 9.5f, 8));
-      for (const std::string& child : family->children)
+      for (const std::string& child : children_by_birth(tree, *family))
         out.push_back(line(fmt::format("Child: {}", report_title_of_person(tree, child)), 9.5f, 8));
     }
   }

@@ -13,7 +13,8 @@
 
 namespace corvane {
 
-// The person's unions: partners, marriage and numbered children.
+// The person's unions: partners (the husband first where the sexes say
+// so), marriage and the children numbered in birth order.
 std::vector<ReportLine> family_sheet_lines(const FamilyTree& tree, std::string_view person_id);
 
 // Ancestors to seven generations under generation headings.

@@ -49,8 +49,10 @@ TEST(FamilyBook, TheSmallestBookHasSixPages) {
             (std::vector<std::string>{"Name index", title + "  ·  p. 5", "— 6 —"}));
 }
 
-// @R@ with five children, each with a long summary, and grandchildren.
-FamilyTree large_family() {
+// @R@ with five children, each with a long summary, and grandchildren;
+// with `wide_notes` every note line is wider than the page, so that the
+// printed lines are more than the summaries' lines.
+FamilyTree large_family(bool wide_notes = false) {
   FamilyTree t;
   add_person(t, person_of("@R@", "Root", "Nowak", Sex::Male, "1800"));
   std::vector<std::string> children;
@@ -58,7 +60,10 @@ FamilyTree large_family() {
     Person c = person_of(fmt::format("@C{}@", i), i == 3 ? "ćwierć" : "Child", fmt::format("N{}", i), Sex::Male,
                          fmt::format("{}", 1830 + i));
     std::string notes;
-    for (int n = 0; n < 20 * i; ++n) notes += fmt::format("note line {}\n", n);
+    for (int n = 0; n < 20 * i; ++n)
+      notes += wide_notes ? fmt::format("note line {} {}\n", n,
+                                        fmt::join(std::vector<std::string>(n % 40 + 1, "and so on"), " "))
+                          : fmt::format("note line {}\n", n);
     c.notes = notes;
     add_person(t, c);
     children.push_back(c.id);
@@ -70,31 +75,36 @@ FamilyTree large_family() {
 }
 
 TEST(FamilyBook, EveryPartAndChapterStartsAPageAndOnlyChapterHeadingsAreAnchored) {
-  FamilyTree t = large_family();
-  auto lines = family_book_lines(t, "@R@");
-  auto pages = paginate_report_lines(lines);
-  std::vector<std::string> anchored;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    for (std::size_t i = 0; i < pages[p].size(); ++i) {
-      const ReportLine& line = pages[p][i];
-      bool starts_part = line.text.starts_with("Ahnentafel — ") || line.text.starts_with("Descendants — ");
-      if (line.index_anchor) {
-        anchored.push_back(*line.index_anchor);
-        EXPECT_EQ(line.size, 16);
-        EXPECT_TRUE(line.bold);
-      }
-      if (line.index_anchor || starts_part) {
-        EXPECT_EQ(i, 0u) << line.text;
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide);
+    FamilyTree t = large_family(wide);
+    auto lines = family_book_lines(t, "@R@");
+    auto pages = paginate_report_lines(lines);
+    std::vector<std::string> anchored;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      for (std::size_t i = 0; i < pages[p].size(); ++i) {
+        const ReportLine& line = pages[p][i];
+        bool starts_part = line.text.starts_with("Ahnentafel — ") || line.text.starts_with("Descendants — ");
+        if (line.index_anchor) {
+          anchored.push_back(*line.index_anchor);
+          EXPECT_EQ(line.size, 16);
+          EXPECT_TRUE(line.bold);
+        }
+        if (line.index_anchor || starts_part) {
+          EXPECT_EQ(i, 0u) << line.text;
+        }
       }
     }
+    EXPECT_EQ(anchored, (std::vector<std::string>{"@R@", "@C1@", "@G1@", "@C2@", "@C3@", "@C4@", "@C5@"}));
+    // Chapters open with their label; the unknown child's label 1.1.2 has no chapter.
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const ReportLine& l) { return l.text.starts_with("1.1.1 Grand"); }),
+              lines.end());
+    EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
+                           [](const ReportLine& l) { return l.index_anchor && l.text.starts_with("1.1.2"); }),
+              lines.end());
+    // The lines are the printed lines: none wider than the text width.
+    for (const ReportLine& l : lines) EXPECT_LE(report_text_width(l.text, l.bold, l.size), kReportTextWidth - l.indent);
   }
-  EXPECT_EQ(anchored, (std::vector<std::string>{"@R@", "@C1@", "@G1@", "@C2@", "@C3@", "@C4@", "@C5@"}));
-  // Chapters open with their label; the unknown child's label 1.1.2 has no chapter.
-  EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const ReportLine& l) { return l.text.starts_with("1.1.1 Grand"); }),
-            lines.end());
-  EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
-                         [](const ReportLine& l) { return l.index_anchor && l.text.starts_with("1.1.2"); }),
-            lines.end());
 }
 
 TEST(FamilyBook, NameIndexSortsByBytesThenPageAndKeepsTheFirstPage) {
@@ -118,27 +128,30 @@ TEST(FamilyBook, NameIndexSortsByBytesThenPageAndKeepsTheFirstPage) {
 }
 
 TEST(FamilyBook, TheIndexStartsOnAFreshPageAndTheLastFooterIsThePageCount) {
-  FamilyTree t = large_family();
-  auto pages = family_book_pages(t, "@R@", ReportFonts{0, 1});
-  ASSERT_GT(pages.size(), 8u);
-  EXPECT_EQ(footer_of(pages.back()), fmt::format("— {} —", pages.size()));
-  // The index page: its heading first, the entries pointing at chapter pages.
-  auto index_page = std::find_if(pages.begin(), pages.end(),
-                                 [](const PdfPage& p) { return !texts_of(p).empty() && texts_of(p)[0] == "Name index"; });
-  ASSERT_NE(index_page, pages.end());
-  auto entries = texts_of(*index_page);
-  EXPECT_EQ(entries.size(), 1 + 7 + 1u);
-  for (std::size_t i = 1; i + 1 < entries.size(); ++i) {
-    auto at = entries[i].rfind("p. ");
-    std::size_t page = 0;
-    std::from_chars(entries[i].data() + at + 3, entries[i].data() + entries[i].size(), page);
-    // The page the entry names opens with that person's chapter heading.
-    auto heading = texts_of(pages[page - 1]).front();
-    EXPECT_NE(heading.find(entries[i].substr(0, entries[i].find("  ·  p. "))), std::string::npos)
-        << entries[i] << " / " << heading;
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide);
+    FamilyTree t = large_family(wide);
+    auto pages = family_book_pages(t, "@R@", ReportFonts{0, 1});
+    ASSERT_GT(pages.size(), 8u);
+    EXPECT_EQ(footer_of(pages.back()), fmt::format("— {} —", pages.size()));
+    // The index page: its heading first, the entries pointing at chapter pages.
+    auto index_page = std::find_if(pages.begin(), pages.end(),
+                                   [](const PdfPage& p) { return !texts_of(p).empty() && texts_of(p)[0] == "Name index"; });
+    ASSERT_NE(index_page, pages.end());
+    auto entries = texts_of(*index_page);
+    EXPECT_EQ(entries.size(), 1 + 7 + 1u);
+    for (std::size_t i = 1; i + 1 < entries.size(); ++i) {
+      auto at = entries[i].rfind("p. ");
+      std::size_t page = 0;
+      std::from_chars(entries[i].data() + at + 3, entries[i].data() + entries[i].size(), page);
+      // The page the entry names opens with that person's chapter heading.
+      auto heading = texts_of(pages[page - 1]).front();
+      EXPECT_NE(heading.find(entries[i].substr(0, entries[i].find("  ·  p. "))), std::string::npos)
+          << entries[i] << " / " << heading;
+    }
+    // Byte order: the lower-case "ćwierć" after every capital.
+    EXPECT_TRUE(entries[7].starts_with("ćwierć")) << entries[7];
   }
-  // Byte order: the lower-case "ćwierć" after every capital.
-  EXPECT_TRUE(entries[7].starts_with("ćwierć")) << entries[7];
 }
 
 }  // namespace

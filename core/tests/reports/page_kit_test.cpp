@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/pdf_tools.hpp"
+#include "text.hpp"
 
 namespace corvane {
 namespace {
@@ -89,6 +90,107 @@ TEST(ReportPageKit, PlaceReportTextConvertsMillimetres) {
   place_report_text(ops, 1, 8.5f, 10, 196, "Pedigree");
   EXPECT_EQ(ops, (PdfOps{pdf::TextMatrix{10 * 2.834646f, 196 * 2.834646f, std::nullopt}, pdf::SetFont{1, 8.5f},
                          pdf::ShowText{"Pedigree"}}));
+}
+
+// The widths the file gives its glyphs: Noto Sans has 1000 units to the
+// em, so the advances are the font's own.
+TEST(ReportTextWrapping, WidthsAreTheFontsAdvances) {
+  // "i" advances 258 units in Noto Sans Regular and 305 in Bold, "W" 930 and 967.
+  EXPECT_NEAR(report_text_width("i", false, 10), 2.58 / 2.834646, 1e-5);
+  EXPECT_NEAR(report_text_width("i", true, 10), 3.05 / 2.834646, 1e-5);
+  EXPECT_NEAR(report_text_width("W", true, 10), 9.67 / 2.834646, 1e-5);
+  EXPECT_NEAR(report_text_width("iW", false, 20), 2 * (2.58 + 9.30) / 2.834646, 1e-4);
+  EXPECT_GT(report_text_width("Łukasiewicz", true, 10), report_text_width("Łukasiewicz", false, 10));
+  EXPECT_EQ(report_text_width("", false, 10), 0.0f);
+}
+
+TEST(ReportTextWrapping, BreaksAtSpacesAndCutsOnlyWordsWiderThanALine) {
+  const std::string sentence = "the spring flood of 1884 carried away the wheel and the dam of the mill";
+  const float width = report_text_width("the spring flood of 1884", false, 10);
+  struct Case {
+    std::string text;
+    float width_mm;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"fits", 100, {"fits"}},
+      {"", 10, {""}},
+      {"  two  spaces inside  ", 100, {"  two  spaces inside  "}},  // fits: unchanged
+      {sentence, width, {"the spring flood of 1884", "carried away the wheel", "and the dam of the mill"}},
+      // Breaks drop their spaces; leading spaces and spaces inside a line stay.
+      {"   the spring flood    of 1884", width, {"   the spring flood    of", "1884"}},
+      // A word wider than the line is cut between characters.
+      {"ab " + std::string(30, 'x') + " cd", report_text_width("xxxxxxxxxx", false, 10),
+       {"ab", "xxxxxxxxxx", "xxxxxxxxxx", "xxxxxxxxxx", "cd"}},
+      // Never before a combining mark; at least one character a line.
+      {"e\u0301e\u0301e\u0301", report_text_width("e", false, 10), {"e\u0301", "e\u0301", "e\u0301"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrap_report_text(c.text, false, 10, c.width_mm), c.lines) << c.text;
+    for (const std::string& line : wrap_report_text(c.text, false, 10, c.width_mm)) {
+      if (text::char_count(line) > 2) {
+        EXPECT_LE(report_text_width(line, false, 10), c.width_mm) << line;
+      }
+      // Wrapped once, a line stays as it is.
+      EXPECT_EQ(wrap_report_text(line, false, 10, c.width_mm), std::vector<std::string>{line});
+    }
+  }
+}
+
+TEST(ReportTextWrapping, LinesWiderThanThePageBecomeSeveralOfTheSameStyle) {
+  const std::string long_text(60, 'W');
+  std::vector<ReportLine> lines = {
+      ReportLine{"short", std::string("@I1@"), 10, 0, false},
+      ReportLine{"", std::nullopt, 9, 0, false},
+      ReportLine{"1.2 " + long_text + " end", std::string("@I2@"), 12, 8, true},
+  };
+  auto wrapped = wrap_report_lines(lines);
+  ASSERT_GE(wrapped.size(), 4u);
+  EXPECT_EQ(wrapped[0], lines[0]);
+  EXPECT_EQ(wrapped[1], lines[1]);
+  EXPECT_EQ(wrapped[2].index_anchor, std::optional<std::string>("@I2@"));
+  std::string joined;  // the pieces without the spaces at their breaks
+  std::string shown = "short";  // as text extraction gives them
+  for (std::size_t i = 2; i < wrapped.size(); ++i) {
+    const ReportLine& l = wrapped[i];
+    EXPECT_EQ(l.size, 12);
+    EXPECT_EQ(l.indent, 8);
+    EXPECT_TRUE(l.bold);
+    if (i > 2) {
+      EXPECT_FALSE(l.index_anchor.has_value());
+    }
+    EXPECT_LE(report_text_width(l.text, true, 12), kReportTextWidth - 8) << l.text;
+    joined += l.text;
+    shown += " " + l.text;
+  }
+  std::erase(joined, ' ');
+  EXPECT_EQ(joined, "1.2" + long_text + "end");
+  // The renderer wraps too: every word of the file comes back.
+  auto bytes = render_text_report_pdf("Wrapped", lines);
+  ASSERT_TRUE(bytes.has_value());
+  auto file = testing::fresh_test_dir("page-kit") / "wrapped.pdf";
+  testing::spit(file, *bytes);
+  EXPECT_EQ(testing::collapse_white_space(testing::tool_output("pdftotext", {file.string(), "-"})), shown);
+}
+
+TEST(ReportTextWrapping, BoxLabelsShrinkBeforeTheyTakeMoreLines) {
+  const std::string name = "12. Maria Magdalena Aleksandra Wiśniewska-Łukasiewicz";
+  const float at_size = report_text_width(name, true, 8.5f);
+  // Fits: the size and one line.
+  EXPECT_EQ(fit_report_text(name, true, 8.5f, 5, at_size, 2).lines, std::vector<std::string>{name});
+  EXPECT_EQ(fit_report_text(name, true, 8.5f, 5, at_size, 2).size, 8.5f);
+  // Two lines allowed: wrapped at the size.
+  FittedText two = fit_report_text(name, true, 8.5f, 5, at_size * 0.6f, 2);
+  EXPECT_EQ(two.size, 8.5f);
+  EXPECT_EQ(two.lines.size(), 2u);
+  // One line allowed: the largest half-point size at which it fits.
+  FittedText one = fit_report_text(name, true, 8.5f, 5, at_size * 0.8f, 1);
+  EXPECT_EQ(one.lines, std::vector<std::string>{name});
+  EXPECT_EQ(one.size, 6.5f);
+  // Nothing fits above the smallest size: the lines it needs at that size.
+  FittedText smallest = fit_report_text(name, true, 8.5f, 5, at_size * 0.3f, 1);
+  EXPECT_EQ(smallest.size, 5.0f);
+  EXPECT_GT(smallest.lines.size(), 1u);
 }
 
 TEST(ReportPageKit, AnEmptyReportIsOneBlankA4Page) {

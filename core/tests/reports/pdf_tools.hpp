@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,6 +54,62 @@ inline std::string pdfinfo_field(const std::string& info, const std::string& key
     pos = end + 1;
   }
   return {};
+}
+
+// Runs of white space (form feeds between pages included) as one space,
+// none at the ends: text extraction compared with the text given.
+inline std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// One word of poppler's layout (`pdftotext -bbox`): its box in points from
+// the page's top-left corner, as the glyph advances of the file set it.
+struct PdfWord {
+  int page = 0;  // from 1
+  double page_width = 0, page_height = 0;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::string text;  // as the HTML writes it (&amp; for &)
+};
+
+inline double bbox_attribute(const std::string& tag, const std::string& name) {
+  std::size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string::npos) return -1;
+  at += name.size() + 3;
+  double value = -1;
+  std::from_chars(tag.data() + at, tag.data() + tag.size(), value);
+  return value;
+}
+
+inline std::vector<PdfWord> pdf_words(const std::filesystem::path& file) {
+  std::string html = tool_output("pdftotext", {"-bbox", file.string(), "-"});
+  std::vector<PdfWord> words;
+  int page = 0;
+  double width = 0, height = 0;
+  for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+    std::size_t end = html.find('>', at);
+    if (end == std::string::npos) break;
+    std::string tag = html.substr(at, end - at + 1);
+    if (tag.starts_with("<page ")) {
+      ++page;
+      width = bbox_attribute(tag, "width");
+      height = bbox_attribute(tag, "height");
+    } else if (tag.starts_with("<word ")) {
+      std::size_t close = html.find("</word>", end);
+      words.push_back({page, width, height, bbox_attribute(tag, "xMin"), bbox_attribute(tag, "yMin"),
+                       bbox_attribute(tag, "xMax"), bbox_attribute(tag, "yMax"),
+                       html.substr(end + 1, close - end - 1)});
+    }
+  }
+  return words;
 }
 
 // The texts shown by the operations, in order.

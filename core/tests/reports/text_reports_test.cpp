@@ -72,9 +72,10 @@ TEST(FamilySheet, UnionsWithPartnersMarriageAndChildren) {
                                                         "1. Piotr Kowalski  (b. 1876)|10|8|-",
                                                         "2. Maria Kowalska|10|8|-",
                                                         "|6|0|-",
+                                                        // Stored wife first: the husband first.
                                                         "Union 2 (1901)|10|0|-",
-                                                        "Anna Nowak  (b. 1855)|12|0|b",
                                                         "Jan Kowalski  (b. 1850 Warsaw – d. 1920)|12|0|b",
+                                                        "Anna Nowak  (b. 1855)|12|0|b",
                                                         "m. 1901|10|4|-",
                                                     }));
   // One union record: no number; a marriage with neither date nor place is "m.".
@@ -90,6 +91,51 @@ TEST(FamilySheet, UnionsWithPartnersMarriageAndChildren) {
   EXPECT_EQ(rows_of(family_sheet_lines(t, "@I6@")).size(), 4u);
   EXPECT_EQ(rows_of(family_sheet_lines(t, "@I9@")),
             (std::vector<std::string>{"Family Group Sheet|18|0|b", "I9|12|0|b"}));
+}
+
+// Children stored in id order: Drugi (@I12@, 1890), Pierwszy (@I13@,
+// 1885), Trzeci (@I14@, no date) and Czwarty (@I15@, 1885, after Pierwszy
+// by id); the parents stored wife first.
+FamilyTree children_out_of_birth_order() {
+  FamilyTree t;
+  add_person(t, person_of("@I10@", "Ojciec", "Lis", Sex::Male, "1860"));
+  add_person(t, person_of("@I11@", "Matka", "Lis", Sex::Female, "1862"));
+  add_person(t, person_of("@I12@", "Drugi", "Lis", Sex::Male, "1890"));
+  add_person(t, person_of("@I13@", "Pierwszy", "Lis", Sex::Male, "1885"));
+  add_person(t, person_of("@I14@", "Trzeci", "Lis", Sex::Female));
+  add_person(t, person_of("@I15@", "Czwarty", "Lis", Sex::Female, "1885"));
+  add_family(t, "@F1@", "@I11@", "@I10@", {"@I12@", "@I13@", "@I14@", "@I15@"});
+  return t;
+}
+
+TEST(FamilySheet, ChildrenInBirthOrderAndTheHusbandFirst) {
+  FamilyTree t = children_out_of_birth_order();
+  EXPECT_EQ(rows_of(family_sheet_lines(t, "@I11@")), (std::vector<std::string>{
+                                                         "Family Group Sheet|18|0|b",
+                                                         "Ojciec Lis  (b. 1860)|12|0|b",
+                                                         "Matka Lis  (b. 1862)|12|0|b",
+                                                         "Children:|10|4|b",
+                                                         "1. Pierwszy Lis  (b. 1885)|10|8|-",
+                                                         "2. Czwarty Lis  (b. 1885)|10|8|-",
+                                                         "3. Drugi Lis  (b. 1890)|10|8|-",
+                                                         "4. Trzeci Lis|10|8|-",
+                                                     }));
+  // The couple's order where the sexes say it, else as stored.
+  struct Case {
+    Sex first, second;
+    bool swapped;
+  };
+  for (const Case c : {Case{Sex::Female, Sex::Male, true}, Case{Sex::Male, Sex::Female, false},
+                       Case{Sex::Unknown, Sex::Male, true}, Case{Sex::Female, Sex::Unknown, true},
+                       Case{Sex::Unknown, Sex::Unknown, false}, Case{Sex::Male, Sex::Male, false},
+                       Case{Sex::Female, Sex::Female, false}}) {
+    t.persons.at("@I11@").sex = c.first;
+    t.persons.at("@I10@").sex = c.second;
+    auto rows = rows_of(family_sheet_lines(t, "@I10@"));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].starts_with("Ojciec"), c.swapped) << static_cast<int>(c.first) << static_cast<int>(c.second);
+    EXPECT_EQ(rows[2].starts_with("Matka"), c.swapped);
+  }
 }
 
 TEST(FamilySheet, MissingFamiliesAndAPlaceOnlyMarriage) {
@@ -250,6 +296,19 @@ TEST(IndividualSummary, EveryFactInItsSection) {
                 "b|9.5|4|-",
             }));
   EXPECT_TRUE(person_summary_lines(t, "I1").empty());
+}
+
+TEST(IndividualSummary, ChildrenInBirthOrder) {
+  FamilyTree t = children_out_of_birth_order();
+  std::vector<std::string> children;
+  for (const auto& row : rows_of(person_summary_lines(t, "@I10@")))
+    if (row.starts_with("Child: ")) children.push_back(row);
+  EXPECT_EQ(children, (std::vector<std::string>{
+                          "Child: Pierwszy Lis  (b. 1885)|9.5|8|-",
+                          "Child: Czwarty Lis  (b. 1885)|9.5|8|-",
+                          "Child: Drugi Lis  (b. 1890)|9.5|8|-",
+                          "Child: Trzeci Lis|9.5|8|-",
+                      }));
 }
 
 TEST(IndividualSummary, BareBirthAndNoSections) {

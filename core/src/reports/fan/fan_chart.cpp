@@ -19,6 +19,14 @@ constexpr float kCentreX = 148.5f;
 constexpr float kCentreY = 8;
 constexpr float kCoreRadius = 20;
 constexpr float kBand = 30.125f;
+// A wedge's label runs along its middle ray from 2 mm inside one arc to
+// 2 mm inside the other; across the ray it has room for three lines in
+// every band. The person's label stays inside the half circle.
+constexpr float kWedgeTextLength = kBand - 4;
+constexpr std::size_t kWedgeLines = 3;
+constexpr float kWedgeSmallest = 4.5f;  // points: a label shrinks at most to this
+constexpr float kCoreTextWidth = 32;  // from 132.5 mm
+constexpr float kTitleWidth = 281;    // 8 mm to 289 mm, the baseline's ends
 
 PdfPathPoint polar(float radius, float angle, bool control = false) {
   return {mm_to_points(kCentreX + radius * std::cos(angle)), mm_to_points(kCentreY + radius * std::sin(angle)),
@@ -98,11 +106,12 @@ PdfPage fan_chart_page(const FamilyTree& tree, std::string_view root_id, ReportF
   add_op(ops, pdf::StrokePath{{{mm_to_points(8), mm_to_points(8), false}, {mm_to_points(289), mm_to_points(8), false}},
                                 false});
   add_op(ops, pdf::BeginText{});
-  place_report_text(ops, fonts.bold, 13, 8, 198, fmt::format("Fan chart — {}", report_title_of_person(tree, root_id)));
+  const std::string title = fmt::format("Fan chart — {}", report_title_of_person(tree, root_id));
+  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 13, 9, kTitleWidth, 2), 8, 198);
   for (const FanWedge& w : wedges) {
     std::string label = fan_label(tree, w.id);
     if (w.number == 1) {
-      place_report_text(ops, fonts.bold, 9, 132.5f, 17, std::move(label));
+      place_report_lines(ops, fonts.bold, fit_report_text(label, true, 9, 6, kCoreTextWidth, 2), 132.5f, 17);
       continue;
     }
     const float mid = (w.start + w.end) * 0.5f;
@@ -114,10 +123,21 @@ PdfPage fan_chart_page(const FamilyTree& tree, std::string_view root_id, ReportF
     const float rotation = right ? degrees : degrees - 180.0f;
     const int generation = std::bit_width(w.number) - 1;
     const float size = 10.0f - static_cast<float>(generation);  // 9, 8, 7, 6 points
-    add_op(ops, pdf::TextMatrix{mm_to_points(kCentreX + radius * std::cos(mid)),
-                                  mm_to_points(kCentreY + radius * std::sin(mid)), rotation});
-    add_op(ops, pdf::SetFont{fonts.regular, size});
-    add_op(ops, pdf::ShowText{std::move(label)});
+    const FittedText fitted = fit_report_text(label, false, size, kWedgeSmallest, kWedgeTextLength, kWedgeLines);
+    // Several lines stand side by side across the ray, centred on it.
+    const float turn = rotation * 0.017453292f;
+    const float up_x = -std::sin(turn);
+    const float up_y = std::cos(turn);
+    const float leading = report_box_leading(fitted.size);
+    const float first = static_cast<float>(fitted.lines.size() - 1) * 0.5f;
+    for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
+      const float across = (first - static_cast<float>(i)) * leading;
+      const float x = kCentreX + radius * std::cos(mid) + across * up_x;
+      const float y = kCentreY + radius * std::sin(mid) + across * up_y;
+      add_op(ops, pdf::TextMatrix{mm_to_points(x), mm_to_points(y), rotation});
+      add_op(ops, pdf::SetFont{fonts.regular, fitted.size});
+      add_op(ops, pdf::ShowText{fitted.lines[i]});
+    }
   }
   add_op(ops, pdf::EndText{});
   return PdfPage{kA4Long, kA4Short, std::move(ops)};
