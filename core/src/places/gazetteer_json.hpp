@@ -1,6 +1,7 @@
 #pragma once
 // The JSON form of the gazetteer (places.json, places.backup.json and
 // places export files).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,14 @@
 #include "result.hpp"
 
 namespace corvane {
+
+// The most a gazetteer file read whole may hold (places.json,
+// places.backup.json): 256 MiB. A geocoded entry as the writer makes it
+// takes about 600 bytes, so that is over 400,000 places, twice the world's
+// towns of 500 people or more (GeoNames' cities500 lists about 200,000),
+// where a large vault has tens of thousands. While it is read the file's
+// tree takes a few times its size, which a desktop still holds.
+inline constexpr std::uint64_t kMaxGazetteerFileBytes = 256u * 1024u * 1024u;
 
 // A gazetteer holding the file's entries (other fields empty), or an error
 // that names what was wrong and its line and column. Any error rejects the
