@@ -4,6 +4,7 @@
 // must arrive there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <functional>
@@ -51,6 +52,10 @@ struct Target {
   // it fails), and a check of what was written.
   std::string line;
   std::function<void(const CliHome& home, const CliRun& run)> check;
+  // Written to a device: run as the user nobody where that can be arranged,
+  // so that a fault cannot replace the system's /dev/full; as root without
+  // it, on a /dev/full of the test's own (see the loop).
+  bool device = false;
 };
 
 const std::vector<std::string> kExport = {"vault", "export"};
@@ -60,6 +65,10 @@ bool is_gedcom(std::string_view bytes) { return bytes.starts_with("0 HEAD\n") &&
 bool is_pdf(std::string_view bytes) { return bytes.starts_with("%PDF-") && bytes.find("%%EOF") != std::string::npos; }
 
 TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
+  const auto wrapper = as_a_user();
+  // The device the device rows write to: /dev/full, or its twin made by
+  // mknod in the case's own folder.
+  std::string full = "/dev/full";
   // Kept across the cases: each FIFO's reader, by the FIFO's name.
   std::map<std::string, std::unique_ptr<FifoReader>> readers;
   auto fifo = [&](const CliHome& home, const std::string& name) {
@@ -118,20 +127,21 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
       {"export into a missing folder", kExport, [](const CliHome&) { return std::string("missing/out.ged"); }, 1,
        "cannot create missing/out.ged: No such file or directory",
        [](const CliHome& home, const CliRun&) { EXPECT_FALSE(fs::exists(home.dir / "missing")); }},
-      {"export to /dev/full", kExport, [](const CliHome&) { return std::string("/dev/full"); }, 1,
+      {"export to /dev/full", kExport, [&](const CliHome&) { return full; }, 1,
        "cannot write /dev/full: No space left on device",
-       [](const CliHome&, const CliRun&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+       [&](const CliHome&, const CliRun&) { EXPECT_TRUE(fs::is_character_file(full)); }, true},
       // The extension chooses the format; the link leads to the device.
       {"export a bundle to a link to /dev/full", kExport,
-       [](const CliHome& home) {
-         fs::create_symlink("/dev/full", home.dir / "full.gedz");
+       [&](const CliHome& home) {
+         fs::create_symlink(full, home.dir / "full.gedz");
          return std::string("full.gedz");
        },
        1, "cannot write full.gedz: No space left on device",
-       [](const CliHome& home, const CliRun&) {
+       [&](const CliHome& home, const CliRun&) {
          EXPECT_TRUE(fs::is_symlink(home.dir / "full.gedz"));
-         EXPECT_TRUE(fs::is_character_file("/dev/full"));
-       }},
+         EXPECT_TRUE(fs::is_character_file(full));
+       },
+       true},
       {"export to an empty name", kExport, [](const CliHome&) { return std::string(); }, 1,
        "no out-file: the name is empty", [](const CliHome&, const CliRun&) {}},
       {"report to a link", kReport,
@@ -159,26 +169,36 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
        1, "cannot write out.pdf: it is a folder", [](const CliHome&, const CliRun&) {}},
       {"report into a missing folder", kReport, [](const CliHome&) { return std::string("missing/out.pdf"); }, 1,
        "cannot create missing/out.pdf: No such file or directory", [](const CliHome&, const CliRun&) {}},
-      {"report to /dev/full", kReport, [](const CliHome&) { return std::string("/dev/full"); }, 1,
+      {"report to /dev/full", kReport, [&](const CliHome&) { return full; }, 1,
        "cannot write /dev/full: No space left on device",
-       [](const CliHome&, const CliRun&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+       [&](const CliHome&, const CliRun&) { EXPECT_TRUE(fs::is_character_file(full)); }, true},
   };
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
     CliHome home;
     home.copy_fixture_vault();
+    full = "/dev/full";
+    std::vector<std::string> run_as;
+    if (t.device && wrapper) {
+      run_as = *wrapper;
+    } else if (t.device && ::geteuid() == 0) {
+      full = (home.dir / "full").string();
+      ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << "cannot make a /dev/full of our own";
+    }
+    std::string line = t.line;
+    if (auto at = line.find("/dev/full"); at != std::string::npos) line.replace(at, 9, full);
     std::vector<std::string> args = t.command;
     args.push_back(t.make(home));
-    const CliRun run = home.run(args);
+    const CliRun run = home.run_wrapped(run_as, args);
     EXPECT_EQ(run.exit_code, t.exit_code) << run.err;
     if (t.exit_code == 0) {
       if (!t.line.empty()) {
-        EXPECT_EQ(run.out, t.line);
+        EXPECT_EQ(run.out, line);
         EXPECT_EQ(run.err, kSummary);
       }
     } else {
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, std::string(kSummary) + "error: " + t.line + "\n" + kUsage);
+      EXPECT_EQ(run.err, std::string(kSummary) + "error: " + line + "\n" + kUsage);
     }
     t.check(home, run);
     EXPECT_EQ(temporary_files(home.dir), std::vector<std::string>{});

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,6 +411,17 @@ Status write(Way way, const fs::path& out, std::string_view bytes) {
   });
 }
 
+// A character device to write to: as root, a twin of the system's (null 1,3
+// or full 1,7) made in `dir`, so that a fault that renames over its target
+// harms only the twin; as another user, who cannot replace it, the system's.
+fs::path device(const fs::path& dir, const char* name, unsigned minor) {
+  const fs::path system = fs::path("/dev") / name;
+  if (::geteuid() != 0) return system;
+  const fs::path twin = dir / name;
+  EXPECT_EQ(::mknod(twin.c_str(), S_IFCHR | 0666, makedev(1, minor)), 0) << twin;
+  return twin;
+}
+
 std::vector<std::string> temporary_files(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
@@ -454,8 +466,8 @@ TEST_F(FilesTest, OutFilesAreReplacedFollowedOrWrittenIntoByTheirKind) {
          EXPECT_TRUE(fs::is_symlink(d / "first.ged"));
          EXPECT_EQ(slurp(d / "real/later.ged"), "new bytes");
        }},
-      {"/dev/null", [](const fs::path&) { return fs::path("/dev/null"); },
-       [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+      {"a device (/dev/null)", [](const fs::path& d) { return device(d, "null", 3); },
+       [](const fs::path& d) { EXPECT_TRUE(fs::is_character_file(::geteuid() == 0 ? d / "null" : "/dev/null")); }},
   };
   for (Way way : {Way::Bytes, Way::Filled}) {
     for (const Case& c : cases) {
@@ -493,6 +505,7 @@ TEST_F(FilesTest, AFifoIsWrittenIntoAndStaysAFifo) {
 TEST_F(FilesTest, OutFileErrorsNameTheGivenPath) {
   spit(dir_ / "folder.ged/inside.txt", "kept");
   spit(dir_ / "plain", "a file");
+  const fs::path full = device(dir_, "full", 7);
   struct Case {
     fs::path out;
     std::string message;
@@ -502,7 +515,7 @@ TEST_F(FilesTest, OutFileErrorsNameTheGivenPath) {
       {dir_ / "folder.ged", "cannot write " + (dir_ / "folder.ged").string() + ": it is a folder"},
       {dir_ / "missing/out.ged", "cannot create " + (dir_ / "missing/out.ged").string() + ": No such file or directory"},
       {dir_ / "plain/out.ged", "cannot create " + (dir_ / "plain/out.ged").string() + ": Not a directory"},
-      {"/dev/full", "cannot write /dev/full: No space left on device"},
+      {full, "cannot write " + full.string() + ": No space left on device"},
   };
   for (Way way : {Way::Bytes, Way::Filled}) {
     for (const Case& c : cases) {
@@ -513,7 +526,7 @@ TEST_F(FilesTest, OutFileErrorsNameTheGivenPath) {
     }
   }
   EXPECT_EQ(slurp(dir_ / "folder.ged/inside.txt"), "kept");
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));  // never replaced, root or not
+  EXPECT_TRUE(fs::is_character_file(full));  // never replaced
   EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{});
   // Nor in the temporary folder, where a target written into is made first.
   const std::string own = "corvane-out." + std::to_string(::getpid()) + ".";
