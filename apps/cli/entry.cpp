@@ -107,7 +107,9 @@ int cli_main(int argc, char** argv) {
   try {
     code = run_command(args);
   } catch (const std::system_error& e) {
-    // A print to standard output or error that could not be written.
+    // fmt's print to a stream that could not be written; anything else is
+    // not ours to explain.
+    if (!std::string_view(e.what()).starts_with("cannot write to file")) throw;
     lost = e.code().message();
   }
   return finish_standard_output(code, output_was_closed, std::move(lost));

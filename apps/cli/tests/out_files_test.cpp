@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "cli_run.hpp"
 #include "fifo_reader.hpp"
 
@@ -234,6 +236,13 @@ std::vector<std::string> shell_with_output(std::string_view redirection) {
 TEST(CliOutFiles, StandardOutputThatCannotBeWrittenFailsTheRun) {
   CliHome home;
   home.copy_fixture_vault();
+  // Findings enough to fill the output buffer, so that a print fails while
+  // the run goes on rather than at its end.
+  for (int n = 1; n <= 200; ++n)
+    spit(home.dir / "many/Persons" / fmt::format("I{}.md", n),
+         fmt::format("---\ntype: person\nborn: '1900'\ndied: '1850'\ngiven: Name{}\nsex: male\n"
+                     "gedcom_id: '@I{}@'\n---\n",
+                     n, n));
   struct Case {
     std::vector<std::string> args;
     const char* redirection;
@@ -242,6 +251,7 @@ TEST(CliOutFiles, StandardOutputThatCannotBeWrittenFailsTheRun) {
   const std::vector<Case> cases = {
       {{"vault", "stats"}, ">/dev/full", "No space left on device"},
       {{"vault", "validate"}, ">/dev/full", "No space left on device"},
+      {{"many", "validate"}, ">/dev/full", "No space left on device"},
       {{"--help"}, ">/dev/full", "No space left on device"},
       {{"vault", "stats"}, ">&-", "it is closed"},
       {{"vault", "export", "out.ged"}, ">&-", "it is closed"},
