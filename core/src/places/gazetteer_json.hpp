@@ -11,12 +11,12 @@
 namespace corvane {
 
 // The most a gazetteer file read whole may hold (places.json,
-// places.backup.json): 256 MiB. A geocoded entry as the writer makes it
-// takes about 600 bytes, so that is over 400,000 places, twice the world's
-// towns of 500 people or more (GeoNames' cities500 lists about 200,000),
-// where a large vault has tens of thousands. While it is read the file's
-// tree takes a few times its size, which a desktop still holds.
-inline constexpr std::uint64_t kMaxGazetteerFileBytes = 256u * 1024u * 1024u;
+// places.backup.json): 128 MiB. A geocoded entry as the writer makes it
+// takes about 700 bytes (30,000 places: 21 MB), so that is some 190,000
+// places, several times the tens of thousands of a large vault. Reading
+// takes about seven times the file's size while its tree is built
+// (measured: 140 MB for 21 MB), under 1 GB at the cap.
+inline constexpr std::uint64_t kMaxGazetteerFileBytes = 128u * 1024u * 1024u;
 
 // A gazetteer holding the file's entries (other fields empty), or an error
 // that names what was wrong and its line and column. Any error rejects the

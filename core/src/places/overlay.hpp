@@ -70,12 +70,13 @@ struct OverlayFeature {
 
 using MapOverlay = std::vector<OverlayFeature>;
 
-// The most "map.geojson" may hold to be read: 256 MiB. A drawn overlay is
-// some thousands of points at about 100 bytes each as written (every number
-// on a line of its own); a detailed border or river file put there runs to
-// tens of MB. The JSON tree takes up to about twice the text while it is
-// read. write_map_overlay_file refuses more.
-inline constexpr std::uint64_t kMaxOverlayFileBytes = 256u * 1024u * 1024u;
+// The most "map.geojson" may hold to be read: 128 MiB. A point takes about
+// 100 bytes as written (every number on a line of its own), so that is over
+// a million points: a long drawing is thousands, a detailed border or river
+// file put there tens of MB (20 MB reads in about a second). The JSON tree
+// takes a few times the file's size while it is read.
+// write_map_overlay_file refuses more.
+inline constexpr std::uint64_t kMaxOverlayFileBytes = 128u * 1024u * 1024u;
 
 // The vault's "map.geojson": nothing when the file is missing or unreadable.
 // A file that is not UTF-8 or not JSON (the warning "map.geojson ignored:

@@ -59,6 +59,7 @@ TEST(PlacesBackupSizes, ThirtyThousandGeocodedPlacesReadBackAsBackupAndAsPlacesJ
   const Gazetteer index = load_place_index(vault);
   EXPECT_EQ(index.entries, g.entries);
   EXPECT_EQ(capture.records().size(), 0u);
+  fs::remove_all(vault);  // 40 MB
 }
 
 TEST(PlacesBackupSizes, AFileOverTheCapIsLoggedAndSetAsideNotReadAsEmpty) {
