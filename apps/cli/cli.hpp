@@ -17,6 +17,11 @@ std::string usage_text();
 // The whole run: process-wide values, arguments, vault, one command.
 int cli_main(int argc, char** argv);
 
+// A command's closing line: on standard output, unless the out-file went
+// there ("-" or the file standard output writes to), then on standard
+// error, so that the line never ends up inside the file.
+void print_outcome(std::string_view out, std::string_view line);
+
 // Prints every finding of the quality audit and their total; 1 when one
 // of them is an error, else 0.
 int cli_validate(const FamilyTree& tree, const std::filesystem::path& vault);

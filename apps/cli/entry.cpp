@@ -1,9 +1,12 @@
 // The entry of corvane-family-cli: the process-wide values the windowed
 // program takes from its product profile, the argument check, the vault
 // load with its calendar, and the one command of the run.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,9 +18,11 @@
 #include "cli.hpp"
 #include "dates/custom.hpp"
 #include "dates/stored_form.hpp"
+#include "files.hpp"
 #include "i18n/date_words.hpp"
 #include "load/vault_load.hpp"
 #include "model/quality_thresholds.hpp"
+#include "platform/file_ops.hpp"
 #include "reports/report_entry.hpp"
 
 namespace corvane::cli {
@@ -42,6 +47,29 @@ int fail_with_usage(std::string_view message) {
   return 1;
 }
 
+// The command and its arguments, once the process-wide values are in place.
+int run_command(const std::vector<std::string>& args);
+
+// What a run printed on standard output must have arrived: a full disk or a
+// closed stream behind it makes the run fail, loudly, whatever it did.
+// `lost` is the reason of a print that failed on the way (fmt throws then).
+int finish_standard_output(int code, bool output_was_closed, std::optional<std::string> lost) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int err = errno;
+  if (output_was_closed)
+    lost = "it is closed";
+  else if (!flushed && !lost)
+    lost = err != 0 ? std::strerror(err) : "the write failed";
+  if (!lost) return code;
+  try {
+    fmt::print(stderr, "error: cannot write to standard output: {}\n", *lost);
+  } catch (const std::system_error&) {
+    // Standard error is gone too: the exit code is all there is.
+  }
+  return 1;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -63,10 +91,38 @@ std::string usage_text() {
   return out;
 }
 
+void print_outcome(std::string_view out, std::string_view line) {
+  std::FILE* stream = out_file_is_standard_output(std::filesystem::path(out)) ? stderr : stdout;
+  fmt::print(stream, "{}\n", line);
+}
+
 int cli_main(int argc, char** argv) {
+  // A file opened while standard output is closed would take its number
+  // and receive what is printed.
+  const bool output_was_closed = platform::occupy_closed_standard_streams();
   install_process_values();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int code = 1;
+  std::optional<std::string> lost;
+  try {
+    code = run_command(args);
+  } catch (const std::system_error& e) {
+    // fmt's print to a stream that could not be written; anything else is
+    // not ours to explain.
+    if (!std::string_view(e.what()).starts_with("cannot write to file")) throw;
+    lost = e.code().message();
+  }
+  return finish_standard_output(code, output_was_closed, std::move(lost));
+}
+
+namespace {
+
+int run_command(const std::vector<std::string>& args) {
   if (args.empty()) return fail_with_usage("missing <vault> <command>");
+  if (args[0] == "--help" || args[0] == "-h") {
+    fmt::print("{}\n", usage_text());
+    return 0;
+  }
   if (args[0] == "install-maps") {
     if (auto error = cli_install_maps()) return fail_with_usage(*error);
     return 0;
@@ -101,5 +157,7 @@ int cli_main(int argc, char** argv) {
     error = "unknown or malformed command: " + command;
   return error ? fail_with_usage(*error) : 0;
 }
+
+}  // namespace
 
 }  // namespace corvane::cli

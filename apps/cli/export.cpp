@@ -8,6 +8,7 @@
 #include "config/app_config.hpp"
 #include "config/settings_file.hpp"
 #include "exporter/exporters.hpp"
+#include "files.hpp"
 #include "model/privacy.hpp"
 #include "places/gazetteer.hpp"
 
@@ -28,10 +29,10 @@ std::optional<std::string> cli_export(const SharedTree& tree, const std::filesys
   const SharedTree view = cli_load_config_privacy(tree);
   const Gazetteer places = load_place_index(vault);
   const ExportContext context = vault_export_context(*view, vault, &places);
-  // The writers replace the file in one rename: a failure leaves an older
-  // file whole.
+  // The writers follow the out-file rule: a file is replaced in one rename
+  // (a failure leaves an older file whole), a FIFO or device written into.
   if (auto written = row.write(*view, context, out_path); !written) return written.error().message;
-  fmt::print("exported {} ({})\n", out, row.id);
+  print_outcome(out, fmt::format("exported {} ({})", out, row.id));
   return std::nullopt;
 }
 

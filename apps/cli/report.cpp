@@ -19,10 +19,12 @@ const ReportKindEntry* report_row(std::string_view id) {
   return nullptr;
 }
 
-// The person's id: the argument itself when it is one, else the one person
-// whose display name equals it exactly.
+// The person's id: the argument itself when it is one, "@I1@" for "I1" as
+// the vault tool takes it, else the one person whose display name equals it
+// exactly.
 std::expected<std::string, std::string> choose_person(const FamilyTree& tree, std::string_view person) {
   if (tree.persons.contains(std::string(person))) return std::string(person);
+  if (std::string xref = fmt::format("@{}@", person); !person.empty() && tree.persons.contains(xref)) return xref;
   std::vector<const std::string*> matches;
   // A nameless person's display name is empty: an empty argument names no one.
   if (!person.empty())
@@ -46,9 +48,9 @@ std::optional<std::string> cli_report(const SharedTree& tree, std::string_view i
   auto document = row->render(*view, *chosen);
   if (!document) return document.error().message;
   if (document->empty()) return fmt::format("nothing to render for {}", *chosen);
-  if (auto written = write_file_atomically(std::filesystem::path(out), *document); !written)
+  if (auto written = write_out_file(std::filesystem::path(out), *document); !written)
     return written.error().message;
-  fmt::print("wrote {} ({} for {})\n", out, id, *chosen);
+  print_outcome(out, fmt::format("wrote {} ({} for {})", out, id, *chosen));
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "files.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -121,14 +122,33 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
   return {};
 }
 
-std::optional<std::string> read_text_or_set_aside(const fs::path& path) {
-  auto bytes = platform::read_file_bytes(path);
+Status check_read_back_size(const fs::path& path, std::uint64_t size, std::uint64_t max_bytes) {
+  if (size <= max_bytes) return {};
+  return fail(fmt::format("{}: not written: {} bytes are more than the {} bytes it can be read back from",
+                          display(path), size, max_bytes));
+}
+
+std::expected<std::string, platform::FileReadError> read_capped_file_or_set_aside(const fs::path& path,
+                                                                                  std::uint64_t max_bytes) {
+  auto bytes = platform::read_file_bytes(path, max_bytes);
+  if (!bytes && bytes.error().code == make_error_code(platform::FileReadRefusal::TooLarge)) {
+    // It will never read, and read as empty it would be replaced by the
+    // next save: keep it whole under another name.
+    LOG_WARN(kTarget, "{}", bytes.error().message);
+    set_unreadable_file_aside(path);
+  }
+  return bytes;
+}
+
+std::optional<std::string> read_text_or_set_aside(const fs::path& path, std::uint64_t max_bytes) {
+  auto bytes = read_capped_file_or_set_aside(path, max_bytes);
   if (!bytes) {
     const std::error_code& ec = bytes.error().code;
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (ec == make_error_code(platform::FileReadRefusal::TooLarge)) return std::nullopt;  // logged, set aside
     // No access, locked by another program, a folder, FIFO or device in its
-    // place, too large: the file may read next time or is not ours to move,
-    // and may hold the user's words, so it stays put.
+    // place: the file may read next time or is not ours to move, and may
+    // hold the user's words, so it stays put.
     LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), bytes.error().message);
     return std::nullopt;
   }
@@ -225,6 +245,144 @@ Status copy_folder_tree(const fs::path& source, const fs::path& target) {
   }
   if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
   return {};
+}
+
+// --- Out-files ---------------------------------------------------------------------------
+
+namespace {
+
+enum class OutKind { Replace, Direct, StandardOutput };
+
+struct OutTarget {
+  OutKind kind = OutKind::Replace;
+  fs::path path;  // where the bytes go: a followed link's target
+};
+
+// The file a chain of links at `path` ends in (the path itself when it is
+// no link), also when that file does not exist yet.
+fs::path final_link_target(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) break;
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// The system's reason at the end of a message ("cannot create <tmp>: No
+// space left on device"), for a step whose own message names a temporary
+// file.
+std::string_view reason_of(std::string_view message) {
+  const auto colon = message.rfind(": ");
+  return colon == std::string_view::npos ? message : message.substr(colon + 2);
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+Result<OutTarget> resolve_out_file(const fs::path& out) {
+  if (out.empty()) return fail("no out-file: the name is empty");
+  if (out_file_is_standard_output(out)) return OutTarget{OutKind::StandardOutput, {}};
+  std::error_code ec;
+  const fs::file_status status = fs::status(out, ec);
+  switch (status.type()) {
+    case fs::file_type::not_found:  // a new name, or a link to one
+    case fs::file_type::regular: return OutTarget{OutKind::Replace, final_link_target(out)};
+    case fs::file_type::directory: return fail(fmt::format("cannot write {}: it is a folder", display(out)));
+    case fs::file_type::none: return fail(fmt::format("cannot write {}: {}", display(out), ec.message()));
+    default: return OutTarget{OutKind::Direct, out};  // FIFO, device, socket
+  }
+}
+
+// `fill` at a fresh name beside `target`, flushed, renamed over it, the
+// folder flushed: the atomic write's steps, for content made as a file.
+Status replace_with_filled(const fs::path& target, const fs::path& out,
+                           const std::function<Status(const fs::path&)>& fill) {
+  const std::string shown = display(out);
+  const fs::path tmp = atomic_temp_path(target);
+  auto give_up = [&](std::string message) -> Status {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return fail(std::move(message));
+  };
+  if (auto filled = fill(tmp); !filled) return give_up(replace_all(filled.error().message, tmp.string(), shown));
+  if (auto st = platform::flush_existing_file(tmp); !st)
+    return give_up(fmt::format("cannot write {}: {}", shown, reason_of(st.error().message)));
+  if (auto st = platform::replace_file(tmp, target); !st)
+    return give_up(fmt::format("cannot write {}: {}", shown, reason_of(st.error().message)));
+  if (auto st = platform::flush_folder(target.parent_path()); !st) LOG_WARN(kTarget, "{}: {}", shown, st.error().message);
+  return {};
+}
+
+Result<platform::StreamOut> open_stream(const OutTarget& target, const fs::path& out) {
+  if (target.kind == OutKind::StandardOutput) {
+    // What the program printed before goes first.
+    std::fflush(stdout);
+    return platform::StreamOut::standard_output("standard output");
+  }
+  return platform::StreamOut::open(target.path, display(out));
+}
+
+Status write_stream(const OutTarget& target, const fs::path& out, std::string_view bytes) {
+  auto stream = open_stream(target, out);
+  if (!stream) return std::unexpected(stream.error());
+  if (auto st = stream->write_all(bytes); !st) return st;
+  return stream->finish();
+}
+
+}  // namespace
+
+bool out_file_is_standard_output(const fs::path& out) {
+  return out == "-" || platform::is_standard_output(out);
+}
+
+Status write_out_file(const fs::path& out, std::string_view bytes) {
+  auto target = resolve_out_file(out);
+  if (!target) return std::unexpected(target.error());
+  if (target->kind != OutKind::Replace) return write_stream(*target, out, bytes);
+  return replace_with_filled(target->path, out, [&](const fs::path& fresh) -> Status {
+    auto file = platform::NewFile::create(fresh);
+    if (!file) return std::unexpected(file.error());
+    return file->write_all(bytes);
+  });
+}
+
+Status write_out_file_with(const fs::path& out, const std::function<Status(const fs::path&)>& fill) {
+  auto target = resolve_out_file(out);
+  if (!target) return std::unexpected(target.error());
+  if (target->kind == OutKind::Replace) return replace_with_filled(target->path, out, fill);
+
+  // A stream cannot be renamed over: the content is made aside, then copied.
+  std::error_code ec;
+  const fs::path scratch = fs::temp_directory_path(ec);
+  if (ec) return fail(fmt::format("cannot write {}: no temporary folder: {}", display(out), ec.message()));
+  const fs::path tmp = atomic_temp_path(scratch / "corvane-out");
+  struct Cleanup {
+    const fs::path& path;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  } cleanup{tmp};
+  if (auto filled = fill(tmp); !filled) return fail(replace_all(filled.error().message, tmp.string(), display(out)));
+  auto reader = platform::FileReader::open(tmp);
+  if (!reader) return fail(fmt::format("cannot read {}: {}", display(tmp), reader.error().message()));
+  auto stream = open_stream(*target, out);
+  if (!stream) return std::unexpected(stream.error());
+  std::string buffer(1u << 16, '\0');
+  while (true) {
+    auto got = reader->read_some(buffer.data(), buffer.size());
+    if (!got) return fail(fmt::format("cannot read {}: {}", display(tmp), got.error().message()));
+    if (*got == 0) break;
+    if (auto st = stream->write_all(std::string_view(buffer.data(), *got)); !st) return st;
+  }
+  return stream->finish();
 }
 
 }  // namespace corvane

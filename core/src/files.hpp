@@ -3,11 +3,13 @@
 // atomic write, reading with a set-aside copy, safe relative paths.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_ops.hpp"
 #include "result.hpp"
 
 namespace corvane {
@@ -33,12 +35,29 @@ std::optional<long> own_temp_file_writer(std::string_view file_name);
 // left by a write that was killed before its rename. Gives how many went.
 std::uint64_t remove_stale_temp_files(const std::filesystem::path& folder);
 
-// The whole file as UTF-8 text, read by platform::read_file_bytes. A
-// missing file gives nothing silently. Bytes that are not UTF-8 log a
+// Files the program writes and reads back whole each have a cap: the most
+// their reader takes, set above anything the writer makes of a real vault.
+// A writer checks its bytes against the cap before it writes (a file its
+// reader would refuse is never written), and a reader that meets a larger
+// file logs it and sets it aside, so that it is neither read as empty nor
+// replaced by the next save.
+
+// Fails, naming the file and both sizes, when `size` bytes are more than a
+// reader capped at `max_bytes` takes back.
+Status check_read_back_size(const std::filesystem::path& path, std::uint64_t size, std::uint64_t max_bytes);
+
+// The whole file by platform::read_file_bytes with the cap. One over the
+// cap is logged and set aside ("<name>.bad"); that and every other failure
+// comes back as the reader's error, with nothing else done.
+std::expected<std::string, platform::FileReadError> read_capped_file_or_set_aside(
+    const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// The whole file as UTF-8 text, read as above. A missing file gives nothing
+// silently. Bytes that are not UTF-8, or more than `max_bytes`, log a
 // warning, are set aside and give nothing. Any other failure (no access, a
-// folder or FIFO in its place, too large) logs a warning and leaves the file
-// where it is.
-std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path);
+// folder or FIFO in its place) logs a warning and leaves the file where it is.
+std::optional<std::string> read_text_or_set_aside(const std::filesystem::path& path,
+                                                  std::uint64_t max_bytes = platform::kMaxSmallFileBytes);
 
 // Renames an unusable file to "<name>.bad" (or ".bad.1", ".bad.2", ...),
 // never replacing anything. Gives the new path, or nothing when the file
@@ -50,6 +69,30 @@ std::optional<std::filesystem::path> set_unreadable_file_aside(const std::filesy
 // and "\" separate names.
 std::optional<std::filesystem::path> join_vault_relative_path(const std::filesystem::path& base,
                                                               std::string_view relative);
+
+// An out-file the user named (a command's argument, a file picked to save
+// to), written by one rule:
+// - a regular file, or a name not taken yet, is written through the atomic
+//   write; a link there is followed and its target written that way, so the
+//   link stays a link;
+// - anything else that can be written (a FIFO, a device, "-" for standard
+//   output, or the very file standard output goes to) is written into
+//   directly, as a shell's redirection does: such a target cannot be
+//   renamed over, and a half-written stream cannot be taken back;
+// - an empty name or a folder is refused, saying so.
+// Errors name the out-file as given, never a temporary file.
+Status write_out_file(const std::filesystem::path& out, std::string_view bytes);
+
+// The same for content that a writer makes as a file of its own (a zip
+// archive): `fill` creates the complete content at the path it is given,
+// a name that does not exist yet. For a target written directly, that file
+// is made in the system's temporary folder, copied in and removed.
+Status write_out_file_with(const std::filesystem::path& out,
+                           const std::function<Status(const std::filesystem::path& fresh)>& fill);
+
+// Whether writing `out` sends the bytes to standard output ("-", or the
+// file standard output goes to): a command then reports on standard error.
+bool out_file_is_standard_output(const std::filesystem::path& out);
 
 // Copies a folder with everything in it; a link is copied as the file it
 // points to. Stops at the first error, keeping what was copied.

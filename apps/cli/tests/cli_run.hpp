@@ -30,14 +30,27 @@ struct CliHome {
 
   fs::path data_folder() const { return config / "corvane-family"; }
 
-  CliRun run(const std::vector<std::string>& args) const {
+  CliRun run(const std::vector<std::string>& args) const { return run_wrapped({}, args); }
+
+  // The program started through `wrapper` (a program and its first
+  // arguments; the program's path and `args` follow them), e.g. a shell
+  // that redirects its output or a tool that changes its user.
+  CliRun run_wrapped(const std::vector<std::string>& wrapper, const std::vector<std::string>& args) const {
+    std::string program = CORVANE_CLI_PROGRAM;
+    std::vector<std::string> argv = args;
+    if (!wrapper.empty()) {
+      program = wrapper.front();
+      argv.assign(wrapper.begin() + 1, wrapper.end());
+      argv.push_back(CORVANE_CLI_PROGRAM);
+      argv.insert(argv.end(), args.begin(), args.end());
+    }
     platform::ProcessOptions options;
     options.cwd = dir;
     options.env = {{"HOME", dir.string()},
                    {"XDG_CONFIG_HOME", config.string()},
                    {"XDG_DATA_HOME", (dir / "data").string()},
                    {"CORVANE_HISTORICAL_BASEMAPS_URL", maps_base}};
-    auto done = platform::run_process(CORVANE_CLI_PROGRAM, args, options);
+    auto done = platform::run_process(program, argv, options);
     CliRun out;
     if (!done) {
       ADD_FAILURE() << "cannot run the program: " << done.error().message;

@@ -126,6 +126,19 @@ struct InstallMaps : ::testing::Test {
   }
   std::string error_text(const std::string& message) const { return "error: " + message + "\n" + kUsage; }
   std::string manifest(int year) const { return slurp(pack(year) / "manifest.toml"); }
+  // The line of each era as the run goes, "installed" unless `outcomes`
+  // says otherwise ("" leaves the era out), for the eras up to `last`.
+  static std::string progress(std::map<int, std::string> outcomes = {}, int last = 1994,
+                              std::string_view others = "installed") {
+    std::string out;
+    for (int year : kYears) {
+      if (year > last) break;
+      auto it = outcomes.find(year);
+      const std::string outcome = it != outcomes.end() ? it->second : std::string(others);
+      if (!outcome.empty()) out += fmt::format("world-{} … {}\n", year, outcome);
+    }
+    return out;
+  }
   int packs_with_manifest() const {
     int n = 0;
     for (int year : kYears) n += fs::exists(pack(year) / "manifest.toml");
@@ -149,7 +162,7 @@ TEST_F(InstallMaps, InstallsEveryEraOnceAndLaterRunsFetchNothing) {
   CliRun run = home.run({"install-maps", "no", "vault"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, installed_line(25));
+  EXPECT_EQ(run.out, progress() + installed_line(25));
   EXPECT_EQ(server.take_requests().size(), 25u);
 
   EXPECT_EQ(manifest(1000), "name = \"World 1000 (historical-basemaps)\"\nfrom = 1000\nto = 1099\n");
@@ -170,7 +183,7 @@ TEST_F(InstallMaps, InstallsEveryEraOnceAndLaterRunsFetchNothing) {
   fs::remove(pack(1600) / "admin0.geojson");
   run = home.run({"install-maps"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, installed_line(0));
+  EXPECT_EQ(run.out, progress({}, 1994, "already installed") + installed_line(0));
   EXPECT_TRUE(server.take_requests().empty());
   EXPECT_FALSE(fs::exists(pack(1600) / "admin0.geojson"));
 }
@@ -179,7 +192,7 @@ TEST_F(InstallMaps, AMissingEraEndsTheRunAndTheNextRunResumesThere) {
   server.answer(1492, [](httplib::Response& res) { res.status = 404; });
   CliRun run = home.run({"install-maps"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, progress({{1492, "failed"}}, 1492));
   EXPECT_EQ(run.err, error_text(fmt::format("world_1492: {}/world_1492.geojson: status code 404", server.base())));
   EXPECT_EQ(packs_with_manifest(), 6);
   EXPECT_FALSE(fs::exists(pack(1492)));
@@ -189,7 +202,9 @@ TEST_F(InstallMaps, AMissingEraEndsTheRunAndTheNextRunResumesThere) {
   server.forget(1492);
   run = home.run({"install-maps"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, installed_line(19));
+  EXPECT_EQ(run.out, progress({{1000, "already installed"}, {1100, "already installed"}, {1200, "already installed"},
+                               {1279, "already installed"}, {1300, "already installed"}, {1400, "already installed"}}) +
+                         installed_line(19));
   const auto requests = server.take_requests();
   ASSERT_EQ(requests.size(), 19u);
   EXPECT_EQ(requests.front(), "/geojson/world_1492.geojson");
@@ -224,7 +239,7 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
     server.answer(1000, c.answer);
     const CliRun run = home.run({"install-maps"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "world-1000 … failed\n");
     EXPECT_EQ(run.err, error_text("world_1000: " + c.message));
     EXPECT_FALSE(fs::exists(pack(1000)));
     // Only the first era was asked for, and a redirect was not followed.
@@ -239,17 +254,21 @@ TEST_F(InstallMaps, BadAnswersEndTheRunWithTheirText) {
 #endif
 }
 
-TEST_F(InstallMaps, ALinkOrAFileInAPacksPlaceIsRefused) {
+// Such a pack is never written through; it is reported and the run goes on.
+TEST_F(InstallMaps, ALinkOrAFileInAPacksPlaceIsReportedAndSkipped) {
   fs::create_directories(home.dir / "elsewhere");
   spit(home.dir / "elsewhere-with-manifest/manifest.toml", "from = 1500\nto = 1529\n");
   struct Case {
     const char* name;
     std::function<void()> make;
+    std::string outcome;
   };
   const std::vector<Case> cases = {
-      {"link to a folder", [&] { fs::create_directory_symlink(home.dir / "elsewhere", pack(1500)); }},
-      {"link to a pack", [&] { fs::create_directory_symlink(home.dir / "elsewhere-with-manifest", pack(1500)); }},
-      {"plain file", [&] { spit(pack(1500), "a file"); }},
+      {"link to a folder", [&] { fs::create_directory_symlink(home.dir / "elsewhere", pack(1500)); },
+       "skipped: it is a link, not a folder"},
+      {"link to a pack", [&] { fs::create_directory_symlink(home.dir / "elsewhere-with-manifest", pack(1500)); },
+       "skipped: it is a link, not a folder"},
+      {"plain file", [&] { spit(pack(1500), "a file"); }, "skipped: it is a file, not a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,13 +276,41 @@ TEST_F(InstallMaps, ALinkOrAFileInAPacksPlaceIsRefused) {
     fs::create_directories(maps());
     c.make();
     const CliRun run = home.run({"install-maps"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, error_text(pack(1500).string() + ": not a folder (a link or a file); left as it is"));
-    EXPECT_EQ(packs_with_manifest(), 7 + (std::string_view(c.name) == "link to a pack"));
-    EXPECT_EQ(server.take_requests().size(), 7u);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, progress({{1500, c.outcome}}) + installed_line(24));
+    EXPECT_EQ(packs_with_manifest(), 24 + (std::string_view(c.name) == "link to a pack"));
+    EXPECT_EQ(server.take_requests().size(), 24u);
   }
   EXPECT_TRUE(fs::is_empty(home.dir / "elsewhere"));
   EXPECT_EQ(slurp(home.dir / "elsewhere-with-manifest/manifest.toml"), "from = 1500\nto = 1529\n");
+}
+
+TEST_F(InstallMaps, ABodysByteOrderMarkIsDropped) {
+  server.answer(1000, plain("\xEF\xBB\xBF" + era_body(1000)));
+  const CliRun run = home.run({"install-maps"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(slurp(pack(1000) / "admin0.geojson"), era_body(1000));
+}
+
+TEST_F(InstallMaps, AManifestLinkToNothingIsNotAnInstalledPack) {
+  fs::create_directories(pack(1100));
+  fs::create_symlink(home.dir / "nowhere.toml", pack(1100) / "manifest.toml");
+  spit(pack(1000) / "manifest.toml", "from = 1000\nto = 1099\n");
+  const CliRun run = home.run({"install-maps"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, progress({{1000, "already installed"}}) + installed_line(24));
+  EXPECT_EQ(manifest(1100), "name = \"World 1100 (historical-basemaps)\"\nfrom = 1100\nto = 1199\n");
+  EXPECT_EQ(slurp(pack(1100) / "admin0.geojson"), era_body(1100));
+}
+
+TEST_F(InstallMaps, ABaseAddressWithATrailingSlashIsNotDoubled) {
+  home.maps_base = server.base() + "/";
+  const CliRun run = home.run({"install-maps"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const auto requests = server.take_requests();
+  ASSERT_EQ(requests.size(), 25u);
+  EXPECT_EQ(requests.front(), "/geojson/world_1000.geojson");
 }
 
 TEST_F(InstallMaps, OnlyHttpsOrThisComputerIsAsked) {
@@ -272,6 +319,7 @@ TEST_F(InstallMaps, OnlyHttpsOrThisComputerIsAsked) {
     home.maps_base = base;
     const CliRun run = home.run({"install-maps"});
     EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "world-1000 … failed\n");
     EXPECT_EQ(run.err, error_text(fmt::format("world_1000: {}/world_1000.geojson: only https addresses are allowed "
                                               "(http only to this computer)",
                                               base)));
@@ -283,7 +331,8 @@ TEST_F(InstallMaps, AMapsFolderThatCannotBeMadeFailsBeforeAnyRequest) {
   spit(home.data_folder(), "a file where the data folder goes");
   const CliRun run = home.run({"install-maps"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, error_text("Not a directory"));
+  // The system's text names the folder it is about.
+  EXPECT_EQ(run.err, error_text(maps().string() + ": Not a directory"));
   EXPECT_TRUE(server.take_requests().empty());
 }
 

@@ -13,7 +13,7 @@ namespace corvane {
 namespace {
 
 Status write_gedcom_file(const FamilyTree& tree, const ExportContext& context, const std::filesystem::path& output) {
-  return write_file_atomically(output, write_gedcom(tree, context));
+  return write_out_file(output, write_gedcom(tree, context));
 }
 
 constexpr std::array<ExporterEntry, 2> kExporters = {{

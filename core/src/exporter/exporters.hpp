@@ -12,8 +12,10 @@
 
 namespace corvane {
 
-// Writes the graph in the row's format to the output file. The file is
-// complete or untouched: an older file there keeps its content on failure.
+// Writes the graph in the row's format to the output file by the out-file
+// rule (write_out_file): a file, or a link's target, is complete or
+// untouched, keeping an older content on failure; a FIFO or a device is
+// written into.
 using ExportWrite = Status (*)(const FamilyTree& tree, const ExportContext& context,
                                const std::filesystem::path& output);
 

@@ -188,16 +188,19 @@ std::map<std::string, std::string> bundle_media_names(const FamilyTree& tree, co
   return packable_media(tree, vault).names;
 }
 
-Status export_gedz_bundle(const FamilyTree& tree, const ExportContext& context, const fs::path& target) {
+namespace {
+
+// The bundle as a new file at `target`, a name that does not exist yet.
+Status pack_gedz_bundle(const FamilyTree& tree, const ExportContext& context, const fs::path& target) {
   PackableMedia media = packable_media(tree, context.vault_folder);
   ExportContext copy = context;
   for (const auto& [path, name] : media.names) copy.media_file_paths.insert_or_assign(path, name);
   const std::string gedcom = write_gedcom(tree, std::move(copy));
 
   int code = 0;
-  // libzip writes a temporary file beside the target and renames it over
-  // the target only when the archive is complete.
-  zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  // libzip writes a temporary file beside the target and renames it to the
+  // target only when the archive is complete.
+  zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
   if (!archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -248,6 +251,12 @@ Status export_gedz_bundle(const FamilyTree& tree, const ExportContext& context, 
   }
   for (auto& s : sources) zip_error_fini(&s->error);
   return result;
+}
+
+}  // namespace
+
+Status export_gedz_bundle(const FamilyTree& tree, const ExportContext& context, const fs::path& target) {
+  return write_out_file_with(target, [&](const fs::path& fresh) { return pack_gedz_bundle(tree, context, fresh); });
 }
 
 }  // namespace corvane

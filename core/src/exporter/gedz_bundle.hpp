@@ -31,9 +31,10 @@ std::map<std::string, std::string> bundle_media_names(const FamilyTree& tree,
 
 // Writes the bundle to `target`, streaming: each media file is opened only
 // when it is packed, nothing is held whole in memory but the GEDCOM text.
-// The archive is written beside the target and renamed into place at the
-// end; on failure no file is left and an older file at `target` keeps its
-// content. Errors: "<entry>: <why>" for an entry that cannot be added,
+// The target is an out-file (write_out_file_with): the archive is written
+// beside a file or a link's target and renamed into place at the end, so on
+// failure no file is left and an older file there keeps its content; a
+// FIFO, a device or "-" gets the finished archive copied in. Errors: "<entry>: <why>" for an entry that cannot be added,
 // "<stored path>: <system error>" for a media file that cannot be read,
 // the zip writer's text alone when the archive cannot be finished.
 Status export_gedz_bundle(const FamilyTree& tree, const ExportContext& context, const std::filesystem::path& target);

@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+
 constexpr std::string_view kDefaultEraSourceBase =
     "https://raw.githubusercontent.com/aourednik/historical-basemaps/master/geojson";
 
@@ -28,7 +30,9 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
                                                 .too_big_message = "response too big for into_string",
                                                 .user_agent = {}});
   if (!body) return fail(fmt::format("world_{}: {}", year, body.error().message));
-  const std::string text = text::decode_utf8_lossy(*body);
+  std::string text = text::decode_utf8_lossy(*body);
+  // Written back without a byte-order mark, which the pack readers refuse.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   body->clear();
   body->shrink_to_fit();
   // Only the check matters here: the pack readers parse the file again.
@@ -37,7 +41,7 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
 
   std::error_code ec;
   fs::create_directories(pack, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(fmt::format("{}: {}", display(pack), ec.message()));
   if (auto st = write_file_atomically(pack / "admin0.geojson", text); !st) return st;
   auto manifest = serialize_map_pack_manifest(fmt::format("World {} (historical-basemaps)", year), year, to);
   if (!manifest) return std::unexpected(manifest.error());
@@ -47,26 +51,44 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
 }  // namespace
 
 std::string era_source_base() {
-  if (const char* over = std::getenv("CORVANE_HISTORICAL_BASEMAPS_URL"); over && *over) return over;
-  return std::string(kDefaultEraSourceBase);
+  std::string base(kDefaultEraSourceBase);
+  if (const char* over = std::getenv("CORVANE_HISTORICAL_BASEMAPS_URL"); over && *over) base = over;
+  while (base.ends_with('/')) base.pop_back();
+  return base;
 }
 
-Result<std::uint64_t> install_era_map_packs(const fs::path& maps_dir) {
+Result<std::uint64_t> install_era_map_packs(const fs::path& maps_dir, const EraPackReport& report) {
+  auto tell = [&](std::string_view folder, EraPackStep step, std::string_view detail = {}) {
+    if (report) report(EraPackProgress{folder, step, detail});
+  };
   std::error_code ec;
   fs::create_directories(maps_dir, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(fmt::format("{}: {}", display(maps_dir), ec.message()));
   std::uint64_t installed = 0;
   for (std::size_t i = 0; i < era_pack_years.size(); ++i) {
     const std::int32_t year = era_pack_years[i];
-    const fs::path pack = maps_dir / fmt::format("world-{}", year);
-    // A link or a file in the pack's place is refused whatever it leads
-    // to: the readers skip such packs, and nothing is written through it.
+    const std::string folder = fmt::format("world-{}", year);
+    const fs::path pack = maps_dir / folder;
+    // A link or a file in the pack's place is left whatever it leads to:
+    // the readers skip such packs, and nothing is written through it.
     const fs::file_status st = fs::symlink_status(pack, ec);
-    if (!ec && fs::exists(st) && (fs::is_symlink(st) || !fs::is_directory(st)))
-      return fail(fmt::format("{}: not a folder (a link or a file); left as it is", pack.string()));
-    if (fs::exists(fs::symlink_status(pack / "manifest.toml", ec))) continue;
+    if (!ec && fs::is_symlink(st)) {
+      tell(folder, EraPackStep::Skipped, "it is a link, not a folder");
+      continue;
+    }
+    if (!ec && fs::exists(st) && !fs::is_directory(st)) {
+      tell(folder, EraPackStep::Skipped, "it is a file, not a folder");
+      continue;
+    }
+    // Installed means a manifest that can be read: a link to nowhere is none.
+    if (fs::is_regular_file(fs::status(pack / "manifest.toml", ec))) {
+      tell(folder, EraPackStep::AlreadyInstalled);
+      continue;
+    }
     const std::int32_t to = i + 1 < era_pack_years.size() ? era_pack_years[i + 1] - 1 : 1999;
+    tell(folder, EraPackStep::Fetching);
     if (auto done = install_era(pack, year, to); !done) return std::unexpected(done.error());
+    tell(folder, EraPackStep::Installed);
     ++installed;
   }
   return installed;

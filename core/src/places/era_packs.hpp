@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,18 +22,36 @@ inline constexpr std::array<std::int32_t, 25> era_pack_years = {
 // The largest body one era may have, counted after gzip decoding.
 inline constexpr std::size_t kEraPackBodyCap = 10'485'760;
 
-// The address of the data set's geojson folder, without a final "/":
-// CORVANE_HISTORICAL_BASEMAPS_URL when it is set and not empty, else the
-// public raw-file address. Only https, or http to this computer.
+// The address of the data set's geojson folder, without a final "/" (one
+// given with it loses it): CORVANE_HISTORICAL_BASEMAPS_URL when it is set
+// and not empty, else the public raw-file address. Only https, or http to
+// this computer.
 std::string era_source_base();
 
-// Fetches and installs every era whose manifest.toml is missing, one after
-// the other, and gives how many it installed. The first failure ends the
-// run and leaves the eras installed before it: "world_{year}: ..." for the
-// download and the check of an era's text, the bare system text for folders
-// and files. admin0.geojson and then manifest.toml are each written through
-// the atomic write; a "world-{year}" that is a link or not a folder is
-// refused, never written through. Blocks; no threads, no logging.
-Result<std::uint64_t> install_era_map_packs(const std::filesystem::path& maps_dir);
+// What happens to one era, told as the run goes: 25 downloads take a while.
+enum class EraPackStep {
+  Fetching,          // the download starts; Installed follows unless the run fails
+  Installed,
+  AlreadyInstalled,  // its manifest.toml is there
+  Skipped,           // a link or no folder in its place; `detail` says which
+};
+struct EraPackProgress {
+  std::string_view folder;  // "world-{year}"
+  EraPackStep step = EraPackStep::Fetching;
+  std::string_view detail;
+};
+using EraPackReport = std::function<void(const EraPackProgress&)>;
+
+// Fetches and installs every era whose manifest.toml is missing (a link to
+// no file counts as missing), one after the other, and gives how many it
+// installed. The first failure ends the run and leaves the eras installed
+// before it: "world_{year}: ..." for the download and the check of an era's
+// text, "<path>: <system text>" for folders and files. A body's UTF-8
+// byte-order mark is dropped. admin0.geojson and then manifest.toml are each
+// written through the atomic write. A "world-{year}" that is a link or not a
+// folder is never written through: it is reported as skipped and the run
+// goes on. Blocks; no threads, no logging; `report` hears of every era.
+Result<std::uint64_t> install_era_map_packs(const std::filesystem::path& maps_dir,
+                                            const EraPackReport& report = {});
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "files.hpp"
 #include "load/id_numbers.hpp"
 #include "model/place_name_key.hpp"
 #include "places/gazetteer_json.hpp"
@@ -122,7 +123,9 @@ void Gazetteer::reindex() {
 
 Gazetteer load_place_index(const std::filesystem::path& vault_root) {
   Gazetteer g;
-  if (auto bytes = platform::read_file_bytes(vault_root / "places.json")) {
+  // One too large for its reader is logged and set aside; any other
+  // unreadable or malformed file is passed over silently.
+  if (auto bytes = read_capped_file_or_set_aside(vault_root / "places.json", kMaxGazetteerFileBytes)) {
     if (auto parsed = parse_gazetteer_json(*bytes)) g.entries = std::move(parsed->entries);
   }
   g.reindex();

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON form of the gazetteer (places.json, places.backup.json and
 // places export files).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,14 @@
 #include "result.hpp"
 
 namespace corvane {
+
+// The most a gazetteer file read whole may hold (places.json,
+// places.backup.json): 128 MiB. A geocoded entry as the writer makes it
+// takes about 700 bytes (30,000 places: 21 MB), so that is some 190,000
+// places, several times the tens of thousands of a large vault. Reading
+// takes about seven times the file's size while its tree is built
+// (measured: 140 MB for 21 MB), under 1 GB at the cap.
+inline constexpr std::uint64_t kMaxGazetteerFileBytes = 128u * 1024u * 1024u;
 
 // A gazetteer holding the file's entries (other fields empty), or an error
 // that names what was wrong and its line and column. Any error rejects the

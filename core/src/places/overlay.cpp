@@ -298,8 +298,8 @@ void read_map_overlay(const json* properties, const json& geometry, MapOverlay& 
 
 std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
   fs::path path = vault_root / kFileName;
-  // A file that is not UTF-8 is set aside by the read itself.
-  auto text = read_text_or_set_aside(path);
+  // A file that is not UTF-8, or too large, is set aside by the read itself.
+  auto text = read_text_or_set_aside(path, kMaxOverlayFileBytes);
   if (!text) return std::nullopt;
   auto root = map_json::parse(*text);
   if (!root) {
@@ -323,6 +323,13 @@ std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
     read_element(*root);
   }
   return list;
+}
+
+Status write_map_overlay_file(const fs::path& vault_root, const MapOverlay& features) {
+  const fs::path path = vault_root / kFileName;
+  const std::string text = serialize_map_overlay(features);
+  if (auto fits = check_read_back_size(path, text.size(), kMaxOverlayFileBytes); !fits) return fits;
+  return write_file_atomically(path, text);
 }
 
 std::string serialize_map_overlay(const MapOverlay& features) {

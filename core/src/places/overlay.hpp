@@ -70,12 +70,26 @@ struct OverlayFeature {
 
 using MapOverlay = std::vector<OverlayFeature>;
 
+// The most "map.geojson" may hold to be read: 128 MiB. A point takes about
+// 100 bytes as written (every number on a line of its own), so that is over
+// a million points: a long drawing is thousands, a detailed border or river
+// file put there tens of MB (20 MB reads in about a second). The JSON tree
+// takes a few times the file's size while it is read.
+// write_map_overlay_file refuses more.
+inline constexpr std::uint64_t kMaxOverlayFileBytes = 128u * 1024u * 1024u;
+
 // The vault's "map.geojson": nothing when the file is missing or unreadable.
 // A file that is not UTF-8 or not JSON (the warning "map.geojson ignored:
 // ..." for the latter) is also set aside as map.geojson.bad, so that the
 // editor's next save cannot replace the user's drawing. Otherwise the
 // features that read, in file order (a bad feature is logged and skipped).
+// A file over kMaxOverlayFileBytes is logged and set aside the same way.
 std::optional<MapOverlay> load_map_overlay(const std::filesystem::path& vault_root);
+
+// Writes serialize_map_overlay's text to the vault's "map.geojson" through
+// the atomic write, unless it is more than kMaxOverlayFileBytes: a file its
+// loader would refuse is never written, and the old one stays.
+Status write_map_overlay_file(const std::filesystem::path& vault_root, const MapOverlay& features);
 
 // Reads one GeoJSON feature into `out`: its properties (anything but an
 // object counts as none) and its geometry. Appends zero or more features;

@@ -11,11 +11,15 @@ constexpr const char* kBackupName = "places.backup.json";
 }
 
 Status write_places_backup(const Gazetteer& gazetteer, const std::filesystem::path& vault_root) {
-  return write_file_atomically(vault_root / kBackupName, write_gazetteer_json(gazetteer), false);
+  const std::filesystem::path path = vault_root / kBackupName;
+  const std::string text = write_gazetteer_json(gazetteer);
+  // A backup its loader would refuse is no backup: the old one stays.
+  if (auto fits = check_read_back_size(path, text.size(), kMaxGazetteerFileBytes); !fits) return fits;
+  return write_file_atomically(path, text, false);
 }
 
 std::optional<Gazetteer> load_places_backup(const std::filesystem::path& vault_root) {
-  auto bytes = platform::read_file_bytes(vault_root / kBackupName);
+  auto bytes = read_capped_file_or_set_aside(vault_root / kBackupName, kMaxGazetteerFileBytes);
   if (!bytes) return std::nullopt;
   auto parsed = parse_gazetteer_json(*bytes);
   if (!parsed) return std::nullopt;

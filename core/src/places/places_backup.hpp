@@ -8,12 +8,14 @@
 
 namespace corvane {
 
-// Writes the entries atomically (flushed); on failure the previous backup
-// stays as it was.
+// Writes the entries atomically (flushed); on failure, and for entries whose
+// text would be more than kMaxGazetteerFileBytes, the previous backup stays
+// as it was.
 Status write_places_backup(const Gazetteer& gazetteer, const std::filesystem::path& vault_root);
 
 // The backup's entries with their lookups rebuilt and `root` set; none when
-// there is no readable backup. Place notes are not read.
+// there is no readable backup. Place notes are not read. A file over
+// kMaxGazetteerFileBytes is logged and set aside as places.backup.json.bad.
 std::optional<Gazetteer> load_places_backup(const std::filesystem::path& vault_root);
 
 }  // namespace corvane

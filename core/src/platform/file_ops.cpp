@@ -243,6 +243,65 @@ std::expected<void, NoReplaceError> rename_no_replace(const fs::path& from, cons
                                         std::system_category().message(static_cast<int>(code))});
 }
 
+StreamOut::StreamOut(StreamOut&& o) noexcept : handle_(o.handle_), owned_(o.owned_), shown_(std::move(o.shown_)) {
+  o.handle_ = nullptr;
+  o.owned_ = false;
+}
+StreamOut& StreamOut::operator=(StreamOut&& o) noexcept {
+  if (this != &o) {
+    (void)finish();
+    handle_ = o.handle_;
+    owned_ = o.owned_;
+    shown_ = std::move(o.shown_);
+    o.handle_ = nullptr;
+    o.owned_ = false;
+  }
+  return *this;
+}
+StreamOut::~StreamOut() { (void)finish(); }
+
+Result<StreamOut> StreamOut::open(const fs::path& path, std::string shown) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot write {}: {}", shown, last_error_text()));
+  StreamOut out;
+  out.handle_ = h;
+  out.owned_ = true;
+  out.shown_ = std::move(shown);
+  return out;
+}
+
+StreamOut StreamOut::standard_output(std::string shown) {
+  StreamOut out;
+  out.handle_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  out.shown_ = std::move(shown);
+  return out;
+}
+
+Status StreamOut::write_all(std::string_view bytes) {
+  if (!handle_ || handle_ == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot write {}: no such stream", shown_));
+  while (!bytes.empty()) {
+    DWORD done = 0;
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(static_cast<HANDLE>(handle_), bytes.data(), want, &done, nullptr))
+      return fail(fmt::format("cannot write {}: {}", shown_, last_error_text()));
+    if (done == 0) return fail(fmt::format("cannot write {}: no progress", shown_));
+    bytes.remove_prefix(done);
+  }
+  return {};
+}
+
+Status StreamOut::finish() {
+  if (owned_ && handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  owned_ = false;
+  return {};
+}
+
+bool is_standard_output(const fs::path&) { return false; }
+
+bool occupy_closed_standard_streams() { return GetStdHandle(STD_OUTPUT_HANDLE) == nullptr; }
+
 #else
 
 long current_process_id() { return static_cast<long>(::getpid()); }
@@ -414,6 +473,91 @@ Status flush_folder(const fs::path& folder) {
   if (rc != 0 && err != EINVAL && err != EROFS)
     return fail(fmt::format("cannot flush folder {}: {}", dir.string(), errno_text(err)));
   return {};
+}
+
+
+StreamOut::StreamOut(StreamOut&& o) noexcept : fd_(o.fd_), owned_(o.owned_), shown_(std::move(o.shown_)) {
+  o.fd_ = -1;
+  o.owned_ = false;
+}
+StreamOut& StreamOut::operator=(StreamOut&& o) noexcept {
+  if (this != &o) {
+    (void)finish();
+    fd_ = o.fd_;
+    owned_ = o.owned_;
+    shown_ = std::move(o.shown_);
+    o.fd_ = -1;
+    o.owned_ = false;
+  }
+  return *this;
+}
+StreamOut::~StreamOut() { (void)finish(); }
+
+Result<StreamOut> StreamOut::open(const fs::path& path, std::string shown) {
+  // No O_CREAT: the file is there and is written as it is; O_NOCTTY so a
+  // terminal named here does not become ours.
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail(fmt::format("cannot write {}: {}", shown, errno_text(errno)));
+  StreamOut out;
+  out.fd_ = fd;
+  out.owned_ = true;
+  out.shown_ = std::move(shown);
+  return out;
+}
+
+StreamOut StreamOut::standard_output(std::string shown) {
+  StreamOut out;
+  out.fd_ = STDOUT_FILENO;
+  out.shown_ = std::move(shown);
+  return out;
+}
+
+Status StreamOut::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(fmt::format("cannot write {}: {}", shown_, errno_text(errno)));
+    if (n == 0) return fail(fmt::format("cannot write {}: no progress", shown_));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status StreamOut::finish() {
+  if (!owned_ || fd_ < 0) {
+    fd_ = -1;
+    return {};
+  }
+  const int rc = ::close(fd_);
+  const int err = errno;
+  fd_ = -1;
+  owned_ = false;
+  if (rc != 0 && err != EINTR) return fail(fmt::format("cannot write {}: {}", shown_, errno_text(err)));
+  return {};
+}
+
+bool is_standard_output(const fs::path& path) {
+  struct stat target {}, out {};
+  if (::stat(path.c_str(), &target) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return false;
+  return target.st_dev == out.st_dev && target.st_ino == out.st_ino;
+}
+
+bool occupy_closed_standard_streams() {
+  bool output_closed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) output_closed = true;
+    // open() takes the lowest free number, which is this one.
+    int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+  return output_closed;
 }
 
 #endif

@@ -91,6 +91,46 @@ class FileReader {
 #endif
 };
 
+// An existing file that is written into as it is, never replaced: a FIFO,
+// a device, standard output. Opening a FIFO waits for its reader, as a
+// shell's redirection does. Errors name `shown`, the name the user gave.
+class StreamOut {
+ public:
+  static Result<StreamOut> open(const std::filesystem::path& path, std::string shown);
+  // The process's standard output; finish() leaves it open.
+  static StreamOut standard_output(std::string shown);
+
+  StreamOut(StreamOut&& other) noexcept;
+  StreamOut& operator=(StreamOut&& other) noexcept;
+  StreamOut(const StreamOut&) = delete;
+  StreamOut& operator=(const StreamOut&) = delete;
+  ~StreamOut();
+
+  // Writes every byte; an interrupted write is retried.
+  Status write_all(std::string_view bytes);
+  // Closes what was opened and reports a close that failed.
+  Status finish();
+
+ private:
+  StreamOut() = default;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  bool owned_ = false;
+  std::string shown_;
+};
+
+// Whether `path` names the very file standard output writes to (also when
+// that is a regular file the shell redirected it to).
+bool is_standard_output(const std::filesystem::path& path);
+
+// Opens the null device on each closed standard stream (input, output,
+// error), so that no file opened later takes its place and receives what
+// was meant for the stream. Gives whether standard output was closed.
+bool occupy_closed_standard_streams();
+
 // Opens a file for appending, creating it when missing, shared with other
 // processes for reading, writing and deleting. Null on failure.
 std::FILE* open_for_append(const std::filesystem::path& path);

@@ -292,7 +292,7 @@ EntriesRead read_entries(const TomlTable& document, bool warn) {
 }  // namespace
 
 SavedQueryList load_saved_queries(const fs::path& vault_root) {
-  auto bytes = platform::read_file_bytes(vault_root / kQueriesFileName);
+  auto bytes = read_capped_file_or_set_aside(vault_root / kQueriesFileName, kMaxQueriesFileBytes);
   if (!bytes || !text::is_valid_utf8(*bytes)) return {};
   auto document = parse_toml_document(*bytes, TomlDateTimes::SourceText);
   if (!document) {
@@ -334,7 +334,7 @@ namespace {
 // reader made of it: bytes that are not UTF-8 or not TOML, a `query` that is
 // no array, an entry skipped, or a file that cannot be read at all.
 bool reads_cleanly(const fs::path& path) {
-  auto bytes = platform::read_file_bytes(path);
+  auto bytes = platform::read_file_bytes(path, kMaxQueriesFileBytes);
   if (!bytes) {
     // Nothing there to lose; a folder or device in its place is not ours to
     // move (the write then fails on its own).
@@ -353,6 +353,8 @@ bool reads_cleanly(const fs::path& path) {
 Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list) {
   const fs::path path = vault_root / kQueriesFileName;
   std::string text = saved_queries_toml_text(list);
+  // A file its loader would refuse is never written.
+  if (auto fits = check_read_back_size(path, text.size(), kMaxQueriesFileBytes); !fits) return fits;
   if (!reads_cleanly(path)) {
     // Replacing it would drop what the reader skipped: keep the old bytes.
     if (auto kept = set_unreadable_file_aside(path)) {

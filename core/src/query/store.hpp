@@ -8,6 +8,7 @@
 // or time stands where a string may; one failure anywhere in an entry ends
 // that entry with one message.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@
 namespace corvane {
 
 inline constexpr std::string_view kQueriesFileName = "queries.toml";
+
+// The most "queries.toml" may hold to be read: 16 MiB. A saved query as
+// written takes well under 10 KB even with dozens of conditions, so that is
+// thousands of queries where a vault keeps tens; the save refuses more.
+inline constexpr std::uint64_t kMaxQueriesFileBytes = 16u * 1024u * 1024u;
 
 // The format sets no limit on nesting; groups nested deeper than this
 // (the top-level group counts as the first) are refused by the readers
@@ -46,7 +52,8 @@ void write_filter_nodes(TomlTable& table, const std::vector<FilterNode>& nodes);
 
 // The list read from "queries.toml" in `vault_root`. Never fails: a missing,
 // unreadable or non-UTF-8 file gives an empty list silently; a file that is
-// not TOML gives an empty list and a warning.
+// not TOML gives an empty list and a warning; one over kMaxQueriesFileBytes
+// is logged and set aside as "queries.toml.bad".
 SavedQueryList load_saved_queries(const std::filesystem::path& vault_root);
 
 // The file's text for the list: "query = []" for none, else one "[[query]]"
@@ -58,7 +65,8 @@ std::string saved_queries_toml_text(const SavedQueryList& list);
 // there that did not read cleanly (not UTF-8, not TOML, an entry skipped) is
 // first kept as "queries.toml.bad" (numbered when taken), so that what the
 // reader could not take is not lost; when it cannot be kept, nothing is
-// written and the error says so. On failure the old file stays as it was.
+// written and the error says so. A text over kMaxQueriesFileBytes is not
+// written. On failure the old file stays as it was.
 Status save_saved_queries(const std::filesystem::path& vault_root, const SavedQueryList& list);
 
 // The blank query of the kind (SavedQuery::for_entity).

@@ -199,6 +199,37 @@ TEST_F(OverlayTest, UnreadableFilesAreSetAside) {
   EXPECT_EQ(capture.count(log::Level::Warn, " at line 2 column "), 1u);
 }
 
+// A detailed overlay (a border or river file put in the vault, or a long
+// drawing) runs past 16 MiB as written: it reads back whole.
+TEST_F(OverlayTest, ATwentyMegabyteOverlayIsWrittenAndReadBack) {
+  MapOverlay overlay;
+  for (int c = 0; c < 100; ++c) {
+    Country country{fmt::format("Land {}", c), {{}}};
+    for (int i = 0; i < 2200; ++i)
+      country.rings[0].push_back({45.0 + c * 0.01 + std::sin(i * 0.003) / 7.0, 10.0 + std::cos(i * 0.003) / 3.0});
+    overlay.push_back({std::move(country)});
+  }
+  ASSERT_TRUE(write_map_overlay_file(vault_, overlay));
+  const auto size = fs::file_size(vault_ / "map.geojson");
+  EXPECT_GT(size, 20'000'000u);
+  EXPECT_LT(size, kMaxOverlayFileBytes);
+  log::Capture capture;
+  auto back = load_map_overlay(vault_);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, overlay);
+  EXPECT_EQ(capture.records().size(), 0u);
+}
+
+TEST_F(OverlayTest, AFileOverTheCapIsLoggedAndSetAside) {
+  spit(vault_ / "map.geojson", "");
+  fs::resize_file(vault_ / "map.geojson", kMaxOverlayFileBytes + 1);  // sparse: costs no disk
+  log::Capture capture;
+  EXPECT_EQ(load_map_overlay(vault_), std::nullopt);
+  EXPECT_EQ(capture.count(log::Level::Warn, "it holds more than"), 1u);
+  EXPECT_FALSE(fs::exists(vault_ / "map.geojson"));
+  EXPECT_EQ(fs::file_size(vault_ / "map.geojson.bad"), kMaxOverlayFileBytes + 1);
+}
+
 TEST(CurrentOverlay, HandlesKeepTheirListAfterAPublication) {
   set_current_map_overlay(std::nullopt);
   EXPECT_EQ(current_map_overlay(), nullptr);

@@ -355,6 +355,30 @@ TEST(StoreFile, AFailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(fs::exists(vault / "queries.toml.bad"));
 }
 
+TEST(StoreFile, AFileOverTheCapIsLoggedAndSetAsideAndNoSaveWritesOne) {
+  fs::path vault = fresh_test_dir("query-store");
+  spit(vault / "queries.toml", "");
+  fs::resize_file(vault / "queries.toml", kMaxQueriesFileBytes + 1);  // sparse: costs no disk
+  {
+    log::Capture capture;
+    EXPECT_TRUE(load_saved_queries(vault).empty());
+    EXPECT_EQ(capture.count(log::Level::Warn, "it holds more than"), 1u);
+    EXPECT_FALSE(fs::exists(vault / "queries.toml"));
+    EXPECT_EQ(fs::file_size(vault / "queries.toml.bad"), kMaxQueriesFileBytes + 1);
+  }
+
+  // A list whose text its loader would refuse is not written; the file
+  // there stays as it was.
+  ASSERT_TRUE(save_saved_queries(vault, three_queries()));
+  SavedQueryList huge = three_queries();
+  huge.front().name = std::string(kMaxQueriesFileBytes, 'q');
+  auto saved = save_saved_queries(vault, huge);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().message.find("bytes are more than the 16777216 bytes it can be read back from"),
+            std::string::npos);
+  EXPECT_EQ(load_saved_queries(vault), three_queries());
+}
+
 TEST(StoreFile, ColumnsLayout) {
   struct Row {
     std::vector<QueryField> columns;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
+#include "fifo_reader.hpp"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,14 +258,31 @@ TEST_F(FilesTest, ReadFileBytesRefusesWhatIsNotARegularFileOfBoundedSize) {
   ASSERT_FALSE(fifo);
   EXPECT_EQ(fifo.error().message, "cannot read " + (dir_ / "fifo.toml").string() + ": not a regular file");
 
-  // The text reader says why, and leaves such files where they are.
+  // The text reader says why. A file over its cap would never read, and
+  // read as empty the next save would replace it: it is set aside whole.
   corvane::log::Capture capture;
   EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "over.toml"));
-  EXPECT_EQ(capture.count(corvane::log::Level::Warn, "cannot read it as text: cannot read " +
-                                                         (dir_ / "over.toml").string() + ": it holds more than"),
+  EXPECT_EQ(capture.count(corvane::log::Level::Warn,
+                          "cannot read " + (dir_ / "over.toml").string() + ": it holds more than"),
             1u);
-  EXPECT_TRUE(fs::exists(dir_ / "over.toml"));
-  EXPECT_FALSE(fs::exists(dir_ / "over.toml.bad"));
+  EXPECT_EQ(capture.count(corvane::log::Level::Warn, "setting the unreadable file aside"), 1u);
+  EXPECT_FALSE(fs::exists(dir_ / "over.toml"));
+  EXPECT_EQ(fs::file_size(dir_ / "over.toml.bad"), limit + 1);
+  // A reader with a higher cap takes it.
+  fs::rename(dir_ / "over.toml.bad", dir_ / "over.toml");
+  EXPECT_EQ(corvane::read_text_or_set_aside(dir_ / "over.toml", limit + 1)->size(), limit + 1);
+  // One that cannot be read for another reason stays put.
+  EXPECT_FALSE(corvane::read_text_or_set_aside(dir_ / "fifo.toml"));
+  EXPECT_TRUE(fs::exists(dir_ / "fifo.toml"));
+  EXPECT_FALSE(fs::exists(dir_ / "fifo.toml.bad"));
+}
+
+TEST_F(FilesTest, AWriterRefusesWhatItsReaderWouldNotTakeBack) {
+  EXPECT_TRUE(corvane::check_read_back_size(dir_ / "x.json", 100, 100));
+  auto over = corvane::check_read_back_size(dir_ / "x.json", 101, 100);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message,
+            (dir_ / "x.json").string() + ": not written: 101 bytes are more than the 100 bytes it can be read back from");
 }
 
 TEST_F(FilesTest, SetAsidePicksTheFirstFreeBadName) {
@@ -371,3 +390,160 @@ TEST(RecordVaultBackupTime, SetsTheFirstMatchingEntryOnly) {
 }
 
 }  // namespace
+
+// --- Out-files: one rule for every kind of target, written as bytes and
+// made by a writer of its own (the way a zip archive is).
+
+namespace out_file {
+
+using corvane::Status;
+
+enum class Way { Bytes, Filled };
+
+Status write(Way way, const fs::path& out, std::string_view bytes) {
+  if (way == Way::Bytes) return corvane::write_out_file(out, bytes);
+  return corvane::write_out_file_with(out, [&](const fs::path& fresh) -> Status {
+    // A writer that makes its own file, as libzip does: the name is new.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fresh))) << fresh;
+    auto file = corvane::platform::NewFile::create(fresh);
+    if (!file) return std::unexpected(file.error());
+    return file->write_all(bytes);
+  });
+}
+
+// A character device to write to: as root, a twin of the system's (null 1,3
+// or full 1,7) made in `dir`, so that a fault that renames over its target
+// harms only the twin; as another user, who cannot replace it, the system's.
+fs::path device(const fs::path& dir, const char* name, unsigned minor) {
+  const fs::path system = fs::path("/dev") / name;
+  if (::geteuid() != 0) return system;
+  const fs::path twin = dir / name;
+  EXPECT_EQ(::mknod(twin.c_str(), S_IFCHR | 0666, makedev(1, minor)), 0) << twin;
+  return twin;
+}
+
+std::vector<std::string> temporary_files(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string().ends_with(".tmp")) names.push_back(entry.path().string());
+  return names;
+}
+
+TEST_F(FilesTest, OutFilesAreReplacedFollowedOrWrittenIntoByTheirKind) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;  // gives the out-file
+    std::function<void(const fs::path& dir)> check;     // after a write of "new bytes"
+  };
+  const std::vector<Case> cases = {
+      {"a new name", [](const fs::path& d) { return d / "new.ged"; },
+       [](const fs::path& d) { EXPECT_EQ(slurp(d / "new.ged"), "new bytes"); }},
+      {"a regular file",
+       [](const fs::path& d) {
+         spit(d / "old.ged", "old bytes, longer than the new ones");
+         return d / "old.ged";
+       },
+       [](const fs::path& d) { EXPECT_EQ(slurp(d / "old.ged"), "new bytes"); }},
+      {"a link to a file",
+       [](const fs::path& d) {
+         spit(d / "real/target.ged", "old");
+         fs::create_symlink("real/target.ged", d / "link.ged");
+         return d / "link.ged";
+       },
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "link.ged"));
+         EXPECT_EQ(slurp(d / "real/target.ged"), "new bytes");
+       }},
+      {"a link to a link to a new name",
+       [](const fs::path& d) {
+         fs::create_directories(d / "real");
+         fs::create_symlink(d / "real/later.ged", d / "first.ged");
+         fs::create_symlink("first.ged", d / "second.ged");
+         return d / "second.ged";
+       },
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "second.ged"));
+         EXPECT_TRUE(fs::is_symlink(d / "first.ged"));
+         EXPECT_EQ(slurp(d / "real/later.ged"), "new bytes");
+       }},
+      {"a device (/dev/null)", [](const fs::path& d) { return device(d, "null", 3); },
+       [](const fs::path& d) { EXPECT_TRUE(fs::is_character_file(::geteuid() == 0 ? d / "null" : "/dev/null")); }},
+  };
+  for (Way way : {Way::Bytes, Way::Filled}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (way == Way::Bytes ? " (bytes)" : " (filled)"));
+      const fs::path dir = dir_ / "case";
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const fs::path out = c.make(dir);
+      ASSERT_TRUE(write(way, out, "new bytes")) << write(way, out, "new bytes").error().message;
+      c.check(dir);
+      EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(FilesTest, AFifoIsWrittenIntoAndStaysAFifo) {
+  // More than a pipe holds at once: the writer streams while the reader reads.
+  std::string big(300'000, 'g');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  for (Way way : {Way::Bytes, Way::Filled}) {
+    SCOPED_TRACE(way == Way::Bytes ? "bytes" : "filled");
+    const fs::path fifo = dir_ / (way == Way::Bytes ? "bytes.ged" : "filled.gedz");
+    corvane::testing::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ready());
+    auto written = write(way, fifo, big);
+    EXPECT_TRUE(written) << (written ? "" : written.error().message);
+    EXPECT_EQ(reader.finish(), big);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+  EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{});
+}
+
+TEST_F(FilesTest, OutFileErrorsNameTheGivenPath) {
+  spit(dir_ / "folder.ged/inside.txt", "kept");
+  spit(dir_ / "plain", "a file");
+  const fs::path full = device(dir_, "full", 7);
+  struct Case {
+    fs::path out;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "no out-file: the name is empty"},
+      {dir_ / "folder.ged", "cannot write " + (dir_ / "folder.ged").string() + ": it is a folder"},
+      {dir_ / "missing/out.ged", "cannot create " + (dir_ / "missing/out.ged").string() + ": No such file or directory"},
+      {dir_ / "plain/out.ged", "cannot create " + (dir_ / "plain/out.ged").string() + ": Not a directory"},
+      {full, "cannot write " + full.string() + ": No space left on device"},
+  };
+  for (Way way : {Way::Bytes, Way::Filled}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.out.string() + (way == Way::Bytes ? " (bytes)" : " (filled)"));
+      auto written = write(way, c.out, "new bytes");
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().message, c.message);
+    }
+  }
+  EXPECT_EQ(slurp(dir_ / "folder.ged/inside.txt"), "kept");
+  EXPECT_TRUE(fs::is_character_file(full));  // never replaced
+  EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{});
+  // Nor in the temporary folder, where a target written into is made first.
+  const std::string own = "corvane-out." + std::to_string(::getpid()) + ".";
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(own)) << entry.path();
+}
+
+TEST_F(FilesTest, AFailedFillLeavesTheOldFileAndNamesTheOutFile) {
+  spit(dir_ / "old.gedz", "old");
+  auto written = corvane::write_out_file_with(dir_ / "old.gedz", [](const fs::path& fresh) -> Status {
+    spit(fresh, "half");
+    return corvane::fail(fresh.string() + ": the writer gave up");
+  });
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, (dir_ / "old.gedz").string() + ": the writer gave up");
+  EXPECT_EQ(slurp(dir_ / "old.gedz"), "old");
+  EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{});
+}
+
+}  // namespace out_file
