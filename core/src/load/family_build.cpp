@@ -216,9 +216,11 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
     used.clear();
+    bool has_parents = false;
     for (std::size_t k = 0; k < 4; ++k) {
       for (const auto& group : *parent_groups(*r, k)) {
         if (group.empty()) continue;
+        has_parents = true;
         CoupleView key =
             group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
         std::optional<std::uint64_t> number;
@@ -241,9 +243,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (const auto& t : r->parent_unions) {
       auto n = parse_union_number(t);
       if (n && std::find(used.begin(), used.end(), *n) != used.end()) continue;
-      if (n && !union_couples.contains(*n)) {
-        // A union no couple describes: the children it names are siblings
-        // whose parents are unknown, a family without partners.
+      if (n && !has_parents && !union_couples.contains(*n)) {
+        // A union no couple describes, named by a person without parents:
+        // the children it names are siblings whose parents are unknown, a
+        // family without partners.
         const CoupleView nobody = couple({}, {}, false);
         CoupleEntry& entry = couples.try_emplace(nobody).first->second;
         child_links.push_back({families_named.family_of(entry, nobody, *n), static_cast<std::uint32_t>(p),

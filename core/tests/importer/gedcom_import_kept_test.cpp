@@ -110,7 +110,9 @@ TEST(GedcomImportKept, NamesWithoutSlashesAndSuffixes) {
     EXPECT_EQ(name.suffix, c.suffix) << c.name_line;
     const std::string gedcom = write_gedcom(out.tree, ExportContext{});
     EXPECT_NE(gedcom.find(c.exported), std::string::npos) << gedcom;
-    if (c.suffix) EXPECT_NE(gedcom.find("2 NSFX " + *c.suffix + "\n"), std::string::npos) << gedcom;
+    if (c.suffix) {
+      EXPECT_NE(gedcom.find("2 NSFX " + *c.suffix + "\n"), std::string::npos) << gedcom;
+    }
     // Read back, the name is the same.
     const ImportOutcome again = imported(gedcom);
     EXPECT_EQ(again.tree.persons.at("@I1@").name.given, c.given);

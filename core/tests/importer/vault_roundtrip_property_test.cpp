@@ -22,6 +22,7 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::export_vault;
 using corvane::testing::spit;
 
 // A random family file in the forms other programs write: persons with
@@ -102,13 +103,6 @@ std::size_t count_of(const std::string& text, std::string_view what) {
   return n;
 }
 
-std::string export_vault(const fs::path& vault) {
-  auto tree = read_family_tree(vault);
-  EXPECT_TRUE(tree) << tree.error().display();
-  if (!tree) return {};
-  const Gazetteer places = load_place_index(vault);
-  return write_gedcom(*tree, vault_export_context(*tree, vault, &places));
-}
 
 class VaultRoundTrip : public corvane::testing::ImportFolderTest {};
 
