@@ -149,7 +149,13 @@ void BM_Import(benchmark::State& state) {
 // Hostile text: one person whose birth place has `levels` comma-separated
 // levels, imported into a fresh vault folder (notes, place notes, commit),
 // as the import command runs it. Linear: ten times the levels, about ten
-// times the time.
+// times the time. Measured on 2 cores of a busy machine (wall, CPU):
+//   levels    before the bounded prefix walk    after (whole vault-tool import)
+//   10,000       5.5 s,   2.1 s                  0.52 s, 0.31 s
+//   20,000      14.5 s,   8.3 s                  0.54 s, 0.27 s
+//   40,000      46.7 s,  32.2 s                  0.41 s, 0.28 s
+//  100,000     536   s, 215   s                  0.60 s, 0.32 s
+// The conversion alone (BM_LongPlaceConvert) is 0.03 ms to 0.2 ms.
 void BM_LongPlaceIntoVault(benchmark::State& state) {
   const auto levels = static_cast<std::size_t>(state.range(0));
   std::string place;
