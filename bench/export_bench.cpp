@@ -4,7 +4,11 @@
 //   corvane-export-bench [google benchmark flags]
 //
 // The tree is the synthetic vault generator's, made in memory (the shape of
-// the load bench's vaults). The bundle runs without a vault folder: the
+// the load bench's vaults). Measured on 2 cores (taskset -c 0,1) of a busy
+// machine (load 44 on 15 cores), mean of 3: BM_WriteGedcom/50000 602 ms
+// wall for 14.0 MiB, BM_ReadWrittenFileCountLines/50000 62 ms: 9.7 times
+// the floor. A fifth of the writing is the person lookups of families'
+// partners, children and associations (exported_person). The bundle runs without a vault folder: the
 // GEDCOM text deflated into a zip, no media.
 #include <algorithm>
 #include <filesystem>

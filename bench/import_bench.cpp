@@ -7,6 +7,7 @@
 // The file is the writer's export of the benches' 50,000-person vault, with
 // the vault's place coordinates.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/import_text.hpp"
+#include "importer/import_file.hpp"
 #include "places/gazetteer.hpp"
 #include "platform/file_ops.hpp"
 #include "synthetic_vault.hpp"
@@ -144,6 +146,69 @@ void BM_Import(benchmark::State& state) {
   }
 }
 
+// Hostile text: one person whose birth place has `levels` comma-separated
+// levels, imported into a fresh vault folder (notes, place notes, commit),
+// as the import command runs it. Linear: ten times the levels, about ten
+// times the time. Measured on 2 cores of a busy machine (wall, CPU):
+//   levels    before the bounded prefix walk    after (whole vault-tool import)
+//   10,000       5.5 s,   2.1 s                  0.52 s, 0.31 s
+//   20,000      14.5 s,   8.3 s                  0.54 s, 0.27 s
+//   40,000      46.7 s,  32.2 s                  0.41 s, 0.28 s
+//  100,000     536   s, 215   s                  0.60 s, 0.32 s
+// The conversion alone (BM_LongPlaceConvert) is 0.03 ms to 0.2 ms.
+void BM_LongPlaceIntoVault(benchmark::State& state) {
+  const auto levels = static_cast<std::size_t>(state.range(0));
+  std::string place;
+  place.reserve(levels * 8);
+  for (std::size_t i = 0; i < levels; ++i) place += fmt::format("{}L{}", i ? ", " : "", i);
+  const fs::path file = scratch() / fmt::format("place-{}.ged", levels);
+  if (auto written = write_file_atomically(
+          file, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Lis/\n1 BIRT\n2 DATE 1900\n2 PLAC " + place +
+                    "\n0 TRLR\n",
+          true);
+      !written) {
+    state.SkipWithError(written.error().message.c_str());
+    return;
+  }
+  // Settings and data of the run stay in the scratch folder.
+  ::setenv("XDG_CONFIG_HOME", (scratch() / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (scratch() / "data").c_str(), 1);
+  std::size_t run = 0;
+  for (auto _ : state) {
+    const fs::path vault = scratch() / fmt::format("place-vault-{}-{}", levels, run++);
+    auto report = replace_import(file, vault, ImportMode::Fresh, {});
+    if (!report) {
+      state.SkipWithError(report.error().message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove_all(vault, ec);
+    state.ResumeTiming();
+  }
+  state.counters["levels"] = static_cast<double>(levels);
+}
+
+// The same place converted in memory only.
+void BM_LongPlaceConvert(benchmark::State& state) {
+  const auto levels = static_cast<std::size_t>(state.range(0));
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Lis/\n1 BIRT\n2 PLAC ";
+  for (std::size_t i = 0; i < levels; ++i) text += fmt::format("{}L{}", i ? ", " : "", i);
+  text += "\n0 TRLR\n";
+  for (auto _ : state) {
+    auto outcome = convert_gedcom_text(text);
+    if (!outcome) {
+      state.SkipWithError(outcome.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(outcome->tree.persons.size());
+  }
+  state.counters["levels"] = static_cast<double>(levels);
+}
+
+BENCHMARK(BM_LongPlaceConvert)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPlaceIntoVault)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_ReadFileCountLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);

@@ -167,7 +167,10 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
   const std::pair<std::string, std::string> ids{drop, keep};
   for (auto& [id, person] : tree.persons) {
     for (auto& r : person.relations)
-      if (names_drop(r.target)) r.target = keep;
+      if (names_drop(r.target)) {
+        r.target = keep;
+        r.link.clear();  // named the dropped person
+      }
     remap_unresolved_parent_ids(person.unresolved_links, drop, keep);
     std::vector<Relation> relations;
     for (auto& r : person.relations)

@@ -538,6 +538,9 @@ Person PersonDraft::apply(const Person& stored) const {
     r.target = std::move(target);
     if (std::string note(text::trim(row.note)); !note.empty()) r.note = std::move(note);
     r.custom_fields = row.custom_fields;
+    // An unchanged relation keeps its note's link text.
+    for (const auto& held : stored.relations)
+      if (held.kind == r.kind && held.target == r.target) r.link = held.link;
     p.relations.push_back(std::move(r));
   }
   for (const auto& r : stored.relations) {

@@ -216,9 +216,11 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
     used.clear();
+    bool has_parents = false;
     for (std::size_t k = 0; k < 4; ++k) {
       for (const auto& group : *parent_groups(*r, k)) {
         if (group.empty()) continue;
+        has_parents = true;
         CoupleView key =
             group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
         std::optional<std::uint64_t> number;
@@ -240,7 +242,19 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     }
     for (const auto& t : r->parent_unions) {
       auto n = parse_union_number(t);
-      if (!n || std::find(used.begin(), used.end(), *n) == used.end()) unmatched_parent_unions.emplace_back(*pid, t);
+      if (n && std::find(used.begin(), used.end(), *n) != used.end()) continue;
+      if (n && !has_parents && !union_couples.contains(*n)) {
+        // A union no couple describes, named by a person without parents:
+        // the children it names are siblings whose parents are unknown, a
+        // family without partners.
+        const CoupleView nobody = couple({}, {}, false);
+        CoupleEntry& entry = couples.try_emplace(nobody).first->second;
+        child_links.push_back({families_named.family_of(entry, nobody, *n), static_cast<std::uint32_t>(p),
+                               ChildKind::Birth});
+        used.push_back(*n);
+        continue;
+      }
+      unmatched_parent_unions.emplace_back(*pid, t);
     }
   }
   couples.clear();
@@ -312,7 +326,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
       Family& f = nodes[r].mapped();
       f.id = nodes[r].key();
-      f.partner1 = std::string(key.couple.first);
+      if (!key.couple.first.empty()) f.partner1 = std::string(key.couple.first);
       if (key.couple.two) f.partner2 = std::string(key.couple.second);
       if (key.number) f.union_id = UnionId{*key.number};
       // A child's links come one after another, by kind.
@@ -332,7 +346,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         }
       }
       std::sort(f.children.begin(), f.children.end());
-      const std::string* partner_ids[2] = {&*f.partner1, f.partner2 ? &*f.partner2 : nullptr};
+      const std::string* partner_ids[2] = {f.partner1 ? &*f.partner1 : nullptr, f.partner2 ? &*f.partner2 : nullptr};
       Person* partners[2] = {nullptr, nullptr};
       bool known[2] = {false, false};
       for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {

@@ -57,11 +57,24 @@ void resolve_event_participants(std::vector<Event>& events, const StemTable& per
       if (const std::string* id = person_stems.find(q)) q = *id;
 }
 
+// A relation names its person by note stem, as participants do; the link
+// text stays as the note wrote it, for the note's rewrite.
+void resolve_relation_targets(std::vector<Relation>& relations, const StemTable& person_stems) {
+  for (auto& r : relations)
+    if (const std::string* id = person_stems.find(r.target)) r.target = *id;
+}
+
+void resolve_relation_targets(std::vector<Relation>& relations, const StemIndex& person_stems) {
+  for (auto& r : relations)
+    if (auto it = person_stems.find(r.target); it != person_stems.end()) r.target = it->second;
+}
+
 template <class Stems>
 void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                        const Stems& person_stems) {
-  // Each record's own events: on the pool.
+  // Each record's own events and relations: on the pool.
   parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
+    if (!person_stems.empty()) resolve_relation_targets(p.relations, person_stems);
     resolve_event_participants(p.events, person_stems);
     for (auto& u : p.unresolved_links.marriages) resolve_event_participants(u.events, person_stems);
   });

@@ -21,7 +21,7 @@ void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::v
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and
-// every family's events.
+// every family's events, and the targets of every person's relations.
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemIndex& person_stems);
 // The same through a load's stem table.

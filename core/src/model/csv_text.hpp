@@ -8,7 +8,8 @@
 namespace corvane {
 
 // Drops one leading byte-order mark and decodes strictly as UTF-8; an error
-// names the first bad byte (counted after the mark).
+// is the localised "encoding unreadable" text, naming the first bad byte
+// (counted after the mark).
 Result<std::string> decode_csv_text(std::string_view bytes);
 
 }  // namespace corvane

@@ -335,6 +335,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
     rel.target = std::string(target);
     rel.note = take_trimmed(r.note);
     rel.custom_fields = std::move(r.custom_fields);
+    rel.link = std::move(*r.person);
     p.relations.push_back(std::move(rel));
   }
 

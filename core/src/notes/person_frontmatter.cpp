@@ -554,8 +554,15 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
     for (const auto& r : person.relations) {
       RelationFm fm;
       fm.kind = trim_to_option(r.kind);
-      auto link = lists.person_links.find(r.target);
-      fm.person = link != lists.person_links.end() ? link->second : format_wikilink(Wikilink{r.target, {}, {}});
+      // The note's own link while the relation keeps it; else the person's
+      // link text, or the unresolved target as a plain link.
+      if (!r.link.empty()) {
+        fm.person = r.link;
+      } else if (auto link = lists.person_links.find(r.target); link != lists.person_links.end()) {
+        fm.person = link->second;
+      } else {
+        fm.person = format_wikilink(Wikilink{r.target, {}, {}});
+      }
       fm.note = trim_to_option(r.note);
       fm.custom_fields = r.custom_fields;
       relations.push_back(std::move(fm));

@@ -1,5 +1,6 @@
 // Which place a place text denotes, and the small lookups by entry key.
 #include <algorithm>
+#include <vector>
 
 #include "model/place_name_key.hpp"
 #include "places/gazetteer.hpp"
@@ -18,23 +19,61 @@ std::string_view first_parts(std::string_view text, std::size_t c) {
   return text.substr(0, at);
 }
 
+// The longest key of the two indexes, in bytes.
+std::size_t longest_index_key(const Gazetteer& g) {
+  std::size_t longest = 0;
+  for (const auto& [key, ids] : g.name_index) longest = std::max(longest, key.size());
+  for (const auto& [key, target] : g.alias_index) longest = std::max(longest, key.size());
+  return longest;
+}
+
+// Texts longer than this take the bounded walk below.
+constexpr std::size_t kLongPlaceText = 4096;
+
 std::optional<PrefixMatch> match_prefix(const Gazetteer& g, std::string_view text, bool accept_uncoordinated,
                                         std::string* whole_key) {
   const std::size_t n = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
-  for (std::size_t c = n; c >= 1; --c) {
-    std::string key = place_name_key(c == n ? text : first_parts(text, c));
-    if (c == n && whole_key) *whole_key = key;
-    if (key.empty()) continue;
+  auto try_key = [&](std::size_t c, std::string& key) -> std::optional<PrefixMatch> {
+    if (key.empty()) return std::nullopt;
     if (!g.alias_index.empty()) {
       if (auto a = g.alias_index.find(key); a != g.alias_index.end())
         return PrefixMatch{a->second.target, c, true, std::move(key)};
     }
     const std::string* first = g.first_id_for_key(key);
-    if (!first) continue;
+    if (!first) return std::nullopt;
     auto e = g.entries.find(*first);
-    if (e == g.entries.end()) continue;
+    if (e == g.entries.end()) return std::nullopt;
     if (accept_uncoordinated || c == n || e->second.coord) return PrefixMatch{*first, c, false, std::move(key)};
+    return std::nullopt;
+  };
+  if (text.size() <= kLongPlaceText) {
+    for (std::size_t c = n; c >= 1; --c) {
+      std::string key = place_name_key(c == n ? text : first_parts(text, c));
+      if (c == n && whole_key) *whole_key = key;
+      if (auto match = try_key(c, key)) return match;
+    }
+    return std::nullopt;
   }
+  // A long text (a place of many thousand levels): making the key of every
+  // prefix would cost the square of the text's length. A prefix's key never
+  // gets shorter with more parts, and no key longer than the indexes'
+  // longest can match: only the first prefixes up to the last that fits
+  // are made, the same answer as the walk above.
+  const std::size_t longest = longest_index_key(g);
+  std::string whole = place_name_key(text);
+  if (whole_key) *whole_key = whole;
+  if (whole.size() <= longest)
+    if (auto match = try_key(n, whole)) return match;
+  std::vector<std::string> keys;  // keys[c - 1]: of the first c parts
+  for (std::size_t c = 1, from = 0; c < n; ++c) {
+    const std::size_t comma = text.find(',', from);
+    from = comma + 1;
+    std::string key = place_name_key(text.substr(0, comma));
+    if (key.size() > longest) break;
+    keys.push_back(std::move(key));
+  }
+  for (std::size_t c = keys.size(); c >= 1; --c)
+    if (auto match = try_key(c, keys[c - 1])) return match;
   return std::nullopt;
 }
 

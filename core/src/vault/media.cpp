@@ -279,7 +279,10 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
 
     const std::string kind_text =
         hit->kind == Hit::Kind::Disk ? text::decode_utf8_lossy(hit->path.string()) : hit->entry.name;
-    if (!path_extension_in(kind_text, MEDIA_EXTENSIONS)) {
+    // A bundle's entries are the media its writer packed on purpose, named
+    // as it pleased (archive_tar.gz, _jpg): only files found on disk must
+    // look like a photo, scan or recording.
+    if (hit->kind == Hit::Kind::Disk && !path_extension_in(kind_text, MEDIA_EXTENSIONS)) {
       LOG_WARN(kTarget, "import: {} is no photo, scan or recording — not copied ({})", kind_text, label);
       ++report.skipped;
       continue;

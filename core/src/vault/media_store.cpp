@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -122,6 +123,12 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
   fs::create_directories(folder, ec);
   if (ec) return fail(fmt::format("cannot create {}: {}", display(folder), ec.message()));
   auto [stem, ext] = split_media_file_name(file_name);
+  // A name that differs from one in the folder only in case is taken too:
+  // on a case-insensitive file system (or a copy of the vault on one) the
+  // two would be one file.
+  std::set<std::string> folded;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    folded.insert(text::to_lower(text::decode_utf8_lossy(it->path().filename().string())));
 
   for (std::uint64_t n = 1;; ++n) {
     std::string name = n == 1 ? stem : fmt::format("{}_{}", stem, n);
@@ -129,6 +136,7 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
     const fs::path target = folder / name;
     auto st = fs::status(target, ec);
     if (ec && st.type() == fs::file_type::not_found) {
+      if (folded.contains(text::to_lower(name))) continue;
       if (auto w = write(target); !w) return std::unexpected(w.error());
       return StoredMedia{"Media/" + name, true};
     }

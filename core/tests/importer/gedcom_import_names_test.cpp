@@ -52,7 +52,7 @@ TEST(GedcomImportNames, SurnameMaidenAndDisplayForm) {
       {"a _MARNM of only slashes", "1 NAME Anna /Kowalska/\n2 _MARNM //", "'Anna Kowalska' | 'Anna' | - | 'Kowalska'"},
       {"a raw _MARNM of only slashes falls back to the NAME's first", "1 NAME Anna /Kowalska/\n2 _MARNM Nowak\n2 _MARNM //",
        "'Anna Nowak' | 'Anna' | 'Nowak' | 'Kowalska'"},
-      {"no slashes", "1 NAME John Smith", "'John Smith' | - | - | -"},
+      {"no slashes: the last word is the surname", "1 NAME John Smith", "'John Smith' | 'John' | - | 'Smith'"},
       {"one slash", "1 NAME John /Smith", "'John Smith' | 'John' | - | -"},
       {"no NAME", "1 SEX M", "- | - | - | -"},
       {"parts: GIVN, SURN, a blank NICK, NPFX",

@@ -50,7 +50,7 @@ TEST(GedcomImportPersons, PersonFields) {
   const Person& p = tree.persons.at("@I1@");
   EXPECT_EQ(p.sex, Sex::Female);
   EXPECT_EQ(p.restriction, "privacy");
-  EXPECT_EQ(p.notes, "last");
+  EXPECT_EQ(p.notes, "first\n\nlast");  // every NOTE
   ASSERT_EQ(p.sources.size(), 1u);
   EXPECT_EQ(*target_free(p.sources[0].target), "Parish book");
   std::string relations;
@@ -202,11 +202,13 @@ TEST(GedcomImportFinish, FamiliesDecideMembership) {
     std::uint64_t skipped;
     std::string families;
   };
+  // Families of children only get union numbers of their own: a vault
+  // names them through their children's parent unions.
   const std::vector<Case> cases = {
       {"a FAMS to a family that names someone else", "0 @A@ INDI\n1 FAMS @F@\n0 @F@ FAM\n1 HUSB @B@\n",
        "@A@ child of [] spouse in []\n", 1, "@F@ @B@/- [] kind=- union=- events=0 notes=-\n"},
       {"a child named only by the family", "0 @A@ INDI\n0 @F@ FAM\n1 CHIL @A@\n1 CHIL @A@\n",
-       "@A@ child of [@F@] spouse in []\n", 0, "@F@ -/- [@A@ @A@ ] kind=- union=- events=0 notes=-\n"},
+       "@A@ child of [@F@] spouse in []\n", 0, "@F@ -/- [@A@ @A@ ] kind=- union=U1 events=0 notes=-\n"},
       {"the person's order first, unlisted families after",
        "0 @A@ INDI\n1 FAMS @F9@\n1 FAMS @F2@\n1 FAMS @F9@\n0 @F1@ FAM\n1 WIFE @A@\n0 @F2@ FAM\n1 HUSB @A@\n"
        "0 @F9@ FAM\n1 HUSB @A@\n",
@@ -221,10 +223,10 @@ TEST(GedcomImportFinish, FamiliesDecideMembership) {
        "0 @F1@ FAM\n1 CHIL @C@\n0 @F2@ FAM\n1 CHIL @C@\n0 @F3@ FAM\n1 CHIL @C@\n0 @F4@ FAM\n1 CHIL @C@\n"
        "0 @F5@ FAM\n1 HUSB @C@\n",
        "@C@ child of [@F2@ @F1@ @F3@ @F4@] spouse in [@F5@]\n", 1,
-       "@F1@ -/- [@C@(adoptive_parents) ] kind=- union=- events=0 notes=-\n"
-       "@F2@ -/- [@C@ ] kind=- union=- events=0 notes=-\n"
-       "@F3@ -/- [@C@(step_parents) ] kind=- union=- events=0 notes=-\n"
-       "@F4@ -/- [@C@(foster_parents) ] kind=- union=- events=0 notes=-\n"
+       "@F1@ -/- [@C@(adoptive_parents) ] kind=- union=U1 events=0 notes=-\n"
+       "@F2@ -/- [@C@ ] kind=- union=U2 events=0 notes=-\n"
+       "@F3@ -/- [@C@(step_parents) ] kind=- union=U3 events=0 notes=-\n"
+       "@F4@ -/- [@C@(foster_parents) ] kind=- union=U4 events=0 notes=-\n"
        "@F5@ @C@/- [] kind=- union=- events=0 notes=-\n"},
   };
   for (const Case& c : cases) {
@@ -257,7 +259,7 @@ TEST(GedcomImportFinish, SharedNotesReplaceNotesThatOnlyPointToThem) {
   EXPECT_EQ(f.events[0].note, "one @N2@");
   EXPECT_EQ(f.events[0].sources[0].note, "two");
   EXPECT_EQ(tree.sources.at("@S1@").notes, "one @N2@");
-  EXPECT_EQ(tree.sources.at("@S2@").notes, "@N1@\n@N2@");
+  EXPECT_EQ(tree.sources.at("@S2@").notes, "one @N2@\ntwo");  // each pointer its text
 
   FamilyTree unresolved = imported(text);
   EXPECT_EQ(unresolved.persons.at("@I1@").notes, " @N1@ ");

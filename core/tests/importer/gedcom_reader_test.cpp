@@ -81,7 +81,7 @@ TEST(GedcomReader, FailsAtTheLineAtFault) {
        "Unexpected level at line 3: expected 1, found 2"},
       {"first line deeper than 0", "1 NAME x\n", GedcomErrorKind::Level,
        "Unexpected level at line 1: expected 0, found 1"},
-      {"empty tag", "0 HEAD\n1  NAME\n", GedcomErrorKind::Tag, "Invalid tag at line 2: ''"},
+      {"empty tag", "0 HEAD\n1 \n", GedcomErrorKind::Tag, "Invalid tag at line 2: ''"},
       {"a cross-reference without its closing sign runs to the end", "0 HEAD\n0 @I1 INDI\n",
        GedcomErrorKind::Tag, "Invalid tag at line 2: ''"},
       {"level alone", "0 HEAD\n1\n", GedcomErrorKind::Tag, "Invalid tag at line 2: ''"},

@@ -113,7 +113,9 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
   };
   const std::vector<Case> cases = {
       {"empty.csv", "\xEF\xBB\xBF\r\n", "empty file"},
-      {"bad.csv", "name\nJos\xE9\n", "invalid utf-8 sequence of 1 bytes from index 8"},
+      {"bad.csv", "name\nJos\xE9\n",
+       "Unrecognized character encoding \u2014 re-save the file as UTF-8 and try again. (Invalid UTF-8: invalid "
+       "utf-8 sequence of 1 bytes from index 8)"},
       {"people.txt", "name\nA\n", "no importer reads files like people.txt"},
   };
   for (const Case& c : cases) {

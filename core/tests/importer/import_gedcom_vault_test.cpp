@@ -12,6 +12,7 @@
 #include "importer/import_file.hpp"
 #include "load/vault_load.hpp"
 #include "vault_test_support.hpp"
+#include "zip_fixtures.hpp"
 
 namespace corvane {
 namespace {
@@ -131,6 +132,68 @@ TEST_F(GedcomIntoVault, ABundleBringsItsMediaIntoTheVault) {
   const auto& media = loaded->persons.at("@I1@").media;
   ASSERT_EQ(media.size(), 1u);
   EXPECT_EQ(slurp(vault / media.front()), "\xFF\xD8\xFF\xE0 a portrait");
+}
+
+// A bundle round trip keeps every media link the export packed, whatever
+// its name's ending, and names that differ only in case stay two files
+// whose names differ in more than case.
+TEST_F(GedcomIntoVault, ABundleRoundTripKeepsEveryPackedMediaLink) {
+  const fs::path source = base_ / "source";
+  const Texts names = {"Media/archive_tar.gz", "Media/_jpg", "Media/README", "Media/Photo.jpg", "Media/photo.jpg"};
+  FamilyTree tree;
+  Person anna = Person::create("@I1@");
+  anna.name.given = "Anna";
+  for (const std::string& name : names) {
+    spit(source / name, "bytes of " + name);
+    anna.media.push_back(name);
+  }
+  tree.persons.emplace(anna.id, anna);
+  ExportContext context;
+  context.vault_folder = source;
+  fs::create_directories(base_ / "in");
+  ASSERT_TRUE(export_gedz_bundle(tree, context, base_ / "in" / "anna.gedz"));
+
+  const fs::path vault = base_ / "vault";
+  auto report = replace_import(base_ / "in" / "anna.gedz", vault, ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->rewrite.media.copied, names.size());
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded);
+  const auto& media = loaded->persons.at("@I1@").media;
+  ASSERT_EQ(media.size(), names.size());
+  std::set<std::string> folded;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(slurp(vault / media[i]), "bytes of " + names[i]) << media[i];
+    std::string lower = media[i];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(folded.insert(lower).second) << media[i] << " collides on a case-insensitive folder";
+  }
+}
+
+// Two packed entries whose names differ only in case (a bundle another
+// program wrote) become two vault files with distinct names.
+TEST_F(GedcomIntoVault, BundleEntriesDifferingOnlyInCaseGetDistinctNames) {
+  fs::create_directories(base_ / "in");
+  const fs::path bundle = base_ / "in" / "case.gedz";
+  corvane::testing::make_zip(bundle, {{"family.ged",
+                                       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n"
+                                       "1 OBJE\n2 FILE Scan.png\n1 OBJE\n2 FILE scan.png\n0 TRLR\n",
+                                       false},
+                                      {"Scan.png", "upper", false},
+                                      {"scan.png", "lower", false}});
+  const fs::path vault = base_ / "vault";
+  auto report = replace_import(bundle, vault, ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded);
+  const auto& media = loaded->persons.at("@I1@").media;
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(slurp(vault / media[0]), "upper");
+  EXPECT_EQ(slurp(vault / media[1]), "lower");
+  std::string a = media[0], b = media[1];
+  for (auto* s : {&a, &b})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(a, b);
 }
 
 }  // namespace

@@ -22,17 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
+using corvane::testing::export_vault;
 using corvane::testing::spit;
 using Texts = std::vector<std::string>;
 
-// The export of a tree read from a vault folder, as the export action makes it.
-std::string export_vault(const fs::path& vault) {
-  auto tree = read_family_tree(vault);
-  EXPECT_TRUE(tree) << tree.error().display();
-  if (!tree) return {};
-  const Gazetteer places = load_place_index(vault);
-  return write_gedcom(*tree, vault_export_context(*tree, vault, &places));
-}
 
 // The export of an imported tree, its own coordinates in the context.
 std::string export_imported(const FamilyTree& tree) {

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/exporters.hpp"
+#include "exporter/gedcom_writer.hpp"
+#include "load/vault_load.hpp"
+#include "places/gazetteer.hpp"
 #include "test_support.hpp"
 
 namespace corvane::testing {
@@ -46,6 +50,15 @@ class ImportFolderTest : public ::testing::Test {
   ScopedEnv data_home_{"XDG_DATA_HOME", nullptr};
   IsolatedGitConfig git_config_;
 };
+
+// The export of a tree read from a vault folder, as the export action makes it.
+inline std::string export_vault(const std::filesystem::path& vault) {
+  auto tree = read_family_tree(vault);
+  EXPECT_TRUE(tree) << tree.error().display();
+  if (!tree) return {};
+  const Gazetteer places = load_place_index(vault);
+  return write_gedcom(*tree, vault_export_context(*tree, vault, &places));
+}
 
 // One text a line.
 inline std::string lines_of(const std::vector<std::string>& texts) {

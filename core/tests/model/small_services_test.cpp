@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "i18n/text_args.hpp"
 #include "model/csv_text.hpp"
 #include "model/dismissed.hpp"
 #include "model/record_persons.hpp"
@@ -62,10 +63,21 @@ TEST(ModelSmallServices, DecodeCsvText) {
   EXPECT_EQ(decode_csv_text(""), std::string());
   EXPECT_EQ(decode_csv_text("\xEF\xBB\xBF"), std::string());
   EXPECT_EQ(decode_csv_text("\xEF\xBB\xBFname;year\n"), "name;year\n");
-  EXPECT_EQ(decode_csv_text("\xEF\xBBx").error().message, "invalid utf-8 sequence of 2 bytes from index 0");
-  EXPECT_EQ(decode_csv_text("caf\xE9").error().message, "incomplete utf-8 byte sequence from index 3");
-  EXPECT_EQ(decode_csv_text("caf\xE9!").error().message, "invalid utf-8 sequence of 1 bytes from index 3");
-  EXPECT_EQ(decode_csv_text("\xEF\xBB\xBF\xE9!").error().message, "invalid utf-8 sequence of 1 bytes from index 0");
+  // A file that is not UTF-8 gets the words of a GEDCOM file that does not
+  // decode, naming the first bad byte.
+  const struct {
+    std::string_view bytes, detail;
+  } bad[] = {
+      {"\xEF\xBBx", "invalid utf-8 sequence of 2 bytes from index 0"},
+      {"caf\xE9", "incomplete utf-8 byte sequence from index 3"},
+      {"caf\xE9!", "invalid utf-8 sequence of 1 bytes from index 3"},
+      {"\xEF\xBB\xBF\xE9!", "invalid utf-8 sequence of 1 bytes from index 0"},
+  };
+  for (const auto& [bytes, detail] : bad) {
+    const std::string expected =
+        lookup_text_with_args("status.encoding_unreadable", {{"err", "Invalid UTF-8: " + std::string(detail)}});
+    EXPECT_EQ(decode_csv_text(bytes).error().message, expected) << detail;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "model/place_name_key.hpp"
 #include "places_test_support.hpp"
 
 namespace corvane {
@@ -53,6 +56,36 @@ TEST(PlaceResolution, ResolvesFixtureTexts) {
               c.resolution.kind == Kind::One ? std::optional(c.resolution.ids[0]) : std::nullopt)
         << c.text;
   }
+}
+
+// A text of thousands of levels (hostile, or a file's mistake) resolves as
+// the walk over every prefix would: the long texts take a bounded walk
+// that must give the same answers.
+TEST(PlaceResolution, LongTextsResolveAsTheirPrefixesDo) {
+  std::string levels;
+  for (int i = 0; i < 2000; ++i) levels += fmt::format(", Level {}", i);
+  ASSERT_GT(levels.size(), 8192u);
+  const std::vector<std::string> heads = {"Kraków", "Nowa Wieś, Kreis B", "Cracow", "Krakow", " , ,", "Sącz",
+                                          "Lviv, Ukraina", "Kazimierz, Kraków"};
+  for (const std::string& head : heads) {
+    const std::string text = head + levels;
+    // The short form the same answer comes from: the head with one level
+    // that names nothing.
+    const std::string short_text = head + ", Level 0";
+    EXPECT_EQ(fixture().resolve_text(text), fixture().resolve_text(short_text)) << head;
+    EXPECT_EQ(fixture().resolve_text_to_id(text), fixture().resolve_text_to_id(short_text)) << head;
+    std::string whole;
+    (void)fixture().resolve_text_keyed(text, whole);
+    EXPECT_EQ(whole, place_name_key(text)) << head;
+  }
+  // The whole long text as a place's name matches itself.
+  Gazetteer g;
+  PlaceNote long_name;
+  long_name.id = "L70";
+  long_name.name = "Far" + levels;
+  g.add_place_note(long_name);
+  EXPECT_EQ(g.resolve_text("Far" + levels), (PlaceResolution{Kind::One, {"L70"}}));
+  EXPECT_EQ(g.resolve_text("Far" + levels + ", Beyond"), (PlaceResolution{Kind::One, {"L70"}}));
 }
 
 PlaceNote note(std::string id, std::string name, std::optional<std::string> county = {},

@@ -180,8 +180,9 @@ TEST_F(MediaImportTest, BundleEntriesByPathAndByName) {
   EXPECT_EQ(find_bundle_entry(bundle, "C:/Users/x/page.png")->name, "scans/Page.PNG");
 
   auto links = run({"a/IMG.jpg", "b/IMG.jpg", "C:\\Users\\x\\Page.PNG", "readme.txt"}, opened->source);
-  EXPECT_EQ(links, (std::vector<std::string>{"Media/IMG.jpg", "Media/IMG_2.jpg", "Media/Page.PNG"}));
-  EXPECT_EQ(report_.skipped, 1u);
+  // A packed entry is media its bundle's writer chose, whatever its ending.
+  EXPECT_EQ(links, (std::vector<std::string>{"Media/IMG.jpg", "Media/IMG_2.jpg", "Media/Page.PNG", "Media/readme.txt"}));
+  EXPECT_EQ(report_.skipped, 0u);
   EXPECT_EQ(slurp(vault() / "Media" / "IMG_2.jpg"), "two");
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "importer/gedcom/gedcom_import.hpp"
+#include "importer/gedcom/gedcom_lines.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/import_text.hpp"
 #include "text.hpp"
@@ -49,22 +50,16 @@ bool opens_custom_record(std::string_view line) {
   return false;
 }
 
-// A line cut at single spaces, leading white space removed: the level
-// word, the second word and the rest.
+// A line cut as every scan cuts it: the second word and the rest; both
+// empty when the level does not read.
 struct Words {
   std::string_view second, rest;
 };
 
 Words cut_words(std::string_view line) {
-  std::string_view s = text::trim_start(line);
-  Words w;
-  std::size_t space = s.find(' ');
-  if (space == std::string_view::npos) return w;
-  s.remove_prefix(space + 1);
-  space = s.find(' ');
-  w.second = s.substr(0, space);
-  if (space != std::string_view::npos) w.rest = s.substr(space + 1);
-  return w;
+  auto tokens = gedcom_line_tokens(line);
+  if (!tokens) return {};
+  return {tokens->second, tokens->rest.value_or(std::string_view())};
 }
 
 // Gathers one shared note record's text from its lines.

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "exporter/gedcom_text.hpp"
 #include "importer/gedcom/gedcom_events.hpp"
 #include "importer/gedcom/gedcom_lines.hpp"
@@ -63,6 +66,20 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }
+  number_partnerless_families(tree);
+}
+
+void number_partnerless_families(FamilyTree& tree) {
+  // A vault names such a family only through its children's parent unions:
+  // one without a number gets the next one free, in id order.
+  std::uint64_t highest = 0;
+  std::vector<Family*> unnumbered;
+  for (auto& [id, f] : tree.families) {
+    if (f.union_id) highest = std::max(highest, f.union_id->value);
+    else if (!f.partner1 && !f.partner2 && !f.children.empty()) unnumbered.push_back(&f);
+  }
+  std::sort(unnumbered.begin(), unnumbered.end(), [](const Family* a, const Family* b) { return a->id < b->id; });
+  for (Family* f : unnumbered) f->union_id = UnionId{++highest};
 }
 
 }  // namespace corvane

@@ -28,34 +28,23 @@ void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::
 
 namespace {
 
-void resolve_citations(const SharedNotes& notes, std::vector<SourceCitation>& citations) {
-  for (SourceCitation& c : citations) resolve_shared_note_reference(notes, c.note);
-}
-
-void resolve_fact(const SharedNotes& notes, EventFields& fact) {
-  resolve_shared_note_reference(notes, fact.note);
-  resolve_citations(notes, fact.sources);
+void resolve_note_nodes(const SharedNotes& notes, GedcomNode& node) {
+  for (GedcomNode& child : node.children) {
+    if (child.tag == "NOTE") {
+      std::optional<std::string> value = std::move(child.value);
+      resolve_shared_note_reference(notes, value);
+      child.value = std::move(*value);
+    }
+    resolve_note_nodes(notes, child);
+  }
 }
 
 }  // namespace
 
-void resolve_shared_notes(FamilyTree& tree, const SharedNotes& notes) {
+void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes) {
   if (notes.empty()) return;
-  for (auto& [id, person] : tree.persons) {
-    resolve_shared_note_reference(notes, person.notes);
-    if (person.birth) resolve_fact(notes, *person.birth);
-    if (person.death) resolve_fact(notes, *person.death);
-    for (Event& e : person.events) resolve_fact(notes, e);
-    for (Attribute& a : person.attributes) resolve_fact(notes, a);
-    resolve_citations(notes, person.sources);
-    for (Relation& r : person.relations) resolve_shared_note_reference(notes, r.note);
-  }
-  for (auto& [id, family] : tree.families) {
-    resolve_shared_note_reference(notes, family.notes);
-    resolve_citations(notes, family.sources);
-    for (Event& e : family.events) resolve_fact(notes, e);
-  }
-  for (auto& [id, source] : tree.sources) resolve_shared_note_reference(notes, source.notes);
+  for (auto* list : {&records.individuals, &records.families, &records.sources, &records.repositories})
+    for (GedcomNode& record : *list) resolve_note_nodes(notes, record);
 }
 
 ImportOutcome finish_gedcom_import(GedcomImport imported, std::vector<std::string> warnings) {

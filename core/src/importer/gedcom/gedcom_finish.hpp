@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "importer/gedcom/gedcom_persons.hpp"
+#include "importer/gedcom/gedcom_reader.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -23,8 +24,9 @@ void apply_pending_child_kinds(FamilyTree& tree, const std::vector<PendingChildK
 // of that note's text; any other note stays.
 void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::string>& note);
 
-// resolve_shared_note_reference on every note of the tree's persons (their
-// facts, citations and relations included), families and sources; one pass.
-void resolve_shared_notes(FamilyTree& tree, const SharedNotes& notes);
+// resolve_shared_note_reference on every NOTE line of the records, at any
+// level, before the records become persons, families and sources: so each
+// of several NOTE pointers of one structure gives its own text.
+void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes);
 
 }  // namespace corvane

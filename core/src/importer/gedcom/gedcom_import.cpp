@@ -38,6 +38,12 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
 
   auto records = read_gedcom_records(text);
   if (!records) return std::unexpected(std::move(records.error()));
+  if (renaming.renamed.empty()) {
+    resolve_shared_notes(*records, shared_notes);
+  } else {
+    // The notes' pointers were renamed with the text: so are the notes' ids.
+    resolve_shared_notes(*records, renamed_note_ids(shared_notes, renaming.renamed));
+  }
 
   GedcomImport result{FamilyTree::new_empty(), 0};
   FamilyTree& tree = result.tree;
@@ -54,12 +60,6 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   result.skipped_family_links = tree.rebuild_family_memberships();
   if (!tree.families.empty()) apply_pending_child_kinds(tree, child_kinds);
   order_parent_families_birth_first(tree.persons, tree.families);
-  if (renaming.renamed.empty()) {
-    resolve_shared_notes(tree, shared_notes);
-  } else {
-    // The notes' pointers were renamed with the text: so are the notes' ids.
-    resolve_shared_notes(tree, renamed_note_ids(shared_notes, renaming.renamed));
-  }
   return result;
 }
 

@@ -21,7 +21,10 @@ std::optional<GedcomLineTokens> gedcom_line_tokens(std::string_view line) {
   tokens.level = *level;
   std::size_t space = line.find(' ');
   if (space == std::string_view::npos) return tokens;
+  // Runs of spaces between the pieces count as one, as the record reader
+  // reads them.
   line.remove_prefix(space + 1);
+  while (line.starts_with(' ')) line.remove_prefix(1);
   space = line.find(' ');
   if (space == std::string_view::npos) {
     tokens.second = line;

@@ -41,8 +41,9 @@ struct GedcomLineTokens {
   std::optional<std::string_view> value() const;
 };
 
-// Trailing "\r"s and leading white space removed, then split at single
-// spaces into at most three pieces; none when the level (0..255, an
+// Trailing "\r"s and leading white space removed, then split at spaces (a
+// run between level and second piece counts as one) into at most three
+// pieces; none when the level (0..255, an
 // optional "+") does not read.
 std::optional<GedcomLineTokens> gedcom_line_tokens(std::string_view line);
 

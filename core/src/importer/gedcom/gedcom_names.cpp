@@ -1,5 +1,7 @@
 #include "importer/gedcom/gedcom_names.hpp"
 
+#include <vector>
+
 #include "exporter/gedcom_text.hpp"
 #include "importer/gedcom/gedcom_lines.hpp"
 #include "text.hpp"
@@ -35,13 +37,41 @@ std::string display_form(std::string_view value) {
   return out;
 }
 
-// The trimmed text before the first slash, when there is a slash and it is not empty.
+// A NAME without slashes (valid GEDCOM, "John Smith") names its surname
+// by its last word; the words before it are the given names.
+std::optional<std::string> slashless_surname(std::string_view value) {
+  if (value.find('/') != std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> words = text::split_white_space(value);
+  if (words.size() < 2) return std::nullopt;
+  return std::string(words.back());
+}
+
+// The trimmed text before the first slash, when there is a slash and it is
+// not empty; without slashes every word but a last one.
 std::optional<std::string> given_before_slash(std::string_view value) {
   std::size_t slash = value.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
+  if (slash == std::string_view::npos) {
+    const std::vector<std::string_view> words = text::split_white_space(value);
+    if (words.empty()) return std::nullopt;
+    if (words.size() == 1) return std::string(words[0]);
+    std::string given(words[0]);
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) given.append(" ").append(words[i]);
+    return given;
+  }
   std::string_view given = text::trim(value.substr(0, slash));
   if (given.empty()) return std::nullopt;
   return std::string(given);
+}
+
+// What follows the surname's closing slash ("John /Smith/ Jr."), trimmed:
+// the suffix, when not empty.
+std::optional<std::string> suffix_after_surname(std::string_view value) {
+  std::size_t first = value.find('/');
+  std::size_t last = value.rfind('/');
+  if (first == std::string_view::npos || last == first) return std::nullopt;
+  std::string_view suffix = text::trim(value.substr(last + 1));
+  if (suffix.empty()) return std::nullopt;
+  return std::string(suffix);
 }
 
 // The text strictly between the first slash and the `last`-th one.
@@ -117,11 +147,14 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
         name.surname = std::string(*inner);
       } else if (auto wider = between_slashes(value, true); wider && !text::trim(*wider).empty()) {
         name.surname = std::string(text::trim(*wider));
+      } else {
+        name.surname = slashless_surname(value);
       }
     }
     name.nickname = child_text_unless_blank(*node, "NICK");
     name.prefix = child_text_unless_blank(*node, "NPFX");
     name.suffix = child_text_unless_blank(*node, "NSFX");
+    if (!name.suffix) name.suffix = suffix_after_surname(value);
     name.surname_prefix = child_text_unless_blank(*node, "SPFX");
   }
   name.maiden = name_tag_surname(individual, "_MAIDEN");
@@ -137,9 +170,11 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
     }
     name.given = first.givn ? first.givn : (first.value ? given_before_slash(*first.value) : std::nullopt);
     name.surname = raw_name_surname(first);
+    if (!name.surname && !first.surn && first.value) name.surname = slashless_surname(*first.value);
     name.nickname = first.nick;
     name.prefix = first.npfx;
     name.suffix = first.nsfx;
+    if (!name.suffix && first.value) name.suffix = suffix_after_surname(*first.value);
     name.surname_prefix = first.spfx;
 
     const RawNameRecord* with_maiden = nullptr;

@@ -101,7 +101,7 @@ void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
         insert_custom_tag(person.custom_fields, c.tag, custom_tag_value(c));
       }
     }
-    person.notes = node_note(individual);
+    person.notes = joined_notes(individual, "\n\n");  // every NOTE, as a family's
     person.sources = convert_gedcom_citations(individual);
     person.restriction = child_text(individual, "RESN");
     person.media = media_paths_for(input.media, person.id);

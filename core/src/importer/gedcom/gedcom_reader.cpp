@@ -56,6 +56,11 @@ struct Line {
   std::string_view xref, tag, value;
 };
 
+std::string_view skip_spaces(std::string_view s) {
+  while (s.starts_with(' ')) s.remove_prefix(1);
+  return s;
+}
+
 // One non-blank line cut into its pieces, or the error it gives on its own.
 std::expected<Line, GedcomError> cut_line(std::string_view raw, std::uint64_t number) {
   std::string_view rest = text::trim_start(raw);
@@ -63,19 +68,29 @@ std::expected<Line, GedcomError> cut_line(std::string_view raw, std::uint64_t nu
   if (!level) return std::unexpected(GedcomError::parse(number, "line does not begin with a level number"));
   Line line;
   line.level = *level;
+  // A run of spaces between level, identifier and tag is one delimiter, as
+  // other programs write them; the value keeps its spaces after the first.
   std::size_t space = rest.find(' ');
-  rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  rest = space == std::string_view::npos ? std::string_view() : skip_spaces(rest.substr(space + 1));
   if (rest.starts_with('@')) {
     std::size_t close = rest.find('@', 1);
     std::size_t end = close == std::string_view::npos ? rest.size() : close + 1;
     line.xref = rest.substr(0, end);
-    rest.remove_prefix(end);
-    if (rest.starts_with(' ')) rest.remove_prefix(1);
+    rest = skip_spaces(rest.substr(end));
   }
   std::size_t tag_end = std::min(rest.find(' '), rest.size());
   line.tag = rest.substr(0, tag_end);
   if (tag_end < rest.size()) line.value = rest.substr(tag_end + 1);
   return line;
+}
+
+// The identifier of a line whose level does not read but that otherwise
+// reads as a record line: one word, then "@X@" and a tag (or "@X@" first).
+std::optional<std::string_view> unreadable_record_id(std::string_view raw) {
+  const std::vector<std::string_view> words = text::split_white_space(raw);
+  for (std::size_t i = 0; i < words.size() && i < 2; ++i)
+    if (is_pointer(words[i]) && i + 1 < words.size()) return words[i];
+  return std::nullopt;
 }
 
 class Reader {
@@ -116,11 +131,21 @@ class Reader {
       failure_ = std::move(taken.error());
       return false;
     }
-    reading_.warnings.push_back(fmt::format("skipped unparseable line {}: {}", number, text::trim(raw)));
-    reading_.removed.push_back({number, number});
-    // The line goes with every following line that is deeper or has no level.
+    // The line goes with every following line that is deeper or has no
+    // level. A line that names a record ("O @I2@ INDI") starts one, though
+    // its level does not read: its lines go with it, or they would land in
+    // the record before.
     auto level = gedcom_line_level(raw);
-    dropping_ = level.has_value();
+    const std::optional<std::string_view> record = level ? std::nullopt : unreadable_record_id(raw);
+    if (record) {
+      reading_.warnings.push_back(
+          fmt::format("skipped unparseable line {}: {} (record {} skipped with its lines)", number, text::trim(raw),
+                      *record));
+    } else {
+      reading_.warnings.push_back(fmt::format("skipped unparseable line {}: {}", number, text::trim(raw)));
+    }
+    reading_.removed.push_back({number, number});
+    dropping_ = level.has_value() || record.has_value();
     drop_level_ = level.value_or(0);
     return true;
   }

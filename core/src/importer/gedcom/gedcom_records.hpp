@@ -19,4 +19,9 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
 void build_imported_families(const GedcomRecords& records, const EventMarks& marks, const MediaIndex& media,
                              FamilyTree& tree);
 
+// Families with children and no partner (siblings whose parents are not
+// known) that have no union number get one above every number in use, in
+// id order: their children name them by it in a vault.
+void number_partnerless_families(FamilyTree& tree);
+
 }  // namespace corvane

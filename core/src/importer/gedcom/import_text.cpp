@@ -19,6 +19,9 @@ namespace {
 constexpr std::array<char32_t, 128> ansel_high = [] {
   std::array<char32_t, 128> t{};
   auto set = [&t](unsigned byte, char32_t c) { t[byte - 0x80] = c; };
+  // The GEDCOM form of the set differs from MARC-8 in four codes.
+  set(0x88, 0x0098);  // start of string (non-sorting characters)
+  set(0x89, 0x009C);  // string terminator
   set(0x8D, 0x200D);  // zero width joiner
   set(0x8E, 0x200C);  // zero width non-joiner
   constexpr char32_t spacing_a0[] = {0,      0x0141, 0x00D8, 0x0110, 0x00DE, 0x00C6, 0x0152, 0x02B9,
@@ -36,6 +39,8 @@ constexpr std::array<char32_t, 128> ansel_high = [] {
                                        0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326,
                                        0x031C, 0x032E, 0xFE22, 0xFE23};
   for (unsigned i = 0; i < std::size(combining_e0); ++i) set(0xE0 + i, combining_e0[i]);
+  set(0xEB, 0x0361);  // double inverted breve (the ligature)
+  set(0xFA, 0x0360);  // double tilde
   set(0xFC, 0x200D);
   set(0xFD, 0x200C);
   set(0xFE, 0x0313);  // comma above
@@ -46,12 +51,18 @@ bool is_ansel_diacritic(unsigned char b) { return (b >= 0xE0 && b <= 0xFB) || b 
 
 // ANSEL writes a diacritic before its base letter, Unicode after it: held
 // diacritics follow the next character that is not one. No normalisation.
+// A diacritic never crosses a line end: one still held there stays at the
+// end of its line, attached to nothing, and the next line keeps its level.
 std::string decode_ansel(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::string held;
   for (char ch : bytes) {
     auto b = static_cast<unsigned char>(ch);
+    if ((ch == '\n' || ch == '\r') && !held.empty()) {
+      out += held;
+      held.clear();
+    }
     if (b < 0x80) {
       out.push_back(ch);
     } else {
