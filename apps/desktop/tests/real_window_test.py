@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
@@ -18,6 +19,10 @@ TITLE = "Corvane Family"
 START_LINE = "Corvane Family v0.21.0 starting (linux / x86_64)"
 REBRAND_LINE = "rebrand: carried over config=true archives=false (archives touched: 0)"
 LIGHT, DARK = (0xF6, 0xF1, 0xE7), (0x1C, 0x1A, 0x17)
+# The rail's width, and the people panel's search field when the panel is
+# 500 wide on the left (window coordinates).
+RAIL = 52
+PEOPLE_SEARCH = (260, 150)
 
 failures = []
 
@@ -168,6 +173,57 @@ with open(log_file, encoding="utf-8") as f:
     check("[ERROR] PANIC at " in f.read(), "the PANIC line is logged")
 check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
 check(git("status", "--porcelain", "--", "Persons") != "", "no shut-down after a panic")
+
+# 6. Driven by real input: Ctrl+P and "kr" find Kröger and Enter opens him;
+# Ctrl+B opens the people panel in the inspector's place (340 wide), whose
+# grip dragged 160 px to the right widens it; its search takes typing.
+with open(os.path.join(vault, "Persons", "I900.md"), "w", encoding="utf-8") as f:
+    f.write("---\ntype: person\ngedcom_id: '@I900@'\ngiven: Karl\nsurname: Kröger\n---\n")
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, "the window appears for the input run"):
+        wid = ids[0]
+        window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, env,
+                                 at=(-80, 16))
+        time.sleep(2.0)
+        window_driver.press_keys(wid, "ctrl+p", env)
+        time.sleep(0.8)
+        window_driver.type_text(wid, "kr", env)
+        time.sleep(0.8)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, env)
+        window_driver.press_keys(wid, "Return", env)
+        time.sleep(1.0)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, env)
+        window_driver.press_keys(wid, "Escape", env)
+        window_driver.press_keys(wid, "ctrl+b", env)
+        time.sleep(1.0)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, env)
+        # The grip: right of the 52-wide rail and the 340-wide card, 10 wide.
+        window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=env)
+        time.sleep(0.8)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, env)
+        window_driver.click(wid, PEOPLE_SEARCH, env)
+        time.sleep(0.3)
+        window_driver.type_text(wid, "kr", env)
+        time.sleep(0.8)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, env)
+        window_driver.close_until_gone(wid, proc, seconds=120)
+    else:
+        proc.kill()
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+config = config_text()
+opened = re.search(r'last_person = "([^"]*)"', config)
+check(opened is not None and "I900" in opened.group(1), f"Enter opened Kröger ({opened.group(0) if opened else None})")
+people = re.search(r'kind = "people"\nright = (?:true|false)\nvisible = (?:true|false)\nwidth = ([0-9.]+)', config)
+width = float(people.group(1)) if people else 0.0
+check(width >= 340 + 140, f"the dragged grip widened the people panel and the width was saved ({width})")
+with open(log_file, encoding="utf-8") as f:
+    log = f.read()
+check("unhandled message: SearchChanged" not in log, "the people search's typing is handled")
 
 # 5. Without a vault: the picker fills the window. A fresh home whose
 # settings name no vault; the window shows the paper background with the

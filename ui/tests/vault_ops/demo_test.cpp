@@ -26,7 +26,7 @@ void open_demo(testing::Driver& d) {
   auto folder = demo_vault_location();
   ASSERT_TRUE(folder);
   prepare_demo_vault(*folder);
-  d.run(start_demo_vault_job(std::move(*sample), *folder));
+  d.run(start_demo_vault_job(std::move(*sample), *folder, *folder));
 }
 
 TEST(DemoVault, BuiltOnceListedOnceAndRebuiltWithoutItsPersonsFolder) {
