@@ -174,40 +174,51 @@ with open(log_file, encoding="utf-8") as f:
 check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
 check(git("status", "--porcelain", "--", "Persons") != "", "no shut-down after a panic")
 
-# 6. Driven by real input: Ctrl+P and "kr" find Kröger and Enter opens him;
-# Ctrl+B opens the people panel in the inspector's place (340 wide), whose
-# grip dragged 160 px to the right widens it; its search takes typing.
-with open(os.path.join(vault, "Persons", "I900.md"), "w", encoding="utf-8") as f:
-    f.write("---\ntype: person\ngedcom_id: '@I900@'\ngiven: Karl\nsurname: Kröger\n---\n")
-proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+# 6. Driven by real input, in the dark theme on a small vault of its own:
+# Ctrl+P and "kr" find Kröger and Enter opens him; Ctrl+B opens the people
+# panel in the inspector's place (340 wide), whose grip dragged 160 px to the
+# right widens it; its search takes typing.
+input_home = os.path.join(scratch, "input-home")
+input_data = os.path.join(input_home, ".config", "corvane-family")
+input_vault = os.path.join(scratch, "input-vault")
+os.makedirs(input_data)
+os.makedirs(os.path.join(input_vault, "Persons"))
+for n, (given, surname) in enumerate([("Karl", "Kröger"), ("Anna", "Nowak"), ("Jan", "Lis"), ("Ewa", "Wrona")], 1):
+    with open(os.path.join(input_vault, "Persons", f"I{n}.md"), "w", encoding="utf-8") as f:
+        f.write(f"---\ntype: person\ngedcom_id: '@I{n}@'\ngiven: {given}\nsurname: {surname}\n---\n")
+input_config = os.path.join(input_data, "config.toml")
+with open(input_config, "w", encoding="utf-8") as f:
+    f.write(f'theme = "dark"\nupdate_check = false\nautocommit = false\n\n[[vaults]]\nid = "k"\nname = "Kröger"\n'
+            f'path = "{input_vault}"\nmanaged = false\n')
+input_env = dict(env, HOME=input_home)
+proc = subprocess.Popen([PROGRAM], env=input_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 try:
-    ids = window_driver.find_window(TITLE, env)
+    ids = window_driver.find_window(TITLE, input_env)
     if check(len(ids) > 0, "the window appears for the input run"):
         wid = ids[0]
-        window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, env,
+        window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, input_env,
                                  at=(-80, 16))
         time.sleep(2.0)
-        window_driver.press_keys(wid, "ctrl+p", env)
+        window_driver.press_keys(wid, "ctrl+p", input_env)
         time.sleep(0.8)
-        window_driver.type_text(wid, "kr", env)
+        window_driver.type_text(wid, "kr", input_env)
         time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, env)
-        window_driver.press_keys(wid, "Return", env)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, input_env)
+        window_driver.press_keys(wid, "Return", input_env)
         time.sleep(1.0)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, env)
-        window_driver.press_keys(wid, "Escape", env)
-        window_driver.press_keys(wid, "ctrl+b", env)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, input_env)
+        window_driver.press_keys(wid, "ctrl+b", input_env)
         time.sleep(1.0)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, env)
-        # The grip: right of the 52-wide rail and the 340-wide card, 10 wide.
-        window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=env)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, input_env)
+        # The grip: right of the rail and the 340-wide card, 10 wide.
+        window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=input_env)
         time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, env)
-        window_driver.click(wid, PEOPLE_SEARCH, env)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, input_env)
+        window_driver.click(wid, PEOPLE_SEARCH, input_env)
         time.sleep(0.3)
-        window_driver.type_text(wid, "kr", env)
+        window_driver.type_text(wid, "now", input_env)
         time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, env)
+        window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, input_env)
         window_driver.close_until_gone(wid, proc, seconds=120)
     else:
         proc.kill()
@@ -215,13 +226,14 @@ try:
 except Exception:
     proc.kill()
     raise
-config = config_text()
+with open(input_config, encoding="utf-8") as f:
+    config = f.read()
 opened = re.search(r'last_person = "([^"]*)"', config)
-check(opened is not None and "I900" in opened.group(1), f"Enter opened Kröger ({opened.group(0) if opened else None})")
+check(opened is not None and opened.group(1) == "@I1@", f"Enter opened Kröger ({opened.group(0) if opened else None})")
 people = re.search(r'kind = "people"\nright = (?:true|false)\nvisible = (?:true|false)\nwidth = ([0-9.]+)', config)
 width = float(people.group(1)) if people else 0.0
 check(width >= 340 + 140, f"the dragged grip widened the people panel and the width was saved ({width})")
-with open(log_file, encoding="utf-8") as f:
+with open(os.path.join(input_data, "logs", "corvane-family.log"), encoding="utf-8") as f:
     log = f.read()
 check("unhandled message: SearchChanged" not in log, "the people search's typing is handled")
 

@@ -12,7 +12,6 @@
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/town_extents.hpp"
-#include "text.hpp"
 #include "vault/git.hpp"
 #include "vault/write_registry.hpp"
 
@@ -36,15 +35,6 @@ std::mutex& open_job_lock() {
 std::mutex& slots_lock() {
   static std::mutex lock;
   return lock;
-}
-
-// An opening's failure as the error screen shows it: naming the vault's
-// folder after the reader's text, which a bare system error ("IO error:
-// Permission denied") leaves out.
-std::string failure_naming(const fs::path& vault, std::string text) {
-  const std::string folder = text::decode_utf8_lossy(vault.string());
-  if (text.find(folder) != std::string::npos) return text;
-  return fmt::format("{} ({})", text, folder);
 }
 
 }  // namespace
@@ -109,7 +99,7 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   answers.before_writes = [waited = times_taken.get_future().share()] { waited.wait(); };
   auto tree = read_family_tree(vault, answers);
   auto [file_times, watch] = side.get();
-  if (!tree) return std::unexpected(failure_naming(vault, tree.error().display()));
+  if (!tree) return std::unexpected(tree.error().display());
   out.needs_migration = answers.needs_migration;
   out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
