@@ -131,7 +131,8 @@ TEST(FrameGalleryChild, RenderAll) {
       for (float y = box.y; y < box.y + box.height; y += 1)
         for (float x = box.x; x < box.x + box.width; x += 1) {
           const tk::Color c = png.at({x, y});
-          const double d = std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b);
+          double d = std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b);
+          if (d < 0.3) d = 0;  // a card's faint shadow over the grip is no ink
           ink += d;
           weighted += d * (x + 0.5);
         }
