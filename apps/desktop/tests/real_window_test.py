@@ -102,6 +102,23 @@ def windowed_run(shot_name, expected_colour):
     return out, err
 
 
+def in_window(run_env, what, drive):
+    """Starts the program, waits for its window, hands it to `drive` and
+    closes it; a window that does not appear fails `what`."""
+    proc = subprocess.Popen([PROGRAM], env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        ids = window_driver.find_window(TITLE, run_env)
+        if check(len(ids) > 0, what):
+            drive(ids[0])
+            window_driver.close_until_gone(ids[0], proc, seconds=120)
+        else:
+            proc.kill()
+        proc.communicate(timeout=120)
+    except Exception:
+        proc.kill()
+        raise
+
+
 # A git copy of the example vault with one uncommitted edit, the former
 # product's settings folder naming it, a backup folder, no update check.
 shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
@@ -191,41 +208,35 @@ with open(input_config, "w", encoding="utf-8") as f:
     f.write(f'theme = "dark"\nupdate_check = false\nautocommit = false\n\n[[vaults]]\nid = "k"\nname = "Kröger"\n'
             f'path = "{input_vault}"\nmanaged = false\n')
 input_env = dict(env, HOME=input_home)
-proc = subprocess.Popen([PROGRAM], env=input_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-try:
-    ids = window_driver.find_window(TITLE, input_env)
-    if check(len(ids) > 0, "the window appears for the input run"):
-        wid = ids[0]
-        window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, input_env,
-                                 at=(-80, 16))
-        time.sleep(2.0)
-        window_driver.press_keys(wid, "ctrl+p", input_env)
-        time.sleep(0.8)
-        window_driver.type_text(wid, "kr", input_env)
-        time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, input_env)
-        window_driver.press_keys(wid, "Return", input_env)
-        time.sleep(1.0)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, input_env)
-        window_driver.press_keys(wid, "ctrl+b", input_env)
-        time.sleep(1.0)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, input_env)
-        # The grip: right of the rail and the 340-wide card, 10 wide.
-        window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=input_env)
-        time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, input_env)
-        window_driver.click(wid, PEOPLE_SEARCH, input_env)
-        time.sleep(0.3)
-        window_driver.type_text(wid, "now", input_env)
-        time.sleep(0.8)
-        window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, input_env)
-        window_driver.close_until_gone(wid, proc, seconds=120)
-    else:
-        proc.kill()
-    proc.communicate(timeout=120)
-except Exception:
-    proc.kill()
-    raise
+
+
+def drive_input(wid):
+    window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, input_env,
+                             at=(-80, 16))
+    time.sleep(2.0)
+    window_driver.press_keys(wid, "ctrl+p", input_env)
+    time.sleep(0.8)
+    window_driver.type_text(wid, "kr", input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, input_env)
+    window_driver.press_keys(wid, "Return", input_env)
+    time.sleep(1.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, input_env)
+    window_driver.press_keys(wid, "ctrl+b", input_env)
+    time.sleep(1.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, input_env)
+    # The grip: right of the rail and the 340-wide card, 10 wide.
+    window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, input_env)
+    window_driver.click(wid, PEOPLE_SEARCH, input_env)
+    time.sleep(0.3)
+    window_driver.type_text(wid, "now", input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, input_env)
+
+
+in_window(input_env, "the window appears for the input run", drive_input)
 with open(input_config, encoding="utf-8") as f:
     config = f.read()
 opened = re.search(r'last_person = "([^"]*)"', config)
@@ -264,22 +275,15 @@ def drawn_fraction(png, background):
     return differing / max(total, 1)
 
 
-proc = subprocess.Popen([PROGRAM], env=picker_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-try:
-    ids = window_driver.find_window(TITLE, picker_env)
-    if check(len(ids) > 0, "without a vault a window appears"):
-        shot = os.path.join(OUT, "window-picker.png")
-        colour = window_driver.screenshot(ids[0], shot, lambda c: c == LIGHT, picker_env)
-        check(colour == LIGHT, f"window-picker.png: background {colour} is {LIGHT}")
-        share = drawn_fraction(shot, LIGHT) if os.path.exists(shot) else 0.0
-        check(share > 0.02, f"the picker draws its texts and buttons in the middle ({share:.3f})")
-        window_driver.close_until_gone(ids[0], proc, seconds=120)
-    else:
-        proc.kill()
-    proc.communicate(timeout=120)
-except Exception:
-    proc.kill()
-    raise
+def look_at_picker(window_id):
+    shot = os.path.join(OUT, "window-picker.png")
+    colour = window_driver.screenshot(window_id, shot, lambda c: c == LIGHT, picker_env)
+    check(colour == LIGHT, f"window-picker.png: background {colour} is {LIGHT}")
+    share = drawn_fraction(shot, LIGHT) if os.path.exists(shot) else 0.0
+    check(share > 0.02, f"the picker draws its texts and buttons in the middle ({share:.3f})")
+
+
+in_window(picker_env, "without a vault a window appears", look_at_picker)
 with open(os.path.join(picker_data, "config.toml"), encoding="utf-8") as f:
     check("[[vaults]]" not in f.read(), "the picker opened and listed no vault")
 
