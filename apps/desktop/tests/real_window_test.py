@@ -248,6 +248,22 @@ with open(os.path.join(input_data, "logs", "corvane-family.log"), encoding="utf-
     log = f.read()
 check("unhandled message: SearchChanged" not in log, "the people search's typing is handled")
 
+# 7. The vault's folder deleted while open: the window says so and goes back
+# to the picker (the small vault of step 6, which is used no more).
+def delete_the_vault(wid):
+    time.sleep(2.0)
+    shutil.rmtree(input_vault)
+    time.sleep(2.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-vault-gone.png"), lambda c: True, input_env)
+
+
+in_window(input_env, "the window appears for the deleted vault", delete_the_vault)
+with open(os.path.join(input_data, "logs", "corvane-family.log"), encoding="utf-8") as f:
+    log = f.read()
+check(f"the vault folder {input_vault} is gone; the vault is closed" in log, "a deleted vault folder closes the vault")
+check(f"The archive folder {input_vault} is gone" in log, "and the window says so")
+check("soft vault reload failed" not in log, "without a failed save")
+
 # 5. Without a vault: the picker fills the window. A fresh home whose
 # settings name no vault; the window shows the paper background with the
 # picker's texts and buttons drawn on it, and opens nothing.
