@@ -95,6 +95,48 @@ TEST(Tasks, WidgetAndClipboardTasksReachTheInterface) {
   EXPECT_EQ(as<Size>(rt.drain()[0])->width, 1024);
 }
 
+// A shortcut opens a search field and its update asks for the field's focus:
+// the field exists only in the view of the new state, so the focus must wait
+// for that view (in the window and in the Simulator alike), and the typing
+// that follows lands in the field.
+TEST(Tasks, AnUpdatesWidgetOperationsAddressTheViewOfItsNewState) {
+  struct Open {};
+  struct State {
+    bool open = false;
+    std::string query;
+  } state;
+  tk::testing::Simulator sim([&] {
+    if (!state.open) return element(column({text("closed"), scrollable(column({})).id("list")}));
+    return element(column({text_input("search", state.query).id("q").on_input([](std::string s) { return msg(s); }),
+                           scrollable(column({})).id("list")}));
+  });
+  Runtime rt(1);
+  sim.set_subscription([] {
+    return Subscription::key_presses([](const Key& k, Modifiers mods) -> std::optional<Message> {
+      if (mods.control() && k.character == "p") return msg(Open{});
+      return std::nullopt;
+    });
+  });
+  sim.set_update([&](const Message& m) {
+    if (as<Open>(m)) {
+      state.open = true;
+      rt.spawn(Task::focus("q"), &sim.host());
+    } else if (const auto* typed = as<std::string>(m)) {
+      state.query = *typed;
+    }
+  });
+  Modifiers ctrl;
+  ctrl.bits = Modifiers::kControl;
+  sim.tap_char("p", ctrl);
+  ASSERT_TRUE(state.open);
+  EXPECT_TRUE(sim.ui().is_focused("q"));
+  sim.type("kr");
+  EXPECT_EQ(state.query, "kr");
+  // Outside an event's handling the host applies an operation at once.
+  rt.spawn(Task::unfocus(), &sim.host());
+  EXPECT_FALSE(sim.ui().is_focused("q"));
+}
+
 TEST(Subscriptions, TimerKeptAcrossUpdatesIsNotRestartedAndANewKeyRestartsIt) {
   Runtime rt(1);
   auto timer = [](std::string key) {

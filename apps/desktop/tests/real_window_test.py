@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
@@ -18,6 +19,10 @@ TITLE = "Corvane Family"
 START_LINE = "Corvane Family v0.21.0 starting (linux / x86_64)"
 REBRAND_LINE = "rebrand: carried over config=true archives=false (archives touched: 0)"
 LIGHT, DARK = (0xF6, 0xF1, 0xE7), (0x1C, 0x1A, 0x17)
+# The rail's width, and the people panel's search field when the panel is
+# 500 wide on the left (window coordinates).
+RAIL = 52
+PEOPLE_SEARCH = (260, 150)
 
 failures = []
 
@@ -97,6 +102,23 @@ def windowed_run(shot_name, expected_colour):
     return out, err
 
 
+def in_window(run_env, what, drive):
+    """Starts the program, waits for its window, hands it to `drive` and
+    closes it; a window that does not appear fails `what`."""
+    proc = subprocess.Popen([PROGRAM], env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        ids = window_driver.find_window(TITLE, run_env)
+        if check(len(ids) > 0, what):
+            drive(ids[0])
+            window_driver.close_until_gone(ids[0], proc, seconds=120)
+        else:
+            proc.kill()
+        proc.communicate(timeout=120)
+    except Exception:
+        proc.kill()
+        raise
+
+
 # A git copy of the example vault with one uncommitted edit, the former
 # product's settings folder naming it, a backup folder, no update check.
 shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
@@ -169,6 +191,79 @@ with open(log_file, encoding="utf-8") as f:
 check("terminate requested by the test switch" in crashed.stderr, "the panic is printed on stderr")
 check(git("status", "--porcelain", "--", "Persons") != "", "no shut-down after a panic")
 
+# 6. Driven by real input, in the dark theme on a small vault of its own:
+# Ctrl+P and "kr" find Kröger and Enter opens him; Ctrl+B opens the people
+# panel in the inspector's place (340 wide), whose grip dragged 160 px to the
+# right widens it; its search takes typing.
+input_home = os.path.join(scratch, "input-home")
+input_data = os.path.join(input_home, ".config", "corvane-family")
+input_vault = os.path.join(scratch, "input-vault")
+os.makedirs(input_data)
+os.makedirs(os.path.join(input_vault, "Persons"))
+for n, (given, surname) in enumerate([("Karl", "Kröger"), ("Anna", "Nowak"), ("Jan", "Lis"), ("Ewa", "Wrona")], 1):
+    with open(os.path.join(input_vault, "Persons", f"I{n}.md"), "w", encoding="utf-8") as f:
+        f.write(f"---\ntype: person\ngedcom_id: '@I{n}@'\ngiven: {given}\nsurname: {surname}\n---\n")
+input_config = os.path.join(input_data, "config.toml")
+with open(input_config, "w", encoding="utf-8") as f:
+    f.write(f'theme = "dark"\nupdate_check = false\nautocommit = false\n\n[[vaults]]\nid = "k"\nname = "Kröger"\n'
+            f'path = "{input_vault}"\nmanaged = false\n')
+input_env = dict(env, HOME=input_home)
+
+
+def drive_input(wid):
+    window_driver.screenshot(wid, os.path.join(OUT, "window-input-start.png"), lambda c: c == DARK, input_env,
+                             at=(-80, 16))
+    time.sleep(2.0)
+    window_driver.press_keys(wid, "ctrl+p", input_env)
+    time.sleep(0.8)
+    window_driver.type_text(wid, "kr", input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find.png"), lambda c: True, input_env)
+    window_driver.press_keys(wid, "Return", input_env)
+    time.sleep(1.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-quick-find-opened.png"), lambda c: True, input_env)
+    window_driver.press_keys(wid, "ctrl+b", input_env)
+    time.sleep(1.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-people.png"), lambda c: True, input_env)
+    # The grip: right of the rail and the 340-wide card, 10 wide.
+    window_driver.drag(wid, (RAIL + 340 + 5, 500), (160, 0), env=input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-panel-dragged.png"), lambda c: True, input_env)
+    window_driver.click(wid, PEOPLE_SEARCH, input_env)
+    time.sleep(0.3)
+    window_driver.type_text(wid, "now", input_env)
+    time.sleep(0.8)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-people-search.png"), lambda c: True, input_env)
+
+
+in_window(input_env, "the window appears for the input run", drive_input)
+with open(input_config, encoding="utf-8") as f:
+    config = f.read()
+opened = re.search(r'last_person = "([^"]*)"', config)
+check(opened is not None and opened.group(1) == "@I1@", f"Enter opened Kröger ({opened.group(0) if opened else None})")
+people = re.search(r'kind = "people"\nright = (?:true|false)\nvisible = (?:true|false)\nwidth = ([0-9.]+)', config)
+width = float(people.group(1)) if people else 0.0
+check(width >= 340 + 140, f"the dragged grip widened the people panel and the width was saved ({width})")
+with open(os.path.join(input_data, "logs", "corvane-family.log"), encoding="utf-8") as f:
+    log = f.read()
+check("unhandled message: SearchChanged" not in log, "the people search's typing is handled")
+
+# 7. The vault's folder deleted while open: the window says so and goes back
+# to the picker (the small vault of step 6, which is used no more).
+def delete_the_vault(wid):
+    time.sleep(2.0)
+    shutil.rmtree(input_vault)
+    time.sleep(2.0)
+    window_driver.screenshot(wid, os.path.join(OUT, "window-vault-gone.png"), lambda c: True, input_env)
+
+
+in_window(input_env, "the window appears for the deleted vault", delete_the_vault)
+with open(os.path.join(input_data, "logs", "corvane-family.log"), encoding="utf-8") as f:
+    log = f.read()
+check(f"the vault folder {input_vault} is gone; the vault is closed" in log, "a deleted vault folder closes the vault")
+check(f"The archive folder {input_vault} is gone" in log, "and the window says so")
+check("soft vault reload failed" not in log, "without a failed save")
+
 # 5. Without a vault: the picker fills the window. A fresh home whose
 # settings name no vault; the window shows the paper background with the
 # picker's texts and buttons drawn on it, and opens nothing.
@@ -196,22 +291,15 @@ def drawn_fraction(png, background):
     return differing / max(total, 1)
 
 
-proc = subprocess.Popen([PROGRAM], env=picker_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-try:
-    ids = window_driver.find_window(TITLE, picker_env)
-    if check(len(ids) > 0, "without a vault a window appears"):
-        shot = os.path.join(OUT, "window-picker.png")
-        colour = window_driver.screenshot(ids[0], shot, lambda c: c == LIGHT, picker_env)
-        check(colour == LIGHT, f"window-picker.png: background {colour} is {LIGHT}")
-        share = drawn_fraction(shot, LIGHT) if os.path.exists(shot) else 0.0
-        check(share > 0.02, f"the picker draws its texts and buttons in the middle ({share:.3f})")
-        window_driver.close_until_gone(ids[0], proc, seconds=120)
-    else:
-        proc.kill()
-    proc.communicate(timeout=120)
-except Exception:
-    proc.kill()
-    raise
+def look_at_picker(window_id):
+    shot = os.path.join(OUT, "window-picker.png")
+    colour = window_driver.screenshot(window_id, shot, lambda c: c == LIGHT, picker_env)
+    check(colour == LIGHT, f"window-picker.png: background {colour} is {LIGHT}")
+    share = drawn_fraction(shot, LIGHT) if os.path.exists(shot) else 0.0
+    check(share > 0.02, f"the picker draws its texts and buttons in the middle ({share:.3f})")
+
+
+in_window(picker_env, "without a vault a window appears", look_at_picker)
 with open(os.path.join(picker_data, "config.toml"), encoding="utf-8") as f:
     check("[[vaults]]" not in f.read(), "the picker opened and listed no vault")
 

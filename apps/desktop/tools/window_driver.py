@@ -137,6 +137,35 @@ def press_keys(window_id, chord, env=None):
     subprocess.run(["xdotool", "key", "--clearmodifiers", chord], env=env, capture_output=True, timeout=30)
 
 
+def type_text(window_id, text, env=None):
+    """Types `text` into the window through the X test extension."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id)], env=env, capture_output=True, timeout=30)
+    subprocess.run(["xdotool", "type", "--delay", "60", text], env=env, capture_output=True, timeout=60)
+
+
+def drag(window_id, start, by, steps=20, env=None):
+    """Presses the left button at `start` (window coordinates), moves it
+    `by` = (dx, dy) in `steps` equal moves, as a hand does, and releases it."""
+    x, y = start
+    subprocess.run(["xdotool", "mousemove", "--window", str(window_id), str(x), str(y)], env=env,
+                   capture_output=True, timeout=30)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "mousedown", "1"], env=env, capture_output=True, timeout=30)
+    time.sleep(0.2)
+    for i in range(1, steps + 1):
+        subprocess.run(["xdotool", "mousemove", "--window", str(window_id), str(x + by[0] * i // steps),
+                        str(y + by[1] * i // steps)], env=env, capture_output=True, timeout=30)
+        time.sleep(0.03)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "mouseup", "1"], env=env, capture_output=True, timeout=30)
+
+
+def click(window_id, at, env=None):
+    """A left click at `at` (window coordinates)."""
+    subprocess.run(["xdotool", "mousemove", "--window", str(window_id), str(at[0]), str(at[1]), "click", "1"],
+                   env=env, capture_output=True, timeout=30)
+
+
 def report(png, colour):
     print(f"screenshot {png}: corner pixel #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}" if colour else
           f"no screenshot taken")

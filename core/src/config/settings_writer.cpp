@@ -1,8 +1,12 @@
 #include "config/settings_writer.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "config/settings_fields.hpp"
 #include "text.hpp"
@@ -14,6 +18,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kLargestTomlInteger = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+// A float goes out as the shortest text that reads back to the same float
+// ("0.7"), not as the exact double it widens to (0.699999988079071): that
+// text, read as a double, is the value written.
+TomlValue float_value(float value) {
+  if (!std::isfinite(value)) return TomlValue(static_cast<double>(value));
+  const std::string text = fmt::format("{}", value);
+  double wide = static_cast<double>(value);
+  std::from_chars(text.data(), text.data() + text.size(), wide);
+  return TomlValue(wide);
+}
 
 Result<TomlValue> path_value(const fs::path& p) {
   if (!text::is_valid_utf8(p.native())) return fail("path contains invalid UTF-8 characters");
@@ -80,7 +95,7 @@ Result<TomlValue> write_value(const T& value) {
   if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, TomlValue>)
     return TomlValue(value);
   else if constexpr (std::is_same_v<T, fs::path>) return path_value(value);
-  else if constexpr (std::is_same_v<T, float>) return TomlValue(static_cast<double>(value));
+  else if constexpr (std::is_same_v<T, float>) return float_value(value);
   else if constexpr (std::is_same_v<T, std::uint64_t>) return u64_value(value);
   else if constexpr (std::is_integral_v<T>) return TomlValue(static_cast<std::int64_t>(value));
   else if constexpr (std::is_enum_v<T>) return TomlValue(std::string(choice_word(value)));

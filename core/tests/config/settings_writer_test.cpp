@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "config/settings_reader.hpp"
@@ -39,7 +41,7 @@ TEST(SettingsWriter, TheDefaultRecord) {
       "vaults = []\ntree_marker = \"none\"\nname_display = \"surname\"\nplace_data_prompted = false\n"
       "\n[map_look]\nwaterlines = true\nlakes = true\ngraticule = true\npaper = true\nnames = true\n"
       "relief = true\n"
-      "\n[sound]\nvolume = 0.699999988079071\nevents = true\ncards = true\nlines = true\nmusic = true\n"
+      "\n[sound]\nvolume = 0.7\nevents = true\ncards = true\nlines = true\nmusic = true\n"
       "side = false\n"
       "\n[sound.files]\n\n";
   expected.append(kDefaultLifeStory);
@@ -83,18 +85,31 @@ TEST(SettingsWriter, NumbersAreWrittenSoTheyReadBackTheSame) {
   c.vaults = {{"a", "A", "/a", true, 9223372036854775807ull}, {"b", "B", "/b", false, std::nullopt}};
   std::string doc = text_of(c);
   EXPECT_EQ(section(doc, "[graph_forces]"),
-            "[graph_forces]\ncenter = 0.019999999552965164\nrepel = 320.0\nlink = 0.05999999865889549\n"
+            "[graph_forces]\ncenter = 0.02\nrepel = 320.0\nlink = 0.06\n"
             "link_dist = 60.0\n");
   EXPECT_NE(doc.find("\nvolume = nan\n"), std::string::npos);
   EXPECT_EQ(section(doc, "[[vaults]]\nid = \"a\""),
             "[[vaults]]\nid = \"a\"\nname = \"A\"\npath = \"/a\"\nmanaged = true\nlast_backup_at = 9223372036854775807\n");
   EXPECT_EQ(section(doc, "[[vaults]]\nid = \"b\""), "[[vaults]]\nid = \"b\"\nname = \"B\"\npath = \"/b\"\nmanaged = false\n");
 
-  c.sound.volume = 0.1f;
-  EXPECT_NE(text_of(c).find("\nvolume = 0.10000000149011612\n"), std::string::npos);
-  auto back = deserialize_app_config(text_of(c));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->sound.volume, 0.1f);
+  // A float is written as the shortest text that reads back to the same
+  // float, not as the double it widens to.
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{0.1f, "0.1"},  {0.7f, "0.7"},         {0.3333333f, "0.3333333"}, {1.0f, "1.0"},
+                        {-2.5f, "-2.5"}, {1e-7f, "1e-07"},     {16777217.0f, "16777216.0"},
+                        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+                        {std::numeric_limits<float>::denorm_min(), "1e-45"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    c.sound.volume = k.value;
+    EXPECT_NE(text_of(c).find(std::string("\nvolume = ") + k.text + "\n"), std::string::npos) << text_of(c);
+    auto back = deserialize_app_config(text_of(c));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back->sound.volume), std::bit_cast<std::uint32_t>(k.value));
+  }
 }
 
 TEST(SettingsWriter, FailuresEndTheWholeWrite) {

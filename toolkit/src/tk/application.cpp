@@ -206,8 +206,10 @@ class Window : public QRasterWindow {
     // drawn, for a window never shown).
     runtime_.hold_background();
     QTimer::singleShot(500, this, [this] { runtime_.release_background(); });
+    host_.hold_widgets();
     runtime_.spawn(std::move(boot), &host_);
     refresh();
+    host_.release_widgets();
   }
 
  protected:
@@ -293,15 +295,21 @@ class Window : public QRasterWindow {
     for (auto& m : out.messages) runtime_.post(std::move(m));
     setCursor(QCursor(shape(ui_.mouse_interaction())));
     if (out.redraw) update();
-    if (ui_.text_focused() != ime_on_) {
-      ime_on_ = ui_.text_focused();
-      QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-    }
+    sync_input_method();
   }
 
-  // Runs every queued message through update, then rebuilds the view once.
+  // Text input goes through the input method only while a text field has the focus.
+  void sync_input_method() {
+    if (ui_.text_focused() == ime_on_) return;
+    ime_on_ = ui_.text_focused();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+
+  // Runs every queued message through update, then rebuilds the view once;
+  // the widget operations of those updates address the rebuilt view.
   void pump() {
     bool any = false;
+    host_.hold_widgets();
     for (int round = 0; round < 64; ++round) {
       auto ms = runtime_.drain();
       if (ms.empty()) break;
@@ -309,6 +317,8 @@ class Window : public QRasterWindow {
       for (auto& m : ms) runtime_.spawn(update_(std::move(m)), &host_);
     }
     if (any) refresh();
+    host_.release_widgets();
+    sync_input_method();
   }
 
   void refresh() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "tk/utf8.hpp"
 
@@ -15,6 +16,16 @@ namespace tk {
 
 // ----- InterfaceHost -----
 void InterfaceHost::widget(const task::Widget& op) {
+  if (held_) waiting_.push_back(op);
+  else apply(op);
+}
+
+void InterfaceHost::release_widgets() {
+  held_ = false;
+  for (const task::Widget& op : std::exchange(waiting_, {})) apply(op);
+}
+
+void InterfaceHost::apply(const task::Widget& op) {
   using O = task::Widget::Op;
   switch (op.op) {
     case O::Focus: ui_.focus(op.id); break;

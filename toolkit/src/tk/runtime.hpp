@@ -28,10 +28,18 @@ class Host {
 
 // Applies widget operations to an interface; window and dialog requests answer
 // with fixed values (the headless host of tests).
+//
+// A widget operation (focus, scroll) addresses the view of the state that the
+// update returning it produced, and that view is built only after the update:
+// between hold_widgets() and release_widgets() operations wait, in order, and
+// release applies them to the rebuilt interface. The window and the Simulator
+// hold them from the first update of a batch until the view is rebuilt.
 class InterfaceHost : public Host {
  public:
   explicit InterfaceHost(UserInterface& ui, Clipboard* clipboard = nullptr) : ui_(ui), clipboard_(clipboard) {}
   void widget(const task::Widget& op) override;
+  void hold_widgets() { held_ = true; }
+  void release_widgets();
   void window(const task::Window& op, Sink& out) override;
   void clipboard_write(const std::string& text) override { if (clipboard_) clipboard_->write(text); }
   void dialog(const task::Dialog& op, Sink& out) override;
@@ -40,6 +48,11 @@ class InterfaceHost : public Host {
  protected:
   UserInterface& ui_;
   Clipboard* clipboard_;
+
+ private:
+  void apply(const task::Widget& op);
+  bool held_ = false;
+  std::vector<task::Widget> waiting_;
 };
 
 // The environment variable that overrides how many workers run jobs.

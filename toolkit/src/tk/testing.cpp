@@ -1,5 +1,7 @@
 #include "tk/testing.hpp"
 
+#include <iterator>
+
 #include "tk/utf8.hpp"
 
 namespace tk::testing {
@@ -14,11 +16,22 @@ void Simulator::resize(Size window) { ui_.resize(window); }
 
 void Simulator::send(const Event& event) {
   auto out = ui_.dispatch(event, &clipboard_);
+  // The window queues the listeners' answers before the widgets' messages.
+  if (subscription_) {
+    std::vector<Message> heard;
+    const Subscription listening = subscription_();
+    for (const auto& recipe : listening.recipes())
+      if (recipe.kind == Subscription::Kind::Events && recipe.on_event)
+        if (auto m = recipe.on_event(event, out.status)) heard.push_back(std::move(*m));
+    out.messages.insert(out.messages.begin(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
+  }
+  host_.hold_widgets();
   for (auto& m : out.messages) {
     if (update_) update_(m);
     messages_.push_back(std::move(m));
   }
   if (update_ && !out.messages.empty()) rebuild();
+  host_.release_widgets();
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tk/render.hpp"
+#include "tk/runtime.hpp"
+#include "tk/subscription.hpp"
 #include "tk/user_interface.hpp"
 
 namespace tk::testing {
@@ -29,6 +31,14 @@ class Simulator {
   explicit Simulator(std::function<Element()> view, Size window = {1024, 768}, Theme theme = Theme::light());
   // With `update`, every published message goes to it at once and the view is rebuilt.
   void set_update(std::function<void(const Message&)> update) { update_ = std::move(update); }
+  // As in the window, the event listeners of `subscription` (asked for anew
+  // at each event) hear every event with whether a widget captured it; what
+  // they answer is published like a widget's message.
+  void set_subscription(std::function<Subscription()> subscription) { subscription_ = std::move(subscription); }
+  // Where the updates' tasks send widget and clipboard operations: as in the
+  // window, a widget operation asked for while an event's messages are being
+  // handled applies once the view of the new state is built.
+  InterfaceHost& host() { return host_; }
   void rebuild();
   void resize(Size window);
 
@@ -65,9 +75,11 @@ class Simulator {
  private:
   std::function<Element()> view_;
   std::function<void(const Message&)> update_;
+  std::function<Subscription()> subscription_;
   UserInterface ui_;
   Theme theme_;
   MemoryClipboard clipboard_;
+  InterfaceHost host_{ui_, &clipboard_};
   std::vector<Message> messages_;
 };
 

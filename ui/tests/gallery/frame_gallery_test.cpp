@@ -4,6 +4,8 @@
 // build/gallery/. It runs in a child process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gallery/gallery_support.hpp"
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "product_profile.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
+#include "tk/testing.hpp"
 #include "tk/text.hpp"
 #include "tk/widgets.hpp"
 
@@ -114,6 +117,29 @@ TEST(FrameGalleryChild, RenderAll) {
       EXPECT_TRUE(tk::save_png(png, dir / (std::string(shot.name) + (dark ? "_dark.png" : "_light.png"))))
           << shot.name;
     }
+    // Each grip's dots sit in its middle: the ink of "⋮" (what differs from
+    // the grip's own colour) is centred on the grip's 10-pixel column.
+    tk::testing::Simulator sim([&] { return shell_frame_view(three_panels.input()); }, {1280, 800}, theme);
+    const tk::Snapshot png = sim.snapshot();
+    std::size_t grips = 0;
+    for (const auto& found : sim.all_texts()) {
+      if (found.text != "⋮") continue;
+      ++grips;
+      const tk::Rect box = found.bounds;
+      const tk::Color ground = png.at({box.x + 1, box.y + 1});
+      double ink = 0, weighted = 0;
+      for (float y = box.y; y < box.y + box.height; y += 1)
+        for (float x = box.x; x < box.x + box.width; x += 1) {
+          const tk::Color c = png.at({x, y});
+          double d = std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b);
+          if (d < 0.3) d = 0;  // a card's faint shadow over the grip is no ink
+          ink += d;
+          weighted += d * (x + 0.5);
+        }
+      ASSERT_GT(ink, 0) << "the dots are drawn";
+      EXPECT_NEAR(weighted / ink, box.x + box.width / 2, 1.0) << (dark ? "dark" : "light");
+    }
+    EXPECT_EQ(grips, 3u) << "the three open cards";
   }
 }
 

@@ -74,6 +74,10 @@ TEST(HomeGalleryChild, RenderAll) {
     EXPECT_NEAR(sampled.g, paper.g, 2.0 / 255);
     EXPECT_NEAR(sampled.b, paper.b, 2.0 / 255);
 
+    // A short window: the dashboard scrolls from its top.
+    tk::testing::Simulator short_window([&] { return home_view(in, *d.app().profile); }, {1280, 520}, theme);
+    EXPECT_TRUE(tk::save_png(short_window.snapshot(), dir / ("home_dashboard_short" + suffix)));
+
     HomeInputs empty;
     empty.dark = dark;
     empty.summary.first_steps = true;
@@ -88,7 +92,7 @@ TEST(HomeGalleryChild, RenderAll) {
 TEST(HomeGallery, Renders) {
   if (testing::in_child()) GTEST_SKIP();
   EXPECT_EQ(testing::run_in_child("HomeGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
-  for (const char* name : {"home_dashboard", "home_first_steps", "home_first_steps_narrow"})
+  for (const char* name : {"home_dashboard", "home_dashboard_short", "home_first_steps", "home_first_steps_narrow"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
 }

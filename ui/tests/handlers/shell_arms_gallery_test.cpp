@@ -5,6 +5,9 @@
 // the window's fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +22,7 @@
 #include "test_support.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
+#include "tk/testing.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -81,6 +85,22 @@ TEST(ShellArmsGalleryChild, RenderAll) {
       scenes[i](d);
       const tk::Snapshot shot = tk::render_element(d.app().view(), {1280, 800}, d.app().theme());
       ASSERT_EQ(shot.width, 1280u);
+      if (i == 0) {
+        // The highlighted row (the third) stands out from the card in both
+        // palettes: its fill differs clearly from the card's beside the list.
+        tk::testing::Simulator sim([&] { return d.app().view(); }, {1280, 800}, d.app().theme());
+        const auto list = sim.find_id("quick_find_results");
+        ASSERT_TRUE(list);
+        std::vector<tk::Rect> rows;
+        for (const auto& found : sim.all_texts())
+          if (list->bounds.contains(found.bounds.center())) rows.push_back(found.bounds);
+        ASSERT_GE(rows.size(), 3u);
+        std::sort(rows.begin(), rows.end(), [](const tk::Rect& a, const tk::Rect& b) { return a.y < b.y; });
+        const tk::Color lit = shot.at({list->bounds.x + 4, rows[2].center().y});
+        const tk::Color card = shot.at({list->bounds.x + 4, list->bounds.y - 4});
+        const float difference = std::abs(lit.r - card.r) + std::abs(lit.g - card.g) + std::abs(lit.b - card.b);
+        EXPECT_GT(difference, 0.12f) << (dark ? "dark" : "light");
+      }
       const std::string name = std::string(kSheets[i]) + (dark ? "_dark.png" : "_light.png");
       EXPECT_TRUE(tk::save_png(shot, dir / name)) << name;
     }

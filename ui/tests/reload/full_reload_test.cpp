@@ -236,18 +236,21 @@ TEST_F(FullReload, AWriteInFlightKeepsTheRequestAndNoVaultDropsIt) {
   EXPECT_FALSE(d.app().full_reload_pending);
 }
 
-TEST_F(FullReload, AFailedReadIsShownAndKeepsTheTree) {
+// The read fails because the vault's folder went away while it was read:
+// that is no failed save, and nothing of the vault is kept half.
+TEST_F(FullReload, AReadFailingOnAVanishedFolderClosesTheVaultAndSaysSo) {
   tk::Task held = request_and_hold();
   fs::remove_all(vault);
   log::Capture capture;
   d.run(std::move(held));
-  EXPECT_EQ(name(), "Anna");
   EXPECT_FALSE(d.app().reload_in_flight);
+  EXPECT_FALSE(d.app().full_reload_pending);
+  EXPECT_TRUE(std::holds_alternative<NoVault>(d.app().phase)) << "back at the picker";
   ASSERT_TRUE(d.app().status);
   EXPECT_TRUE(d.app().status->is_error());
-  EXPECT_TRUE(d.app().status->text.starts_with(lookup_text_with_args("status.save_failed", {{"err", "IO error: "}})))
-      << d.app().status->text;
-  EXPECT_EQ(capture.count(log::Level::Error, "soft vault reload failed: IO error: "), 1u);
+  EXPECT_EQ(d.app().status->text, lookup_text_with_args("status.vault_gone", {{"path", vault.string()}}));
+  EXPECT_EQ(capture.count(log::Level::Error, "soft vault reload failed"), 0u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "is gone; the vault is closed"), 1u);
 }
 
 // --- The watcher's batches --------------------------------------------------

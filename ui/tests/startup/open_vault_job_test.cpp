@@ -154,6 +154,7 @@ TEST_F(OpenVaultJob, UnreadableVaultStillReplacesCalendarAndOverlay) {
   auto loaded = open_vault_job(root / "gone");
   ASSERT_FALSE(loaded);
   EXPECT_TRUE(loaded.error().starts_with("IO error: ")) << loaded.error();
+  EXPECT_NE(loaded.error().find((root / "gone").string()), std::string::npos) << "names the folder: " << loaded.error();
   EXPECT_EQ(current_custom_calendar(), nullptr);
   EXPECT_EQ(current_map_overlay(), nullptr);
 }

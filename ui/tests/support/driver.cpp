@@ -15,6 +15,7 @@ Driver::Driver(const std::function<void(ScratchHome&)>& prepare)
 Driver::~Driver() {
   // The view holds callbacks into the App, and the App the vault's
   // watcher: both go before the scratch home.
+  tasks_.host = nullptr;
   simulator_.reset();
   app_.reset();
 }

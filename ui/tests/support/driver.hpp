@@ -69,12 +69,17 @@ class Driver {
   const std::vector<tk::Message>& foreign() const { return foreign_; }
 
   // The view of the current state, built afresh; what its controls publish
-  // is dispatched.
+  // is dispatched. As in the window, the App's event listeners (shortcuts)
+  // hear its events, and the focus and scroll operations of the tasks apply
+  // to it once it shows the state they came from.
   tk::testing::Simulator& view(tk::Size window = {1280, 800}) {
+    tasks_.host = nullptr;
     simulator_ = std::make_unique<tk::testing::Simulator>([this] { return app_->view(); }, window, app_->theme());
     simulator_->set_update([this](const tk::Message& m) {
       if (const Message* mine = message_of(m)) send(*mine);
     });
+    simulator_->set_subscription([this] { return app_->subscription(); });
+    tasks_.host = &simulator_->host();
     return *simulator_;
   }
 

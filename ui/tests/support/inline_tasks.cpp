@@ -46,6 +46,7 @@ std::vector<tk::Message> InlineTasks::run(tk::Task task) {
             if (a.on_done) out.push_back(std::move(*a.on_done));
           } else if constexpr (std::is_same_v<T, tk::task::Widget>) {
             widget_ops.push_back(a);
+            if (host) host->widget(a);
           } else if constexpr (std::is_same_v<T, tk::task::Window>) {
             using Op = tk::task::Window::Op;
             window.requests.push_back(a.op);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tk/message.hpp"
+#include "tk/runtime.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui::testing {
@@ -41,6 +42,8 @@ class InlineTasks {
   std::deque<std::vector<std::filesystem::path>> dialog_answers;
   std::vector<tk::task::Dialog::Kind> dialogs_shown;
   std::vector<tk::task::Widget> widget_ops;
+  // Where widget operations apply besides being recorded (a view's host).
+  tk::Host* host = nullptr;
   std::string clipboard;
   std::size_t jobs_run = 0;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/settings_file.hpp"
+#include "i18n/locale.hpp"
+#include "test_support.hpp"
 #include "support/driver.hpp"
 #include "gui/vault_ops/archives.hpp"
 #include "platform/process.hpp"
@@ -18,15 +20,15 @@ std::string demo_history(const fs::path& demo) {
   return out && out->exit_code == 0 ? out->stdout_text : std::string("(no history)");
 }
 
-// The window's road to the demo: the sample's importer, the folder, the
-// list, then the job, whose VaultLoaded the vault handler applies.
+// The window's road to the demo: the sample's importer, the folder, then
+// the job, which lists the demo once built and yields the VaultLoaded the
+// vault handler applies.
 void open_demo(testing::Driver& d) {
   auto sample = find_sample_importer(*d.app().profile);
   ASSERT_TRUE(sample);
   auto folder = demo_vault_location();
   ASSERT_TRUE(folder);
-  prepare_demo_vault(*folder);
-  d.run(start_demo_vault_job(std::move(*sample), *folder));
+  d.run(start_demo_vault_job(std::move(*sample), *folder, *folder));
 }
 
 TEST(DemoVault, BuiltOnceListedOnceAndRebuiltWithoutItsPersonsFolder) {
@@ -74,6 +76,23 @@ TEST(DemoVault, AFilePersonsInItsFolderIsBuiltOver) {
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), 13u);
   EXPECT_TRUE(fs::is_directory(demo / "Persons"));
   EXPECT_EQ(demo_history(demo), "Create demo vault\n");
+}
+
+// "Try the demo" pressed in the picker when the demo cannot be built (a file
+// stands where its folder goes): the error screen, and back at the picker
+// no "Demo vault" among the known vaults.
+TEST(DemoVault, AFailedBuildListsNoDemo) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  d.start();
+  const fs::path demo = *demo_vault_location();
+  spit(demo, "not a folder\n");
+  auto& picker = d.view();
+  ASSERT_TRUE(picker.click(lookup_text("app.try_demo")));
+  ASSERT_TRUE(std::holds_alternative<Failed>(d.app().phase));
+  EXPECT_TRUE(load_app_config().vaults.empty());
+  ASSERT_TRUE(d.view().click(lookup_text("app.pick_another_vault")));
+  ASSERT_TRUE(std::holds_alternative<NoVault>(d.app().phase));
+  EXPECT_FALSE(d.view().find_text("Demo vault"));
 }
 
 }  // namespace

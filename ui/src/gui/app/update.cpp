@@ -73,7 +73,12 @@ std::optional<tk::Task> own_case(App& app, Message& message) {
   // history
   if (auto t = history_own_case(app, message)) return t;
 
-  // side panels and language
+  // side panels and language: the people panel's search text (its owner,
+  // the edit form, does not take it yet)
+  if (const auto* m = message.get_if<m::SearchChanged>()) {
+    app.people_search = m->v0;
+    return tk::Task{};
+  }
 
   // duplicates and record capture
   if (auto t = duplicates_own_case(app, message)) return t;

@@ -7,6 +7,7 @@
 #include "gui/app/profile.hpp"
 #include "gui/startup.hpp"
 #include "places/rewrite_places.hpp"
+#include "vault/known_vaults.hpp"
 
 namespace corvane::ui {
 
@@ -51,12 +52,16 @@ std::optional<fs::path> demo_vault_location() {
   return *root / "Demo vault";
 }
 
-tk::Task start_demo_vault_job(DemoSample sample, fs::path folder) {
-  return spawn_loaded_vault_job([sample = std::move(sample), folder]() -> std::expected<LoadedVault, std::string> {
-    auto built = build_demo_vault(folder, sample, make_rewrite_place_steps());
-    if (!built) return std::unexpected(std::move(built.error()));
-    return open_vault_job(folder);
-  });
+tk::Task start_demo_vault_job(DemoSample sample, fs::path folder, fs::path listed) {
+  return spawn_loaded_vault_job(
+      [sample = std::move(sample), folder, listed]() -> std::expected<LoadedVault, std::string> {
+        auto built = build_demo_vault(folder, sample, make_rewrite_place_steps());
+        if (!built) return std::unexpected(std::move(built.error()));
+        // Listed only once it holds the demo: a failed build leaves the
+        // known vaults as they were.
+        prepare_demo_vault(listed);
+        return open_vault_job(folder);
+      });
 }
 
 }  // namespace corvane::ui

@@ -21,7 +21,9 @@ std::optional<DemoSample> find_sample_importer(const ProductProfile& profile);
 std::optional<std::filesystem::path> demo_vault_location();
 
 // Builds the demo into `folder` unless it is there (build_demo_vault, with
-// the place steps) and opens it; yields VaultLoaded like any opening.
-tk::Task start_demo_vault_job(DemoSample sample, std::filesystem::path folder);
+// the place steps), then puts it first among the known vaults as `listed`
+// (prepare_demo_vault) and opens it; yields VaultLoaded like any opening.
+// A build that fails lists nothing.
+tk::Task start_demo_vault_job(DemoSample sample, std::filesystem::path folder, std::filesystem::path listed);
 
 }  // namespace corvane::ui

@@ -111,9 +111,8 @@ tk::Task open_demo_vault(App& app) {
       listed = entry.path;
       break;
     }
-  prepare_demo_vault(listed);
   tk::Task freeing = app.replace_vault_phase(Loading{lookup_text("status.loading")});
-  return both(std::move(freeing), start_demo_vault_job(std::move(*sample), std::move(*folder)));
+  return both(std::move(freeing), start_demo_vault_job(std::move(*sample), std::move(*folder), std::move(listed)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "note_stem.hpp"
+#include "text.hpp"
 #include "places/rewrite_places.hpp"
 #include "vault/write_registry.hpp"
 
@@ -105,9 +106,28 @@ std::optional<tk::Task> App::start_full_vault_reload() {
   return spawn_vault_reload_job(std::move(mark));
 }
 
+std::optional<tk::Task> close_vault_if_gone(App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return std::nullopt;
+  std::error_code ec;
+  const auto status = std::filesystem::status(ws->vault_root, ec);
+  // A folder that cannot be looked at (permissions, a slow mount) may well
+  // still be there: only a plain "not found" or a file in its place counts.
+  if (ec && status.type() != std::filesystem::file_type::not_found) return std::nullopt;
+  if (status.type() == std::filesystem::file_type::directory) return std::nullopt;
+  const std::string folder = text::decode_utf8_lossy(ws->vault_root.string());
+  LOG_WARN(kVaultTarget, "the vault folder {} is gone; the vault is closed", folder);
+  app.reload_in_flight.reset();
+  app.full_reload_pending = false;
+  tk::Task freeing = app.replace_vault_phase(NoVault{});
+  show_error(app, lookup_text_with_args("status.vault_gone", {{"path", folder}}));
+  return freeing;
+}
+
 std::optional<tk::Task> reload_own_case(App& app, Message& message) {
   const auto* received = message.get_if<m::TreeEventsReceived>();
   if (!received) return std::nullopt;
+  if (auto closed = close_vault_if_gone(app)) return closed;
   // An import or rewrite pass is writing the vault and reads it again itself.
   if (app.import_progress.busy || !received->v0) return tk::Task{};
   const std::vector<TreeEvent>& events = received->v0->events;
@@ -128,6 +148,7 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   app.reload_in_flight.reset();
 
   if (!result) {
+    if (auto closed = close_vault_if_gone(app)) return std::move(*closed);
     LOG_ERROR(kVaultTarget, "soft vault reload failed: {}", result.error().error);
     show_error(app, lookup_text_with_args("status.save_failed", {{"err", result.error().error}}));
     return {};

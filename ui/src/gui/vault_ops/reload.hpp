@@ -33,7 +33,9 @@ inline constexpr std::size_t kIncrementalRefreshLimit = 64;
 RewriteRequest rewrite_request(const std::filesystem::path& root, const std::string& label, bool places_step);
 
 // The dispatcher's own case for the watcher's batches (TreeEventsReceived);
-// none for every other message.
+// none for every other message. A batch that finds the vault's own folder
+// gone closes the vault (close_vault_if_gone).
+//
 std::optional<tk::Task> reload_own_case(App& app, Message& message);
 
 // The vault handler's arm for TreeReloaded: applies a result only while its
@@ -42,6 +44,14 @@ std::optional<tk::Task> reload_own_case(App& app, Message& message);
 // migration; the person waiting in focus_after_full_reload is selected,
 // with the inspector open.
 tk::Task receive_tree_reloaded(App& app, ReloadResult result);
+
+// When the open vault's folder no longer exists (deleted or moved away while
+// open): the vault is closed, the picker shown and the status says
+// "status.vault_gone" with the folder, instead of applying what is left of
+// it (persons dropped note by note, families kept, the first-steps page
+// offering imports into the missing folder, reads failing as saves). None
+// while the folder is there, or cannot be looked at.
+std::optional<tk::Task> close_vault_if_gone(App& app);
 
 // Whether a note the graph was read from is not named after its record's id
 // (the layout the format migration rewrites).

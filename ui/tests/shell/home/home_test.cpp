@@ -303,3 +303,72 @@ TEST(HomeEndToEnd, AnEmptyVaultGreetsWithFirstSteps) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Fourteen persons born on 14 March: a busy day for the anniversaries card.
+void write_busy_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Busy family";
+  for (int i = 1; i <= 14; ++i)
+    corvane::testing::spit(vault / "Persons" / fmt::format("I{}.md", i),
+                           fmt::format("---\ntype: person\nid: \"@I{}@\"\ngiven: Person{}\nsurname: Busy\nborn: {}-03-14\n---\n",
+                                       i, i, 1850 + 5 * i));
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"b\"\nname = \"B\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+// The first two drawn texts whose boxes overlap, as "a / b"; empty when none do.
+std::string overlapping_texts(tk::testing::Simulator& sim) {
+  const auto all = sim.all_texts();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = i + 1; j < all.size(); ++j) {
+      const tk::Rect a = all[i].bounds, b = all[j].bounds;
+      const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      if (w > 1 && h > 1) return all[i].text + " / " + all[j].text;
+    }
+  return {};
+}
+
+// At small heights, and on a busy day, the dashboard scrolls instead of
+// drawing its texts over each other; where it fits it stays centred.
+TEST(HomeEndToEnd, TheDashboardScrollsRatherThanOverlapping) {
+  set_locale("en");
+  testing::Driver d(write_busy_vault);
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  set_wall(d, 20526, 12, 0);  // 14 March
+  corvane::testing::ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  HomeInputs in = home_inputs_of(d.app());
+  for (const float height : {480.0f, 560.0f, 640.0f, 900.0f, 1400.0f}) {
+    SCOPED_TRACE(height);
+    tk::testing::Simulator sim([&] { return home_view(in, *d.app().profile); }, {1280, height});
+    EXPECT_EQ(overlapping_texts(sim), "");
+    const auto title = sim.find_text("Your family archive");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->bounds.y, 24.0f) << "a margin above the dashboard";
+    if (height == 1400.0f) {
+      // It fits: centred, as much room below its last text as above its first.
+      float bottom = 0, top = height;
+      for (const auto& found : sim.all_texts()) {
+        bottom = std::max(bottom, found.bounds.y + found.bounds.height);
+        top = std::min(top, found.bounds.y);
+      }
+      EXPECT_GT(top, 100.0f);
+      EXPECT_GT(height - bottom, 100.0f);
+    } else if (height == 480.0f) {
+      const auto scroll = sim.find_id("home_dashboard_scroll");
+      ASSERT_TRUE(scroll);
+      sim.scroll_at(scroll->bounds.center(), -20);
+      const auto moved = sim.find_text("Your family archive");
+      ASSERT_TRUE(moved);
+      EXPECT_LT(moved->bounds.y, title->bounds.y) << "the wheel scrolls the dashboard";
+    }
+  }
+  tzset();
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -120,7 +120,8 @@ tk::Element panel_body(PanelId kind, const ShellFrameInput& input) {
 }
 
 tk::Element grip(PanelId kind) {
-  tk::Element dots = tk::element(tk::container(label("⋮", 17))
+  // The glyph is wider than the grip: centred on the grip, not started at its edge.
+  tk::Element dots = tk::element(tk::container(label("⋮", 17).width(tk::fill()).align_x(tk::Alignment::Center))
                                      .width(tk::fixed(10))
                                      .height(tk::fill())
                                      .center()

@@ -1,5 +1,6 @@
 #include "gui/shell/home/home.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,29 @@ tk::Element on_backdrop(bool dark, tk::Element content) {
                                                          .height(tk::fill())
                                                          .center()
                                                          .style(tk::style::transparent)}));
+}
+
+// Room kept above and below the dashboard when it is taller than the window.
+constexpr float kDashboardMargin = 24;
+
+// The dashboard over the backdrop: centred while it fits, and scrolling
+// (from its top, with a margin) once it does not, at small window heights or
+// on a day of many anniversaries, instead of drawing its texts over each
+// other. Its height at the offered width decides where it starts.
+tk::Element on_backdrop_scrolling(bool dark, tk::Element content) {
+  tk::Element scroller = tk::element(tk::responsive([content](tk::Size offered) {
+    tk::Tree probe = tk::make_tree(const_cast<tk::Element&>(content));
+    const float natural = content->layout(probe, tk::Limits({0, 0}, {offered.width, tk::kInfinity})).size.height;
+    const float top = std::max(kDashboardMargin, (offered.height - natural) / 2);
+    tk::Element centred = tk::element(tk::container(content).width(tk::fill()).center_x().style(tk::style::transparent));
+    return tk::element(tk::scrollable(tk::column({tk::element(tk::Space(tk::fill(), tk::fixed(top))), std::move(centred),
+                                                  tk::element(tk::Space(tk::fill(), tk::fixed(top)))})
+                                          .width(tk::fill()))
+                           .width(tk::fill())
+                           .height(tk::fill())
+                           .id("home_dashboard_scroll"));
+  }));
+  return tk::element(tk::stack({home_backdrop(dark), std::move(scroller)}));
 }
 
 tk::Element home_rewrite_notice(const ProductProfile& profile, bool dark, std::uint8_t stage) {
@@ -175,7 +199,7 @@ tk::Element home_view(HomeInputs inputs, const ProductProfile& profile) {
   if (inputs.rewrite) return on_backdrop(inputs.dark, home_rewrite_notice(profile, inputs.dark, *inputs.rewrite));
   if (inputs.summary.first_steps)
     return first_steps_page(profile, inputs.dark, std::move(inputs.first_steps_source));
-  return on_backdrop(inputs.dark, home_dashboard(inputs, profile));
+  return on_backdrop_scrolling(inputs.dark, home_dashboard(inputs, profile));
 }
 
 }  // namespace corvane::ui

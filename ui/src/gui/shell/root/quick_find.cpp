@@ -32,6 +32,17 @@ std::string source_name(const std::vector<PersonListRow>& rows, const std::strin
   return lookup_text("relation.unknown");
 }
 
+// The highlighted row: the pill tinted with the accent. The plain pill's
+// paper is nearly the card's own colour in the dark palette, which left the
+// highlight unseen.
+tk::ButtonStyle highlighted_row_style(const tk::Theme& theme, tk::Status status) {
+  tk::ButtonStyle s = pill_button_style(theme, status);
+  const tk::Color accent = theme.palette().primary;
+  s.background = accent.with_alpha(0.2f);
+  s.border.color = accent.with_alpha(0.75f);
+  return s;
+}
+
 }  // namespace
 
 tk::Element quick_find_layer(tk::Element frame, const App& app) {
@@ -59,7 +70,7 @@ tk::Element quick_find_layer(tk::Element frame, const App& app) {
     rows.push_back(tk::element(tk::button(tk::text(name_with_life_span(*results[i])).size(14))
                                    .width(tk::fill())
                                    .padding(tk::Padding(5, 10))
-                                   .style(lit ? pill_button_style : ghost_button_style)
+                                   .style(lit ? highlighted_row_style : ghost_button_style)
                                    .on_press(msg(pick_message(source, results[i]->id)))));
   }
 

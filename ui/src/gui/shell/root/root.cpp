@@ -84,7 +84,7 @@ tk::Element open_vault_view(const App& app, const VaultWorkspace& ws) {
   input.app = &app;
   if (ws.context_menu_person)
     input.context_menu = ContextMenuAt{*ws.context_menu_person, ws.context_menu_x, ws.context_menu_y};
-  input.resizing = std::holds_alternative<PanelResizeDragging>(app.panel_resize);
+  input.resizing = !std::holds_alternative<PanelResizeIdle>(app.panel_resize);
   input.family = ws.tree.get();
   input.host = &host;
   if (ws.overlay) input.overlay = &*ws.overlay;
