@@ -10,6 +10,8 @@
 
 #include "app_identity.hpp"
 #include "config/app_config.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/site_cards.hpp"
 #include "load/vault_load.hpp"
 #include "model/privacy.hpp"
 #include "reports/site_export.hpp"
@@ -94,6 +96,9 @@ int write_site_command(int argc, char** argv) {
                                                 loaded->persons.contains(fmt::format("@{}@", *root)))
     root = fmt::format("@{}@", *root);
   request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  // The tree page and the mini-trees: the family tree's layout and image.
+  ui::start_offscreen_tree_platform();
+  request.tree_cards = ui::site_tree_cards();
   auto exported = export_site(std::move(request));
   if (!exported) {
     fmt::print(stderr, "Export failed: {}\n", exported.error().message);
