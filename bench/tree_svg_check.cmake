@@ -17,7 +17,11 @@ endfunction()
 
 foreach(variant "vertical" "horizontal;--horizontal" "all;--all-spouses;--depth;12" "descendants;--view;descendants;--no-relations")
   list(GET variant 0 name)
-  list(SUBLIST variant 1 -1 options)
+  list(LENGTH variant count)
+  set(options "")
+  if(count GREATER 1)
+    list(SUBLIST variant 1 -1 options)
+  endif()
   execute_process(COMMAND "${TOOL}" tree-svg "${VAULT}" I10 "${WORK}/${name}.svg" ${options}
                   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT output STREQUAL "${WORK}/${name}.svg\n")

@@ -2,6 +2,7 @@
 //   [--title T] [--root ID] [--gens N]: the static site of a vault.
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,8 +98,14 @@ int write_site_command(int argc, char** argv) {
     root = fmt::format("@{}@", *root);
   request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
   // The tree page and the mini-trees: the family tree's layout and image.
-  ui::start_offscreen_tree_platform();
-  request.tree_cards = ui::site_tree_cards();
+  // The platform starts with the first tree (here, on this thread), so a
+  // refused folder stops before it says anything.
+  auto cards = std::make_shared<SiteTreeCards>(*ui::site_tree_cards());
+  cards->lay_out = [lay_out = cards->lay_out](const FamilyTree& tree, const std::string& focus, std::int32_t gens) {
+    ui::start_offscreen_tree_platform();
+    return lay_out(tree, focus, gens);
+  };
+  request.tree_cards = std::move(cards);
   auto exported = export_site(std::move(request));
   if (!exported) {
     fmt::print(stderr, "Export failed: {}\n", exported.error().message);

@@ -30,7 +30,7 @@ const std::string kEmpty =
 TEST(TreeCardText, ShortenAndWrap) {
   EXPECT_EQ(shorten_card_line(std::string(18, 'a')), std::string(18, 'a'));
   EXPECT_EQ(shorten_card_line(std::string(19, 'a')), std::string(17, 'a') + "\u2026");
-  EXPECT_EQ(shorten_card_line("\u0141ukasz Wi\u015bniewski-Ko"), "\u0141ukasz Wi\u015bniewski-Ko") << "18 characters";
+  EXPECT_EQ(shorten_card_line("\u0141ukasz Wi\u015bniewski\u0105"), "\u0141ukasz Wi\u015bniewski\u0105") << "18 characters";
   EXPECT_EQ(shorten_card_line("0123456789012345 xy"), "0123456789012345 \u2026") << "nothing trimmed";
   EXPECT_EQ(wrap_card_name("", 2), std::vector<std::string>{""});
   EXPECT_EQ(wrap_card_name(std::string(25, 'w'), 1), std::vector<std::string>{std::string(17, 'w') + "\u2026"});
@@ -228,9 +228,11 @@ class TreeSvgTools : public ::testing::Test {
     std::vector<std::string> texts;
     const std::string count = run("xmllint --xpath \"count(//*[local-name()='text'])\" '" + file.string() + "' 2>/dev/null");
     const int n = std::atoi(count.c_str());
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
       texts.push_back(run(fmt::format("xmllint --xpath \"string((//*[local-name()='text'])[{}])\" '{}' 2>/dev/null", i,
                                       file.string())));
+      if (texts.back().ends_with('\n')) texts.back().pop_back();  // xmllint ends its answer with a line feed
+    }
     return texts;
   }
   fs::path dir_;

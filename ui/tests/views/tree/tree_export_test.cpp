@@ -54,6 +54,18 @@ TEST(TreeExport, AnonymisedLivingCard) {
   EXPECT_NE(svg.find(">Old Man</text>"), std::string::npos);
 }
 
+TEST(TreeExport, FailedWriteReportsAndKeepsWhatWasThere) {
+  // A folder in the target's place cannot be replaced by the file.
+  const fs::path dir = corvane::testing::fresh_test_dir("tree-export");
+  fs::create_directories(dir / "t.svg");
+  corvane::testing::spit(dir / "t.svg" / "inner", "older");
+  ExportOutcome failed = run_tree_svg_export(job_to(dir / "t.svg"));
+  ASSERT_FALSE(failed.result);
+  EXPECT_FALSE(failed.result.error().empty());
+  EXPECT_EQ(corvane::testing::slurp(dir / "t.svg" / "inner"), "older");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
 TEST(TreeExport, UnwritableFolderKeepsTheOlderFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   const fs::path dir = corvane::testing::fresh_test_dir("tree-export");

@@ -421,8 +421,9 @@ TEST(TreeLanes, ThreeCouplesFromOneSlot) {
   EXPECT_EQ(lanes.at(2), (CoupleLane{2, 3}));
   // A card of another generation does not count.
   std::vector<CoupleRecord> other(1);
-  other[0].generation = 1;
-  other[0].slot_b = 1.6f;
+  other[0].generation = 1;  // the row below holds only o at 0.8
+  other[0].slot_a = 1.6f;
+  other[0].slot_b = 4.8f;
   EXPECT_TRUE(assign_couple_lanes(other, positions).empty());
   // Slots that truncate to the same hundredth share a group.
   std::vector<CoupleRecord> near(2);
