@@ -7,7 +7,7 @@
 //   descendants not above 3,000) <= 3 x BM_TextRowsFrame;
 // - BM_TreeSvgDocument (the first model's document) <= 0.5 x BM_TextRowsFrame;
 // - BM_TreeExportJob (privacy view, model, document, write) <= 0.2 x BM_ReadFamilyTree;
-// - BM_TreeDescendantIndex (kept per graph change) <= 0.03 x BM_ReadFamilyTree.
+// - BM_TreeGraphIndex (kept per graph change) <= 0.03 x BM_ReadFamilyTree.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -40,8 +40,8 @@ const FamilyTree& tree() {
   return loaded;
 }
 
-const DescendantIndex& kept_index() {
-  static const DescendantIndex index = DescendantIndex::build(tree());
+const TreeGraphIndex& kept_index() {
+  static const TreeGraphIndex index = TreeGraphIndex::build(tree());
   return index;
 }
 
@@ -81,15 +81,15 @@ void BM_ReadFamilyTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_TreeDescendantIndex(benchmark::State& state) {
+void BM_TreeGraphIndex(benchmark::State& state) {
   const FamilyTree& t = tree();
-  for (auto _ : state) benchmark::DoNotOptimize(DescendantIndex::build(t));
+  for (auto _ : state) benchmark::DoNotOptimize(TreeGraphIndex::build(t));
 }
-BENCHMARK(BM_TreeDescendantIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeGraphIndex)->Unit(benchmark::kMillisecond);
 
 void BM_TreeModelHourglass(benchmark::State& state) {
   const FamilyTree& t = tree();
-  const DescendantIndex& index = kept_index();
+  const TreeGraphIndex& index = kept_index();
   const TreeOptions o = hourglass_options();
   std::size_t cards = 0;
   for (auto _ : state) {

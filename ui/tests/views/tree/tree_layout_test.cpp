@@ -576,11 +576,20 @@ TEST(TreeDescendantCount, CounterEqualsTheWalk) {
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
       b.family("@F" + std::to_string(f) + "@", pick(), rng() % 3 ? std::optional(pick()) : std::nullopt, kids);
     }
-    DescendantIndex index = DescendantIndex::build(b.tree);
+    TreeGraphIndex index = TreeGraphIndex::build(b.tree);
     DescendantCounter counter(index);
-    for (int i = 0; i < n + 2; ++i) {
-      const std::string id = "@I" + std::to_string(i) + "@";
+    std::vector<std::string> ids;
+    for (int i = 0; i < n + 2; ++i) ids.push_back("@I" + std::to_string(i) + "@");
+    ids.push_back("@I0@");  // a repeat
+    for (const std::string& id : ids)
       ASSERT_EQ(counter.count(id), count_descendants(b.tree, id)) << "round " << round << " " << id;
+    // All at once, and an odd subset, through the shared walk.
+    for (std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+      std::vector<std::string_view> some;
+      for (std::size_t i = 0; i < ids.size(); i += stride) some.push_back(ids[i]);
+      const std::vector<std::uint64_t> many = counter.count_many(some);
+      for (std::size_t i = 0; i < some.size(); ++i)
+        ASSERT_EQ(many[i], count_descendants(b.tree, some[i])) << "round " << round << " " << some[i];
     }
   }
 }

@@ -108,7 +108,7 @@ TEST_F(TreeModelTest, DescendantMarkerFillsCounts) {
   o.marker = TreeMarker::Descendants;
   TreeModel m = build_tree_model(b.tree, std::string("@X@"), o);
   EXPECT_EQ(m.cards[0].descendants, 2u);
-  DescendantIndex index = DescendantIndex::build(b.tree);
+  TreeGraphIndex index = TreeGraphIndex::build(b.tree);
   EXPECT_EQ(build_tree_model(b.tree, std::string("@X@"), o, &index), m);
 }
 
@@ -164,6 +164,8 @@ TEST_F(TreeModelTest, RelativeOutsideTheTreeGetsACard) {
   b.tree.persons["@A@"].relations = {{"godparent", "@O@"}};
   TreeModel m = build_tree_model(b.tree, std::string("@X@"), plain());
   ASSERT_EQ(m.cards.size(), 4u);
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  EXPECT_EQ(build_tree_model(b.tree, std::string("@X@"), plain(), &index), m) << "the index's relation holders";
   const TreeCard& o = m.cards.back();
   EXPECT_EQ(o.id, "@O@");
   EXPECT_TRUE(o.via_relation);

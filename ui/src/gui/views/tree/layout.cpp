@@ -1,6 +1,8 @@
 #include "gui/views/tree/layout.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <cmath>
 #include <compare>
 #include <deque>
@@ -141,14 +143,15 @@ std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id) {
   return reached == 0 ? 0 : reached - 1;
 }
 
-DescendantIndex DescendantIndex::build(const FamilyTree& tree) {
-  DescendantIndex index;
+TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
+  TreeGraphIndex index;
   const std::size_t n = tree.persons.size();
   index.ids_.reserve(n);
   index.research_.reserve(n);
   for (const auto& [id, person] : tree.persons) {
     index.ids_.push_back(id);
     index.research_.push_back(person.research);
+    if (!person.relations.empty()) index.relation_holders_.push_back(id);
   }
   index.index_.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) index.index_.emplace(index.ids_[i], i);
@@ -167,13 +170,13 @@ DescendantIndex DescendantIndex::build(const FamilyTree& tree) {
   return index;
 }
 
-std::optional<std::uint32_t> DescendantIndex::index_of(std::string_view id) const {
+std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
   auto it = index_.find(id);
   if (it == index_.end()) return std::nullopt;
   return it->second;
 }
 
-DescendantCounter::DescendantCounter(const DescendantIndex& index)
+DescendantCounter::DescendantCounter(const TreeGraphIndex& index)
     : index_(&index), seen_(index.size(), 0) {
   queue_.reserve(64);
 }
@@ -202,6 +205,92 @@ std::uint64_t DescendantCounter::count(std::string_view id) {
     }
   }
   return counted;
+}
+
+std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::string_view>& ids) {
+  const TreeGraphIndex& g = *index_;
+  std::vector<std::uint64_t> counts(ids.size(), 0);
+  std::vector<std::uint32_t> starts(ids.size(), std::numeric_limits<std::uint32_t>::max());
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    if (auto i = g.index_of(ids[k])) starts[k] = *i;
+  const std::size_t words = (ids.size() + 63) / 64;
+  if (words == 0) return counts;
+
+  // The part of the graph below the starts, in one walk.
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
+  queue_.clear();
+  for (std::uint32_t s : starts)
+    if (s != std::numeric_limits<std::uint32_t>::max() && seen_[s] != stamp_) {
+      seen_[s] = stamp_;
+      queue_.push_back(s);
+    }
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    const std::uint32_t p = queue_[head];
+    for (std::uint32_t k = g.child_start_[p]; k < g.child_start_[p + 1]; ++k)
+      if (const std::uint32_t c = g.children_[k]; seen_[c] != stamp_) {
+        seen_[c] = stamp_;
+        queue_.push_back(c);
+      }
+  }
+  const std::size_t n = queue_.size();
+  std::unordered_map<std::uint32_t, std::uint32_t> local;  // graph index -> position in queue_
+  local.reserve(n * 2);
+  for (std::uint32_t i = 0; i < n; ++i) local.emplace(queue_[i], i);
+  std::vector<std::uint64_t> masks(n * words, 0);
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    if (starts[k] != std::numeric_limits<std::uint32_t>::max())
+      masks[local.at(starts[k]) * words + k / 64] |= std::uint64_t{1} << (k % 64);
+
+  // Parents before children (Kahn's order); what a loop holds up is then
+  // carried until nothing changes.
+  std::vector<std::uint32_t> indegree(n, 0);
+  for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t k = g.child_start_[queue_[i]]; k < g.child_start_[queue_[i] + 1]; ++k) ++indegree[local.at(g.children_[k])];
+  std::vector<std::uint32_t> order;
+  order.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (indegree[i] == 0) order.push_back(i);
+  auto carry = [&](std::uint32_t from, std::uint32_t to) {
+    bool changed = false;
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t before = masks[to * words + w];
+      const std::uint64_t after = before | masks[from * words + w];
+      changed = changed || after != before;
+      masks[to * words + w] = after;
+    }
+    return changed;
+  };
+  for (std::size_t head = 0; head < order.size(); ++head) {
+    const std::uint32_t v = order[head];
+    for (std::uint32_t k = g.child_start_[queue_[v]]; k < g.child_start_[queue_[v] + 1]; ++k) {
+      const std::uint32_t c = local.at(g.children_[k]);
+      carry(v, c);
+      if (--indegree[c] == 0) order.push_back(c);
+    }
+  }
+  if (order.size() < n) {
+    std::vector<std::uint32_t> held;
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (indegree[i] > 0) held.push_back(i);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::uint32_t v : held)
+        for (std::uint32_t k = g.child_start_[queue_[v]]; k < g.child_start_[queue_[v] + 1]; ++k)
+          changed = carry(v, local.at(g.children_[k])) || changed;
+    }
+  }
+  for (std::uint32_t v = 0; v < n; ++v) {
+    if (g.research_[queue_[v]]) continue;
+    for (std::size_t w = 0; w < words; ++w)
+      for (std::uint64_t bits = masks[v * words + w]; bits; bits &= bits - 1) {
+        const std::size_t k = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        if (starts[k] != queue_[v]) ++counts[k];  // the start itself is never counted
+      }
+  }
+  return counts;
 }
 
 // --- Text helpers -------------------------------------------------------------------
@@ -671,13 +760,23 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   for (const auto& [id, pos] : positions) ids.push_back(&id);
   std::sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
 
+  // The cards first (their corners follow below): the names decide the
+  // name lines, and so the card height of the pixel mapping.
+  model.cards.reserve(ids.size());
   model.name_lines = 1;
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    if (tree.persons.contains(*ids[i]) && text::char_count(tree_display_name(tree, *ids[i])) > 18) {
+  for (const std::string* id : ids) {
+    model.cards.push_back(build_tree_card(tree, *id, 0, 0, *id == focus));
+    if (model.name_lines == 1 && text::char_count(model.cards.back().name) > 18 && tree.persons.contains(*id))
       model.name_lines = 2;
-      break;
-    }
+  }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
+  if (counter) {
+    std::vector<std::string_view> card_ids;
+    card_ids.reserve(model.cards.size());
+    for (const TreeCard& card : model.cards) card_ids.push_back(card.id);
+    const std::vector<std::uint64_t> counts = counter->count_many(card_ids);
+    for (std::size_t i = 0; i < counts.size(); ++i) model.cards[i].descendants = counts[i];
+  }
 
   const auto lanes = assign_couple_lanes(couples, positions);
   std::map<std::int32_t, float> extra;
@@ -703,11 +802,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     return TreePoint{rows * (card_width + 76) + 24 + gap_before(g), (s - min_slot) * (h + 40) + 24};
   };
 
-  model.cards.reserve(ids.size());
-  for (const std::string* id : ids) {
-    const SlotPosition& pos = positions.at(*id);
+  for (TreeCard& card : model.cards) {
+    const SlotPosition& pos = positions.at(card.id);
     const TreePoint at = corner(pos.slot, pos.generation);
-    model.cards.push_back(build_tree_card(tree, *id, at.x, at.y, *id == focus, counter));
+    card.x = at.x;
+    card.y = at.y;
   }
   std::stable_sort(model.cards.begin(), model.cards.end(), [](const TreeCard& a, const TreeCard& b) {
     if (a.is_focus != b.is_focus) return a.is_focus;

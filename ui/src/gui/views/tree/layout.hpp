@@ -17,15 +17,17 @@ namespace corvane::ui {
 
 inline constexpr float kTreeLeafStep = 1.6f;
 
-// --- Descendant counts over dense indices ------------------------------------
+// --- A per-graph index: dense descendant walks, relation holders -------------
 // The graph's persons numbered once, with each person's children through
 // the families it is a partner of, in the order reachable_relatives walks
-// them. Build it once per graph change; it borrows nothing.
-class DescendantIndex {
+// them, and the ids of the persons whose notes hold relations. Build it
+// once per graph change; it borrows nothing.
+class TreeGraphIndex {
  public:
-  static DescendantIndex build(const FamilyTree& tree);
+  static TreeGraphIndex build(const FamilyTree& tree);
   std::optional<std::uint32_t> index_of(std::string_view id) const;
   std::size_t size() const { return research_.size(); }
+  const std::vector<std::string>& relation_holders() const { return relation_holders_; }
 
  private:
   friend class DescendantCounter;
@@ -34,17 +36,22 @@ class DescendantIndex {
   std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
   std::vector<std::uint32_t> children_;
   std::vector<bool> research_;
+  std::vector<std::string> relation_holders_;
 };
 
 // The walk of count_descendants on an index, with its own scratch: one
 // counter per thread. Equal to count_descendants for every id.
 class DescendantCounter {
  public:
-  explicit DescendantCounter(const DescendantIndex& index);
+  explicit DescendantCounter(const TreeGraphIndex& index);
   std::uint64_t count(std::string_view id);
+  // count() of each id at once: one bit per id carried down the graph, so
+  // the walks of many related cards (a pedigree's ancestors) share their
+  // steps. Equal to count() for every id, loops and repeats included.
+  std::vector<std::uint64_t> count_many(const std::vector<std::string_view>& ids);
 
  private:
-  const DescendantIndex* index_;
+  const TreeGraphIndex* index_;
   std::vector<std::uint32_t> seen_;  // stamp of the walk that met a person
   std::vector<std::uint32_t> queue_;
   std::uint32_t stamp_ = 0;

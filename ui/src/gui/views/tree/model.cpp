@@ -43,7 +43,8 @@ RelationPlacement reversed(RelationPlacement p) {
   return p;
 }
 
-void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter* counter) {
+void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter* counter,
+                    const std::vector<std::string>* holders) {
   const float W = model.card_width, H = model.card_height;
   std::unordered_map<std::string, TreePoint> positions;
   positions.reserve(model.cards.size() * 2);
@@ -59,8 +60,7 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
   // are put in order afterwards, so the map's own order does not show.
   std::vector<RelationEdge> edges;
   std::vector<RelationCandidate> candidates;
-  for (const auto& [id, person] : tree.persons) {
-    if (person.relations.empty()) continue;
+  auto gather = [&](const std::string& id, const Person& person) {
     const bool in_tree = positions.contains(id);
     for (std::size_t i = 0; i < person.relations.size(); ++i) {
       const Relation& r = person.relations[i];
@@ -74,6 +74,13 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
           candidates.push_back({&id, &target->first, &r.kind, placement_of(r.kind), &id, i});
       }
     }
+  };
+  if (holders) {
+    for (const std::string& id : *holders)
+      if (auto p = tree.persons.find(id); p != tree.persons.end()) gather(p->first, p->second);
+  } else {
+    for (const auto& [id, person] : tree.persons)
+      if (!person.relations.empty()) gather(id, person);
   }
   std::sort(candidates.begin(), candidates.end(), [](const RelationCandidate& a, const RelationCandidate& b) {
     return std::tie(*a.anchor, *a.other, *a.kind, *a.holder, a.position) <
@@ -216,16 +223,16 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
 }  // namespace
 
 TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::string>& focus,
-                           const TreeOptions& options, const DescendantIndex* index) {
+                           const TreeOptions& options, const TreeGraphIndex* index) {
   if (!focus) return TreeModel{};
   const std::int32_t d = std::clamp(options.depth, 0, 12);
   const std::int32_t up = options.view == TreeView::Descendants ? 0 : d;
   const std::int32_t down = options.view == TreeView::Ancestors ? 0 : d;
 
-  std::optional<DescendantIndex> own_index;
+  std::optional<TreeGraphIndex> own_index;
   std::optional<DescendantCounter> counter;
   if (options.marker == TreeMarker::Descendants) {
-    if (!index) index = &own_index.emplace(DescendantIndex::build(tree));
+    if (!index) index = &own_index.emplace(TreeGraphIndex::build(tree));
     counter.emplace(*index);
   }
   if (options.view != TreeView::Ancestors && d > 0) {
@@ -240,7 +247,7 @@ TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::stri
   const float height = 48.0f + 14.0f * static_cast<float>(int(options.occupation) + int(options.birthplace));
   TreeModel model = layout_tree(tree, *focus, up, down, options.horizontal, width, height, options.show_all_spouses,
                                 options.chosen_families, counter ? &*counter : nullptr);
-  if (options.show_relations && !model.cards.empty()) relations_pass(tree, model, counter ? &*counter : nullptr);
+  if (options.show_relations && !model.cards.empty()) relations_pass(tree, model, counter ? &*counter : nullptr, index ? &index->relation_holders() : nullptr);
   return model;
 }
 

@@ -15,10 +15,11 @@ namespace corvane::ui {
 // hourglass and descendants views draw nothing.
 inline constexpr std::uint64_t kTreeMaxDescendants = 3000;
 
-// `index`: the graph's descendant index when the caller keeps one; with
-// the marker `Descendants` and none given, one is built for the call.
+// `index`: the graph's index when the caller keeps one (it must be of this
+// graph); with the marker `Descendants` and none given, one is built for
+// the call.
 TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::string>& focus,
-                           const TreeOptions& options, const DescendantIndex* index = nullptr);
+                           const TreeOptions& options, const TreeGraphIndex* index = nullptr);
 
 // A new tab's options from the settings: the nine switches and the marker,
 // the rest at their new-tab values.
