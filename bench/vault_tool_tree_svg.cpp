@@ -16,8 +16,11 @@
 #include "gui/background/tree_export.hpp"
 #include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/model.hpp"
+#include "i18n/relation_kinds.hpp"
 #include "load/vault_load.hpp"
 #include "model/privacy.hpp"
+#include "product_profile.hpp"
+#include "vocab.hpp"
 
 namespace corvane::bench {
 
@@ -83,6 +86,9 @@ int tree_svg_command(int argc, char** argv) {
     fmt::print(stderr, "error: no person {}\n", person);
     return 1;
   }
+  // The relation kinds as the window registers them for this vault: where
+  // a related person's card goes, and the lines' labels.
+  set_relation_kinds(desktop::product_profile()->relation_kinds(), load_vocab_toml(vault).relation_kind);
   job.focus = person;
   job.family = std::make_shared<const FamilyTree>(std::move(*loaded));
   job.reference_year = privacy_reference_year(!keep_living);

@@ -317,6 +317,21 @@ void start_offscreen_tree_platform() {
     tk::register_static_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
 }
 
+void set_tree_extent(TreeModel& model) {
+  float max_x = 0, max_y = 0;
+  for (const TreeCard& card : model.cards) {
+    max_x = std::max(max_x, card.x + model.card_width);
+    max_y = std::max(max_y, card.y + model.card_height);
+  }
+  for (const CoupleConnector& c : model.connectors)
+    for (const TreePoint& p : c.points) {
+      max_x = std::max(max_x, p.x);
+      max_y = std::max(max_y, p.y);
+    }
+  model.width = max_x + 24;
+  model.height = max_y + 24;
+}
+
 std::string tree_display_name(const FamilyTree& tree, const std::string& id) {
   auto it = tree.persons.find(id);
   if (it == tree.persons.end()) return id;
@@ -873,20 +888,9 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     model.connectors.push_back(std::move(out));
   }
 
-  float max_x = 0, max_y = 0;
-  for (const TreeCard& card : model.cards) {
-    max_x = std::max(max_x, card.x + card_width);
-    max_y = std::max(max_y, card.y + h);
-  }
-  for (const CoupleConnector& c : model.connectors)
-    for (const TreePoint& p : c.points) {
-      max_x = std::max(max_x, p.x);
-      max_y = std::max(max_y, p.y);
-    }
-  model.width = max_x + 24;
-  model.height = max_y + 24;
   model.card_width = card_width;
   model.card_height = h;
+  set_tree_extent(model);
   model.horizontal = horizontal;
   if (!all_spouses)
     for (TreeCard& card : model.cards) card.spouse_groups = partner_groups_of(tree, card.id).size();

@@ -128,6 +128,10 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);
 
+// width and height: the farthest card edge or connector point, plus 24
+// (links and relation lines do not count).
+void set_tree_extent(TreeModel& model);
+
 // The name shown on a card: the formatted name, else the id.
 std::string tree_display_name(const FamilyTree& tree, const std::string& id);
 

@@ -206,18 +206,7 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
       move(r.to);
     }
   }
-  float max_x = 0, max_y = 0;
-  for (const TreeCard& c : model.cards) {
-    max_x = std::max(max_x, c.x + W);
-    max_y = std::max(max_y, c.y + H);
-  }
-  for (const CoupleConnector& c : model.connectors)
-    for (const TreePoint& p : c.points) {
-      max_x = std::max(max_x, p.x);
-      max_y = std::max(max_y, p.y);
-    }
-  model.width = max_x + 24;
-  model.height = max_y + 24;
+  set_tree_extent(model);
 }
 
 }  // namespace
