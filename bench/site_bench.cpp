@@ -25,6 +25,8 @@
 #include "reports/site_export.hpp"
 #include "reports/site_files.hpp"
 #include "bench_timing.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/site_cards.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
   auto [tree, load_ms] = bench::timed_vault_loads(vault, runs);
   const std::int32_t year = *privacy_reference_year(true);
   SiteOptions options{"Bench family", std::nullopt, 2};
+  // The real tree pictures: the family tree's layout and SVG writer.
+  ui::start_offscreen_tree_platform();
+  const std::shared_ptr<const SiteTreeCards> tree_cards = ui::site_tree_cards();
 
   std::vector<double> views;
   std::vector<double> composes;
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
     views.push_back(ms_since(start));
     files.clear();
     start = Clock::now();
-    files = build_site_files(*view, options);
+    files = build_site_files(*view, options, tree_cards.get());
     composes.push_back(ms_since(start));
   }
   std::size_t bytes = 0;
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     request.reference_year = year;
     request.family = tree;
     request.output_folder = scratch / "site";
+    request.tree_cards = tree_cards;
     start = Clock::now();
     auto exported = export_site(std::move(request));
     exports.push_back(ms_since(start));

@@ -32,6 +32,9 @@
 //   writes the static HTML site of the vault into <folder> (vault_tool_site.cpp);
 //   living persons become placeholders for year Y (default: the current UTC
 //   year) unless --no-privacy; the title defaults to the vault folder's name.
+// corvane-vault-tool tree-svg <vault> <person> <out> [--view V] [--depth N] [--horizontal]
+//   [--all-spouses] [--no-relations] [--keep-living]
+//   writes the SVG image of the person's family tree (vault_tool_tree_svg.cpp).
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
@@ -79,6 +82,7 @@
 namespace corvane::bench {
 int write_report_samples(int argc, char** argv);  // vault_tool_reports.cpp
 int write_site_command(int argc, char** argv);    // vault_tool_site.cpp
+int tree_svg_command(int argc, char** argv);      // vault_tool_tree_svg.cpp
 }
 
 namespace {
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
   }
   if (command == "reports" && argc >= 5) return bench::write_report_samples(argc, argv);
   if (command == "site") return bench::write_site_command(argc, argv);
+  if (command == "tree-svg") return bench::tree_svg_command(argc, argv);
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());

@@ -2,6 +2,7 @@
 //   [--title T] [--root ID] [--gens N]: the static site of a vault.
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include "app_identity.hpp"
 #include "config/app_config.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/site_cards.hpp"
 #include "load/vault_load.hpp"
 #include "model/privacy.hpp"
 #include "reports/site_export.hpp"
@@ -94,6 +97,15 @@ int write_site_command(int argc, char** argv) {
                                                 loaded->persons.contains(fmt::format("@{}@", *root)))
     root = fmt::format("@{}@", *root);
   request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  // The tree page and the mini-trees: the family tree's layout and image.
+  // The platform starts with the first tree (here, on this thread), so a
+  // refused folder stops before it says anything.
+  auto cards = std::make_shared<SiteTreeCards>(*ui::site_tree_cards());
+  cards->lay_out = [lay_out = cards->lay_out](const FamilyTree& tree, const std::string& focus, std::int32_t gens) {
+    ui::start_offscreen_tree_platform();
+    return lay_out(tree, focus, gens);
+  };
+  request.tree_cards = std::move(cards);
   auto exported = export_site(std::move(request));
   if (!exported) {
     fmt::print(stderr, "Export failed: {}\n", exported.error().message);

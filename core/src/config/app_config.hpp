@@ -23,7 +23,7 @@ namespace corvane {
 // --- Choices, each stored as its word ---------------------------------------
 
 enum class ThemeChoice : std::uint8_t { Light, Dark, System };
-enum class TreeMarker : std::uint8_t { None, Sources, BrickWall, Descendants };
+enum class TreeMarker : std::uint8_t { None, Sources, Brick, Descendants };
 enum class FiltersTab : std::uint8_t { Story, Cinema, Words, Basemap, Layers };
 enum class PresenceMode : std::uint8_t { All, BirthRequired, DeathRequired, BothRequired };
 

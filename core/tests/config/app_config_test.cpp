@@ -73,8 +73,8 @@ TEST(AppConfigEffective, ValuesOfAbsentAndOutOfRangeSettings) {
 }
 
 TEST(AppConfigChoices, WordsRoundTrip) {
-  EXPECT_EQ(choice_word(TreeMarker::BrickWall), "brick_wall");
-  EXPECT_EQ(choice_from_word<TreeMarker>("brick_wall"), TreeMarker::BrickWall);
+  EXPECT_EQ(choice_word(TreeMarker::Brick), "brick_wall");
+  EXPECT_EQ(choice_from_word<TreeMarker>("brick_wall"), TreeMarker::Brick);
   EXPECT_EQ(choice_from_word<PresenceMode>("all"), std::nullopt);
   EXPECT_EQ(choice_word(PresenceMode::BothRequired), "BothRequired");
   EXPECT_EQ(choice_word(EndCardMode::AfterTheDrawing), "after_the_drawing");

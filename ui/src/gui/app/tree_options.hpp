@@ -1,12 +1,11 @@
 #pragma once
-// The options of the family tree view.
+// The options of the family tree view (its enumerations and TreeOptions
+// live with the tree's records), and whom an export covers.
 #include "gui/app/messages/define.hpp"
+#include "gui/views/tree/records.hpp"
 
 namespace corvane::ui {
 
-CV_ENUM(TreeViewMode, Hourglass, Ancestors, Descendants)
-CV_ENUM(TreeMarker, None, Sources, BrickWall, Descendants)
-CV_ENUM(LifeFilter, All, Living, Deceased)
 // Whom an export or a site covers, from the chosen person.
 CV_ENUM(ExportScope, All, Descendants, Ancestors)
 

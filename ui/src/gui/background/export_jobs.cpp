@@ -1,6 +1,8 @@
 #include "gui/background/export_jobs.hpp"
 
+#include <iterator>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +22,21 @@ ExportOutcome failed(std::string why) { return ExportOutcome{std::unexpected(std
 }  // namespace
 
 std::string path_display_text(const std::filesystem::path& path) { return text::decode_utf8_lossy(path.native()); }
+
+bool export_target_inside_vault(const std::filesystem::path& vault, const std::filesystem::path& target) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(vault, error), error);
+  if (error || root.empty()) return false;
+  const std::filesystem::path place = std::filesystem::weakly_canonical(std::filesystem::absolute(target, error), error);
+  if (error) return false;
+  auto r = root.begin(), re = root.end();
+  // A trailing separator leaves an empty last component; it names nothing.
+  if (r != re && std::prev(re)->empty()) --re;
+  auto p = place.begin(), pe = place.end();
+  for (; r != re; ++r, ++p)
+    if (p == pe || *p != *r) return false;
+  return true;
+}
 
 ExportOutcome run_data_export(DataExportJob job) {
   if (!job.write || !job.family) return failed("no exporter");

@@ -52,6 +52,10 @@ ExportOutcome run_site_export(SiteExportRequest request);
 // that throws is logged and delivers the failure "status.export_crashed".
 tk::Task export_result_task(std::function<ExportOutcome()> job);
 
+// Whether `target` (a file or folder, existing or not) lies in `vault` or
+// is the vault itself, after links are resolved.
+bool export_target_inside_vault(const std::filesystem::path& vault, const std::filesystem::path& target);
+
 // The text of a path on the status line.
 std::string path_display_text(const std::filesystem::path& path);
 

@@ -18,6 +18,7 @@
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/vault_ops/save_results.hpp"
+#include "gui/views/tree/site_cards.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/family_walks.hpp"
@@ -266,21 +267,6 @@ std::uint32_t site_tree_generations(std::optional<std::uint32_t> setting) {
   return setting ? std::min<std::uint32_t>(*setting, 3) : 2;
 }
 
-bool export_target_inside_vault(const fs::path& vault, const fs::path& target) {
-  std::error_code error;
-  const fs::path root = fs::weakly_canonical(fs::absolute(vault, error), error);
-  if (error || root.empty()) return false;
-  const fs::path place = fs::weakly_canonical(fs::absolute(target, error), error);
-  if (error) return false;
-  auto r = root.begin(), re = root.end();
-  // A trailing separator leaves an empty last component; it names nothing.
-  if (r != re && std::prev(re)->empty()) --re;
-  auto p = place.begin(), pe = place.end();
-  for (; r != re; ++r, ++p)
-    if (p == pe || *p != *r) return false;
-  return true;
-}
-
 std::optional<SiteExportRequest> site_export_request(App& app, const fs::path& folder) {
   VaultWorkspace* ws = vault_to_export_to(app, folder);
   if (!ws) return std::nullopt;
@@ -299,6 +285,7 @@ std::optional<SiteExportRequest> site_export_request(App& app, const fs::path& f
       config.archives, ws->vault_root, [&](std::string_view id) { return whole.persons.contains(std::string(id)); });
   request.options.mini_tree_generations = site_tree_generations(config.site_tree_gens);
   request.family = std::move(family);
+  request.tree_cards = site_tree_cards();
   return request;
 }
 

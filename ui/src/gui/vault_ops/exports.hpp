@@ -13,6 +13,7 @@
 
 #include "gui/app/message.hpp"
 #include "gui/app/tree_options.hpp"
+#include "gui/background/export_jobs.hpp"  // export_target_inside_vault
 #include "model/records.hpp"
 #include "tk/task.hpp"
 
@@ -69,9 +70,5 @@ std::optional<SiteExportRequest> site_export_request(App& app, const std::filesy
 
 // Generations of the site's small trees: the setting capped at 3, 2 when unset.
 std::uint32_t site_tree_generations(std::optional<std::uint32_t> setting);
-
-// Whether `target` (a file or folder, existing or not) lies in `vault` or
-// is the vault itself, after links are resolved.
-bool export_target_inside_vault(const std::filesystem::path& vault, const std::filesystem::path& target);
 
 }  // namespace corvane::ui

@@ -83,7 +83,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(SnapshotFailed, JobToken)
 
 #define CORVANE_MSGS_TREE(U, P, N)                           \
-  P(TreeSetView, TreeViewMode)                               \
+  P(TreeSetView, TreeView)                                   \
   P(TreeSetDepth, std::uint32_t)                             \
   P(TreeSetMarker, TreeMarker)                               \
   N(TreeSetSpouse, (std::string, person), (std::string, family)) \

@@ -12,29 +12,11 @@
 
 namespace corvane::ui {
 
-// The tab's own tree options (the App's tree_* fields are only the defaults
-// of a new tree tab).
-struct TreeTabOptions {
-  TreeViewMode mode = TreeViewMode::Hourglass;
-  bool horizontal = false;
-  bool portraits = true;
-  bool occupation = false;
-  bool birthplace = false;
-  bool show_all_spouses = false;
-  bool dim_dead_ends = true;
-  bool show_relations = true;
-  bool relation_colors = true;
-  bool relation_labels = true;
-  TreeMarker marker = TreeMarker::None;
-  bool operator==(const TreeTabOptions&) const = default;
-};
-
 struct TreeScreen {
   std::optional<std::string> focus;
-  TreeTabOptions options;
-  std::string filter_surname;
-  std::string filter_tag;
-  LifeFilter filter_life = LifeFilter::All;
+  // The tab's own options (the App's tree_* fields are only the defaults
+  // of a new tree tab).
+  TreeOptions options;
   // The persons that pass the filters; none while no filter is set.
   std::optional<std::set<std::string>> filter_matches;
   // The model no longer matches the graph; the tree view builds it again.
@@ -43,7 +25,8 @@ struct TreeScreen {
 
   // A text filter counts when something is left after trimming.
   bool any_filter() const {
-    return !text::trim(filter_surname).empty() || !text::trim(filter_tag).empty() || filter_life != LifeFilter::All;
+    return !text::trim(options.surname_filter).empty() || !text::trim(options.tag_filter).empty() ||
+           options.life_filter != LifeFilter::Everyone;
   }
 
   // After a change of the graph: the model and the filter set are rebuilt

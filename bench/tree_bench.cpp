@@ -1,0 +1,160 @@
+// The family tree on the 50,000-person synthetic vault, beside the
+// toolkit's text-rows frame (BM_TextRowsFrame, shell_bench_frames.cpp) and
+// the vault's load. Goals, on 2 cores (taskset -c 0,1):
+// - BM_TreeModelHourglass (depth 12 on "@I50000@", relations on, marker
+//   Descendants, the kept index) <= 3 x BM_TextRowsFrame;
+// - BM_TreeModelDescendants (depth 12 on the person with the most
+//   descendants not above 3,000) <= 3 x BM_TextRowsFrame;
+// - BM_TreeSvgDocument (the first model's document) <= 0.5 x BM_TextRowsFrame;
+// - BM_TreeExportJob (privacy view, model, document, write) <= 0.2 x BM_ReadFamilyTree;
+// - BM_TreeGraphIndex (kept per graph change) <= 0.03 x BM_ReadFamilyTree.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "benchmark_main.hpp"
+#include "gui/background/tree_export.hpp"
+#include "gui/views/tree/card.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/model.hpp"
+#include "load/vault_load.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::ui;
+
+constexpr std::size_t kPersons = 50'000;
+
+const FamilyTree& tree() {
+  static const FamilyTree& loaded = [&]() -> const FamilyTree& {
+    start_offscreen_tree_platform();
+    return bench::bench_tree(kPersons);
+  }();
+  return loaded;
+}
+
+const TreeGraphIndex& kept_index() {
+  static const TreeGraphIndex index = TreeGraphIndex::build(tree());
+  return index;
+}
+
+TreeOptions hourglass_options() {
+  TreeOptions o;
+  o.depth = 12;
+  o.show_relations = true;
+  o.marker = TreeMarker::Descendants;
+  return o;
+}
+
+// The person with the most descendants not above the drawing limit.
+const std::string& busiest_drawable() {
+  static const std::string id = [] {
+    DescendantCounter counter(kept_index());
+    std::string best;
+    std::uint64_t most = 0;
+    for (const auto& [pid, person] : tree().persons) {
+      const std::uint64_t n = counter.count(pid);
+      if (n <= kTreeMaxDescendants && (n > most || (n == most && pid < best))) {
+        most = n;
+        best = pid;
+      }
+    }
+    return best;
+  }();
+  return id;
+}
+
+void BM_ReadFamilyTree(benchmark::State& state) {
+  const std::filesystem::path vault = bench::bench_vault(kPersons);
+  for (auto _ : state) {
+    auto loaded = read_family_tree(vault);
+    if (!loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TreeGraphIndex(benchmark::State& state) {
+  const FamilyTree& t = tree();
+  for (auto _ : state) benchmark::DoNotOptimize(TreeGraphIndex::build(t));
+}
+BENCHMARK(BM_TreeGraphIndex)->Unit(benchmark::kMillisecond);
+
+void BM_TreeModelHourglass(benchmark::State& state) {
+  const FamilyTree& t = tree();
+  const TreeGraphIndex& index = kept_index();
+  const TreeOptions o = hourglass_options();
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    TreeModel m = build_tree_model(t, std::string("@I50000@"), o, &index);
+    cards = m.cards.size();
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_TreeModelHourglass)->Unit(benchmark::kMillisecond);
+
+void BM_TreeModelDescendants(benchmark::State& state) {
+  const FamilyTree& t = tree();
+  TreeOptions o;
+  o.depth = 12;
+  o.view = TreeView::Descendants;
+  const std::string focus = busiest_drawable();
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    TreeModel m = build_tree_model(t, focus, o, &kept_index());
+    cards = m.cards.size();
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_TreeModelDescendants)->Unit(benchmark::kMillisecond);
+
+void BM_TreeSvgDocument(benchmark::State& state) {
+  const TreeModel m = build_tree_model(tree(), std::string("@I50000@"), hourglass_options(), &kept_index());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string svg = render_tree_card_svg(m, {}, true, true);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TreeSvgDocument)->Unit(benchmark::kMillisecond);
+
+void BM_TreeExportJob(benchmark::State& state) {
+  static const SharedTree shared = std::make_shared<const FamilyTree>(tree());
+  const std::filesystem::path target =
+      std::filesystem::temp_directory_path() / ("corvane-tree-bench-" + std::to_string(::getpid()) + ".svg");
+  for (auto _ : state) {
+    TreeSvgExportJob job;
+    job.target = target;
+    job.options = hourglass_options();
+    job.focus = "@I50000@";
+    job.family = shared;
+    job.reference_year = 2026;
+    ExportOutcome outcome = run_tree_svg_export(std::move(job));
+    if (!outcome.result) state.SkipWithError(outcome.result.error().c_str());
+  }
+  std::filesystem::remove(target);
+}
+BENCHMARK(BM_TreeExportJob)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only the yardstick of the shell frames' file runs beside the tree's.
+  std::vector<char*> args(argv, argv + argc);
+  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_Tree.*";
+  bool filtered = false;
+  for (char* a : args) filtered = filtered || std::string_view(a).starts_with("--benchmark_filter");
+  if (!filtered) args.push_back(filter);
+  return corvane::bench::run_benchmarks(static_cast<int>(args.size()), args.data());
+}

@@ -1,0 +1,371 @@
+#include "gui/views/tree/card.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "i18n/relation_kinds.hpp"
+#include "text.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr std::size_t kLongestLine = 18;
+constexpr float kLabelSize = 10.5f;
+constexpr float kMargin = 16.0f;
+
+struct Rgb {
+  float r, g, b;
+};
+
+constexpr std::array<Rgb, 10> kRelationPalette = {{
+    {0.45f, 0.36f, 0.72f}, {0.16f, 0.52f, 0.53f}, {0.74f, 0.53f, 0.18f}, {0.63f, 0.31f, 0.49f},
+    {0.36f, 0.53f, 0.30f}, {0.36f, 0.44f, 0.58f}, {0.66f, 0.36f, 0.22f}, {0.30f, 0.36f, 0.66f},
+    {0.47f, 0.56f, 0.42f}, {0.58f, 0.44f, 0.62f},
+}};
+
+constexpr std::array<Rgb, 3> kSexColours = {{{0.27f, 0.50f, 0.78f}, {0.83f, 0.42f, 0.56f}, {0.63f, 0.60f, 0.55f}}};
+
+unsigned channel_byte(float c) {
+  const float v = c * 255.0f;
+  if (!(v > 0)) return 0;  // NaN too
+  if (v >= 255) return 255;
+  return static_cast<unsigned>(v);
+}
+
+std::string hex(Rgb c) { return fmt::format("#{:02x}{:02x}{:02x}", channel_byte(c.r), channel_byte(c.g), channel_byte(c.b)); }
+
+Rgb towards_white(Rgb c) {
+  auto mix = [](float v) { return (1 - v) * 0.84f + v; };
+  return {mix(c.r), mix(c.g), mix(c.b)};
+}
+
+float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+void one_decimal(std::string& out, float v) { fmt::format_to(std::back_inserter(out), "{:.1f}", finite(v)); }
+void whole(std::string& out, float v) { fmt::format_to(std::back_inserter(out), "{:.0f}", finite(v)); }
+
+bool xml_allowed(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+// Element content, or with `attribute` an attribute value (quotes too).
+void escaped(std::string& out, std::string_view text, bool attribute) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x20 && byte < 0x80) {
+      ++pos;
+      switch (byte) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+          if (attribute) out += "&quot;";
+          else out += '"';
+          break;
+        default: out += static_cast<char>(byte);
+      }
+      continue;
+    }
+    const char32_t c = text::next_char(text, pos);  // invalid bytes come back as U+FFFD
+    text::append_char(out, xml_allowed(c) ? c : U'\uFFFD');
+  }
+}
+
+struct Svg {
+  std::string out;
+  void open(std::string_view name) {
+    out += '<';
+    out += name;
+  }
+  void attr(std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+  }
+  void attr_num(std::string_view name, float v) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    one_decimal(out, v);
+    out += '"';
+  }
+  void close_empty() { out += "/>"; }
+  void text_content(std::string_view content) {
+    out += '>';
+    escaped(out, content, false);
+    out += "</text>";
+  }
+};
+
+std::string point_list(const std::vector<TreePoint>& points) {
+  std::string s;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i) s += ' ';
+    one_decimal(s, points[i].x + kMargin);
+    s += ',';
+    one_decimal(s, points[i].y + kMargin);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string shorten_card_line(std::string_view text) {
+  if (text::char_count(text) <= kLongestLine) return std::string(text);
+  return std::string(text::take_chars(text, kLongestLine - 1)) + "\u2026";
+}
+
+std::vector<std::string> wrap_card_name(std::string_view name, std::uint8_t max_lines) {
+  if (max_lines < 2 || text::char_count(name) <= kLongestLine) return {shorten_card_line(name)};
+  std::vector<std::string> finished;
+  std::string current;
+  for (std::string_view word : text::split_white_space(name)) {
+    std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+    if (text::char_count(candidate) > kLongestLine && !current.empty()) {
+      finished.push_back(std::move(current));
+      current = std::string(word);
+    } else {
+      current = std::move(candidate);
+    }
+  }
+  finished.push_back(std::move(current));
+  const std::size_t k = std::min<std::size_t>(finished.size(), max_lines);
+  std::vector<std::string> lines(finished.begin(), finished.begin() + static_cast<std::ptrdiff_t>(k - 1));
+  std::string rest;
+  for (std::size_t i = k - 1; i < finished.size(); ++i) {
+    if (i > k - 1) rest += ' ';
+    rest += finished[i];
+  }
+  lines.push_back(std::move(rest));
+  for (std::string& line : lines) line = shorten_card_line(line);
+  return lines;
+}
+
+std::vector<CoupleLabelItem> couple_label_line(const CoupleConnector& connector) {
+  std::vector<CoupleLabelItem> items;
+  if (!connector.union_number && !connector.label) return items;
+  std::vector<float> widths;
+  auto text_width = [](const std::string& t) { return static_cast<float>(text::char_count(t)) * 0.55f * kLabelSize; };
+  if (connector.union_number) {
+    std::string number = fmt::format("{}.", *connector.union_number);
+    widths.push_back(text_width(number));
+    items.emplace_back(CoupleLabelText{std::move(number), 0});
+  }
+  items.emplace_back(CoupleLabelSymbol{0});
+  widths.push_back(kLabelSize);
+  if (connector.label) {
+    widths.push_back(text_width(*connector.label));
+    items.emplace_back(CoupleLabelText{*connector.label, 0});
+  }
+  const float gap = 0.35f * kLabelSize;
+  float total = 0;
+  for (float w : widths) total += w;
+  float start = (total + static_cast<float>(widths.size() - 1) * gap) * -0.5f;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const float x = start + widths[i] / 2;
+    std::visit([x](auto& item) { item.x = x; }, items[i]);
+    start = start + gap + widths[i];
+  }
+  return items;
+}
+
+std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connector) {
+  std::vector<CoupleLabelLine> lines;
+  std::vector<CoupleLabelItem> first = couple_label_line(connector);
+  if (first.empty()) return lines;
+  lines.push_back(CoupleLabelLine{0.0f, std::move(first)});
+  for (std::size_t i = 0; i < connector.other_labels.size(); ++i) {
+    CoupleConnector more;
+    more.label = connector.other_labels[i];
+    lines.push_back(CoupleLabelLine{static_cast<float>(i + 1) * -kLabelSize * 1.3f, couple_label_line(more)});
+  }
+  return lines;
+}
+
+std::string render_tree_card_svg(const TreeModel& model, const std::unordered_map<std::string, std::string>& links,
+                                 bool relation_colors, bool relation_labels) {
+  Svg svg;
+  svg.out.reserve(512 + model.cards.size() * 420 + model.links.size() * 160 + model.connectors.size() * 200);
+  const float m = kMargin;
+  std::string w, h;
+  whole(w, model.width + 32);
+  whole(h, model.height + 32);
+  svg.open("svg");
+  svg.attr("xmlns", "http://www.w3.org/2000/svg");
+  svg.attr("width", w);
+  svg.attr("height", h);
+  svg.attr("viewBox", "0 0 " + w + " " + h);
+  svg.attr("font-family", "Inter, sans-serif");
+  svg.out += '>';
+  svg.open("rect");
+  svg.attr("width", "100%");
+  svg.attr("height", "100%");
+  svg.attr("fill", "#ffffff");
+  svg.close_empty();
+
+  for (const TreeLink& link : model.links) {
+    const float px = link.parent_x, py = link.parent_y, b = link.bus;
+    for (const TreeLinkChild& child : link.children) {
+      const float cx = child.x, cy = child.y;
+      std::vector<TreePoint> pts = model.horizontal
+                                       ? std::vector<TreePoint>{{px, py}, {b, py}, {b, cy}, {cx, cy}}
+                                       : std::vector<TreePoint>{{px, py}, {px, b}, {cx, b}, {cx, cy}};
+      svg.open("polyline");
+      svg.attr("points", point_list(pts));
+      svg.attr("fill", "none");
+      svg.attr("stroke", "#93897a");
+      svg.attr("stroke-width", "1.5");
+      if (child.kind != 0) svg.attr("stroke-dasharray", "3 3");
+      svg.close_empty();
+    }
+  }
+
+  for (const CoupleConnector& c : model.connectors) {
+    svg.open("polyline");
+    svg.attr("points", point_list(c.points));
+    svg.attr("fill", "none");
+    svg.attr("stroke", "#2d251f");
+    svg.attr("stroke-width", "2.4");
+    if (c.union_kind) svg.attr("stroke-dasharray", "3 3");
+    svg.close_empty();
+    if (!c.has_label) continue;
+    for (const CoupleLabelLine& line : layout_couple_label(c)) {
+      const float ax = c.label_x + m, ay = c.label_y + m + line.y_offset;
+      for (const CoupleLabelItem& item : line.items) {
+        if (const auto* symbol = std::get_if<CoupleLabelSymbol>(&item)) {
+          for (float side : {-1.0f, 1.0f}) {
+            svg.open("circle");
+            svg.attr_num("cx", ax + symbol->x + side * 2.058f);
+            svg.attr_num("cy", ay + side * 1.029f);
+            svg.attr_num("r", 2.94f);
+            svg.attr("fill", "none");
+            svg.attr("stroke", "#2d251f");
+            svg.attr("stroke-width", "1.1");
+            svg.close_empty();
+          }
+        } else {
+          const auto& t = std::get<CoupleLabelText>(item);
+          svg.open("text");
+          svg.attr_num("x", ax + t.x);
+          svg.attr_num("y", ay + 3.5f);
+          svg.attr("font-size", "10.5");
+          svg.attr("text-anchor", "middle");
+          svg.attr("fill", "#444");
+          svg.text_content(t.text);
+        }
+      }
+    }
+  }
+
+  for (const RelationLine& line : model.relation_lines) {
+    const std::string colour = relation_colors
+                                   ? hex(kRelationPalette[relation_kind_index(line.kind) % kRelationPalette.size()])
+                                   : std::string("#93897a");
+    const float x1 = line.from.x, y1 = line.from.y, x2 = line.to.x, y2 = line.to.y;
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float len = std::max(std::sqrt(dx * dx + dy * dy), 0.001f);
+    const float bend = static_cast<float>(line.index + 1) * 18.0f;
+    const float mx = (x1 + x2) * 0.5f, my = (y1 + y2) * 0.5f;
+    const float qx = mx - dy / len * bend, qy = my + dx / len * bend;
+    std::string d = "M ";
+    for (float v : {x1 + m, y1 + m}) {
+      one_decimal(d, v);
+      d += ' ';
+    }
+    d += "Q ";
+    one_decimal(d, qx + m);
+    d += ' ';
+    one_decimal(d, qy + m);
+    d += ' ';
+    one_decimal(d, x2 + m);
+    d += ' ';
+    one_decimal(d, y2 + m);
+    svg.open("path");
+    svg.attr("d", d);
+    svg.attr("fill", "none");
+    svg.attr("stroke", colour);
+    svg.attr("stroke-width", "1.3");
+    svg.attr("stroke-dasharray", "6 4");
+    svg.close_empty();
+    if (relation_labels) {
+      const float lx = 0.25f * x1 + 0.5f * qx + 0.25f * x2, ly = 0.25f * y1 + 0.5f * qy + 0.25f * y2;
+      svg.open("text");
+      svg.attr_num("x", lx + m);
+      svg.attr_num("y", ly + m);
+      svg.attr("font-size", "9.5");
+      svg.attr("text-anchor", "middle");
+      svg.attr("fill", relation_colors ? colour : std::string("#444"));
+      svg.text_content(relation_kind_label(line.kind));
+    }
+  }
+
+  const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
+  for (const TreeCard& card : model.cards) {
+    auto link = links.find(card.id);
+    if (link != links.end()) {
+      svg.out += "<a href=\"";
+      escaped(svg.out, link->second, true);
+      svg.out += "\">";
+    }
+    std::string fill, stroke, ink;
+    if (card.is_focus) {
+      fill = "#e57233";
+      stroke = "#994719";
+      ink = "#ffffff";
+    } else {
+      const Rgb base = kSexColours[std::min<std::size_t>(card.sex, 2)];
+      fill = hex(towards_white(base));
+      stroke = hex(base);
+      ink = "#1f1f29";
+    }
+    svg.open("rect");
+    if (card.is_focus) svg.attr("class", "focus");
+    svg.attr_num("x", card.x + m);
+    svg.attr_num("y", card.y + m);
+    svg.attr_num("width", model.card_width);
+    svg.attr_num("height", model.card_height);
+    svg.attr("rx", "7");
+    svg.attr("fill", fill);
+    svg.attr("stroke", stroke);
+    svg.attr("stroke-width", "1.6");
+    if (card.via_relation) svg.attr("stroke-dasharray", "4 3");
+    svg.close_empty();
+    const float cx = card.x + m + model.card_width * 0.5f;
+    const std::vector<std::string> lines = wrap_card_name(card.name, model.name_lines);
+    const auto n = static_cast<float>(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      svg.open("text");
+      svg.attr_num("x", cx);
+      svg.attr_num("y", card.y + m + 19 + (reserve - (n - 1) * 16) * 0.5f + 16 * static_cast<float>(i));
+      svg.attr("font-size", "13");
+      svg.attr("font-weight", "bold");
+      svg.attr("text-anchor", "middle");
+      svg.attr("fill", ink);
+      svg.text_content(lines[i]);
+    }
+    if (!card.life.empty()) {
+      svg.open("text");
+      svg.attr_num("x", cx);
+      svg.attr_num("y", card.y + m + 36 + reserve);
+      svg.attr("font-size", "10");
+      svg.attr("text-anchor", "middle");
+      svg.attr("fill", ink);
+      svg.attr("opacity", "0.75");
+      svg.text_content(card.life);
+    }
+    if (link != links.end()) svg.out += "</a>";
+  }
+  svg.out += "</svg>";
+  return std::move(svg.out);
+}
+
+}  // namespace corvane::ui

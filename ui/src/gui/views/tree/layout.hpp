@@ -1,0 +1,138 @@
+#pragma once
+// The family tree's layout: the descendant and ancestor placement passes in
+// slot space, their join, the focus person's further parent families, the
+// couple lanes and the mapping to model pixels, and the cards. A pure
+// computation over a read-only graph; it keeps nothing between calls.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gui/views/tree/partners.hpp"
+#include "gui/views/tree/records.hpp"
+
+namespace corvane::ui {
+
+inline constexpr float kTreeLeafStep = 1.6f;
+
+// --- A per-graph index: dense descendant walks, relation holders -------------
+// The graph's persons numbered once, with each person's children through
+// the families it is a partner of, in the order reachable_relatives walks
+// them, and the ids of the persons whose notes hold relations. Build it
+// once per graph change; it borrows nothing.
+class TreeGraphIndex {
+ public:
+  static TreeGraphIndex build(const FamilyTree& tree);
+  std::optional<std::uint32_t> index_of(std::string_view id) const;
+  std::size_t size() const { return research_.size(); }
+  const std::vector<std::string>& relation_holders() const { return relation_holders_; }
+
+ private:
+  friend class DescendantCounter;
+  std::unordered_map<std::string_view, std::uint32_t> index_;  // views into ids_
+  std::vector<std::string> ids_;
+  std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
+  std::vector<std::uint32_t> children_;
+  std::vector<bool> research_;
+  std::vector<std::string> relation_holders_;
+};
+
+// The walk of count_descendants on an index, with its own scratch: one
+// counter per thread. Equal to count_descendants for every id.
+class DescendantCounter {
+ public:
+  explicit DescendantCounter(const TreeGraphIndex& index);
+  std::uint64_t count(std::string_view id);
+  // count() of each id at once: one bit per id carried down the graph, so
+  // the walks of many related cards (a pedigree's ancestors) share their
+  // steps. Equal to count() for every id, loops and repeats included.
+  std::vector<std::uint64_t> count_many(const std::vector<std::string_view>& ids);
+
+ private:
+  const TreeGraphIndex* index_;
+  std::vector<std::uint32_t> seen_;  // stamp of the walk that met a person
+  std::vector<std::uint32_t> queue_;
+  std::uint32_t stamp_ = 0;
+};
+
+// The number of a person's descendants: reachable_relatives without
+// partners and without research persons, less the person; 0 for an id the
+// graph does not hold. The reference form the counter must equal.
+std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id);
+
+// --- Text helpers -------------------------------------------------------------
+std::u32string text_chars(std::string_view text);
+std::string chars_to_text(std::u32string_view chars);
+// The first n characters, trailing white space removed, then "…".
+std::string shorten_with_ellipsis(std::u32string_view chars, std::size_t n);
+
+// The width of one line of the card's life label ("Inter", 10.5, line
+// height 1.3); the toolkit's measurement, callable from any thread once
+// the platform is up.
+float life_label_width(std::string_view text);
+
+// A life label as a card shows it: under 17 characters as it is, else as
+// it is when it measures at most 134 px, else its longest prefix that fits
+// with "…" (trailing spaces of the prefix dropped).
+std::string fit_life_label(std::string label);
+
+// Starts the toolkit's platform offscreen with the card font, for programs
+// without a window that lay out trees. Main thread only; again does nothing.
+void start_offscreen_tree_platform();
+
+// --- Descendant pass ------------------------------------------------------------
+struct ChildEntry {
+  std::string id;
+  ChildKind kind = ChildKind::Birth;
+};
+
+struct UnionFields {
+  std::optional<std::uint32_t> union_number;
+  std::vector<std::string> other_labels;
+  std::optional<std::string> label;
+  std::optional<UnionKind> union_kind;
+};
+
+enum class PlaceOutcome : std::uint8_t { NewlyPlaced, AlreadyPlaced, NoPartner };
+
+struct PreparedGroup {
+  std::vector<ChildEntry> children;
+  UnionFields fields;
+  std::optional<std::string> partner;
+};
+
+float place_descendants(PlacementState& state, const std::string& person, std::int32_t generation,
+                        std::int32_t max_generation);
+std::pair<PlaceOutcome, float> place_in_next_slot(PlacementState& state, const std::string& person,
+                                                  std::int32_t generation);
+std::pair<PlaceOutcome, float> place_partner_of_union(PlacementState& state, std::int32_t generation, float slot,
+                                                      const PreparedGroup& group);
+std::vector<ChildEntry> union_children(const std::vector<const Family*>& families, const FamilyTree& tree);
+UnionFields union_labels_of(const std::vector<const Family*>& families);
+
+// --- Ancestor pass ----------------------------------------------------------------
+float place_ancestors(PlacementState& state, const std::string& person, std::int32_t generation,
+                      std::int32_t max_generations, bool siblings);
+const Family* birth_family_of(const FamilyTree& tree, const std::string& person);
+std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const Family& family);
+
+// --- The layout -------------------------------------------------------------------
+// `counter`: fills each card's `descendants` when given; 0 otherwise.
+TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
+                      std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
+                      bool all_spouses, const ChosenFamilies& chosen_families,
+                      DescendantCounter* counter = nullptr);
+
+TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
+                         DescendantCounter* counter = nullptr);
+
+// width and height: the farthest card edge or connector point, plus 24
+// (links and relation lines do not count).
+void set_tree_extent(TreeModel& model);
+
+// The name shown on a card: the formatted name, else the id.
+std::string tree_display_name(const FamilyTree& tree, const std::string& id);
+
+}  // namespace corvane::ui

@@ -1,0 +1,95 @@
+#include "gui/views/tree/partners.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "dates/stored_form.hpp"
+#include "notes/relations.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// The year of the family's first marriage event; later ones are not read.
+std::optional<std::int32_t> marriage_year(const Family& family) {
+  for (const Event& event : family.events) {
+    if (event.kind != EventKind::Marriage) continue;
+    if (!event.date) return std::nullopt;
+    return date_year(*event.date);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id) {
+  std::vector<PartnerGroup> groups;
+  auto person = tree.persons.find(person_id);
+  if (person == tree.persons.end()) return groups;
+  std::vector<std::pair<std::optional<std::int32_t>, const Family*>> families;
+  for (const std::string& id : person->second.families_as_spouse)
+    if (auto f = tree.families.find(id); f != tree.families.end()) families.emplace_back(marriage_year(f->second), &f->second);
+  if (families.size() >= 2)
+    std::stable_sort(families.begin(), families.end(), [](const auto& a, const auto& b) {
+      if (!a.first) return false;
+      if (!b.first) return true;
+      return *a.first < *b.first;
+    });
+  for (const auto& [year, family] : families) {
+    std::optional<std::string> other = family_other_partner(*family, person_id);
+    if (other) {
+      auto same = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& g) { return g.partner == other; });
+      if (same != groups.end()) {
+        same->families.push_back(family);
+        continue;
+      }
+    }
+    groups.push_back(PartnerGroup{{family}, std::move(other)});
+  }
+  return groups;
+}
+
+std::int64_t saturating_i64(float value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 is exactly representable as a float; everything at or above it
+  // (and at or below -2^63) saturates.
+  constexpr float kLimit = 9223372036854775808.0f;
+  if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(
+    const std::vector<CoupleRecord>& couples, const std::unordered_map<std::string, SlotPosition>& positions) {
+  // Rows are scanned once: the slots of each generation, sorted.
+  std::unordered_map<std::int32_t, std::vector<float>> rows;
+  for (const auto& [id, pos] : positions) rows[pos.generation].push_back(pos.slot);
+  for (auto& [g, slots] : rows) std::sort(slots.begin(), slots.end());
+
+  std::map<std::pair<std::int32_t, std::int64_t>, std::vector<std::pair<float, std::size_t>>> groups;
+  for (std::size_t i = 0; i < couples.size(); ++i) {
+    const CoupleRecord& c = couples[i];
+    const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
+    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
+    auto row = rows.find(c.generation);
+    if (row == rows.end()) continue;
+    auto first = std::upper_bound(row->second.begin(), row->second.end(), lo);
+    if (first == row->second.end() || !(*first < hi)) continue;
+    groups[{c.generation, saturating_i64(c.slot_a * 100.0f)}].emplace_back(std::fabs(c.slot_b - c.slot_a), i);
+  }
+  std::unordered_map<std::size_t, CoupleLane> lanes;
+  for (auto& [key, entries] : groups) {
+    if (entries.size() >= 2)
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const auto& a, const auto& b) { return std::strong_order(a.first, b.first) < 0; });
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    for (std::uint32_t r = 0; r < count; ++r) lanes[entries[r].second] = CoupleLane{r + 1, count};
+  }
+  return lanes;
+}
+
+}  // namespace corvane::ui

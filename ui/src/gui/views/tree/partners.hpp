@@ -1,0 +1,41 @@
+#pragma once
+// A person's unions grouped by partner in marriage order, and the lanes of
+// couple lines that would pass behind another card of their row.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gui/views/tree/records.hpp"
+
+namespace corvane::ui {
+
+struct PartnerGroup {
+  std::vector<const Family*> families;  // into the graph, in marriage order
+  std::optional<std::string> partner;
+};
+
+// Empty when the person is not in the graph. Families are ordered by the
+// year of their first marriage event (undated ones last, stable); each
+// partner's group opens at that partner's first union; a family without
+// another partner is a group of its own.
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id);
+
+struct CoupleLane {
+  std::uint32_t lane = 1;  // from 1 within its group
+  std::uint32_t lane_count = 1;
+  bool operator==(const CoupleLane&) const = default;
+};
+
+// Couple index -> lane, for the couples whose line crosses a card of their
+// row; grouped by (generation, slot_a x 100 truncated), narrowest span first.
+std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(
+    const std::vector<CoupleRecord>& couples, const std::unordered_map<std::string, SlotPosition>& positions);
+
+// f32 -> i64 truncating toward zero, saturating: NaN 0, out of range the
+// nearest limit (a plain cast is undefined there).
+std::int64_t saturating_i64(float value);
+
+}  // namespace corvane::ui

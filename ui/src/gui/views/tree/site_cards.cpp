@@ -1,0 +1,32 @@
+#include "gui/views/tree/site_cards.hpp"
+
+#include <utility>
+
+#include "gui/views/tree/card.hpp"
+#include "gui/views/tree/layout.hpp"
+
+namespace corvane::ui {
+
+std::shared_ptr<const SiteTreeCards> site_tree_cards() {
+  auto cards = std::make_shared<SiteTreeCards>();
+  cards->lay_out = [](const FamilyTree& tree, const std::string& focus, std::int32_t generations) {
+    static const ChosenFamilies kNone;
+    // No descendant counts: the site draws no markers, and the mini-trees
+    // of early ancestors would each walk whole lines of descendants.
+    auto model = std::make_shared<TreeModel>(
+        layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone));
+    SiteTreeLayout layout;
+    layout.card_person_ids.reserve(model->cards.size());
+    for (const TreeCard& card : model->cards) layout.card_person_ids.push_back(card.id);
+    layout.detail = std::move(model);
+    return layout;
+  };
+  cards->render = [](const SiteTreeLayout& layout, const std::unordered_map<std::string, std::string>& links) {
+    const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
+    if (!model) return render_tree_card_svg(TreeModel{}, links, true, true);
+    return render_tree_card_svg(*model, links, true, true);
+  };
+  return cards;
+}
+
+}  // namespace corvane::ui

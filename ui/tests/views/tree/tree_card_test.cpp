@@ -1,0 +1,335 @@
+// Card texts, couple labels and the SVG document: the exact bytes of the
+// small cases, and every document of hostile and random trees read back by
+// xmllint and drawn by rsvg-convert.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "gui/views/tree/card.hpp"
+#include "gui/views/tree/model.hpp"
+#include "i18n/relation_kinds.hpp"
+#include "test_support.hpp"
+#include "tree_fixture.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TreeBuilder;
+
+const std::string kEmpty =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\" "
+    "font-family=\"Inter, sans-serif\"><rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/></svg>";
+
+TEST(TreeCardText, ShortenAndWrap) {
+  EXPECT_EQ(shorten_card_line(std::string(18, 'a')), std::string(18, 'a'));
+  EXPECT_EQ(shorten_card_line(std::string(19, 'a')), std::string(17, 'a') + "\u2026");
+  EXPECT_EQ(shorten_card_line("\u0141ukasz Wi\u015bniewski\u0105"), "\u0141ukasz Wi\u015bniewski\u0105") << "18 characters";
+  EXPECT_EQ(shorten_card_line("0123456789012345 xy"), "0123456789012345 \u2026") << "nothing trimmed";
+  EXPECT_EQ(wrap_card_name("", 2), std::vector<std::string>{""});
+  EXPECT_EQ(wrap_card_name(std::string(25, 'w'), 1), std::vector<std::string>{std::string(17, 'w') + "\u2026"});
+  EXPECT_EQ(wrap_card_name(std::string(25, 'w'), 2), std::vector<std::string>{std::string(17, 'w') + "\u2026"});
+  EXPECT_EQ(wrap_card_name("Anna Maria Kowalewska", 2), (std::vector<std::string>{"Anna Maria", "Kowalewska"}));
+  EXPECT_EQ(wrap_card_name("Abcd Efghi Jklmnopqrs Tuvwxyzabc", 2),
+            (std::vector<std::string>{"Abcd Efghi", "Jklmnopqrs Tuvwxy\u2026"}));
+  EXPECT_EQ(wrap_card_name("  Anna \t  Maria   Kowalewska ", 2), (std::vector<std::string>{"Anna Maria", "Kowalewska"}));
+}
+
+TEST(TreeCardText, CoupleLabels) {
+  CoupleConnector c;
+  c.label = "1890";
+  auto items = couple_label_line(c);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_NEAR(std::get<CoupleLabelSymbol>(items[0]).x, -13.3875f, 1e-4);
+  EXPECT_NEAR(std::get<CoupleLabelText>(items[1]).x, 7.0875f, 1e-4);
+  c.union_number = 2;
+  items = couple_label_line(c);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(std::get<CoupleLabelText>(items[0]).text, "2.");
+  EXPECT_NEAR(std::get<CoupleLabelText>(items[0]).x, -20.475f, 1e-4);
+  EXPECT_NEAR(std::get<CoupleLabelSymbol>(items[1]).x, -5.775f, 1e-4);
+  EXPECT_NEAR(std::get<CoupleLabelText>(items[2]).x, 14.7f, 1e-4);
+  c.union_number.reset();
+  c.other_labels = {"1900", "1910"};
+  auto lines = layout_couple_label(c);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].y_offset, -10.5f * 1.3f);
+  EXPECT_EQ(lines[2].y_offset, 2.0f * -10.5f * 1.3f);
+  EXPECT_NEAR(lines[2].y_offset, -27.3f, 1e-4);
+  EXPECT_EQ(std::get<CoupleLabelText>(lines[2].items[1]).text, "1910");
+  c.label.reset();
+  EXPECT_TRUE(layout_couple_label(c).empty()) << "other labels alone show nothing";
+}
+
+TreeModel one_card(bool focus, std::uint8_t sex = 0) {
+  TreeModel m;
+  TreeCard c;
+  c.id = "@I1@";
+  c.name = "Ann";
+  c.life = "1900";
+  c.x = 24;
+  c.y = 24;
+  c.is_focus = focus;
+  c.sex = sex;
+  m.cards.push_back(c);
+  m.width = 198;
+  m.height = 96;
+  return m;
+}
+
+TEST(TreeSvg, EmptyAndOneCardByteForByte) {
+  EXPECT_EQ(render_tree_card_svg(TreeModel{}, {}, true, true), kEmpty);
+  const std::string one = render_tree_card_svg(one_card(true), {}, true, true);
+  EXPECT_EQ(one,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"230\" height=\"128\" viewBox=\"0 0 230 128\" "
+            "font-family=\"Inter, sans-serif\"><rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>"
+            "<rect class=\"focus\" x=\"40.0\" y=\"40.0\" width=\"150.0\" height=\"48.0\" rx=\"7\" fill=\"#e57233\" "
+            "stroke=\"#994719\" stroke-width=\"1.6\"/><text x=\"115.0\" y=\"59.0\" font-size=\"13\" "
+            "font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ffffff\">Ann</text><text x=\"115.0\" y=\"76.0\" "
+            "font-size=\"10\" text-anchor=\"middle\" fill=\"#ffffff\" opacity=\"0.75\">1900</text></svg>");
+  // Two name lines in the model: a wrapped name at +19 and +35, a short one at +27, life 16 lower.
+  TreeModel two = one_card(false, 1);
+  two.name_lines = 2;
+  two.card_height = 64;
+  two.cards[0].name = "Anna Maria Kowalewska";
+  const std::string wrapped = render_tree_card_svg(two, {}, false, false);
+  EXPECT_NE(wrapped.find("y=\"59.0\" font-size=\"13\" font-weight=\"bold\" text-anchor=\"middle\" "
+                         "fill=\"#1f1f29\">Anna Maria</text>"),
+            std::string::npos);
+  EXPECT_NE(wrapped.find("y=\"75.0\" font-size=\"13\""), std::string::npos);
+  EXPECT_NE(wrapped.find("y=\"92.0\" font-size=\"10\""), std::string::npos);
+  EXPECT_NE(wrapped.find("fill=\"#f8e7ed\" stroke=\"#d36b8e\""), std::string::npos);
+  two.cards[0].name = "Ann";
+  EXPECT_NE(render_tree_card_svg(two, {}, false, false).find("y=\"67.0\" font-size=\"13\""), std::string::npos);
+}
+
+TEST(TreeSvg, CardColoursBySex) {
+  struct Case {
+    std::uint8_t sex;
+    const char* fill;
+    const char* stroke;
+  };
+  for (const Case& c : {Case{0, "#e1eaf6", "#447fc6"}, Case{1, "#f8e7ed", "#d36b8e"}, Case{2, "#efeeec", "#a0998c"}}) {
+    const std::string svg = render_tree_card_svg(one_card(false, c.sex), {}, true, true);
+    EXPECT_NE(svg.find(fmt::format("fill=\"{}\" stroke=\"{}\"", c.fill, c.stroke)), std::string::npos) << int(c.sex);
+    EXPECT_EQ(svg.find("class=\"focus\""), std::string::npos);
+  }
+}
+
+TEST(TreeSvg, LinksConnectorsAndRelations) {
+  TreeModel m;
+  m.width = 400;
+  m.height = 300;
+  TreeLink link;
+  link.parent_x = 100;
+  link.parent_y = 72;
+  link.bus = 110;
+  link.children = {{50, 148, 0}, {150, 148, 1}};
+  m.links.push_back(link);
+  CoupleConnector solid;
+  solid.points = {{10, 20}, {30, 20}};
+  CoupleConnector dashed = solid;
+  dashed.union_kind = UnionKind::Partners;
+  dashed.has_label = true;
+  dashed.label = "1890";
+  dashed.label_x = 20;
+  dashed.label_y = 12;
+  CoupleConnector empty_label = solid;
+  empty_label.has_label = true;  // but no number and no label: no circle, no text
+  m.connectors = {solid, dashed, empty_label};
+  RelationLine a{"friend", {0, 0}, {100, 0}, 0};
+  RelationLine b{"friend", {0, 0}, {100, 0}, 1};
+  RelationLine same{"godparent", {5, 5}, {5, 5}, 0};
+  m.relation_lines = {a, b, same};
+  const std::string svg = render_tree_card_svg(m, {}, false, true);
+  EXPECT_NE(svg.find("<polyline points=\"116.0,88.0 116.0,126.0 66.0,126.0 66.0,164.0\" fill=\"none\" "
+                     "stroke=\"#93897a\" stroke-width=\"1.5\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("166.0,164.0\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\" stroke-dasharray=\"3 3\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<polyline points=\"26.0,36.0 46.0,36.0\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("stroke-width=\"2.4\" stroke-dasharray=\"3 3\"/>"), std::string::npos);
+  // The symbol of "1890" at -13.3875: circles at 36 - 13.3875 -/+ 2.058.
+  EXPECT_NE(svg.find("<circle cx=\"20.6\" cy=\"27.0\" r=\"2.9\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"1.1\"/>"
+                     "<circle cx=\"24.7\" cy=\"29.0\" r=\"2.9\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"43.1\" y=\"31.5\" font-size=\"10.5\" text-anchor=\"middle\" fill=\"#444\">1890</text>"),
+            std::string::npos);
+  EXPECT_EQ(svg.find("<circle", svg.find("<circle", svg.find("<circle") + 1) + 1), std::string::npos)
+      << "only the labelled connector draws its symbol";
+  // Bends of 18 and 36 to the positive side of (dx, dy) = (100, 0).
+  EXPECT_NE(svg.find("d=\"M 16.0 16.0 Q 66.0 34.0 116.0 16.0\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.3\" "
+                     "stroke-dasharray=\"6 4\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("Q 66.0 52.0 116.0 16.0"), std::string::npos);
+  EXPECT_NE(svg.find("d=\"M 21.0 21.0 Q 21.0 21.0 21.0 21.0\""), std::string::npos) << "from == to: no division by 0";
+  EXPECT_NE(svg.find("<text x=\"66.0\" y=\"25.0\" font-size=\"9.5\" text-anchor=\"middle\" fill=\"#444\">"),
+            std::string::npos);
+  const std::string coloured = render_tree_card_svg(m, {}, true, false);
+  const char* palette[] = {"#725bb7", "#288487", "#bc872d", "#a04f7c", "#5b874c",
+                           "#5b7093", "#a85b38", "#4c5ba8", "#778e6b", "#93709e"};
+  EXPECT_NE(coloured.find(fmt::format("stroke=\"{}\" stroke-width=\"1.3\"", palette[relation_kind_index("friend") % 10])),
+            std::string::npos);
+  EXPECT_EQ(coloured.find("font-size=\"9.5\""), std::string::npos) << "labels off";
+}
+
+TEST(TreeSvg, EscapesAndLinks) {
+  TreeModel m = one_card(false);
+  m.cards[0].name = "A&B <C> \"D\" 'E'\x01\x07";
+  m.cards[0].life = std::string("x\xef\xbf\xbe") + "y";  // U+FFFE
+  const std::unordered_map<std::string, std::string> links{{"@I1@", "persons/a\"b&c.html"}};
+  const std::string svg = render_tree_card_svg(m, links, true, true);
+  EXPECT_NE(svg.find(">A&amp;B &lt;C&gt; \"D\" 'E'\xef\xbf\xbd\xef\xbf\xbd</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">x\xef\xbf\xbdy</text>"), std::string::npos);
+  const auto a = svg.find("<a href=\"persons/a&quot;b&amp;c.html\"><rect");
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_EQ(svg.rfind("</text></a></svg>"), svg.size() - 17);
+  EXPECT_EQ(render_tree_card_svg(m, {}, true, true).find("<a "), std::string::npos);
+  TreeModel bad = one_card(true);
+  bad.cards[0].x = std::numeric_limits<float>::quiet_NaN();
+  bad.width = std::numeric_limits<float>::infinity();
+  const std::string finite = render_tree_card_svg(bad, {}, true, true);
+  EXPECT_EQ(finite.find("nan"), std::string::npos);
+  EXPECT_EQ(finite.find("inf"), std::string::npos);
+}
+
+// --- xmllint and rsvg-convert over real documents ---------------------------------
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (status != 0) out += fmt::format("\n[exit {}]", status);
+  return out;
+}
+
+class TreeSvgTools : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = corvane::testing::fresh_test_dir("tree-svg"); }
+  // Valid XML, drawable; gives the text contents read back by XPath.
+  std::vector<std::string> check(const std::string& svg, const std::string& name) {
+    const fs::path file = dir_ / (name + ".svg");
+    corvane::testing::spit(file, svg);
+    EXPECT_EQ(run("xmllint --noout '" + file.string() + "' 2>&1"), "") << name;
+    EXPECT_EQ(run("rsvg-convert -o '" + (dir_ / (name + ".png")).string() + "' '" + file.string() + "' 2>&1"), "")
+        << name;
+    // One text per line: count of texts, then each string by position.
+    std::vector<std::string> texts;
+    const std::string count = run("xmllint --xpath \"count(//*[local-name()='text'])\" '" + file.string() + "' 2>/dev/null");
+    const int n = std::atoi(count.c_str());
+    for (int i = 1; i <= n; ++i) {
+      texts.push_back(run(fmt::format("xmllint --xpath \"string((//*[local-name()='text'])[{}])\" '{}' 2>/dev/null", i,
+                                      file.string())));
+      if (texts.back().ends_with('\n')) texts.back().pop_back();  // xmllint ends its answer with a line feed
+    }
+    return texts;
+  }
+  fs::path dir_;
+};
+
+std::vector<std::string> expected_texts(const TreeModel& m, bool labels) {
+  std::vector<std::string> out;
+  for (const CoupleConnector& c : m.connectors)
+    if (c.has_label)
+      for (const CoupleLabelLine& line : layout_couple_label(c))
+        for (const CoupleLabelItem& item : line.items)
+          if (auto* t = std::get_if<CoupleLabelText>(&item)) out.push_back(t->text);
+  if (labels)
+    for (const RelationLine& r : m.relation_lines) out.push_back(relation_kind_label(r.kind));
+  for (const TreeCard& c : m.cards) {
+    for (std::string& line : wrap_card_name(c.name, m.name_lines)) out.push_back(line);
+    if (!c.life.empty()) out.push_back(c.life);
+  }
+  return out;
+}
+
+// What XML may carry: the forbidden characters as the writer replaces them.
+std::string as_written(std::string s) {
+  std::string out;
+  for (unsigned char ch : s) {
+    if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') out += "\xef\xbf\xbd";
+    else out += static_cast<char>(ch);
+  }
+  return out;
+}
+
+TEST_F(TreeSvgTools, HostileNamesReadBackEqual) {
+  TreeBuilder b;
+  const std::vector<std::string> names = {
+      "A & B < C > \" D ' E", std::string("Bell\x07 Ring\x01"), "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627",
+      "Emoji \U0001F600\U0001F468\u200D\U0001F469\u200D\U0001F467", std::string(300, 'Z'), "]]> <!-- --> <![CDATA[x"};
+  b.person("@F@", Sex::Male, "1800", names[0]);
+  b.person("@M@", Sex::Female, "1802", names[1]);
+  b.person("@X@", Sex::Unknown, "1830", names[2]);
+  b.person("@S@", Sex::Male, "1832", names[3]);
+  b.person("@K@", Sex::Female, std::nullopt, names[4]);
+  b.person("@R@", Sex::Male, std::nullopt, names[5]);
+  b.family("@FM@", "@F@", "@M@", {"@X@"}, "1825");
+  b.family("@XS@", "@X@", "@S@", {"@K@"}, "abt 1850").union_kind = UnionKind::Civil;
+  b.tree.persons["@X@"].relations = {{"godparent & <friend>", "@R@"}, {"friend", "@F@"}};
+  TreeOptions o;
+  o.depth = 4;
+  for (bool horizontal : {false, true}) {
+    o.horizontal = horizontal;
+    TreeModel m = build_tree_model(b.tree, std::string("@X@"), o);
+    ASSERT_EQ(m.cards.size(), 6u);
+    EXPECT_EQ(m.name_lines, 2);
+    const std::unordered_map<std::string, std::string> links{{"@R@", "persons/r\"&<'.html"}};
+    const std::string svg = render_tree_card_svg(m, links, true, true);
+    std::vector<std::string> want = expected_texts(m, true);
+    for (std::string& t : want) t = as_written(t);
+    EXPECT_EQ(check(svg, horizontal ? "hostile-h" : "hostile-v"), want);
+  }
+}
+
+TEST_F(TreeSvgTools, RandomGraphsStayValid) {
+  std::mt19937 rng(20261219);
+  const std::vector<std::string> pieces = {"Anna", "&", "<b>", "\"q\"", "\x01", "\u05d0", "\U0001F600", " ", "Ω"};
+  for (int round = 0; round < 12; ++round) {
+    TreeBuilder b;
+    const int n = 10 + static_cast<int>(rng() % 50);
+    auto id = [](int i) { return "@I" + std::to_string(i) + "@"; };
+    for (int i = 0; i < n; ++i) {
+      std::string name;
+      for (int k = static_cast<int>(rng() % 5); k >= 0; --k) name += pieces[rng() % pieces.size()];
+      std::optional<std::string> born;
+      if (rng() % 3) born = std::to_string(1700 + rng() % 300);
+      b.person(id(i), static_cast<Sex>(rng() % 3), born, name);
+    }
+    for (int f = 0; f < n / 2; ++f) {
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(id(static_cast<int>(rng() % n)));
+      Family& fam = b.family("@F" + std::to_string(f) + "@", id(static_cast<int>(rng() % n)),
+                             rng() % 4 ? std::optional(id(static_cast<int>(rng() % n))) : std::nullopt, kids,
+                             rng() % 2 ? std::optional(std::to_string(1720 + rng() % 280)) : std::nullopt);
+      if (rng() % 5 == 0) fam.union_kind = UnionKind::Partners;
+    }
+    for (int r = 0; r < n / 4; ++r)
+      b.tree.persons[id(static_cast<int>(rng() % n))].relations.push_back(
+          {rng() % 2 ? "friend" : "neighbour", id(static_cast<int>(rng() % n))});
+    TreeOptions o;
+    o.depth = 1 + static_cast<std::int32_t>(rng() % 5);
+    o.view = static_cast<TreeView>(rng() % 3);
+    o.horizontal = rng() % 2;
+    o.show_all_spouses = rng() % 2;
+    TreeModel m = build_tree_model(b.tree, id(static_cast<int>(rng() % n)), o);
+    const std::string svg = render_tree_card_svg(m, {}, rng() % 2, true);
+    std::vector<std::string> want = expected_texts(m, true);
+    for (std::string& t : want) t = as_written(t);
+    EXPECT_EQ(check(svg, "random-" + std::to_string(round)), want) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -1,0 +1,598 @@
+// The placement passes, partner groups, couple lanes and the pixel layout,
+// on the worked examples of the tree's design.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/partners.hpp"
+#include "dates/display.hpp"
+#include "model/family_walks.hpp"
+#include "tree_fixture.hpp"
+
+namespace corvane::ui {
+namespace {
+
+using testing::TreeBuilder;
+
+const ChosenFamilies kNoChoice;
+
+float slot_of(const PlacementState& s, const std::string& id) { return s.positions.at(id).slot; }
+
+const TreeCard& card_of(const TreeModel& m, const std::string& id) {
+  auto it = std::find_if(m.cards.begin(), m.cards.end(), [&](const TreeCard& c) { return c.id == id; });
+  EXPECT_NE(it, m.cards.end()) << id;
+  return *it;
+}
+
+TEST(TreeLayout, WorkedExampleInPixels) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@C@", Sex::Male);
+  b.family("@F1@", "@F@", "@M@", {"@C@"});
+  TreeModel m = layout_tree(b.tree, "@C@", 1, 0, false, 150, 48, false, kNoChoice);
+  ASSERT_EQ(m.cards.size(), 3u);
+  EXPECT_TRUE(m.cards[0].is_focus);
+  EXPECT_EQ(m.cards[0].id, "@C@");
+  EXPECT_EQ((TreePoint{card_of(m, "@F@").x, card_of(m, "@F@").y}), (TreePoint{24, 24}));
+  EXPECT_EQ((TreePoint{card_of(m, "@M@").x, card_of(m, "@M@").y}), (TreePoint{328, 24}));
+  EXPECT_EQ((TreePoint{card_of(m, "@C@").x, card_of(m, "@C@").y}), (TreePoint{176, 148}));
+  ASSERT_EQ(m.connectors.size(), 1u);
+  EXPECT_EQ(m.connectors[0].points, (std::vector<TreePoint>{{174, 48}, {328, 48}}));
+  EXPECT_FLOAT_EQ(m.connectors[0].label_x, 251);
+  EXPECT_FLOAT_EQ(m.connectors[0].label_y, 40);
+  EXPECT_FALSE(m.connectors[0].has_label);
+  ASSERT_EQ(m.links.size(), 1u);
+  EXPECT_FLOAT_EQ(m.links[0].parent_x, 251);
+  EXPECT_FLOAT_EQ(m.links[0].parent_y, 72);
+  EXPECT_FLOAT_EQ(m.links[0].bus, 110);
+  ASSERT_EQ(m.links[0].children.size(), 1u);
+  EXPECT_FLOAT_EQ(m.links[0].children[0].x, 251);
+  EXPECT_FLOAT_EQ(m.links[0].children[0].y, 148);
+  EXPECT_EQ(m.name_lines, 1);
+  EXPECT_FLOAT_EQ(m.width, 328 + 150 + 24);
+  EXPECT_FLOAT_EQ(m.height, 148 + 48 + 24);
+}
+
+TEST(TreeLayout, MissingFocusGivesTheFixedEmptyModel) {
+  TreeBuilder b;
+  TreeModel m = layout_tree(b.tree, "@X@", 3, 3, true, 196, 76, false, kNoChoice);
+  EXPECT_TRUE(m.cards.empty());
+  EXPECT_EQ(m.card_width, 150);
+  EXPECT_EQ(m.card_height, 48);
+  EXPECT_EQ(m.width, 0);
+  EXPECT_FALSE(m.horizontal);
+}
+
+// Four grandparents, two parents, the focus: 0, 1.6, 3.2, 4.8; 0.8, 4.0; 2.4.
+TreeBuilder grandparents() {
+  TreeBuilder b;
+  for (const char* id : {"@G1@", "@G3@", "@P1@"}) b.person(id, Sex::Male);
+  for (const char* id : {"@G2@", "@G4@", "@P2@"}) b.person(id, Sex::Female);
+  b.person("@X@", Sex::Male);
+  b.family("@A@", "@G2@", "@G1@", {"@P1@"});  // mother first: the pass puts the man first
+  b.family("@B@", "@G3@", "@G4@", {"@P2@"});
+  b.family("@C@", "@P1@", "@P2@", {"@X@"}, "1850");
+  return b;
+}
+
+TEST(TreeAncestors, FourGrandparents) {
+  TreeBuilder b = grandparents();
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_ancestors(s, "@X@", 0, 2, false);
+  const float step = kTreeLeafStep;
+  EXPECT_EQ(slot_of(s, "@G1@"), 0.0f);
+  EXPECT_EQ(slot_of(s, "@G2@"), step);
+  EXPECT_EQ(slot_of(s, "@G3@"), step + step);
+  EXPECT_EQ(slot_of(s, "@G4@"), step + step + step);
+  EXPECT_FLOAT_EQ(slot_of(s, "@P1@"), 0.8f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@P2@"), 4.0f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@X@"), 2.4f);
+  ASSERT_EQ(s.couples.size(), 3u);
+  EXPECT_EQ(s.couples[2].label, "1850");
+  EXPECT_LE(s.couples[0].slot_a, s.couples[0].slot_b);
+  EXPECT_EQ(s.links.size(), 3u);
+  // Depth 0: the focus alone.
+  PlacementState none = PlacementState::create(b.tree, false, kNoChoice);
+  place_ancestors(none, "@X@", 0, 0, true);
+  EXPECT_EQ(none.positions.size(), 1u);
+  EXPECT_EQ(slot_of(none, "@X@"), 0.0f);
+}
+
+TreeBuilder with_siblings(Sex focus_sex, std::optional<Sex> partner_sex) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@X@", focus_sex, "1852");
+  b.person("@S50@", Sex::Female, "1850");
+  b.person("@S55@", Sex::Male, "1855");
+  b.person("@SU@", Sex::Male);  // no birth year: after the dated ones
+  b.family("@FM@", "@F@", "@M@", {"@S55@", "@X@", "@SU@", "@S50@", "@S50@", "@NOBODY@"});
+  if (partner_sex) {
+    b.person("@Y@", *partner_sex);
+    b.family("@XY@", "@X@", "@Y@");
+  }
+  return b;
+}
+
+TEST(TreeAncestors, SiblingsGoLeftYoungestNearest) {
+  TreeBuilder b = with_siblings(Sex::Male, std::nullopt);
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_ancestors(s, "@X@", 0, 1, true);
+  EXPECT_EQ(slot_of(s, "@F@"), 0.0f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@X@"), 0.8f);
+  // Birth order 1850, 1855, unknown; reversed on the left.
+  EXPECT_FLOAT_EQ(slot_of(s, "@SU@"), -0.8f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@S55@"), -2.4f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@S50@"), -4.0f);
+  ASSERT_EQ(s.links.size(), 1u);
+  const ChildLink& link = s.links[0];
+  ASSERT_EQ(link.children.size(), 4u) << "a repeated child and an unknown id use no step";
+  EXPECT_FLOAT_EQ(link.children[0].slot, 0.8f);
+  EXPECT_FLOAT_EQ(link.children[1].slot, -0.8f);
+  EXPECT_FLOAT_EQ(link.parent_slot, 0.8f);
+  EXPECT_EQ(link.parent_generation, -1);
+  EXPECT_EQ(link.child_generation, 0);
+}
+
+TEST(TreeAncestors, TwoSiblingsOf1850And1855) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@X@", Sex::Male);
+  b.person("@A@", Sex::Female, "1850");
+  b.person("@B@", Sex::Male, "1855");
+  b.family("@FM@", "@F@", "@M@", {"@A@", "@X@", "@B@"});
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_ancestors(s, "@X@", 0, 1, true);
+  EXPECT_FLOAT_EQ(slot_of(s, "@B@"), -0.8f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@A@"), -2.4f);
+  ASSERT_EQ(s.links.size(), 1u);
+  EXPECT_EQ(s.links[0].children,
+            (std::vector<ChildSlot>{{slot_of(s, "@X@"), 0}, {slot_of(s, "@B@"), 0}, {slot_of(s, "@A@"), 0}}));
+}
+
+TEST(TreeAncestors, SiblingSideFollowsThePartnerOrder) {
+  struct Case {
+    Sex focus;
+    std::optional<Sex> partner;
+    bool right;
+  };
+  for (const Case& c : {Case{Sex::Female, Sex::Male, true}, Case{Sex::Female, Sex::Unknown, true},
+                        Case{Sex::Unknown, Sex::Male, true}, Case{Sex::Male, Sex::Female, false},
+                        Case{Sex::Female, Sex::Female, false}, Case{Sex::Female, std::nullopt, false}}) {
+    TreeBuilder b = with_siblings(c.focus, c.partner);
+    PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+    s.right_reach = 1.6f;
+    s.left_reach = 3.2f;
+    place_ancestors(s, "@X@", 0, 1, true);
+    const float x = slot_of(s, "@X@");
+    if (c.right) {
+      EXPECT_FLOAT_EQ(slot_of(s, "@S50@"), x + 1.6f + 1.6f) << "eldest nearest on the right";
+      EXPECT_FLOAT_EQ(slot_of(s, "@SU@"), x + 1.6f + 4.8f);
+    } else {
+      EXPECT_FLOAT_EQ(slot_of(s, "@SU@"), x - 3.2f - 1.6f);
+      EXPECT_FLOAT_EQ(slot_of(s, "@S50@"), x - 3.2f - 4.8f);
+    }
+  }
+}
+
+TEST(TreeAncestors, PedigreeCollapseAndOwnAncestor) {
+  TreeBuilder b;
+  b.person("@G@", Sex::Male);
+  b.person("@W1@", Sex::Female);
+  b.person("@W2@", Sex::Female);
+  b.person("@A@", Sex::Male);
+  b.person("@B@", Sex::Female);
+  b.person("@X@", Sex::Male);
+  b.family("@F1@", "@G@", "@W1@", {"@A@"});
+  b.family("@F2@", "@G@", "@W2@", {"@B@"});
+  b.family("@F3@", "@A@", "@B@", {"@X@"});
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_ancestors(s, "@X@", 0, 3, false);
+  EXPECT_EQ(slot_of(s, "@G@"), 0.0f) << "first reach keeps its slot";
+  EXPECT_EQ(s.positions.at("@G@").generation, -2);
+  // B's parents: G (0) and W2 (the next leaf): B in the middle of them.
+  EXPECT_FLOAT_EQ(slot_of(s, "@B@"), (0.0f + slot_of(s, "@W2@")) * 0.5f);
+
+  // A person among their own ancestors: a fresh slot, nothing recorded.
+  TreeBuilder loop;
+  loop.person("@X@", Sex::Male);
+  loop.person("@P@", Sex::Male);
+  loop.family("@L1@", "@P@", std::nullopt, {"@X@"});
+  loop.family("@L2@", "@X@", std::nullopt, {"@P@"});
+  PlacementState up = PlacementState::create(loop.tree, false, kNoChoice);
+  place_ancestors(up, "@X@", 0, 5, true);
+  EXPECT_EQ(up.positions.size(), 2u);
+  EXPECT_EQ(slot_of(up, "@P@"), 0.0f) << "the repeated reach took slot 0 and recorded nothing";
+  EXPECT_EQ(up.cursor, kTreeLeafStep);
+  PlacementState down = PlacementState::create(loop.tree, false, kNoChoice);
+  place_descendants(down, "@X@", 0, 5);
+  EXPECT_EQ(down.positions.size(), 2u);
+  TreeModel m = layout_tree(loop.tree, "@X@", 5, 5, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(m.cards.size(), 2u);
+}
+
+TreeBuilder couple_with_children(int n) {
+  TreeBuilder b;
+  b.person("@H@", Sex::Male);
+  b.person("@W@", Sex::Female);
+  std::vector<std::string> kids;
+  for (int i = 0; i < n; ++i) {
+    std::string id = "@K" + std::to_string(i) + "@";
+    b.person(id, Sex::Unknown, std::to_string(1950 - 2 * i));  // listed youngest first
+    kids.push_back(id);
+  }
+  b.family("@HW@", "@H@", "@W@", kids);
+  return b;
+}
+
+TEST(TreeDescendants, ChildrenUnderANewPartner) {
+  TreeBuilder two = couple_with_children(2);
+  PlacementState s = PlacementState::create(two.tree, false, kNoChoice);
+  place_descendants(s, "@H@", 0, 1);
+  EXPECT_EQ(slot_of(s, "@K1@"), 0.0f) << "1948 first";
+  EXPECT_EQ(slot_of(s, "@K0@"), kTreeLeafStep);
+  EXPECT_FLOAT_EQ(slot_of(s, "@H@"), 0.3f);
+  EXPECT_FLOAT_EQ(slot_of(s, "@W@"), 1.3f);
+  ASSERT_EQ(s.couples.size(), 1u);
+  EXPECT_FLOAT_EQ(s.couples[0].slot_a, 0.3f);
+  EXPECT_FLOAT_EQ(s.couples[0].slot_b, 1.3f);
+  EXPECT_FLOAT_EQ(s.links[0].parent_slot, 0.8f);
+  EXPECT_FLOAT_EQ(s.cursor, 3.2f);
+
+  TreeBuilder one = couple_with_children(1);
+  PlacementState t = PlacementState::create(one.tree, false, kNoChoice);
+  place_descendants(t, "@H@", 0, 1);
+  EXPECT_FLOAT_EQ(slot_of(t, "@K0@"), 0.5f);
+  EXPECT_FLOAT_EQ(slot_of(t, "@H@"), 0.0f);
+  EXPECT_FLOAT_EQ(slot_of(t, "@W@"), 1.0f);
+  EXPECT_FLOAT_EQ(t.links[0].parent_slot, 0.5f);
+  EXPECT_FLOAT_EQ(t.cursor, 2.6f);
+
+  // The woman as the person: she stands on the right.
+  PlacementState w = PlacementState::create(one.tree, false, kNoChoice);
+  place_descendants(w, "@W@", 0, 1);
+  EXPECT_FLOAT_EQ(slot_of(w, "@W@"), 1.0f);
+  EXPECT_FLOAT_EQ(slot_of(w, "@H@"), 0.0f);
+
+  // Maximum 0: a leaf couple side by side, no link.
+  PlacementState leaf = PlacementState::create(two.tree, false, kNoChoice);
+  place_descendants(leaf, "@W@", 0, 0);
+  EXPECT_EQ(slot_of(leaf, "@H@"), 0.0f);
+  EXPECT_EQ(slot_of(leaf, "@W@"), kTreeLeafStep);
+  EXPECT_TRUE(leaf.links.empty());
+  EXPECT_FLOAT_EQ(leaf.cursor, 3.2f);
+}
+
+TreeBuilder three_spouses() {
+  TreeBuilder b;
+  b.person("@P@", Sex::Male);
+  for (const char* id : {"@A@", "@B@", "@C@"}) b.person(id, Sex::Female);
+  for (const char* id : {"@a@", "@b@", "@c@"}) b.person(id, Sex::Unknown);
+  b.family("@FC@", "@P@", "@C@", {"@c@"});
+  b.family("@FB@", "@P@", "@B@", {"@b@"}, "1910");
+  b.family("@FA@", "@P@", "@A@", {"@a@"}, "1900");
+  return b;
+}
+
+TEST(TreeDescendants, AllSpouses) {
+  TreeBuilder b = three_spouses();
+  PlacementState flat = PlacementState::create(b.tree, true, kNoChoice);
+  place_descendants(flat, "@P@", 0, 0);
+  const float st = kTreeLeafStep;
+  EXPECT_EQ(slot_of(flat, "@A@"), 0.0f);
+  EXPECT_EQ(slot_of(flat, "@P@"), st);
+  EXPECT_EQ(slot_of(flat, "@B@"), st + st);
+  EXPECT_EQ(slot_of(flat, "@C@"), st + st + st);
+  ASSERT_EQ(flat.couples.size(), 3u);
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(flat.couples[k].union_number, k + 1);
+    EXPECT_EQ(flat.couples[k].slot_a, st);
+  }
+  EXPECT_EQ(flat.couples[0].label, "1900");
+  EXPECT_FALSE(flat.couples[2].label);
+
+  PlacementState deep = PlacementState::create(b.tree, true, kNoChoice);
+  place_descendants(deep, "@P@", 0, 1);
+  EXPECT_EQ(slot_of(deep, "@a@"), 0.0f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@A@"), 1.6f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@P@"), 3.2f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@B@"), 4.8f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@b@"), 6.4f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@C@"), 8.0f);
+  EXPECT_FLOAT_EQ(slot_of(deep, "@c@"), 9.6f);
+  ASSERT_EQ(deep.links.size(), 3u);
+  EXPECT_FLOAT_EQ(deep.links[0].parent_slot, 2.4f);
+  EXPECT_FLOAT_EQ(deep.links[1].parent_slot, 4.0f);
+  EXPECT_FLOAT_EQ(deep.links[2].parent_slot, 8.0f) << "B stands between P and C";
+
+  // One union shown: the first family of the list, the chosen one when it is his.
+  PlacementState one = PlacementState::create(b.tree, false, kNoChoice);
+  place_descendants(one, "@P@", 0, 1);
+  EXPECT_TRUE(one.positions.contains("@C@"));
+  EXPECT_FALSE(one.positions.contains("@A@"));
+  const ChosenFamilies choice{{"@P@", "@FB@"}};
+  PlacementState chosen = PlacementState::create(b.tree, false, choice);
+  place_descendants(chosen, "@P@", 0, 1);
+  EXPECT_TRUE(chosen.positions.contains("@B@"));
+  EXPECT_EQ(chosen.positions.size(), 3u);
+  // A family outside his own list (or missing) is ignored.
+  b.family("@OTHER@", "@A@", std::nullopt, {});
+  for (const ChosenFamilies& bad : {ChosenFamilies{{"@P@", "@OTHER@"}}, ChosenFamilies{{"@P@", "@F404@"}}}) {
+    PlacementState ignored = PlacementState::create(b.tree, false, bad);
+    place_descendants(ignored, "@P@", 0, 1);
+    EXPECT_TRUE(ignored.positions.contains("@C@"));
+  }
+}
+
+TEST(TreeDescendants, UnionsWithOnePartnerFormOneGroup) {
+  TreeBuilder b;
+  b.person("@H@", Sex::Male);
+  b.person("@W@", Sex::Female);
+  for (const char* id : {"@c1@", "@c2@", "@c3@", "@c4@"}) b.person(id);
+  b.family("@LATE@", "@H@", "@W@", {"@c1@", "@c2@"}, "1905");
+  Family& early = b.family("@EARLY@", "@H@", "@W@", {"@c3@", "@c4@", "@c1@"}, "1890");
+  early.union_kind = UnionKind::Civil;
+  auto groups = partner_groups_of(b.tree, "@H@");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].families[0]->id, "@EARLY@");
+  UnionFields f = union_labels_of(groups[0].families);
+  EXPECT_EQ(f.label, "1890");
+  EXPECT_EQ(f.other_labels, std::vector<std::string>{"1905"});
+  EXPECT_FALSE(f.union_kind) << "the last family's kind";
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_descendants(s, "@H@", 0, 1);
+  ASSERT_EQ(s.links.size(), 1u);
+  EXPECT_EQ(s.links[0].children.size(), 4u);
+  // The same year in both families: one label.
+  b.tree.families["@LATE@"].events[0].date = "1890";
+  EXPECT_TRUE(union_labels_of(partner_groups_of(b.tree, "@H@")[0].families).other_labels.empty());
+}
+
+TEST(TreePartners, GroupsInMarriageOrder) {
+  TreeBuilder b;
+  b.person("@P@");
+  b.person("@A@");
+  b.person("@B@");
+  b.family("@F3@", "@P@", "@A@", {}, "1900");
+  b.family("@F2@", "@P@", "@B@");
+  b.family("@F1@", "@P@", "@A@", {}, "1880");
+  b.family("@S1@", "@P@", std::nullopt);
+  b.family("@S2@", std::nullopt, "@P@");
+  auto groups = partner_groups_of(b.tree, "@P@");
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(groups[0].partner, "@A@");
+  ASSERT_EQ(groups[0].families.size(), 2u);
+  EXPECT_EQ(groups[0].families[0]->id, "@F1@");
+  EXPECT_EQ(groups[1].partner, "@B@");
+  EXPECT_FALSE(groups[2].partner);
+  EXPECT_FALSE(groups[3].partner);
+  EXPECT_TRUE(partner_groups_of(b.tree, "@NOBODY@").empty());
+  // The first marriage event decides, even undated.
+  Event undated;
+  undated.kind = EventKind::Marriage;
+  b.tree.families["@F2@"].events = {undated};
+  Event dated = undated;
+  dated.date = "1870";
+  b.tree.families["@F2@"].events.push_back(dated);
+  EXPECT_EQ(partner_groups_of(b.tree, "@P@")[0].partner, "@A@");
+}
+
+TEST(TreePartners, CousinsWhoMarried) {
+  TreeBuilder b;
+  b.person("@R@", Sex::Male);
+  b.person("@S1@", Sex::Male);
+  b.person("@S2@", Sex::Female);
+  b.person("@C1@", Sex::Male, "1900");
+  b.person("@C2@", Sex::Female, "1901");
+  b.person("@K@", Sex::Unknown);
+  b.family("@RF@", "@R@", std::nullopt, {"@S1@", "@S2@"});
+  b.family("@A@", "@S1@", std::nullopt, {"@C1@"});
+  b.family("@B@", "@S2@", std::nullopt, {"@C2@"});
+  b.family("@M@", "@C1@", "@C2@", {"@K@"});
+  TreeModel m = layout_tree(b.tree, "@R@", 0, 3, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(m.cards.size(), 6u) << "everyone once";
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  place_descendants(s, "@R@", 0, 3);
+  // C1 places C2 beside himself; S2 is then left with no child to place.
+  EXPECT_EQ(s.positions.at("@C2@").generation, 2);
+  const auto s2_links = std::count_if(s.links.begin(), s.links.end(), [&](const ChildLink& l) {
+    return l.parent_generation == 1 && l.parent_slot == slot_of(s, "@S2@");
+  });
+  EXPECT_EQ(s2_links, 0);
+}
+
+TEST(TreeLanes, ThreeCouplesFromOneSlot) {
+  std::unordered_map<std::string, SlotPosition> positions{
+      {"p", {0.0f, 0}}, {"x", {0.8f, 0}}, {"a", {1.6f, 0}}, {"b", {3.2f, 0}}, {"c", {4.8f, 0}}, {"o", {0.8f, 1}}};
+  std::vector<CoupleRecord> couples(4);
+  couples[0].slot_b = 4.8f;
+  couples[1].slot_b = 1.6f;
+  couples[2].slot_b = 3.2f;
+  couples[3].slot_a = 1.6f;  // neighbours a and b: nothing between
+  couples[3].slot_b = 3.2f;
+  auto lanes = assign_couple_lanes(couples, positions);
+  ASSERT_EQ(lanes.size(), 3u);
+  EXPECT_EQ(lanes.at(0), (CoupleLane{3, 3}));
+  EXPECT_EQ(lanes.at(1), (CoupleLane{1, 3}));
+  EXPECT_EQ(lanes.at(2), (CoupleLane{2, 3}));
+  // A card of another generation does not count.
+  std::vector<CoupleRecord> other(1);
+  other[0].generation = 1;  // the row below holds only o at 0.8
+  other[0].slot_a = 1.6f;
+  other[0].slot_b = 4.8f;
+  EXPECT_TRUE(assign_couple_lanes(other, positions).empty());
+  // Slots that truncate to the same hundredth share a group.
+  std::vector<CoupleRecord> near(2);
+  near[0].slot_a = 0.001f;
+  near[0].slot_b = 1.6f;
+  near[1].slot_a = 0.009f;
+  near[1].slot_b = 3.2f;
+  auto shared = assign_couple_lanes(near, positions);
+  EXPECT_EQ(shared.at(0).lane_count, 2u);
+  near[1].slot_a = 0.011f;
+  EXPECT_EQ(assign_couple_lanes(near, positions).at(0).lane_count, 1u);
+}
+
+TEST(TreeLanes, SaturatingKey) {
+  EXPECT_EQ(saturating_i64(std::nanf("")), 0);
+  EXPECT_EQ(saturating_i64(1e30f), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(saturating_i64(-1e30f), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(saturating_i64(-2.9f), -2);
+}
+
+TEST(TreeLanes, LanedConnectorsCountInHeight) {
+  // All spouses, children with the first: B stands between P and C.
+  TreeBuilder b = three_spouses();
+  TreeModel m = layout_tree(b.tree, "@P@", 0, 0, false, 150, 48, true, kNoChoice);
+  const auto laned = std::count_if(m.connectors.begin(), m.connectors.end(),
+                                   [](const CoupleConnector& c) { return c.points.size() == 4; });
+  EXPECT_EQ(laned, 1) << "P to C passes behind B";
+  float lowest = 0;
+  for (const auto& c : m.connectors)
+    for (const auto& p : c.points) lowest = std::max(lowest, p.y);
+  EXPECT_FLOAT_EQ(lowest, 24 + 48 + 18);
+  EXPECT_FLOAT_EQ(m.height, std::max(lowest, 24.0f + 48) + 24);
+  for (const TreeCard& c : m.cards) EXPECT_EQ(c.spouse_groups, 0u);
+  TreeModel single = layout_tree(b.tree, "@P@", 0, 0, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(card_of(single, "@P@").spouse_groups, 3u);
+}
+
+TEST(TreeLayout, NameLinesAt19Characters) {
+  TreeBuilder b;
+  b.person("@X@", Sex::Male, std::nullopt, std::string(18, 'a'));
+  TreeModel one = layout_tree(b.tree, "@X@", 1, 1, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(one.name_lines, 1);
+  EXPECT_EQ(one.card_height, 48);
+  b.person("@Y@", Sex::Female, std::nullopt, "\u00e9" + std::string(18, 'b'));
+  b.family("@F@", "@X@", "@Y@");
+  TreeModel two = layout_tree(b.tree, "@X@", 1, 1, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(two.name_lines, 2);
+  EXPECT_EQ(two.card_height, 64);
+}
+
+TEST(TreeLayout, LifeLabelsFitTheCard) {
+  TreeBuilder b;
+  Person& p = b.person("@X@", Sex::Male, "1850");
+  p.death = Event{};
+  p.death->date = "1921";
+  EXPECT_EQ(build_tree_card(b.tree, "@X@", 0, 0, false).life, person_life_span_label(p));
+  const std::string sixteen(16, 'W');
+  ASSERT_GT(life_label_width(sixteen), 134.0f);
+  EXPECT_EQ(fit_life_label(sixteen), sixteen) << "under 17 characters: never measured";
+  const std::string narrow = "1850 \u2013 1921 (about)";
+  ASSERT_LE(life_label_width(narrow), 134.0f);
+  EXPECT_EQ(fit_life_label(narrow), narrow);
+  for (const std::string& wide : {std::string(17, 'W'), std::string("about 1850 \u2013 between 1901 and 1999"),
+                                  std::string("WWWWWWWWWWWWW          WWWWWWW")}) {
+    const std::string fitted = fit_life_label(wide);
+    const std::u32string chars = text_chars(wide);
+    const std::size_t kept = text_chars(fitted).size() - 1;
+    EXPECT_TRUE(fitted.ends_with("\u2026")) << fitted;
+    EXPECT_LE(life_label_width(fitted), 134.0f) << fitted;
+    EXPECT_EQ(fitted, shorten_with_ellipsis(chars, text_chars(fitted).size() - 1));
+    // The next longer prefix would not fit (trailing spaces aside).
+    std::size_t next = kept + 1;
+    while (next < chars.size() && shorten_with_ellipsis(chars, next) == fitted) ++next;
+    if (next <= chars.size()) EXPECT_GT(life_label_width(shorten_with_ellipsis(chars, next)), 134.0f) << fitted;
+  }
+  EXPECT_EQ(shorten_with_ellipsis(text_chars("ab  cd"), 4), "ab\u2026");
+  EXPECT_EQ(shorten_with_ellipsis(text_chars("abc"), 0), "\u2026");
+}
+
+TEST(TreeLayout, FurtherParentFamilies) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@X@", Sex::Male);
+  b.person("@AF@", Sex::Male);
+  b.person("@AM@", Sex::Female);
+  b.person("@SF@", Sex::Male);
+  b.family("@BIRTH@", "@F@", "@M@", {"@X@"});
+  Family& adoptive = b.family("@ADOPT@", "@AF@", "@AM@", {"@X@"});
+  adoptive.child_kinds["@X@"] = ChildKind::Adopted;
+  b.family("@STEP@", "@SF@", "@NOT_IN_TREE@", {"@X@"});
+  b.family("@EMPTY@", std::nullopt, std::nullopt, {"@X@"});
+  TreeModel m = layout_tree(b.tree, "@X@", 1, 0, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(m.cards.size(), 6u);
+  ASSERT_EQ(m.links.size(), 3u) << "birth, adoptive, step; the empty family adds nothing";
+  ASSERT_EQ(m.connectors.size(), 2u) << "the one-partner family has no couple";
+  const float half = 75;
+  // Both adoptive parents new: the link leaves from their midpoint.
+  EXPECT_FLOAT_EQ(m.links[1].parent_x, (card_of(m, "@AF@").x + card_of(m, "@AM@").x) / 2 + half);
+  EXPECT_EQ(m.links[1].children[0].kind, static_cast<std::uint8_t>(ChildKind::Adopted));
+  // One partner in the tree: from that partner.
+  EXPECT_FLOAT_EQ(m.links[2].parent_x, card_of(m, "@SF@").x + half);
+  // Birth parents at 0 and 1.6: the first new partner goes right of the row.
+  EXPECT_NEAR(card_of(m, "@AF@").x, 24 + 3.2f * 190, 0.01);
+  // Depth 0: none of them.
+  EXPECT_EQ(layout_tree(b.tree, "@X@", 0, 0, false, 150, 48, false, kNoChoice).cards.size(), 1u);
+}
+
+TEST(TreeLayout, FurtherParentBesideAPlacedPartner) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@S@", Sex::Male);
+  b.person("@X@", Sex::Male);
+  b.family("@BIRTH@", "@F@", "@M@", {"@X@"});
+  b.family("@STEP@", "@S@", "@M@", {"@X@"});
+  TreeModel m = layout_tree(b.tree, "@X@", 1, 0, false, 150, 48, false, kNoChoice);
+  // M at 1.6 is placed; 0.0 is taken by F, so S goes 1.6 to the right of M.
+  EXPECT_NEAR(card_of(m, "@S@").x, card_of(m, "@M@").x + 190 * 1.6f, 0.01);
+  EXPECT_FLOAT_EQ(m.links.back().parent_x, card_of(m, "@S@").x + 75) << "from the new partner";
+}
+
+TEST(TreeLayout, HorizontalSwapsTheAxes) {
+  TreeBuilder b;
+  b.person("@F@", Sex::Male);
+  b.person("@M@", Sex::Female);
+  b.person("@C@", Sex::Male);
+  b.family("@F1@", "@F@", "@M@", {"@C@"}, "1850");
+  TreeModel m = layout_tree(b.tree, "@C@", 1, 0, true, 150, 48, false, kNoChoice);
+  EXPECT_EQ((TreePoint{card_of(m, "@F@").x, card_of(m, "@F@").y}), (TreePoint{24, 24}));
+  EXPECT_EQ((TreePoint{card_of(m, "@M@").x, card_of(m, "@M@").y}), (TreePoint{24, 24 + 1.6f * 88}));
+  EXPECT_FLOAT_EQ(card_of(m, "@C@").x, 24 + 226);
+  EXPECT_FLOAT_EQ(m.links[0].bus, 24 + 150 + 38);
+  EXPECT_TRUE(m.connectors[0].has_label);
+  EXPECT_FLOAT_EQ(m.connectors[0].label_x, 24 + 75 + 12);
+}
+
+// The dense counter against the reference walk, on random graphs with
+// research persons, loops and shared children.
+TEST(TreeDescendantCount, CounterEqualsTheWalk) {
+  std::mt19937 rng(49);
+  for (int round = 0; round < 30; ++round) {
+    TreeBuilder b;
+    const int n = 5 + static_cast<int>(rng() % 60);
+    for (int i = 0; i < n; ++i) b.person("@I" + std::to_string(i) + "@").research = rng() % 7 == 0;
+    const int families = static_cast<int>(rng() % 40);
+    for (int f = 0; f < families; ++f) {
+      auto pick = [&] { return "@I" + std::to_string(rng() % (n + 2)) + "@"; };  // some ids are nobody
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+      b.family("@F" + std::to_string(f) + "@", pick(), rng() % 3 ? std::optional(pick()) : std::nullopt, kids);
+    }
+    TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    DescendantCounter counter(index);
+    std::vector<std::string> ids;
+    for (int i = 0; i < n + 2; ++i) ids.push_back("@I" + std::to_string(i) + "@");
+    ids.push_back("@I0@");  // a repeat
+    for (const std::string& id : ids)
+      ASSERT_EQ(counter.count(id), count_descendants(b.tree, id)) << "round " << round << " " << id;
+    // All at once, and an odd subset, through the shared walk.
+    for (std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+      std::vector<std::string_view> some;
+      for (std::size_t i = 0; i < ids.size(); i += stride) some.push_back(ids[i]);
+      const std::vector<std::uint64_t> many = counter.count_many(some);
+      for (std::size_t i = 0; i < some.size(); ++i)
+        ASSERT_EQ(many[i], count_descendants(b.tree, some[i])) << "round " << round << " " << some[i];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
