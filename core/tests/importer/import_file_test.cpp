@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "exporter/export_context.hpp"
-#include "exporter/gedz_bundle.hpp"
 #include "import_test_support.hpp"
 #include "load/vault_load.hpp"
 #include "vault_test_support.hpp"
@@ -187,18 +185,8 @@ TEST_F(ImportIntoVault, AReplacementThatLosesPersonsIsRefusedUnlessForced) {
 // vault: a folder it made goes, and in a folder that was there only what
 // it made goes.
 TEST_F(ImportIntoVault, AFailedFreshImportTakesAwayWhatItMade) {
-  const fs::path source = base_ / "source";
-  spit(source / "Media" / "portrait.jpg", "\xFF\xD8\xFF\xE0 a portrait");
-  FamilyTree tree;
-  Person anna = Person::create("@I1@");
-  anna.name.given = "Anna";
-  anna.media.push_back("Media/portrait.jpg");
-  tree.persons.emplace(anna.id, anna);
-  ExportContext context;
-  context.vault_folder = source;
   const fs::path bundle = base_ / "in" / "anna.gedz";
-  fs::create_directories(bundle.parent_path());
-  ASSERT_TRUE(export_gedz_bundle(tree, context, bundle));
+  corvane::testing::write_portrait_bundle(base_ / "source", bundle);
   // The photo declares more bytes than any media entry may hold.
   corvane::testing::declare_zip_entry_size(bundle, "media/portrait.jpg", 0xFFFFFFF0u);
 
