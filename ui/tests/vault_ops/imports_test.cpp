@@ -236,7 +236,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     for (std::uint8_t s = 0; s <= 8; ++s) send(s);
     return ImportResult{};
   };
-  std::vector<Message> out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, all_stages));
+  std::vector<Message> out = d.run_collect(replace_import_task({"x.ged", root, nullptr, std::nullopt, nullptr}, all_stages));
   EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(out.size(), 10u);
   EXPECT_TRUE(out.back().get_if<m::DataImported>());
@@ -246,7 +246,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     throw std::runtime_error("disk on fire");
   };
   d.app().import_progress = ImportProgress{true, std::nullopt};
-  out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, throws));
+  out = d.run_collect(replace_import_task({"x.ged", root, nullptr, std::nullopt, nullptr}, throws));
   EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6}));
   const auto* end = out.back().get_if<m::DataImported>();
   ASSERT_TRUE(end);
@@ -262,7 +262,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     send(0);
     throw std::runtime_error("gone");
   };
-  out = d.run_collect(merge_import_task({"x.ged", nullptr, root, nullptr}, merge_throws));
+  out = d.run_collect(merge_import_task({"x.ged", nullptr, root, nullptr, nullptr}, merge_throws));
   ASSERT_EQ(out.size(), 2u);
   const auto* merge_end = out.back().get_if<m::MergeImportDone>();
   ASSERT_TRUE(merge_end);
