@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -189,6 +192,64 @@ void BM_LongPlaceIntoVault(benchmark::State& state) {
   state.counters["levels"] = static_cast<double>(levels);
 }
 
+// The export of the benches' vault of `persons` persons, written once (the
+// 50,000 one is exported_file()).
+const fs::path& exported_file_of(std::size_t persons) {
+  if (persons == kPersons) return exported_file();
+  static std::map<std::size_t, fs::path> files;
+  auto [it, fresh] = files.try_emplace(persons);
+  if (fresh) {
+    const FamilyTree& tree = bench::bench_tree(persons);
+    const fs::path vault = bench::bench_vault(persons);
+    const Gazetteer places = load_place_index(vault);
+    it->second = scratch() / fmt::format("export-{}.ged", persons);
+    if (auto written =
+            write_file_atomically(it->second, write_gedcom(tree, vault_export_context(tree, vault, &places)), true);
+        !written) {
+      fmt::print(stderr, "{}\n", written.error().message);
+      std::exit(1);
+    }
+  }
+  return it->second;
+}
+
+// The floor of the end-to-end import: reading the file of range(0) persons
+// and splitting it into lines.
+void BM_ReadAndSplitLines(benchmark::State& state) {
+  const fs::path& file = exported_file_of(static_cast<std::size_t>(state.range(0)));
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    auto bytes = platform::read_file_bytes(file, std::uint64_t{1} << 32);
+    std::vector<std::string_view> split;
+    std::string_view rest = *bytes;
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
+      split.push_back(rest.substr(0, end));
+    lines = split.size();
+    benchmark::DoNotOptimize(split.data());
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
+// The whole import into a new vault folder, as the vault tool's import
+// command runs it: the file read and converted, every note written, the
+// place notes, the git history with its one commit.
+void BM_ImportIntoNewVault(benchmark::State& state) {
+  const fs::path& file = exported_file_of(static_cast<std::size_t>(state.range(0)));
+  std::size_t round = 0;
+  for (auto _ : state) {
+    const fs::path vault = scratch() / fmt::format("vault-{}-{}", state.range(0), round++);
+    auto report = replace_import(file, vault, ImportMode::Fresh, {});
+    if (!report) {
+      state.SkipWithError(report.error().message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove_all(vault, ec);
+    state.ResumeTiming();
+  }
+}
+
 // The same place converted in memory only.
 void BM_LongPlaceConvert(benchmark::State& state) {
   const auto levels = static_cast<std::size_t>(state.range(0));
@@ -209,6 +270,8 @@ void BM_LongPlaceConvert(benchmark::State& state) {
 BENCHMARK(BM_LongPlaceConvert)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongPlaceIntoVault)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_ReadAndSplitLines)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoNewVault)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadFileCountLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);

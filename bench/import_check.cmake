@@ -69,7 +69,27 @@ foreach(file IN ITEMS "${WORK}/in/people.txt" "${WORK}/in/missing.csv")
 endforeach()
 person_notes(12)
 
-run("${TOOL}" import "${WORK}/in/two.csv" "${vault}" --replace)
+# A replacement that would leave fewer persons is refused and changes
+# nothing: a file of no person, and a file of fewer persons than the vault
+# (a note that cannot be read counts as someone's).
+file(WRITE "${WORK}/in/header.ged" "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n")
+file(WRITE "${vault}/Persons/Typo.md" "---\ntype: person\ngiven: [Ann\n---\n\nTyped by hand.\n")
+foreach(file IN ITEMS "${WORK}/in/header.ged" "${WORK}/in/two.csv")
+  execute_process(COMMAND "${TOOL}" import "${file}" "${vault}" --replace
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 1 OR NOT err MATCHES "^error: Not replaced: the file brings [02] people and the archive holds 13 .*--replace --force")
+    message(FATAL_ERROR "replacing with ${file} gave ${status}: ${out}${err}")
+  endif()
+endforeach()
+person_notes(13)
+file(REMOVE "${vault}/Persons/Typo.md")
+execute_process(COMMAND "${TOOL}" import "${WORK}/in/two.csv" "${vault}" --merge --force
+                OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "--force after --merge gave ${status}")
+endif()
+
+run("${TOOL}" import "${WORK}/in/two.csv" "${vault}" --replace --force)
 person_notes(2)
 # Everything was committed: the snapshot before the replacement adds no commit.
 run("${GIT}" -C "${vault}" log --format=%s)

@@ -38,10 +38,11 @@
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
-// corvane-vault-tool import <file> <vault> [--replace|--merge]
+// corvane-vault-tool import <file> <vault> [--replace [--force]|--merge]
 //   imports a GEDCOM file, .gedz bundle or CSV table into a new vault folder
-//   (or replaces or merges into an existing one) and prints the counts and
-//   the warnings (vault_tool_import.cpp).
+//   (or replaces or merges into an existing one; a replacement that loses
+//   persons needs --force) and prints the counts and the warnings
+//   (vault_tool_import.cpp).
 // corvane-vault-tool queries-resave <vault>
 //   loads the vault's queries.toml and saves it back (vault_tool_queries.cpp).
 // corvane-vault-tool query <vault> <preset-id | saved name>
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
   fmt::print(stderr,
              "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
-             "import <file> <vault> [--replace|--merge] | "
+             "import <file> <vault> [--replace [--force]|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
              "stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");

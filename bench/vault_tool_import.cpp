@@ -1,8 +1,10 @@
-// corvane-vault-tool import <file> <vault> [--replace|--merge]: a GEDCOM
-// file, a .gedz bundle or a CSV table written into the vault folder (a new
-// one by default; --replace sets the vault's records aside first, --merge
-// merges the imported persons into them). Prints the counts, then the
-// importer's warnings and the media that were not found, one a line.
+// corvane-vault-tool import <file> <vault> [--replace [--force]|--merge]: a
+// GEDCOM file, a .gedz bundle or a CSV table written into the vault folder
+// (a new one by default; --replace sets the vault's records aside first,
+// --merge merges the imported persons into them). A replacement that would
+// leave fewer persons than the vault holds is refused (exit 1) unless
+// --force follows. Prints the counts, then the importer's warnings and the
+// media that were not found, one a line.
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -14,9 +16,10 @@
 
 int import_command(int argc, char** argv) {
   using namespace corvane;
-  const std::string_view flag = argc == 5 ? std::string_view(argv[4]) : std::string_view();
-  if ((argc != 4 && argc != 5) || (argc == 5 && flag != "--replace" && flag != "--merge")) {
-    fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace|--merge]\n");
+  const std::string_view flag = argc >= 5 ? std::string_view(argv[4]) : std::string_view();
+  const bool forced = argc == 6 && flag == "--replace" && std::string_view(argv[5]) == "--force";
+  if (argc < 4 || argc > 6 || (argc == 5 && flag != "--replace" && flag != "--merge") || (argc == 6 && !forced)) {
+    fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace [--force]|--merge]\n");
     return 2;
   }
   AppIdentity identity;
@@ -27,9 +30,13 @@ int import_command(int argc, char** argv) {
   const ImportMode mode = flag == "--replace" ? ImportMode::Replace
                           : flag == "--merge"  ? ImportMode::Merge
                                                : ImportMode::Fresh;
-  auto report = replace_import(argv[2], argv[3], mode, {});
+  auto report = replace_import(argv[2], argv[3], mode, {}, forced);
   if (!report) {
     fmt::print(stderr, "error: {}\n", report.error().message);
+    return 1;
+  }
+  if (report->refused) {
+    fmt::print(stderr, "error: {}\n(--replace --force replaces it all the same)\n", replace_loss_text(*report->refused));
     return 1;
   }
   const MediaReport& media = report->rewrite.media;

@@ -18,6 +18,7 @@
 #include "model/couple.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
+#include "notes/note_paths.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
 #include "vault/next_ids.hpp"
@@ -57,16 +58,29 @@ class MatchIndex {
     for (const auto& id : sorted_keys(tree.persons)) {
       const Person& person = tree.persons.at(id);
       auto keys = person_name_keys(person);
+      if (!keys) continue;
       auto year = person.birth_year();
-      if (!keys || keys->given.empty() || !year) continue;  // can never score 85
+      keys_by_id_.emplace(id, Known{*keys, year.has_value()});
+      if (keys->given.empty() || !year) continue;  // can never score 85
+      by_id_.emplace(id, static_cast<std::uint32_t>(entries_.size()));
       buckets_[bucket_key(keys->surname, first_word(keys->given), *year)].push_back(
           static_cast<std::uint32_t>(entries_.size()));
       entries_.push_back({NameKeyEntry{id, std::move(keys->given), year}, false});
     }
   }
 
-  // The vault id the imported person merges into (now taken), or none.
-  std::optional<std::string> take_match(const std::optional<NameKeys>& keys, std::optional<std::int32_t> year) {
+  // The vault person `id` can match nobody else of this merge.
+  void take(const std::string& id) {
+    taken_.insert(id);
+    if (auto it = by_id_.find(id); it != by_id_.end()) entries_[it->second].matched = true;
+  }
+
+  // The vault id the imported person `id` merges into (now taken), or none.
+  // Among equal highest scores the vault person of the same id wins (a file
+  // the vault exported keeps its ids, and namesakes are common), else the
+  // one visited last.
+  std::optional<std::string> take_match(const std::string& id, const std::optional<NameKeys>& keys,
+                                        std::optional<std::int32_t> year) {
     if (!keys || keys->given.empty() || !year) return std::nullopt;
     std::optional<std::uint32_t> best;
     std::uint8_t best_score = 0;
@@ -79,15 +93,29 @@ class MatchIndex {
         if (e.matched) continue;
         auto scored = score_duplicate_candidate(keys->given, e.key.given_key, year, e.key.birth_year, keys->surname);
         if (!scored || scored->score < kImportMatchScore) continue;
-        if (!best || scored->score > best_score || (scored->score == best_score && i > *best)) {
+        const bool tie = best && scored->score == best_score;
+        const bool own = e.key.id == id, best_own = best && entries_[*best].key.id == id;
+        if (!best || scored->score > best_score || (tie && !best_own && (own || i > *best))) {
           best = i;
           best_score = scored->score;
         }
       }
     }
     if (!best) return std::nullopt;
-    entries_[*best].matched = true;
+    take(entries_[*best].key.id);
     return entries_[*best].key.id;
+  }
+
+  // Without a birth year on one side no score can match: such a person is
+  // known again only by its id and its whole name, as a file the vault
+  // itself exported gives them. The vault id (now taken), or none.
+  std::optional<std::string> take_same_id(const std::string& id, const std::optional<NameKeys>& keys,
+                                          std::optional<std::int32_t> year) {
+    auto it = keys_by_id_.find(id);
+    if (!keys || it == keys_by_id_.end() || taken_.contains(id)) return std::nullopt;
+    if ((year && it->second.dated) || it->second.keys != *keys) return std::nullopt;
+    take(id);
+    return id;
   }
 
  private:
@@ -95,16 +123,40 @@ class MatchIndex {
     NameKeyEntry key;
     bool matched = false;
   };
+  struct Known {
+    NameKeys keys;
+    bool dated = false;  // has a birth year
+  };
   static std::string bucket_key(std::string_view surname, std::string_view first, std::int32_t year) {
     return fmt::format("{}\x1f{}\x1f{}", surname, first, year);
   }
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::uint32_t> by_id_;
   std::unordered_map<std::string, std::vector<std::uint32_t>> buckets_;
+  std::unordered_map<std::string, Known> keys_by_id_;
+  std::unordered_set<std::string> taken_;
 };
 
-// The first number of the person ids this merge issues.
+bool blank(const std::optional<std::string>& text) { return !text || text::trim(*text).empty(); }
+
+// The stand-in our export writes for a living person (build_privacy_view):
+// the given name "Living", a sex, and nothing else of the person. Read
+// back, it stands for the vault person of its id, and brings nothing.
+bool is_living_placeholder(const Person& p) {
+  const PersonName& n = p.name;
+  return n.given && text::trim(*n.given) == "Living" && blank(n.surname) && blank(n.maiden) && blank(n.nickname) &&
+         blank(n.prefix) && blank(n.suffix) && blank(n.surname_prefix) && !p.birth && !p.death && p.events.empty() &&
+         p.attributes.empty() && p.sources.empty() && p.tags.empty() && !p.notes && p.media.empty() &&
+         p.photo_tags.empty() && p.relations.empty() && p.custom_fields.empty() && !p.restriction;
+}
+
+// The first number of the person ids this merge issues. The vault's
+// counter is only read here: a merge that adds nobody leaves it as it was.
 std::uint64_t first_person_number(const FamilyTree& tree) {
-  if (auto n = issued_number(next_person_xref(tree)); n && *n != 0) return *n;
+  IdCounterBump peek = [](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
+    return std::max(load_counters(vault).counter(kind), floor) + 1;
+  };
+  if (auto n = issued_number(next_person_xref(tree, peek)); n && *n != 0) return *n;
   // The vault's counter refused (it cannot grow): ids above the tree's own
   // are still unique within it.
   IdCounterBump above_tree = [](const std::filesystem::path&, IdKind, std::uint64_t floor) { return floor + 1; };
@@ -151,6 +203,22 @@ void map_person_links(const PersonIdMap& persons, Person& p) {
     auto it = persons.find(u.spouse);
     u.spouse = it == persons.end() ? std::string() : it->second;
   }
+}
+
+// A vault note names a relation's person by its note's stem, the import by
+// the person's id: a relation the vault person holds under the stem is not
+// new.
+void drop_relations_held_by_stem(const FamilyTree& tree, const Person& kept, Person& incoming) {
+  if (kept.relations.empty()) return;
+  std::erase_if(incoming.relations, [&](const Relation& r) {
+    const std::string rel = person_note_rel_path(tree, r.target);
+    std::string_view stem = rel;
+    stem.remove_prefix(stem.rfind('/') + 1);
+    if (stem.ends_with(".md")) stem.remove_suffix(3);
+    Relation by_stem = r;
+    by_stem.target = std::string(stem);
+    return relation_list_contains(kept.relations, by_stem);
+  });
 }
 
 // Union number first (records without one before), then id bytes.
@@ -208,8 +276,13 @@ void absorb_into_match(Family& home, Family imported, const MappedMembers& m) {
 // added. Returns the number added.
 std::uint64_t merge_families(FamilyTree& tree, FamilyTree& imported, const PersonIdMap& persons) {
   std::unordered_map<CoupleKey, std::vector<std::string>, CoupleKeyHash> by_couple;
-  for (const auto& [id, f] : tree.families)
+  // Sibling groups without known parents have no couple: they are known by
+  // their children.
+  std::vector<std::string> partnerless;
+  for (const auto& [id, f] : tree.families) {
     if (auto key = f.couple_key()) by_couple[*key].push_back(id);
+    else if (!f.partner1 && !f.partner2 && !f.children.empty()) partnerless.push_back(id);
+  }
   std::unordered_set<std::string> claimed;
   // next_family_xref over the vault's families, counted on instead of asked
   // again for each record added: every added id is above all others.
@@ -228,10 +301,21 @@ std::uint64_t merge_families(FamilyTree& tree, FamilyTree& imported, const Perso
     if (key)
       if (auto it = by_couple.find(*key); it != by_couple.end()) same_couple = &it->second;
 
+    std::vector<const Family*> candidates;
     if (same_couple) {
-      std::vector<const Family*> candidates;
       for (const auto& id : *same_couple)
         if (!claimed.contains(id)) candidates.push_back(&tree.families.at(id));
+    } else if (!key && !m.partner1 && !m.partner2 && !m.children.empty()) {
+      // A vault sibling group that holds every child of the imported one.
+      for (const auto& id : partnerless) {
+        const Family& f = tree.families.at(id);
+        const bool holds_all = std::all_of(m.children.begin(), m.children.end(), [&](const auto& child) {
+          return std::find(f.children.begin(), f.children.end(), child.first) != f.children.end();
+        });
+        if (!claimed.contains(id) && holds_all) candidates.push_back(&f);
+      }
+    }
+    if (!candidates.empty()) {
       std::sort(candidates.begin(), candidates.end(),
                 [](const Family* a, const Family* b) { return union_order_less(*a, *b); });
       auto match = std::find_if(candidates.begin(), candidates.end(),
@@ -318,9 +402,25 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
   PersonIdMap persons;
   persons.reserve(person_ids.size());
   std::uint64_t n = first_person_number(tree);
+  std::unordered_set<std::string> placeholders;  // imported ids that stand for a vault person
   for (const auto& id : person_ids) {
+    auto vault_person = tree.persons.find(id);
     const Person& p = imported.persons.at(id);
-    if (auto match = index.take_match(person_name_keys(p), p.birth_year()))
+    if (vault_person != tree.persons.end() && is_living_placeholder(p) &&
+        (p.sex == Sex::Unknown || p.sex == vault_person->second.sex)) {
+      placeholders.insert(id);
+      persons.emplace(id, id);
+      index.take(id);
+    }
+  }
+  for (const auto& id : person_ids) {
+    if (placeholders.contains(id)) continue;
+    const Person& p = imported.persons.at(id);
+    const auto keys = person_name_keys(p);
+    const auto year = p.birth_year();
+    auto match = index.take_match(id, keys, year);
+    if (!match) match = index.take_same_id(id, keys, year);
+    if (match)
       persons.emplace(id, std::move(*match));
     else
       persons.emplace(id, format_note_id(IdKind::Person, n++));
@@ -367,10 +467,15 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
   }
 
   for (const auto& id : person_ids) {
+    if (placeholders.contains(id)) {
+      ++report.merged;
+      continue;
+    }
     Person p = std::move(imported.persons.at(id));
     map_person_links(persons, p);
     const std::string& vault_id = persons.at(id);
     if (auto it = tree.persons.find(vault_id); it != tree.persons.end()) {
+      drop_relations_held_by_stem(tree, it->second, p);
       merge_duplicate_persons(it->second, std::move(p));
       ++report.merged;
     } else {

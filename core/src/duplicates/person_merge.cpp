@@ -9,6 +9,7 @@
 #include "duplicates/id_remap.hpp"
 #include "edit/planner.hpp"
 #include "notes/note_paths.hpp"
+#include "notes/wikilink_scan.hpp"
 #include "text.hpp"
 #include "vault/next_ids.hpp"
 
@@ -32,6 +33,27 @@ bool list_contains(const std::vector<T>& list, const T& probe) {
 template <class T>
 void append_missing(std::vector<T>& into, std::vector<T>& from) {
   append_missing(into, from, list_contains<T>);
+}
+
+// Two places name the same place when both are linked to one place note,
+// whatever words they show; otherwise they must be equal.
+bool same_place(const std::optional<PlaceRef>& a, const std::optional<PlaceRef>& b) {
+  if (a && b && a->id && b->id) return a->id == b->id;
+  return a == b;
+}
+
+// A fact equals one of the list when all its fields do, its place by
+// same_place. (The two swap places for the comparison, and back.)
+template <class T>
+bool fact_list_contains(std::vector<T>& list, T& probe) {
+  for (T& entry : list) {
+    if (!same_place(entry.place, probe.place)) continue;
+    std::swap(probe.place, entry.place);
+    const bool equal = entry == probe;
+    std::swap(probe.place, entry.place);
+    if (equal) return true;
+  }
+  return false;
 }
 
 template <class T>
@@ -69,11 +91,17 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   complete_full_name(k);
 
   if (kept.sex == Sex::Unknown) kept.sex = dropped.sex;
-  fill_if_absent(kept.birth, dropped.birth);
-  fill_if_absent(kept.death, dropped.death);
+  // The kept birth and death stay as they are, but the evidence the dropped
+  // record cited for them comes along.
+  for (auto fact : {&Person::birth, &Person::death}) {
+    std::optional<Event>& mine = kept.*fact;
+    std::optional<Event>& theirs = dropped.*fact;
+    if (mine && theirs) append_missing(mine->sources, theirs->sources);
+    fill_if_absent(mine, theirs);
+  }
 
-  append_missing(kept.events, dropped.events);
-  append_missing(kept.attributes, dropped.attributes);
+  append_missing(kept.events, dropped.events, fact_list_contains<Event>);
+  append_missing(kept.attributes, dropped.attributes, fact_list_contains<Attribute>);
   append_missing(kept.sources, dropped.sources);
   append_missing(kept.tags, dropped.tags);
   append_missing(kept.media, dropped.media);
@@ -113,6 +141,46 @@ bool emptied_by_merge(const Family& f, const std::string& keep) {
   bool only_keep = (!f.partner1 || *f.partner1 == keep) && (!f.partner2 || *f.partner2 == keep);
   return only_keep && f.children.empty() && f.events.empty() && f.sources.empty() && !f.notes &&
          f.media.empty() && f.custom_fields.empty();
+}
+
+// The links of a text that name the dropped person's note (by its stem or
+// its id) name the kept person's; the heading and the words shown stay.
+bool retarget_person_links(std::optional<std::string>& text, const std::string& drop, const std::string& drop_stem,
+                           const std::string& keep_stem) {
+  if (!text || text->find("[[") == std::string::npos) return false;
+  std::string out;
+  std::size_t copied = 0;
+  bool changed = false;
+  for (auto& found : scan_wikilinks(*text)) {
+    if (found.link.target != drop && found.link.target != drop_stem) continue;
+    out.append(*text, copied, found.start - copied);
+    found.link.target = keep_stem;
+    out += format_wikilink(found.link);
+    copied = found.end;
+    changed = true;
+  }
+  if (!changed) return false;
+  out.append(*text, copied);
+  *text = std::move(out);
+  return true;
+}
+
+// Research notes name their persons by id or by note stem; the dropped
+// person's entries name the kept one in the same form, repeats go.
+void retarget_research_people(std::vector<std::string>& people, const std::string& drop, const std::string& drop_stem,
+                              const std::string& keep, const std::string& keep_stem) {
+  bool changed = false;
+  for (auto& entry : people) {
+    if (entry == drop) entry = keep;
+    else if (entry == drop_stem) entry = keep_stem;
+    else continue;
+    changed = true;
+  }
+  if (!changed) return;
+  std::vector<std::string> unique;
+  for (auto& entry : people)
+    if (std::find(unique.begin(), unique.end(), entry) == unique.end()) unique.push_back(std::move(entry));
+  people = std::move(unique);
 }
 
 void rewrite_families(FamilyTree& tree, const std::string& keep, const std::string& drop) {
@@ -156,6 +224,7 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
   // A relation read from a note names its person by the note's stem, not by
   // the id; both name the dropped person.
   const std::string drop_stem = note_stem_of_path(person_note_rel_path(tree, drop));
+  const std::string keep_stem = note_stem_of_path(person_note_rel_path(tree, keep));
   auto names_drop = [&](const std::string& target) { return target == drop || target == drop_stem; };
   auto node = tree.persons.extract(drop);
   tree.remove_note_record(NoteKind::Person, drop);  // its bookkeeping (path, time)
@@ -187,6 +256,15 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
     if (f.partner1) partners.push_back(*f.partner1);
     if (f.partner2) partners.push_back(*f.partner2);
     for (auto& e : f.events) remap_participant_ids(ids, partners, e.participants);
+  }
+  // Links typed into the notes' bodies, and the persons research notes are
+  // about, follow the dropped person to the kept one.
+  for (auto& [id, person] : tree.persons) retarget_person_links(person.notes, drop, drop_stem, keep_stem);
+  for (auto& [id, f] : tree.families) retarget_person_links(f.notes, drop, drop_stem, keep_stem);
+  for (auto& [id, s] : tree.sources) retarget_person_links(s.notes, drop, drop_stem, keep_stem);
+  for (auto& [id, r] : tree.research_notes) {
+    retarget_research_people(r.people, drop, drop_stem, keep, keep_stem);
+    retarget_person_links(r.notes, drop, drop_stem, keep_stem);
   }
   tree.rebuild_family_memberships();
   return true;

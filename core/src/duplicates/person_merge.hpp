@@ -13,7 +13,8 @@ namespace corvane {
 bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe);
 
 // Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
-// death and restriction; list entries the kept record lacks (exact equality,
+// death and restriction (with a birth or death on both, the kept one stays
+// and gains the citations it lacks); list entries the kept record lacks (exact equality,
 // so near-repeats both stay); joined notes; the flags; new custom-field keys;
 // new unresolved parent and union entries. Single values of `kept` win. Ids,
 // family lists, aliases and parent unions of `dropped` are discarded; no
@@ -22,7 +23,9 @@ void merge_duplicate_persons(Person& kept, Person dropped);
 
 // Merges the person `drop` into the person `keep` throughout the tree:
 // family partners and children, couples that became one, the two records,
-// relations, unresolved parents, event participants and family memberships.
+// relations, unresolved parents, event participants, family memberships,
+// the persons of research notes and the links in every note's body (their
+// shown words kept).
 // Nothing changes, and false is returned, when the ids are equal or either
 // is no person of the tree. Writing the notes is the caller's.
 bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::string& drop);

@@ -14,6 +14,8 @@
 #include "importer/person_table.hpp"
 #include "load/vault_load.hpp"
 #include "model/csv_text.hpp"
+#include "notes/note_paths.hpp"
+#include "places/gazetteer.hpp"
 #include "places/rewrite_places.hpp"
 #include "text.hpp"
 
@@ -71,8 +73,118 @@ Result<ImportedFile> import_file(const std::filesystem::path& path, const Import
   return ImportedFile{std::move(unpacked->first), std::move(unpacked->second)};
 }
 
+std::uint64_t vault_person_count(const FamilyTree& vault) {
+  std::uint64_t count = vault.persons.size();
+  for (const NoteProblem& note : vault.unreadable_notes) {
+    std::string_view rel = note.rel;
+    const std::string_view folder = rel.substr(0, rel.find('/'));
+    if (folder.size() < rel.size() && (folder == kPlacesFolder || folder == kResearchFolder)) continue;
+    ++count;
+  }
+  return count;
+}
+
+std::optional<ReplaceLoss> replace_import_loss(std::uint64_t vault_persons, const FamilyTree& imported) {
+  const std::uint64_t file_persons = imported.persons.size();
+  if (vault_persons <= file_persons) return std::nullopt;
+  return ReplaceLoss{vault_persons, file_persons};
+}
+
+std::string replace_loss_text(const ReplaceLoss& loss) {
+  return lookup_text_with_args("status.import_replace_refused",
+                               {{"vault", format_count(loss.vault_persons)},
+                                {"file", format_count(loss.file_persons)}});
+}
+
+namespace {
+
+// Every place reference of a graph's persons and families.
+template <class Fn>
+void for_each_place_ref(FamilyTree& tree, Fn&& fn) {
+  auto event = [&](Event& e) {
+    if (e.place) fn(*e.place);
+  };
+  for (auto& [id, p] : tree.persons) {
+    if (p.birth) event(*p.birth);
+    if (p.death) event(*p.death);
+    for (auto& e : p.events) event(e);
+    for (auto& a : p.attributes)
+      if (a.place) fn(*a.place);
+    for (auto& u : p.unresolved_links.marriages)
+      for (auto& e : u.events) event(e);
+  }
+  for (auto& [id, f] : tree.families)
+    for (auto& e : f.events) event(e);
+}
+
+// An imported place text that resolves to one place note of the vault is
+// linked to it, showing the words the vault's own links show (the smallest
+// in byte order when they differ), else its own.
+void link_imported_places(const Gazetteer& places, FamilyTree& vault, FamilyTree& imported) {
+  std::unordered_map<std::string, std::string> shown;
+  for_each_place_ref(vault, [&](PlaceRef& ref) {
+    if (!ref.id) return;
+    auto [it, fresh] = shown.try_emplace(ref.id->value, ref.text);
+    if (!fresh && ref.text < it->second) it->second = ref.text;
+  });
+  std::unordered_map<std::string, std::optional<PlaceRef>> resolved;
+  for_each_place_ref(imported, [&](PlaceRef& ref) {
+    if (ref.id) return;
+    auto [it, fresh] = resolved.try_emplace(ref.text);
+    if (fresh) {
+      PlaceResolution found = places.resolve_text(ref.text);
+      if (found.kind == PlaceResolution::Kind::One && is_place_note_id(found.ids.front())) {
+        const std::string& id = found.ids.front();
+        auto text = shown.find(id);
+        it->second = PlaceRef{PlaceId{id}, text == shown.end() ? ref.text : text->second};
+      }
+    }
+    if (it->second) ref = *it->second;
+  });
+}
+
+}  // namespace
+
+RewriteImportMerge import_merge_step(const std::filesystem::path& vault) {
+  return [vault](FamilyTree& tree, FamilyTree imported) {
+    link_imported_places(load_place_index(vault), tree, imported);
+    return merge_imported_tree(tree, std::move(imported));
+  };
+}
+
+namespace {
+
+// What a fresh import finds in its folder before it writes, so that a
+// failure takes away only what the import made.
+class FreshFolderMark {
+ public:
+  explicit FreshFolderMark(std::filesystem::path vault) : vault_(std::move(vault)) {
+    std::error_code error;
+    made_folder_ = !std::filesystem::exists(std::filesystem::symlink_status(vault_, error));
+    for (const char* name : kMade)
+      if (!std::filesystem::exists(std::filesystem::symlink_status(vault_ / name, error))) absent_.push_back(name);
+  }
+
+  void take_back() const {
+    std::error_code error;
+    if (made_folder_) {
+      std::filesystem::remove_all(vault_, error);
+      return;
+    }
+    for (const char* name : absent_) std::filesystem::remove_all(vault_ / name, error);
+  }
+
+ private:
+  static constexpr const char* kMade[] = {".git", ".gitignore", "Media"};
+  std::filesystem::path vault_;
+  bool made_folder_ = false;
+  std::vector<const char*> absent_;
+};
+
+}  // namespace
+
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
-                                    ImportMode mode, const RewriteProgress& progress) {
+                                    ImportMode mode, const RewriteProgress& progress, bool forced) {
   const ImporterEntry* row = importer_for_path(path);
   if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
   auto imported = import_file(path, *row, progress);
@@ -86,6 +198,11 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.place_coordinates = tree.place_coords.size();
   report.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   report.warnings = std::move(imported->outcome.warnings);
+  if (mode == ImportMode::Replace && !forced) {
+    auto loaded = read_family_tree(vault);
+    if (!loaded) return fail(loaded.error().display());
+    if ((report.refused = replace_import_loss(vault_person_count(*loaded), tree))) return report;
+  }
 
   RewriteRequest request;
   request.vault_root = vault;
@@ -93,6 +210,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   request.place_steps = make_rewrite_place_steps();
   request.media_source = std::make_shared<const MediaSource>(std::move(imported->media_source));
   std::optional<FamilyTree> base;
+  std::optional<FreshFolderMark> fresh;
   if (mode == ImportMode::Merge) {
     auto loaded = read_family_tree(vault);
     if (!loaded) return fail(loaded.error().display());
@@ -101,16 +219,20 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     // the file's places join the vault's so that the place steps see them.
     for (const auto& [place, coords] : tree.place_coords) base->place_coords.try_emplace(place, coords);
     request.mode = RewriteMode::Merge;
-    request.import_merge = merge_imported_tree;
+    request.import_merge = import_merge_step(vault);
     request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
     request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
   } else {
     // A new vault folder is made first, so that its history starts with
     // the import.
     if (mode == ImportMode::Fresh) {
+      fresh.emplace(vault);
       std::error_code error;
       std::filesystem::create_directories(vault, error);
-      if (error) return fail(fmt::format("cannot create {}: {}", vault.string(), error.message()));
+      if (error) {
+        fresh->take_back();
+        return fail(fmt::format("cannot create {}: {}", vault.string(), error.message()));
+      }
     }
     request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
     request.commit_message = lookup_text_with_args("history.commit_import", {});
@@ -119,7 +241,10 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
 
   auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress)
                         : rewrite_vault(tree, std::nullopt, request, progress);
-  if (!rewritten) return std::unexpected(std::move(rewritten.error()));
+  if (!rewritten) {
+    if (fresh) fresh->take_back();
+    return std::unexpected(std::move(rewritten.error()));
+  }
   report.rewrite = std::move(*rewritten);
   return report;
 }

@@ -52,6 +52,20 @@ enum class ImportMode : std::uint8_t {
   Merge,    // the imported persons are merged into the vault's
 };
 
+// The persons a loaded vault holds for the question before a replacement:
+// its persons, and every note it could not read outside the place and
+// research folders (a replacement sets those aside with the rest, and a
+// person note with a typo is still someone's work).
+std::uint64_t vault_person_count(const FamilyTree& vault);
+
+// What replacing a vault of `vault_persons` by `imported` would lose: none
+// when the file brings at least as many persons (an empty vault loses
+// nothing); otherwise the two counts, and the replacement is asked about.
+std::optional<ReplaceLoss> replace_import_loss(std::uint64_t vault_persons, const FamilyTree& imported);
+
+// The text that refuses such a replacement ("status.import_replace_refused").
+std::string replace_loss_text(const ReplaceLoss& loss);
+
 struct ImportReport {
   // What the imported file held.
   std::uint64_t persons = 0;
@@ -63,13 +77,26 @@ struct ImportReport {
   std::vector<std::string> warnings;  // the importer's, in order
   // Media, places, research notes kept and the merge counts.
   RewriteOutcome rewrite;
+  // Set when a Replace was refused for what it would lose: nothing was
+  // written, and only the file's counts above are filled.
+  std::optional<ReplaceLoss> refused;
 };
+
+// The merge step of a merging import into `vault`: the imported places
+// that name one place note of the vault are linked to it as the vault's
+// own records link it, so that a fact the vault already holds is known
+// again; then merge_imported_tree.
+RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 
 // `import_file` with the row that the file's extension names, then the
 // rewrite pass of the vault with its place steps, so that imported MAP
 // coordinates land in the place notes. Stages from Reading to Committing.
-// Nothing in the vault changes when the file cannot be imported.
+// Nothing in the vault changes when the file cannot be imported, nor when
+// a Replace that is not `forced` would lose persons (replace_import_loss):
+// the report's `refused` tells. A Fresh import that fails takes away
+// what it made: the folder when it made it, else its history, .gitignore
+// and media folder.
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
-                                    ImportMode mode, const RewriteProgress& progress);
+                                    ImportMode mode, const RewriteProgress& progress, bool forced = false);
 
 }  // namespace corvane

@@ -42,6 +42,7 @@ std::string root_key(const fs::path& root) {
 struct Registry {
   std::mutex in_flight_mutex;  // always taken before generation_mutex
   std::map<std::string, std::uint64_t> in_flight;
+  std::map<std::string, std::uint64_t> imports;  // under in_flight_mutex too
   std::mutex generation_mutex;
   std::map<std::string, std::uint64_t> generations;
 };
@@ -97,6 +98,30 @@ std::optional<std::uint64_t> vault_write_generation_if_idle(const fs::path& root
   std::lock_guard gen_lock(r.generation_mutex);
   auto it = r.generations.find(key);
   return it == r.generations.end() ? 0 : it->second;
+}
+
+VaultImportGuard::VaultImportGuard(fs::path root) : root_(std::move(root)) {
+  auto& r = registry();
+  std::lock_guard lock(r.in_flight_mutex);
+  const std::string key = root_key(root_);
+  ++r.in_flight[key];
+  ++r.imports[key];
+}
+
+VaultImportGuard::~VaultImportGuard() {
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.in_flight_mutex);
+    auto it = r.imports.find(root_key(root_));
+    if (it != r.imports.end() && --it->second == 0) r.imports.erase(it);
+  }
+  note_vault_write_finished(root_);
+}
+
+bool vault_import_in_flight(const fs::path& root) {
+  auto& r = registry();
+  std::lock_guard lock(r.in_flight_mutex);
+  return r.imports.contains(root_key(root));
 }
 
 std::uint64_t next_write_sequence() { return g_write_sequence.fetch_add(1, std::memory_order_relaxed); }

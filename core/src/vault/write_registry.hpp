@@ -20,6 +20,22 @@ std::uint64_t vault_write_generation(const std::filesystem::path& root);
 // The generation, or nothing while a write on the root is in flight.
 std::optional<std::uint64_t> vault_write_generation_if_idle(const std::filesystem::path& root);
 
+// A whole-vault import on a folder, from its confirmation to its end: a
+// write in flight on the root that vault_import_in_flight also names as an
+// import. It belongs to the folder, not to a loaded vault, so a window that
+// opens the same vault again while the import runs still sees it.
+class VaultImportGuard {
+ public:
+  explicit VaultImportGuard(std::filesystem::path root);
+  VaultImportGuard(const VaultImportGuard&) = delete;
+  VaultImportGuard& operator=(const VaultImportGuard&) = delete;
+  ~VaultImportGuard();
+
+ private:
+  std::filesystem::path root_;
+};
+bool vault_import_in_flight(const std::filesystem::path& root);
+
 // The next value of the process-wide write sequence counter (the value
 // before adding 1).
 std::uint64_t next_write_sequence();

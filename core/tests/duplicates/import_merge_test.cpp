@@ -81,6 +81,15 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
        {person("@I1@", "Jan", "Kowalski")},
        {imported_person("@P1@", "Jan", "Kowalski")},
        {{"@P1@", "@I2@"}}},
+      {"equal best scores: the vault person of the imported person's own id wins",
+       {person("@I1@", "Jan", "Kowalski", "1849"), person("@I2@", "Jan", "Kowalski", "1851")},
+       {imported_person("@I1@", "Jan", "Kowalski", "1850")},
+       {{"@I1@", "@I1@"}}},
+      {"without a birth year on one side, the same id and the same whole name merge",
+       {person("@I1@", "Jan", "Kowalski"), person("@I2@", "Anna", "Nowak", "1850"), person("@I3@", "Jan", "Nowak")},
+       {imported_person("@I1@", "Jan", "Kowalski"), imported_person("@I2@", "Anna", "Nowak"),
+        imported_person("@I3@", "Jan", "Kowalski")},
+       {{"@I1@", "@I1@"}, {"@I2@", "@I2@"}, {"@I3@", "@I4@"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,6 +222,48 @@ TEST(MergeImportedTree, FamiliesMatchByCoupleAndUnion) {
 
   EXPECT_EQ(tree.persons.at("@I1@").families_as_spouse, (Strings{"@F2@", "@F11@"}));
   EXPECT_EQ(tree.persons.at("@I4@").families_as_child, Strings{"@F2@"});
+}
+
+// What our own export writes is known again: a living person's
+// placeholder stands for the vault person of its id and brings nothing, and
+// a sibling group without parents is found by its children.
+TEST(MergeImportedTree, TheVaultsOwnExportIsKnownAgain) {
+  FamilyTree tree;
+  Person ewa = person("@I1@", "Ewa", "Lis", "1990");
+  ewa.sex = Sex::Female;
+  ewa.notes = "Alive and well.";
+  add(tree, ewa);
+  for (Person p : {person("@I2@", "Jan", "Lis", "1992"), person("@I3@", "Ola", "Lis", "1994")}) {
+    p.name.full = *p.name.given + " Lis";
+    add(tree, p);
+  }
+  add(tree, family("@F1@", std::nullopt, std::nullopt, {"@I2@", "@I3@"}));
+  tree.rebuild_family_memberships();
+  const FamilyTree before = tree;
+
+  FamilyTree imported;
+  Person placeholder = Person::create("@I1@");
+  placeholder.name.full = "Living";
+  placeholder.name.given = "Living";
+  placeholder.sex = Sex::Female;
+  add(imported, placeholder);
+  add(imported, person("@I2@", "Jan", "Lis", "1992"));
+  add(imported, person("@I3@", "Ola", "Lis", "1994"));
+  add(imported, family("@F7@", std::nullopt, std::nullopt, {"@I3@"}));
+  ImportMergeReport report = merge_imported_tree(tree, imported);
+  EXPECT_EQ(report, (ImportMergeReport{0, 3, 0}));
+  EXPECT_EQ(tree.persons, before.persons);
+  EXPECT_EQ(tree.families, before.families);
+
+  // A placeholder of another sex, or of an id the vault lacks, is a person
+  // of the file like any other.
+  FamilyTree other;
+  placeholder.sex = Sex::Male;
+  add(other, placeholder);
+  Person stranger = placeholder;
+  stranger.id = "@I9@";
+  add(other, stranger);
+  EXPECT_EQ(merge_imported_tree(tree, other).added, 2u);
 }
 
 // References of the imported records to ids that are no imported person's

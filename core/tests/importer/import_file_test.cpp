@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using corvane::testing::expect_golden;
 using corvane::testing::import_fixture;
 using corvane::testing::lines_of;
+using corvane::testing::slurp;
 using corvane::testing::spit;
 using corvane::testing_vault::dump_tree;
 using Texts = std::vector<std::string>;
@@ -47,9 +48,9 @@ TEST(ImporterRows, ByIdAndByExtension) {
 
 class ImportIntoVault : public corvane::testing::ImportFolderTest {
  protected:
-  Result<ImportReport> import(const fs::path& file, const fs::path& vault, ImportMode mode) {
+  Result<ImportReport> import(const fs::path& file, const fs::path& vault, ImportMode mode, bool forced = false) {
     stages_.clear();
-    return replace_import(file, vault, mode, [&](RewriteStage stage) { stages_.push_back(stage); });
+    return replace_import(file, vault, mode, [&](RewriteStage stage) { stages_.push_back(stage); }, forced);
   }
 
   std::vector<RewriteStage> stages_;
@@ -92,8 +93,10 @@ TEST_F(ImportIntoVault, ReplaceSetsTheOldRecordsAsideAndMergeKeepsThem) {
   ASSERT_TRUE(after_merge);
   EXPECT_EQ(after_merge->persons.size(), 12u);
 
-  auto replaced = import(base_ / "in" / "two.csv", vault, ImportMode::Replace);
+  // Two persons for twelve: only when forced.
+  auto replaced = import(base_ / "in" / "two.csv", vault, ImportMode::Replace, true);
   ASSERT_TRUE(replaced) << replaced.error().message;
+  EXPECT_FALSE(replaced->refused);
   EXPECT_EQ(replaced->persons, 2u);
   EXPECT_EQ(replaced->families, 1u);
   auto after_replace = read_family_tree(vault);
@@ -130,6 +133,76 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
   auto missing = import(base_ / "in" / "missing.csv", vault, ImportMode::Replace);
   ASSERT_FALSE(missing);
   EXPECT_EQ(dump_tree(*read_family_tree(vault), false), before);
+}
+
+// A replacement that would leave fewer persons than the vault holds is
+// refused and writes nothing; a note the load cannot read counts as a
+// person, also when it is the only one.
+TEST_F(ImportIntoVault, AReplacementThatLosesPersonsIsRefusedUnlessForced) {
+  const fs::path vault = base_ / "vault";
+  ASSERT_TRUE(import(import_fixture("people.csv"), vault, ImportMode::Fresh));
+  spit(base_ / "in" / "header.ged", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
+  spit(base_ / "in" / "ten.csv", "name\nA\nB\nC\nD\nE\nF\nG\nH\nI\nJ\n");
+  spit(base_ / "in" / "eleven.csv", "name\nA\nB\nC\nD\nE\nF\nG\nH\nI\nJ\nK\n");
+  const std::string typo = "---\ntype: person\ngiven: [Ann\n---\n\nTyped by hand, no copy anywhere.\n";
+  spit(vault / "Persons" / "Typo.md", typo);
+  const std::string before = dump_tree(*read_family_tree(vault), false);
+
+  struct Case {
+    const char* file;
+    std::optional<ReplaceLoss> refused;
+  };
+  for (const Case& c : {Case{"header.ged", ReplaceLoss{11, 0}}, Case{"ten.csv", ReplaceLoss{11, 10}}}) {
+    SCOPED_TRACE(c.file);
+    auto report = import(base_ / "in" / c.file, vault, ImportMode::Replace);
+    ASSERT_TRUE(report) << report.error().message;
+    EXPECT_EQ(report->refused, c.refused);
+    EXPECT_EQ(stages_, (std::vector<RewriteStage>{RewriteStage::Reading, RewriteStage::Parsing}));
+    EXPECT_EQ(dump_tree(*read_family_tree(vault), false), before);
+    EXPECT_EQ(slurp(vault / "Persons" / "Typo.md"), typo);
+  }
+  EXPECT_EQ(replace_loss_text(ReplaceLoss{11, 0}),
+            "Not replaced: the file brings 0 people and the archive holds 11 (notes that could not be read count "
+            "too). Nothing was changed.");
+
+  // As many persons as the vault holds: no question.
+  auto same = import(base_ / "in" / "eleven.csv", vault, ImportMode::Replace);
+  ASSERT_TRUE(same) << same.error().message;
+  EXPECT_FALSE(same->refused);
+  EXPECT_EQ(read_family_tree(vault)->persons.size(), 11u);
+
+  // A vault of nothing but an unreadable person note is not empty.
+  const fs::path lone = base_ / "lone";
+  spit(lone / "Persons" / "Typo.md", typo);
+  auto refused = import(base_ / "in" / "header.ged", lone, ImportMode::Replace);
+  ASSERT_TRUE(refused) << refused.error().message;
+  EXPECT_EQ(refused->refused, (ReplaceLoss{1, 0}));
+  EXPECT_EQ(slurp(lone / "Persons" / "Typo.md"), typo);
+  auto forced = import(base_ / "in" / "header.ged", lone, ImportMode::Replace, true);
+  ASSERT_TRUE(forced) << forced.error().message;
+  EXPECT_FALSE(forced->refused);
+}
+
+// A fresh import that fails after it began to write leaves no half-made
+// vault: a folder it made goes, and in a folder that was there only what
+// it made goes.
+TEST_F(ImportIntoVault, AFailedFreshImportTakesAwayWhatItMade) {
+  const fs::path bundle = base_ / "in" / "anna.gedz";
+  corvane::testing::write_portrait_bundle(base_ / "source", bundle);
+  // The photo declares more bytes than any media entry may hold.
+  corvane::testing::declare_zip_entry_size(bundle, "media/portrait.jpg", 0xFFFFFFF0u);
+
+  const fs::path made = base_ / "made";
+  auto report = import(bundle, made, ImportMode::Fresh);
+  ASSERT_FALSE(report);
+  EXPECT_FALSE(fs::exists(made));
+
+  const fs::path there = base_ / "there";
+  spit(there / "mine.txt", "the user's");
+  ASSERT_FALSE(import(bundle, there, ImportMode::Fresh));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(there)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
 }
 
 }  // namespace

@@ -109,18 +109,7 @@ TEST_F(GedcomIntoVault, MediaPathsOutsideTheFileFolderAreMissingAndNothingIsCopi
 // A bundle written by the export brings its media files along: they are
 // unpacked into the new vault's media and linked again.
 TEST_F(GedcomIntoVault, ABundleBringsItsMediaIntoTheVault) {
-  const fs::path source = base_ / "source";
-  spit(source / "Media" / "portrait.jpg", "\xFF\xD8\xFF\xE0 a portrait");
-  FamilyTree tree;
-  Person anna = Person::create("@I1@");
-  anna.name.given = "Anna";
-  anna.media.push_back("Media/portrait.jpg");
-  tree.persons.emplace(anna.id, anna);
-  ExportContext context;
-  context.vault_folder = source;
-  fs::create_directories(base_ / "in");
-  auto exported = export_gedz_bundle(tree, context, base_ / "in" / "anna.gedz");
-  ASSERT_TRUE(exported) << exported.error().message;
+  corvane::testing::write_portrait_bundle(base_ / "source", base_ / "in" / "anna.gedz");
 
   const fs::path vault = base_ / "vault";
   auto report = replace_import(base_ / "in" / "anna.gedz", vault, ImportMode::Fresh, {});

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/export_context.hpp"
 #include "exporter/exporters.hpp"
 #include "exporter/gedcom_writer.hpp"
+#include "exporter/gedz_bundle.hpp"
 #include "load/vault_load.hpp"
+#include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "test_support.hpp"
 
@@ -30,6 +33,22 @@ inline void expect_golden(std::string_view name, const std::string& actual) {
   }
   ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
   EXPECT_EQ(actual, slurp(golden)) << name;
+}
+
+// Writes `bundle`, the export's .gedz of one person, Anna, whose portrait
+// ("Media/portrait.jpg" in the folder `source`) comes along.
+inline void write_portrait_bundle(const std::filesystem::path& source, const std::filesystem::path& bundle) {
+  spit(source / "Media" / "portrait.jpg", "\xFF\xD8\xFF\xE0 a portrait");
+  FamilyTree tree;
+  Person anna = Person::create("@I1@");
+  anna.name.given = "Anna";
+  anna.media.push_back("Media/portrait.jpg");
+  tree.persons.emplace(anna.id, anna);
+  ExportContext context;
+  context.vault_folder = source;
+  std::filesystem::create_directories(bundle.parent_path());
+  auto exported = export_gedz_bundle(tree, context, bundle);
+  ASSERT_TRUE(exported) << exported.error().message;
 }
 
 // A test with its own scratch folder `base_`, settings and data folders

@@ -27,14 +27,14 @@ struct Listed {
 const std::vector<Listed> kListed = {
     {"Update check", Owner::UpdateCheck, 2,
          "ToggleUpdateCheck UpdateAnswered"},
-    {"Vault operations", Owner::Vault, 43,
+    {"Vault operations", Owner::Vault, 44,
          "SwitchArchive CreateArchive BringInFolderPicker BackupFolderPicker BackupNow RestoreBackupPicker "
          "OpenDemoVault ExportSite AskRestoreVaultSnapshot MigrateVault RestoreVaultSnapshot ArchiveNameTyped "
          "OpenArchive DeletePerson DeletePersonConfirmed BackupFolderPicked BackupWritten RestoreBackupPicked "
          "BackupRestored ArchiveBroughtIn FolderToBringIn VaultLoaded ExportData ExportDataTo ExportSiteTo "
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
-         "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone"},
+         "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
     {"Views", Owner::Views, 205,
          "ShowFounderTree HomeRootPickToggle MapEmptyDismiss ShowNetwork GraphTick GraphDragEnd "
          "GraphClearHighlight NavBack NavForward GraphResetForces ShowStats ShowSnapshot ShowResearchHealth "
@@ -206,10 +206,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 591u);
+  EXPECT_EQ(listed_total, 592u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 591u);
+  EXPECT_EQ(rows.size(), 592u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -236,7 +236,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
     EXPECT_EQ(enum_name(it->second.first), enum_name(r.owner)) << r.group << " / " << r.name;
   }
   const std::map<Owner, std::size_t> expected = {
-      {Owner::UpdateCheck, 2}, {Owner::Vault, 43},      {Owner::Views, 205},       {Owner::MapPreset, 3},
+      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 205},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 15}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},

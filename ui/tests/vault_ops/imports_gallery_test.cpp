@@ -82,13 +82,25 @@ TEST(ImportsGalleryChild, RenderAll) {
       EXPECT_TRUE(window.find_text(d.app().status->text)) << d.app().status->text;
       EXPECT_TRUE(tk::save_png(window.snapshot(), dir / ("import_summary" + suffix)));
     }
+
+    // A file of no person for the 60 of the vault: the question before the loss.
+    const fs::path header = d.home().root() / "incoming" / "header.ged";
+    corvane::testing::spit(header, "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
+    d.send(m::ImportConfirmed{"gedcom", header});
+    ws = d.app().workspace();
+    ASSERT_TRUE(ws && ws->overlay && std::holds_alternative<ConfirmOverlay>(*ws->overlay));
+    {
+      tk::testing::Simulator window([&] { return d.app().view(); }, {1280, 800}, theme);
+      EXPECT_TRUE(window.find_text(lookup_text("confirm.import_loss_title")));
+      EXPECT_TRUE(tk::save_png(window.snapshot(), dir / ("import_loss_confirm" + suffix)));
+    }
   }
 }
 
 TEST(ImportsGallery, Renders) {
   if (testing::in_child()) GTEST_SKIP();
   EXPECT_EQ(testing::run_in_child("ImportsGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
-  for (const char* name : {"import_confirm", "import_rewrite_notice", "import_summary"})
+  for (const char* name : {"import_confirm", "import_rewrite_notice", "import_summary", "import_loss_confirm"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
 }

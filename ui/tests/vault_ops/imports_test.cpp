@@ -11,6 +11,7 @@
 #include "gui/shell/home/home.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/startup.hpp"
 #include "gui/app/messages/edit_form.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -18,6 +19,7 @@
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/media.hpp"
+#include "vault/write_registry.hpp"
 #include "vault_ops/imports_support.hpp"
 
 namespace corvane::ui {
@@ -234,7 +236,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     for (std::uint8_t s = 0; s <= 8; ++s) send(s);
     return ImportResult{};
   };
-  std::vector<Message> out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, all_stages));
+  std::vector<Message> out = d.run_collect(replace_import_task({"x.ged", root, nullptr, std::nullopt, nullptr}, all_stages));
   EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(out.size(), 10u);
   EXPECT_TRUE(out.back().get_if<m::DataImported>());
@@ -244,7 +246,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     throw std::runtime_error("disk on fire");
   };
   d.app().import_progress = ImportProgress{true, std::nullopt};
-  out = d.run_collect(replace_import_task({"x.ged", root, nullptr}, throws));
+  out = d.run_collect(replace_import_task({"x.ged", root, nullptr, std::nullopt, nullptr}, throws));
   EXPECT_EQ(stages_in(out), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6}));
   const auto* end = out.back().get_if<m::DataImported>();
   ASSERT_TRUE(end);
@@ -260,7 +262,7 @@ TEST(Imports, StagesComeInOrderAndACrashEndsTheImport) {
     send(0);
     throw std::runtime_error("gone");
   };
-  out = d.run_collect(merge_import_task({"x.ged", nullptr, root, nullptr}, merge_throws));
+  out = d.run_collect(merge_import_task({"x.ged", nullptr, root, nullptr, nullptr}, merge_throws));
   ASSERT_EQ(out.size(), 2u);
   const auto* merge_end = out.back().get_if<m::MergeImportDone>();
   ASSERT_TRUE(merge_end);
@@ -382,6 +384,99 @@ TEST(Imports, SummaryText) {
   some.deduplicated = 5;
   EXPECT_EQ(merge_import_status_text("Done.", some),
             "Done. · 1 photo brought in · 2 photos not found (see the log)");
+}
+
+// A file that brings fewer persons than the vault holds writes nothing and
+// asks; only the confirmed question replaces the vault. A vault of nothing
+// but a note it cannot read is asked about too.
+TEST(Imports, AReplacementThatLosesPersonsAsksFirst) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = testing::write_git_vault(home, {});
+    corvane::testing::spit(vault / "Persons" / "Typo.md", "---\ntype: person\ngiven: [Ann\n---\n\nTyped by hand.\n");
+    (void)git_commit_vault(vault, "typo");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  ASSERT_EQ(d.app().workspace()->tree->persons.size(), 0u);
+  const fs::path header = d.home().root() / "incoming" / "header.ged";
+  corvane::testing::spit(header, "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
+  const auto before = vault_files(vault);
+
+  // Not empty: the usual question first.
+  d.tasks().dialog_answers.push_back({header});
+  d.send(m::OpenImport{"gedcom"});
+  const ConfirmOverlay* question = confirmation(d.app());
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, lookup_text("confirm.import_title"));
+
+  std::vector<Message> handled = d.send(m::ConfirmAccept{});
+  const auto* end = last_of<m::DataImported>(handled);
+  ASSERT_TRUE(end && end->v0 && *end->v0);
+  EXPECT_EQ((*end->v0)->refused, (ReplaceLoss{1, 0}));
+  EXPECT_EQ(vault_files(vault), before);
+  EXPECT_FALSE(last_of<m::VaultLoaded>(handled));
+  EXPECT_FALSE(d.app().import_progress.busy);
+  question = confirmation(d.app());
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, "Replace with fewer people?");
+  EXPECT_EQ(question->body,
+            fmt::format("The file brings 0 people; this archive holds 1 (notes that could not be read count too). "
+                        "Replacing sets the archive's person notes aside and keeps only what the file brings. A "
+                        "snapshot is saved first; the replaced notes move to {}.",
+                        vault_backup_folder_name()));
+  EXPECT_EQ(*question->on_confirm, Message(m::ImportForced{"gedcom", header}));
+
+  // Said no: nothing happens. Said yes: the file replaces the vault.
+  d.send(m::CloseModal{});
+  EXPECT_EQ(vault_files(vault), before);
+  handled = d.send(m::ImportForced{"gedcom", header});
+  end = last_of<m::DataImported>(handled);
+  ASSERT_TRUE(end && end->v0 && *end->v0) << (end && !end->v0 ? end->v0.error() : "");
+  EXPECT_FALSE((*end->v0)->refused);
+  EXPECT_EQ((*end->v0)->persons, 0u);
+  EXPECT_TRUE(last_of<m::VaultLoaded>(handled));
+}
+
+// The import marks the vault folder, not the loaded vault: opened again
+// while the import waits, the vault still refuses a deletion, and takes it
+// once the import is done.
+TEST(Imports, TheImportGuardSurvivesAReopenOfTheVault) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+
+  tk::Task job = d.app().update(m::ImportConfirmed{"gedcom", bundle});
+  ASSERT_TRUE(d.app().import_progress.busy);
+  // The open job waits for the vault's writes, the import's among them, up
+  // to its limit; this is the vault it then reads all the same.
+  auto reopened = open_vault_job(vault);
+  ASSERT_TRUE(reopened) << reopened.error();
+  d.send(m::VaultLoaded{TakeOnce<LoadedVault>(std::move(*reopened))});
+  ASSERT_TRUE(d.app().vault_open());
+  EXPECT_FALSE(d.app().import_progress.busy);  // the reopened window knows nothing of it
+  ASSERT_TRUE(d.app().workspace()->tree->persons.contains("@I3@"));
+
+  d.send(m::DeletePersonConfirmed{"@I3@"});
+  EXPECT_EQ(status_text(d.app()), lookup_text("status.import_busy"));
+  EXPECT_TRUE(fs::exists(vault / "Persons" / "I3.md"));
+  EXPECT_TRUE(d.app().workspace()->tree->persons.contains("@I3@"));
+
+  std::vector<Message> out = d.run_collect(std::move(job));
+  ASSERT_TRUE(last_of<m::DataImported>(out));
+  EXPECT_FALSE(vault_import_in_flight(vault));
+  // A task dropped before it ran lets the folder go as well.
+  {
+    tk::Task dropped = d.app().update(m::MergeConfirmed{"gedcom", bundle});
+    EXPECT_TRUE(vault_import_in_flight(vault));
+  }
+  EXPECT_FALSE(vault_import_in_flight(vault));
 }
 
 TEST(Imports, TheDialogOffersTheImportersTypesInBothSpellings) {

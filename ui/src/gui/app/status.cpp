@@ -67,7 +67,9 @@ bool check_vault_idle(App& app) {
 }
 
 bool check_no_import_running(App& app) {
-  if (!app.import_progress.busy) return true;
+  // The folder's mark outlives a reopen of the vault during the import.
+  const VaultWorkspace* ws = app.workspace();
+  if (!app.import_progress.busy && !(ws && vault_import_in_flight(ws->vault_root))) return true;
   show_error(app, lookup_text("status.import_busy"));
   return false;
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "duplicates/import_merge.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "importer/import_file.hpp"
 #include "logging.hpp"
 #include "places/rewrite_places.hpp"
 #include "vault/rewrite.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 
@@ -25,6 +25,12 @@ RewriteProgress stages_to(const ProgressSender& progress) {
 
 std::string crash_text() { return lookup_text("status.import_crashed"); }
 
+// Lets the request's guard go at the end of its job, also when the job throws.
+struct GuardRelease {
+  std::shared_ptr<VaultImportGuard>& guard;
+  ~GuardRelease() { guard.reset(); }
+};
+
 }  // namespace
 
 Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, const ProgressSender& progress) {
@@ -33,6 +39,17 @@ Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, con
   auto imported = import_file(request.file, *request.importer, stages);
   if (!imported) return std::unexpected(std::move(imported.error()));
   FamilyTree& tree = imported->outcome.tree;
+  if (request.vault_persons)
+    if (auto loss = replace_import_loss(*request.vault_persons, tree)) {
+      ImportResult held;
+      held.persons = tree.persons.size();
+      held.families = tree.families.size();
+      held.warnings = imported->outcome.warnings.size();
+      held.refused = loss;
+      held.file = request.file;
+      held.importer_id = request.importer->id;
+      return held;
+    }
 
   RewriteRequest rewrite;
   rewrite.snapshot_message = lookup_text("history.commit_before_reimport");
@@ -80,7 +97,7 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
   rewrite.places = true;
   rewrite.place_steps = make_rewrite_place_steps();
   rewrite.mode = RewriteMode::Merge;
-  rewrite.import_merge = merge_imported_tree;
+  rewrite.import_merge = import_merge_step(request.vault_root);
   auto outcome = rewrite_vault(base, std::move(imported->outcome.tree), rewrite, stages);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (outcome->place_mirror_error)
@@ -90,7 +107,10 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
 
 tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job) {
   return spawn_progress_job(
-      [request = std::move(request), job = std::move(job)](const ProgressSender& send) { return job(request, send); },
+      [request = std::move(request), job = std::move(job)](const ProgressSender& send) mutable {
+        GuardRelease release{request.guard};
+        return job(request, send);
+      },
       [](Result<ImportResult> result) -> m::DataImported {
         if (!result) return m::DataImported{std::unexpected(std::move(result.error().message))};
         return m::DataImported{std::make_shared<const ImportResult>(std::move(*result))};
@@ -100,7 +120,10 @@ tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job)
 
 tk::Task merge_import_task(MergeImportRequest request, MergeImportJob job) {
   return spawn_progress_job(
-      [request = std::move(request), job = std::move(job)](const ProgressSender& send) { return job(request, send); },
+      [request = std::move(request), job = std::move(job)](const ProgressSender& send) mutable {
+        GuardRelease release{request.guard};
+        return job(request, send);
+      },
       [](Result<MergeImportResult> result) -> m::MergeImportDone {
         if (!result) return m::MergeImportDone{std::unexpected(std::move(result.error().message))};
         return m::MergeImportDone{MergeImportReports{

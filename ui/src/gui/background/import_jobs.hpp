@@ -11,6 +11,7 @@
 
 #include "gui/app/message.hpp"
 #include "gui/background/spawn.hpp"
+#include "importer/import_outcome.hpp"
 #include "result.hpp"
 #include "tk/task.hpp"
 #include "vault/media.hpp"
@@ -19,6 +20,7 @@
 namespace corvane {
 struct ImporterEntry;
 struct FamilyTree;
+class VaultImportGuard;
 }  // namespace corvane
 
 namespace corvane::ui {
@@ -37,12 +39,24 @@ struct ImportResult {
   std::uint64_t place_conflicts = 0;
   std::uint64_t places_to_review = 0;
   std::uint64_t research_kept = 0;
+  // Set when the replacement was held back for what it would lose: nothing
+  // was written, and the window asks before it imports `file` with the
+  // importer `importer_id` (a row of the product's static table) anyway.
+  std::optional<ReplaceLoss> refused;
+  std::filesystem::path file;
+  std::string_view importer_id;
 };
 
 struct ReplaceImportRequest {
   std::filesystem::path file;
   std::filesystem::path vault_root;
   const ImporterEntry* importer = nullptr;  // a row of the product's static table
+  // The persons of the open vault (vault_person_count): a file that brings
+  // fewer is held back. None: the user confirmed the loss.
+  std::optional<std::uint64_t> vault_persons;
+  // Marks the vault folder busy until the job ends, whatever the window
+  // does with its loaded vault meanwhile.
+  std::shared_ptr<VaultImportGuard> guard;
 };
 
 struct MergeImportRequest {
@@ -51,6 +65,7 @@ struct MergeImportRequest {
   std::shared_ptr<const FamilyTree> base_tree;
   std::filesystem::path vault_root;
   const ImporterEntry* importer = nullptr;
+  std::shared_ptr<VaultImportGuard> guard;  // as for the replacing import
 };
 
 struct MergeImportResult {
@@ -66,8 +81,9 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
 
 // The tasks that run a job through the progress runner: one RewriteProgress
 // per stage, in order, then the job's final message; a job that throws ends
-// in its final message with the text of "status.import_crashed". `job`
-// defaults to the real one (tests hand in others).
+// in its final message with the text of "status.import_crashed". The
+// request's guard is let go when the job ends, before its final message.
+// `job` defaults to the real one (tests hand in others).
 using ReplaceImportJob = std::function<Result<ImportResult>(const ReplaceImportRequest&, const ProgressSender&)>;
 using MergeImportJob = std::function<Result<MergeImportResult>(const MergeImportRequest&, const ProgressSender&)>;
 tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job = replace_import_job);

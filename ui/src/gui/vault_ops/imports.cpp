@@ -21,6 +21,7 @@
 #include "vault/git.hpp"
 #include "vault/media.hpp"
 #include "vault/rewrite.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 
@@ -36,9 +37,11 @@ const ImporterEntry* importer_of(const App& app, std::string_view id) {
   return find_importer(app.profile->import_actions(), id);
 }
 
+// A note the load could not read is someone's work too: it keeps the
+// question.
 bool graph_empty(const App& app) {
   const VaultWorkspace* ws = app.workspace();
-  return ws && ws->tree->persons.empty() && ws->tree->families.empty() && ws->tree->sources.empty();
+  return ws && vault_person_count(*ws->tree) == 0 && ws->tree->families.empty() && ws->tree->sources.empty();
 }
 
 std::string confirm_body(std::string_view with_git, std::string_view without_git) {
@@ -73,14 +76,18 @@ void show_importing(App& app) {
   app.import_progress = ImportProgress{true, std::nullopt};
 }
 
-tk::Task import_confirmed(App& app, BuiltinId id, fs::path file) {
+// `forced`: the user has confirmed that the file brings fewer persons than
+// the vault holds.
+tk::Task import_confirmed(App& app, BuiltinId id, fs::path file, bool forced) {
   if (!check_vault_idle(app)) return {};
   const ImporterEntry* importer = importer_of(app, id);
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !importer) return {};
+  std::optional<std::uint64_t> vault_persons;
+  if (!forced) vault_persons = vault_person_count(*ws->tree);
   fs::path root = ws->vault_root;
   show_importing(app);
-  return start_import_job(*importer, std::move(file), std::move(root));
+  return start_import_job(*importer, std::move(file), std::move(root), vault_persons);
 }
 
 tk::Task merge_confirmed(App& app, BuiltinId id, fs::path file) {
@@ -92,7 +99,9 @@ tk::Task merge_confirmed(App& app, BuiltinId id, fs::path file) {
   if (!ws) return {};
   // The job reads this graph as it is now; the window's later changes copy
   // it first (tree_mut), so the job never sees them.
-  MergeImportRequest request{std::move(file), ws->tree, std::get<fs::path>(std::move(root)), importer};
+  fs::path vault_root = std::get<fs::path>(std::move(root));
+  auto guard = std::make_shared<VaultImportGuard>(vault_root);
+  MergeImportRequest request{std::move(file), ws->tree, std::move(vault_root), importer, std::move(guard)};
   show_importing(app);
   return merge_import_task(std::move(request));
 }
@@ -112,6 +121,18 @@ tk::Task reopen_after_failure(App& app) {
   return app.begin_vault_reload(ws->vault_root, lookup_text("status.reloading"));
 }
 
+// The file brings fewer persons than the vault holds: nothing was written,
+// and the replacement goes ahead only when the user says so.
+tk::Task ask_before_losing(App& app, const ImportResult& result) {
+  app.status.reset();
+  std::string body = lookup_text_with_args("confirm.import_loss_body",
+                                           {{"vault", format_count(result.refused->vault_persons)},
+                                            {"file", format_count(result.refused->file_persons)},
+                                            {"backup", vault_backup_folder_name()}});
+  return app.open_confirm_overlay(lookup_text("confirm.import_loss_title"), std::move(body),
+                                  m::ImportForced{result.importer_id, result.file});
+}
+
 tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
   app.import_progress = {};
   if (!outcome || !*outcome) {
@@ -120,6 +141,7 @@ tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
     return reopen_after_failure(app);
   }
   const ImportResult& result = **outcome;
+  if (result.refused) return ask_before_losing(app, result);
   LOG_INFO(kTarget, "imported: {} persons, {} families, {} skipped lines", result.persons, result.families,
            result.warnings);
   std::string text = import_summary_text(result, !result.nobody);
@@ -162,7 +184,8 @@ std::optional<tk::Task> import_arm(App& app, Message& message) {
   if (auto* x = message.get_if<m::OpenMergeImport>()) return open_dialog(app, message, x->v0, false);
   if (auto* x = message.get_if<m::ImportFilePicked>()) return file_picked(app, x->v0, x->v1, true);
   if (auto* x = message.get_if<m::MergeFilePicked>()) return file_picked(app, x->v0, x->v1, false);
-  if (auto* x = message.get_if<m::ImportConfirmed>()) return import_confirmed(app, x->v0, x->v1);
+  if (auto* x = message.get_if<m::ImportConfirmed>()) return import_confirmed(app, x->v0, x->v1, false);
+  if (auto* x = message.get_if<m::ImportForced>()) return import_confirmed(app, x->v0, x->v1, true);
   if (auto* x = message.get_if<m::MergeConfirmed>()) return merge_confirmed(app, x->v0, x->v1);
   if (auto* x = message.get_if<m::RewriteProgress>()) {
     rewrite_progress(app, x->v0);
@@ -250,8 +273,11 @@ bool offer_import_in_settings(App& app, ImportOverlay pending) {
   return true;
 }
 
-tk::Task start_import_job(const ImporterEntry& importer, fs::path file, fs::path vault_root) {
-  return replace_import_task(ReplaceImportRequest{std::move(file), std::move(vault_root), &importer});
+tk::Task start_import_job(const ImporterEntry& importer, fs::path file, fs::path vault_root,
+                          std::optional<std::uint64_t> vault_persons) {
+  auto guard = std::make_shared<VaultImportGuard>(vault_root);
+  return replace_import_task(
+      ReplaceImportRequest{std::move(file), std::move(vault_root), &importer, vault_persons, std::move(guard)});
 }
 
 }  // namespace corvane::ui

@@ -52,9 +52,11 @@ tk::Task open_merge_file_dialog(BuiltinId importer, std::span<const std::string_
 // the ordinary confirmation).
 bool offer_import_in_settings(App& app, ImportOverlay pending);
 
-// Starts the replacing import of `file` into `vault_root`; stages arrive as
-// RewriteProgress, the end as DataImported.
+// Starts the replacing import of `file` into `vault_root`, the folder
+// marked busy until it ends; stages arrive as RewriteProgress, the end as
+// DataImported. With `vault_persons` (the open vault's), a file of fewer
+// persons is held back and DataImported asks first.
 tk::Task start_import_job(const ImporterEntry& importer, std::filesystem::path file,
-                          std::filesystem::path vault_root);
+                          std::filesystem::path vault_root, std::optional<std::uint64_t> vault_persons);
 
 }  // namespace corvane::ui

@@ -68,7 +68,8 @@ CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std
   P(OpenMergeImport, BuiltinId)                                                               \
   P(MergeFilePicked, BuiltinId, OptPath)                                                      \
   P(MergeConfirmed, BuiltinId, std::filesystem::path)                                         \
-  P(MergeImportDone, Res<MergeImportReports>)
+  P(MergeImportDone, Res<MergeImportReports>)                                                \
+  P(ImportForced, BuiltinId, std::filesystem::path)
 
 #define CV_GROUP_NAME VaultArchiveMsgs
 CV_DECLARE_MSGS(VaultArchiveMsgs, CORVANE_MSGS_VAULT_ARCHIVE)

@@ -1,0 +1,211 @@
+// Merging a GEDCOM file into a vault folder through the vault's rewrite
+// pass, twice: the second merge of the same file changes no byte of the
+// vault. Files from the vault's own export (living persons as
+// placeholders), from the demo's sample, and from random vaults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "assets.hpp"
+#include "exporter/exporters.hpp"
+#include "exporter/gedcom_writer.hpp"
+#include "import_test_support.hpp"
+#include "importer/import_file.hpp"
+#include "load/vault_load.hpp"
+#include "model/privacy.hpp"
+#include "places/gazetteer.hpp"
+#include "vault_test_support.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::source_dir;
+using corvane::testing::spit;
+using Files = std::map<std::string, std::string>;
+
+// Every file of the vault but its history, with its bytes.
+Files vault_files(const fs::path& vault) {
+  Files files;
+  for (auto it = fs::recursive_directory_iterator(vault); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) files[it->path().lexically_relative(vault).generic_string()] = slurp(it->path());
+  }
+  return files;
+}
+
+// The paths whose bytes differ between two states of a vault.
+std::string changed_paths(const Files& before, const Files& after) {
+  std::string out;
+  for (const auto& [path, bytes] : after) {
+    auto it = before.find(path);
+    if (it == before.end()) out += "added " + path + "\n";
+    else if (it->second != bytes) out += "changed " + path + "\n" + bytes + "\n";
+  }
+  for (const auto& [path, bytes] : before)
+    if (!after.contains(path)) out += "removed " + path + "\n";
+  return out;
+}
+
+class MergeTwice : public corvane::testing::ImportFolderTest {
+ protected:
+  // The vault as GEDCOM, as the export writes it (living persons as
+  // placeholders unless `keep_living`).
+  fs::path export_vault(const fs::path& vault, const std::string& name, bool keep_living = false) {
+    auto loaded = read_family_tree(vault);
+    EXPECT_TRUE(loaded) << loaded.error().display();
+    SharedTree view = build_privacy_view(std::make_shared<const FamilyTree>(std::move(*loaded)),
+                                         privacy_reference_year(!keep_living));
+    const Gazetteer places = load_place_index(vault);
+    const fs::path out = base_ / "out" / name;
+    spit(out, write_gedcom(*view, vault_export_context(*view, vault, &places)));
+    return out;
+  }
+
+  // Merges `file` into the vault twice: the second merge changes nothing.
+  // Answers the vault's files after the first merge.
+  Files expect_second_merge_changes_nothing(const fs::path& file, const fs::path& vault) {
+    auto first = replace_import(file, vault, ImportMode::Merge, {});
+    EXPECT_TRUE(first) << first.error().message;
+    const Files once = vault_files(vault);
+    auto second = replace_import(file, vault, ImportMode::Merge, {});
+    EXPECT_TRUE(second) << second.error().message;
+    if (second) EXPECT_EQ(second->rewrite.import_merge.added, 0u);
+    EXPECT_EQ(changed_paths(once, vault_files(vault)), "");
+    return once;
+  }
+
+  std::size_t person_count(const fs::path& vault) { return read_family_tree(vault)->persons.size(); }
+};
+
+// Per person: the facts and relations it holds, as the merge could grow them.
+std::map<std::string, std::size_t> fact_counts(const FamilyTree& tree) {
+  std::map<std::string, std::size_t> counts;
+  for (const auto& [id, p] : tree.persons)
+    counts[id] = p.events.size() + p.attributes.size() + p.relations.size() + p.sources.size() +
+                 (p.birth ? 1 + p.birth->sources.size() : 0) + (p.death ? 1 + p.death->sources.size() : 0);
+  return counts;
+}
+
+// The demo vault is the sample imported into a new folder; its own file and
+// the export of it merge back without a fact more (a place the vault links
+// and the file writes out is the same place), and the second merge changes
+// nothing.
+TEST_F(MergeTwice, TheDemoVaultTakesItsOwnFilesBackOnce) {
+  const fs::path sample = base_ / "in" / "sample.ged";
+  spit(sample, assets::embedded_asset("sample/sample.ged").value());
+  const fs::path vault = base_ / "demo";
+  ASSERT_TRUE(replace_import(sample, vault, ImportMode::Fresh, {}));
+  const auto facts = fact_counts(*read_family_tree(vault));
+  ASSERT_EQ(facts.size(), 13u);
+
+  expect_second_merge_changes_nothing(sample, vault);
+  EXPECT_EQ(fact_counts(*read_family_tree(vault)), facts);
+
+  const fs::path exported = export_vault(vault, "demo.ged");
+  expect_second_merge_changes_nothing(exported, vault);
+  EXPECT_EQ(fact_counts(*read_family_tree(vault)), facts);
+}
+
+// The example vault, exported whole and merged back.
+TEST_F(MergeTwice, TheExampleVaultRoundTrip) {
+  const fs::path vault = base_ / "examples";
+  testing_vault::copy_tree(source_dir() / "examples/vault", vault);
+  const std::size_t persons = person_count(vault);
+  for (bool keep_living : {true, false}) {
+    SCOPED_TRACE(keep_living ? "whole" : "living as placeholders");
+    const fs::path exported = export_vault(vault, keep_living ? "whole.ged" : "private.ged", keep_living);
+    // Two of its persons are living: the export writes them as placeholders,
+    // and the merge knows them for the persons they stand for.
+    EXPECT_EQ(slurp(exported).find("1 NAME Living") != std::string::npos, !keep_living);
+    expect_second_merge_changes_nothing(exported, vault);
+    EXPECT_EQ(person_count(vault), persons);
+  }
+}
+
+// A random family graph: persons with and without dates and places, couples
+// with children, partnerless sibling groups, relations and notes.
+FamilyTree random_tree(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const char* given[] = {"Jan", "Anna", "Piotr", "Maria", "Józef", "Zofia", "Karol", "Ewa"};
+  const char* surnames[] = {"Nowak", "Kowalski", "Wiśniewska", "Wrona", "Baran"};
+  const char* towns[] = {"Kraków", "Lipowiec", "Tarnów", "Bochnia"};
+  FamilyTree tree;
+  const std::size_t count = 12 + pick(12);
+  for (std::size_t i = 1; i <= count; ++i) {
+    Person p = Person::create(fmt::format("@I{}@", i));
+    p.sex = pick(2) == 0 ? Sex::Male : Sex::Female;
+    p.name.given = given[pick(std::size(given))];
+    p.name.surname = surnames[pick(std::size(surnames))];
+    if (pick(4) != 0) {
+      Event birth;
+      birth.kind = EventKind::Birth;
+      birth.date = fmt::format("{}", 1800 + pick(150));
+      if (pick(3) != 0) birth.place = PlaceRef{std::nullopt, towns[pick(std::size(towns))]};
+      p.birth = std::move(birth);
+    }
+    if (pick(3) == 0) {
+      Event death;
+      death.kind = EventKind::Death;
+      death.date = fmt::format("{}", 1900 + pick(50));
+      death.place = PlaceRef{std::nullopt, towns[pick(std::size(towns))]};
+      p.death = std::move(death);
+    }
+    if (pick(3) == 0) p.notes = fmt::format("Note {} of person {}.", pick(100), i);
+    tree.persons.emplace(p.id, std::move(p));
+  }
+  for (std::size_t f = 1; f <= count / 3; ++f) {
+    Family family;
+    family.id = fmt::format("@F{}@", f);
+    if (f % 4 != 0) {  // every fourth family: siblings, parents unknown
+      family.partner1 = fmt::format("@I{}@", 1 + pick(count));
+      family.partner2 = fmt::format("@I{}@", 1 + pick(count));
+      if (family.partner1 == family.partner2) family.partner2.reset();
+    }
+    for (std::size_t c = 0, n = 1 + pick(3); c < n; ++c) {
+      std::string child = fmt::format("@I{}@", 1 + pick(count));
+      if (child != family.partner1 && child != family.partner2 &&
+          std::find(family.children.begin(), family.children.end(), child) == family.children.end())
+        family.children.push_back(std::move(child));
+    }
+    tree.families.emplace(family.id, std::move(family));
+  }
+  for (std::size_t r = 0; r < count / 4; ++r) {
+    Relation relation;
+    relation.kind = "godparent";
+    relation.target = fmt::format("@I{}@", 1 + pick(count));
+    const std::string owner = fmt::format("@I{}@", 1 + pick(count));
+    if (owner != relation.target) tree.persons.at(owner).relations.push_back(std::move(relation));
+  }
+  tree.rebuild_family_memberships();
+  return tree;
+}
+
+TEST_F(MergeTwice, RandomVaultsTakeTheirOwnExportBackOnce) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(fmt::format("seed {}", seed));
+    const fs::path file = base_ / "in" / fmt::format("random{}.ged", seed);
+    spit(file, write_gedcom(random_tree(seed), ExportContext{}));
+    const fs::path vault = base_ / fmt::format("random{}", seed);
+    ASSERT_TRUE(replace_import(file, vault, ImportMode::Fresh, {}));
+    const std::size_t persons = person_count(vault);
+    expect_second_merge_changes_nothing(file, vault);
+    const fs::path exported = export_vault(vault, fmt::format("random{}.ged", seed), true);
+    expect_second_merge_changes_nothing(exported, vault);
+    EXPECT_EQ(person_count(vault), persons);
+  }
+}
+
+}  // namespace
+}  // namespace corvane
