@@ -65,7 +65,9 @@
 
 #include <fmt/format.h>
 
+#include "app_identity.hpp"
 #include "load/vault_load.hpp"
+#include "product_profile.hpp"
 #include "notes/writer.hpp"
 #include "duplicates/duplicate_scan.hpp"
 #include "edit/note_writes.hpp"
@@ -151,6 +153,9 @@ int snapshot_command(int argc, char** argv);  // vault_tool_stats.cpp
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // Every command writes into a vault as the windowed program does: the
+  // same safety-net folder, log and identity (the first install wins).
+  install_app_identity(desktop::product_profile()->app_identity());
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "export") return export_command(argc, argv);
