@@ -271,6 +271,15 @@ JournaledPass::~JournaledPass() {
 }
 
 Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal journal) {
+  // A journal left by a pass cut off is dealt with first: writing over it
+  // would make that pass's half-done state for good.
+  (void)recover_unfinished_pass(vault);
+  if (is_regular_no_follow(pass_journal_path(vault))) {
+    auto other = read_all(pass_journal_path(vault));
+    auto running = other ? parse_pass_journal(*other) : std::nullopt;
+    return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
+                        : fmt::format("{} is in the way", display(pass_journal_path(vault))));
+  }
   journal.pid = platform::current_process_id();
   JournaledPass pass(vault, std::move(journal));
   std::error_code ec;

@@ -217,45 +217,9 @@ struct NotesSetAside {
   }
 };
 
-Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry,
-                                    const std::optional<std::set<std::string>>& keep, NotesSetAside& aside) {
-  auto files = list_markdown_files_checked(vault);
-  if (!files) return fail(io_text(files.error().message));
-  std::size_t moved = 0;
-  for (const auto& file : *files) {
-    auto note = read_whole(file);
-    if (!note) continue;
-    auto kind = note_file_kind(*note);
-    if (!kind) continue;
-    bool candidate = *kind == NoteKind::Person || *kind == NoteKind::Source || *kind == NoteKind::Family ||
-                     (keep && *kind == NoteKind::Research);
-    if (!candidate) continue;
-    std::string rel = relative_text(file, vault);
-    if (keep && (keep->contains(rel) || !holds_replaced_record(*kind, *note))) continue;
-    // The entry mirrors the vault's folders; a path that would leave it stays put.
-    auto target = join_vault_relative_path(entry, rel);
-    if (!target) continue;
-    std::error_code ec;
-    fs::create_directories(target->parent_path(), ec);
-    if (ec) return fail(io_text(ec.message()));
-    fs::rename(file, *target, ec);
-    if (ec) return fail(io_text(ec.message()));
-    aside.moves.emplace_back(file, *target);
-    ++moved;
-  }
-  return moved;
-}
-
-// The vault-relative paths of the tree's notes, as the writer names them.
-std::set<std::string> tree_note_paths(const FamilyTree& tree) {
-  std::set<std::string> rels;
-  for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
-  for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
-  for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
-  return rels;
-}
-
-// The notes set_notes_aside would move, in its order, without moving them.
+// The notes a pass sets aside, in walk order: person, source and family
+// notes (and research notes, with a keep set) the vault can read, except
+// those the keep set names or (with one) whose record the reader rejects.
 Result<std::vector<std::string>> notes_to_set_aside(const fs::path& vault,
                                                     const std::optional<std::set<std::string>>& keep) {
   auto files = list_markdown_files_checked(vault);
@@ -275,6 +239,36 @@ Result<std::vector<std::string>> notes_to_set_aside(const fs::path& vault,
     out.push_back(std::move(rel));
   }
   return out;
+}
+
+Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry,
+                                    const std::optional<std::set<std::string>>& keep, NotesSetAside& aside) {
+  auto found = notes_to_set_aside(vault, keep);
+  if (!found) return fail(found.error().message);
+  std::size_t moved = 0;
+  for (const auto& rel : *found) {
+    // The entry mirrors the vault's folders; a path that would leave it stays put.
+    auto target = join_vault_relative_path(entry, rel);
+    auto file = join_vault_relative_path(vault, rel);
+    if (!target || !file) continue;
+    std::error_code ec;
+    fs::create_directories(target->parent_path(), ec);
+    if (ec) return fail(io_text(ec.message()));
+    fs::rename(*file, *target, ec);
+    if (ec) return fail(io_text(ec.message()));
+    aside.moves.emplace_back(*file, *target);
+    ++moved;
+  }
+  return moved;
+}
+
+// The vault-relative paths of the tree's notes, as the writer names them.
+std::set<std::string> tree_note_paths(const FamilyTree& tree) {
+  std::set<std::string> rels;
+  for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
+  for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
+  for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
+  return rels;
 }
 
 bool same_file_content(const fs::path& a, const fs::path& b) {

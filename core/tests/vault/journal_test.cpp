@@ -147,6 +147,29 @@ TEST_F(JournalTest, AnOrphanedPassIsUndoneAtTheNextOpen) {
   EXPECT_EQ(tree->persons.size(), 2u);
 }
 
+// A pass that begins where one was cut off, without a load first (the
+// queries resave reads no notes), undoes that one before its own journal.
+TEST_F(JournalTest, APassBeginningOverAnOrphanedJournalUndoesItFirst) {
+  put(vault_ / "Persons/I1.md", "old");
+  const auto before = vault_state(vault_);
+  PassJournal plan{"import", 0, vault_backup_folder_name() + "/1-import", false, "", {"Persons/I2.md"}, {}, {}};
+  auto pass = JournaledPass::begin(vault_, plan);
+  ASSERT_TRUE(pass.has_value());
+  ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
+  ASSERT_TRUE(write_file_atomically(vault_ / "Persons/I1.md", "half").has_value());
+  put(vault_ / "Persons/I2.md", "half");
+  const std::string text = slurp(pass_journal_path(vault_));
+  pass->close();
+  put(pass_journal_path(vault_), text);
+  orphan_journal(vault_);
+
+  auto next = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}});
+  ASSERT_TRUE(next.has_value()) << next.error().message;
+  EXPECT_EQ(vault_state(vault_), before);
+  next->close();
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+}
+
 TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   put(vault_ / "Persons/I1.md", "old");
   PassJournal plan;
@@ -157,9 +180,13 @@ TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
   ASSERT_TRUE(write_file_atomically(vault_ / "Persons/I1.md", "new").has_value());
 
-  // Its own process still runs it (a reload beside a running pass).
+  // Its own process still runs it (a reload beside a running pass), and a
+  // second pass does not write over its journal.
   EXPECT_FALSE(recover_unfinished_pass(vault_).has_value());
   EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "new");
+  auto second = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}});
+  ASSERT_FALSE(second.has_value());
+  EXPECT_NE(second.error().message.find("merge"), std::string::npos) << second.error().message;
 
   ASSERT_TRUE(pass->mark_finished().has_value());
   const std::string text = slurp(pass_journal_path(vault_));
