@@ -153,10 +153,12 @@ int snapshot_command(int argc, char** argv);  // vault_tool_stats.cpp
 
 int main(int argc, char** argv) {
   using namespace corvane;
-  // Every command writes into a vault as the windowed program does: the
-  // same safety-net folder, log and identity (the first install wins).
-  install_app_identity(desktop::product_profile()->app_identity());
   std::string_view command = argc > 1 ? argv[1] : "";
+  // The commands that rewrite a vault's notes keep their copies where the
+  // windowed program does: one safety-net folder (import, export and demo
+  // install the identity themselves).
+  if (command == "merge-duplicate" || command == "queries-resave")
+    install_app_identity(desktop::product_profile()->app_identity());
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "export") return export_command(argc, argv);
   if (command == "import") return import_command(argc, argv);

@@ -258,6 +258,8 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text) {
   return journal;
 }
 
+static std::optional<fs::path> find_journal(const fs::path& vault);
+
 JournaledPass::JournaledPass(fs::path vault, PassJournal journal)
     : vault_(std::move(vault)), journal_(std::move(journal)), open_(true) {}
 
@@ -274,11 +276,11 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
   // A journal left by a pass cut off is dealt with first: writing over it
   // would make that pass's half-done state for good.
   (void)recover_unfinished_pass(vault);
-  if (is_regular_no_follow(pass_journal_path(vault))) {
-    auto other = read_all(pass_journal_path(vault));
+  if (auto left = find_journal(vault)) {
+    auto other = read_all(*left);
     auto running = other ? parse_pass_journal(*other) : std::nullopt;
     return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
-                        : fmt::format("{} is in the way", display(pass_journal_path(vault))));
+                        : fmt::format("{} is in the way", display(*left)));
   }
   journal.pid = platform::current_process_id();
   JournaledPass pass(vault, std::move(journal));
@@ -357,9 +359,21 @@ void JournaledPass::roll_back() {
   remove_entry(vault_, journal_);
 }
 
+// The journal a program of another identity (another safety-net folder
+// name) left counts as well.
+static std::optional<fs::path> find_journal(const fs::path& vault) {
+  if (is_regular_no_follow(pass_journal_path(vault))) return pass_journal_path(vault);
+  for (const auto& older : older_backup_folder_names()) {
+    fs::path path = vault / older / "pass-journal";
+    if (is_regular_no_follow(path)) return path;
+  }
+  return std::nullopt;
+}
+
 std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
-  const fs::path path = pass_journal_path(vault);
-  if (!is_regular_no_follow(path)) return std::nullopt;
+  auto found = find_journal(vault);
+  if (!found) return std::nullopt;
+  const fs::path path = *found;
   auto text = read_all(path);
   if (!text) return std::nullopt;
   auto journal = parse_pass_journal(*text);
@@ -382,10 +396,10 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
         LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "journal: commit",
                  commit.error().display());
     }
-    remove_journal_file(vault);
+    remove_file(path);
   } else {
     recovery = roll_back_pass(vault, *journal);
-    remove_journal_file(vault);
+    remove_file(path);
     remove_entry(vault, *journal);
   }
   LOG_WARN(kTarget, "{}", pass_recovery_text(recovery));

@@ -343,6 +343,9 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming && !request.import_merge)
     return fail(std::string("rewrite: no import merge step for the imported records"));
 
+  // A pass cut off earlier is completed or undone before the snapshot, so
+  // that the snapshot holds the vault as it was, never a half-done one.
+  (void)recover_unfinished_pass(vault);
   bool history = false;
   if (auto repo = ensure_git_repo(vault)) {
     history = true;

@@ -79,7 +79,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 21},
-    {"status", 151},
+    {"status", 154},
     {"place", 4},
     {"map", 269},
     {"mappacks", 13},
@@ -386,8 +386,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1885u);
-    EXPECT_EQ(doc.entries.size(), 1885u);
+    EXPECT_EQ(total, 1888u);
+    EXPECT_EQ(doc.entries.size(), 1888u);
   }
 }
 
