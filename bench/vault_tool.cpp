@@ -69,7 +69,9 @@
 
 #include <fmt/format.h>
 
+#include "app_identity.hpp"
 #include "load/vault_load.hpp"
+#include "product_profile.hpp"
 #include "notes/writer.hpp"
 #include "duplicates/duplicate_scan.hpp"
 #include "edit/note_writes.hpp"
@@ -157,6 +159,11 @@ int snapshot_command(int argc, char** argv);  // vault_tool_stats.cpp
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
+  // The commands that rewrite a vault's notes keep their copies where the
+  // windowed program does: one safety-net folder (import, export and demo
+  // install the identity themselves).
+  if (command == "merge-duplicate" || command == "queries-resave")
+    install_app_identity(desktop::product_profile()->app_identity());
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "export") return export_command(argc, argv);
   if (command == "import") return import_command(argc, argv);

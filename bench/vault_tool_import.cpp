@@ -53,5 +53,9 @@ int import_command(int argc, char** argv) {
     fmt::print("place notes not written: {}\n", *report->rewrite.place_mirror_error);
   for (const auto& warning : report->warnings) fmt::print("warning: {}\n", warning);
   for (const auto& [record, link] : media.missing) fmt::print("missing media: {}: {}\n", record, link);
+  if (report->rewrite.history_error) {
+    fmt::print(stderr, "warning: the history was not recorded: {}\n", *report->rewrite.history_error);
+    return 3;
+  }
   return 0;
 }

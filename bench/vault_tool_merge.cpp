@@ -53,6 +53,10 @@ int merge_duplicate_command(const std::filesystem::path& vault, std::string keep
     return 1;
   }
   fmt::print("{}\n", message);
+  if (outcome->history_error) {
+    fmt::print(stderr, "warning: the history was not recorded: {}\n", *outcome->history_error);
+    return 3;
+  }
   return 0;
 }
 

@@ -135,7 +135,9 @@ int run_command(const std::vector<std::string>& args) {
   if (!std::filesystem::is_directory(vault, ec) || ec) return fail_with_usage("vault not found: " + vault_arg);
 
   load_custom_calendar(vault);
-  auto loaded = read_family_tree(vault);
+  VaultReadAnswers answers;
+  auto loaded = read_family_tree(vault, answers);
+  if (answers.recovered) fmt::print(stderr, "warning: {}\n", pass_recovery_text(*answers.recovered));
   if (!loaded) return fail_with_usage(loaded.error().display());
   const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
   fmt::print(stderr, "vault: {} ({} persons, {} families, {} sources)\n", vault_arg, tree->persons.size(),

@@ -1,5 +1,8 @@
 #include "load/migrate_notes.hpp"
 
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
+
 #include <algorithm>
 #include <set>
 #include <system_error>
@@ -88,6 +91,23 @@ MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* 
     return report;
   }
   FamilyTree tree = std::move(*loaded);
+  // Every note is kept (as a hard link, at no cost) before the first one
+  // changes, under the pass journal: a migration cut off half way is undone
+  // at the next open. The user's copy is the job's own safety-net entry.
+  PassJournal plan;
+  plan.pass = "migration";
+  plan.entry = rel_text(safety_net_entry_path(vault, "migration-undo"), vault);
+  auto pass = JournaledPass::begin(vault, std::move(plan));
+  if (pass) {
+    if (auto kept = pass->keep_folder("."); !kept) {
+      pass->roll_back();
+      report.errors.emplace_back(text::decode_utf8_lossy(vault.native()), kept.error().message);
+      return report;
+    }
+  } else {
+    report.errors.emplace_back(text::decode_utf8_lossy(vault.native()), pass.error().message);
+    return report;
+  }
   if (places) places->prepare(vault, tree, report);
 
   // A note named by its title is written to its id-named file below and the
@@ -150,12 +170,18 @@ MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* 
   std::sort(report.skipped.begin(), report.skipped.end());
 
   if (auto written = write_all_notes(tree, vault); !written) {
+    pass->roll_back();
     report.errors.emplace_back("Persons", written.error().display());
     return report;
   }
+  pass_step_boundary();
   if (places) places->write(vault, report);
+  pass_step_boundary();
   report.records = tree.persons.size() + tree.sources.size() + tree.research_notes.size();
-  if (!report.errors.empty()) return report;
+  if (!report.errors.empty()) {
+    pass->close(false);
+    return report;
+  }
 
   for (const auto& [old_rel, new_rel] : superseded) {
     std::error_code ec;
@@ -166,6 +192,7 @@ MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* 
       continue;
     }
     if (fs::remove(*old_path, ec)) {
+      pass_step_boundary();
       report.removed.push_back(old_rel);
     } else if (ec && ec != std::errc::no_such_file_or_directory) {
       report.errors.emplace_back(old_rel, ec.message());
@@ -173,6 +200,7 @@ MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* 
   }
   std::sort(report.skipped.begin(), report.skipped.end());
   report.skipped.erase(std::unique(report.skipped.begin(), report.skipped.end()), report.skipped.end());
+  pass->close(false);
   return report;
 }
 

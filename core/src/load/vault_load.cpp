@@ -1,5 +1,7 @@
 #include "load/vault_load.hpp"
 
+#include "vault/journal.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -198,6 +200,10 @@ class MigrationLook {
 };
 
 std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers) {
+  // A pass cut off half way is completed or undone first: the vault read
+  // is then either the old one or the new one, never the mix.
+  auto recovered = recover_unfinished_pass(vault);
+  if (answers) answers->recovered = std::move(recovered);
   remove_stale_temp_files(vault);
   // 1. Walk.
   auto listed = list_markdown_files_checked(vault);

@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "notes/parallel_parse.hpp"
 #include "notes/person_links.hpp"
 #include "model/records.hpp"
+#include "vault/journal.hpp"
 
 namespace corvane {
 
@@ -32,6 +34,8 @@ struct VaultReadAnswers {
   // so that a caller looking at the files beside the read sees them as
   // the user left them.
   std::function<void()> before_writes;
+  // Set when the read first completed or undid a pass that was cut off.
+  std::optional<PassRecovery> recovered;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,

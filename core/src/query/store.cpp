@@ -1,5 +1,8 @@
 #include "query/store.hpp"
 
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -350,23 +353,52 @@ bool reads_cleanly(const fs::path& path) {
 
 }  // namespace
 
+// The first free "<file>.bad", "<file>.bad.1", ... beside `path`.
+static fs::path free_set_aside_name(const fs::path& path) {
+  for (std::uint64_t n = 0;; ++n) {
+    fs::path candidate = path;
+    candidate += (n == 0) ? std::string(".bad") : fmt::format(".bad.{}", n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (ec) return candidate;
+  }
+}
+
 Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list) {
   const fs::path path = vault_root / kQueriesFileName;
   std::string text = saved_queries_toml_text(list);
   // A file its loader would refuse is never written.
   if (auto fits = check_read_back_size(path, text.size(), kMaxQueriesFileBytes); !fits) return fits;
-  if (!reads_cleanly(path)) {
-    // Replacing it would drop what the reader skipped: keep the old bytes.
-    if (auto kept = set_unreadable_file_aside(path)) {
-      LOG_WARN(kTarget, "queries.toml: it did not read cleanly; the old file is kept as {}",
-               text::decode_utf8_lossy(kept->filename().string()));
-    } else {
-      std::error_code ec;
-      if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
-        return fail("the old queries.toml did not read cleanly and could not be set aside; nothing was written");
-    }
+  if (reads_cleanly(path)) return write_file_atomically(path, text);
+  // Replacing it would drop what the reader skipped: the old bytes are kept
+  // beside it first. Keeping them and writing the new file form one step
+  // under the pass journal, so a kill between the two never leaves the
+  // vault without its queries.
+  const fs::path kept = free_set_aside_name(path);
+  const std::string kept_name = text::decode_utf8_lossy(kept.filename().string());
+  PassJournal plan;
+  plan.pass = "queries-resave";
+  plan.created = {kept_name};
+  plan.restores = {{kept_name, std::string(kQueriesFileName)}};
+  auto pass = JournaledPass::begin(vault_root, std::move(plan));
+  if (!pass) return fail(pass.error().message);
+  if (auto copied = keep_note_copy(path, kept); !copied) {
+    pass->roll_back();
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+      return fail("the old queries.toml did not read cleanly and could not be set aside; nothing was written");
+    return write_file_atomically(path, text);
   }
-  return write_file_atomically(path, text);
+  pass_step_boundary();
+  LOG_WARN(kTarget, "queries.toml: it did not read cleanly; the old file is kept as {}", kept_name);
+  auto written = write_file_atomically(path, text);
+  if (!written) {
+    pass->roll_back();
+    return written;
+  }
+  pass_step_boundary();
+  pass->close();
+  return written;
 }
 
 // --- The query screen's helpers ----------------------------------------------------------

@@ -1,11 +1,18 @@
 #include "vault/git.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "app_identity.hpp"
+#include "logging.hpp"
+#include "platform/file_ops.hpp"
 #include "platform/process.hpp"
 #include "text.hpp"
 #include "files.hpp"
@@ -126,6 +133,85 @@ std::optional<GitError> refuse_foreign_git_dir(const fs::path& vault) {
                                   (vault / ".git").string()));
 }
 
+// The git children this process has running, per vault folder.
+std::mutex& running_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, int>& running_children() {
+  static std::map<std::string, int> running;
+  return running;
+}
+
+struct RunningChild {
+  explicit RunningChild(std::string key) : key_(std::move(key)) {
+    std::lock_guard lock(running_lock());
+    ++running_children()[key_];
+  }
+  ~RunningChild() {
+    std::lock_guard lock(running_lock());
+    if (--running_children()[key_] <= 0) running_children().erase(key_);
+  }
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+ private:
+  std::string key_;
+};
+
+bool own_child_running(const std::string& key) {
+  std::lock_guard lock(running_lock());
+  return running_children().contains(key);
+}
+
+// Whether a git process (of any program) has its working folder in the
+// vault, from the process table; nothing where there is none to read.
+std::optional<bool> git_process_in(const fs::path& vault) {
+  std::error_code ec;
+  const fs::path proc("/proc");
+  if (!fs::is_directory(proc / "self", ec)) return std::nullopt;
+  const fs::path wanted = fs::weakly_canonical(vault, ec);
+  if (ec) return std::nullopt;
+  for (fs::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), is_decimal_digit)) continue;
+    std::error_code link_ec;
+    const fs::path cwd = fs::read_symlink(it->path() / "cwd", link_ec);
+    if (link_ec) continue;
+    if (cwd != wanted && !cwd.string().starts_with(wanted.string() + "/")) continue;
+    std::ifstream comm(it->path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command.starts_with("git")) return true;
+  }
+  return false;
+}
+
+// A kill during a commit leaves git's index lock behind, and every later
+// add and commit then fails. A lock that no running git holds is removed.
+void remove_stale_index_lock(const fs::path& vault, const std::string& key) {
+  const fs::path lock = vault / ".git" / "index.lock";
+  std::error_code ec;
+  const auto st = fs::symlink_status(lock, ec);
+  if (ec || st.type() != fs::file_type::regular) return;
+  if (own_child_running(key)) return;
+  if (auto held = git_process_in(vault)) {
+    if (*held) return;
+  } else {
+    // No process table to ask: only a lock older than any commit counts.
+    const auto written = fs::last_write_time(lock, ec);
+    if (ec || fs::file_time_type::clock::now() - written < std::chrono::minutes(10)) return;
+  }
+  fs::remove(lock, ec);
+  if (ec) {
+    LOG_WARN("corvane_core::vault::git", "git: the stale lock {} could not be removed: {}", lock.string(),
+             ec.message());
+  } else {
+    LOG_WARN("corvane_core::vault::git", "git: removed the stale lock {} (no git process holds the vault)",
+             lock.string());
+  }
+}
+
 GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
                                                 const std::vector<std::string>& args) {
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
@@ -138,6 +224,10 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   options.cwd = vault;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
   for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
+
+  const std::string key = absolute.string();
+  remove_stale_index_lock(vault, key);
+  RunningChild running(key);
 
   std::vector<std::string> full = fixed_safety_arguments();
   // The working files are the vault's, whatever core.worktree says: a
@@ -251,6 +341,65 @@ std::string git_ignore_file_text() {
                      vault_backup_folder_name());
 }
 
+namespace {
+
+bool ignore_file_lists(std::string_view text, std::string_view folder) {
+  while (!text.empty()) {
+    auto eol = text.find('\n');
+    std::string_view line = text::trim(text.substr(0, eol));
+    if (line.starts_with('/')) line.remove_prefix(1);
+    if (line.ends_with('/')) line.remove_suffix(1);
+    if (line == folder) return true;
+    if (eol == std::string_view::npos) break;
+    text.remove_prefix(eol + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<std::string>& older_backup_folder_names() {
+  static const std::vector<std::string> names = {".corvane-backup", ".corvane-family-backup"};
+  return names;
+}
+
+Status ensure_backup_folders_ignored(const fs::path& vault) {
+  const fs::path ignore = vault / ".gitignore";
+  std::error_code ec;
+  const auto st = fs::symlink_status(ignore, ec);
+  if (ec || st.type() != fs::file_type::regular) return {};  // none, or not ours to write through
+  bool any = false;
+  for (const auto& name : older_backup_folder_names()) {
+    std::error_code dir_ec;
+    any = any || fs::is_directory(fs::symlink_status(vault / name, dir_ec));
+  }
+  std::error_code own_ec;
+  any = any || fs::is_directory(fs::symlink_status(vault / vault_backup_folder_name(), own_ec));
+  if (!any) return {};
+  auto bytes = platform::read_file_bytes(ignore);
+  if (!bytes) return fail(bytes.error().message);
+  std::string text = std::move(*bytes);
+  // Each safety-net folder the vault holds; a user's own ignore file is
+  // not touched before there is one.
+  std::vector<std::string> names;
+  std::vector<std::string> candidates = {vault_backup_folder_name()};
+  for (const auto& older : older_backup_folder_names())
+    if (older != candidates.front()) candidates.push_back(older);
+  for (const auto& name : candidates) {
+    std::error_code dir_ec;
+    if (fs::is_directory(fs::symlink_status(vault / name, dir_ec))) names.push_back(name);
+  }
+  bool changed = false;
+  for (const auto& name : names) {
+    if (ignore_file_lists(text, name)) continue;
+    if (!text.empty() && !text.ends_with('\n')) text += '\n';
+    text += name + "/\n";
+    changed = true;
+  }
+  if (!changed) return {};
+  return write_file_atomically(ignore, text);
+}
+
 GitStatus ensure_git_repo(const fs::path& vault) {
   std::error_code ec;
   auto st = fs::symlink_status(vault / ".git", ec);
@@ -266,6 +415,11 @@ GitStatus ensure_git_repo(const fs::path& vault) {
   } else if (auto refused = refuse_foreign_git_dir(vault)) {
     return std::unexpected(*refused);
   }
+  // A user's "git add -A" must not take the safety net (older vaults have
+  // an ignore file without its line, or an older folder name).
+  if (auto listed = ensure_backup_folders_ignored(vault); !listed)
+    LOG_WARN("corvane_core::vault::git", "the ignore file of {} does not list the safety net: {}", vault.string(),
+             listed.error().message);
   const AppIdentity& names = app_identity();
   // A vault that cannot take an identity still gets history where the
   // user configured one elsewhere; failures here are not the caller's.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.hpp"
+
 namespace corvane {
 
 enum class GitErrorKind : std::uint8_t {
@@ -73,6 +75,15 @@ GitStatus ensure_git_repo(const std::filesystem::path& vault);
 
 // "." + short name + "-backup": the vault's safety-net folder.
 const std::string& vault_backup_folder_name();
+
+// Safety-net folder names of earlier versions, still left out of history
+// where a vault has one.
+const std::vector<std::string>& older_backup_folder_names();
+
+// Adds each safety-net folder the vault holds (the current name or an
+// older one) to an existing `.gitignore` that does not list it.
+// ensure_git_repo and the whole-vault commit call it.
+Status ensure_backup_folders_ignored(const std::filesystem::path& vault);
 
 // The seven lines of the ignore file that ensure_git_repo writes.
 std::string git_ignore_file_text();

@@ -74,6 +74,10 @@ GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>
 }
 
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message) {
+  // The pass that ran before may have made the safety net's folder.
+  if (auto listed = ensure_backup_folders_ignored(vault); !listed)
+    LOG_WARN(kTarget, "the ignore file of {} does not list the safety net: {}", vault.string(),
+             listed.error().message);
   if (list_vault_note_files(vault).empty()) {
     write_own_work_note(vault, std::nullopt);
     return false;

@@ -23,6 +23,7 @@
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/media.hpp"
+#include "vault/journal.hpp"
 #include "vault/safety_net.hpp"
 #include "platform/file_ops.hpp"
 
@@ -33,6 +34,7 @@ namespace corvane {
 namespace {
 
 constexpr const char* kTarget = "corvane_core::vault::rewrite";
+constexpr std::string_view kMediaFolderName = "Media";
 
 void log_git_failure(std::string_view label, const GitError& error) {
   LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", label, error.display());
@@ -215,11 +217,14 @@ struct NotesSetAside {
   }
 };
 
-Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry,
-                                    const std::optional<std::set<std::string>>& keep, NotesSetAside& aside) {
+// The notes a pass sets aside, in walk order: person, source and family
+// notes (and research notes, with a keep set) the vault can read, except
+// those the keep set names or (with one) whose record the reader rejects.
+Result<std::vector<std::string>> notes_to_set_aside(const fs::path& vault,
+                                                    const std::optional<std::set<std::string>>& keep) {
   auto files = list_markdown_files_checked(vault);
   if (!files) return fail(io_text(files.error().message));
-  std::size_t moved = 0;
+  std::vector<std::string> out;
   for (const auto& file : *files) {
     auto note = read_whole(file);
     if (!note) continue;
@@ -230,75 +235,68 @@ Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry
     if (!candidate) continue;
     std::string rel = relative_text(file, vault);
     if (keep && (keep->contains(rel) || !holds_replaced_record(*kind, *note))) continue;
+    if (!join_vault_relative_path(vault, rel)) continue;
+    out.push_back(std::move(rel));
+  }
+  return out;
+}
+
+Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry,
+                                    const std::optional<std::set<std::string>>& keep, NotesSetAside& aside) {
+  auto found = notes_to_set_aside(vault, keep);
+  if (!found) return fail(found.error().message);
+  std::size_t moved = 0;
+  for (const auto& rel : *found) {
     // The entry mirrors the vault's folders; a path that would leave it stays put.
     auto target = join_vault_relative_path(entry, rel);
-    if (!target) continue;
+    auto file = join_vault_relative_path(vault, rel);
+    if (!target || !file) continue;
     std::error_code ec;
     fs::create_directories(target->parent_path(), ec);
     if (ec) return fail(io_text(ec.message()));
-    fs::rename(file, *target, ec);
+    fs::rename(*file, *target, ec);
     if (ec) return fail(io_text(ec.message()));
-    aside.moves.emplace_back(file, *target);
+    aside.moves.emplace_back(*file, *target);
     ++moved;
   }
   return moved;
 }
 
-// What stood at each path the writing step may write, taken before it
-// runs: the bytes of a note that was there, nothing for a free path. A
-// failed write puts every path back as it was.
-class NotesBeforeWriting {
- public:
-  NotesBeforeWriting(const FamilyTree& tree, const fs::path& vault) {
-    std::set<std::string> rels;
-    for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
-    for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
-    for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
-    for (const auto& rel : rels) {
-      auto path = join_vault_relative_path(vault, rel);
-      if (!path) continue;
-      std::error_code ec;
-      auto status = fs::symlink_status(*path, ec);
-      if (ec || status.type() == fs::file_type::not_found) {
-        paths_.push_back({*path, std::nullopt});
-      } else if (status.type() == fs::file_type::regular) {
-        auto bytes = platform::read_file_bytes(*path, std::numeric_limits<std::uint64_t>::max());
-        // Unreadable: the writer cannot have replaced it with its own either.
-        if (bytes) paths_.push_back({*path, std::move(*bytes)});
-      }
-      // Anything else (a folder, a link) is not ours: the writer fails on
-      // it and it stays untouched.
-    }
-  }
+// The vault-relative paths of the tree's notes, as the writer names them.
+std::set<std::string> tree_note_paths(const FamilyTree& tree) {
+  std::set<std::string> rels;
+  for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
+  for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
+  for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
+  return rels;
+}
 
-  void restore() const {
-    for (const auto& item : paths_) {
-      std::error_code ec;
-      auto status = fs::symlink_status(item.path, ec);
-      const bool file_now = !ec && status.type() == fs::file_type::regular;
-      if (!item.bytes) {
-        if (file_now) fs::remove(item.path, ec);
-        if (ec) LOG_ERROR(kTarget, "rewrite: a written note could not be taken back: {}: {}", item.path.string(),
-                          ec.message());
-        continue;
-      }
-      if (file_now) {
-        auto now = platform::read_file_bytes(item.path, std::numeric_limits<std::uint64_t>::max());
-        if (now && *now == *item.bytes) continue;
-      }
-      if (auto back = write_file_atomically(item.path, *item.bytes, true); !back)
-        LOG_ERROR(kTarget, "rewrite: a replaced note could not be put back: {}: {}", item.path.string(),
-                  back.error().message);
-    }
-  }
+bool same_file_content(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  auto x = platform::read_file_bytes(a, std::numeric_limits<std::uint64_t>::max());
+  auto y = platform::read_file_bytes(b, std::numeric_limits<std::uint64_t>::max());
+  return x && y && *x == *y;
+}
 
- private:
-  struct Before {
-    fs::path path;
-    std::optional<std::string> bytes;
-  };
-  std::vector<Before> paths_;
-};
+void remove_empty_folders(const fs::path& folder);
+
+// Removes the entry's copies of files the pass left as they were, except
+// the notes it set aside, then the folders left empty.
+void prune_unchanged_copies(const fs::path& vault, const fs::path& entry, const std::set<std::string>& aside) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(entry, ec))) return;
+  std::vector<fs::path> copies;
+  for (fs::recursive_directory_iterator it(entry, ec), end; !ec && it != end; it.increment(ec))
+    if (it->symlink_status(ec).type() == fs::file_type::regular) copies.push_back(it->path());
+  for (const auto& copy : copies) {
+    const std::string rel = text::decode_utf8_lossy(copy.lexically_relative(entry).generic_string());
+    if (aside.contains(rel)) continue;
+    auto target = join_vault_relative_path(vault, rel);
+    if (target && same_file_content(copy, *target)) fs::remove(copy, ec);
+  }
+  remove_empty_folders(entry);
+}
 
 // Folders left empty under `folder` (and `folder` itself) go.
 void remove_empty_folders(const fs::path& folder) {
@@ -345,74 +343,124 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming && !request.import_merge)
     return fail(std::string("rewrite: no import merge step for the imported records"));
 
+  // A pass cut off earlier is completed or undone before the snapshot, so
+  // that the snapshot holds the vault as it was, never a half-done one.
+  (void)recover_unfinished_pass(vault);
   bool history = false;
   if (auto repo = ensure_git_repo(vault)) {
     history = true;
   } else if (repo.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: repo", repo.error());
+    outcome.history_error = repo.error().display();
   }
   if (request.mode != RewriteMode::Fresh && history) {
     report(RewriteStage::Snapshot);
     if (auto snap = git_commit_vault(vault, request.snapshot_message);
-        !snap && snap.error().kind != GitErrorKind::NotFound)
+        !snap && snap.error().kind != GitErrorKind::NotFound) {
       log_git_failure("rewrite: snapshot before", snap.error());
+      outcome.history_error = snap.error().display();
+    }
   }
+
+  // The journal is written before the first change: a pass cut off at any
+  // point is undone from the copies at the next open (or completed once
+  // every note is written). Every file the pass replaces or removes,
+  // readable or not, is kept in the safety-net entry before it changes.
+  RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
+  const bool media_step = request.media_source && has_media_links(incoming ? *incoming : tree);
+  const fs::path entry = safety_net_entry_path(vault, request.mode == RewriteMode::Merge ? "merge" : "import");
+  PassJournal plan;
+  plan.pass = request.mode == RewriteMode::Merge ? "merge" : "import";
+  plan.entry = relative_text(entry, vault);
+  plan.commit_message = request.commit_message;
+  std::vector<std::string_view> watched;
+  if (media_step) watched.push_back(kMediaFolderName);
+  if (places) watched.push_back(kPlacesFolder);
+  if (request.mode == RewriteMode::Replace) watched.push_back(kResearchFolder);
+  auto pass = JournaledPass::begin(vault, std::move(plan));
+  if (!pass) return fail(pass.error().message);
+  auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
+    pass->roll_back();
+    return fail(std::move(text));
+  };
+  for (std::string_view folder : watched)
+    if (auto kept = pass->keep_folder(folder); !kept) return take_back(kept.error().message);
 
   if (request.media_source) {
     auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
-    if (!media) return fail(media.error().message);
+    if (!media) return take_back(media.error().message);
     outcome.media = std::move(*media);
+    pass_step_boundary();
   }
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
-  RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
   if (places) places->prepare(vault, tree, outcome, progress);
-  // A step that fails leaves the vault as it was: the files of the media
-  // step, the notes written so far and the notes set aside all go back.
-  const fs::path entry = safety_net_entry_path(vault, "import");
-  NotesSetAside aside;
-  std::optional<NotesBeforeWriting> before_writing;
-  auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
-    if (before_writing) before_writing->restore();
-    aside.move_back();
-    remove_empty_folders(entry);
-    take_back_media_files(vault, outcome.media.written);
-    return fail(std::move(text));
-  };
 
+  // The notes set aside, and the paths the writing step writes.
+  std::vector<std::string> aside;
   if (request.mode == RewriteMode::Replace) {
     outcome.research_kept = count_research_notes(vault);
     report(RewriteStage::Clearing);
-    auto moved = set_notes_aside(vault, entry, std::nullopt, aside);
-    if (!moved) return take_back(moved.error().message);
+    auto found = notes_to_set_aside(vault, std::nullopt);
+    if (!found) return take_back(found.error().message);
+    aside = std::move(*found);
   } else if (request.mode == RewriteMode::Merge) {
     report(RewriteStage::Clearing);
-    std::set<std::string> keep;
-    for (const auto& [id, s] : tree.sources) keep.insert(source_note_rel_path(tree, id));
-    for (const auto& [id, p] : tree.persons) keep.insert(person_note_rel_path(tree, id));
-    for (const auto& [id, r] : tree.research_notes) keep.insert(research_note_rel_path(tree, id));
+    std::set<std::string> keep = tree_note_paths(tree);
     // Notes the load could not read hold no record of the tree: they stay.
     for (const auto& problem : tree.unreadable_notes) keep.insert(problem.rel);
-    auto moved = set_notes_aside(vault, entry, keep, aside);
-    if (!moved) return take_back(moved.error().message);
+    auto found = notes_to_set_aside(vault, keep);
+    if (!found) return take_back(found.error().message);
+    aside = std::move(*found);
+  }
+  const std::set<std::string> written_paths = tree_note_paths(tree);
+  std::vector<std::string> created;
+  for (const auto& rel : written_paths) {
+    auto path = join_vault_relative_path(vault, rel);
+    std::error_code ec;
+    if (path && fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
+  }
+  if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
+  for (const auto& rel : aside)
+    if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+  for (const auto& rel : written_paths)
+    if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+  for (const auto& rel : aside) {
+    if (written_paths.contains(rel)) continue;  // replaced by the writing step
+    auto path = join_vault_relative_path(vault, rel);
+    std::error_code ec;
+    if (path) fs::remove(*path, ec);
+    if (ec) return take_back(io_text(ec.message()));
+    pass_step_boundary();
   }
 
   report(RewriteStage::Writing);
-  before_writing.emplace(tree, vault);
   if (auto written = write_all_notes(tree, vault); !written) return take_back(written.error().display());
-  before_writing.reset();
+  pass_step_boundary();
 
   if (request.mode == RewriteMode::Replace) {
     unlink_research_notes(vault);
+    pass_step_boundary();
     drop_vault_people_settings(vault);
   }
-  if (places) places->map(vault, tree, outcome, progress);
+  if (places) {
+    places->map(vault, tree, outcome, progress);
+    pass_step_boundary();
+  }
+  if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
+  // The entry keeps what the pass replaced or removed; copies of files it
+  // left as they were go.
+  prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
   if (auto commit = git_commit_vault(vault, request.commit_message);
-      !commit && commit.error().kind != GitErrorKind::NotFound)
+      !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
+    outcome.history_error = commit.error().display();
+  }
+  pass_step_boundary();
+  pass->close();
   return outcome;
 }
 

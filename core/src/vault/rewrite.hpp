@@ -69,6 +69,10 @@ struct RewriteOutcome {
   std::uint64_t place_conflicts = 0;
   std::uint64_t places_to_review = 0;
   std::uint64_t research_kept = 0;
+  // Why the snapshot before or the commit after did not complete (git
+  // present but failing): the pass's history is missing and the caller
+  // says so. Absent when history was recorded or git is not installed.
+  std::optional<std::string> history_error;
   // The counts of the import merge of Merge mode (zero without one).
   ImportMergeReport import_merge;
 };

@@ -59,6 +59,8 @@ void rotate_runs(const fs::path& backup_root, const fs::path& current_run) {
   }
 }
 
+Status copy_through_temp(const fs::path& source, const fs::path& copy);
+
 // Copies through a temporary name beside the copy, so that a copy cut off
 // half way is never taken for the kept one. The rename never replaces: the
 // first copy of a run holds the note as it was before the run changed it.
@@ -66,6 +68,25 @@ Status keep_copy(const fs::path& source, const fs::path& copy) {
   std::error_code ec;
   fs::create_directories(copy.parent_path(), ec);
   if (ec) return fail(ec.message());
+  return copy_through_temp(source, copy);
+}
+
+}  // namespace
+
+Status keep_note_copy(const fs::path& source, const fs::path& copy) {
+  std::error_code ec;
+  fs::create_directories(copy.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  fs::create_hard_link(source, copy, ec);
+  if (!ec) return {};
+  if (ec == std::errc::file_exists) return {};
+  return copy_through_temp(source, copy);
+}
+
+namespace {
+
+Status copy_through_temp(const fs::path& source, const fs::path& copy) {
+  std::error_code ec;
   fs::path tmp = copy;
   tmp += fmt::format(".{}.{}.tmp", platform::current_process_id(), platform::unique_suffix());
   Status kept;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "result.hpp"
+
 namespace corvane {
 
 // <root>/<backup folder>/<run stamp>; the stamp is taken once per process.
@@ -25,6 +27,12 @@ std::filesystem::path safety_net_entry_path(const std::filesystem::path& vault_r
 // half way never counts as kept. Failures are logged, never returned.
 void write_safety_net(const std::filesystem::path& run_folder, const std::filesystem::path& vault_root,
                       const std::filesystem::path& relative);
+
+// Keeps `source` as `copy`: a hard link where the file system allows one
+// (the program replaces notes by renaming a new file over them, so the
+// link keeps the old content at no cost), else a copy made under a
+// temporary name and renamed into place. Never replaces an existing copy.
+Status keep_note_copy(const std::filesystem::path& source, const std::filesystem::path& copy);
 
 // The run number a folder name stands for ("+42" counts), or nothing.
 std::optional<std::uint64_t> safety_net_run_number(std::string_view name);

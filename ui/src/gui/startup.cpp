@@ -101,6 +101,7 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   auto [file_times, watch] = side.get();
   if (!tree) return std::unexpected(tree.error().display());
   out.needs_migration = answers.needs_migration;
+  out.recovered = std::move(answers.recovered);
   out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
   if (watch) {

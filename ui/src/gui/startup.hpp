@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dates/custom.hpp"
@@ -15,6 +16,7 @@
 #include "places/gazetteer.hpp"
 #include "places/overlay.hpp"
 #include "vault/file_times.hpp"
+#include "vault/journal.hpp"
 #include "vault/watcher.hpp"
 #include "vocab.hpp"
 
@@ -43,6 +45,8 @@ struct LoadedVault {
   // the age of the vault's files for the copy reminder.
   bool needs_migration = false;
   VaultFileTimes file_times;
+  // A pass cut off in an earlier run that the read completed or undid.
+  std::optional<PassRecovery> recovered;
 
   LoadedVault() = default;
   LoadedVault(LoadedVault&&) = default;

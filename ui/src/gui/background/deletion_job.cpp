@@ -12,7 +12,10 @@
 #include "notes/relations.hpp"
 #include "notes/research_frontmatter.hpp"
 #include "notes/title.hpp"
+#include "text.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
 
 namespace corvane::ui {
 
@@ -119,7 +122,34 @@ Done person_deletion_job(PersonDeletionInput input) {
   for (const ResearchNoteWrite& note : input.after.research)
     if (file_exists(root, note.rel_path)) existed.insert(note.rel_path);
 
+  // The notes it touches are kept first under the pass journal, so that a
+  // deletion cut off half way is undone at the next open instead of
+  // leaving relatives pointing at a person who is still there.
+  PassJournal plan;
+  plan.pass = "deletion";
+  plan.entry = text::decode_utf8_lossy(
+      safety_net_entry_path(root, "deletion-undo").lexically_relative(root).generic_string());
+  std::vector<std::string> touched;
+  for (const PersonNoteWrite& note : input.after.persons) touched.push_back(note.rel_path);
+  for (const ResearchNoteWrite& note : input.after.research) touched.push_back(note.rel_path);
+  if (!input.person_note_path.empty()) touched.push_back(input.person_note_path);
+  for (const auto& rel : touched)
+    if (!existed.contains(rel) && rel != input.person_note_path) plan.created.push_back(rel);
+  auto pass = JournaledPass::begin(root, std::move(plan));
+  if (!pass) {
+    end_vault_write(std::move(session));
+    return std::unexpected(pass.error().message);
+  }
+  for (const auto& rel : touched) {
+    if (auto kept = pass->keep_copy(rel); !kept) {
+      pass->roll_back();
+      end_vault_write(std::move(session));
+      return std::unexpected(kept.error().message);
+    }
+  }
+
   NoteWriteOutcome outcome = write_note_batch_persons(session, input.after.persons, input.source_links);
+  pass_step_boundary();
   write_research_notes(session, input.after.research, input.after.titles, input.source_links, outcome);
   // The person's own note goes only when everything else landed. Its state
   // is unchecked: the graph no longer holds the person's file stamp, and
@@ -127,6 +157,8 @@ Done person_deletion_job(PersonDeletionInput input) {
   if (outcome.failed.empty())
     remove_vault_note_file(session, input.person_note_path, outcome, LoadedNoteState::unchecked());
   if (!outcome.failed.empty()) roll_back(session, input, existed, outcome);
+  pass_step_boundary();
+  pass->close(false);
 
   const std::vector<std::string> paths = note_write_report_paths(outcome);
   if (!paths.empty()) {

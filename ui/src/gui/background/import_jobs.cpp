@@ -65,6 +65,7 @@ Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, con
   ImportResult result;
   result.media = std::move(outcome->media);
   result.place_mirror_error = std::move(outcome->place_mirror_error);
+  result.history_error = std::move(outcome->history_error);
   result.persons = tree.persons.size();
   result.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   result.families = tree.families.size();

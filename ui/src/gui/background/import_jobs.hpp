@@ -29,6 +29,8 @@ namespace corvane::ui {
 struct ImportResult {
   MediaReport media;
   std::optional<std::string> place_mirror_error;
+  // The snapshot or the commit did not complete (RewriteOutcome).
+  std::optional<std::string> history_error;
   std::uint64_t persons = 0;
   // No imported person is free of the uncertain flag (or there is none).
   bool nobody = true;

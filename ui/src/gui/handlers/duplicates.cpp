@@ -62,7 +62,10 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
   LOG_INFO(kTarget, "merged duplicate {} into {}", drop, keep);
   app.import_progress = ImportProgress{true, std::nullopt};
   app.focus_after_reload = keep;
-  app.set_status(StatusLine::ordinary(lookup_text("duplicates.merged")));
+  if (outcome->history_error)
+    app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *outcome->history_error}})));
+  else
+    app.set_status(StatusLine::ordinary(lookup_text("duplicates.merged")));
   return app.begin_vault_reload(root, lookup_text("status.reloading"));
 }
 

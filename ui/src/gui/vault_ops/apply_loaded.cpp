@@ -1,6 +1,8 @@
 #include "gui/vault_ops/apply_loaded.hpp"
 
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <utility>
 
 #include "config/panel_layout.hpp"
@@ -179,6 +181,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     LOG_WARN(kTarget, "vault opened without a file watcher: {}", *watcher_error);
   }
   const bool needs_migration = vault.needs_migration;
+  const std::optional<PassRecovery> recovered = vault.recovered;
   const VaultFileTimes file_times = vault.file_times;
 
   const AppConfig settings = load_app_config();
@@ -216,6 +219,16 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   check_copy_staleness(app, root, file_times);
   show_deferred_status(app, root);
   check_vault_drift(app);
+  if (recovered) {
+    StatusLine line = StatusLine::ordinary(
+        recovered->completed
+            ? lookup_text_with_args("status.pass_completed", {{"pass", recovered->pass}})
+            : lookup_text_with_args("status.pass_recovered", {{"pass", recovered->pass},
+                                                              {"restored", fmt::format("{}", recovered->restored)},
+                                                              {"removed", fmt::format("{}", recovered->removed)}}));
+    line.persistent = true;
+    app.set_status(std::move(line));
+  }
   if (watcher_error) {
     StatusLine line = StatusLine::ordinary(lookup_text_with_args("status.no_watcher", {{"err", *watcher_error}}));
     line.persistent = true;

@@ -148,6 +148,8 @@ tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
   if (result.place_mirror_error)
     app.set_status(
         status_line_error(lookup_text_with_args("status.place_write_failed", {{"err", *result.place_mirror_error}})));
+  else if (result.history_error)
+    app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *result.history_error}})));
   else
     app.set_status(StatusLine::ordinary(std::move(text)));
   const VaultWorkspace* ws = app.workspace();

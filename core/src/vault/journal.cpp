@@ -1,0 +1,433 @@
+#include "vault/journal.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "files.hpp"
+#include "logging.hpp"
+#include "notes/walk.hpp"
+#include "platform/file_ops.hpp"
+#include "text.hpp"
+#include "vault/git.hpp"
+#include "vault/git_commit.hpp"
+#include "vault/safety_net.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "corvane_core::vault::journal";
+constexpr std::string_view kHeader = "corvane pass journal 1";
+
+std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+
+std::string escape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out += s[i];
+      continue;
+    }
+    if (++i == s.size()) return std::nullopt;
+    switch (s[i]) {
+      case '\\': out += '\\'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::string rel_text(const fs::path& file, const fs::path& base) {
+  return text::decode_utf8_lossy(file.lexically_relative(base).generic_string());
+}
+
+bool is_regular_no_follow(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::regular && !ec;
+}
+
+// Regular files under `folder`, links and dot-folders left out; the
+// vault's notes for ".".
+std::vector<fs::path> folder_files(const fs::path& vault, std::string_view folder) {
+  std::vector<fs::path> files;
+  if (folder == ".") {
+    if (auto notes = list_markdown_files_checked(vault)) files = std::move(*notes);
+    return files;
+  }
+  const fs::path root = vault / fs::path(std::string(folder));
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(root, ec))) return files;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    auto type = it->symlink_status(ec).type();
+    if (ec) break;
+    if (type == fs::file_type::directory && it->path().filename().string().starts_with('.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (type == fs::file_type::regular) files.push_back(it->path());
+  }
+  return files;
+}
+
+std::optional<std::string> read_all(const fs::path& path) {
+  auto bytes = platform::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// Puts `copy`'s bytes at `target` unless they are there already.
+bool restore_from(const fs::path& copy, const fs::path& target) {
+  auto old_bytes = read_all(copy);
+  if (!old_bytes) {
+    LOG_ERROR(kTarget, "journal: the copy {} cannot be read; {} stays as it is", display(copy), display(target));
+    return false;
+  }
+  if (is_regular_no_follow(target)) {
+    if (auto now = read_all(target); now && *now == *old_bytes) return false;
+  }
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (auto back = write_file_atomically(target, *old_bytes); !back) {
+    LOG_ERROR(kTarget, "journal: {} could not be put back: {}", display(target), back.error().message);
+    return false;
+  }
+  return true;
+}
+
+bool remove_file(const fs::path& path) {
+  if (!is_regular_no_follow(path)) return false;
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) LOG_ERROR(kTarget, "journal: {} could not be removed: {}", display(path), ec.message());
+  return !ec;
+}
+
+// Undoes a pass from its journal. Every step can be repeated: a roll-back
+// cut off half way is done again whole at the next open.
+PassRecovery roll_back_pass(const fs::path& vault, const PassJournal& journal) {
+  PassRecovery out;
+  out.pass = journal.pass;
+  std::set<std::string> copied;
+  if (!journal.entry.empty()) {
+    if (auto entry = join_vault_relative_path(vault, journal.entry)) {
+      for (const auto& copy : folder_files(*entry, "")) {
+        const std::string name = copy.filename().string();
+        if (own_temp_file_writer(name)) continue;  // a copy cut off half way
+        std::string rel = rel_text(copy, *entry);
+        auto target = join_vault_relative_path(vault, rel);
+        if (!target) continue;
+        copied.insert(rel);
+        if (restore_from(copy, *target)) ++out.restored;
+      }
+    }
+  }
+  for (const auto& [copy_rel, target_rel] : journal.restores) {
+    auto copy = join_vault_relative_path(vault, copy_rel);
+    auto target = join_vault_relative_path(vault, target_rel);
+    if (!copy || !target || !is_regular_no_follow(*copy)) continue;
+    copied.insert(target_rel);
+    if (restore_from(*copy, *target)) ++out.restored;
+  }
+  for (const auto& rel : journal.created) {
+    if (copied.contains(rel)) continue;
+    if (auto path = join_vault_relative_path(vault, rel); path && remove_file(*path)) ++out.removed;
+  }
+  for (const auto& folder : journal.watched) {
+    for (const auto& file : folder_files(vault, folder)) {
+      if (copied.contains(rel_text(file, vault))) continue;
+      if (remove_file(file)) ++out.removed;
+    }
+  }
+  return out;
+}
+
+void remove_journal_file(const fs::path& vault) {
+  const fs::path path = pass_journal_path(vault);
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) LOG_ERROR(kTarget, "journal: {} could not be removed: {}", display(path), ec.message());
+  // A safety-net folder made only for the journal goes with it.
+  std::error_code ignored;
+  if (fs::is_empty(path.parent_path(), ignored) && !ignored) fs::remove(path.parent_path(), ignored);
+}
+
+void remove_entry(const fs::path& vault, const PassJournal& journal) {
+  if (journal.entry.empty()) return;
+  auto entry = join_vault_relative_path(vault, journal.entry);
+  if (!entry) return;
+  std::error_code ec;
+  fs::remove_all(*entry, ec);
+}
+
+}  // namespace
+
+fs::path pass_journal_path(const fs::path& vault) { return vault / vault_backup_folder_name() / "pass-journal"; }
+
+std::string pass_journal_text(const PassJournal& journal) {
+  std::string out(kHeader);
+  out += '\n';
+  out += fmt::format("pass\t{}\npid\t{}\nentry\t{}\nfinished\t{}\ncommit\t{}\n", escape(journal.pass), journal.pid,
+                     escape(journal.entry), journal.finished ? 1 : 0, escape(journal.commit_message));
+  for (const auto& rel : journal.created) out += fmt::format("created\t{}\n", escape(rel));
+  for (const auto& rel : journal.watched) out += fmt::format("watched\t{}\n", escape(rel));
+  for (const auto& [copy, target] : journal.restores)
+    out += fmt::format("restore\t{}\t{}\n", escape(copy), escape(target));
+  out += "end\n";
+  return out;
+}
+
+std::optional<PassJournal> parse_pass_journal(std::string_view text) {
+  PassJournal journal;
+  bool header = false;
+  bool ended = false;
+  while (!text.empty()) {
+    auto eol = text.find('\n');
+    if (eol == std::string_view::npos) return std::nullopt;  // cut off
+    std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol + 1);
+    if (!header) {
+      if (line != kHeader) return std::nullopt;
+      header = true;
+      continue;
+    }
+    if (line == "end") {
+      ended = true;
+      break;
+    }
+    auto tab = line.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    std::string_view key = line.substr(0, tab);
+    std::string_view rest = line.substr(tab + 1);
+    if (key == "restore") {
+      auto second = rest.find('\t');
+      if (second == std::string_view::npos) return std::nullopt;
+      auto copy = unescape(rest.substr(0, second));
+      auto target = unescape(rest.substr(second + 1));
+      if (!copy || !target) return std::nullopt;
+      journal.restores.emplace_back(std::move(*copy), std::move(*target));
+      continue;
+    }
+    auto value = unescape(rest);
+    if (!value) return std::nullopt;
+    if (key == "pass") {
+      journal.pass = std::move(*value);
+    } else if (key == "pid") {
+      auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), journal.pid);
+      if (ec != std::errc() || end != value->data() + value->size()) return std::nullopt;
+    } else if (key == "entry") {
+      journal.entry = std::move(*value);
+    } else if (key == "finished") {
+      journal.finished = *value == "1";
+    } else if (key == "commit") {
+      journal.commit_message = std::move(*value);
+    } else if (key == "created") {
+      journal.created.push_back(std::move(*value));
+    } else if (key == "watched") {
+      journal.watched.push_back(std::move(*value));
+    }
+  }
+  if (!ended) return std::nullopt;
+  return journal;
+}
+
+static std::optional<fs::path> find_journal(const fs::path& vault);
+
+JournaledPass::JournaledPass(fs::path vault, PassJournal journal)
+    : vault_(std::move(vault)), journal_(std::move(journal)), open_(true) {}
+
+JournaledPass::JournaledPass(JournaledPass&& other) noexcept
+    : vault_(std::move(other.vault_)), journal_(std::move(other.journal_)), open_(other.open_) {
+  other.open_ = false;
+}
+
+JournaledPass::~JournaledPass() {
+  if (open_) roll_back();
+}
+
+Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal journal) {
+  // A journal left by a pass cut off is dealt with first: writing over it
+  // would make that pass's half-done state for good.
+  (void)recover_unfinished_pass(vault);
+  if (auto left = find_journal(vault)) {
+    auto other = read_all(*left);
+    auto running = other ? parse_pass_journal(*other) : std::nullopt;
+    return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
+                        : fmt::format("{} is in the way", display(*left)));
+  }
+  journal.pid = platform::current_process_id();
+  JournaledPass pass(vault, std::move(journal));
+  std::error_code ec;
+  fs::create_directories(pass_journal_path(vault).parent_path(), ec);
+  if (auto written = pass.write(); !written) {
+    pass.open_ = false;
+    return fail(fmt::format("the pass journal could not be written: {}", written.error().message));
+  }
+  pass_step_boundary();
+  return pass;
+}
+
+fs::path JournaledPass::entry_path() const {
+  if (journal_.entry.empty()) return {};
+  return vault_ / fs::path(journal_.entry);
+}
+
+Status JournaledPass::write() const { return write_file_atomically(pass_journal_path(vault_), pass_journal_text(journal_)); }
+
+Status JournaledPass::update(const std::vector<std::string>& created, const std::vector<std::string>& watched) {
+  journal_.created.insert(journal_.created.end(), created.begin(), created.end());
+  journal_.watched.insert(journal_.watched.end(), watched.begin(), watched.end());
+  auto written = write();
+  pass_step_boundary();
+  return written;
+}
+
+Status JournaledPass::keep_copy(std::string_view rel) {
+  auto source = join_vault_relative_path(vault_, rel);
+  auto copy = join_vault_relative_path(entry_path(), rel);
+  if (!source || !copy || journal_.entry.empty()) return {};
+  if (!is_regular_no_follow(*source)) return {};
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(*copy, ec))) return {};
+  if (auto kept = keep_note_copy(*source, *copy); !kept)
+    return fail(fmt::format("{} could not be kept in the safety net: {}", display(*source), kept.error().message));
+  pass_step_boundary();
+  return {};
+}
+
+Status JournaledPass::keep_folder(std::string_view folder) {
+  for (const auto& file : folder_files(vault_, folder))
+    if (auto kept = keep_copy(rel_text(file, vault_)); !kept) return kept;
+  // Watched only once every file has its copy: a roll-back removes the
+  // files of a watched folder that have none.
+  return update({}, {std::string(folder)});
+}
+
+Status JournaledPass::mark_finished() {
+  journal_.finished = true;
+  auto written = write();
+  pass_step_boundary();
+  return written;
+}
+
+void JournaledPass::close(bool keep_copies) {
+  if (!open_) return;
+  open_ = false;
+  if (!keep_copies) {
+    // The journal goes first: a kill between the two must not leave a
+    // journal whose copies are gone.
+    std::error_code ec;
+    fs::remove(pass_journal_path(vault_), ec);
+    remove_entry(vault_, journal_);
+  }
+  remove_journal_file(vault_);
+  pass_step_boundary();
+}
+
+void JournaledPass::roll_back() {
+  if (!open_) return;
+  open_ = false;
+  (void)roll_back_pass(vault_, journal_);
+  remove_journal_file(vault_);
+  remove_entry(vault_, journal_);
+}
+
+// The journal a program of another identity (another safety-net folder
+// name) left counts as well.
+static std::optional<fs::path> find_journal(const fs::path& vault) {
+  if (is_regular_no_follow(pass_journal_path(vault))) return pass_journal_path(vault);
+  for (const auto& older : older_backup_folder_names()) {
+    fs::path path = vault / older / "pass-journal";
+    if (is_regular_no_follow(path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
+  auto found = find_journal(vault);
+  if (!found) return std::nullopt;
+  const fs::path path = *found;
+  auto text = read_all(path);
+  if (!text) return std::nullopt;
+  auto journal = parse_pass_journal(*text);
+  if (!journal) {
+    // Written atomically, so never half there: this is not ours.
+    LOG_WARN(kTarget, "journal: {} does not read as a pass journal; left alone", display(path));
+    return std::nullopt;
+  }
+  if (journal->pid == platform::current_process_id() || platform::process_is_running(journal->pid)) {
+    LOG_INFO(kTarget, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
+    return std::nullopt;
+  }
+  PassRecovery recovery;
+  if (journal->finished) {
+    recovery.pass = journal->pass;
+    recovery.completed = true;
+    if (!journal->commit_message.empty()) {
+      if (auto commit = git_commit_vault(vault, journal->commit_message);
+          !commit && commit.error().kind != GitErrorKind::NotFound)
+        LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "journal: commit",
+                 commit.error().display());
+    }
+    remove_file(path);
+  } else {
+    recovery = roll_back_pass(vault, *journal);
+    remove_file(path);
+    remove_entry(vault, *journal);
+  }
+  LOG_WARN(kTarget, "{}", pass_recovery_text(recovery));
+  return recovery;
+}
+
+std::string pass_recovery_text(const PassRecovery& recovery) {
+  if (recovery.completed) return fmt::format("An interrupted {} was completed.", recovery.pass);
+  return fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.", recovery.pass,
+                     recovery.restored, recovery.removed);
+}
+
+void pass_step_boundary() {
+  // Read at every boundary (a test sets it in a child it starts); without
+  // it nothing is counted.
+  const char* raw = std::getenv("CORVANE_TEST_KILL_AT_STEP");
+  if (!raw) return;
+  std::string_view s(raw);
+  long stop_at = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), stop_at);
+  if (ec != std::errc() || end != s.data() + s.size() || stop_at <= 0) return;
+  static std::atomic<long> count{0};
+  if (++count == stop_at) {
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#endif
+    std::_Exit(137);
+  }
+}
+
+}  // namespace corvane

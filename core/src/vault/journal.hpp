@@ -1,0 +1,111 @@
+#pragma once
+// One recovery rule for every pass that changes more than one file of a
+// vault. Before its first change a pass writes a small journal into the
+// vault's safety-net folder: which pass it is, the safety-net entry that
+// holds a copy of every file it will replace or remove (hard links where
+// the file system has them, so a copy costs nothing), the files it may
+// create and the folders whose every file it may touch. A pass that ends
+// removes the journal. A vault opened with the journal of a pass whose
+// process is gone is put back as it was from those copies, or, when the
+// journal says every change was made, the pass is completed.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "result.hpp"
+
+namespace corvane {
+
+struct PassJournal {
+  std::string pass;  // "import", "merge", "queries-resave", "migration", "deletion"
+  long pid = 0;      // the process that runs the pass
+  // Vault-relative safety-net entry holding the copies, mirroring the
+  // vault's folders; empty when the pass keeps its copies in `restores` only.
+  std::string entry;
+  // Every change is made: an interrupted pass is completed, not undone.
+  bool finished = false;
+  // Committed when a finished pass is completed at the next open.
+  std::string commit_message;
+  // Vault-relative files the pass may create (none of them existed).
+  std::vector<std::string> created;
+  // Vault-relative folders ("." for the vault's notes) whose files were all
+  // copied into the entry first: a file there without a copy is new.
+  std::vector<std::string> watched;
+  // (copy, target) pairs kept outside the entry, both vault-relative.
+  std::vector<std::pair<std::string, std::string>> restores;
+};
+
+// <vault>/<safety-net folder>/pass-journal
+std::filesystem::path pass_journal_path(const std::filesystem::path& vault);
+
+std::string pass_journal_text(const PassJournal& journal);
+std::optional<PassJournal> parse_pass_journal(std::string_view text);
+
+// A pass in progress. Begin writes the journal (flushed) before anything
+// else is changed; close removes it; roll_back puts every file back as the
+// journal knows it and removes it. Destroyed open (an error path that
+// forgot), it rolls back.
+class JournaledPass {
+ public:
+  static Result<JournaledPass> begin(const std::filesystem::path& vault, PassJournal journal);
+  JournaledPass(JournaledPass&&) noexcept;
+  JournaledPass& operator=(JournaledPass&&) = delete;
+  ~JournaledPass();
+
+  const PassJournal& journal() const { return journal_; }
+  std::filesystem::path entry_path() const;
+
+  // Rewrites the journal (created files or watched folders learnt later).
+  Status update(const std::vector<std::string>& created, const std::vector<std::string>& watched);
+  // Keeps a copy of <vault>/<rel> in the entry unless it has one; nothing
+  // for a path that holds no regular file.
+  Status keep_copy(std::string_view rel);
+  // Copies every file under <vault>/<folder> (the vault's note walk for "."),
+  // then records the folder as watched: a file there without a copy is one
+  // the pass made.
+  Status keep_folder(std::string_view folder);
+  // Every change is made: from here on the pass is completed, not undone.
+  Status mark_finished();
+  // Removes the journal: the pass is over. A pass whose entry was only its
+  // means of undoing (the user's safety net lies elsewhere) drops it too.
+  void close(bool keep_copies = true);
+  // Puts the vault back from the copies and removes the journal.
+  void roll_back();
+
+ private:
+  JournaledPass(std::filesystem::path vault, PassJournal journal);
+  Status write() const;
+
+  std::filesystem::path vault_;
+  PassJournal journal_;
+  bool open_ = false;
+};
+
+// What the open of a vault did with an unfinished pass.
+struct PassRecovery {
+  std::string pass;
+  bool completed = false;      // finished pass completed (else rolled back)
+  std::size_t restored = 0;    // files put back from their copies
+  std::size_t removed = 0;     // files the pass had created, removed
+};
+
+// Before a vault is loaded: completes or rolls back the pass a journal
+// names when its process no longer runs, and logs what it did. Nothing
+// when there is no journal, or its pass is still running.
+std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path& vault);
+
+// The log and status text of a recovery (English; the window translates
+// through "status.pass_recovered" / "status.pass_completed").
+std::string pass_recovery_text(const PassRecovery& recovery);
+
+// A test hook marking a step boundary of a journaled pass: when the
+// environment names this boundary's number in CORVANE_TEST_KILL_AT_STEP,
+// the process ends at once as a kill would (the kill harness uses it).
+// Without that variable it only counts.
+void pass_step_boundary();
+
+}  // namespace corvane
