@@ -79,7 +79,8 @@ int cli_main(int argc, char** argv) {
   if (!std::filesystem::is_directory(vault, ec) || ec) return fail_with_usage("vault not found: " + vault_arg);
 
   load_custom_calendar(vault);
-  auto loaded = read_family_tree(vault);
+  // Every command only reads the vault: the load changes nothing on disk.
+  auto loaded = read_family_tree_read_only(vault);
   if (!loaded) return fail_with_usage(loaded.error().display());
   const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
   fmt::print(stderr, "vault: {} ({} persons, {} families, {} sources)\n", vault_arg, tree->persons.size(),

@@ -23,6 +23,10 @@ namespace corvane {
 // vault cannot be listed or a note cannot be read for a fault not its own.
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault);
 
+// The read above for a command that only reads: nothing on disk changes
+// (counters.toml is not seeded, no stale temporary file is removed).
+std::expected<FamilyTree, NoteReadError> read_family_tree_read_only(const std::filesystem::path& vault);
+
 // Answers about the whole vault that the read gives on the way, from the
 // notes it reads anyway, so that the caller walks the vault no second time.
 struct VaultReadAnswers {
