@@ -35,6 +35,15 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// "<path>: <why>": every failure names the file or folder it is about.
+Error path_error(const fs::path& path, std::string_view why) {
+  return Error{fmt::format("{}: {}", display(path), why)};
+}
+
+std::unexpected<Error> link_refused(const fs::path& path) {
+  return std::unexpected(path_error(path, "is a symbolic link; the site is not written through links"));
+}
+
 // Fails when `relative` below `root`, or any folder between the two, is a
 // symbolic link: nothing is written through one.
 Status refuse_links(const fs::path& root, const fs::path& relative) {
@@ -44,15 +53,9 @@ Status refuse_links(const fs::path& root, const fs::path& relative) {
     std::error_code ec;
     fs::file_status st = fs::symlink_status(at, ec);
     if (ec || !fs::exists(st)) return {};  // nothing there yet, nor below it
-    if (fs::is_symlink(st)) return fail(fmt::format("{}: is a symbolic link; the site is not written through links",
-                                                    display(at)));
+    if (fs::is_symlink(st)) return link_refused(at);
   }
   return {};
-}
-
-// "<path>: <why>": every failure names the file or folder it is about.
-Error path_error(const fs::path& path, std::string_view why) {
-  return Error{fmt::format("{}: {}", display(path), why)};
 }
 
 // Fails unless `target` is missing or a regular file: a folder, a FIFO, a
@@ -62,8 +65,7 @@ Status refuse_special_file(const fs::path& target) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(target, ec);
   if (ec || st.type() == fs::file_type::not_found || fs::is_regular_file(st)) return {};
-  if (fs::is_symlink(st))
-    return fail(fmt::format("{}: is a symbolic link; the site is not written through links", display(target)));
+  if (fs::is_symlink(st)) return link_refused(target);
   if (fs::is_directory(st)) return std::unexpected(path_error(target, "Is a directory"));
   return std::unexpected(path_error(target, "is not a regular file; the site writes only regular files"));
 }
@@ -216,7 +218,7 @@ Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   fs::path real_vault = fs::weakly_canonical(fs::absolute(vault), ec);
   if (ec) return {};  // no vault folder to protect
   fs::path real_output = fs::weakly_canonical(fs::absolute(output), ec);
-  if (ec) return fail(ec.message());
+  if (ec) return std::unexpected(path_error(output, ec.message()));
   if (is_within(real_output, real_vault) || is_within(real_vault, real_output))
     return fail(fmt::format("{}: the site cannot be written into the vault, a folder inside it or a folder that holds it",
                             display(output)));
