@@ -87,7 +87,8 @@ int write_site_command(int argc, char** argv) {
   }
   if (year_given && no_privacy) return usage();
 
-  auto loaded = read_family_tree(vault);
+  // The site reads the vault and never writes it.
+  auto loaded = read_family_tree_read_only(vault);
   if (!loaded) {
     fmt::print(stderr, "{}\n", loaded.error().display());
     return 1;

@@ -135,8 +135,10 @@ int run_command(const std::vector<std::string>& args) {
   if (!std::filesystem::is_directory(vault, ec) || ec) return fail_with_usage("vault not found: " + vault_arg);
 
   load_custom_calendar(vault);
+  // Every command only reads the vault: the load changes nothing on disk,
+  // unless a pass cut off half way must first be completed or undone.
   VaultReadAnswers answers;
-  auto loaded = read_family_tree(vault, answers);
+  auto loaded = read_family_tree_read_only(vault, answers);
   if (answers.recovered) fmt::print(stderr, "warning: {}\n", pass_recovery_text(*answers.recovered));
   if (!loaded) return fail_with_usage(loaded.error().display());
   const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));

@@ -46,10 +46,13 @@ struct TomlDateTime {
 class TomlValue;
 using TomlArray = std::vector<TomlValue>;
 
-// A table whose entries keep the order in which they were inserted.
+// A table whose entries keep the order in which they were inserted. The
+// members that look into an entry are defined below TomlValue: standard
+// C++ lets a vector of a type still incomplete be declared, not used.
 class TomlTable {
  public:
   using Entry = std::pair<std::string, TomlValue>;
+  using const_iterator = std::vector<Entry>::const_iterator;
 
   TomlTable() = default;
 
@@ -58,11 +61,11 @@ class TomlTable {
   const TomlValue* find(std::string_view key) const;
   TomlValue* find(std::string_view key);
   bool erase(std::string_view key);
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
+  bool empty() const;
+  std::size_t size() const;
   const std::vector<Entry>& entries() const { return entries_; }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  const_iterator begin() const;
+  const_iterator end() const;
 
   bool operator==(const TomlTable& other) const;
 
@@ -116,6 +119,11 @@ class TomlValue {
                TomlTable>
       v_;
 };
+
+inline bool TomlTable::empty() const { return entries_.empty(); }
+inline std::size_t TomlTable::size() const { return entries_.size(); }
+inline TomlTable::const_iterator TomlTable::begin() const { return entries_.begin(); }
+inline TomlTable::const_iterator TomlTable::end() const { return entries_.end(); }
 
 // "string", "integer", "float", "boolean", "date", "time", "datetime",
 // "array" or "table": the kind's name in error texts.

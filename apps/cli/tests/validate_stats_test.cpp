@@ -1,6 +1,9 @@
 // validate and stats on the fixture vault, compared with expected output.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "cli_run.hpp"
 
 namespace corvane::testing {
@@ -63,6 +66,38 @@ TEST(CliStats, VaultWithoutPersonsPrintsTheFourCounts) {
             "families:     0\n"
             "with birth:   0\n"
             "with death:   0\n");
+}
+
+// Every file and folder below `root` with its bytes, links with their
+// targets, and each file's modification time.
+std::map<std::string, std::string> disk_state(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), root).generic_string();
+    if (it->is_symlink())
+      out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      out[rel] = slurp(it->path()) + "@" + std::to_string(fs::last_write_time(it->path()).time_since_epoch().count());
+    else
+      out[rel] = "folder";
+  }
+  return out;
+}
+
+// The read-only commands change nothing on disk: not the vault (a
+// counters.toml behind the notes, a stale temporary file of a killed
+// writer), not the settings folder.
+TEST(CliReadOnly, ValidateAndStatsChangeNothingOnDisk) {
+  CliHome home;
+  const fs::path vault = home.copy_fixture_vault();
+  spit(vault / "counters.toml", "person = 0\nsource = 0\nresearch = 0\nplace = 0\n");
+  spit(vault / "Persons/I1.md.999999.deadbeef1.tmp", "left by a killed writer");
+  const auto before = disk_state(home.dir);
+  for (const char* command : {"stats", "validate"}) {
+    const CliRun run = home.run({"vault", command});
+    EXPECT_EQ(run.err, kSummary) << command;
+    EXPECT_EQ(disk_state(home.dir), before) << command;
+  }
 }
 
 }  // namespace

@@ -163,8 +163,7 @@ std::optional<std::pair<std::string, std::string>> split_date_pair(std::span<con
   const auto prepared = prepared_tokens(tokens);
   const DateTokens all(tokens.begin(), tokens.end());
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    const std::vector<std::string> rest(prepared.begin() + static_cast<std::ptrdiff_t>(i), prepared.end());
-    const auto k = match_separator_phrase(separators, rest);
+    const auto k = match_separator_phrase(separators, std::span<const std::string>(prepared).subspan(i));
     if (!k) continue;
     if (i + *k >= tokens.size()) continue;
     if (is_roman_month_in_date(all, i)) continue;
@@ -337,7 +336,7 @@ std::optional<std::string> parse_date_tokens(const DateTokens& tokens) {
 }
 
 std::optional<std::size_t> match_separator_phrase(const std::vector<std::vector<std::string>>& phrases,
-                                                  const std::vector<std::string>& tokens) {
+                                                  std::span<const std::string> tokens) {
   std::optional<std::size_t> best;
   for (const auto& phrase : phrases) {
     if (phrase.empty() || phrase.size() > tokens.size()) continue;
@@ -463,7 +462,7 @@ bool is_special_calendar_date(std::string_view input) {
 ImpreciseDate parse_imprecise_date(std::string_view input) {
   (void)date_vocabulary();
   const std::string_view s = text::trim(input);
-  if (s.empty()) return ImpreciseDate::text();
+  if (s.empty() || is_date_text_too_long(s)) return ImpreciseDate::text();
   if (is_special_calendar_date(s)) return ImpreciseDate::text();
   const DateTokens tokens = tokenize_date_text(s);
   const LeadingQualifier lq = leading_qualifier_word(tokens);

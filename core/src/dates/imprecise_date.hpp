@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,7 +77,13 @@ struct LeadingQualifier {
 
 using DateTokens = std::vector<std::string_view>;
 
-// Trims the text itself.
+// No real date comes near this length. A longer text is free text and is
+// read no further, so no date reader costs more than the text's length
+// however the text is built ("BET 1800 AND " a thousand times).
+inline constexpr std::size_t kMaxDateTextBytes = 1024;
+inline bool is_date_text_too_long(std::string_view text) { return text.size() > kMaxDateTextBytes; }
+
+// Trims the text itself. A text over kMaxDateTextBytes is Text, unread.
 ImpreciseDate parse_imprecise_date(std::string_view text);
 // Reads Y, Y-MM or Y-MM-DD (optional leading "-"); does not trim.
 std::optional<PartialDate> parse_partial_date(std::string_view text);
@@ -92,7 +99,7 @@ std::optional<DashRange> parse_dash_range(std::string_view text);
 // `phrases`: lists of lower-case words; `tokens`: already lower-cased
 // without trailing dots. The length of the longest phrase matching at the start.
 std::optional<std::size_t> match_separator_phrase(const std::vector<std::vector<std::string>>& phrases,
-                                                  const std::vector<std::string>& tokens);
+                                                  std::span<const std::string> tokens);
 bool is_roman_month_in_date(const DateTokens& tokens, std::size_t index);
 
 // The word lists the readers match against: the process-wide qualifier

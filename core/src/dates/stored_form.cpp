@@ -196,8 +196,7 @@ std::size_t year_cut(const std::vector<std::string_view>& words) {
       std::vector<std::string> prepared;
       for (auto w : operand) prepared.push_back(words_lower_no_dots(w));
       for (std::size_t i = 1; i < operand.size(); ++i) {
-        const std::vector<std::string> rest(prepared.begin() + static_cast<std::ptrdiff_t>(i), prepared.end());
-        const auto k = match_separator_phrase(separators, rest);
+        const auto k = match_separator_phrase(separators, std::span<const std::string>(prepared).subspan(i));
         if (!k || i + *k >= operand.size()) continue;
         if (is_roman_month_in_date(operand, i)) continue;
         const std::span<const std::string_view> all(operand);
@@ -279,6 +278,7 @@ std::optional<std::int32_t> date_text_year(std::string_view input) {
 }
 
 std::optional<std::int32_t> date_text_year_read_in_full(std::string_view input) {
+  if (is_date_text_too_long(text::trim(input))) return std::nullopt;
   // Every way to a year goes through an ASCII digit; most free texts have none.
   if (std::none_of(input.begin(), input.end(), is_ascii_digit)) return std::nullopt;
   if (auto dd = double_dated_year(input)) return dd->year;

@@ -12,6 +12,7 @@
 #include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/import_text.hpp"
 #include "importer/person_table.hpp"
+#include "load/counter_seed.hpp"
 #include "load/vault_load.hpp"
 #include "model/csv_text.hpp"
 #include "notes/note_paths.hpp"
@@ -246,6 +247,9 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     return std::unexpected(std::move(rewritten.error()));
   }
   report.rewrite = std::move(*rewritten);
+  // The counters at the numbers the written notes use, so that a vault
+  // only ever read afterwards still has them right.
+  seed_vault_counters(vault, base ? *base : tree, highest_place_note_number(vault));
   return report;
 }
 

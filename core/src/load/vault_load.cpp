@@ -71,55 +71,11 @@ void named_after_id_last(std::vector<Entry>& entries, IdOf&& id_of) {
                         [&](const Entry& e) { return e.stem != note_stem_from_id(id_of(e)); });
 }
 
-// A number taken from the file name of an unreadable note.
-void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool& rose) {
-  std::size_t slash = rel.rfind('/');
-  std::string_view name = slash == std::string::npos ? std::string_view(rel) : std::string_view(rel).substr(slash + 1);
-  if (!name.ends_with(".md")) return;
-  name.remove_suffix(3);
-  struct Kind {
-    char letter;
-    std::uint64_t* counter;
-  };
-  const Kind kinds[] = {{'I', &counters.person}, {'S', &counters.source}, {'Q', &counters.research},
-                        {'L', &counters.place}};
-  for (const auto& k : kinds) {
-    auto n = parse_id_number(k.letter, name);
-    if (n && *n > *k.counter) {
-      *k.counter = *n;
-      rose = true;
-    }
-  }
-}
+// What the read may change on disk: the counters' seed and the removal of
+// stale temporary files; a read-only command changes nothing.
+enum class ReadWrites : bool { No, Yes };
 
-// The highest place number among the file names of the place notes.
-std::uint64_t highest_place_note_number(const fs::path& vault) {
-  std::uint64_t highest = 0;
-  for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
-    std::string stem = note_file_stem(path);
-    if (stem.empty()) continue;
-    auto n = parse_id_number('L', stem);
-    if (n && *n > highest) highest = *n;
-  }
-  return highest;
-}
-
-// One locked update like every bump, so a number that another process
-// hands out meanwhile is never written back over.
-void seed_counters_at_open(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
-  auto seeded = update_counters(vault, [&](Counters& counters) {
-    bool rose = seed_counters_from_tree(counters, tree);
-    if (place_note_number > counters.place) {
-      counters.place = place_note_number;
-      rose = true;
-    }
-    for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
-    return rose;
-  });
-  if (!seeded) LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
-}
-
-std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers);
+std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers, ReadWrites writes);
 
 }  // namespace
 
@@ -157,11 +113,19 @@ void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex&
 }
 
 std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault) {
-  return read_tree(vault, nullptr);
+  return read_tree(vault, nullptr, ReadWrites::Yes);
 }
 
 std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault, VaultReadAnswers& answers) {
-  return read_tree(vault, &answers);
+  return read_tree(vault, &answers, ReadWrites::Yes);
+}
+
+std::expected<FamilyTree, NoteReadError> read_family_tree_read_only(const fs::path& vault) {
+  return read_tree(vault, nullptr, ReadWrites::No);
+}
+
+std::expected<FamilyTree, NoteReadError> read_family_tree_read_only(const fs::path& vault, VaultReadAnswers& answers) {
+  return read_tree(vault, &answers, ReadWrites::No);
 }
 
 namespace {
@@ -199,14 +163,17 @@ class MigrationLook {
   std::atomic<bool> found_{false};
 };
 
-std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers) {
-  // A pass cut off half way is completed or undone first: the vault read
-  // is then either the old one or the new one, never the mix.
+std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers,
+                                                   ReadWrites writes) {
+  // A pass cut off half way is completed or undone first, even for a
+  // command that only reads: the vault read is then either the old one or
+  // the new one, never the mix.
   auto recovered = recover_unfinished_pass(vault);
   if (answers) answers->recovered = std::move(recovered);
-  remove_stale_temp_files(vault);
+  if (writes == ReadWrites::Yes) remove_stale_temp_files(vault);
   // 1. Walk.
-  auto listed = list_markdown_files_checked(vault);
+  std::vector<fs::path> special;  // never opened: listed as unreadable
+  auto listed = list_markdown_files_checked(vault, special);
   if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});
   const std::vector<fs::path>& paths = *listed;
 
@@ -250,6 +217,12 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   }
   rels.clear();
   outcomes.clear();
+  for (const fs::path& path : special) {
+    NoteProblem problem;
+    problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
+    problem.reason = special_file_reason(path);
+    tree.unreadable_notes.push_back(std::move(problem));
+  }
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
@@ -367,7 +340,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
           maps.id_paths[e.id].push_back(std::move(e.rel));
         }
         read_source_notes(vault, maps);
-        place_note_number = highest_place_note_number(vault);
+        if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
       });
 
   // 11. Citations; 12. research notes.
@@ -405,7 +378,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         entries.clear();
         resolved.clear();
       },
-      [&] { seed_counters_at_open(vault, tree, place_note_number); });
+      [&] {
+        if (writes == ReadWrites::Yes) seed_vault_counters(vault, tree, place_note_number);
+      });
   // 15. The vault the counters belong to.
   tree.counters_vault = vault;
   return tree;

@@ -25,6 +25,11 @@ namespace corvane {
 // vault cannot be listed or a note cannot be read for a fault not its own.
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault);
 
+// The read above for a command that only reads: nothing on disk changes
+// (counters.toml is not seeded, no stale temporary file is removed), but
+// for the recovery of a pass cut off half way.
+std::expected<FamilyTree, NoteReadError> read_family_tree_read_only(const std::filesystem::path& vault);
+
 // Answers about the whole vault that the read gives on the way, from the
 // notes it reads anyway, so that the caller walks the vault no second time.
 struct VaultReadAnswers {
@@ -40,6 +45,10 @@ struct VaultReadAnswers {
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,
                                                           VaultReadAnswers& answers);
+// The read-only read, also filling `answers`. A pass cut off half way is
+// still completed or undone first (the one change it may make).
+std::expected<FamilyTree, NoteReadError> read_family_tree_read_only(const std::filesystem::path& vault,
+                                                                    VaultReadAnswers& answers);
 
 // The working maps of one load that the source and research passes fill.
 struct LoadMaps {

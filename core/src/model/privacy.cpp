@@ -42,12 +42,38 @@ bool is_living(const Person& person, std::int32_t reference_year) {
   return std::int64_t{reference_year} - std::int64_t{*born} < 100;
 }
 
+bool has_no_life_dates(const Person& person) {
+  return !person.death && !(person.birth && person.birth->date && date_year(*person.birth->date));
+}
+
+std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, std::int32_t reference_year) {
+  std::unordered_set<std::string_view> by_dates;
+  for (const auto& [id, p] : tree.persons)
+    if (is_living(p, reference_year)) by_dates.insert(id);
+  if (by_dates.empty()) return by_dates;
+  auto living_by_dates = [&](const std::optional<std::string>& id) { return id && by_dates.contains(*id); };
+  std::unordered_set<std::string_view> living = by_dates;
+  for (const auto& [id, p] : tree.persons) {
+    if (by_dates.contains(id) || !has_no_life_dates(p)) continue;
+    bool near_living = false;
+    for (const std::string& family_id : p.families_as_child) {
+      auto f = tree.families.find(family_id);
+      if (f != tree.families.end() && (living_by_dates(f->second.partner1) || living_by_dates(f->second.partner2)))
+        near_living = true;
+    }
+    for (const std::string& family_id : p.families_as_spouse) {
+      auto f = tree.families.find(family_id);
+      if (f != tree.families.end() && (living_by_dates(f->second.partner1) || living_by_dates(f->second.partner2)))
+        near_living = true;
+    }
+    if (near_living) living.insert(id);
+  }
+  return living;
+}
+
 SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> reference_year) {
   if (!reference_year || !tree) return tree;
-  const std::int32_t ref = *reference_year;
-  std::unordered_set<std::string_view> living;
-  for (const auto& [id, p] : tree->persons)
-    if (is_living(p, ref)) living.insert(id);
+  const std::unordered_set<std::string_view> living = living_person_ids(*tree, *reference_year);
   if (living.empty()) return tree;
 
   // Everything but the persons is copied as it is; a living person is never

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "model/records.hpp"
 
@@ -12,6 +14,16 @@ namespace corvane {
 // Living: no death event, a birth date with a year, and fewer than 100 years
 // between that year and the reference year.
 bool is_living(const Person& person, std::int32_t reference_year);
+
+// Whether the person has neither a death nor a birth year.
+bool has_no_life_dates(const Person& person);
+
+// The persons who count as living in the privacy view: those living by
+// their own dates, and those without dates (has_no_life_dates) with a
+// parent or partner who is living by their own dates (a spouse or child
+// recorded without dates is most often alive beside them). One step only:
+// the second rule never feeds itself.
+std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, std::int32_t reference_year);
 
 // The same tree object when there is no reference year or nobody is living;
 // otherwise a new tree. The given tree is never changed.

@@ -62,7 +62,7 @@ bool path_order_less(const fs::path& a, const fs::path& b) {
 }
 
 std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
-                                                      WalkMode mode) {
+                                                      WalkMode mode, std::vector<fs::path>* special) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) {
@@ -92,14 +92,16 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
       std::string name = path_component_text(entry.path().filename());
       if (!is_link && !walk_skips_folder(name)) {
         if (mode == WalkMode::Strict) {
-          if (auto err = collect_markdown_files(path, out, WalkMode::Strict)) return err;
+          if (auto err = collect_markdown_files(path, out, WalkMode::Strict, special)) return err;
         } else {
-          collect_markdown_files(path, out, WalkMode::NestedLenient);
+          collect_markdown_files(path, out, WalkMode::NestedLenient, special);
         }
       }
     } else if (query_failed || type == fs::file_type::regular) {
-      // Devices, pipes and sockets are never notes: reading one could block.
       if (walk_takes_file(entry.path().filename())) out.push_back(std::move(path));
+    } else if (special && walk_takes_file(entry.path().filename())) {
+      // Devices, pipes and sockets are never notes: reading one could block.
+      special->push_back(std::move(path));
     }
     it.increment(ec);
     if (ec) {
@@ -148,6 +150,33 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
   sort_in_path_order(out, folder);
   return out;
+}
+
+Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder, std::vector<fs::path>& special) {
+  std::vector<fs::path> out;
+  if (auto err = collect_markdown_files(folder, out, WalkMode::Strict, &special))
+    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  sort_in_path_order(out, folder);
+  sort_in_path_order(special, folder);
+  return out;
+}
+
+std::string special_file_reason(const fs::path& path) {
+  auto kind = [](fs::file_type type) -> std::string_view {
+    switch (type) {
+      case fs::file_type::fifo: return "a FIFO";
+      case fs::file_type::character:
+      case fs::file_type::block: return "a device";
+      case fs::file_type::socket: return "a socket";
+      default: return "something else";
+    }
+  };
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(path, ec);
+  if (!fs::is_symlink(own)) return fmt::format("the file is {}, not a regular file", kind(own.type()));
+  const fs::path target = fs::read_symlink(path, ec);
+  return fmt::format("a link to \"{}\", which is {}, not a regular file", text::decode_utf8_lossy(target.native()),
+                     kind(fs::status(path, ec).type()));
 }
 
 namespace {

@@ -25,12 +25,24 @@ std::vector<std::filesystem::path> list_markdown_files(const std::filesystem::pa
 // The same, but the first folder or entry that cannot be read fails the
 // whole listing.
 Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std::filesystem::path& folder);
+// The same, also giving in `special` (in path order) the ".md" entries that
+// are neither notes nor folders: FIFOs, devices, sockets and links to them.
+// The walk never opens them (reading one could block or never end).
+Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std::filesystem::path& folder,
+                                                                       std::vector<std::filesystem::path>& special);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never
 // followed, so the walk cannot loop and never leaves the tree it was given.
+// With `special`, the entries described above are appended there.
 std::optional<std::error_code> collect_markdown_files(const std::filesystem::path& folder,
-                                                      std::vector<std::filesystem::path>& out, WalkMode mode);
+                                                      std::vector<std::filesystem::path>& out, WalkMode mode,
+                                                      std::vector<std::filesystem::path>* special = nullptr);
+
+// Why a special entry (above) is no note, for the list of unreadable notes:
+// "the file is a FIFO, not a regular file", or for a link "a link to
+// \"/dev/zero\", which is a device, not a regular file".
+std::string special_file_reason(const std::filesystem::path& path);
 
 // The folder rule: names starting with "." and the names "queries" and
 // "graph" are never entered.

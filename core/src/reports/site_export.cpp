@@ -1,8 +1,6 @@
 #include "reports/site_export.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -37,6 +35,15 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// "<path>: <why>": every failure names the file or folder it is about.
+Error path_error(const fs::path& path, std::string_view why) {
+  return Error{fmt::format("{}: {}", display(path), why)};
+}
+
+std::unexpected<Error> link_refused(const fs::path& path) {
+  return std::unexpected(path_error(path, "is a symbolic link; the site is not written through links"));
+}
+
 // Fails when `relative` below `root`, or any folder between the two, is a
 // symbolic link: nothing is written through one.
 Status refuse_links(const fs::path& root, const fs::path& relative) {
@@ -46,10 +53,21 @@ Status refuse_links(const fs::path& root, const fs::path& relative) {
     std::error_code ec;
     fs::file_status st = fs::symlink_status(at, ec);
     if (ec || !fs::exists(st)) return {};  // nothing there yet, nor below it
-    if (fs::is_symlink(st)) return fail(fmt::format("{}: is a symbolic link; the site is not written through links",
-                                                    display(at)));
+    if (fs::is_symlink(st)) return link_refused(at);
   }
   return {};
+}
+
+// Fails unless `target` is missing or a regular file: a folder, a FIFO, a
+// device or a socket in its place is never written (a FIFO would block the
+// export, a device take the bytes).
+Status refuse_special_file(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (ec || st.type() == fs::file_type::not_found || fs::is_regular_file(st)) return {};
+  if (fs::is_symlink(st)) return link_refused(target);
+  if (fs::is_directory(st)) return std::unexpected(path_error(target, "Is a directory"));
+  return std::unexpected(path_error(target, "is not a regular file; the site writes only regular files"));
 }
 
 // Makes the folders of `relative` below `root` and checks that nothing on
@@ -65,14 +83,10 @@ class TargetFolders {
       if (auto ok = refuse_links(root_, relative); !ok) return ok;
       std::error_code ec;
       fs::create_directories(root_ / parent, ec);
-      if (ec) return fail(ec.message());
+      if (ec) return std::unexpected(path_error(root_ / parent, ec.message()));
       ready_.insert(parent);
-      return {};
     }
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(root_ / relative, ec)))
-      return fail(fmt::format("{}: is a symbolic link; the site is not written through links", display(root_ / relative)));
-    return {};
+    return refuse_special_file(root_ / relative);
   }
 
  private:
@@ -80,37 +94,92 @@ class TargetFolders {
   std::set<fs::path> ready_;
 };
 
-// Creates or truncates the file and writes every byte.
+// Writes the file as a new file, never into the one standing there: a
+// temporary file beside it renamed over it (no flush; a site is written
+// again at will). A hard link at the target keeps its bytes, and with them
+// every other name of its file (a vault note linked into the output folder,
+// say); the caller has refused folders, links and special files.
 Status write_whole_file(const fs::path& target, std::string_view bytes) {
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (!file) return fail(std::error_code(errno, std::generic_category()).message());
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int write_errno = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!written) return fail(std::error_code(write_errno, std::generic_category()).message());
-  if (!closed) return fail(std::error_code(errno, std::generic_category()).message());
+  if (auto ok = write_file_atomically(target, bytes, /*skip_flush=*/true); !ok)
+    return std::unexpected(path_error(target, ok.error().message));
   return {};
 }
 
-// The site family: every person of the view not flagged for research, and
-// every family whole; nothing else.
-FamilyTree site_family(const FamilyTree& view) {
-  FamilyTree family = FamilyTree::new_empty();
-  family.persons.reserve(view.persons.size());
-  for (const auto& [id, person] : view.persons)
-    if (!person.research) family.persons.emplace(person.id, person);
-  family.families = view.families;
-  return family;
+// Copies the image as a new file in the same way: a temporary copy renamed
+// over the target.
+Status copy_whole_file(const fs::path& source, const fs::path& target) {
+  const fs::path temporary = atomic_temp_path(target);
+  std::error_code ec;
+  fs::copy_file(source, temporary, fs::copy_options::none, ec);
+  const Status moved = ec ? Status(fail(ec.message())) : platform::replace_file(temporary, target);
+  if (moved) return {};
+  fs::remove(temporary, ec);
+  return std::unexpected(path_error(target, moved.error().message));
 }
 
-std::vector<std::string> image_paths(const FamilyTree& family) {
+struct ImageCopy {
+  std::string path;  // as the media list gives it
+  fs::path source;
+  fs::path destination;
+};
+
+// The images to copy, in path order, each once: the image media of the
+// persons not flagged for research whose file is a regular file inside the
+// vault. Paths that leave either folder, missing files, folders and links
+// out of the vault are not copied (the latter with a warning).
+std::vector<ImageCopy> images_to_copy(const FamilyTree& view, const fs::path& vault, const fs::path& output) {
   std::vector<std::string> paths;
-  for (const auto& [id, person] : family.persons)
-    for (const std::string& path : person.media)
-      if (has_image_extension(path)) paths.push_back(path);
+  for (const auto& [id, person] : view.persons)
+    if (!person.research)
+      for (const std::string& path : person.media)
+        if (has_image_extension(path)) paths.push_back(path);
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  return paths;
+
+  std::vector<ImageCopy> copies;
+  std::error_code ec;
+  const fs::path real_vault = fs::canonical(vault, ec);
+  for (std::string& path : paths) {
+    auto source = join_vault_relative_path(vault, path);
+    auto destination = join_vault_relative_path(output, path);
+    if (!source || !destination) continue;
+    if (!fs::is_regular_file(fs::status(*source, ec))) continue;  // missing, unreadable or a folder
+    // A link in the vault could otherwise publish any file on the disk.
+    fs::path real_source = fs::canonical(*source, ec);
+    if (ec || real_vault.empty() || !is_within(real_source, real_vault)) {
+      LOG_WARN(kTarget, "{}: not copied, it lies outside the vault", display(*source));
+      continue;
+    }
+    copies.push_back({std::move(path), std::move(*source), std::move(*destination)});
+  }
+  return copies;
+}
+
+bool is_copied(const std::vector<ImageCopy>& copies, const std::string& path) {
+  auto it = std::lower_bound(copies.begin(), copies.end(), path,
+                             [](const ImageCopy& copy, const std::string& p) { return copy.path < p; });
+  return it != copies.end() && it->path == path;
+}
+
+// An image media entry that no copy serves: its page would point at nothing
+// (or out of the site, for a path with "..").
+bool is_left_out(const std::vector<ImageCopy>& copies, const std::string& path) {
+  return has_image_extension(path) && !is_copied(copies, path);
+}
+
+// The site family: every person of the view not flagged for research,
+// without the images that are not copied, and every family whole; nothing
+// else.
+FamilyTree site_family(const FamilyTree& view, const std::vector<ImageCopy>& copies) {
+  FamilyTree family = FamilyTree::new_empty();
+  family.persons.reserve(view.persons.size());
+  for (const auto& [id, person] : view.persons) {
+    if (person.research) continue;
+    Person& kept = family.persons.emplace(person.id, person).first->second;
+    std::erase_if(kept.media, [&](const std::string& path) { return is_left_out(copies, path); });
+  }
+  family.families = view.families;
+  return family;
 }
 
 // The lines of the previous manifest; none when it is missing, a link or unreadable.
@@ -149,7 +218,7 @@ Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   fs::path real_vault = fs::weakly_canonical(fs::absolute(vault), ec);
   if (ec) return {};  // no vault folder to protect
   fs::path real_output = fs::weakly_canonical(fs::absolute(output), ec);
-  if (ec) return fail(ec.message());
+  if (ec) return std::unexpected(path_error(output, ec.message()));
   if (is_within(real_output, real_vault) || is_within(real_vault, real_output))
     return fail(fmt::format("{}: the site cannot be written into the vault, a folder inside it or a folder that holds it",
                             display(output)));
@@ -163,15 +232,26 @@ Result<std::string> export_site(SiteExportRequest request) {
   if (auto refused = refuse_vault_overlap(request.vault_folder, output); !refused) return std::unexpected(refused.error());
 
   SharedTree view = build_privacy_view(request.family, request.reference_year);
+  const std::vector<ImageCopy> copies = images_to_copy(*view, request.vault_folder, output);
   // The pages read only persons and families, so without a person flagged
-  // for research the view itself serves as the site family and the copy
-  // of every record is saved.
+  // for research or an image left out the view itself serves as the site
+  // family and the copy of every record is saved.
   const bool any_research = std::any_of(view->persons.begin(), view->persons.end(),
                                         [](const auto& entry) { return entry.second.research; });
-  SharedTree site = any_research ? std::make_shared<const FamilyTree>(site_family(*view)) : view;
+  const bool any_left_out = std::any_of(view->persons.begin(), view->persons.end(), [&](const auto& entry) {
+    return std::any_of(entry.second.media.begin(), entry.second.media.end(),
+                       [&](const std::string& path) { return is_left_out(copies, path); });
+  });
+  SharedTree site =
+      any_research || any_left_out ? std::make_shared<const FamilyTree>(site_family(*view, copies)) : view;
   view.reset();
   const FamilyTree& family = *site;
   std::vector<SiteFile> files = build_site_files(family, request.options, request.tree_cards.get());
+
+  // The manifest is replaced last; one that cannot be replaced stops the
+  // export before its first page.
+  const fs::path manifest_path = output / kSiteManifestName;
+  if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
 
   std::vector<std::string> written;
   written.reserve(files.size());
@@ -182,23 +262,11 @@ Result<std::string> export_site(SiteExportRequest request) {
     written.push_back(file.path.generic_string());
   }
 
-  std::error_code ec;
-  const fs::path real_vault = fs::canonical(request.vault_folder, ec);
-  for (const std::string& path : image_paths(family)) {
-    auto source = join_vault_relative_path(request.vault_folder, path);
-    auto destination = join_vault_relative_path(output, path);
-    if (!source || !destination) continue;
-    if (!fs::is_regular_file(fs::status(*source, ec))) continue;  // missing, unreadable or a folder
-    // A link in the vault could otherwise publish any file on the disk.
-    fs::path real_source = fs::canonical(*source, ec);
-    if (ec || real_vault.empty() || !is_within(real_source, real_vault)) {
-      LOG_WARN(kTarget, "{}: not copied, it lies outside the vault", display(*source));
-      continue;
-    }
-    if (auto ok = folders.prepare(destination->lexically_relative(output)); !ok) return std::unexpected(ok.error());
-    fs::copy_file(*source, *destination, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(ec.message());
-    written.push_back(destination->lexically_relative(output).generic_string());
+  for (const ImageCopy& copy : copies) {
+    const fs::path relative = copy.destination.lexically_relative(output);
+    if (auto ok = folders.prepare(relative); !ok) return std::unexpected(ok.error());
+    if (auto ok = copy_whole_file(copy.source, copy.destination); !ok) return std::unexpected(ok.error());
+    written.push_back(relative.generic_string());
   }
 
   std::sort(written.begin(), written.end());
@@ -206,9 +274,8 @@ Result<std::string> export_site(SiteExportRequest request) {
   std::vector<std::string> previous = read_manifest(output);
   std::string manifest;
   for (const std::string& path : written) manifest += path + '\n';
-  if (auto ok = refuse_links(output, fs::path(kSiteManifestName)); !ok) return std::unexpected(ok.error());
-  if (auto ok = write_file_atomically(output / kSiteManifestName, manifest, true); !ok)
-    return std::unexpected(ok.error());
+  if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_whole_file(manifest_path, manifest); !ok) return std::unexpected(ok.error());
   for (const std::string& path : previous)
     if (!std::binary_search(written.begin(), written.end(), path)) remove_stale(output, path);
 

@@ -27,15 +27,21 @@ struct SiteExportRequest {
 // a line, sorted.
 inline constexpr std::string_view kSiteManifestName = ".site-files";
 
-// Success: the output folder as display text. Failure: the system's text of
-// the file-system error that stopped the export (files written before it
-// stay), or why the output folder or a path in it was refused:
+// Success: the output folder as display text. Failure: "<path>: <the
+// system's text>" of the file-system error that stopped the export (files
+// written before it stay), or why the output folder or a path in it was
+// refused:
 // - an output folder that is the vault, lies in it or holds it is refused
 //   before anything is written;
+// - every file is written as a new file (a temporary file renamed over the
+//   name), so a hard link at an output name keeps its bytes;
 // - nothing is written or copied through a symbolic link below the output
-//   folder; such a link fails the export;
+//   folder, nor over a folder, FIFO, device or socket; such an entry fails
+//   the export with its path (a manifest of that kind before the first
+//   page is written);
 // - an image is copied only when its real path lies inside the vault;
-//   others are skipped with a warning in the log.
+//   others are skipped (with a warning in the log when they lie outside)
+//   and left out of the pages, which show only the images the site holds.
 // After a success the manifest is replaced and the regular files that the
 // previous manifest lists and this run did not write are removed (nothing
 // else); a failed export removes nothing and keeps the old manifest.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "dates/comparison.hpp"
@@ -77,10 +78,11 @@ TEST_F(DateReader, TokensAndLeadingQualifiers) {
 
 TEST_F(DateReader, SeparatorPhrases) {
   const std::vector<std::vector<std::string>> phrases{{"to"}, {"jusqu'à"}, {"bis", "zum"}, {"bis"}};
-  EXPECT_EQ(match_separator_phrase(phrases, {"bis", "zum", "1850"}), 2u);
-  EXPECT_EQ(match_separator_phrase(phrases, {"bis", "1850"}), 1u);
-  EXPECT_EQ(match_separator_phrase(phrases, {"and"}), std::nullopt);
-  EXPECT_EQ(match_separator_phrase(phrases, {}), std::nullopt);
+  using W = std::vector<std::string>;
+  EXPECT_EQ(match_separator_phrase(phrases, W{"bis", "zum", "1850"}), 2u);
+  EXPECT_EQ(match_separator_phrase(phrases, W{"bis", "1850"}), 1u);
+  EXPECT_EQ(match_separator_phrase(phrases, W{"and"}), std::nullopt);
+  EXPECT_EQ(match_separator_phrase(phrases, W{}), std::nullopt);
 }
 
 TEST_F(DateReader, RomanMonthsInsideDates) {
@@ -125,13 +127,13 @@ TEST_F(DateReader, LongAndOddTextsAreHarmless) {
               parse_imprecise_date("\xff\xfe 1850").is_text());
 }
 
-// Texts of 32 KB made of one short piece repeated, with thousands of dashes:
-// no dash makes a range, and every reader takes the text as typed with the
-// year of its first piece.
+// Texts as long as a date text is read, made of one short piece repeated,
+// with a hundred dashes and more: no dash makes a range, and every reader
+// takes the text as typed with the year of its first piece.
 TEST_F(DateReader, LongTextsFullOfDashes) {
   auto repeated = [](std::string_view piece) {
     std::string out;
-    while (out.size() + piece.size() <= 32 * 1024) out.append(piece);
+    while (out.size() + piece.size() <= kMaxDateTextBytes) out.append(piece);
     return out;
   };
   struct Case {
@@ -160,6 +162,41 @@ TEST_F(DateReader, LongTextsFullOfDashes) {
     EXPECT_EQ(date_month_day(c.text), std::nullopt) << head;
     EXPECT_EQ(date_month(c.text), std::nullopt) << head;
   }
+}
+
+// A text longer than any date is free text, whatever it is made of: no
+// reader parses it (which for ranges repeated thousands of times took time
+// and memory growing with the square of the length), and each gives what it
+// gives for a text that is no date.
+TEST_F(DateReader, TextsLongerThanAnyDateAreFreeText) {
+  auto repeated = [](std::string_view piece, std::size_t length) {
+    std::string out;
+    while (out.size() + piece.size() <= length) out.append(piece);
+    return out;
+  };
+  const char* pieces[] = {"BET 1800 AND ", "FROM 1800 TO ", "between 1800 and ", "ABT 1800 ", "1800 \u2013 ",
+                          "5 May 1850 "};
+  for (const char* piece : pieces) {
+    for (std::size_t length : {kMaxDateTextBytes + 1, std::size_t{16} << 10, std::size_t{104} << 10}) {
+      const std::string text = repeated(piece, length + std::string_view(piece).size());
+      const std::string_view trimmed = text::trim(text);
+      ASSERT_GT(trimmed.size(), kMaxDateTextBytes);
+      SCOPED_TRACE(fmt::format("{} x {}", piece, trimmed.size()));
+      EXPECT_TRUE(parse_imprecise_date(text).is_text());
+      EXPECT_EQ(date_text_year(text), std::nullopt);
+      EXPECT_EQ(normalize_date_text(text), trimmed);
+      EXPECT_EQ(display_imprecise_date(text), trimmed);
+      EXPECT_EQ(date_year_label(text), std::nullopt);
+      EXPECT_EQ(date_earliest_year(text), std::nullopt);
+      EXPECT_EQ(date_month_day(text), std::nullopt);
+    }
+  }
+  // Up to the limit a date is read as before.
+  std::string padded = "BET 1800 AND 1810";
+  EXPECT_EQ(parse_imprecise_date(padded), ImpreciseDate::two(ImpreciseDate::Kind::Between, "1800", "1810"));
+  padded.insert(0, kMaxDateTextBytes - padded.size(), ' ');
+  padded += std::string(100, ' ');  // white space at the ends does not count
+  EXPECT_EQ(parse_imprecise_date(padded), ImpreciseDate::two(ImpreciseDate::Kind::Between, "1800", "1810"));
 }
 
 TEST_F(DateReader, RewriteAndFormat) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <oneapi/tbb/task_arena.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -202,6 +204,110 @@ TEST(VaultLoad, NotesOfKindFoldersNotReadAsTheirKindAreListed) {
   EXPECT_EQ(sorted_keys(tree.persons), (std::vector<std::string>{"@I3@"}));
   EXPECT_EQ(sorted_keys(tree.sources), (std::vector<std::string>{"@S_S1@"}));
   EXPECT_EQ(sorted_keys(tree.research_notes), (std::vector<std::string>{"@Q_Q1@"}));
+}
+
+// A birth date of 104 KB made of a range repeated: the vault loads, and the
+// date stays as typed, free text.
+TEST(VaultLoad, HostileLongDateTextLoadsAsFreeText) {
+  TempDir dir;
+  copy_tree(source_dir() / "examples/vault", dir.path());
+  for (const std::string piece : {"BET 1800 AND ", "FROM 1800 TO "}) {
+    std::string date;
+    while (date.size() < (std::size_t{104} << 10)) date += piece;
+    const fs::path note = dir.path() / "Persons/I1.md";
+    std::string text = read_file(note);
+    const std::string born = "born: 1840-04-23\n";
+    const std::size_t at = text.find(born);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, born.size(), fmt::format("born: '{}'\n", date));
+    write_file(note, text);
+    FamilyTree tree = load_with_threads(dir.path(), 4);
+    const Person& person = tree.persons.at("@I1@");
+    ASSERT_TRUE(person.birth && person.birth->date);
+    EXPECT_TRUE(*person.birth->date == date) << person.birth->date->size() << " bytes";
+    EXPECT_TRUE(tree.unreadable_notes.empty());
+    copy_tree(source_dir() / "examples/vault", dir.path());
+  }
+}
+
+// A FIFO, or a link to a device, in a note's place is listed with the
+// unreadable notes and why; it is never opened (a FIFO would block the
+// load, /dev/zero never end), and the rest loads. Its name still counts
+// for the counters, so I2 is never given again.
+TEST(VaultLoad, FifosAndDevicesInANotesPlaceAreListedUnread) {
+  TempDir dir;
+  copy_tree(source_dir() / "examples/vault", dir.path());
+  fs::remove(dir.path() / "Persons/I2.md");
+  ASSERT_EQ(::mkfifo((dir.path() / "Persons/I2.md").c_str(), 0644), 0);
+  fs::remove(dir.path() / "Persons/I3.md");
+  fs::create_symlink("/dev/zero", dir.path() / "Persons/I3.md");
+  ASSERT_EQ(::mkfifo((dir.path() / "Sources/pipe.md").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir.path() / "Persons/pipe.txt").c_str(), 0644), 0);  // no note by its name: not listed
+  write_file(dir.path() / "counters.toml", "person = 0\nsource = 0\nresearch = 0\nplace = 0\n");
+  for (int threads : {1, 4}) {
+    FamilyTree tree = load_with_threads(dir.path(), threads);
+    std::map<std::string, std::string> listed;
+    for (const auto& p : tree.unreadable_notes) listed[p.rel] = p.reason;
+    EXPECT_EQ(listed, (std::map<std::string, std::string>{
+                          {"Persons/I2.md", "the file is a FIFO, not a regular file"},
+                          {"Persons/I3.md", "a link to \"/dev/zero\", which is a device, not a regular file"},
+                          {"Sources/pipe.md", "the file is a FIFO, not a regular file"},
+                      }));
+    EXPECT_FALSE(tree.persons.contains("@I2@"));
+    EXPECT_TRUE(tree.persons.contains("@I1@"));
+    EXPECT_GE(load_counters(dir.path()).person, 3u);
+  }
+}
+
+// The seed leaves a counters.toml that is a FIFO or a link as it is (the
+// counters then come from the notes); the load neither blocks nor writes
+// through the link.
+TEST(VaultLoad, CounterSeedLeavesAFifoOrALinkAlone) {
+  TempDir dir;
+  copy_tree(source_dir() / "examples/vault", dir.path());
+  const fs::path counters = dir.path() / "counters.toml";
+  const fs::path elsewhere = dir.path().parent_path() / (dir.path().filename().string() + "-counters.toml");
+  write_file(elsewhere, "person = 0\n");
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(counters.c_str(), 0644), 0); }, fs::file_type::fifo},
+      {"a link", [&] { fs::create_symlink(elsewhere, counters); }, fs::file_type::symlink},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", counters); }, fs::file_type::symlink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(counters);
+    c.make();
+    FamilyTree tree = load_with_threads(dir.path(), 4);
+    EXPECT_TRUE(tree.persons.contains("@I1@"));
+    EXPECT_EQ(fs::symlink_status(counters).type(), c.type);
+    EXPECT_EQ(read_file(elsewhere), "person = 0\n");
+  }
+  fs::remove(elsewhere);
+}
+
+// The read for a command that only reads changes nothing: counters.toml
+// behind the notes stays, a stale temporary file stays; the ordinary read
+// seeds the one and removes the other.
+TEST(VaultLoad, TheReadOnlyReadChangesNothing) {
+  TempDir dir;
+  copy_tree(source_dir() / "examples/vault", dir.path());
+  const std::string zeros = "person = 0\nsource = 0\nresearch = 0\nplace = 0\n";
+  write_file(dir.path() / "counters.toml", zeros);
+  const fs::path stale = dir.path() / "Persons/I1.md.999999.deadbeef1.tmp";
+  write_file(stale, "left by a killed writer");
+  auto read = read_family_tree_read_only(dir.path());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->persons.contains("@I1@"));
+  EXPECT_EQ(read_file(dir.path() / "counters.toml"), zeros);
+  EXPECT_TRUE(fs::exists(stale));
+  load_with_threads(dir.path(), 4);
+  EXPECT_GT(load_counters(dir.path()).person, 0u);
+  EXPECT_FALSE(fs::exists(stale));
 }
 
 // A block list of unquoted parent links: the child is read, with each link

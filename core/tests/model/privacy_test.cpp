@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dates/display.hpp"
+#include "i18n/locale.hpp"
 #include "model/privacy.hpp"
 
 namespace corvane {
@@ -34,6 +37,53 @@ TEST(Privacy, WhoIsLiving) {
   // Far-off reference years do not overflow.
   EXPECT_FALSE(is_living(born("@I9@", "1900"), std::numeric_limits<std::int32_t>::max()));
   EXPECT_TRUE(is_living(born("@I9@", "1900"), std::numeric_limits<std::int32_t>::min()));
+}
+
+// A person without dates counts as living beside a parent or partner who
+// is living by their own dates; one with a date of their own, or beside
+// someone living only by this rule, is judged by their own dates.
+TEST(Privacy, PersonsWithoutDatesBesideTheLiving) {
+  FamilyTree t;
+  auto add = [&](Person p) { t.persons.emplace(p.id, std::move(p)); };
+  Person dead_parent = born("@I1@", "1900");
+  dead_parent.death = Event{};
+  dead_parent.death->kind = EventKind::Death;
+  add(dead_parent);
+  add(born("@I2@", "1960"));               // living mother
+  add(born("@I3@", std::nullopt, false));  // her husband, no dates
+  add(born("@I4@", std::nullopt, false));  // their child, no dates
+  add(born("@I5@", "1890"));               // their child, born long ago
+  add(born("@I6@", std::nullopt, false));  // the child's partner, no dates
+  add(born("@I7@", "in the spring"));      // child of the dead parent, no year
+  add(born("@I8@", std::nullopt, false));  // the husband's later partner, no dates
+  auto family = [&](std::string id, std::optional<std::string> a, std::optional<std::string> b,
+                    std::vector<std::string> children) {
+    Family f;
+    f.id = id;
+    f.partner1 = a;
+    f.partner2 = b;
+    f.children = children;
+    for (const auto& who : {a, b})
+      if (who && t.persons.contains(*who)) t.persons.at(*who).families_as_spouse.push_back(id);
+    for (const auto& child : children) t.persons.at(child).families_as_child.push_back(id);
+    t.families.emplace(id, std::move(f));
+  };
+  family("F1", "@I3@", "@I2@", {"@I4@", "@I5@"});
+  family("F2", "@I4@", "@I6@", {});
+  family("F3", "@I1@", std::nullopt, {"@I7@"});
+  family("F4", "@I3@", "@I8@", {});
+  family("F5", "@I9@", std::nullopt, {});  // a partner the tree does not hold
+  const auto living = living_person_ids(t, 2025);
+  const std::map<std::string, bool> expected = {
+      {"@I1@", false}, {"@I2@", true}, {"@I3@", true}, {"@I4@", true},
+      {"@I5@", false}, {"@I6@", false}, {"@I7@", false}, {"@I8@", false},
+  };
+  for (const auto& [id, is] : expected) EXPECT_EQ(living.contains(id), is) << id;
+  // The view hides them like the others.
+  auto view = build_privacy_view(std::make_shared<const FamilyTree>(t), 2025);
+  EXPECT_EQ(view->persons.at("@I3@").name.full, lookup_text("privacy.living"));
+  EXPECT_EQ(view->persons.at("@I4@").name.full, lookup_text("privacy.living"));
+  EXPECT_TRUE(view->families.at("F4").events.empty());
 }
 
 TEST(Privacy, NoReferenceYearOrNoLivingGivesTheSameTree) {

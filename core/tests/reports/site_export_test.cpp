@@ -2,6 +2,7 @@
 // into real folders, compared with expected files; the refusals and the
 // failures; and the search script run in a headless browser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "load/vault_load.hpp"
 #include "platform/process.hpp"
 #include "reports/site_export.hpp"
+#include "reports/site_kit.hpp"
 #include "reports/site_test_support.hpp"
 
 namespace corvane {
@@ -166,9 +168,115 @@ TEST(SiteExport, AFileInThePlaceOfTheFolderFailsWithTheSystemsText) {
   testing::spit(w.out / "persons", "a file, not a folder");
   auto result = export_site(w.request());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().message, "Not a directory");
+  EXPECT_EQ(result.error().message, (w.out / "persons").string() + ": Not a directory");
   auto site = listing(w.out);
   EXPECT_EQ(names_of(site), (std::set<std::string>{"index.html", "persons", "style.css"}));  // no image, no manifest
+}
+
+// Every output file is written as a new file: what stands at its name is
+// never written through. A hard link keeps its bytes (here a vault note
+// linked into the output folder, and a file outside both); a FIFO, a folder
+// or a link where a file goes is refused with its path, before anything is
+// written into it (a FIFO is never opened, so nothing blocks).
+TEST(SiteExport, WhatStandsAtAnOutputNameIsNeverWrittenThrough) {
+  Workspace w("site-standing");
+  const fs::path note = w.vault / "Persons/I1.md";
+  const std::string note_bytes = testing::slurp(note);
+  testing::spit(w.root / "outside.txt", "outside");
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string message;  // empty: the export succeeds
+    std::vector<std::string> absent;  // output files not written
+  };
+  const Case cases[] = {
+      {"a hard link to a vault note", [&] { fs::create_hard_link(note, w.out / "style.css"); }, "", {}},
+      {"a hard link to a file outside",
+       [&] { fs::create_hard_link(w.root / "outside.txt", w.out / "persons/Wojciech Łukasiewicz.html"); }, "", {}},
+      {"a hard link where an image goes", [&] { fs::create_hard_link(note, w.out / "photos/a#1.jpg"); }, "", {}},
+      {"a FIFO named index.html",
+       [&] { ASSERT_EQ(::mkfifo((w.out / "index.html").c_str(), 0644), 0); },
+       (w.out / "index.html").string() + ": is not a regular file", {"persons"}},
+      {"a folder named index.html", [&] { fs::create_directories(w.out / "index.html"); },
+       (w.out / "index.html").string() + ": Is a directory", {"persons"}},
+      {"a FIFO named as an image", [&] { ASSERT_EQ(::mkfifo((w.out / "photos/a#1.jpg").c_str(), 0644), 0); },
+       (w.out / "photos/a#1.jpg").string() + ": is not a regular file", {".site-files"}},
+      {"a manifest that is a link", [&] { fs::create_symlink(w.root / "outside.txt", w.out / ".site-files"); },
+       (w.out / ".site-files").string() + ": is a symbolic link", {"style.css", "index.html", "persons"}},
+      {"a manifest that is a FIFO", [&] { ASSERT_EQ(::mkfifo((w.out / ".site-files").c_str(), 0644), 0); },
+       (w.out / ".site-files").string() + ": is not a regular file", {"style.css", "index.html", "persons"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(w.out);
+    fs::create_directories(w.out / "persons");
+    fs::create_directories(w.out / "photos");
+    c.prepare();
+    std::error_code kept;  // the folders stay only where the case put something
+    fs::remove(w.out / "persons", kept);
+    fs::remove(w.out / "photos", kept);
+    auto result = export_site(w.request());
+    if (c.message.empty()) {
+      ASSERT_TRUE(result.has_value()) << result.error().message;
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_NE(result.error().message.find(c.message), std::string::npos) << result.error().message;
+    }
+    for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(w.out / name)) << name;
+    EXPECT_EQ(testing::slurp(note), note_bytes);
+    EXPECT_EQ(testing::slurp(w.root / "outside.txt"), "outside");
+  }
+  // The vault still loads with the note's person.
+  auto reloaded = read_family_tree(w.vault);
+  ASSERT_TRUE(reloaded.has_value());
+  EXPECT_TRUE(reloaded->persons.contains("@I1@"));
+}
+
+// Only images the site holds are shown: a media path that leaves the vault
+// ("../../../../../etc/hostname.jpg"), a link out of the vault, a missing
+// file or a folder gives no <img> and no link, so no page points out of
+// the site or at nothing.
+TEST(SiteExport, PagesShowOnlyTheImagesTheSiteHolds) {
+  Workspace w("site-images");
+  testing::spit(w.root / "outside/secret.jpg", "not for the web");
+  fs::create_symlink(w.root / "outside/secret.jpg", w.vault / "photos/link.jpg");
+  const fs::path note = w.vault / "Persons/I3.md";
+  std::string text = testing::slurp(note);
+  const std::size_t at = text.find("media:\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 7, "- '../../../../../etc/hostname.jpg'\n- 'photos/link.jpg'\n- 'photos/missing.png'\n- 'photos/a#1.jpg'\n");
+  testing::spit(note, text);
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+
+  std::size_t images = 0;
+  for (const auto& [name, bytes] : listing(w.out)) {
+    if (!name.starts_with("persons/")) continue;
+    for (std::string_view attribute : {"src=\"", "href=\"../"}) {
+      for (std::size_t pos = bytes.find(attribute); pos != std::string::npos; pos = bytes.find(attribute, pos + 1)) {
+        const std::size_t start = pos + attribute.size();
+        std::string value = bytes.substr(start, bytes.find('"', start) - start);
+        if (attribute == "href=\"../") value = "../" + value;
+        if (!has_image_extension(value)) continue;
+        SCOPED_TRACE(name + ": " + value);
+        ASSERT_TRUE(value.starts_with("../"));
+        // Path-encoded: "#" as %23, " " as %20, "%" as %25.
+        std::string path = value.substr(3);
+        for (auto [from, to] : {std::pair{"%23", "#"}, {"%20", " "}, {"%25", "%"}})
+          for (std::size_t p = path.find(from); p != std::string::npos; p = path.find(from))
+            path.replace(p, 3, to);
+        EXPECT_FALSE(path.starts_with("../"));
+        EXPECT_TRUE(fs::is_regular_file(w.out / path));
+        ++images;
+      }
+    }
+  }
+  EXPECT_GT(images, 0u);
+  for (const auto& [name, bytes] : listing(w.out))
+    for (std::string_view gone : {"hostname", "link.jpg", "missing.png", "x.jpg", "x.png", "dir.jpg"})
+      EXPECT_EQ(bytes.find(gone), std::string::npos) << name << " names " << gone;
 }
 
 TEST(SiteExport, RefusedFolders) {
