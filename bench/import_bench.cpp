@@ -149,6 +149,24 @@ void BM_Import(benchmark::State& state) {
   }
 }
 
+// Each round imports `file` into a new vault folder named after `stem`,
+// as the import command does; the folder is removed outside the timing.
+void import_into_fresh_vaults(benchmark::State& state, const fs::path& file, const std::string& stem) {
+  std::size_t round = 0;
+  for (auto _ : state) {
+    const fs::path vault = scratch() / fmt::format("{}-{}", stem, round++);
+    auto report = replace_import(file, vault, ImportMode::Fresh, {});
+    if (!report) {
+      state.SkipWithError(report.error().message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove_all(vault, ec);
+    state.ResumeTiming();
+  }
+}
+
 // Hostile text: one person whose birth place has `levels` comma-separated
 // levels, imported into a fresh vault folder (notes, place notes, commit),
 // as the import command runs it. Linear: ten times the levels, about ten
@@ -176,19 +194,7 @@ void BM_LongPlaceIntoVault(benchmark::State& state) {
   // Settings and data of the run stay in the scratch folder.
   ::setenv("XDG_CONFIG_HOME", (scratch() / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (scratch() / "data").c_str(), 1);
-  std::size_t run = 0;
-  for (auto _ : state) {
-    const fs::path vault = scratch() / fmt::format("place-vault-{}-{}", levels, run++);
-    auto report = replace_import(file, vault, ImportMode::Fresh, {});
-    if (!report) {
-      state.SkipWithError(report.error().message.c_str());
-      break;
-    }
-    state.PauseTiming();
-    std::error_code ec;
-    fs::remove_all(vault, ec);
-    state.ResumeTiming();
-  }
+  import_into_fresh_vaults(state, file, fmt::format("place-vault-{}", levels));
   state.counters["levels"] = static_cast<double>(levels);
 }
 
@@ -235,19 +241,7 @@ void BM_ReadAndSplitLines(benchmark::State& state) {
 // place notes, the git history with its one commit.
 void BM_ImportIntoNewVault(benchmark::State& state) {
   const fs::path& file = exported_file_of(static_cast<std::size_t>(state.range(0)));
-  std::size_t round = 0;
-  for (auto _ : state) {
-    const fs::path vault = scratch() / fmt::format("vault-{}-{}", state.range(0), round++);
-    auto report = replace_import(file, vault, ImportMode::Fresh, {});
-    if (!report) {
-      state.SkipWithError(report.error().message.c_str());
-      break;
-    }
-    state.PauseTiming();
-    std::error_code ec;
-    fs::remove_all(vault, ec);
-    state.ResumeTiming();
-  }
+  import_into_fresh_vaults(state, file, fmt::format("vault-{}", state.range(0)));
 }
 
 // The same place converted in memory only.
