@@ -78,8 +78,8 @@ constexpr SectionCount kSections[] = {
     {"placeholder", 18},
     {"hint", 10},
     {"msg", 9},
-    {"confirm", 21},
-    {"status", 154},
+    {"confirm", 23},
+    {"status", 157},
     {"place", 4},
     {"map", 269},
     {"mappacks", 13},
@@ -386,8 +386,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1888u);
-    EXPECT_EQ(doc.entries.size(), 1888u);
+    EXPECT_EQ(total, 1893u);
+    EXPECT_EQ(doc.entries.size(), 1893u);
   }
 }
 
