@@ -662,20 +662,22 @@ std::string fit_measured_life_label(std::string label) {
 
 }  // namespace
 
-TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
-                         DescendantCounter* counter) {
+namespace {
+
+// build_tree_card on a person already looked up (none: not in the graph).
+TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+                 bool is_focus, DescendantCounter* counter) {
   TreeCard card;
   card.id = id;
   card.x = x;
   card.y = y;
   card.is_focus = is_focus;
   if (counter) card.descendants = counter->count(id);
-  auto it = tree.persons.find(id);
-  if (it == tree.persons.end()) {
+  if (!found) {
     card.name = id;
     return card;
   }
-  const Person& person = it->second;
+  const Person& person = *found;
   card.name = format_person_name_global(person);
   if (card.name.empty()) card.name = id;
   card.life = fit_life_label(person_life_span_label(person));
@@ -697,6 +699,14 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
   card.no_descendants = person.no_descendants;
   card.sex = static_cast<std::uint8_t>(person.sex);
   return card;
+}
+
+}  // namespace
+
+TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
+                         DescendantCounter* counter) {
+  auto it = tree.persons.find(id);
+  return card_of(tree, id, it == tree.persons.end() ? nullptr : &it->second, x, y, is_focus, counter);
 }
 
 // --- The layout ----------------------------------------------------------------------------
@@ -834,9 +844,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   model.cards.reserve(ids.size());
   model.name_lines = 1;
   for (const std::string* id : ids) {
-    model.cards.push_back(build_tree_card(tree, *id, 0, 0, *id == focus));
-    if (model.name_lines == 1 && text::char_count(model.cards.back().name) > 18 && tree.persons.contains(*id))
-      model.name_lines = 2;
+    auto found = tree.persons.find(*id);
+    const Person* person = found == tree.persons.end() ? nullptr : &found->second;
+    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr));
+    if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, found->first, *person) : 0;
+    if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
   if (counter) {
@@ -946,8 +958,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   model.card_height = h;
   set_tree_extent(model);
   model.horizontal = horizontal;
-  if (!all_spouses)
-    for (TreeCard& card : model.cards) card.spouse_groups = partner_group_count(tree, card.id);
   return model;
 }
 

@@ -55,11 +55,14 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
 
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id) {
   auto person = tree.persons.find(person_id);
-  if (person == tree.persons.end()) return 0;
+  return person == tree.persons.end() ? 0 : partner_group_count(tree, person->first, person->second);
+}
+
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person) {
   std::size_t count = 0;
   // Others seen so far; a person has few unions, so a short list does.
   std::vector<const std::string*> others;
-  for (const std::string& id : person->second.families_as_spouse) {
+  for (const std::string& id : person.families_as_spouse) {
     auto f = tree.families.find(id);
     if (f == tree.families.end()) continue;
     const Family& family = f->second;

@@ -26,6 +26,8 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
 // partner_groups_of(...).size() without ordering or copying: one group per
 // other partner, one per family without another partner.
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id);
+// The same for the graph's person under that id.
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person);
 
 struct CoupleLane {
   std::uint32_t lane = 1;  // from 1 within its group
