@@ -177,6 +177,17 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     while (index.slots_[s] != 0) s = (s + 1) & mask;  // the graph's ids are unique
     index.slots_[s] = i + 1;
   }
+  // Each family's children resolved once, though both partners list them.
+  std::unordered_map<const Family*, std::pair<std::uint32_t, std::uint32_t>> resolved;  // range in family_children
+  std::vector<std::uint32_t> family_children;
+  resolved.reserve(tree.families.size());
+  family_children.reserve(n);
+  for (const auto& [fid, family] : tree.families) {
+    const auto from = static_cast<std::uint32_t>(family_children.size());
+    for (const std::string& child : family.children)
+      if (auto c = index.index_of(child)) family_children.push_back(*c);
+    resolved.emplace(&family, std::pair{from, static_cast<std::uint32_t>(family_children.size())});
+  }
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -184,8 +195,8 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     for (const std::string& family_id : persons[i]->families_as_spouse) {
       auto family = tree.families.find(family_id);
       if (family == tree.families.end()) continue;
-      for (const std::string& child : family->second.children)
-        if (auto c = index.index_of(child)) index.children_.push_back(*c);
+      const auto [from, to] = resolved.at(&family->second);
+      index.children_.insert(index.children_.end(), family_children.begin() + from, family_children.begin() + to);
     }
   }
   index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
