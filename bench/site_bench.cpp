@@ -50,6 +50,12 @@ bool write_plain(const fs::path& folder, const std::vector<SiteFile>& files) {
   return true;
 }
 
+// Keeps a result from being optimised away.
+void benchmark_keep(std::size_t n) {
+  static volatile std::size_t sink;
+  sink = n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +85,14 @@ int main(int argc, char** argv) {
   }
   std::size_t bytes = 0;
   for (const SiteFile& f : files) bytes += f.contents.size();
+  // The same without tree pictures: what the pictures add.
+  std::vector<double> plain_composes;
+  for (std::size_t i = 0; i < runs; ++i) {
+    SharedTree view = build_privacy_view(tree, year);
+    auto start = Clock::now();
+    benchmark_keep(build_site_files(*view, options, nullptr).size());
+    plain_composes.push_back(ms_since(start));
+  }
 
   std::vector<double> floors;
   std::vector<double> exports;
@@ -117,6 +131,7 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
+  fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms\n", floor_ms);
   fmt::print("export              {:9.1f} ms\n", export_ms);
   fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);

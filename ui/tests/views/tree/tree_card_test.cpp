@@ -3,6 +3,9 @@
 // xmllint and drawn by rsvg-convert.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +331,33 @@ TEST_F(TreeSvgTools, RandomGraphsStayValid) {
     std::vector<std::string> want = expected_texts(m, true);
     for (std::string& t : want) t = as_written(t);
     EXPECT_EQ(check(svg, "random-" + std::to_string(round)), want) << "round " << round;
+  }
+}
+
+// The writer's own number formatting against fmt's "{:.1f}", which it
+// stands for: exact halves, signs, zeros, huge values and random floats.
+TEST(TreeSvg, NumbersEqualFmt) {
+  auto expected = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  auto written = [](float v) {
+    std::string s;
+    append_one_decimal(s, v);
+    return s;
+  };
+  const std::vector<float> edges = {0.0f, -0.0f, 0.05f, -0.05f, 0.25f, 0.75f, -0.25f, 2.25f, 0.15f, 0.35f,
+                                    1.5f, 9.95f, 99.95f, -0.04f, 174.0f, 251.25f, 1e15f, 1e20f, -3e30f,
+                                    std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                                    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN(),
+                                    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  for (float v : edges) EXPECT_EQ(written(v), expected(v)) << v;
+  std::mt19937 rng(4918);
+  std::uniform_real_distribution<float> coordinates(-50000.0f, 50000.0f);
+  for (int i = 0; i < 200000; ++i) {
+    const float v = i % 2 ? coordinates(rng) : std::round(coordinates(rng) * 4) / 4;  // quarters: many halves
+    ASSERT_EQ(written(v), expected(v)) << v;
+  }
+  for (int i = 0; i < 100000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));  // any bit pattern
+    ASSERT_EQ(written(v), expected(v)) << v;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/partners.hpp"
 #include "dates/display.hpp"
+#include "model/birth_order.hpp"
 #include "model/family_walks.hpp"
 #include "tree_fixture.hpp"
 
@@ -591,6 +592,40 @@ TEST(TreeDescendantCount, CounterEqualsTheWalk) {
       for (std::size_t i = 0; i < some.size(); ++i)
         ASSERT_EQ(many[i], count_descendants(b.tree, some[i])) << "round " << round << " " << some[i];
     }
+  }
+}
+
+// The shortcuts of the layout against the forms they stand for, on random
+// graphs: the group count against partner_groups_of, the once-keyed birth
+// order against sort_person_ids_by_birth_year.
+TEST(TreeLayoutShortcuts, EqualTheReferenceForms) {
+  std::mt19937 rng(4917);
+  for (int round = 0; round < 40; ++round) {
+    TreeBuilder b;
+    const int n = 4 + static_cast<int>(rng() % 30);
+    const char* years[] = {"1850", "1851", "ABT 1850", "", "BEF 1900", "1850-03-02", "not a date"};
+    for (int i = 0; i < n; ++i) {
+      const std::string born = years[rng() % std::size(years)];
+      b.person("@I" + std::to_string(i) + "@", Sex::Unknown, born.empty() ? std::nullopt : std::optional(born));
+    }
+    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 2)) + "@"; };  // some ids are nobody
+    for (int f = static_cast<int>(rng() % 25); f > 0; --f)
+      b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
+               rng() % 3 ? std::optional(pick()) : std::nullopt, {}, rng() % 2 ? std::optional("1890") : std::nullopt);
+    // A membership the family does not confirm, and a family that is gone.
+    b.tree.persons["@I0@"].families_as_spouse.push_back("@F1@");
+    b.tree.persons["@I1@"].families_as_spouse.push_back("@GONE@");
+    std::vector<std::string> ids;
+    for (int i = 0; i < n + 2; ++i) {
+      const std::string id = "@I" + std::to_string(i) + "@";
+      ASSERT_EQ(partner_group_count(b.tree, id), partner_groups_of(b.tree, id).size()) << round << " " << id;
+      if (rng() % 3) ids.push_back(id);
+    }
+    std::shuffle(ids.begin(), ids.end(), rng);
+    std::vector<std::string> once = ids, reference = ids;
+    sort_unique_ids_by_birth_year(once, b.tree);
+    sort_person_ids_by_birth_year(reference, b.tree);
+    ASSERT_EQ(once, reference) << "round " << round;
   }
 }
 

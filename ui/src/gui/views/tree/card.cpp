@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <span>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "i18n/relation_kinds.hpp"
@@ -45,8 +48,30 @@ Rgb towards_white(Rgb c) {
 
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-void one_decimal(std::string& out, float v) { fmt::format_to(std::back_inserter(out), "{:.1f}", finite(v)); }
-void whole(std::string& out, float v) { fmt::format_to(std::back_inserter(out), "{:.0f}", finite(v)); }
+}  // namespace
+
+void append_one_decimal(std::string& out, float v) {
+  v = finite(v);
+  const double d = std::fabs(static_cast<double>(v)) * 10.0;
+  const double floor = std::floor(d);
+  const double rest = d - floor;
+  if (d < 1e15 && rest != 0.5) {
+    const auto tenths = static_cast<std::uint64_t>(floor) + (rest > 0.5 ? 1 : 0);
+    if (std::signbit(v)) out += '-';
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, tenths / 10).ptr;
+    out.append(buf, end);
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+    return;
+  }
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.1f}"), v);
+}
+
+namespace {
+
+void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
+void whole(std::string& out, float v) { fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.0f}"), finite(v)); }
 
 bool xml_allowed(char32_t c) {
   if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
@@ -78,6 +103,34 @@ void escaped(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
+void append_point_list(std::string& s, std::span<const TreePoint> points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i) s += ' ';
+    one_decimal(s, points[i].x + kMargin);
+    s += ',';
+    one_decimal(s, points[i].y + kMargin);
+  }
+}
+
+// The card colours of each sex: fill, stroke.
+const std::array<std::pair<std::string, std::string>, 3>& sex_colours() {
+  static const auto colours = [] {
+    std::array<std::pair<std::string, std::string>, 3> out;
+    for (std::size_t i = 0; i < 3; ++i) out[i] = {hex(towards_white(kSexColours[i])), hex(kSexColours[i])};
+    return out;
+  }();
+  return colours;
+}
+
+const std::array<std::string, kRelationPalette.size()>& relation_colours() {
+  static const auto colours = [] {
+    std::array<std::string, kRelationPalette.size()> out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = hex(kRelationPalette[i]);
+    return out;
+  }();
+  return colours;
+}
+
 struct Svg {
   std::string out;
   void open(std::string_view name) {
@@ -98,6 +151,13 @@ struct Svg {
     one_decimal(out, v);
     out += '"';
   }
+  void attr_points(std::string_view name, std::span<const TreePoint> points) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_point_list(out, points);
+    out += '"';
+  }
   void close_empty() { out += "/>"; }
   void text_content(std::string_view content) {
     out += '>';
@@ -105,17 +165,6 @@ struct Svg {
     out += "</text>";
   }
 };
-
-std::string point_list(const std::vector<TreePoint>& points) {
-  std::string s;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i) s += ' ';
-    one_decimal(s, points[i].x + kMargin);
-    s += ',';
-    one_decimal(s, points[i].y + kMargin);
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -216,11 +265,11 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
     const float px = link.parent_x, py = link.parent_y, b = link.bus;
     for (const TreeLinkChild& child : link.children) {
       const float cx = child.x, cy = child.y;
-      std::vector<TreePoint> pts = model.horizontal
-                                       ? std::vector<TreePoint>{{px, py}, {b, py}, {b, cy}, {cx, cy}}
-                                       : std::vector<TreePoint>{{px, py}, {px, b}, {cx, b}, {cx, cy}};
+      const std::array<TreePoint, 4> pts = model.horizontal
+                                               ? std::array<TreePoint, 4>{{{px, py}, {b, py}, {b, cy}, {cx, cy}}}
+                                               : std::array<TreePoint, 4>{{{px, py}, {px, b}, {cx, b}, {cx, cy}}};
       svg.open("polyline");
-      svg.attr("points", point_list(pts));
+      svg.attr_points("points", pts);
       svg.attr("fill", "none");
       svg.attr("stroke", "#93897a");
       svg.attr("stroke-width", "1.5");
@@ -231,7 +280,7 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
 
   for (const CoupleConnector& c : model.connectors) {
     svg.open("polyline");
-    svg.attr("points", point_list(c.points));
+    svg.attr_points("points", c.points);
     svg.attr("fill", "none");
     svg.attr("stroke", "#2d251f");
     svg.attr("stroke-width", "2.4");
@@ -267,9 +316,10 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
   }
 
   for (const RelationLine& line : model.relation_lines) {
-    const std::string colour = relation_colors
-                                   ? hex(kRelationPalette[relation_kind_index(line.kind) % kRelationPalette.size()])
-                                   : std::string("#93897a");
+    const std::string_view colour = relation_colors
+                                        ? std::string_view(relation_colours()[relation_kind_index(line.kind) %
+                                                                              kRelationPalette.size()])
+                                        : std::string_view("#93897a");
     const float x1 = line.from.x, y1 = line.from.y, x2 = line.to.x, y2 = line.to.y;
     const float dx = x2 - x1, dy = y2 - y1;
     const float len = std::max(std::sqrt(dx * dx + dy * dy), 0.001f);
@@ -303,7 +353,7 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
       svg.attr_num("y", ly + m);
       svg.attr("font-size", "9.5");
       svg.attr("text-anchor", "middle");
-      svg.attr("fill", relation_colors ? colour : std::string("#444"));
+      svg.attr("fill", relation_colors ? colour : std::string_view("#444"));
       svg.text_content(relation_kind_label(line.kind));
     }
   }
@@ -316,15 +366,15 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
       escaped(svg.out, link->second, true);
       svg.out += "\">";
     }
-    std::string fill, stroke, ink;
+    std::string_view fill, stroke, ink;
     if (card.is_focus) {
       fill = "#e57233";
       stroke = "#994719";
       ink = "#ffffff";
     } else {
-      const Rgb base = kSexColours[std::min<std::size_t>(card.sex, 2)];
-      fill = hex(towards_white(base));
-      stroke = hex(base);
+      const auto& colours = sex_colours()[std::min<std::size_t>(card.sex, 2)];
+      fill = colours.first;
+      stroke = colours.second;
       ink = "#1f1f29";
     }
     svg.open("rect");

@@ -14,6 +14,11 @@
 
 namespace corvane::ui {
 
+// fmt's "{:.1f}" of the value (NaN and infinities as 0), appended: the
+// writer's numbers. Exact: v x 10 is exact in a double, so rounding it is
+// the correct rounding; exact halves, rare, go to fmt for its tie rule.
+void append_one_decimal(std::string& out, float v);
+
 // More than 18 characters: the first 17 and "…".
 std::string shorten_card_line(std::string_view text);
 // One line, or up to max_lines filled greedily by words, the last carrying

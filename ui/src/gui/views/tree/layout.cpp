@@ -29,6 +29,29 @@ namespace {
 
 constexpr float kLifeLabelMaxWidth = 134.0f;
 
+// compare_by_birth_year's order with each year read once rather than at
+// every comparison; `id_of` gives an item's person id. Ids must be unique.
+template <class T, class IdOf>
+void sort_by_birth_year_once(std::vector<T>& items, const FamilyTree& tree, IdOf id_of) {
+  if (items.size() < 2) return;
+  std::vector<std::pair<std::int32_t, std::size_t>> keyed;
+  keyed.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto it = tree.persons.find(id_of(items[i]));
+    const std::int32_t year = it == tree.persons.end() ? std::numeric_limits<std::int32_t>::max()
+                                                       : it->second.birth_year().value_or(std::numeric_limits<std::int32_t>::max());
+    keyed.emplace_back(year, i);
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return id_of(items[a.second]) < id_of(items[b.second]);
+  });
+  std::vector<T> sorted;
+  sorted.reserve(items.size());
+  for (const auto& [year, i] : keyed) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
+}
+
 // Whether `order_partners_male_first` of (person, partner) puts the partner first.
 bool partner_comes_first(const FamilyTree& tree, const std::string& person, const std::string& partner) {
   if (person == partner) return false;
@@ -52,20 +75,11 @@ CoupleRecord couple_of(const UnionFields& fields, float a, float b, std::int32_t
 
 // The entries not yet visited, in ascending birth year (unknown last), ties by id.
 std::vector<ChildEntry> children_to_place(const PlacementState& state, const std::vector<ChildEntry>& list) {
-  std::vector<std::string> ids;
-  std::unordered_map<std::string, ChildKind> kinds;
-  for (const ChildEntry& c : list) {
-    if (state.visited.contains(c.id)) continue;
-    ids.push_back(c.id);
-    kinds.emplace(c.id, c.kind);
-  }
-  sort_person_ids_by_birth_year(ids, *state.tree);
   std::vector<ChildEntry> out;
-  out.reserve(ids.size());
-  for (std::string& id : ids) {
-    ChildKind kind = kinds.at(id);
-    out.push_back(ChildEntry{std::move(id), kind});
-  }
+  out.reserve(list.size());
+  for (const ChildEntry& c : list)
+    if (!state.visited.contains(c.id)) out.push_back(c);
+  sort_by_birth_year_once(out, *state.tree, [](const ChildEntry& c) -> const std::string& { return c.id; });
   return out;
 }
 
@@ -146,24 +160,43 @@ std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id) {
 TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   TreeGraphIndex index;
   const std::size_t n = tree.persons.size();
+  std::vector<const Person*> persons;
+  persons.reserve(n);
   index.ids_.reserve(n);
   index.research_.reserve(n);
   for (const auto& [id, person] : tree.persons) {
     index.ids_.push_back(id);
+    persons.push_back(&person);
     index.research_.push_back(person.research);
     if (!person.relations.empty()) index.relation_holders_.push_back(id);
   }
-  index.index_.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) index.index_.emplace(index.ids_[i], i);
+  index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
+  const std::size_t mask = index.slots_.size() - 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::size_t s = std::hash<std::string_view>{}(index.ids_[i]) & mask;
+    while (index.slots_[s] != 0) s = (s + 1) & mask;  // the graph's ids are unique
+    index.slots_[s] = i + 1;
+  }
+  // Each family's children resolved once, though both partners list them.
+  std::unordered_map<const Family*, std::pair<std::uint32_t, std::uint32_t>> resolved;  // range in family_children
+  std::vector<std::uint32_t> family_children;
+  resolved.reserve(tree.families.size());
+  family_children.reserve(n);
+  for (const auto& [fid, family] : tree.families) {
+    const auto from = static_cast<std::uint32_t>(family_children.size());
+    for (const std::string& child : family.children)
+      if (auto c = index.index_of(child)) family_children.push_back(*c);
+    resolved.emplace(&family, std::pair{from, static_cast<std::uint32_t>(family_children.size())});
+  }
   index.child_start_.reserve(n + 1);
+  index.children_.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
-    const Person& person = tree.persons.find(index.ids_[i])->second;
-    for (const std::string& family_id : person.families_as_spouse) {
+    for (const std::string& family_id : persons[i]->families_as_spouse) {
       auto family = tree.families.find(family_id);
       if (family == tree.families.end()) continue;
-      for (const std::string& child : family->second.children)
-        if (auto c = index.index_.find(child); c != index.index_.end()) index.children_.push_back(c->second);
+      const auto [from, to] = resolved.at(&family->second);
+      index.children_.insert(index.children_.end(), family_children.begin() + from, family_children.begin() + to);
     }
   }
   index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
@@ -171,9 +204,13 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
 }
 
 std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
-  auto it = index_.find(id);
-  if (it == index_.end()) return std::nullopt;
-  return it->second;
+  if (slots_.empty()) return std::nullopt;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = std::hash<std::string_view>{}(id) & mask;; s = (s + 1) & mask) {
+    const std::uint32_t k = slots_[s];
+    if (k == 0) return std::nullopt;
+    if (ids_[k - 1] == id) return k - 1;
+  }
 }
 
 DescendantCounter::DescendantCounter(const TreeGraphIndex& index)
@@ -236,19 +273,20 @@ std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::
       }
   }
   const std::size_t n = queue_.size();
-  std::unordered_map<std::uint32_t, std::uint32_t> local;  // graph index -> position in queue_
-  local.reserve(n * 2);
-  for (std::uint32_t i = 0; i < n; ++i) local.emplace(queue_[i], i);
+  // Graph index -> position in queue_; read only for persons of this walk.
+  if (local_.size() != g.size()) local_.assign(g.size(), 0);
+  for (std::uint32_t i = 0; i < n; ++i) local_[queue_[i]] = i;
+  auto local_at = [this](std::uint32_t v) { return local_[v]; };
   std::vector<std::uint64_t> masks(n * words, 0);
   for (std::size_t k = 0; k < ids.size(); ++k)
     if (starts[k] != std::numeric_limits<std::uint32_t>::max())
-      masks[local.at(starts[k]) * words + k / 64] |= std::uint64_t{1} << (k % 64);
+      masks[local_at(starts[k]) * words + k / 64] |= std::uint64_t{1} << (k % 64);
 
   // Parents before children (Kahn's order); what a loop holds up is then
   // carried until nothing changes.
   std::vector<std::uint32_t> indegree(n, 0);
   for (std::uint32_t i = 0; i < n; ++i)
-    for (std::uint32_t k = g.child_start_[queue_[i]]; k < g.child_start_[queue_[i] + 1]; ++k) ++indegree[local.at(g.children_[k])];
+    for (std::uint32_t k = g.child_start_[queue_[i]]; k < g.child_start_[queue_[i] + 1]; ++k) ++indegree[local_at(g.children_[k])];
   std::vector<std::uint32_t> order;
   order.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i)
@@ -266,7 +304,7 @@ std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::
   for (std::size_t head = 0; head < order.size(); ++head) {
     const std::uint32_t v = order[head];
     for (std::uint32_t k = g.child_start_[queue_[v]]; k < g.child_start_[queue_[v] + 1]; ++k) {
-      const std::uint32_t c = local.at(g.children_[k]);
+      const std::uint32_t c = local_at(g.children_[k]);
       carry(v, c);
       if (--indegree[c] == 0) order.push_back(c);
     }
@@ -279,7 +317,7 @@ std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::
       changed = false;
       for (std::uint32_t v : held)
         for (std::uint32_t k = g.child_start_[queue_[v]]; k < g.child_start_[queue_[v] + 1]; ++k)
-          changed = carry(v, local.at(g.children_[k])) || changed;
+          changed = carry(v, local_at(g.children_[k])) || changed;
     }
   }
   for (std::uint32_t v = 0; v < n; ++v) {
@@ -291,6 +329,10 @@ std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::
       }
   }
   return counts;
+}
+
+void sort_unique_ids_by_birth_year(std::vector<std::string>& ids, const FamilyTree& tree) {
+  sort_by_birth_year_once(ids, tree, [](const std::string& id) -> const std::string& { return id; });
 }
 
 // --- Text helpers -------------------------------------------------------------------
@@ -548,7 +590,7 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
     std::vector<std::string> ids;
     for (const std::string& child : family->children)
       if (child != person && tree.persons.contains(child) && !state.visited.contains(child)) ids.push_back(child);
-    if (ids.size() >= 2) sort_person_ids_by_birth_year(ids, tree);
+    sort_unique_ids_by_birth_year(ids, tree);
     bool right = false;
     if (auto p = tree.persons.find(person); p != tree.persons.end())
       for (const std::string& id : p->second.families_as_spouse) {
@@ -597,8 +639,28 @@ bool any_citation(const Person& person, const FamilyTree& tree) {
 
 }  // namespace
 
+namespace {
+
+// The measured labels of this thread: shaping text is the dearest step of
+// a card, and a graph's life labels repeat (years and a few qualifiers).
+std::string fit_measured_life_label(std::string label);
+
+}  // namespace
+
 std::string fit_life_label(std::string label) {
-  if (text::char_count(label) < 17 || life_label_width(label) <= kLifeLabelMaxWidth) return label;
+  if (text::char_count(label) < 17) return label;
+  thread_local std::unordered_map<std::string, std::string> fitted;
+  if (auto it = fitted.find(label); it != fitted.end()) return it->second;
+  if (fitted.size() >= 8192) fitted.clear();
+  std::string fit = fit_measured_life_label(label);
+  fitted.emplace(std::move(label), fit);
+  return fit;
+}
+
+namespace {
+
+std::string fit_measured_life_label(std::string label) {
+  if (life_label_width(label) <= kLifeLabelMaxWidth) return label;
   const std::u32string chars = text_chars(label);
   std::size_t lo = 0, hi = chars.size();
   while (lo < hi) {
@@ -609,21 +671,26 @@ std::string fit_life_label(std::string label) {
   return shorten_with_ellipsis(chars, lo);
 }
 
-TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
-                         DescendantCounter* counter) {
+}  // namespace
+
+namespace {
+
+// build_tree_card on a person already looked up (none: not in the graph).
+TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+                 bool is_focus, DescendantCounter* counter) {
   TreeCard card;
   card.id = id;
   card.x = x;
   card.y = y;
   card.is_focus = is_focus;
   if (counter) card.descendants = counter->count(id);
-  auto it = tree.persons.find(id);
-  if (it == tree.persons.end()) {
+  if (!found) {
     card.name = id;
     return card;
   }
-  const Person& person = it->second;
-  card.name = tree_display_name(tree, id);
+  const Person& person = *found;
+  card.name = format_person_name_global(person);
+  if (card.name.empty()) card.name = id;
   card.life = fit_life_label(person_life_span_label(person));
   card.media = person.media;
   for (const Attribute& a : person.attributes) {
@@ -643,6 +710,14 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
   card.no_descendants = person.no_descendants;
   card.sex = static_cast<std::uint8_t>(person.sex);
   return card;
+}
+
+}  // namespace
+
+TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
+                         DescendantCounter* counter) {
+  auto it = tree.persons.find(id);
+  return card_of(tree, id, it == tree.persons.end() ? nullptr : &it->second, x, y, is_focus, counter);
 }
 
 // --- The layout ----------------------------------------------------------------------------
@@ -780,9 +855,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   model.cards.reserve(ids.size());
   model.name_lines = 1;
   for (const std::string* id : ids) {
-    model.cards.push_back(build_tree_card(tree, *id, 0, 0, *id == focus));
-    if (model.name_lines == 1 && text::char_count(model.cards.back().name) > 18 && tree.persons.contains(*id))
-      model.name_lines = 2;
+    auto found = tree.persons.find(*id);
+    const Person* person = found == tree.persons.end() ? nullptr : &found->second;
+    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr));
+    if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, found->first, *person) : 0;
+    if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
   if (counter) {
@@ -892,8 +969,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   model.card_height = h;
   set_tree_extent(model);
   model.horizontal = horizontal;
-  if (!all_spouses)
-    for (TreeCard& card : model.cards) card.spouse_groups = partner_groups_of(tree, card.id).size();
   return model;
 }
 

@@ -31,7 +31,9 @@ class TreeGraphIndex {
 
  private:
   friend class DescendantCounter;
-  std::unordered_map<std::string_view, std::uint32_t> index_;  // views into ids_
+  // Open addressing over ids_: a power-of-two table of person numbers + 1
+  // (0 free), probed linearly. One flat array instead of a node per person.
+  std::vector<std::uint32_t> slots_;
   std::vector<std::string> ids_;
   std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
   std::vector<std::uint32_t> children_;
@@ -54,6 +56,7 @@ class DescendantCounter {
   const TreeGraphIndex* index_;
   std::vector<std::uint32_t> seen_;  // stamp of the walk that met a person
   std::vector<std::uint32_t> queue_;
+  std::vector<std::uint32_t> local_;  // count_many's positions in queue_
   std::uint32_t stamp_ = 0;
 };
 
@@ -61,6 +64,10 @@ class DescendantCounter {
 // partners and without research persons, less the person; 0 for an id the
 // graph does not hold. The reference form the counter must equal.
 std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id);
+
+// sort_person_ids_by_birth_year's order, each birth year read once; the
+// ids must be unique.
+void sort_unique_ids_by_birth_year(std::vector<std::string>& ids, const FamilyTree& tree);
 
 // --- Text helpers -------------------------------------------------------------
 std::u32string text_chars(std::string_view text);

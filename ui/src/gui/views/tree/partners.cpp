@@ -53,6 +53,36 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
   return groups;
 }
 
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id) {
+  auto person = tree.persons.find(person_id);
+  return person == tree.persons.end() ? 0 : partner_group_count(tree, person->first, person->second);
+}
+
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person) {
+  std::size_t count = 0;
+  // Others seen so far; a person has few unions, so a short list does.
+  std::vector<const std::string*> others;
+  for (const std::string& id : person.families_as_spouse) {
+    auto f = tree.families.find(id);
+    if (f == tree.families.end()) continue;
+    const Family& family = f->second;
+    // family_other_partner's rule, without the copy.
+    const std::string* other = nullptr;
+    if (family.partner1 != person_id && family.partner2 != person_id) other = nullptr;
+    else if (family.partner1 && *family.partner1 != person_id) other = &*family.partner1;
+    else if (family.partner2 && *family.partner2 != person_id) other = &*family.partner2;
+    if (!other) {
+      ++count;
+      continue;
+    }
+    if (std::none_of(others.begin(), others.end(), [&](const std::string* o) { return *o == *other; })) {
+      others.push_back(other);
+      ++count;
+    }
+  }
+  return count;
+}
+
 std::int64_t saturating_i64(float value) {
   if (std::isnan(value)) return 0;
   // 2^63 is exactly representable as a float; everything at or above it

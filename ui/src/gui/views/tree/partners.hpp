@@ -23,6 +23,12 @@ struct PartnerGroup {
 // another partner is a group of its own.
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id);
 
+// partner_groups_of(...).size() without ordering or copying: one group per
+// other partner, one per family without another partner.
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id);
+// The same for the graph's person under that id.
+std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person);
+
 struct CoupleLane {
   std::uint32_t lane = 1;  // from 1 within its group
   std::uint32_t lane_count = 1;
