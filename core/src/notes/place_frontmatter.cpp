@@ -1,5 +1,8 @@
 #include "notes/place_frontmatter.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "yaml/fm_read.hpp"
 
 namespace corvane {

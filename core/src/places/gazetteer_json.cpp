@@ -23,6 +23,8 @@ constexpr std::size_t kMaxDepth = 128;
 // every member (so repeated keys can be told) and the byte offset at which
 // each value was read (so errors can name a line and column).
 
+struct JMember;
+
 struct JNode {
   enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
   Kind kind = Kind::Null;
@@ -33,7 +35,12 @@ struct JNode {
   double d = 0;
   std::string s;
   std::vector<JNode> items;
-  std::vector<std::pair<std::string, JNode>> members;
+  std::vector<JMember> members;  // a pair would hold the node before it is complete
+};
+
+struct JMember {
+  std::string first;
+  JNode second;
 };
 
 using map_json::CountingIterator;

@@ -133,20 +133,36 @@ void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& 
 // A small tree of what the file holds, printed by one routine so that the
 // layout rules live in one place.
 
+struct NodeItem;
+
 struct Node {
   enum class Kind : std::uint8_t { Number, String, Array, Object };
   Kind kind = Kind::Object;
   double number = 0;
   std::string text;
-  std::vector<std::pair<std::string, Node>> items;  // keys empty in arrays
+  // Keys empty in arrays; a pair would hold the node before it is complete.
+  std::vector<NodeItem> items;
 
-  static Node num(double v) { return {Kind::Number, v, {}, {}}; }
-  static Node str(std::string s) { return {Kind::String, 0, std::move(s), {}}; }
-  static Node array() { return {Kind::Array, 0, {}, {}}; }
-  static Node object() { return {Kind::Object, 0, {}, {}}; }
-  Node& add(Node n) { return items.emplace_back(std::string(), std::move(n)).second; }
-  Node& set(std::string key, Node n) { return items.emplace_back(std::move(key), std::move(n)).second; }
+  // Defined below, where an item is complete.
+  static Node num(double v);
+  static Node str(std::string s);
+  static Node array();
+  static Node object();
+  Node& add(Node n);
+  Node& set(std::string key, Node n);
 };
+
+struct NodeItem {
+  std::string first;
+  Node second;
+};
+
+Node Node::num(double v) { return {Kind::Number, v, {}, {}}; }
+Node Node::str(std::string s) { return {Kind::String, 0, std::move(s), {}}; }
+Node Node::array() { return {Kind::Array, 0, {}, {}}; }
+Node Node::object() { return {Kind::Object, 0, {}, {}}; }
+Node& Node::add(Node n) { return items.emplace_back(std::string(), std::move(n)).second; }
+Node& Node::set(std::string key, Node n) { return items.emplace_back(std::move(key), std::move(n)).second; }
 
 using map_json::put_string;
 
@@ -174,7 +190,7 @@ void put_node(std::string& out, const Node& n, std::size_t depth) {
     out += object ? "{}" : "[]";
     return;
   }
-  std::vector<const std::pair<std::string, Node>*> items;
+  std::vector<const NodeItem*> items;
   for (const auto& item : n.items) items.push_back(&item);
   if (object) std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->first < b->first; });
   out += object ? '{' : '[';
