@@ -51,10 +51,8 @@ bool write_plain(const fs::path& folder, const std::vector<SiteFile>& files) {
 }
 
 // Keeps a result from being optimised away.
-void benchmark_keep(std::size_t n) {
-  static volatile std::size_t sink;
-  sink = n;
-}
+volatile std::size_t g_kept = 0;
+void benchmark_keep(std::size_t n) { g_kept = n; }
 
 }  // namespace
 

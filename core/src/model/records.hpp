@@ -218,13 +218,14 @@ struct PhotoTag {
 struct Relation {
   std::string kind;
   std::string target;  // a person id, or the link's target as written when it names no note
-  std::optional<std::string> note;
-  CustomFields custom_fields;
+  // Empty unless given: a relation is often written as {kind, target}.
+  std::optional<std::string> note = {};
+  CustomFields custom_fields = {};
   // The link text the person note wrote, kept so that a rewrite gives it
   // back unchanged; empty for relations made in memory. Whoever changes
   // `target` clears it. How the note spelled the link is not what the
   // relation says: equality leaves it out.
-  std::string link;
+  std::string link = {};
   bool operator==(const Relation& o) const {
     return kind == o.kind && target == o.target && note == o.note && custom_fields == o.custom_fields;
   }

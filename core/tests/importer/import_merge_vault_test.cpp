@@ -80,7 +80,9 @@ class MergeTwice : public corvane::testing::ImportFolderTest {
     const Files once = vault_files(vault);
     auto second = replace_import(file, vault, ImportMode::Merge, {});
     EXPECT_TRUE(second) << second.error().message;
-    if (second) EXPECT_EQ(second->rewrite.import_merge.added, 0u);
+    if (second) {
+      EXPECT_EQ(second->rewrite.import_merge.added, 0u);
+    }
     EXPECT_EQ(changed_paths(once, vault_files(vault)), "");
     return once;
   }

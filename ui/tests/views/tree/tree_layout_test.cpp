@@ -498,7 +498,9 @@ TEST(TreeLayout, LifeLabelsFitTheCard) {
     // The next longer prefix would not fit (trailing spaces aside).
     std::size_t next = kept + 1;
     while (next < chars.size() && shorten_with_ellipsis(chars, next) == fitted) ++next;
-    if (next <= chars.size()) EXPECT_GT(life_label_width(shorten_with_ellipsis(chars, next)), 134.0f) << fitted;
+    if (next <= chars.size()) {
+      EXPECT_GT(life_label_width(shorten_with_ellipsis(chars, next)), 134.0f) << fitted;
+    }
   }
   EXPECT_EQ(shorten_with_ellipsis(text_chars("ab  cd"), 4), "ab\u2026");
   EXPECT_EQ(shorten_with_ellipsis(text_chars("abc"), 0), "\u2026");

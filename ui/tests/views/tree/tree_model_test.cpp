@@ -71,7 +71,9 @@ TEST_F(TreeModelTest, TooManyDescendants) {
       const bool refused = n > 3000 && view != TreeView::Ancestors;
       EXPECT_EQ(m.too_large, refused) << n << " " << enum_name(view);
       EXPECT_EQ(m.cards.empty(), refused);
-      if (refused) EXPECT_EQ(m.card_width, 150);
+      if (refused) {
+        EXPECT_EQ(m.card_width, 150);
+      }
       o.depth = 0;
       EXPECT_FALSE(build_tree_model(b.tree, std::string("@X@"), o).too_large);
     }
