@@ -50,11 +50,16 @@ struct KillChild {
   std::function<void(const fs::path&)> prepare;  // writes the old vault at a path
 };
 
+// The temporary folder of the child that works on `vault`: a killed child
+// leaves its scratch files there, and they go with the run's folder.
+inline fs::path kill_child_temp(const fs::path& vault) { return vault.string() + "-tmp"; }
+
 // Runs the child on `vault`; it ends at boundary `step`, or runs through
 // for 0. No value when it could not be started.
 inline std::optional<platform::ProcessOutput> run_kill_child(const KillChild& child, const fs::path& vault, int step) {
+  fs::create_directories(kill_child_temp(vault));
   platform::ProcessOptions options;
-  options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}};
+  options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}, {"TMPDIR", kill_child_temp(vault).string()}};
   if (step > 0) options.env.emplace_back("CORVANE_TEST_KILL_AT_STEP", std::to_string(step));
   auto out = platform::run_process(fs::read_symlink("/proc/self/exe").string(), {"--gtest_filter=" + child.filter},
                                    options);
@@ -92,6 +97,7 @@ inline KillTable kill_at_every_step(const fs::path& base, const KillChild& child
     if (!out) break;
     if (out->exit_code) {
       EXPECT_EQ(*out->exit_code, 0) << out->stdout_text;
+      fs::remove_all(kill_child_temp(vault));
       break;  // it ran to the end: every boundary was tried
     }
     ++table.killed;
@@ -104,6 +110,7 @@ inline KillTable kill_at_every_step(const fs::path& base, const KillChild& child
     EXPECT_TRUE(is_old || is_new) << "killed at step " << step;
     EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << step;
     fs::remove_all(vault);
+    fs::remove_all(kill_child_temp(vault));
   }
   return table;
 }
