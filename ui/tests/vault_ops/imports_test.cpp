@@ -193,6 +193,11 @@ TEST(Imports, AFailedCommitIsReportedAfterEitherImport) {
     fs::path vault;
     testing::Driver d([&](testing::ScratchHome& home) {
       vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+      // No automatic snapshot after each message: its own failure would
+      // stand on the status line instead of the import's.
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = false\n[[vaults]]\nid = \"family\"\nname = \"Family\"\npath = \"{}\"\n",
+          vault.string()));
     });
     d.start();
     ASSERT_TRUE(d.app().vault_open());
