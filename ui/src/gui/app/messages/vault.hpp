@@ -19,8 +19,8 @@ CV_REC_N(ReloadFailure, (QuietMark, mark), (std::string, error))
 using ReloadResult = std::expected<ReloadRead, ReloadFailure>;
 
 // What a merging import reports: the merge and the media it carried over,
-// and the vault it merged into.
-CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path)
+// the vault it merged into, and the snapshot or commit that did not complete.
+CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path, OptText)
 
 #define CORVANE_MSGS_VAULT_ARCHIVE(U, P, N)                                                                    \
   U(SwitchArchive)                                                                                             \
