@@ -226,6 +226,12 @@ TEST_F(Deletion, AFailedCommitIsReportedWhileTheDeletionStaysDone) {
   const auto handled = d.send(m::DeletePersonConfirmed{"@I3@"});
   fs::remove(vault / ".git" / "index.lock");
 
+  const auto done = std::find_if(handled.begin(), handled.end(), [](const Message& m) { return m.get_if<m::DeleteDone>(); });
+  ASSERT_NE(done, handled.end());
+  EXPECT_TRUE(done->get_if<m::DeleteDone>()->result);
+  ASSERT_TRUE(done->get_if<m::DeleteDone>()->history_error);
+  EXPECT_EQ(status(), "The change was made, but the history did not record it: " +
+                          *done->get_if<m::DeleteDone>()->history_error);
   EXPECT_TRUE(d.app().status && d.app().status->is_error());
   EXPECT_EQ(status().rfind("The change was made, but the history did not record it: ", 0), 0u) << status();
   EXPECT_NE(status().find("git"), std::string::npos) << status();
@@ -342,13 +348,15 @@ TEST_F(DeletionJob, AResearchNoteWithoutAPathFailsTheWholeDeletion) {
 TEST_F(DeletionJob, WithoutGitTheDeletionStillLands) {
   const fs::path empty_bin = vault.string() + "-bin";
   fs::create_directories(empty_bin);
-  Done result;
+  Res<DeletionLanded> result;
   {
     corvane::testing::ScopedEnv path("PATH", empty_bin.c_str());
     result = person_deletion_job(input(after_deleting_piotr()));
   }
   fs::remove_all(empty_bin);
-  EXPECT_TRUE(result);
+  ASSERT_TRUE(result);
+  // No git is no failure of the history.
+  EXPECT_FALSE(result->history_error);
   EXPECT_FALSE(fs::exists(vault / "Persons" / "I3.md"));
   EXPECT_EQ(git_in(vault, {"log", "-1", "--format=%s"}), "first\n");
 }

@@ -47,7 +47,7 @@ CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std
   P(NoteWriteErrors, TextPairs)                                                                                \
   P(SaveDone, Res<Shared<SaveOutcome>>)                                                                        \
   N(SourceSaveDone, (TextPairs, errors), (TextPairs, warnings), (std::filesystem::path, vault))                \
-  N(DeleteDone, (std::string, id), (Done, result))                                                             \
+  N(DeleteDone, (std::string, id), (Done, result), (OptText, history_error))                                   \
   P(TreeReloaded, ReloadResult)                                                                                \
   N(MigrationFinished, (std::filesystem::path, vault), (std::size_t, records), (std::size_t, removed),         \
     (Texts, skipped), (TextPairs, errors), (bool, refused), (bool, still_legacy))
