@@ -1,43 +1,22 @@
 // The note-format migration killed at every step boundary of its pass, in
-// a real child process (this test program run again with the child's
-// filter): after one open the vault is exactly the old one or the new one.
+// a real child process (journal_kill_support.hpp): after one open the vault
+// is exactly the old one or the new one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
-#include <string>
-
-#include <fmt/format.h>
 
 #include "git_test_support.hpp"
 #include "load/migrate_notes.hpp"
-#include "load/vault_load.hpp"
-#include "platform/process.hpp"
-#include "vault/git.hpp"
-#include "vault/journal.hpp"
+#include "vault/journal_kill_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane;
 using corvane::testing_git::put;
-using corvane::testing_git::slurp;
+using corvane::testing_kill::files_after_open;
+using corvane::testing_kill::kill_at_every_step;
+using corvane::testing_kill::KillTable;
 
 namespace {
-
-std::map<std::string, std::string> notes_after_open(const fs::path& vault) {
-  EXPECT_TRUE(read_family_tree(vault).has_value());
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(vault); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && name.starts_with('.')) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    // Numbers handed out stay handed out, also when the pass is undone.
-    if (it->is_regular_file() && name != "counters.toml")
-      out[it->path().lexically_relative(vault).generic_string()] = slurp(it->path());
-  }
-  return out;
-}
 
 void legacy_vault(const fs::path& vault) {
   put(vault / "Persons/Jan Kowalski.md",
@@ -62,36 +41,15 @@ TEST(JournalKillChild, Migration) {
 
 TEST(JournalKill, MigrationKilledAtEveryStepIsOldOrNewAfterOneOpen) {
   const fs::path base = corvane::testing_git::fresh_dir("migrate-kill");
-  const fs::path self = fs::read_symlink("/proc/self/exe");
   legacy_vault(base / "old");
-  const auto old_state = notes_after_open(base / "old");
+  const auto old_state = files_after_open(base / "old");
   fs::copy(base / "old", base / "new", fs::copy_options::recursive);
   ASSERT_TRUE(migrate_vault_notes(base / "new").errors.empty());
-  const auto new_state = notes_after_open(base / "new");
+  const auto new_state = files_after_open(base / "new");
   ASSERT_NE(old_state, new_state);
 
-  int killed = 0;
-  int old_count = 0;
-  for (int step = 1; step < 500; ++step) {
-    const fs::path vault = base / fmt::format("run-{}", step);
-    legacy_vault(vault);
-    platform::ProcessOptions options;
-    options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}, {"CORVANE_TEST_KILL_AT_STEP", std::to_string(step)}};
-    auto child = platform::run_process(self.string(), {"--gtest_filter=JournalKillChild.Migration"}, options);
-    ASSERT_TRUE(child.has_value());
-    if (child->exit_code) {
-      EXPECT_EQ(*child->exit_code, 0) << child->stdout_text;
-      break;  // it ran to the end: every boundary was tried
-    }
-    ++killed;
-    const auto after = notes_after_open(vault);
-    const bool is_old = after == old_state;
-    old_count += is_old ? 1 : 0;
-    EXPECT_TRUE(is_old || after == new_state) << "killed at step " << step;
-    EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << step;
-    fs::remove_all(vault);
-  }
-  EXPECT_GT(killed, 3);
-  EXPECT_GT(old_count, 0);
+  const KillTable table = kill_at_every_step(base, {"JournalKillChild.Migration", legacy_vault}, old_state, new_state);
+  EXPECT_GT(table.killed, 3) << table.text();
+  EXPECT_GT(table.old_count, 0) << table.text();
   fs::remove_all(base);
 }

@@ -1,11 +1,14 @@
 // Deleting a person end to end: a launched window on a real git vault, the
 // question, the background job with its writes and commit, the rollback of a
-// failed write and the reload from disk that brings the person back.
+// failed write and the reload from disk that brings the person back, a
+// commit that fails, and the job killed at each step of its pass.
 #include "gui/vault_ops/deletion.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -24,6 +27,7 @@
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/journal_kill_support.hpp"
 #include "vault/write_registry.hpp"
 #include "vault_ops_support.hpp"
 
@@ -94,6 +98,12 @@ void write_git_vault(const fs::path& vault) {
   ASSERT_TRUE(made && *made);
 }
 
+std::string nowak_settings(const fs::path& vault) {
+  return fmt::format(
+      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"nowak\"\nname = \"Nowak\"\npath = \"{}\"\n",
+      vault.string());
+}
+
 const std::vector<std::string> kNotes = {"Persons/I3.md", "Persons/I4.md", "Persons/I5.md", "Research/Q1.md"};
 
 struct Deletion : ::testing::Test {
@@ -101,9 +111,7 @@ struct Deletion : ::testing::Test {
   testing::Driver d{[this](testing::ScratchHome& home) {
     vault = home.root() / "Nowak family";
     write_git_vault(vault);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"nowak\"\nname = \"Nowak\"\npath = \"{}\"\n",
-        vault.string()));
+    home.write_settings(nowak_settings(vault));
   }};
 
   void SetUp() override {
@@ -206,6 +214,35 @@ TEST_F(Deletion, AFailedWriteIsRolledBackAndTheReloadBringsThePersonBack) {
   ASSERT_TRUE(tree().persons.contains("@I3@"));
   EXPECT_EQ(ws().selected_person, "@I3@");
   EXPECT_TRUE(inspector_open());
+}
+
+// A commit that fails (git cannot take its index lock: a folder stands in
+// its place, which no stale-lock rule removes) leaves the deletion done,
+// and the status line says that the history did not record it.
+TEST_F(Deletion, AFailedCommitIsReportedWhileTheDeletionStaysDone) {
+  const std::string head_before = git_in(vault, {"rev-parse", "HEAD"});
+  fs::create_directories(vault / ".git" / "index.lock");
+  log::Capture capture;
+  const auto handled = d.send(m::DeletePersonConfirmed{"@I3@"});
+  fs::remove(vault / ".git" / "index.lock");
+
+  const auto done = std::find_if(handled.begin(), handled.end(), [](const Message& m) { return m.get_if<m::DeleteDone>(); });
+  ASSERT_NE(done, handled.end());
+  EXPECT_TRUE(done->get_if<m::DeleteDone>()->result);
+  ASSERT_TRUE(done->get_if<m::DeleteDone>()->history_error);
+  EXPECT_EQ(status(), "The change was made, but the history did not record it: " +
+                          *done->get_if<m::DeleteDone>()->history_error);
+  EXPECT_TRUE(d.app().status && d.app().status->is_error());
+  EXPECT_EQ(status().rfind("The change was made, but the history did not record it: ", 0), 0u) << status();
+  EXPECT_NE(status().find("git"), std::string::npos) << status();
+  EXPECT_GE(capture.count(log::Level::Warn, "did not complete"), 1u);
+  // Done all the same: the graph and the disk without Piotr, no reload.
+  EXPECT_FALSE(tree().persons.contains("@I3@"));
+  EXPECT_FALSE(fs::exists(vault / "Persons" / "I3.md"));
+  EXPECT_FALSE(d.app().full_reload_pending);
+  EXPECT_FALSE(d.app().reload_in_flight);
+  EXPECT_FALSE(vault_write_in_flight(vault));
+  EXPECT_EQ(git_in(vault, {"rev-parse", "HEAD"}), head_before);
 }
 
 TEST_F(Deletion, RefusalsLeaveGraphAndDiskAlone) {
@@ -311,15 +348,53 @@ TEST_F(DeletionJob, AResearchNoteWithoutAPathFailsTheWholeDeletion) {
 TEST_F(DeletionJob, WithoutGitTheDeletionStillLands) {
   const fs::path empty_bin = vault.string() + "-bin";
   fs::create_directories(empty_bin);
-  Done result;
+  Res<DeletionLanded> result;
   {
     corvane::testing::ScopedEnv path("PATH", empty_bin.c_str());
     result = person_deletion_job(input(after_deleting_piotr()));
   }
   fs::remove_all(empty_bin);
-  EXPECT_TRUE(result);
+  ASSERT_TRUE(result);
+  // No git is no failure of the history.
+  EXPECT_FALSE(result->history_error);
   EXPECT_FALSE(fs::exists(vault / "Persons" / "I3.md"));
   EXPECT_EQ(git_in(vault, {"log", "-1", "--format=%s"}), "first\n");
+}
+
+// Run only as the child of the kill test below: the window deletes Piotr.
+TEST(DeletionKillChild, DeletePiotr) {
+  const char* vault = std::getenv("CORVANE_TEST_CHILD_VAULT");
+  if (!vault) GTEST_SKIP() << "run by DeletionKill.KilledAtEveryStepIsOldOrNewAfterOneOpen";
+  testing::Driver d([&](testing::ScratchHome& home) { home.write_settings(nowak_settings(vault)); });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::DeletePersonConfirmed{"@I3@"});
+  EXPECT_EQ(d.app().status ? d.app().status->text : std::string(), "Person deleted.");
+}
+
+// The deletion as the window runs it, in a real child process killed at
+// each step boundary of its pass: after one open the vault holds either
+// every note as it was or every note as the deletion leaves it.
+TEST(DeletionKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
+  corvane::testing::IsolatedGitConfig git_config;
+  const fs::path base = corvane::testing::fresh_test_dir("deletion-kill");
+  const testing_kill::KillChild child{"DeletionKillChild.DeletePiotr", [](const fs::path& v) { write_git_vault(v); }};
+  child.prepare(base / "old");
+  const auto old_state = testing_kill::files_after_open(base / "old");
+  child.prepare(base / "new");
+  const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
+  ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
+  const auto new_state = testing_kill::files_after_open(base / "new");
+  EXPECT_TRUE(old_state.contains("Persons/I3.md"));
+  EXPECT_FALSE(new_state.contains("Persons/I3.md"));
+  for (const std::string& rel : kNotes) EXPECT_NE(old_state.at(rel), new_state.count(rel) ? new_state.at(rel) : "") << rel;
+
+  const testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  std::cout << table.text();
+  EXPECT_GT(table.killed, 5) << table.text();
+  EXPECT_GT(table.old_count, 0) << table.text();
+  EXPECT_GT(table.new_count, 0) << table.text();
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -182,6 +182,54 @@ TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons + report.added);
 }
 
+// A commit that fails (git cannot take its index lock: a folder stands in
+// its place, which no stale-lock rule removes) leaves either import done;
+// over the reopened vault the status line says that the history did not
+// record it.
+TEST(Imports, AFailedCommitIsReportedAfterEitherImport) {
+  for (const bool replace : {true, false}) {
+    SCOPED_TRACE(replace ? "replacing import" : "merge import");
+    corvane::testing::IsolatedGitConfig git_config;
+    fs::path vault;
+    testing::Driver d([&](testing::ScratchHome& home) {
+      vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+      // No automatic snapshot after each message: its own failure would
+      // stand on the status line instead of the import's.
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = false\n[[vaults]]\nid = \"family\"\nname = \"Family\"\npath = \"{}\"\n",
+          vault.string()));
+    });
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    const std::size_t persons_before = d.app().workspace()->tree->persons.size();
+    const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+    const std::string history_before = git_subjects(vault);
+    fs::create_directories(vault / ".git" / "index.lock");
+
+    d.tasks().dialog_answers.push_back({bundle});
+    d.send(replace ? Message(m::OpenImport{"gedcom"}) : Message(m::OpenMergeImport{"gedcom"}));
+    ASSERT_TRUE(confirmation(d.app()));
+    const std::vector<Message> handled = d.send(m::ConfirmAccept{});
+    fs::remove(vault / ".git" / "index.lock");
+
+    EXPECT_TRUE(last_of<m::VaultLoaded>(handled));
+    ASSERT_TRUE(d.app().vault_open());
+    EXPECT_FALSE(d.app().import_progress.busy);
+    EXPECT_TRUE(d.app().status && d.app().status->is_error());
+    EXPECT_EQ(status_text(d.app()).rfind("The change was made, but the history did not record it: ", 0), 0u)
+        << status_text(d.app());
+    EXPECT_NE(status_text(d.app()).find("git"), std::string::npos) << status_text(d.app());
+    // The import itself landed.
+    const std::size_t persons = d.app().workspace()->tree->persons.size();
+    if (replace) {
+      EXPECT_EQ(persons, kBundlePersons);
+    } else {
+      EXPECT_GT(persons, persons_before);
+    }
+    EXPECT_EQ(git_subjects(vault), history_before);
+  }
+}
+
 // Into a vault without records the import starts at once; a cancelled
 // dialog and an unknown importer end the road quietly.
 TEST(Imports, AnEmptyVaultImportsWithoutAsking) {

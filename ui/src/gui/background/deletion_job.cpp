@@ -109,7 +109,7 @@ DeletionRendering render_deletion_notes(const DeletionPlan& plan, const FamilyTr
   return out;
 }
 
-Done person_deletion_job(PersonDeletionInput input) {
+Res<DeletionLanded> person_deletion_job(PersonDeletionInput input) {
   // Ends the write (and counts it as landed) however the job leaves.
   VaultWriteSession session = std::move(input.session);
   const fs::path& root = input.vault_root;
@@ -148,9 +148,16 @@ Done person_deletion_job(PersonDeletionInput input) {
     }
   }
 
-  NoteWriteOutcome outcome = write_note_batch_persons(session, input.after.persons, input.source_links);
-  pass_step_boundary();
-  write_research_notes(session, input.after.research, input.after.titles, input.source_links, outcome);
+  // Each note written is a step of the pass.
+  NoteWriteOutcome outcome;
+  for (const PersonNoteWrite& note : input.after.persons) {
+    merge_note_write_reports(outcome, write_note_batch_persons(session, {note}, input.source_links));
+    pass_step_boundary();
+  }
+  for (const ResearchNoteWrite& note : input.after.research) {
+    write_research_notes(session, {note}, input.after.titles, input.source_links, outcome);
+    pass_step_boundary();
+  }
   // The person's own note goes only when everything else landed. Its state
   // is unchecked: the graph no longer holds the person's file stamp, and
   // the sequence rule still keeps a newer write of ours.
@@ -160,11 +167,14 @@ Done person_deletion_job(PersonDeletionInput input) {
   pass_step_boundary();
   pass->close(false);
 
+  DeletionLanded landed;
   const std::vector<std::string> paths = note_write_report_paths(outcome);
   if (!paths.empty()) {
     const GitStatus committed = git_commit_files(root, paths, fmt::format("Delete {}", input.person_id));
-    if (!committed && committed.error().kind != GitErrorKind::NotFound)
+    if (!committed && committed.error().kind != GitErrorKind::NotFound) {
       LOG_WARN(kGitTarget, "git ({}) did not complete: {}", "delete", committed.error().display());
+      landed.history_error = committed.error().display();
+    }
   }
 
   for (const NoteWriteFailure& failure : outcome.failed)
@@ -172,7 +182,7 @@ Done person_deletion_job(PersonDeletionInput input) {
 
   end_vault_write(std::move(session));
   if (auto summary = summarize_write_failures(outcome.failed)) return std::unexpected(std::move(*summary));
-  return {};
+  return landed;
 }
 
 }  // namespace corvane::ui

@@ -3,8 +3,10 @@
 // that lose the person are rewritten, the person's own note is removed and
 // the change is committed. The note writes are one unit: when any fails,
 // the notes already rewritten get their earlier text back and the person's
-// note stays.
+// note stays; a kill between two of them is undone at the next open (the
+// pass journal).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,15 @@ struct PersonDeletionInput {
   std::string person_id;
 };
 
+// A deletion that landed, and the commit that did not complete, if any.
+struct DeletionLanded {
+  std::optional<std::string> history_error;
+};
+
 // Runs the writes, the rollback on failure and the commit ("Delete <id>"):
-// success, or the summary of the failures. The write session ends before
-// it returns (also when it throws).
-Done person_deletion_job(PersonDeletionInput input);
+// the deletion landed (a failed commit does not undo it), or the summary
+// of the failures. The write session ends before it returns (also when it
+// throws).
+Res<DeletionLanded> person_deletion_job(PersonDeletionInput input);
 
 }  // namespace corvane::ui

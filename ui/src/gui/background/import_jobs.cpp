@@ -103,7 +103,8 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (outcome->place_mirror_error)
     LOG_WARN(kStartupTarget, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
-  return MergeImportResult{outcome->import_merge, std::move(outcome->media), request.vault_root};
+  return MergeImportResult{outcome->import_merge, std::move(outcome->media), request.vault_root,
+                           std::move(outcome->history_error)};
 }
 
 tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job) {
@@ -129,7 +130,8 @@ tk::Task merge_import_task(MergeImportRequest request, MergeImportJob job) {
         if (!result) return m::MergeImportDone{std::unexpected(std::move(result.error().message))};
         return m::MergeImportDone{MergeImportReports{
             std::make_shared<const ImportMergeReport>(result->report),
-            std::make_shared<const MediaReport>(std::move(result->media)), std::move(result->vault_root)}};
+            std::make_shared<const MediaReport>(std::move(result->media)), std::move(result->vault_root),
+            std::move(result->history_error)}};
       },
       [](std::string) { return m::MergeImportDone{std::unexpected(crash_text())}; });
 }

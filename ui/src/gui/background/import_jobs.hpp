@@ -74,6 +74,8 @@ struct MergeImportResult {
   ImportMergeReport report;
   MediaReport media;
   std::filesystem::path vault_root;  // the vault merged into
+  // The snapshot or the commit did not complete (RewriteOutcome).
+  std::optional<std::string> history_error;
 };
 
 // The blocking jobs; `progress` gets each stage in order. The error is the

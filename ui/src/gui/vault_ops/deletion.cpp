@@ -10,6 +10,7 @@
 #include "gui/background/spawn.hpp"
 #include "gui/background/deletion_job.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "model/labels.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/title.hpp"
@@ -55,9 +56,15 @@ tk::Task delete_person_confirmed(App& app, const std::string& id) {
   return delete_result_task(std::move(input));
 }
 
-tk::Task delete_done(App& app, const std::string& id, const Done& result) {
+tk::Task delete_done(App& app, const m::DeleteDone& done) {
+  const std::string& id = done.id;
+  const Done& result = done.result;
   if (result) {
-    app.set_status(StatusLine::ordinary(lookup_text("msg.deleted")));
+    // The person is gone from the disk too; only the history missed it.
+    if (done.history_error)
+      app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *done.history_error}})));
+    else
+      app.set_status(StatusLine::ordinary(lookup_text("msg.deleted")));
     return {};
   }
   show_error(app, lookup_text("msg.delete_failed") + ": " + result.error());
@@ -73,15 +80,18 @@ tk::Task delete_result_task(PersonDeletionInput input) {
   std::string id = input.person_id;
   auto held = std::make_shared<PersonDeletionInput>(std::move(input));
   return spawn_job([held]() mutable { return person_deletion_job(std::move(*held)); },
-                   [id](Done result) { return m::DeleteDone{id, std::move(result)}; },
-                   [id](std::string why) { return m::DeleteDone{id, std::unexpected(std::move(why))}; });
+                   [id](Res<DeletionLanded> result) {
+                     if (!result) return m::DeleteDone{id, std::unexpected(std::move(result.error())), std::nullopt};
+                     return m::DeleteDone{id, {}, std::move(result->history_error)};
+                   },
+                   [id](std::string why) { return m::DeleteDone{id, std::unexpected(std::move(why)), std::nullopt}; });
 }
 
 std::optional<tk::Task> deletion_arm(App& app, Message& message) {
   if (const auto* ask = message.get_if<m::DeletePerson>()) return ask_delete_person(app, ask->v0);
   if (const auto* confirmed = message.get_if<m::DeletePersonConfirmed>())
     return delete_person_confirmed(app, confirmed->v0);
-  if (const auto* done = message.get_if<m::DeleteDone>()) return delete_done(app, done->id, done->result);
+  if (const auto* done = message.get_if<m::DeleteDone>()) return delete_done(app, *done);
   return std::nullopt;
 }
 

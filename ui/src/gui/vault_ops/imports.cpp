@@ -168,9 +168,15 @@ tk::Task merge_import_done(App& app, const Res<MergeImportReports>& outcome) {
   // Busy until the reopened vault is applied.
   app.import_progress = ImportProgress{true, std::nullopt};
   const ImportMergeReport& report = *outcome->v0;
-  std::string text = lookup_text_with_args(
-      "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
-  app.set_status(StatusLine::ordinary(merge_import_status_text(std::move(text), *outcome->v1)));
+  // As after the replacing import: the merge landed, but a history that
+  // did not record it is said instead of the summary.
+  if (outcome->v3) {
+    app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *outcome->v3}})));
+  } else {
+    std::string text = lookup_text_with_args(
+        "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
+    app.set_status(StatusLine::ordinary(merge_import_status_text(std::move(text), *outcome->v1)));
+  }
   return app.begin_vault_reload(outcome->v2, lookup_text("status.reloading"));
 }
 

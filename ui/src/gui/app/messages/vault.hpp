@@ -19,8 +19,8 @@ CV_REC_N(ReloadFailure, (QuietMark, mark), (std::string, error))
 using ReloadResult = std::expected<ReloadRead, ReloadFailure>;
 
 // What a merging import reports: the merge and the media it carried over,
-// and the vault it merged into.
-CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path)
+// the vault it merged into, and the snapshot or commit that did not complete.
+CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path, OptText)
 
 #define CORVANE_MSGS_VAULT_ARCHIVE(U, P, N)                                                                    \
   U(SwitchArchive)                                                                                             \
@@ -47,7 +47,7 @@ CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std
   P(NoteWriteErrors, TextPairs)                                                                                \
   P(SaveDone, Res<Shared<SaveOutcome>>)                                                                        \
   N(SourceSaveDone, (TextPairs, errors), (TextPairs, warnings), (std::filesystem::path, vault))                \
-  N(DeleteDone, (std::string, id), (Done, result))                                                             \
+  N(DeleteDone, (std::string, id), (Done, result), (OptText, history_error))                                   \
   P(TreeReloaded, ReloadResult)                                                                                \
   N(MigrationFinished, (std::filesystem::path, vault), (std::size_t, records), (std::size_t, removed),         \
     (Texts, skipped), (TextPairs, errors), (bool, refused), (bool, still_legacy))

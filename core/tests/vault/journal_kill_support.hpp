@@ -1,0 +1,118 @@
+#pragma once
+// The kill harness of the journaled passes: the pass runs in a real child
+// process (this test program again, with the child's filter and the vault
+// in CORVANE_TEST_CHILD_VAULT) that ends as a kill would at step boundary
+// 1, 2, 3, ... in turn; after each kill and one open the vault must be
+// exactly its old state or its new one, every file byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "load/vault_load.hpp"
+#include "platform/process.hpp"
+#include "test_support.hpp"
+#include "vault/journal.hpp"
+
+namespace corvane::testing_kill {
+
+namespace fs = std::filesystem;
+
+// Vault-relative path -> bytes.
+using VaultFiles = std::map<std::string, std::string>;
+
+// The vault's files after one open, which completes or undoes a pass cut
+// off. Dot-folders (history, safety net) are left out, and the counters:
+// numbers handed out stay handed out, also when the pass is undone.
+inline VaultFiles files_after_open(const fs::path& vault) {
+  EXPECT_TRUE(read_family_tree(vault).has_value());
+  VaultFiles out;
+  for (auto it = fs::recursive_directory_iterator(vault); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && name.starts_with('.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && name != "counters.toml")
+      out[it->path().lexically_relative(vault).generic_string()] = corvane::testing::slurp(it->path());
+  }
+  return out;
+}
+
+struct KillChild {
+  std::string filter;                             // the child's test, as a gtest filter
+  std::function<void(const fs::path&)> prepare;  // writes the old vault at a path
+};
+
+// The temporary folder of the child that works on `vault`: a killed child
+// leaves its scratch files there, and they go with the run's folder.
+inline fs::path kill_child_temp(const fs::path& vault) { return vault.string() + "-tmp"; }
+
+// Runs the child on `vault`; it ends at boundary `step`, or runs through
+// for 0. No value when it could not be started.
+inline std::optional<platform::ProcessOutput> run_kill_child(const KillChild& child, const fs::path& vault, int step) {
+  fs::create_directories(kill_child_temp(vault));
+  platform::ProcessOptions options;
+  options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}, {"TMPDIR", kill_child_temp(vault).string()}};
+  if (step > 0) options.env.emplace_back("CORVANE_TEST_KILL_AT_STEP", std::to_string(step));
+  auto out = platform::run_process(fs::read_symlink("/proc/self/exe").string(), {"--gtest_filter=" + child.filter},
+                                   options);
+  if (!out) return std::nullopt;
+  return std::move(*out);
+}
+
+// The outcome of each kill, in step order.
+struct KillTable {
+  std::vector<std::pair<int, std::string>> rows;  // step, "old" / "new" / "mixed"
+  int killed = 0;
+  int old_count = 0;
+  int new_count = 0;
+
+  std::string text() const {
+    std::string out = "step  after one open\n";
+    for (const auto& [step, outcome] : rows) out += fmt::format("{:>4}  {}\n", step, outcome);
+    out += fmt::format("killed {}: old {}, new {}, mixed {}\n", killed, old_count, new_count,
+                       killed - old_count - new_count);
+    return out;
+  }
+};
+
+// Kills the child at every boundary it reaches, each time on a fresh old
+// vault under `base`, until it runs to its end; every state after the kill
+// and one open is checked against `old_state` and `new_state`.
+inline KillTable kill_at_every_step(const fs::path& base, const KillChild& child, const VaultFiles& old_state,
+                                    const VaultFiles& new_state) {
+  KillTable table;
+  for (int step = 1; step < 500; ++step) {
+    const fs::path vault = base / fmt::format("run-{}", step);
+    child.prepare(vault);
+    auto out = run_kill_child(child, vault, step);
+    EXPECT_TRUE(out.has_value());
+    if (!out) break;
+    if (out->exit_code) {
+      EXPECT_EQ(*out->exit_code, 0) << out->stdout_text;
+      fs::remove_all(kill_child_temp(vault));
+      break;  // it ran to the end: every boundary was tried
+    }
+    ++table.killed;
+    const VaultFiles after = files_after_open(vault);
+    const bool is_old = after == old_state;
+    const bool is_new = after == new_state;
+    table.old_count += is_old ? 1 : 0;
+    table.new_count += is_new ? 1 : 0;
+    table.rows.emplace_back(step, is_old ? "old" : is_new ? "new" : "mixed");
+    EXPECT_TRUE(is_old || is_new) << "killed at step " << step;
+    EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << step;
+    fs::remove_all(vault);
+    fs::remove_all(kill_child_temp(vault));
+  }
+  return table;
+}
+
+}  // namespace corvane::testing_kill
