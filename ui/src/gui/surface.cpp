@@ -16,6 +16,7 @@
 #include "gui/shortcuts/shortcuts.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/launch_slots.hpp"
+#include "gui/views/tree/model.hpp"
 #include "i18n/date_words.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -61,16 +62,18 @@ void apply_settings(App& app, const AppConfig& config) {
   app.autocommit = config.autocommit.value_or(true);
   auto feasts = config.app.find("show_church_feasts");
   app.show_church_feasts = feasts != config.app.end() && feasts->second.is_bool() ? feasts->second.as_bool() : true;
-  app.tree_horizontal = config.tree_horizontal.value_or(false);
-  app.tree_portraits = config.tree_portraits.value_or(true);
-  app.tree_occupation = config.tree_occupation.value_or(false);
-  app.tree_birthplace = config.tree_birthplace.value_or(false);
-  app.tree_show_all_spouses = config.tree_show_all_spouses.value_or(false);
-  app.tree_dim_dead_ends = config.tree_dim_dead_ends.value_or(true);
-  app.tree_show_relations = config.tree_show_relations.value_or(true);
-  app.tree_relation_colors = config.tree_relation_colors.value_or(true);
-  app.tree_relation_labels = config.tree_relation_labels.value_or(true);
-  app.tree_marker = config.tree_marker;
+  // The tree's switches with their defaults, as the tree's own exports read them.
+  const TreeOptions tree = tree_options_from_config(config);
+  app.tree_horizontal = tree.horizontal;
+  app.tree_portraits = tree.portraits;
+  app.tree_occupation = tree.occupation;
+  app.tree_birthplace = tree.birthplace;
+  app.tree_show_all_spouses = tree.show_all_spouses;
+  app.tree_dim_dead_ends = tree.dim_dead_ends;
+  app.tree_show_relations = tree.show_relations;
+  app.tree_relation_colors = tree.relation_colors;
+  app.tree_relation_labels = tree.relation_labels;
+  app.tree_marker = tree.marker;
   app.map_filters_tab = config.map_filters_tab.value_or(FiltersTab::Story);
   app.theme_choice = config.theme;
 }
