@@ -56,3 +56,47 @@ function(corvane_test_executable name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# A fresh build spends most of its time reading the same headers and
+# instantiating the same templates once per unit. Units are therefore
+# compiled in batches: the files of one folder together, at most `max` to a
+# batch, so that a new file only ever reshuffles its own folder's batches and
+# two files batched together are neighbours that should not define the same
+# file-local name anyway. A unit that is heavy on its own (most of a minute,
+# or near a gigabyte) is named with corvane_unit_alone before the call and
+# keeps its own compile, as do units with flags of their own.
+option(CORVANE_UNITY "Compile each target's units in batches, a folder at a time" ON)
+set(CORVANE_UNITY_EXCLUDE "" CACHE STRING "Targets compiled a unit at a time even when CORVANE_UNITY is on")
+function(corvane_unity target max)
+  if(NOT CORVANE_UNITY OR target IN_LIST CORVANE_UNITY_EXCLUDE)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(root ${target} SOURCE_DIR)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(alone ${src} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(no_pch ${src} SKIP_PRECOMPILE_HEADERS)
+    get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(opts ${src} COMPILE_OPTIONS)
+    if(alone OR no_pch OR defs OR opts)
+      continue()
+    endif()
+    cmake_path(GET src PARENT_PATH folder)
+    file(RELATIVE_PATH rel ${root} ${folder})
+    string(MAKE_C_IDENTIFIER "d_${rel}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${max}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
+endfunction()
+
+function(corvane_unit_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
