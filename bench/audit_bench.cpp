@@ -19,11 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 void BM_QualityAudit(benchmark::State& state) {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
-  static const Gazetteer places = load_place_index(bench::bench_vault(kPersons));
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
+  static const Gazetteer places = load_place_index(bench::bench_vault(bench::kBenchPersons));
   std::size_t findings = 0;
   for (auto _ : state) {
     auto issues = run_quality_audit(tree, places);

@@ -18,10 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 const FamilyTree& loaded_tree(bool hard_variant) {
-  const FamilyTree& as_generated = bench::bench_tree(kPersons);
+  const FamilyTree& as_generated = bench::bench_tree(bench::kBenchPersons);
   // The hardest case for the blocking: no birth dates remain, and every
   // given name gains a second word of its own, so whole first-name blocks
   // share keys while no pair can qualify.

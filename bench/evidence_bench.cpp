@@ -21,11 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 void BM_EvidenceScan(benchmark::State& state) {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
-  static const Gazetteer places = load_place_index(bench::bench_vault(kPersons));
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
+  static const Gazetteer places = load_place_index(bench::bench_vault(bench::kBenchPersons));
   static const std::vector<GapRule> rules = [] {
     std::vector<GapRule> out;
     for (int i = 1; i <= 20; ++i) {

@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 const fs::path& scratch() {
   static const fs::path folder = [] {
@@ -49,8 +48,8 @@ const fs::path& scratch() {
 // The exported file, written once.
 const fs::path& exported_file() {
   static const fs::path file = [] {
-    const FamilyTree& tree = bench::bench_tree(kPersons);
-    const fs::path vault = bench::bench_vault(kPersons);
+    const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
+    const fs::path vault = bench::bench_vault(bench::kBenchPersons);
     const Gazetteer places = load_place_index(vault);
     fs::path out = scratch() / "export.ged";
     if (auto written = write_file_atomically(out, write_gedcom(tree, vault_export_context(tree, vault, &places)), true);
@@ -201,7 +200,7 @@ void BM_LongPlaceIntoVault(benchmark::State& state) {
 // The export of the benches' vault of `persons` persons, written once (the
 // 50,000 one is exported_file()).
 const fs::path& exported_file_of(std::size_t persons) {
-  if (persons == kPersons) return exported_file();
+  if (persons == bench::kBenchPersons) return exported_file();
   static std::map<std::size_t, fs::path> files;
   auto [it, fresh] = files.try_emplace(persons);
   if (fresh) {

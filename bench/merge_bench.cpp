@@ -22,11 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 constexpr std::size_t kImported = 10000;
 
 const FamilyTree& vault_tree() {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
   return tree;
 }
 

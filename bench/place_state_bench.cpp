@@ -37,16 +37,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 constexpr std::size_t kPlaces = 5000;
 
 const fs::path& vault() {
   static const fs::path folder = [] {
-    fs::path f = fs::temp_directory_path() / fmt::format("corvane-bench-place-state-{}-{}", kPersons, kPlaces);
+    fs::path f = fs::temp_directory_path() / fmt::format("corvane-bench-place-state-{}-{}", bench::kBenchPersons, kPlaces);
     if (!fs::exists(f / "Places")) {
       fs::remove_all(f);
       bench::SyntheticVaultShape shape;
-      shape.persons = kPersons;
+      shape.persons = bench::kBenchPersons;
       shape.seed = 42;
       shape.places = kPlaces;
       std::string error = bench::write_synthetic_vault(f, shape);

@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 constexpr std::size_t kPlaces = 5000;
 
 const fs::path& places_vault() {
@@ -56,7 +55,7 @@ const Gazetteer& gazetteer() {
 const FamilyTree& tree(bool unlinked) {
   auto make = [](bool unlink) {
     bench::SyntheticVaultShape shape;
-    shape.persons = kPersons;
+    shape.persons = bench::kBenchPersons;
     shape.seed = 42;
     shape.places = kPlaces;
     FamilyTree t = bench::synthetic_family_tree(shape);

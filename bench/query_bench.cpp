@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 struct QueryVault {
   FamilyTree tree;
@@ -40,7 +39,7 @@ struct QueryVault {
 
 const QueryVault& query_vault() {
   static const QueryVault v = [] {
-    const fs::path folder = bench::bench_vault(kPersons);
+    const fs::path folder = bench::bench_vault(bench::kBenchPersons);
     if (!fs::exists(folder / kGapRulesFileName)) {
       GapRules rules;
       for (int i = 1; i <= 20; ++i) {

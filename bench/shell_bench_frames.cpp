@@ -25,7 +25,6 @@ namespace {
 using namespace corvane;
 
 constexpr tk::Size kWindow{1280, 800};
-constexpr std::size_t kPersons = 50'000;
 
 void ensure_platform() {
   static const bool ready = [] {
@@ -73,7 +72,7 @@ ui::App ready_app() {
   ui::App app;
   ui::VaultWorkspace ws;
   ws.vault_root = "/bench/vault";
-  FamilyTree tree = bench::synthetic_family_tree({.persons = kPersons});
+  FamilyTree tree = bench::synthetic_family_tree({.persons = bench::kBenchPersons});
   std::size_t i = 0;
   for (const auto& [id, person] : tree.persons)
     tree.person_mtimes[id] = FileTime{} + std::chrono::seconds(1'000'000 + (i++ * 7919) % 100'000);

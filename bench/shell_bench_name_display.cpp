@@ -27,7 +27,6 @@ namespace {
 using namespace corvane;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kPersons = 50'000;
 
 // The setting is written each time: into a scratch settings folder, never
 // the user's.
@@ -53,8 +52,8 @@ std::unique_ptr<ui::App> home_screen_app() {
   // No background jobs: the message's own work alone is measured.
   app->job_starters = std::make_shared<const ui::JobStarters>();
   ui::VaultWorkspace ws;
-  ws.vault_root = bench::bench_vault(kPersons);
-  ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(kPersons));
+  ws.vault_root = bench::bench_vault(bench::kBenchPersons);
+  ws.tree = std::make_shared<const FamilyTree>(bench::bench_tree(bench::kBenchPersons));
   ws.data_revision = ui::next_revision();
   app->phase = ui::Ready{std::move(ws)};
   app->update(ui::m::AnimationTick{});  // the derived lists of the home screen, built once
@@ -75,7 +74,7 @@ void BM_SetNameDisplay(benchmark::State& state) {
 BENCHMARK(BM_SetNameDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadVault(benchmark::State& state) {
-  const fs::path vault = bench::bench_vault(kPersons);
+  const fs::path vault = bench::bench_vault(bench::kBenchPersons);
   for (auto _ : state) {
     auto tree = read_family_tree(vault);
     if (!tree) {

@@ -24,7 +24,7 @@ namespace {
 
 using namespace corvane;
 
-constexpr tk::Size kWindow{1280, 800};
+constexpr tk::Size kQuickFindWindow{1280, 800};
 
 std::unique_ptr<ui::App> app_with_quick_find(std::string query) {
   set_locale("en");
@@ -50,8 +50,8 @@ void BM_QuickFindFrame(benchmark::State& state, const char* query) {
   static bool platform = (tk::init_platform(true), true);
   (void)platform;
   auto app = app_with_quick_find(query);
-  tk::UserInterface ui(kWindow);
-  tk::Surface surface(kWindow);
+  tk::UserInterface ui(kQuickFindWindow);
+  tk::Surface surface(kQuickFindWindow);
   const tk::Theme theme = app->theme();
   for (auto _ : state) {
     app->update(ui::m::AnimationTick{});

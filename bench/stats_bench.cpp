@@ -18,10 +18,9 @@ namespace {
 
 using namespace corvane;
 
-constexpr std::size_t kPersons = 50000;
 
 void BM_VaultStats(benchmark::State& state) {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
   for (auto _ : state) {
     Stats stats = compute_vault_stats(tree);
     benchmark::DoNotOptimize(stats);
@@ -30,7 +29,7 @@ void BM_VaultStats(benchmark::State& state) {
 
 // As the job runs it: the vault's gap rules (none here) and no place index.
 void BM_ResearchHealth(benchmark::State& state) {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
   for (auto _ : state) {
     Health health = compute_research_health(tree, GapRuleContext{});
     benchmark::DoNotOptimize(health);
@@ -39,7 +38,7 @@ void BM_ResearchHealth(benchmark::State& state) {
 
 // Arg: the year; the window's default presence settings (60 years, All).
 void BM_YearSnapshot(benchmark::State& state) {
-  const FamilyTree& tree = bench::bench_tree(kPersons);
+  const FamilyTree& tree = bench::bench_tree(bench::kBenchPersons);
   const auto year = static_cast<std::int32_t>(state.range(0));
   std::size_t alive = 0;
   for (auto _ : state) {

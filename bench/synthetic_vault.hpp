@@ -12,6 +12,9 @@
 
 namespace corvane::bench {
 
+// The persons of the benches' vault: the size the speed goals are stated at.
+inline constexpr std::size_t kBenchPersons = 50'000;
+
 struct SyntheticVaultShape {
   std::size_t persons = 1000;
   std::uint64_t seed = 1;

@@ -30,12 +30,11 @@ namespace {
 using namespace corvane;
 using namespace corvane::ui;
 
-constexpr std::size_t kPersons = 50'000;
 
 const FamilyTree& tree() {
   static const FamilyTree& loaded = [&]() -> const FamilyTree& {
     start_offscreen_tree_platform();
-    return bench::bench_tree(kPersons);
+    return bench::bench_tree(bench::kBenchPersons);
   }();
   return loaded;
 }
@@ -72,7 +71,7 @@ const std::string& busiest_drawable() {
 }
 
 void BM_ReadFamilyTree(benchmark::State& state) {
-  const std::filesystem::path vault = bench::bench_vault(kPersons);
+  const std::filesystem::path vault = bench::bench_vault(bench::kBenchPersons);
   for (auto _ : state) {
     auto loaded = read_family_tree(vault);
     if (!loaded) state.SkipWithError("load failed");

@@ -11,7 +11,8 @@ without the precompiled header:
 By default over the headers, a module at a time (see check_headers; about
 75 seconds of CPU for the core: cheap enough for every test run); with --sources over every
 source file of the folder, each with its own entry (some 14 minutes of CPU
-for the core: a check to run by hand).
+for the core: a check to run by hand, in a build configured with
+-DCORVANE_UNITY=OFF, where every source has an entry of its own).
 
 Clang 16 keeps __cpp_concepts at 201907 although it implements what
 libstdc++ 12 asks for before it offers std::expected (conditionally

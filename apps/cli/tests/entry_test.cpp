@@ -7,7 +7,7 @@
 namespace corvane::testing {
 namespace {
 
-constexpr std::string_view kSummary = "vault: vault/ (14 persons, 2 families, 1 sources)\n";
+constexpr std::string_view kEntrySummary = "vault: vault/ (14 persons, 2 families, 1 sources)\n";
 
 TEST(CliEntry, BadCommandLinesEndWithTheErrorLineAndTheUsage) {
   CliHome home;
@@ -24,18 +24,18 @@ TEST(CliEntry, BadCommandLinesEndWithTheErrorLineAndTheUsage) {
       {{"vault/"}, "", "missing <vault> <command>"},
       {{"missing-vault/", "validate"}, "", "vault not found: missing-vault/"},
       {{"plain.txt", "stats"}, "", "vault not found: plain.txt"},
-      {{"vault/", "VALIDATE"}, kSummary, "unknown or malformed command: VALIDATE"},
-      {{"vault/", "stats", "x"}, kSummary, "unknown or malformed command: stats"},
-      {{"vault/", "export"}, kSummary, "unknown or malformed command: export"},
-      {{"vault/", "report", "pedigree", "@I1@"}, kSummary, "unknown or malformed command: report"},
-      {{"vault/", "install-maps"}, kSummary, "unknown or malformed command: install-maps"},
-      {{"vault/", "report", "Pedigree", "@I1@", "out.pdf"}, kSummary, "unknown report id: Pedigree (see usage)"},
-      {{"vault/", "report", "pedigree", "Nobody Here", "out.pdf"}, kSummary, "no such person: Nobody Here"},
+      {{"vault/", "VALIDATE"}, kEntrySummary, "unknown or malformed command: VALIDATE"},
+      {{"vault/", "stats", "x"}, kEntrySummary, "unknown or malformed command: stats"},
+      {{"vault/", "export"}, kEntrySummary, "unknown or malformed command: export"},
+      {{"vault/", "report", "pedigree", "@I1@"}, kEntrySummary, "unknown or malformed command: report"},
+      {{"vault/", "install-maps"}, kEntrySummary, "unknown or malformed command: install-maps"},
+      {{"vault/", "report", "Pedigree", "@I1@", "out.pdf"}, kEntrySummary, "unknown report id: Pedigree (see usage)"},
+      {{"vault/", "report", "pedigree", "Nobody Here", "out.pdf"}, kEntrySummary, "no such person: Nobody Here"},
       // Nameless persons have an empty display name; an empty argument still names no one.
-      {{"vault/", "report", "pedigree", "", "out.pdf"}, kSummary, "no such person: "},
-      {{"vault/", "report", "pedigree", "william carter", "out.pdf"}, kSummary, "no such person: william carter"},
+      {{"vault/", "report", "pedigree", "", "out.pdf"}, kEntrySummary, "no such person: "},
+      {{"vault/", "report", "pedigree", "william carter", "out.pdf"}, kEntrySummary, "no such person: william carter"},
       {{"vault/", "report", "pedigree", "William Carter", "out.pdf"},
-       kSummary,
+       kEntrySummary,
        "\"William Carter\" is ambiguous — use the @xref@"},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,7 @@
 namespace corvane::testing {
 namespace {
 
-constexpr std::string_view kSummary = "vault: vault (14 persons, 2 families, 1 sources)\n";
+constexpr std::string_view kOutFilesSummary = "vault: vault (14 persons, 2 families, 1 sources)\n";
 
 bool is_a_fifo(const fs::path& path) {
   struct stat st {};
@@ -117,7 +117,7 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
        [](const CliHome&, const CliRun& run) {
          EXPECT_TRUE(is_gedcom(run.out));
          // The closing line goes where it cannot end up inside the file.
-         EXPECT_EQ(run.err, std::string(kSummary) + "exported - (gedcom)\n");
+         EXPECT_EQ(run.err, std::string(kOutFilesSummary) + "exported - (gedcom)\n");
        }},
       {"export to a folder", kExport,
        [](const CliHome& home) {
@@ -196,11 +196,11 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
     if (t.exit_code == 0) {
       if (!t.line.empty()) {
         EXPECT_EQ(run.out, line);
-        EXPECT_EQ(run.err, kSummary);
+        EXPECT_EQ(run.err, kOutFilesSummary);
       }
     } else {
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, std::string(kSummary) + "error: " + line + "\n" + kUsage);
+      EXPECT_EQ(run.err, std::string(kOutFilesSummary) + "error: " + line + "\n" + kUsage);
     }
     t.check(home, run);
     EXPECT_EQ(temporary_files(home.dir), std::vector<std::string>{});

@@ -9,7 +9,7 @@
 namespace corvane::testing {
 namespace {
 
-constexpr std::string_view kSummary = "vault: vault (14 persons, 2 families, 1 sources)\n";
+constexpr std::string_view kValidateSummary = "vault: vault (14 persons, 2 families, 1 sources)\n";
 
 std::string expected(std::string_view name) {
   return slurp(source_dir() / "core/tests/fixtures/cli_vault" / name);
@@ -20,7 +20,7 @@ TEST(CliValidate, PrintsEveryFindingAndTheTotalAndFailsOnAnError) {
   const fs::path vault = home.copy_fixture_vault();
   CliRun run = home.run({"vault", "validate"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, kSummary);
+  EXPECT_EQ(run.err, kValidateSummary);
   EXPECT_EQ(run.out, expected("validate.stdout"));
 
   // The one error is Hugh Dunn's death before his birth; with it gone only
@@ -52,7 +52,7 @@ TEST(CliStats, PrintsCountsMeanRangeAndTopSurnames) {
   home.copy_fixture_vault();
   const CliRun run = home.run({"vault", "stats"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kSummary);
+  EXPECT_EQ(run.err, kValidateSummary);
   EXPECT_EQ(run.out, expected("stats.stdout"));
 }
 
@@ -95,7 +95,7 @@ TEST(CliReadOnly, ValidateAndStatsChangeNothingOnDisk) {
   const auto before = disk_state(home.dir);
   for (const char* command : {"stats", "validate"}) {
     const CliRun run = home.run({"vault", command});
-    EXPECT_EQ(run.err, kSummary) << command;
+    EXPECT_EQ(run.err, kValidateSummary) << command;
     EXPECT_EQ(disk_state(home.dir), before) << command;
   }
 }
