@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMediaTarget = "corvane_core::vault::media";
+constexpr const char* kBundleLog = "corvane_core::vault::media";
 
 zip_t* as_zip(void* p) { return static_cast<zip_t*>(p); }
 
@@ -229,7 +229,7 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
     // A link entry could point anywhere once unpacked: refused like a path
     // that leaves the bundle.
     if (!clean || info->is_symlink) {
-      LOG_WARN(kMediaTarget, "import: a .gedz entry was refused: {}", stored);
+      LOG_WARN(kBundleLog, "import: a .gedz entry was refused: {}", stored);
       bundle.refused.push_back(stored);
       continue;
     }
