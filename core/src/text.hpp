@@ -34,6 +34,17 @@ inline bool has_ascii_digit(std::string_view s) {
     if (is_ascii_digit(c)) return true;
   return false;
 }
+// Equal when ASCII letters are compared without case (other bytes exactly).
+inline bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // --- Walking UTF-8 ----------------------------------------------------------
 // Decodes the scalar at byte offset `pos` of valid UTF-8 and moves `pos`
@@ -71,6 +82,11 @@ std::vector<std::string_view> split_white_space(std::string_view s);
 bool is_blank(std::string_view s);  // empty or only white space
 // A text that is missing counts as blank too.
 inline bool absent_or_blank(const std::optional<std::string>& s) { return !s || is_blank(*s); }
+// The text, or nothing when it is absent or blank.
+inline std::optional<std::string> unless_blank(std::optional<std::string> s) {
+  if (absent_or_blank(s)) return std::nullopt;
+  return s;
+}
 
 // --- Case and normalisation --------------------------------------------------
 // Full case mapping, language independent.

@@ -65,7 +65,7 @@ std::uint64_t count_places_to_review(const Gazetteer& index) {
   return count;
 }
 
-class PlaceSteps final : public RewritePlaceSteps {
+class PlaceRewriteSteps final : public RewritePlaceSteps {
  public:
   void prepare(const fs::path& vault, FamilyTree& tree, RewriteOutcome& outcome,
                const RewriteProgress& progress) override {
@@ -114,6 +114,6 @@ class PlaceSteps final : public RewritePlaceSteps {
 
 }  // namespace
 
-std::shared_ptr<RewritePlaceSteps> make_rewrite_place_steps() { return std::make_shared<PlaceSteps>(); }
+std::shared_ptr<RewritePlaceSteps> make_rewrite_place_steps() { return std::make_shared<PlaceRewriteSteps>(); }
 
 }  // namespace corvane

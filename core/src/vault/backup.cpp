@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "config/vault_list.hpp"
 #include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
@@ -26,13 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBackupLog = "corvane_core::vault::backup";
-
-std::uint64_t now_seconds() {
-  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
 
 // Kinds that are compressed already: stored as they are.
 bool stored_uncompressed(std::string_view name) {
@@ -244,7 +238,7 @@ std::string backup_file_id(std::string_view vault_id) {
 std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vault_root, std::string_view raw_vault_id,
                                                             const fs::path& backup_dir, std::uint32_t keep_last) {
   const std::string vault_id = backup_file_id(raw_vault_id);
-  const std::uint64_t at = now_seconds();
+  const std::uint64_t at = unix_seconds_now();
   const fs::path target = backup_dir / fmt::format("{}-{}.zip", vault_id, at);
 
   // Also through links and "..": a copy inside the vault would be copied

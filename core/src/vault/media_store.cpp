@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 // The last name of a path written with "/" or "\"; "." names are skipped,
 // and a path ending in ".." has none.
 std::optional<std::string_view> last_component(std::string_view path) {
@@ -108,7 +99,7 @@ bool path_extension_in(std::string_view path, std::span<const std::string_view> 
   if (dot == std::string_view::npos) return false;
   std::string_view ext = name.substr(dot + 1);
   for (auto entry : list)
-    if (ascii_iequal(ext, entry)) return true;
+    if (text::ascii_equal_ignoring_case(ext, entry)) return true;
   return false;
 }
 

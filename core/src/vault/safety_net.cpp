@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "config/vault_list.hpp"
 #include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
@@ -23,15 +24,8 @@ namespace {
 constexpr const char* kSafetyNetLog = "corvane_core::vault::safety";
 constexpr std::size_t kRunsKept = 10;
 
-std::uint64_t now_seconds() {
-  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
-
 std::uint64_t run_stamp() {
-  static const std::uint64_t stamp = now_seconds();
+  static const std::uint64_t stamp = unix_seconds_now();
   return stamp;
 }
 
@@ -116,7 +110,7 @@ fs::path safety_net_session_path(const fs::path& vault_root) {
 }
 
 fs::path safety_net_entry_path(const fs::path& vault_root, std::optional<std::string_view> label) {
-  std::uint64_t secs = now_seconds();
+  std::uint64_t secs = unix_seconds_now();
   const std::string name = label ? fmt::format("{}-{}", secs, *label) : fmt::format("{}", secs);
   const fs::path folder = vault_root / vault_backup_folder_name();
   // A pass made earlier in the same second has its entry already: a later
