@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::atomic";
-
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+constexpr const char* kFilesLog = "corvane_core::vault::atomic";
 
 }  // namespace
+
+std::string display_path(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
 
 fs::path atomic_temp_path(const fs::path& target) {
   fs::path tmp = target;
@@ -79,9 +79,9 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
       std::error_code rm_ec;
       if (fs::remove(it->path(), rm_ec)) {
         ++removed;
-        LOG_INFO(kTarget, "{}: removed, left by an interrupted write", display(it->path()));
+        LOG_INFO(kFilesLog, "{}: removed, left by an interrupted write", display_path(it->path()));
       } else if (rm_ec) {
-        LOG_WARN(kTarget, "{}: left by an interrupted write, cannot remove it: {}", display(it->path()),
+        LOG_WARN(kFilesLog, "{}: left by an interrupted write, cannot remove it: {}", display_path(it->path()),
                  rm_ec.message());
       }
     }
@@ -92,7 +92,7 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
 }
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
-  if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display(target)));
+  if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
   const fs::path tmp = atomic_temp_path(target);
 
   auto file = platform::NewFile::create(tmp);
@@ -116,7 +116,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
     // The new content is in place; a folder that cannot be flushed only
     // weakens the guarantee against a power cut, so it is not a failure.
     if (auto st = platform::flush_folder(target.parent_path()); !st) {
-      LOG_WARN(kTarget, "{}: {}", display(target), st.error().message);
+      LOG_WARN(kFilesLog, "{}: {}", display_path(target), st.error().message);
     }
   }
   return {};
@@ -125,7 +125,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
 Status check_read_back_size(const fs::path& path, std::uint64_t size, std::uint64_t max_bytes) {
   if (size <= max_bytes) return {};
   return fail(fmt::format("{}: not written: {} bytes are more than the {} bytes it can be read back from",
-                          display(path), size, max_bytes));
+                          display_path(path), size, max_bytes));
 }
 
 std::expected<std::string, platform::FileReadError> read_capped_file_or_set_aside(const fs::path& path,
@@ -134,7 +134,7 @@ std::expected<std::string, platform::FileReadError> read_capped_file_or_set_asid
   if (!bytes && bytes.error().code == make_error_code(platform::FileReadRefusal::TooLarge)) {
     // It will never read, and read as empty it would be replaced by the
     // next save: keep it whole under another name.
-    LOG_WARN(kTarget, "{}", bytes.error().message);
+    LOG_WARN(kFilesLog, "{}", bytes.error().message);
     set_unreadable_file_aside(path);
   }
   return bytes;
@@ -149,13 +149,13 @@ std::optional<std::string> read_text_or_set_aside(const fs::path& path, std::uin
     // No access, locked by another program, a folder, FIFO or device in its
     // place: the file may read next time or is not ours to move, and may
     // hold the user's words, so it stays put.
-    LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), bytes.error().message);
+    LOG_WARN(kFilesLog, "{}: cannot read it as text: {}", display_path(path), bytes.error().message);
     return std::nullopt;
   }
   auto decoded = text::decode_utf8(*bytes);
   if (decoded) return std::move(*decoded);
   // Bytes that are not UTF-8 will never read: move them out of the way.
-  LOG_WARN(kTarget, "{}: cannot read it as text: {}", display(path), decoded.error().message);
+  LOG_WARN(kFilesLog, "{}: cannot read it as text: {}", display_path(path), decoded.error().message);
   set_unreadable_file_aside(path);
   return std::nullopt;
 }
@@ -172,12 +172,12 @@ std::optional<fs::path> set_unreadable_file_aside(const fs::path& path) {
     (void)fs::symlink_status(candidate, ec);
     if (!ec) continue;  // taken
 
-    LOG_WARN(kTarget, "{}: setting the unreadable file aside as {}", name, display(candidate));
+    LOG_WARN(kFilesLog, "{}: setting the unreadable file aside as {}", name, display_path(candidate));
     auto moved = platform::rename_no_replace(path, candidate);
     if (moved) return candidate;
     // Someone took the name between the check and the rename: try the next.
     if (moved.error().exists) continue;
-    LOG_ERROR(kTarget, "{}: setting aside failed ({}) — NOT touching the file", name, moved.error().message);
+    LOG_ERROR(kFilesLog, "{}: setting aside failed ({}) — NOT touching the file", name, moved.error().message);
     return std::nullopt;
   }
 }
@@ -223,27 +223,27 @@ Status copy_folder_tree(const fs::path& source, const fs::path& target) {
   if (!ec && !ec2) {
     auto [s_end, d_it] = std::mismatch(src_abs.begin(), src_abs.end(), dst_abs.begin(), dst_abs.end());
     if (s_end == src_abs.end())
-      return fail(fmt::format("cannot copy {} into itself ({})", display(source), display(target)));
+      return fail(fmt::format("cannot copy {} into itself ({})", display_path(source), display_path(target)));
   }
 
   fs::create_directories(target, ec);
-  if (ec) return fail(fmt::format("cannot create {}: {}", display(target), ec.message()));
+  if (ec) return fail(fmt::format("cannot create {}: {}", display_path(target), ec.message()));
   fs::directory_iterator it(source, ec);
-  if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+  if (ec) return fail(fmt::format("cannot list {}: {}", display_path(source), ec.message()));
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+    if (ec) return fail(fmt::format("cannot list {}: {}", display_path(source), ec.message()));
     const fs::path from = it->path();
     const fs::path to = target / from.filename();
     auto st = it->symlink_status(ec);
-    if (ec) return fail(fmt::format("cannot read {}: {}", display(from), ec.message()));
+    if (ec) return fail(fmt::format("cannot read {}: {}", display_path(from), ec.message()));
     if (fs::is_directory(st)) {
       if (auto r = copy_folder_tree(from, to); !r) return r;
       continue;
     }
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(fmt::format("cannot copy {} to {}: {}", display(from), display(to), ec.message()));
+    if (ec) return fail(fmt::format("cannot copy {} to {}: {}", display_path(from), display_path(to), ec.message()));
   }
-  if (ec) return fail(fmt::format("cannot list {}: {}", display(source), ec.message()));
+  if (ec) return fail(fmt::format("cannot list {}: {}", display_path(source), ec.message()));
   return {};
 }
 
@@ -294,8 +294,8 @@ Result<OutTarget> resolve_out_file(const fs::path& out) {
   switch (status.type()) {
     case fs::file_type::not_found:  // a new name, or a link to one
     case fs::file_type::regular: return OutTarget{OutKind::Replace, final_link_target(out)};
-    case fs::file_type::directory: return fail(fmt::format("cannot write {}: it is a folder", display(out)));
-    case fs::file_type::none: return fail(fmt::format("cannot write {}: {}", display(out), ec.message()));
+    case fs::file_type::directory: return fail(fmt::format("cannot write {}: it is a folder", display_path(out)));
+    case fs::file_type::none: return fail(fmt::format("cannot write {}: {}", display_path(out), ec.message()));
     default: return OutTarget{OutKind::Direct, out};  // FIFO, device, socket
   }
 }
@@ -304,7 +304,7 @@ Result<OutTarget> resolve_out_file(const fs::path& out) {
 // folder flushed: the atomic write's steps, for content made as a file.
 Status replace_with_filled(const fs::path& target, const fs::path& out,
                            const std::function<Status(const fs::path&)>& fill) {
-  const std::string shown = display(out);
+  const std::string shown = display_path(out);
   const fs::path tmp = atomic_temp_path(target);
   auto give_up = [&](std::string message) -> Status {
     std::error_code ignored;
@@ -316,7 +316,7 @@ Status replace_with_filled(const fs::path& target, const fs::path& out,
     return give_up(fmt::format("cannot write {}: {}", shown, reason_of(st.error().message)));
   if (auto st = platform::replace_file(tmp, target); !st)
     return give_up(fmt::format("cannot write {}: {}", shown, reason_of(st.error().message)));
-  if (auto st = platform::flush_folder(target.parent_path()); !st) LOG_WARN(kTarget, "{}: {}", shown, st.error().message);
+  if (auto st = platform::flush_folder(target.parent_path()); !st) LOG_WARN(kFilesLog, "{}: {}", shown, st.error().message);
   return {};
 }
 
@@ -326,7 +326,7 @@ Result<platform::StreamOut> open_stream(const OutTarget& target, const fs::path&
     std::fflush(stdout);
     return platform::StreamOut::standard_output("standard output");
   }
-  return platform::StreamOut::open(target.path, display(out));
+  return platform::StreamOut::open(target.path, display_path(out));
 }
 
 Status write_stream(const OutTarget& target, const fs::path& out, std::string_view bytes) {
@@ -361,7 +361,7 @@ Status write_out_file_with(const fs::path& out, const std::function<Status(const
   // A stream cannot be renamed over: the content is made aside, then copied.
   std::error_code ec;
   const fs::path scratch = fs::temp_directory_path(ec);
-  if (ec) return fail(fmt::format("cannot write {}: no temporary folder: {}", display(out), ec.message()));
+  if (ec) return fail(fmt::format("cannot write {}: no temporary folder: {}", display_path(out), ec.message()));
   const fs::path tmp = atomic_temp_path(scratch / "corvane-out");
   struct Cleanup {
     const fs::path& path;
@@ -370,15 +370,15 @@ Status write_out_file_with(const fs::path& out, const std::function<Status(const
       fs::remove(path, ignored);
     }
   } cleanup{tmp};
-  if (auto filled = fill(tmp); !filled) return fail(replace_all(filled.error().message, tmp.string(), display(out)));
+  if (auto filled = fill(tmp); !filled) return fail(replace_all(filled.error().message, tmp.string(), display_path(out)));
   auto reader = platform::FileReader::open(tmp);
-  if (!reader) return fail(fmt::format("cannot read {}: {}", display(tmp), reader.error().message()));
+  if (!reader) return fail(fmt::format("cannot read {}: {}", display_path(tmp), reader.error().message()));
   auto stream = open_stream(*target, out);
   if (!stream) return std::unexpected(stream.error());
   std::string buffer(1u << 16, '\0');
   while (true) {
     auto got = reader->read_some(buffer.data(), buffer.size());
-    if (!got) return fail(fmt::format("cannot read {}: {}", display(tmp), got.error().message()));
+    if (!got) return fail(fmt::format("cannot read {}: {}", display_path(tmp), got.error().message()));
     if (*got == 0) break;
     if (auto st = stream->write_all(std::string_view(buffer.data(), *got)); !st) return st;
   }

@@ -14,6 +14,10 @@
 
 namespace corvane {
 
+// A path as text for messages and logs: its bytes read as UTF-8, any that
+// are not UTF-8 shown as U+FFFD.
+std::string display_path(const std::filesystem::path& p);
+
 // The one way files are written in place: a temporary file beside the
 // target ("<name>.<pid>.<unique>.tmp", created exclusively, never through a
 // link), flushed unless skip_flush, renamed over the target, then the

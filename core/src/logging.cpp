@@ -191,7 +191,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::logging";
+constexpr const char* kLoggingLog = "corvane_core::logging";
 constexpr std::uintmax_t kRotateAbove = 1'000'000;
 constexpr std::size_t kTailLines = 50;
 
@@ -252,7 +252,7 @@ void init_file_logging(const fs::path& log_file, log::Level level) {
     log::update_max_level_locked();
   }
   const auto& id = app_identity();
-  LOG_INFO(kTarget, "{} v{} starting ({} / {})", id.display_name, id.version, platform::build_os_name(),
+  LOG_INFO(kLoggingLog, "{} v{} starting ({} / {})", id.display_name, id.version, platform::build_os_name(),
            platform::build_arch_name());
 }
 
@@ -290,7 +290,7 @@ std::string crash_record_text(std::string_view message, std::string_view locatio
 
 std::optional<fs::path> record_panic(std::string_view message, std::string_view location) {
   std::string text = crash_record_text(message, location, platform::capture_backtrace());
-  LOG_ERROR(kTarget, "PANIC at {}: {}", location, message);
+  LOG_ERROR(kLoggingLog, "PANIC at {}: {}", location, message);
 
   const std::int64_t seconds = now_unix_seconds();
   const fs::path folder = logs_dir();

@@ -21,23 +21,12 @@ void drop_trailing_dots_and_spaces(std::string& s) {
   while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool is_reserved_device_name(std::string_view head) {
   static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
   for (auto n : plain)
-    if (ascii_iequal(head, n)) return true;
+    if (text::ascii_equal_ignoring_case(head, n)) return true;
   if (head.size() == 4 && head[3] >= '1' && head[3] <= '9')
-    return ascii_iequal(head.substr(0, 3), "COM") || ascii_iequal(head.substr(0, 3), "LPT");
+    return text::ascii_equal_ignoring_case(head.substr(0, 3), "COM") || text::ascii_equal_ignoring_case(head.substr(0, 3), "LPT");
   return false;
 }
 

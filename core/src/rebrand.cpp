@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "corvane_core::rebrand";
+constexpr std::string_view kRebrandLog = "corvane_core::rebrand";
 
 fs::file_type type_no_follow(const fs::path& p, std::error_code& ec) {
   return fs::symlink_status(p, ec).type();
@@ -53,8 +53,6 @@ std::vector<fs::path> components_of(const fs::path& p) {
 }
 
 // Text of a path as it is written back into settings or reports.
-std::string path_text(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
 std::optional<std::string> read_utf8(const fs::path& p, std::string* why) {
   auto bytes = platform::read_file_bytes(p);
   if (!bytes) {
@@ -122,7 +120,7 @@ void rename_vault_backup_folder(const fs::path& vault, const RebrandPaths& paths
     std::error_code ec;
     fs::rename(former, current, ec);
     if (ec) {
-      report.warnings.push_back(fmt::format("{}: {}", path_text(vault), ec.message()));
+      report.warnings.push_back(fmt::format("{}: {}", display_path(vault), ec.message()));
       return;
     }
     touched = true;
@@ -149,7 +147,7 @@ void rename_vault_backup_folder(const fs::path& vault, const RebrandPaths& paths
       std::string rewritten;
       for (auto piece : pieces) rewritten += rewrite_ignore_line(piece, former_line, current_line);
       if (auto w = write_file_atomically(ignore, rewritten); !w) {
-        report.warnings.push_back(fmt::format("{}: {}", path_text(vault), w.error().message));
+        report.warnings.push_back(fmt::format("{}: {}", display_path(vault), w.error().message));
         return;
       }
       touched = true;
@@ -209,9 +207,9 @@ void log_rebrand_report(const RebrandReport& report) {
   if (!report.config_carried && !report.archives_carried && report.archives_touched == 0 &&
       report.warnings.empty())
     return;
-  LOG_INFO(kTarget, "rebrand: carried over config={} archives={} (archives touched: {})",
+  LOG_INFO(kRebrandLog, "rebrand: carried over config={} archives={} (archives touched: {})",
            report.config_carried, report.archives_carried, report.archives_touched);
-  for (const auto& w : report.warnings) LOG_WARN(kTarget, "rebrand: {}", w);
+  for (const auto& w : report.warnings) LOG_WARN(kRebrandLog, "rebrand: {}", w);
 }
 
 Result<bool> carry_folder_over(const fs::path& from, const fs::path& to, const CarrySkipRule& skip,
@@ -303,7 +301,7 @@ std::optional<std::string> rewrite_path_text(std::string_view text, const fs::pa
   fs::path rest;
   for (auto p = parts.begin() + static_cast<std::ptrdiff_t>(old_parts.size()); p != parts.end(); ++p)
     rest /= *p;
-  return path_text(new_root / rest);
+  return display_path(new_root / rest);
 }
 
 std::string rewrite_ignore_line(std::string_view piece, std::string_view former_line,

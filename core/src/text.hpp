@@ -20,6 +20,31 @@ bool is_numeric(char32_t c);      // general category Nd, Nl or No
 bool is_alphanumeric(char32_t c);
 bool is_lowercase(char32_t c);    // Unicode Lowercase
 bool is_uppercase(char32_t c);    // Unicode Uppercase
+// "0".."9" only: the digits our stored forms (dates, ids, numbers) are written in.
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// At least one character, and every one an ASCII digit.
+inline bool all_ascii_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!is_ascii_digit(c)) return false;
+  return true;
+}
+inline bool has_ascii_digit(std::string_view s) {
+  for (char c : s)
+    if (is_ascii_digit(c)) return true;
+  return false;
+}
+// Equal when ASCII letters are compared without case (other bytes exactly).
+inline bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // --- Walking UTF-8 ----------------------------------------------------------
 // Decodes the scalar at byte offset `pos` of valid UTF-8 and moves `pos`
@@ -55,6 +80,13 @@ inline std::string_view trim(std::string_view s) {
 // Pieces between runs of white space; no empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view s);
 bool is_blank(std::string_view s);  // empty or only white space
+// A text that is missing counts as blank too.
+inline bool absent_or_blank(const std::optional<std::string>& s) { return !s || is_blank(*s); }
+// The text, or nothing when it is absent or blank.
+inline std::optional<std::string> unless_blank(std::optional<std::string> s) {
+  if (absent_or_blank(s)) return std::nullopt;
+  return s;
+}
 
 // --- Case and normalisation --------------------------------------------------
 // Full case mapping, language independent.

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "corvane_core::vocab";
+constexpr std::string_view kVocabLog = "corvane_core::vocab";
 constexpr std::string_view kFileName = "vocab.toml";
 
 // --- Reading entries ------------------------------------------------------------
@@ -118,17 +118,17 @@ std::vector<NameEntry> read_name_entries(const toml::table& root, std::string_vi
   for (const toml::node& node : *array) {
     auto entry = read_name_entry(node);
     if (!entry) {
-      LOG_WARN(kTarget, "{}: skipping a malformed [[{}]]: {}", kFileName, section,
+      LOG_WARN(kVocabLog, "{}: skipping a malformed [[{}]]: {}", kFileName, section,
                entry.error().message);
       continue;
     }
     std::string name(text::trim(entry->name));
     if (name.empty()) {
-      LOG_WARN(kTarget, "{}: skipping an unnamed [[{}]]", kFileName, section);
+      LOG_WARN(kVocabLog, "{}: skipping an unnamed [[{}]]", kFileName, section);
       continue;
     }
     if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; })) {
-      LOG_WARN(kTarget, "{}: skipping duplicate [[{}]] {}", kFileName, section, name);
+      LOG_WARN(kVocabLog, "{}: skipping duplicate [[{}]] {}", kFileName, section, name);
       continue;
     }
     entries.push_back(NameEntry{std::move(name)});
@@ -143,17 +143,17 @@ std::vector<RelationEntry> read_relation_entries(const toml::table& root) {
   for (const toml::node& node : *array) {
     auto raw = read_relation_entry(node);
     if (!raw) {
-      LOG_WARN(kTarget, "{}: skipping a malformed [[relation_kind]]: {}", kFileName,
+      LOG_WARN(kVocabLog, "{}: skipping a malformed [[relation_kind]]: {}", kFileName,
                raw.error().message);
       continue;
     }
     std::string name(text::trim(raw->name));
     if (name.empty()) {
-      LOG_WARN(kTarget, "{}: skipping an unnamed [[relation_kind]]", kFileName);
+      LOG_WARN(kVocabLog, "{}: skipping an unnamed [[relation_kind]]", kFileName);
       continue;
     }
     if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; })) {
-      LOG_WARN(kTarget, "{}: skipping duplicate [[relation_kind]] {}", kFileName, name);
+      LOG_WARN(kVocabLog, "{}: skipping duplicate [[relation_kind]] {}", kFileName, name);
       continue;
     }
     RelationPlacement placement = RelationPlacement::Same;
@@ -164,7 +164,7 @@ std::vector<RelationEntry> read_relation_entries(const toml::table& root) {
       } else if (word == "below") {
         placement = RelationPlacement::Below;
       } else if (word != "same") {
-        LOG_WARN(kTarget, "{}: [[relation_kind]] {}: unknown placement {}, using \"same\"",
+        LOG_WARN(kVocabLog, "{}: [[relation_kind]] {}: unknown placement {}, using \"same\"",
                  kFileName, name, *raw->placement);
       }
     }
@@ -226,7 +226,7 @@ Vocabulary load_vocab_toml(const fs::path& vault_folder) {
   if (!text) return {};
   auto vocabulary = parse_vocab_toml(*text);
   if (!vocabulary) {
-    LOG_WARN(kTarget, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
+    LOG_WARN(kVocabLog, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
     set_unreadable_file_aside(path);
     return {};
   }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::config";
+constexpr const char* kSettingsFileLog = "corvane_core::config";
 
 // Set the first time in the run that an unparsable settings file is met.
 std::atomic<bool> g_warned{false};
@@ -40,7 +40,7 @@ AppConfig load_app_config_from(const fs::path& file) {
   auto config = deserialize_app_config(*bytes);
   if (!config) {
     if (!g_warned.exchange(true)) {
-      LOG_WARN(kTarget, "config.toml unreadable ({}); backing it up and using defaults", config.error().message);
+      LOG_WARN(kSettingsFileLog, "config.toml unreadable ({}); backing it up and using defaults", config.error().message);
       (void)write_file_atomically(bad_copy_path(file), *bytes, /*skip_flush=*/true);
     }
     return AppConfig{};
@@ -55,14 +55,14 @@ Status save_app_config_to(const fs::path& file, const AppConfig& config) {
   auto text = serialize_app_config(config);
   if (!text) {
     // Never dropped in silence: the change is lost, so say why.
-    LOG_WARN(kTarget, "config: failed to save {}: {}", file.string(), text.error().message);
+    LOG_WARN(kSettingsFileLog, "config: failed to save {}: {}", file.string(), text.error().message);
     return std::unexpected(text.error());
   }
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   auto written = write_file_atomically(file, *text, /*skip_flush=*/true);
   if (!written) {
-    LOG_WARN(kTarget, "config: failed to save {}: {}", file.string(), written.error().message);
+    LOG_WARN(kSettingsFileLog, "config: failed to save {}: {}", file.string(), written.error().message);
     return written;
   }
   return {};

@@ -20,7 +20,7 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kLogTarget = "corvane_core::calendar::custom";
+constexpr const char* kCustomLog = "corvane_core::calendar::custom";
 
 // --- Reading calendar.toml ---------------------------------------------------
 
@@ -238,9 +238,9 @@ void load_custom_calendar(const std::filesystem::path& vault_folder) {
   if (bytes && text::is_valid_utf8(*bytes)) {
     auto parsed = parse_calendar_toml(*bytes);
     if (!parsed) {
-      LOG_WARN(kLogTarget, "calendar.toml ignored: {}", parsed.error().message);
+      LOG_WARN(kCustomLog, "calendar.toml ignored: {}", parsed.error().message);
     } else if (auto problem = validate_custom_calendar(*parsed)) {
-      LOG_WARN(kLogTarget, "calendar.toml ignored: {}", *problem);
+      LOG_WARN(kCustomLog, "calendar.toml ignored: {}", *problem);
     } else {
       result = std::move(*parsed);
     }

@@ -14,10 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 16> kTokenWords{
     "E", "N", "P", "R", "AD", "CE", "BC", "OK", "PO", "INT", "BCE", "PNE", "CALC", "ROKU", "PRZED", "OKOŁO"};
 
-bool has_ascii_digit(std::string_view w) {
-  return std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool is_ascii(std::string_view w) {
   return std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -26,8 +22,7 @@ bool is_ascii(std::string_view w) {
 
 std::optional<std::uint8_t> parse_day_number(std::string_view w) {
   if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-  if (w.empty() || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
+  if (!text::all_ascii_digits(w)) return std::nullopt;
   unsigned v = 0;
   for (char c : w) {
     v = v * 10 + static_cast<unsigned>(c - '0');
@@ -35,6 +30,11 @@ std::optional<std::uint8_t> parse_day_number(std::string_view w) {
   }
   if (v < 1 || v > 31) return std::nullopt;
   return static_cast<std::uint8_t>(v);
+}
+
+std::string_view strip_trailing_dots(std::string_view w) {
+  while (!w.empty() && w.back() == '.') w.remove_suffix(1);
+  return w;
 }
 
 std::string alnum_upper(std::string_view word) {
@@ -60,7 +60,7 @@ std::string alnum_upper(std::string_view word) {
 }
 
 bool is_date_token(std::string_view word, const std::vector<std::string>& words) {
-  if (has_ascii_digit(word)) return true;
+  if (text::has_ascii_digit(word)) return true;
   const std::string up = alnum_upper(word);
   if (up.empty()) return true;
   if (parse_month_name(word)) return true;

@@ -11,6 +11,8 @@ namespace corvane {
 // A day of the month as written: an optional "+", ASCII digits, 1 to 31.
 std::optional<std::uint8_t> parse_day_number(std::string_view word);
 
+// The word without the dots at its end ("marca." → "marca", "XII.." → "XII").
+std::string_view strip_trailing_dots(std::string_view word);
 // The letters and digits of a word, upper-cased ("p.n.e." → "PNE").
 std::string alnum_upper(std::string_view word);
 // `words` is a sorted list of lower-case words (the qualifier vocabulary).

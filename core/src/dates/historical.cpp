@@ -23,16 +23,10 @@ constexpr std::int64_t fdiv(std::int64_t a, std::int64_t b) {
 }
 constexpr std::int64_t fmod(std::int64_t a, std::int64_t b) { return a - fdiv(a, b) * b; }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
-}
-
 // Digits with an optional leading "+"; saturates long digit strings.
 std::optional<std::uint64_t> unsigned_with_plus(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (!all_digits(s)) return std::nullopt;
+  if (!text::all_ascii_digits(s)) return std::nullopt;
   std::uint64_t v = 0;
   for (char c : s) {
     v = v > (UINT64_MAX / 10) - 10 ? UINT64_MAX / 2 : v * 10 + static_cast<std::uint64_t>(c - '0');
@@ -102,9 +96,9 @@ std::optional<DoubleDatedYear> double_dated_year(std::string_view input) {
   for (std::size_t wi = 0; wi < words.size(); ++wi) {
     const std::string_view w = words[wi];
     const std::size_t slash = w.find('/');
-    if (slash != 4 || !all_digits(w.substr(0, 4))) continue;
+    if (slash != 4 || !text::all_ascii_digits(w.substr(0, 4))) continue;
     const std::string_view tail = w.substr(5);
-    if (!all_digits(tail) || (tail.size() != 1 && tail.size() != 2 && tail.size() != 4)) continue;
+    if (!text::all_ascii_digits(tail) || (tail.size() != 1 && tail.size() != 2 && tail.size() != 4)) continue;
     std::int64_t old_style = 0;
     std::from_chars(w.data(), w.data() + 4, old_style);
     std::int64_t v = 0;
@@ -158,12 +152,12 @@ std::optional<std::int32_t> year_from_words(const std::vector<std::string_view>&
   for (auto w : words) {
     std::size_t i = 0;
     while (i < w.size()) {
-      if (!is_ascii_digit(w[i])) {
+      if (!text::is_ascii_digit(w[i])) {
         ++i;
         continue;
       }
       std::size_t j = i;
-      while (j < w.size() && is_ascii_digit(w[j])) ++j;
+      while (j < w.size() && text::is_ascii_digit(w[j])) ++j;
       if (j - i == 4) {
         std::int64_t v = 0;
         std::from_chars(w.data() + i, w.data() + j, v);
@@ -179,11 +173,11 @@ std::optional<std::int32_t> year_from_words(const std::vector<std::string_view>&
   for (std::size_t idx = words.size(); idx-- > 0;) {
     const std::string_view w = words[idx];
     if (idx + 1 < words.size() && parse_month_name(words[idx + 1])) continue;  // a day before its month
-    const auto first = std::find_if(w.begin(), w.end(), is_ascii_digit);
+    const auto first = std::find_if(w.begin(), w.end(), text::is_ascii_digit);
     if (first == w.end()) continue;
-    const auto last_rev = std::find_if(w.rbegin(), w.rend(), is_ascii_digit);
+    const auto last_rev = std::find_if(w.rbegin(), w.rend(), text::is_ascii_digit);
     const auto last = last_rev.base();
-    if (!std::all_of(first, last, is_ascii_digit)) continue;
+    if (!std::all_of(first, last, text::is_ascii_digit)) continue;
     const auto len = last - first;
     if (len < 1 || len > 3) continue;
     std::int64_t f = 0;
@@ -200,7 +194,7 @@ bool is_filler_word(std::string_view w) {
   static constexpr std::array<std::string_view, 14> kFiller{"in",    "sw",     "we",     "die",     "roku",
                                                             "anno",  "festo",  "festum", "sancti",  "sanctae",
                                                             "swietej", "swietego", "s",  "w"};
-  if (w.size() == 4 && all_digits(w)) return true;
+  if (w.size() == 4 && text::all_ascii_digits(w)) return true;
   return std::find(kFiller.begin(), kFiller.end(), w) != kFiller.end();
 }
 
@@ -248,7 +242,7 @@ std::optional<CalendarDate> resolve_feast(std::string_view input) {
   if (!match) return std::nullopt;
   std::optional<std::int64_t> year;
   for (std::size_t i = words.size(); i-- > 0;) {
-    if (words[i].size() == 4 && all_digits(words[i])) {
+    if (words[i].size() == 4 && text::all_ascii_digits(words[i])) {
       std::int64_t v = 0;
       std::from_chars(words[i].data(), words[i].data() + 4, v);
       year = v;

@@ -25,20 +25,7 @@ using Kind = ImpreciseDate::Kind;
 std::atomic<const DateQualifierWords*> g_vocabulary_override{nullptr};
 std::mutex g_vocabulary_mutex;
 
-std::string_view strip_trailing_dots(std::string_view w) {
-  while (!w.empty() && w.back() == '.') w.remove_suffix(1);
-  return w;
-}
-
 std::string prepared_word(std::string_view w) { return text::to_lower(strip_trailing_dots(w)); }
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_ascii_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
-}
-
-bool has_ascii_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), is_ascii_digit); }
 
 std::string join_tokens(std::span<const std::string_view> tokens) {
   std::string out;
@@ -98,7 +85,7 @@ std::optional<std::string> parse_day_month_year(std::span<const std::string_view
   }
   std::optional<PartialDate> ctx;
   if (context) ctx = parse_partial_date(*context);
-  auto is_year = [](std::string_view w) { return w.size() == 4 && all_ascii_digits(w); };
+  auto is_year = [](std::string_view w) { return w.size() == 4 && text::all_ascii_digits(w); };
   auto day_of = [](std::string_view w) { return parse_day_number(strip_trailing_dots(w)); };
   if (words.size() == 3) {
     auto d = day_of(words[0]);
@@ -350,7 +337,7 @@ bool is_roman_month_in_date(const DateTokens& tokens, std::size_t i) {
   if (i == 0 || i >= tokens.size()) return false;
   if (!parse_roman_month(tokens[i])) return false;
   if (!parse_day_number(strip_trailing_dots(tokens[i - 1]))) return false;
-  return i + 1 < tokens.size() && has_ascii_digit(tokens[i + 1]);
+  return i + 1 < tokens.size() && text::has_ascii_digit(tokens[i + 1]);
 }
 
 std::optional<DashRange> parse_dash_range(std::string_view input) {
@@ -368,7 +355,7 @@ std::optional<DashRange> parse_dash_range(std::string_view input) {
     if (pos < parts.end_from) continue;
     const std::string_view start = text::trim(input.substr(0, at));
     const std::string_view end = text::trim(input.substr(pos));
-    auto small_number = [](std::string_view s) { return s.size() <= 2 && all_ascii_digits(s); };
+    auto small_number = [](std::string_view s) { return s.size() <= 2 && text::all_ascii_digits(s); };
     if (start.empty() || end.empty() || small_number(start) || small_number(end)) continue;
     if (c == U'-') {
       bool space_before = false;
@@ -417,7 +404,7 @@ std::optional<PartialDate> parse_partial_date(std::string_view s) {
     if (dash == std::string_view::npos) break;
     start = dash + 1;
   }
-  if (pieces.size() > 3 || !all_ascii_digits(pieces[0])) return std::nullopt;
+  if (pieces.size() > 3 || !text::all_ascii_digits(pieces[0])) return std::nullopt;
   std::int64_t year = 0;
   for (char c : pieces[0]) {
     year = year * 10 + (c - '0');
@@ -426,7 +413,7 @@ std::optional<PartialDate> parse_partial_date(std::string_view s) {
   PartialDate out;
   out.year = static_cast<std::int32_t>(negative ? -year : year);
   auto two_digits = [](std::string_view p, int lo, int hi) -> std::optional<std::uint8_t> {
-    if (p.size() != 2 || !all_ascii_digits(p)) return std::nullopt;
+    if (p.size() != 2 || !text::all_ascii_digits(p)) return std::nullopt;
     const int v = (p[0] - '0') * 10 + (p[1] - '0');
     if (v < lo || v > hi) return std::nullopt;
     return static_cast<std::uint8_t>(v);

@@ -8,11 +8,6 @@
 namespace corvane {
 namespace {
 
-std::string_view strip_trailing_dots(std::string_view w) {
-  while (!w.empty() && w.back() == '.') w.remove_suffix(1);
-  return w;
-}
-
 struct EnglishForm {
   std::string_view word;
   std::uint8_t month;

@@ -19,14 +19,8 @@ namespace {
 
 std::atomic<DateYearFn> g_year_hook{nullptr};
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_ascii_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
-}
-
 bool is_month_digits(std::string_view s, int hi, int& value) {
-  if (s.empty() || s.size() > 2 || !all_ascii_digits(s)) return false;
+  if (s.empty() || s.size() > 2 || !text::all_ascii_digits(s)) return false;
   int v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v);
   if (v < 1 || v > hi) return false;
@@ -54,7 +48,7 @@ int value_of(std::string_view digits) {
 
 std::optional<std::string> rewrite_hyphenated(std::string_view s) {
   const auto pieces = split_at(s, '-');
-  if (pieces.size() > 3 || pieces[0].size() != 4 || !all_ascii_digits(pieces[0])) return std::nullopt;
+  if (pieces.size() > 3 || pieces[0].size() != 4 || !text::all_ascii_digits(pieces[0])) return std::nullopt;
   std::string out(pieces[0]);
   int v = 0;
   if (pieces.size() >= 2) {
@@ -77,7 +71,7 @@ std::optional<std::string> rewrite_separated(std::string_view s) {
   auto pieces = split_at(s, sep);
   for (auto& p : pieces) {
     p = text::trim(p);
-    if (p.empty() || p.size() > 4 || !all_ascii_digits(p)) return std::nullopt;
+    if (p.empty() || p.size() > 4 || !text::all_ascii_digits(p)) return std::nullopt;
   }
   auto short_piece = [](std::string_view p) { return p.size() <= 2; };
   if (pieces.size() == 2) {
@@ -118,7 +112,7 @@ std::optional<std::uint8_t> month_word(std::string_view w) {
 
 std::optional<std::string> rewrite_words(std::string_view s) {
   const auto words = text::split_white_space(s);
-  auto is_year = [](std::string_view w) { return w.size() == 4 && all_ascii_digits(w); };
+  auto is_year = [](std::string_view w) { return w.size() == 4 && text::all_ascii_digits(w); };
   if (words.size() == 1 && is_year(words[0])) return std::string(words[0]);
   if (words.size() == 2 && is_year(words[1])) {
     if (auto m = month_word(words[0])) return fmt::format("{}-{:02}", words[1], *m);
@@ -212,7 +206,7 @@ std::size_t year_cut(const std::vector<std::string_view>& words) {
     if (!ascii_iequals(w, "to") && !ascii_iequals(w, "and")) continue;
     if (i == 0) return words.size();
     for (std::size_t j = 0; j < i; ++j) {
-      if (std::any_of(words[j].begin(), words[j].end(), is_ascii_digit)) return i;
+      if (std::any_of(words[j].begin(), words[j].end(), text::is_ascii_digit)) return i;
     }
     return words.size();
   }
@@ -262,10 +256,10 @@ std::optional<std::int32_t> stored_form_year(std::string_view s) {
     s.remove_prefix(4);
   }
   if (s.size() != 4 && s.size() != 10) return std::nullopt;
-  if (!is_ascii_digit(s[0]) || !is_ascii_digit(s[1]) || !is_ascii_digit(s[2]) || !is_ascii_digit(s[3]))
+  if (!text::is_ascii_digit(s[0]) || !text::is_ascii_digit(s[1]) || !text::is_ascii_digit(s[2]) || !text::is_ascii_digit(s[3]))
     return std::nullopt;
-  if (s.size() == 10 && !(s[4] == '-' && is_ascii_digit(s[5]) && is_ascii_digit(s[6]) && s[7] == '-' &&
-                          is_ascii_digit(s[8]) && is_ascii_digit(s[9])))
+  if (s.size() == 10 && !(s[4] == '-' && text::is_ascii_digit(s[5]) && text::is_ascii_digit(s[6]) && s[7] == '-' &&
+                          text::is_ascii_digit(s[8]) && text::is_ascii_digit(s[9])))
     return std::nullopt;
   return (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
 }
@@ -280,7 +274,7 @@ std::optional<std::int32_t> date_text_year(std::string_view input) {
 std::optional<std::int32_t> date_text_year_read_in_full(std::string_view input) {
   if (is_date_text_too_long(text::trim(input))) return std::nullopt;
   // Every way to a year goes through an ASCII digit; most free texts have none.
-  if (std::none_of(input.begin(), input.end(), is_ascii_digit)) return std::nullopt;
+  if (std::none_of(input.begin(), input.end(), text::is_ascii_digit)) return std::nullopt;
   if (auto dd = double_dated_year(input)) return dd->year;
   const std::string_view trimmed = text::trim(input);
   if (trimmed.find('-') != std::string_view::npos || trimmed.find("\u2013") != std::string_view::npos ||

@@ -26,7 +26,7 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kTarget = "corvane_core::duplicates::import";
+constexpr const char* kImportMergeLog = "corvane_core::duplicates::import";
 
 using PersonIdMap = std::unordered_map<std::string, std::string>;
 
@@ -137,15 +137,13 @@ class MatchIndex {
   std::unordered_set<std::string> taken_;
 };
 
-bool blank(const std::optional<std::string>& text) { return !text || text::trim(*text).empty(); }
-
 // The stand-in our export writes for a living person (build_privacy_view):
 // the given name "Living", a sex, and nothing else of the person. Read
 // back, it stands for the vault person of its id, and brings nothing.
 bool is_living_placeholder(const Person& p) {
   const PersonName& n = p.name;
-  return n.given && text::trim(*n.given) == "Living" && blank(n.surname) && blank(n.maiden) && blank(n.nickname) &&
-         blank(n.prefix) && blank(n.suffix) && blank(n.surname_prefix) && !p.birth && !p.death && p.events.empty() &&
+  return n.given && text::trim(*n.given) == "Living" && text::absent_or_blank(n.surname) && text::absent_or_blank(n.maiden) && text::absent_or_blank(n.nickname) &&
+         text::absent_or_blank(n.prefix) && text::absent_or_blank(n.suffix) && text::absent_or_blank(n.surname_prefix) && !p.birth && !p.death && p.events.empty() &&
          p.attributes.empty() && p.sources.empty() && p.tags.empty() && !p.notes && p.media.empty() &&
          p.photo_tags.empty() && p.relations.empty() && p.custom_fields.empty() && !p.restriction;
 }
@@ -361,7 +359,7 @@ std::vector<std::string> next_source_ids(const FamilyTree& tree, std::size_t cou
   IdCounterBump reserve = [count](const std::filesystem::path& vault, IdKind kind, std::uint64_t floor) {
     auto first = reserve_id_block(vault, kind, floor, count);
     if (first) return *first;
-    LOG_ERROR(kTarget, "{}", first.error().message);
+    LOG_ERROR(kImportMergeLog, "{}", first.error().message);
     return floor + 1;  // still unique within the tree
   };
   std::uint64_t first = issued_number(next_source_xref(tree, reserve)).value_or(1);

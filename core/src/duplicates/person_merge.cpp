@@ -61,17 +61,15 @@ void fill_if_absent(std::optional<T>& kept, std::optional<T>& dropped) {
   if (!kept) kept = std::move(dropped);
 }
 
-bool blank(const std::optional<std::string>& t) { return !t || text::trim(*t).empty(); }
-
 // A full name that is missing, or holds only the given name, is rebuilt
 // from the given name and the surname (else the maiden name).
 void complete_full_name(PersonName& name) {
-  bool missing = blank(name.full) ||
+  bool missing = text::absent_or_blank(name.full) ||
                  (name.given && text::trim(*name.full) == text::trim(*name.given));
   if (!missing) return;
   const std::optional<std::string>* second = nullptr;
-  if (!blank(name.surname)) second = &name.surname;
-  else if (!blank(name.maiden)) second = &name.maiden;
+  if (!text::absent_or_blank(name.surname)) second = &name.surname;
+  else if (!text::absent_or_blank(name.maiden)) second = &name.maiden;
   if (!second) return;
   name.full = join_name_parts(name.given, *second);
 }

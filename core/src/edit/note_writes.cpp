@@ -133,6 +133,8 @@ std::optional<fs::path> checked_note_path(const fs::path& root, std::string_view
   return joined;
 }
 
+namespace {
+
 // The shared start of writing or removing one note: the path checked, the
 // safety-net copy taken, and the note claimed in the sequence table under
 // its lock. Nothing is returned (and the outcome says why) when a later
@@ -176,6 +178,8 @@ std::optional<NoteClaim> claim_note(const VaultWriteSession& session, std::strin
   claim.entry->sequence = session.sequence;
   return claim;
 }
+
+}  // namespace
 
 void write_note_guarded(const VaultWriteSession& session, std::string_view rel_path, std::string_view id,
                         std::string_view label, const NoteRenderer& renderer, NoteWriteOutcome& outcome,

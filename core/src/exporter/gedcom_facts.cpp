@@ -14,8 +14,6 @@ namespace corvane {
 
 namespace {
 
-bool blank(const std::optional<std::string>& value) { return !value || text::is_blank(*value); }
-
 struct KindTag {
   std::string_view tag;  // "EVEN" for kinds without a tag of their own
   bool individual;
@@ -71,10 +69,6 @@ constexpr std::array<std::string_view, 3> kGapValues = {"NOT_KEPT", "DESTROYED",
 constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int number_of(std::string_view digits) {
   int n = 0;
   for (char c : digits) n = n * 10 + (c - '0');
@@ -102,9 +96,9 @@ std::optional<std::string> common_gedcom_date(std::string_view s) {
   }
   if (s.size() != 4 && s.size() != 10) return std::nullopt;
   const std::string_view year_digits = s.substr(0, 4);
-  if (!all_digits(year_digits) || year_digits[0] == '0') return std::nullopt;
+  if (!text::all_ascii_digits(year_digits) || year_digits[0] == '0') return std::nullopt;
   if (s.size() == 4) return out.append(s);
-  if (s[4] != '-' || s[7] != '-' || !all_digits(s.substr(5, 2)) || !all_digits(s.substr(8, 2))) return std::nullopt;
+  if (s[4] != '-' || s[7] != '-' || !text::all_ascii_digits(s.substr(5, 2)) || !text::all_ascii_digits(s.substr(8, 2))) return std::nullopt;
   const int year = number_of(year_digits), month = number_of(s.substr(5, 2)), day = number_of(s.substr(8, 2));
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
   if (day >= 10) out += static_cast<char>('0' + day / 10);
@@ -121,7 +115,7 @@ void write_date(std::string& out, const std::optional<std::string>& date) {
 }
 
 void write_note(std::string& out, int level, const std::optional<std::string>& note) {
-  if (!blank(note)) write_folded_text(out, level, "NOTE", *note);
+  if (!text::absent_or_blank(note)) write_folded_text(out, level, "NOTE", *note);
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -177,7 +171,7 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
     }
     std::string value = trimmed;
     for (const auto* name : {&wider->second.first, &wider->second.second}) {
-      if (blank(*name)) continue;
+      if (text::absent_or_blank(*name)) continue;
       std::string_view name_text = text::trim(**name);
       std::string key = place_name_key(name_text);
       if (key.empty() || std::find(parts.begin(), parts.end(), key) != parts.end()) continue;
@@ -210,7 +204,7 @@ void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {
       {"ADDR", &EventTexts::address},
   }};
   for (const auto& [tag, member] : kDetails)
-    if (!blank(texts.*member)) write_gedcom_line(out, 2, tag, *(texts.*member));
+    if (!text::absent_or_blank(texts.*member)) write_gedcom_line(out, 2, tag, *(texts.*member));
 }
 
 void write_gedcom_marks(std::string& out, const std::optional<NoEvidence>& gap, bool highlight) {
@@ -225,7 +219,7 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
   if (kind == EventKind::Death && !event.date && !event.place) {
     // A death known to have happened, with neither date nor place.
     write_gedcom_line(out, 1, "DEAT", "Y");
-    if (!blank(event.event_type)) write_gedcom_line(out, 2, "TYPE", *event.event_type);
+    if (!text::absent_or_blank(event.event_type)) write_gedcom_line(out, 2, "TYPE", *event.event_type);
     write_note(out, 2, event.note);
     write_gedcom_fact_details(out, event);
     write_gedcom_citations(out, event.sources, 2);
@@ -235,10 +229,10 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
   const KindTag& row = kEventTags[static_cast<std::size_t>(kind)];
   const bool allowed = in_family ? row.family : row.individual;
   const std::string_view tag = allowed ? row.tag : std::string_view("EVEN");
-  write_gedcom_line(out, 1, tag, blank(event.value) ? std::string_view() : std::string_view(*event.value));
+  write_gedcom_line(out, 1, tag, text::absent_or_blank(event.value) ? std::string_view() : std::string_view(*event.value));
   if (kind != EventKind::Other && tag == "EVEN")
     write_gedcom_line(out, 2, "TYPE", row.label);
-  else if (!blank(event.event_type))
+  else if (!text::absent_or_blank(event.event_type))
     write_gedcom_line(out, 2, "TYPE", *event.event_type);
   write_date(out, event.date);
   if (event.place && !event.place->text.empty()) write_gedcom_place(out, event.place->text, context);
@@ -251,7 +245,7 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
 void write_gedcom_attribute(std::string& out, const Attribute& attribute, const ExportContext& context) {
   write_gedcom_value_line(out, 1, kAttributeTags[static_cast<std::size_t>(attribute.kind)],
                           attribute.value.value_or(std::string()));
-  if (!blank(attribute.attribute_type)) write_gedcom_line(out, 2, "TYPE", *attribute.attribute_type);
+  if (!text::absent_or_blank(attribute.attribute_type)) write_gedcom_line(out, 2, "TYPE", *attribute.attribute_type);
   write_date(out, attribute.date);
   if (attribute.place && !attribute.place->text.empty()) write_gedcom_place(out, attribute.place->text, context);
   write_gedcom_fact_details(out, attribute);
@@ -266,15 +260,15 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
       write_gedcom_line(out, level, "SOUR", "@" + id->value + "@");
     else
       write_gedcom_line(out, level, "SOUR", *target_free(citation.target));
-    if (!blank(citation.page)) write_gedcom_line(out, level + 1, "PAGE", *citation.page);
-    if (!blank(citation.event)) {
+    if (!text::absent_or_blank(citation.page)) write_gedcom_line(out, level + 1, "PAGE", *citation.page);
+    if (!text::absent_or_blank(citation.event)) {
       write_gedcom_line(out, level + 1, "EVEN", *citation.event);
-      if (!blank(citation.role)) write_gedcom_line(out, level + 2, "ROLE", *citation.role);
+      if (!text::absent_or_blank(citation.role)) write_gedcom_line(out, level + 2, "ROLE", *citation.role);
     }
     if (citation.data_date || citation.text) {
       write_gedcom_line(out, level + 1, "DATA");
-      if (!blank(citation.data_date)) write_gedcom_line(out, level + 2, "DATE", gedcom_date_text(*citation.data_date));
-      if (!blank(citation.text)) write_folded_text(out, level + 2, "TEXT", *citation.text);
+      if (!text::absent_or_blank(citation.data_date)) write_gedcom_line(out, level + 2, "DATE", gedcom_date_text(*citation.data_date));
+      if (!text::absent_or_blank(citation.text)) write_folded_text(out, level + 2, "TEXT", *citation.text);
     }
     if (citation.certainty)
       write_gedcom_line(out, level + 1, "QUAY", std::string(1, static_cast<char>('0' + static_cast<int>(*citation.certainty))));

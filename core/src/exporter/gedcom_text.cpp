@@ -174,12 +174,6 @@ void write_gedcom_custom_field(std::string& out, std::string_view key, const Yam
   }
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string format_union_id(std::uint64_t number) { return fmt::format("U{}", number); }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text.hpp"
 #include "yaml/yaml_value.hpp"
 
 namespace corvane {
@@ -42,8 +43,7 @@ inline constexpr int kMaxGedcomLevel = 99;
 // under them.
 void write_gedcom_custom_field(std::string& out, std::string_view key, const YamlValue& value, int level);
 
-// Equal when ASCII letters are compared without case (other bytes exactly).
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+using text::ascii_equal_ignoring_case;
 
 // "U7" for union number 7.
 std::string format_union_id(std::uint64_t number);

@@ -20,8 +20,6 @@ namespace corvane {
 
 namespace {
 
-bool blank(const std::optional<std::string>& value) { return !value || text::is_blank(*value); }
-
 std::string_view trimmed(const std::optional<std::string>& value) {
   return value ? text::trim(*value) : std::string_view();
 }
@@ -73,12 +71,12 @@ void write_name(std::string& out, const PersonName& name) {
   value.append(given).append(" /").append(name_surname).append("/");
   write_gedcom_value_line(out, 1, "NAME", value);
   if (married_type) write_gedcom_line(out, 2, "TYPE", "married");
-  if (!blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
+  if (!text::absent_or_blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
   if (!text::is_blank(name_surname)) write_gedcom_line(out, 2, "SURN", name_surname);
-  if (!blank(name.nickname)) write_gedcom_line(out, 2, "NICK", *name.nickname);
-  if (!blank(name.prefix)) write_gedcom_line(out, 2, "NPFX", *name.prefix);
-  if (!blank(name.suffix)) write_gedcom_line(out, 2, "NSFX", *name.suffix);
-  if (!blank(name.surname_prefix)) write_gedcom_line(out, 2, "SPFX", *name.surname_prefix);
+  if (!text::absent_or_blank(name.nickname)) write_gedcom_line(out, 2, "NICK", *name.nickname);
+  if (!text::absent_or_blank(name.prefix)) write_gedcom_line(out, 2, "NPFX", *name.prefix);
+  if (!text::absent_or_blank(name.suffix)) write_gedcom_line(out, 2, "NSFX", *name.suffix);
+  if (!text::absent_or_blank(name.surname_prefix)) write_gedcom_line(out, 2, "SPFX", *name.surname_prefix);
   if (!maiden_line.empty()) write_gedcom_line(out, 2, "_MAIDEN", maiden_line);
   if (!married_line.empty()) write_gedcom_line(out, 2, "_MARNM", married_line);
 }
@@ -98,7 +96,7 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
   for (const auto& event : person.events) write_gedcom_event(out, event.kind, event, context, false);
   for (const auto& attribute : person.attributes) write_gedcom_attribute(out, attribute, context);
   if (person.notes) write_folded_text(out, 1, "NOTE", *person.notes);
-  if (!blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
+  if (!text::absent_or_blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
   write_gedcom_citations(out, person.sources, 1);
   write_media_links(out, person.media, context.media_file_paths);
   for (const auto& [key, value] : person.custom_fields)
@@ -119,7 +117,7 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
     if (!exported_person(tree, relation.target)) continue;
     write_gedcom_line(out, 1, "ASSO", relation.target);
     write_gedcom_line(out, 2, "RELA", relation.kind);
-    if (!blank(relation.note)) write_gedcom_line(out, 2, "NOTE", *relation.note);
+    if (!text::absent_or_blank(relation.note)) write_gedcom_line(out, 2, "NOTE", *relation.note);
   }
 }
 
@@ -145,7 +143,7 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   if (exported_partner(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
   for (const auto* child : children) write_gedcom_line(out, 1, "CHIL", *child);
   for (const auto& event : family.events) write_gedcom_event(out, event.kind, event, context, true);
-  if (!blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
+  if (!text::absent_or_blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
   write_gedcom_citations(out, family.sources, 1);
   write_media_links(out, family.media, context.media_file_paths);
 }
@@ -163,15 +161,15 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
                   const ExportContext& context) {
   write_record_line(out, source.id, "SOUR");
   if (!text::is_blank(source.title)) write_folded_text(out, 1, "TITL", source.title);
-  if (!blank(source.author)) write_folded_text(out, 1, "AUTH", *source.author);
-  if (!blank(source.publication)) write_folded_text(out, 1, "PUBL", *source.publication);
-  if (!blank(source.abbreviation)) write_gedcom_line(out, 1, "ABBR", *source.abbreviation);
-  if (!blank(source.text)) write_folded_text(out, 1, "TEXT", *source.text);
-  if (!blank(source.repository)) {
+  if (!text::absent_or_blank(source.author)) write_folded_text(out, 1, "AUTH", *source.author);
+  if (!text::absent_or_blank(source.publication)) write_folded_text(out, 1, "PUBL", *source.publication);
+  if (!text::absent_or_blank(source.abbreviation)) write_gedcom_line(out, 1, "ABBR", *source.abbreviation);
+  if (!text::absent_or_blank(source.text)) write_folded_text(out, 1, "TEXT", *source.text);
+  if (!text::absent_or_blank(source.repository)) {
     write_gedcom_line(out, 1, "REPO", fmt::format("@R{}@", repositories.at(*source.repository)));
-    if (!blank(source.call_number)) write_gedcom_line(out, 2, "CALN", *source.call_number);
+    if (!text::absent_or_blank(source.call_number)) write_gedcom_line(out, 2, "CALN", *source.call_number);
   }
-  if (!blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
+  if (!text::absent_or_blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
   if (source.notes) write_folded_text(out, 1, "NOTE", *source.notes);
   write_media_links(out, source.media, context.media_file_paths);
 }
@@ -219,7 +217,7 @@ std::string write_gedcom(const FamilyTree& tree, ExportContext context) {
   // Repository texts in byte order, numbered from 1.
   std::map<std::string_view, std::size_t> repositories;
   for (const Source* source : sources)
-    if (!blank(source->repository)) repositories.emplace(*source->repository, 0);
+    if (!text::absent_or_blank(source->repository)) repositories.emplace(*source->repository, 0);
   std::size_t number = 0;
   for (auto& [name, id] : repositories) {
     id = ++number;

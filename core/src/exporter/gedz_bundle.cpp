@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLogTarget = "corvane_core::exporter";
+constexpr const char* kGedzBundleLog = "corvane_core::exporter";
 
 // The bundle reader refuses larger entries.
 const std::uint64_t kMaxMediaBytes = BundleLimits{}.max_entry_bytes;
@@ -112,7 +112,7 @@ struct EntryOptions {
 // Takes the source in every case.
 Status pack_bundle_entry(zip_t* archive, const std::string& name, zip_source_t* source, EntryOptions options) {
   auto failed = [&](std::string why) -> Status {
-    LOG_ERROR(kLogTarget, "gedz export: {} not packed: {}", name, why);
+    LOG_ERROR(kGedzBundleLog, "gedz export: {} not packed: {}", name, why);
     return fail(fmt::format("{}: {}", name, why));
   };
   if (!source) return failed(zip_strerror(archive));
@@ -206,7 +206,7 @@ Status pack_gedz_bundle(const FamilyTree& tree, const ExportContext& context, co
     zip_error_init_with_code(&error, code);
     std::string why = zip_error_strerror(&error);
     zip_error_fini(&error);
-    LOG_ERROR(kLogTarget, "gedz export: {} not packed: {}", target.string(), why);
+    LOG_ERROR(kGedzBundleLog, "gedz export: {} not packed: {}", target.string(), why);
     return fail(fmt::format("{}: {}", target.string(), why));
   }
   auto discard = [&](Status status) {
@@ -240,11 +240,11 @@ Status pack_gedz_bundle(const FamilyTree& tree, const ExportContext& context, co
   if (zip_close(archive) != 0) {
     auto unread = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s->failure.has_value(); });
     if (unread != sources.end()) {
-      LOG_ERROR(kLogTarget, "gedz export: {} not read: {}", (*unread)->stored, *(*unread)->failure);
+      LOG_ERROR(kGedzBundleLog, "gedz export: {} not read: {}", (*unread)->stored, *(*unread)->failure);
       result = fail(fmt::format("{}: {}", (*unread)->stored, *(*unread)->failure));
     } else {
       std::string why = zip_strerror(archive);
-      LOG_ERROR(kLogTarget, "gedz export: the zip could not be finished: {}", why);
+      LOG_ERROR(kGedzBundleLog, "gedz export: the zip could not be finished: {}", why);
       result = fail(why);
     }
     zip_discard(archive);

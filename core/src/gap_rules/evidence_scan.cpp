@@ -23,13 +23,11 @@ constexpr std::string_view kUnsourcedCode = "unsourced_fact";
 constexpr std::string_view kConflictCode = "conflicting_dates";
 constexpr std::string_view kExplainedCode = "explained_gap";
 
-bool blank(const std::optional<std::string>& text) { return !text || text::is_blank(*text); }
-
 bool event_has_content(const Event& e) {
-  return !blank(e.date) || (e.place && !text::is_blank(e.place->text)) || !blank(e.value);
+  return !text::absent_or_blank(e.date) || (e.place && !text::is_blank(e.place->text)) || !text::absent_or_blank(e.value);
 }
 
-bool attribute_has_content(const Attribute& a) { return !blank(a.value); }
+bool attribute_has_content(const Attribute& a) { return !text::absent_or_blank(a.value); }
 
 bool is_research_person(const FamilyTree& tree, const std::string& id) {
   auto it = tree.persons.find(id);

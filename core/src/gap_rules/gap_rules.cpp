@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::gap_rules";
+constexpr const char* kGapRulesLog = "corvane_core::gap_rules";
 
 // --- Reading one rule table ----------------------------------------------------------
 
@@ -126,7 +126,7 @@ Result<GapRule> read_rule(const TomlValue& element) {
 }
 
 void keep_unreadable(GapRules& rules, const TomlValue& value, const Error& error) {
-  LOG_WARN(kTarget, "{}: keeping an unreadable [[rule]] as it is: {}", kGapRulesFileName, error.message);
+  LOG_WARN(kGapRulesLog, "{}: keeping an unreadable [[rule]] as it is: {}", kGapRulesFileName, error.message);
   rules.kept.push_back(value);
 }
 
@@ -181,8 +181,6 @@ TomlTable rule_table(const GapRule& rule) {
 
 // --- Matching ------------------------------------------------------------------------------
 
-bool blank(const std::optional<std::string>& text) { return !text || text::is_blank(*text); }
-
 GapEventKind fact_group(FactKind kind, const Event* event) {
   switch (kind) {
     case FactKind::Birth: return GapEventKind::Birth;
@@ -234,8 +232,8 @@ GapExplanation explain(FactKind kind, const EventFields& fact, const Event* even
 EvidenceState evidence_state(FactKind kind, const EventFields& fact, const Event* event, bool person_cited,
                              const GapRuleContext& context) {
   if (kind == FactKind::Attribute) {
-    if (blank(fact.value)) return EvidenceState::Empty;
-  } else if (blank(fact.date) && (!fact.place || text::is_blank(fact.place->text)) && blank(fact.value)) {
+    if (text::absent_or_blank(fact.value)) return EvidenceState::Empty;
+  } else if (text::absent_or_blank(fact.date) && (!fact.place || text::is_blank(fact.place->text)) && text::absent_or_blank(fact.value)) {
     return EvidenceState::Empty;
   }
   if (!fact.sources.empty()) return EvidenceState::Sourced;
@@ -252,7 +250,7 @@ GapRules load_gap_rules(const fs::path& vault_root) {
   if (!text) return {};
   auto document = parse_toml_document(*text);
   if (!document) {
-    LOG_WARN(kTarget, "{}: not valid TOML: {}", kGapRulesFileName, document.error().message);
+    LOG_WARN(kGapRulesLog, "{}: not valid TOML: {}", kGapRulesFileName, document.error().message);
     set_unreadable_file_aside(path);
     return {};
   }

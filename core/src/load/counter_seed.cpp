@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::markdown::reader";
+constexpr const char* kCounterSeedLog = "corvane_core::markdown::reader";
 
 // A number taken from the file name of an unreadable note.
 void raise_from_unreadable_name(Counters& counters, const std::string& rel, bool& rose) {
@@ -85,7 +85,7 @@ std::uint64_t highest_place_note_number(const fs::path& vault) {
 
 void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
   if (auto why = not_a_plain_counters_file(vault / "counters.toml")) {
-    LOG_WARN(kTarget, "counters.toml: {}, left alone; the counters are taken from the notes", *why);
+    LOG_WARN(kCounterSeedLog, "counters.toml: {}, left alone; the counters are taken from the notes", *why);
     return;
   }
   auto seeded = update_counters(vault, [&](Counters& counters) {
@@ -97,7 +97,7 @@ void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uin
     for (const auto& problem : tree.unreadable_notes) raise_from_unreadable_name(counters, problem.rel, rose);
     return rose;
   });
-  if (!seeded) LOG_WARN(kTarget, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
+  if (!seeded) LOG_WARN(kCounterSeedLog, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
 }
 
 }  // namespace corvane

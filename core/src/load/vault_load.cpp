@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::markdown::reader";
+constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 

@@ -25,7 +25,7 @@ bool admitted(const Person& person, bool include_research) {
 }
 
 // The smallest year among the family's dated marriages.
-std::optional<std::int32_t> marriage_year(const Family& family) {
+std::optional<std::int32_t> earliest_marriage_year(const Family& family) {
   std::optional<std::int32_t> year;
   for (const Event& event : family.events) {
     if (event.kind != EventKind::Marriage || !event.date) continue;
@@ -115,7 +115,7 @@ std::optional<UnionOrdinal> union_ordinal_of_couple(const FamilyTree& tree, cons
     if (other == tree.families.end()) continue;
     std::optional<CoupleKey> key = other->second.couple_key();
     if (!key || *key != *couple) continue;
-    std::optional<std::int32_t> year = marriage_year(other->second);
+    std::optional<std::int32_t> year = earliest_marriage_year(other->second);
     std::optional<std::uint64_t> id = union_number(other->second);
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const UnionGroup& g) { return g.union_id == id; });

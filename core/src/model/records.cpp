@@ -35,8 +35,6 @@ std::optional<E> from_word(const std::array<std::string_view, N>& words, std::st
   return std::nullopt;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string_view event_kind_word(EventKind kind) { return kEventWords[static_cast<std::size_t>(kind)]; }
@@ -77,7 +75,7 @@ std::optional<PlaceRef> PlaceRef::parse(std::string_view text) {
   WikilinkView link = parse_wikilink(text);
   std::string_view target = link.target;
   bool place_id = target.size() >= 2 && target[0] == 'L';
-  for (std::size_t i = 1; place_id && i < target.size(); ++i) place_id = is_ascii_digit(target[i]);
+  for (std::size_t i = 1; place_id && i < target.size(); ++i) place_id = text::is_ascii_digit(target[i]);
   PlaceRef ref;
   if (place_id && link.alias) {
     ref.id = PlaceId{std::string(target)};
@@ -94,7 +92,7 @@ CitationTarget parse_citation_target(std::string text) {
     return SourceId{text.substr(1, text.size() - 2)};
   if (text.size() >= 2 && text[0] == 'S') {
     bool digits = true;
-    for (std::size_t i = 1; i < text.size() && digits; ++i) digits = is_ascii_digit(text[i]);
+    for (std::size_t i = 1; i < text.size() && digits; ++i) digits = text::is_ascii_digit(text[i]);
     if (digits || (text[1] == '_' && text.size() > 2)) return SourceId{std::move(text)};
   }
   return text;

@@ -27,25 +27,20 @@ PresenceStore& presence_store() {
 constexpr std::array<std::string_view, 4> kModeNames = {"All", "BirthRequired", "DeathRequired",
                                                         "BothRequired"};
 
-std::optional<std::int32_t> year_of(const std::optional<Event>& e) {
-  if (!e || !e->date) return std::nullopt;
-  return date_year(*e->date);
-}
-
 const Event* first_marriage(const Family& f) {
   for (const auto& e : f.events)
     if (e.kind == EventKind::Marriage) return &e;
   return nullptr;
 }
 
-std::optional<std::int32_t> marriage_year(const Family& f) {
+std::optional<std::int32_t> first_marriage_year(const Family& f) {
   const Event* m = first_marriage(f);
   if (!m || !m->date) return std::nullopt;
   return date_year(*m->date);
 }
 
 bool started_by(const Family& f, std::int32_t year) {
-  auto y = marriage_year(f);
+  auto y = first_marriage_year(f);
   return !y || *y <= year;
 }
 
@@ -63,7 +58,7 @@ struct Context {
       auto it = tree.families.find(fid);
       if (it == tree.families.end() || !started_by(it->second, year)) continue;
       std::pair<std::int32_t, std::string> key{
-          marriage_year(it->second).value_or(std::numeric_limits<std::int32_t>::min()), fid};
+          first_marriage_year(it->second).value_or(std::numeric_limits<std::int32_t>::min()), fid};
       if (!best || key >= *best) best = std::move(key);
     }
     if (!best) return std::nullopt;
@@ -82,7 +77,7 @@ struct Context {
     SnapshotMember m;
     m.id = p.id;
     m.name = format_person_name_global(p);
-    m.birth_year = year_of(p.birth);
+    m.birth_year = p.birth_year();
     if (m.birth_year && year >= *m.birth_year) {
       std::int64_t age = std::int64_t{year} - *m.birth_year;
       m.age = static_cast<std::int32_t>(std::min<std::int64_t>(age, std::numeric_limits<std::int32_t>::max()));
@@ -130,8 +125,8 @@ bool present_in_year(const FamilyTree& tree, std::int32_t year, std::int32_t spa
                      std::string_view person_id) {
   auto it = tree.persons.find(std::string(person_id));
   if (it == tree.persons.end() || it->second.research) return false;
-  auto b = year_of(it->second.birth);
-  auto d = year_of(it->second.death);
+  auto b = it->second.birth_year();
+  auto d = it->second.death_year();
   if ((mode == PresenceMode::BirthRequired || mode == PresenceMode::BothRequired) && !b) return false;
   if ((mode == PresenceMode::DeathRequired || mode == PresenceMode::BothRequired) && !d) return false;
   // 64-bit sums: a span added to an extreme year must not overflow.
@@ -164,7 +159,7 @@ YearSnapshot compute_year_snapshot(const FamilyTree& tree, std::int32_t year, st
 
   for (const auto& fid : ids) {
     const Family& f = tree.families.at(fid);
-    auto married = marriage_year(f);
+    auto married = first_marriage_year(f);
     if (married && *married > year) continue;
 
     SnapshotUnit unit;

@@ -12,11 +12,6 @@ namespace corvane {
 
 namespace {
 
-std::optional<std::string> non_blank(std::optional<std::string> t) {
-  if (!t || text::is_blank(*t)) return std::nullopt;
-  return t;
-}
-
 // take_trimmed of a text that is there.
 std::optional<std::string> take_present_trimmed(std::optional<std::string>& value) {
   std::string_view t = text::trim(*value);
@@ -147,7 +142,7 @@ std::variant<NoEvidence, YamlValue> parse_explained_gap(YamlValue value) {
         if (const auto* s = inner.as_string()) reason = parse_gap_reason(*s);
         if (!reason) return value;
       } else if (k == "note") {
-        if (const auto* s = inner.as_string()) note = non_blank(std::string(text::trim(*s)));
+        if (const auto* s = inner.as_string()) note = text::unless_blank(std::string(text::trim(*s)));
       } else {
         return value;
       }

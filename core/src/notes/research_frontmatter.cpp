@@ -92,11 +92,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-std::optional<std::string> non_blank(const std::optional<std::string>& v) {
-  if (!v || text::is_blank(*v)) return std::nullopt;
-  return v;
-}
-
 CitationTarget found_target(const std::string& found, bool& negative) {
   auto link = parse_wikilink(found);
   std::string_view target = link.target;
@@ -209,7 +204,7 @@ std::vector<SearchAttempt> search_attempts_from_front_matter(std::vector<SearchF
   std::vector<SearchAttempt> out;
   for (auto& e : entries) {
     SearchAttempt a;
-    a.date = non_blank(e.date);
+    a.date = text::unless_blank(e.date);
     a.portal = std::string(text::trim(e.portal));
     a.place = std::string(text::trim(e.place));
     a.kinds = record_kinds_from_words(e.kinds);
@@ -220,7 +215,7 @@ std::vector<SearchAttempt> search_attempts_from_front_matter(std::vector<SearchF
       CitationTarget target = found_target(*e.found, negative);
       if (!negative) a.outcome = SearchAttemptFound{std::move(target)};
     }
-    a.note = non_blank(e.note);
+    a.note = text::unless_blank(e.note);
     a.custom_fields = std::move(e.custom_fields);
     bool empty = !a.date && a.portal.empty() && a.place.empty() && a.kinds.empty() && !a.year_from && !a.year_to &&
                  std::holds_alternative<SearchAttemptNegative>(a.outcome) && !a.note && a.custom_fields.empty();

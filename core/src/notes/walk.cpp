@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::markdown::walk";
+constexpr const char* kWalkLog = "corvane_core::markdown::walk";
 
 // The components of a path in the walk's sense: "/" and "\" both separate,
 // empty pieces and "." after the first component are left out.
@@ -67,7 +67,7 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
   fs::directory_iterator it(folder, ec);
   if (ec) {
     bool quiet = mode == WalkMode::Strict || (mode == WalkMode::TopLevelLenient && folder_is_missing(ec));
-    if (!quiet) LOG_WARN(kTarget, "vault walk: skipping unreadable {}: {}", folder.string(), ec.message());
+    if (!quiet) LOG_WARN(kWalkLog, "vault walk: skipping unreadable {}: {}", folder.string(), ec.message());
     return ec;
   }
   const fs::directory_iterator end;
@@ -106,7 +106,7 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
     it.increment(ec);
     if (ec) {
       if (mode == WalkMode::Strict) return ec;
-      LOG_WARN(kTarget, "vault walk: skipping an entry of {}: {}", folder.string(), ec.message());
+      LOG_WARN(kWalkLog, "vault walk: skipping an entry of {}: {}", folder.string(), ec.message());
       // An iterator that failed to advance is at its end.
       break;
     }

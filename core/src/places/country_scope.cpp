@@ -12,6 +12,7 @@ namespace corvane {
 namespace {
 
 using places_detail::ascii_upper;
+using places_detail::same_code;
 
 constexpr std::array<std::string_view, 4> kPrussia = {"DE", "PL", "RU", "LT"};
 constexpr std::array<std::string_view, 2> kWestPrussia = {"PL", "DE"};
@@ -79,8 +80,6 @@ constexpr std::array<std::string_view, 48> kBuildingWords = {
     "hôpital",   "palais",   "cmentarz",    "kaplica",   "katedra",   "klasztor",  "kościół",    "pałac",
     "szpital",   "zamek",    "castillo",    "catedral",  "cementerio", "iglesia",  "monasterio", "palacio",
 };
-
-bool same_code(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
 
 std::optional<CountryScope> country_named(const AdminNameTable& table, const std::string& key) {
   auto it = table.country_by_name.find(key);

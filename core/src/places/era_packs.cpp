@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
 constexpr std::string_view kDefaultEraSourceBase =
     "https://raw.githubusercontent.com/aourednik/historical-basemaps/master/geojson";
 
@@ -41,7 +39,7 @@ Status install_era(const fs::path& pack, std::int32_t year, std::int32_t to) {
 
   std::error_code ec;
   fs::create_directories(pack, ec);
-  if (ec) return fail(fmt::format("{}: {}", display(pack), ec.message()));
+  if (ec) return fail(fmt::format("{}: {}", display_path(pack), ec.message()));
   if (auto st = write_file_atomically(pack / "admin0.geojson", text); !st) return st;
   auto manifest = serialize_map_pack_manifest(fmt::format("World {} (historical-basemaps)", year), year, to);
   if (!manifest) return std::unexpected(manifest.error());
@@ -63,7 +61,7 @@ Result<std::uint64_t> install_era_map_packs(const fs::path& maps_dir, const EraP
   };
   std::error_code ec;
   fs::create_directories(maps_dir, ec);
-  if (ec) return fail(fmt::format("{}: {}", display(maps_dir), ec.message()));
+  if (ec) return fail(fmt::format("{}: {}", display_path(maps_dir), ec.message()));
   std::uint64_t installed = 0;
   for (std::size_t i = 0; i < era_pack_years.size(); ++i) {
     const std::int32_t year = era_pack_years[i];

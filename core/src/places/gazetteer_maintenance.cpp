@@ -16,7 +16,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::places";
+constexpr const char* kGazetteerMaintenanceLog = "corvane_core::places";
 constexpr std::uint64_t kMaxNumber = std::numeric_limits<std::uint64_t>::max();
 
 // The number of a new place above `floor` (and the vault's place counter),
@@ -44,7 +44,7 @@ void Gazetteer::set_coord_for_name(std::string_view text, std::optional<PlaceCoo
   } else {
     auto number = next_place_number(root, highest_place_number(entries));
     if (!number) {
-      LOG_WARN(kTarget, "no place number left for {}: the place is not added", text);
+      LOG_WARN(kGazetteerMaintenanceLog, "no place number left for {}: the place is not added", text);
       return;
     }
     key = fmt::format("L{}", *number);

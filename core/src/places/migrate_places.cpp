@@ -70,7 +70,7 @@ std::vector<PlaceRefLink> unlinked_place_refs(const FamilyTree& tree) {
   return links;
 }
 
-class PlaceSteps final : public MigrationPlaceSteps {
+class PlaceMigrationSteps final : public MigrationPlaceSteps {
  public:
   void prepare(const fs::path& vault, FamilyTree& tree, MigrationReport& report) override {
     std::vector<ScannedPlaceNote> scanned = scan_place_notes(vault);
@@ -176,7 +176,7 @@ class PlaceSteps final : public MigrationPlaceSteps {
 }  // namespace
 
 MigrationReport migrate_vault_notes_and_places(const fs::path& vault) {
-  PlaceSteps places;
+  PlaceMigrationSteps places;
   return migrate_vault_notes(vault, &places);
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::string_view kLogTarget = "corvane_core::places::overlay";
+constexpr std::string_view kOverlayLog = "corvane_core::places::overlay";
 constexpr std::string_view kFileName = "map.geojson";
 
 const json* member(const json& object, std::string_view key) {
@@ -77,7 +77,7 @@ void read_polygon(const FeatureTexts& texts, const json& geometry, bool multi, M
     if (ring.size() >= 2 && ring.back() == ring.front()) ring.pop_back();
   std::erase_if(rings, [](const Ring& ring) { return ring.size() < 3; });
   if (rings.empty()) {
-    LOG_WARN(kLogTarget, "map overlay: degenerate polygon skipped");
+    LOG_WARN(kOverlayLog, "map overlay: degenerate polygon skipped");
     return;
   }
   if (texts.kind == "land" || (!texts.kind && !texts.name)) {
@@ -85,14 +85,14 @@ void read_polygon(const FeatureTexts& texts, const json& geometry, bool multi, M
   } else if (texts.kind == "country" || !texts.kind) {
     out.push_back({OverlayFeature::Country{texts.name.value_or(""), std::move(rings)}});
   } else {
-    LOG_WARN(kLogTarget, "map overlay: polygon with ardeny_kind {} skipped", text::debug_quoted(*texts.kind));
+    LOG_WARN(kOverlayLog, "map overlay: polygon with ardeny_kind {} skipped", text::debug_quoted(*texts.kind));
   }
 }
 
 void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& out) {
   const json* type = member(geometry, "type");
   if (!type || !type->is_string()) {
-    LOG_WARN(kLogTarget, "map overlay: unsupported geometry None skipped");
+    LOG_WARN(kOverlayLog, "map overlay: unsupported geometry None skipped");
     return;
   }
   const std::string& t = type->get_ref<const std::string&>();
@@ -108,7 +108,7 @@ void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& 
     if (!coordinates) return;
     std::vector<LatLon> points = parse_position_list(*coordinates);
     if (points.size() < 2) {
-      LOG_WARN(kLogTarget, "map overlay: degenerate river skipped");
+      LOG_WARN(kOverlayLog, "map overlay: degenerate river skipped");
       return;
     }
     out.push_back({OverlayFeature::River{texts.name, std::move(points)}});
@@ -125,7 +125,7 @@ void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& 
     if (!members || !members->is_array()) return;
     for (const json& g : *members) read_geometry(texts, g, out);
   } else {
-    LOG_WARN(kLogTarget, "map overlay: unsupported geometry Some({}) skipped", text::debug_quoted(t));
+    LOG_WARN(kOverlayLog, "map overlay: unsupported geometry Some({}) skipped", text::debug_quoted(t));
   }
 }
 
@@ -319,7 +319,7 @@ std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
   if (!text) return std::nullopt;
   auto root = map_json::parse(*text);
   if (!root) {
-    LOG_WARN(kLogTarget, "{} ignored: {}", kFileName, root.error().message);
+    LOG_WARN(kOverlayLog, "{} ignored: {}", kFileName, root.error().message);
     set_unreadable_file_aside(path);
     return std::nullopt;
   }

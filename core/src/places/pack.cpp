@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvane_core::places::pack";
+constexpr std::string_view kPackLog = "corvane_core::places::pack";
 constexpr std::uint64_t kMaxManifestBytes = 64 * 1024;
 constexpr std::uint64_t kMaxAdminNamesBytes = 64 * 1024 * 1024;
 
@@ -172,7 +172,7 @@ std::shared_ptr<const PlacePack> reload_place_pack() {
       slot.broken = print;
     }
     if (!warned_already)
-      LOG_WARN(kLogTarget, "place pack at {} not usable: {}", folder.string(), opened.error().message);
+      LOG_WARN(kPackLog, "place pack at {} not usable: {}", folder.string(), opened.error().message);
     return nullptr;
   }
   std::unique_lock lock(slot.lock);

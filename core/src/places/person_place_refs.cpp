@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::places";
+constexpr const char* kPersonPlaceRefsLog = "corvane_core::places";
 
 // Two unlinked references with the same name key and the same set of level
 // keys share one new place.
@@ -157,7 +157,7 @@ std::vector<std::string> materialize_place_notes(PlaceRefPlan plan, FamilyTree& 
         ids.push_back(std::move(note.id));
       }
     } else {
-      LOG_WARN(kTarget, "no place numbers left for {} new places: their references stay unlinked", n);
+      LOG_WARN(kPersonPlaceRefsLog, "no place numbers left for {} new places: their references stay unlinked", n);
     }
   }
   for (const auto& link : plan.links) {

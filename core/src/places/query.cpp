@@ -21,7 +21,7 @@ struct Expansion {
 constexpr std::array<Expansion, 2> kSainteForms = {{{"Sainte", " "}, {"Sainte", "-"}}};
 constexpr std::array<Expansion, 3> kSaintForms = {{{"Saint", " "}, {"Saint", "-"}, {"Sankt", " "}}};
 
-std::string joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
+std::string joined_words(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) out.push_back(' ');
@@ -52,8 +52,8 @@ std::vector<std::string> name_variants(std::string_view name) {
       forms = kSainteForms;
     else
       continue;
-    std::string prefix = joined(words, 0, i);
-    std::string rest = joined(words, i + 1, words.size());
+    std::string prefix = joined_words(words, 0, i);
+    std::string rest = joined_words(words, i + 1, words.size());
     for (const Expansion& form : forms) {
       std::string variant = prefix;
       if (!variant.empty()) variant.push_back(' ');

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvane_core::places::relief";
+constexpr std::string_view kReliefLog = "corvane_core::places::relief";
 
 Result<std::uint32_t> u32_value(const TomlValue& v, std::string_view what) {
   if (!v.is_integer()) return fail(fmt::format("{} must be an integer, not {}", what, toml_value_description(v)));
@@ -134,7 +134,7 @@ std::shared_ptr<const InstalledRelief> load_installed_relief() {
     if (loaded) {
       outcome = std::move(*loaded);
     } else {
-      LOG_WARN(kLogTarget, "relief pack at {} not usable: {}", text::decode_utf8_lossy(folder.string()),
+      LOG_WARN(kReliefLog, "relief pack at {} not usable: {}", text::decode_utf8_lossy(folder.string()),
                loaded.error().message);
     }
   }

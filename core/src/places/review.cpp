@@ -40,7 +40,7 @@ bool has_no_level(const PlaceHierarchy& hierarchy) {
   return std::none_of(levels.begin(), levels.end(), [](const auto& level) { return level.second.has_value(); });
 }
 
-std::string joined(std::string_view head, const std::vector<std::string_view>& levels, std::size_t from) {
+std::string joined_levels(std::string_view head, const std::vector<std::string_view>& levels, std::size_t from) {
   std::string out(head);
   for (std::size_t i = from; i < levels.size(); ++i) out.append(", ").append(levels[i]);
   return out;
@@ -84,7 +84,7 @@ std::optional<Candidate> detect_within(const Run& run, const PlaceQuery& query) 
   }
   const bool name_is_building = is_building_word(query.name);
   if (!name_is_building)
-    if (auto found = populated_place(run, joined(query.name, levels, 0))) return found;
+    if (auto found = populated_place(run, joined_levels(query.name, levels, 0))) return found;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     std::string_view rest = levels[i];
     for (std::string_view prefix : kNearPrefixes) {
@@ -93,14 +93,14 @@ std::optional<Candidate> detect_within(const Run& run, const PlaceQuery& query) 
       break;
     }
     if (rest.empty() || run.is_country(rest)) continue;
-    if (auto found = populated_place(run, joined(rest, levels, i + 1))) return found;
+    if (auto found = populated_place(run, joined_levels(rest, levels, i + 1))) return found;
   }
   std::string_view name = text::trim(query.name);
   std::size_t space = name.rfind(' ');
   if (space == std::string_view::npos) return std::nullopt;
   std::string_view head = name.substr(0, space), tail = name.substr(space + 1);
   if (!is_building_word(tail) || is_building_word(head)) return std::nullopt;
-  return populated_place(run, joined(head, levels, 0));
+  return populated_place(run, joined_levels(head, levels, 0));
 }
 
 CommonCountries common_countries(const Gazetteer& gazetteer, const PlaceUsesById& uses,

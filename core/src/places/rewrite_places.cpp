@@ -17,7 +17,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::rewrite";
+constexpr const char* kRewritePlacesLog = "corvane_core::vault::rewrite";
 
 // A coordinate the place data gave that nothing has confirmed yet keeps
 // the places rule from being stamped.
@@ -51,7 +51,7 @@ void apply_imported_coords(const FamilyTree& tree, Gazetteer& index) {
     index.set_entry_coord(id, imported);
   }
   if (held_back > 0)
-    LOG_WARN(kTarget,
+    LOG_WARN(kRewritePlacesLog,
              "import: {} GEDCOM MAP coordinate(s) held back — their PLAC names match several records; settle the "
              "namesakes in Health, then geocode",
              held_back);
@@ -65,7 +65,7 @@ std::uint64_t count_places_to_review(const Gazetteer& index) {
   return count;
 }
 
-class PlaceSteps final : public RewritePlaceSteps {
+class PlaceRewriteSteps final : public RewritePlaceSteps {
  public:
   void prepare(const fs::path& vault, FamilyTree& tree, RewriteOutcome& outcome,
                const RewriteProgress& progress) override {
@@ -114,6 +114,6 @@ class PlaceSteps final : public RewritePlaceSteps {
 
 }  // namespace
 
-std::shared_ptr<RewritePlaceSteps> make_rewrite_place_steps() { return std::make_shared<PlaceSteps>(); }
+std::shared_ptr<RewritePlaceSteps> make_rewrite_place_steps() { return std::make_shared<PlaceRewriteSteps>(); }
 
 }  // namespace corvane

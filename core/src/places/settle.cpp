@@ -15,6 +15,7 @@ namespace corvane {
 namespace {
 
 using places_detail::ascii_upper;
+using places_detail::same_code;
 
 constexpr std::int32_t kCodesScore = 20;
 constexpr std::int32_t kCountryScore = 40;
@@ -35,8 +36,6 @@ constexpr std::uint64_t kOutweighPopulation = 5000;
 constexpr std::uint64_t kOutweighFactor = 10;
 constexpr std::size_t kMostRivalsOutweighed = 3;
 constexpr std::uint64_t kCityPopulation = 1'000'000;
-
-bool same_code(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
 
 bool is_settlement(const PackPlace& place) { return places_detail::is_populated_feature(place.feature); }
 

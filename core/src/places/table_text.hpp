@@ -53,6 +53,8 @@ inline std::string ascii_upper(std::string_view s) {
   return out;
 }
 
+inline bool same_code(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
+
 // A populated place by its feature code: "PPL" and its kinds (a city, a
 // town, a village...) or a settlement ("STLMT"), in either letter case.
 inline bool is_populated_feature(std::string_view feature) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "config/settings_file.hpp"
+#include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "places/map_json.hpp"
@@ -18,17 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvane_core::places::worldmap";
+constexpr std::string_view kWorldmapPacksLog = "corvane_core::places::worldmap";
 // Border layers of a whole era run to tens of megabytes; nothing is read
 // without a bound.
 constexpr std::uint64_t kMaxLayerBytes = 512u * 1024u * 1024u;
 
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
 Result<std::string> read_utf8(const fs::path& path, std::uint64_t limit) {
   auto bytes = platform::read_file_bytes(path, limit);
   if (!bytes) return fail(bytes.error().message);
-  if (auto bad = text::find_utf8_error(*bytes)) return fail(fmt::format("{}: {}", display(path), bad->message()));
+  if (auto bad = text::find_utf8_error(*bytes)) return fail(fmt::format("{}: {}", display_path(path), bad->message()));
   return std::move(*bytes);
 }
 
@@ -146,7 +145,7 @@ std::vector<WorldBaseLayers> load_era_packs() {
   for (const fs::path& folder : pack_folders(map_packs_dir())) {
     auto layers = load_world_base_layers(folder);
     if (!layers) {
-      LOG_WARN(kLogTarget, "skipping map pack {}: {}", display(folder), layers.error().message);
+      LOG_WARN(kWorldmapPacksLog, "skipping map pack {}: {}", display_path(folder), layers.error().message);
       continue;
     }
     packs.push_back(std::move(*layers));
@@ -154,7 +153,7 @@ std::vector<WorldBaseLayers> load_era_packs() {
   sort_by_from(packs, [](const WorldBaseLayers& p) { return p.from; });
   if (log::enabled(log::Level::Info)) {
     for (const WorldBaseLayers& p : packs)
-      LOG_INFO(kLogTarget, "map era pack: {} [{}..={}], {} rings", text::debug_quoted(p.name), p.from, p.to,
+      LOG_INFO(kWorldmapPacksLog, "map era pack: {} [{}..={}], {} rings", text::debug_quoted(p.name), p.from, p.to,
                p.admin0_rings.size());
   }
   return packs;
@@ -165,7 +164,7 @@ std::vector<InstalledMapPack> list_installed_map_packs() {
   for (const fs::path& folder : pack_folders(map_packs_dir())) {
     auto manifest = read_map_pack_manifest(folder);
     if (!manifest) {
-      LOG_WARN(kLogTarget, "skipping map pack {}: {}", display(folder), manifest.error().message);
+      LOG_WARN(kWorldmapPacksLog, "skipping map pack {}: {}", display_path(folder), manifest.error().message);
       continue;
     }
     std::string name = folder.filename().string();

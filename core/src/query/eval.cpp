@@ -15,8 +15,6 @@ namespace corvane {
 
 namespace {
 
-bool blank(const std::optional<std::string>& t) { return !t || text::is_blank(*t); }
-
 std::optional<std::string_view> view_of(const std::optional<std::string>& t) {
   if (!t) return std::nullopt;
   return std::string_view(*t);
@@ -211,7 +209,7 @@ bool person_leaf(const CompiledFilter& f, const PersonConditionContext& row) {
       std::vector<std::string_view> texts{formatted};
       for (const auto* part : {&p.name.given, &p.name.surname, &p.name.maiden, &p.name.full, &p.name.nickname,
                                &p.name.surname_prefix})
-        if (!blank(*part)) texts.push_back(text::trim(**part));
+        if (!text::absent_or_blank(*part)) texts.push_back(text::trim(**part));
       r = match_text_list_condition(f, texts);
       break;
     }

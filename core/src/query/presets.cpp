@@ -19,7 +19,7 @@ SavedQuery make(QueryEntityKind entity, std::optional<Filter> leaf, std::vector<
                 QuerySortKey sort, QueryGrouping group) {
   SavedQuery q;
   q.entity = entity;
-  if (leaf) q.root.children.push_back(FilterNode{std::move(*leaf)});
+  if (leaf) q.root.children.emplace_back().value = std::move(*leaf);
   q.columns = std::move(columns);
   q.sort = sort;
   q.group = group;

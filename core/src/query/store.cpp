@@ -30,7 +30,7 @@ SavedQuery SavedQuery::for_entity(QueryEntityKind kind) {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::query::store";
+constexpr const char* kStoreLog = "corvane_core::query::store";
 
 std::unexpected<Error> invalid_type(const TomlValue& value, std::string_view expected) {
   return fail(fmt::format("invalid type: {}, expected {}", query_found_text(value), expected));
@@ -279,12 +279,12 @@ EntriesRead read_entries(const TomlTable& document, bool warn) {
     auto entry = read_entry(element);
     if (!entry) {
       out.clean = false;
-      if (warn) LOG_WARN(kTarget, "queries.toml: skipping a malformed query: {}", entry.error().message);
+      if (warn) LOG_WARN(kStoreLog, "queries.toml: skipping a malformed query: {}", entry.error().message);
       continue;
     }
     if (text::is_blank(entry->name)) {
       out.clean = false;
-      if (warn) LOG_WARN(kTarget, "queries.toml: skipping an unnamed query");
+      if (warn) LOG_WARN(kStoreLog, "queries.toml: skipping an unnamed query");
       continue;
     }
     out.list.push_back(std::move(*entry));
@@ -299,7 +299,7 @@ SavedQueryList load_saved_queries(const fs::path& vault_root) {
   if (!bytes || !text::is_valid_utf8(*bytes)) return {};
   auto document = parse_toml_document(*bytes, TomlDateTimes::SourceText);
   if (!document) {
-    LOG_WARN(kTarget, "queries.toml: not valid TOML, ignoring: {}", document.error().message);
+    LOG_WARN(kStoreLog, "queries.toml: not valid TOML, ignoring: {}", document.error().message);
     return {};
   }
   return read_entries(*document, true).list;
@@ -390,7 +390,7 @@ Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list
     return write_file_atomically(path, text);
   }
   pass_step_boundary();
-  LOG_WARN(kTarget, "queries.toml: it did not read cleanly; the old file is kept as {}", kept_name);
+  LOG_WARN(kStoreLog, "queries.toml: it did not read cleanly; the old file is kept as {}", kept_name);
   auto written = write_file_atomically(path, text);
   if (!written) {
     pass->roll_back();

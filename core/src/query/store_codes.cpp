@@ -10,31 +10,30 @@ namespace corvane {
 
 namespace {
 
-using namespace std::string_view_literals;
-
 // Each table lists the codes in enumeration order: a value's number is its
 // index, and the refusal message lists them in this order.
-constexpr std::array kEntityCodes = {"people"sv, "places"sv, "sources"sv, "research"sv};
-constexpr std::array kSortCodes = {"label_asc"sv,  "label_desc"sv, "year_asc"sv,     "year_desc"sv,
-                                   "count_desc"sv, "count_asc"sv,  "lifespan_asc"sv, "lifespan_desc"sv};
-constexpr std::array kGroupingCodes = {
-    "none"sv,         "surname"sv,  "birth_decade"sv, "birth_place"sv, "sex"sv,   "lifespan_band"sv, "country"sv,
-    "coord_status"sv, "category"sv, "repository"sv,   "author"sv,      "cited"sv, "status"sv};
-constexpr std::array kConjunctionCodes = {"all"sv, "any"sv};
+constexpr auto kEntityCodes = std::to_array<std::string_view>({"people", "places", "sources", "research"});
+constexpr auto kSortCodes = std::to_array<std::string_view>({"label_asc", "label_desc", "year_asc", "year_desc",
+                                                             "count_desc", "count_asc", "lifespan_asc",
+                                                             "lifespan_desc"});
+constexpr auto kGroupingCodes = std::to_array<std::string_view>(
+    {"none", "surname", "birth_decade", "birth_place", "sex", "lifespan_band", "country", "coord_status",
+     "category", "repository", "author", "cited", "status"});
+constexpr auto kConjunctionCodes = std::to_array<std::string_view>({"all", "any"});
 // clang-format off
-constexpr std::array kFieldCodes = {
-    "name"sv,          "surname"sv,          "given_name"sv,     "maiden_name"sv,     "sex"sv,
-    "birth_date"sv,    "birth_place"sv,      "death_date"sv,     "death_place"sv,     "lifespan"sv,
-    "any_place"sv,     "tag"sv,              "sources"sv,        "unsourced_facts"sv, "explained_gaps"sv,
-    "research_flag"sv, "parents"sv,          "pedigree"sv,       "marriage"sv,        "media"sv,
-    "notes"sv,         "place_name"sv,       "coordinates"sv,    "country"sv,         "region"sv,
-    "uses_count"sv,    "historical_names"sv, "title"sv,          "category"sv,        "author"sv,
-    "url"sv,           "repository"sv,       "citation_count"sv, "status"sv,          "question"sv,
-    "conclusion"sv,    "searches"sv,         "linked_people"sv};
+constexpr auto kFieldCodes = std::to_array<std::string_view>({
+    "name",          "surname",          "given_name",     "maiden_name",     "sex",
+    "birth_date",    "birth_place",      "death_date",     "death_place",     "lifespan",
+    "any_place",     "tag",              "sources",        "unsourced_facts", "explained_gaps",
+    "research_flag", "parents",          "pedigree",       "marriage",        "media",
+    "notes",         "place_name",       "coordinates",    "country",         "region",
+    "uses_count",    "historical_names", "title",          "category",        "author",
+    "url",           "repository",       "citation_count", "status",          "question",
+    "conclusion",    "searches",         "linked_people"});
 // clang-format on
 static_assert(kFieldCodes.size() == kQueryFieldCount);
-constexpr std::array kOpCodes = {"has"sv,        "lacks"sv,        "contains"sv, "equals"sv, "year_before"sv,
-                                 "year_after"sv, "year_between"sv, "at_least"sv, "at_most"sv};
+constexpr auto kOpCodes = std::to_array<std::string_view>({"has", "lacks", "contains", "equals", "year_before",
+                                                           "year_after", "year_between", "at_least", "at_most"});
 
 template <class E, std::size_t N>
 std::string_view code_of(const std::array<std::string_view, N>& codes, E value) {

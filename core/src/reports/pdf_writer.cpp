@@ -16,35 +16,10 @@
 #include "text.hpp"
 
 namespace corvane {
-namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// --- Font tables ---------------------------------------------------------
-
-std::uint16_t be16(std::string_view t, std::size_t at) {
-  if (at + 2 > t.size()) return 0;
-  return static_cast<std::uint16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
-}
-std::int16_t be16s(std::string_view t, std::size_t at) { return static_cast<std::int16_t>(be16(t, at)); }
-
-struct BlobRef {
-  hb_blob_t* blob = nullptr;
-  explicit BlobRef(hb_blob_t* b) : blob(b) {}
-  ~BlobRef() { hb_blob_destroy(blob); }
-  BlobRef(const BlobRef&) = delete;
-  BlobRef& operator=(const BlobRef&) = delete;
-  std::string_view bytes() const {
-    unsigned int length = 0;
-    const char* data = hb_blob_get_data(blob, &length);
-    return data ? std::string_view(data, length) : std::string_view();
-  }
-};
-
-std::string table_of(hb_face_t* face, const char (&tag)[5]) {
-  BlobRef table(hb_face_reference_table(face, HB_TAG(tag[0], tag[1], tag[2], tag[3])));
-  return std::string(table.bytes());
-}
+// One loaded font. Named, not file-local: the metrics and the document hold
+// fonts in their state, which is declared outside this file.
+namespace pdf_writer_fonts {
 
 struct Font {
   hb_blob_t* blob = nullptr;
@@ -75,6 +50,40 @@ struct Font {
     return std::lround(static_cast<double>(font_units) * 1000.0 / static_cast<double>(upem));
   }
 };
+
+}  // namespace pdf_writer_fonts
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// --- Font tables ---------------------------------------------------------
+
+std::uint16_t be16(std::string_view t, std::size_t at) {
+  if (at + 2 > t.size()) return 0;
+  return static_cast<std::uint16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
+}
+std::int16_t be16s(std::string_view t, std::size_t at) { return static_cast<std::int16_t>(be16(t, at)); }
+
+struct BlobRef {
+  hb_blob_t* blob = nullptr;
+  explicit BlobRef(hb_blob_t* b) : blob(b) {}
+  ~BlobRef() { hb_blob_destroy(blob); }
+  BlobRef(const BlobRef&) = delete;
+  BlobRef& operator=(const BlobRef&) = delete;
+  std::string_view bytes() const {
+    unsigned int length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    return data ? std::string_view(data, length) : std::string_view();
+  }
+};
+
+std::string table_of(hb_face_t* face, const char (&tag)[5]) {
+  BlobRef table(hb_face_reference_table(face, HB_TAG(tag[0], tag[1], tag[2], tag[3])));
+  return std::string(table.bytes());
+}
+
+using pdf_writer_fonts::Font;
 
 bool has_table(hb_face_t* face, hb_tag_t tag) {
   BlobRef table(hb_face_reference_table(face, tag));

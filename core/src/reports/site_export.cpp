@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::reports::site";
-
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
+constexpr const char* kSiteExportLog = "corvane_core::reports::site";
 
 // Whether `inner` is `outer` or lies below it, compared component by component.
 bool is_within(const fs::path& inner, const fs::path& outer) {
@@ -37,7 +35,7 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
 
 // "<path>: <why>": every failure names the file or folder it is about.
 Error path_error(const fs::path& path, std::string_view why) {
-  return Error{fmt::format("{}: {}", display(path), why)};
+  return Error{fmt::format("{}: {}", display_path(path), why)};
 }
 
 std::unexpected<Error> link_refused(const fs::path& path) {
@@ -147,7 +145,7 @@ std::vector<ImageCopy> images_to_copy(const FamilyTree& view, const fs::path& va
     // A link in the vault could otherwise publish any file on the disk.
     fs::path real_source = fs::canonical(*source, ec);
     if (ec || real_vault.empty() || !is_within(real_source, real_vault)) {
-      LOG_WARN(kTarget, "{}: not copied, it lies outside the vault", display(*source));
+      LOG_WARN(kSiteExportLog, "{}: not copied, it lies outside the vault", display_path(*source));
       continue;
     }
     copies.push_back({std::move(path), std::move(*source), std::move(*destination)});
@@ -209,7 +207,7 @@ void remove_stale(const fs::path& output, const std::string& relative) {
   if (!refuse_links(output, target->lexically_relative(output))) return;
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(*target, ec))) return;
-  if (!fs::remove(*target, ec) && ec) LOG_WARN(kTarget, "{}: cannot remove it: {}", display(*target), ec.message());
+  if (!fs::remove(*target, ec) && ec) LOG_WARN(kSiteExportLog, "{}: cannot remove it: {}", display_path(*target), ec.message());
 }
 
 Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
@@ -221,7 +219,7 @@ Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   if (ec) return std::unexpected(path_error(output, ec.message()));
   if (is_within(real_output, real_vault) || is_within(real_vault, real_output))
     return fail(fmt::format("{}: the site cannot be written into the vault, a folder inside it or a folder that holds it",
-                            display(output)));
+                            display_path(output)));
   return {};
 }
 
@@ -279,7 +277,7 @@ Result<std::string> export_site(SiteExportRequest request) {
   for (const std::string& path : previous)
     if (!std::binary_search(written.begin(), written.end(), path)) remove_stale(output, path);
 
-  return display(output);
+  return display_path(output);
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "config/vault_list.hpp"
 #include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
@@ -25,16 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::backup";
-
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
-std::uint64_t now_seconds() {
-  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
+constexpr const char* kBackupLog = "corvane_core::vault::backup";
 
 // Kinds that are compressed already: stored as they are.
 bool stored_uncompressed(std::string_view name) {
@@ -120,7 +112,7 @@ void rotate_copies(const fs::path& backup_dir, std::string_view vault_id, std::u
     if (copies[i].second == just_written) continue;
     std::error_code rm_ec;
     fs::remove(copies[i].second, rm_ec);
-    if (rm_ec) LOG_WARN(kTarget, "backup: {} not rotated away: {}", display(copies[i].second), rm_ec.message());
+    if (rm_ec) LOG_WARN(kBackupLog, "backup: {} not rotated away: {}", display_path(copies[i].second), rm_ec.message());
   }
 }
 
@@ -159,7 +151,7 @@ std::expected<std::uint64_t, BackupError> write_archive(const fs::path& root, co
     zip_error_init(&error);
     zip_source_t* src = zip_source_file_create(file.c_str(), 0, -1, &error);
     if (!src) {
-      auto e = BackupError::io(fmt::format("{}: {}", display(file), zip_error_strerror(&error)));
+      auto e = BackupError::io(fmt::format("{}: {}", display_path(file), zip_error_strerror(&error)));
       zip_error_fini(&error);
       return abandon(e);
     }
@@ -191,10 +183,10 @@ std::string BackupError::text() const {
     case Kind::Io: return fmt::format("IO error: {}", message);
     case Kind::Zip: return fmt::format("zip error: {}", message);
     case Kind::InsideArchive: return "the backup would be written inside the archive itself";
-    case Kind::NotEmpty: return fmt::format("{} is not empty", display(folder));
+    case Kind::NotEmpty: return fmt::format("{} is not empty", display_path(folder));
     case Kind::NotWhole: return fmt::format("the backup did not land whole: wrote {} files, read back {}", wrote, read_back);
     case Kind::EntryOutside: return fmt::format("the archive holds an entry outside it: {}", entry);
-    case Kind::Unlistable: return fmt::format("{} cannot be listed: {}", display(folder), message);
+    case Kind::Unlistable: return fmt::format("{} cannot be listed: {}", display_path(folder), message);
   }
   return message;
 }
@@ -246,7 +238,7 @@ std::string backup_file_id(std::string_view vault_id) {
 std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vault_root, std::string_view raw_vault_id,
                                                             const fs::path& backup_dir, std::uint32_t keep_last) {
   const std::string vault_id = backup_file_id(raw_vault_id);
-  const std::uint64_t at = now_seconds();
+  const std::uint64_t at = unix_seconds_now();
   const fs::path target = backup_dir / fmt::format("{}-{}.zip", vault_id, at);
 
   // Also through links and "..": a copy inside the vault would be copied
@@ -263,7 +255,7 @@ std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vaul
 
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target.parent_path()), ec.message())));
+  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(target.parent_path()), ec.message())));
 
   fs::path temp = target;
   temp.replace_extension("zip.part");
@@ -301,7 +293,7 @@ std::expected<BackupReport, BackupError> write_vault_backup(const fs::path& vaul
   if (auto r = platform::replace_file(temp, target); !r) return std::unexpected(BackupError::io(r.error().message));
   (void)platform::flush_folder(target.parent_path());
   auto bytes = fs::file_size(target, ec);
-  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
+  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(target), ec.message())));
 
   rotate_copies(backup_dir, vault_id, keep_last, target);
   return BackupReport{target, at, files->size(), bytes, *records};
@@ -338,7 +330,7 @@ std::expected<void, BackupError> unpack_entry(zip_t* za, std::uint64_t index, co
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dest, ec))) {
     fs::remove(dest, ec);
-    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(dest), ec.message())));
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(dest), ec.message())));
   }
   auto file = platform::NewFile::create(dest);
   if (!file) return std::unexpected(BackupError::io(file.error().message));
@@ -442,7 +434,7 @@ std::expected<void, BackupError> check_free_space(const fs::path& target, std::u
   auto space = fs::space(probe, ec);
   if (ec || space.available >= needed) return {};
   return std::unexpected(BackupError::io(fmt::format("{}: not enough free space: the copy holds {} bytes, {} are free",
-                                                     display(probe), needed, space.available)));
+                                                     display_path(probe), needed, space.available)));
 }
 
 std::expected<void, BackupError> unpack_into(const fs::path& zip_file, const fs::path& target,
@@ -465,11 +457,11 @@ std::expected<void, BackupError> unpack_into(const fs::path& zip_file, const fs:
 
   std::error_code ec;
   fs::create_directories(target, ec);
-  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
+  if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(target), ec.message())));
   for (const PlannedEntry& entry : *plan) {
     const fs::path& folder = entry.folder ? entry.dest : entry.dest.parent_path();
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(folder), ec.message())));
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(folder), ec.message())));
     if (entry.folder) continue;
     if (auto r = unpack_entry(za, entry.index, entry.stored, entry.declared, entry.dest); !r) return r;
   }
@@ -483,7 +475,7 @@ std::expected<void, BackupError> unpack_backup_archive(const fs::path& zip_file,
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec))) {
     fs::directory_iterator it(target, ec);
-    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display(target), ec.message())));
+    if (ec) return std::unexpected(BackupError::io(fmt::format("{}: {}", display_path(target), ec.message())));
     if (it != fs::directory_iterator()) {
       BackupError e;
       e.kind = BackupError::Kind::NotEmpty;
@@ -495,7 +487,7 @@ std::expected<void, BackupError> unpack_backup_archive(const fs::path& zip_file,
   if (!r) {
     std::error_code rm_ec;
     fs::remove_all(target, rm_ec);
-    if (rm_ec) LOG_WARN(kTarget, "restore: {} left behind after a failure: {}", display(target), rm_ec.message());
+    if (rm_ec) LOG_WARN(kBackupLog, "restore: {} left behind after a failure: {}", display_path(target), rm_ec.message());
   }
   return r;
 }

@@ -19,20 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMediaTarget = "corvane_core::vault::media";
+constexpr const char* kBundleLog = "corvane_core::vault::media";
 
 zip_t* as_zip(void* p) { return static_cast<zip_t*>(p); }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string unreadable(std::string err) { return lookup_text_with_args("status.gedz_unreadable", {{"err", std::move(err)}}); }
 
@@ -196,7 +185,7 @@ Result<std::uint64_t> BundleArchive::unpack_entry_to_file(std::uint64_t index, c
 std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, const BundleLimits& limits) {
   const std::string file_name = path.filename().string();
   const auto dot = file_name.rfind('.');
-  const bool is_bundle = dot != std::string::npos && dot != 0 && ascii_iequal(file_name.substr(dot + 1), "gedz");
+  const bool is_bundle = dot != std::string::npos && dot != 0 && text::ascii_equal_ignoring_case(file_name.substr(dot + 1), "gedz");
 
   if (!is_bundle) {
     // A plain file is read whole: a larger one is refused before any of it is read.
@@ -229,7 +218,7 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
     // A link entry could point anywhere once unpacked: refused like a path
     // that leaves the bundle.
     if (!clean || info->is_symlink) {
-      LOG_WARN(kMediaTarget, "import: a .gedz entry was refused: {}", stored);
+      LOG_WARN(kBundleLog, "import: a .gedz entry was refused: {}", stored);
       bundle.refused.push_back(stored);
       continue;
     }

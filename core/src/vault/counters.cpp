@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::counters";
+constexpr const char* kCountersLog = "corvane_core::vault::counters";
 constexpr const char* kFileName = "counters.toml";
 constexpr std::uint64_t kLargestTomlInteger = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
@@ -148,7 +148,7 @@ Counters load_counters(const fs::path& vault) {
   if (!bytes || !text::is_valid_utf8(*bytes)) return {};
   auto parsed = parse_counters(*bytes);
   if (!parsed) {
-    LOG_WARN(kTarget, "{}: unreadable — starting from live records: {}", kFileName, parsed.error().message);
+    LOG_WARN(kCountersLog, "{}: unreadable — starting from live records: {}", kFileName, parsed.error().message);
     return {};
   }
   return std::move(*parsed);
@@ -199,7 +199,7 @@ Result<std::uint64_t> bump_id_counter(const fs::path& vault, IdKind kind, std::u
     const std::uint64_t next = base + 1;
     c.counter(kind) = next;
     if (auto s = write_counters_toml(c, vault); !s)
-      LOG_WARN(kTarget, "{}: failed to persist the {} bump #{}: {}", kFileName, id_kind_name(kind), next,
+      LOG_WARN(kCountersLog, "{}: failed to persist the {} bump #{}: {}", kFileName, id_kind_name(kind), next,
                s.error().message);
     return next;
   });
@@ -211,7 +211,7 @@ void reserve_id_number(const fs::path& vault, IdKind kind, std::uint64_t number)
     if (c.counter(kind) >= number) return;
     c.counter(kind) = number;
     if (auto s = write_counters_toml(c, vault); !s)
-      LOG_WARN(kTarget, "{}: failed to persist the {} reservation #{}: {}", kFileName, id_kind_name(kind), number,
+      LOG_WARN(kCountersLog, "{}: failed to persist the {} reservation #{}: {}", kFileName, id_kind_name(kind), number,
                s.error().message);
   });
 }
@@ -226,7 +226,7 @@ Result<std::uint64_t> reserve_id_block(const fs::path& vault, IdKind kind, std::
       if (auto room = check_room(kind, base, count); !room) return std::unexpected(room.error());
       c.counter(kind) = base + count;
       if (auto s = write_counters_toml(c, vault); !s)
-        LOG_WARN(kTarget, "{}: failed to persist the {} block #{}+{}: {}", kFileName, id_kind_name(kind), first,
+        LOG_WARN(kCountersLog, "{}: failed to persist the {} block #{}+{}: {}", kFileName, id_kind_name(kind), first,
                  count, s.error().message);
     }
     return first;
@@ -239,7 +239,7 @@ void stamp_places_rule(const fs::path& vault) {
     if (c.places_rule >= kCurrentPlacesRule) return;
     c.places_rule = kCurrentPlacesRule;
     if (auto s = write_counters_toml(c, vault); !s)
-      LOG_WARN(kTarget, "{}: failed to stamp places rule {}: {}", kFileName, kCurrentPlacesRule, s.error().message);
+      LOG_WARN(kCountersLog, "{}: failed to stamp places rule {}: {}", kFileName, kCurrentPlacesRule, s.error().message);
   });
 }
 
@@ -266,7 +266,7 @@ void stamp_counters_format_version(const fs::path& vault) {
     if (c.format_version >= target) return;
     c.format_version = target;
     if (auto s = write_counters_toml(c, vault); !s)
-      LOG_WARN(kTarget, "{}: failed to stamp format v{}: {}", kFileName, target, s.error().message);
+      LOG_WARN(kCountersLog, "{}: failed to stamp format v{}: {}", kFileName, target, s.error().message);
   });
 }
 

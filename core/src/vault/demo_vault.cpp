@@ -13,7 +13,7 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::string_view kTarget = "corvane_ui::gui::startup";
+constexpr std::string_view kDemoVaultLog = "corvane_ui::gui::startup";
 }
 
 bool demo_vault_built(const fs::path& folder) {
@@ -37,7 +37,7 @@ std::expected<DemoBuild, std::string> build_demo_vault(const fs::path& folder, c
     auto target = join_vault_relative_path(folder, name);
     Status written = target ? write_file_atomically(*target, bytes)
                             : Status(fail("the name would leave the vault folder"));
-    if (!written) LOG_WARN(kTarget, "demo extra file {}: {}", name, written.error().message);
+    if (!written) LOG_WARN(kDemoVaultLog, "demo extra file {}: {}", name, written.error().message);
   }
   if (!sample.convert) return std::unexpected(std::string("no importer for the sample"));
   auto tree = sample.convert(sample.bytes);
@@ -53,7 +53,7 @@ std::expected<DemoBuild, std::string> build_demo_vault(const fs::path& folder, c
   auto outcome = rewrite_vault(*tree, std::nullopt, request, [](RewriteStage) {});
   if (!outcome) return std::unexpected(std::move(outcome.error().message));
   if (outcome->place_mirror_error)
-    LOG_WARN(kTarget, "demo vault: the place notes did not land: {}", *outcome->place_mirror_error);
+    LOG_WARN(kDemoVaultLog, "demo vault: the place notes did not land: {}", *outcome->place_mirror_error);
   return build;
 }
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "corvane_core::vault::git";
+constexpr std::string_view kDriftLog = "corvane_core::vault::git";
 // The note is written before the files it covers are; the files may land a
 // moment later.
 constexpr auto kOwnWorkGrace = std::chrono::seconds(5);
@@ -76,7 +76,7 @@ DriftScan scan_vault_drift(const fs::path& vault) {
     const auto time = fs::last_write_time(vault / rel, ec);
     if (ec) continue;  // gone since: nothing to weigh
     if (time > cut_off) {
-      LOG_INFO(kTarget, "{}: files changed after the own-work note was left \u2014 not taken", vault.string());
+      LOG_INFO(kDriftLog, "{}: files changed after the own-work note was left \u2014 not taken", vault.string());
       return scan;
     }
   }

@@ -30,12 +30,6 @@ void take_time(VaultFileTimes& out, std::int64_t secs) {
   out.newest = out.newest ? std::max(*out.newest, at) : at;
 }
 
-fs::file_time_type file_time_of(const struct stat& st) {
-  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-  return std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
-}
-
 // The walk of list_vault_files with one lstat per entry, relative to the
 // open folder: the type and the time come from the same call, and no path
 // is built or sorted. With `found`, the same look also gathers the notes
@@ -83,7 +77,7 @@ bool walk_times(int dir_fd, VaultFileTimes& out, bool times = true, bool notes =
       out.any_file = true;
       take_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
     }
-    if (notes && S_ISREG(st.st_mode) && is_note_file_name(name)) found->push_back({*folder / name, file_time_of(st)});
+    if (notes && S_ISREG(st.st_mode) && is_note_file_name(name)) found->push_back({*folder / name, file_time_of_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)});
   }
   ::closedir(dir);
   return ok;

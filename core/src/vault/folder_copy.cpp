@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "files.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
 
@@ -14,10 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
 std::unexpected<std::string> failure(std::string_view what, const fs::path& p, std::string_view why) {
-  return std::unexpected(fmt::format("{} {}: {}", what, shown(p), why));
+  return std::unexpected(fmt::format("{} {}: {}", what, display_path(p), why));
 }
 
 // A file that turned into something else between the listing and the open

@@ -26,7 +26,6 @@ namespace {
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 GitError from_process_error(const platform::ProcessError& e) {
   if (e.kind == platform::ProcessErrorKind::NotFound) return GitError::not_found();
@@ -174,7 +173,7 @@ std::optional<bool> git_process_in(const fs::path& vault) {
   if (ec) return std::nullopt;
   for (fs::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), is_decimal_digit)) continue;
+    if (name.empty() || !std::all_of(name.begin(), name.end(), text::is_ascii_digit)) continue;
     std::error_code link_ec;
     const fs::path cwd = fs::read_symlink(it->path() / "cwd", link_ec);
     if (link_ec) continue;
@@ -284,7 +283,7 @@ bool git_revision_is_safe(std::string_view rev) {
     if (rev[i] != '^' && rev[i] != '~') return false;
     ++i;
     std::size_t digits = 0;
-    while (i < rev.size() && is_decimal_digit(rev[i])) ++i, ++digits;
+    while (i < rev.size() && text::is_ascii_digit(rev[i])) ++i, ++digits;
     if (digits > 6) return false;
   }
   return true;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "corvane_core::vault::git";
+constexpr std::string_view kGitCommitLog = "corvane_core::vault::git";
 
 bool exists_no_follow(const fs::path& p) {
   std::error_code ec;
@@ -57,10 +57,10 @@ GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>
     auto added = git_run(vault, {"add", "--", file});
     if (added) continue;
     if (exists_no_follow(vault / fs::path(file))) {
-      LOG_WARN(kTarget, "git add {}: {}", file, added.error().display());
+      LOG_WARN(kGitCommitLog, "git add {}: {}", file, added.error().display());
       if (!first_add_error) first_add_error = added.error();
     } else {
-      LOG_DEBUG(kTarget, "git add {} (absent, never tracked): {}", file, added.error().display());
+      LOG_DEBUG(kGitCommitLog, "git add {} (absent, never tracked): {}", file, added.error().display());
     }
   }
   auto staged = git_has_staged_changes(vault);
@@ -76,7 +76,7 @@ GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message) {
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
-    LOG_WARN(kTarget, "the ignore file of {} does not list the safety net: {}", vault.string(),
+    LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
              listed.error().message);
   if (list_vault_note_files(vault).empty()) {
     write_own_work_note(vault, std::nullopt);
@@ -109,14 +109,14 @@ void write_own_work_note(const fs::path& vault, std::optional<std::string_view> 
     auto st = fs::symlink_status(git_dir, ec);
     if (ec || st.type() != fs::file_type::directory) return;
     if (auto w = write_file_atomically(note, *message); !w)
-      LOG_WARN(kTarget, "the own-work note of {} was not updated: {}", vault.string(),
+      LOG_WARN(kGitCommitLog, "the own-work note of {} was not updated: {}", vault.string(),
                w.error().message);
     return;
   }
   std::error_code ec;
   fs::remove(note, ec);
   if (ec)
-    LOG_WARN(kTarget, "the own-work note of {} was not updated: {}", vault.string(), ec.message());
+    LOG_WARN(kGitCommitLog, "the own-work note of {} was not updated: {}", vault.string(), ec.message());
 }
 
 GitResult<bool> git_commit_and_revert(const fs::path& vault, std::string_view message) {

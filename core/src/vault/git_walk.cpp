@@ -35,12 +35,6 @@ bool is_note_name(std::string_view path) {
 }
 
 #ifndef _WIN32
-fs::file_time_type file_time_of(const struct stat& st) {
-  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-  return std::chrono::file_clock::from_sys(
-      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
-}
-
 // One folder of the walk, by its open descriptor (taken over). False when
 // a folder below could not be listed: the walk stops there, as the listing
 // does.
@@ -71,7 +65,7 @@ bool collect_note_times(int dir_fd, const fs::path& folder, std::vector<NoteFile
         break;
       }
     } else if (S_ISREG(st.st_mode) && is_note_name(name)) {
-      out.push_back({folder / name, file_time_of(st)});
+      out.push_back({folder / name, file_time_of_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)});
     }
   }
   ::closedir(dir);
@@ -104,6 +98,12 @@ std::vector<NoteFileTime> list_vault_note_times(const fs::path& root) {
   }
 #endif
   return out;
+}
+
+fs::file_time_type file_time_of_unix(std::int64_t seconds, std::int64_t nanoseconds) {
+  const auto since_epoch = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+  return std::chrono::file_clock::from_sys(
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch)));
 }
 
 std::vector<fs::path> list_vault_note_files(const fs::path& root) {

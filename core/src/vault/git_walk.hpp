@@ -4,6 +4,7 @@
 // into links or folders that begin with "." or are named "queries" or
 // "graph". Sorted full paths; a failing walk is logged and what was found
 // so far is returned.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ struct NoteFileTime {
   std::filesystem::file_time_type modified;
 };
 std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
+
+// A modification time as the walks read it (seconds and nanoseconds since
+// 1970), on the clock of std::filesystem.
+std::filesystem::file_time_type file_time_of_unix(std::int64_t seconds, std::int64_t nanoseconds);
 
 // The walk's two filters, for walks that gather notes on the way.
 bool skipped_note_folder(std::string_view name);

@@ -25,10 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::journal";
+constexpr const char* kJournalLog = "corvane_core::vault::journal";
 constexpr std::string_view kHeader = "corvane pass journal 1";
-
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
 
 std::string escape(std::string_view s) {
   std::string out;
@@ -107,7 +105,7 @@ std::optional<std::string> read_all(const fs::path& path) {
 bool restore_from(const fs::path& copy, const fs::path& target) {
   auto old_bytes = read_all(copy);
   if (!old_bytes) {
-    LOG_ERROR(kTarget, "journal: the copy {} cannot be read; {} stays as it is", display(copy), display(target));
+    LOG_ERROR(kJournalLog, "journal: the copy {} cannot be read; {} stays as it is", display_path(copy), display_path(target));
     return false;
   }
   if (is_regular_no_follow(target)) {
@@ -116,7 +114,7 @@ bool restore_from(const fs::path& copy, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (auto back = write_file_atomically(target, *old_bytes); !back) {
-    LOG_ERROR(kTarget, "journal: {} could not be put back: {}", display(target), back.error().message);
+    LOG_ERROR(kJournalLog, "journal: {} could not be put back: {}", display_path(target), back.error().message);
     return false;
   }
   return true;
@@ -126,7 +124,7 @@ bool remove_file(const fs::path& path) {
   if (!is_regular_no_follow(path)) return false;
   std::error_code ec;
   fs::remove(path, ec);
-  if (ec) LOG_ERROR(kTarget, "journal: {} could not be removed: {}", display(path), ec.message());
+  if (ec) LOG_ERROR(kJournalLog, "journal: {} could not be removed: {}", display_path(path), ec.message());
   return !ec;
 }
 
@@ -173,7 +171,7 @@ void remove_journal_file(const fs::path& vault) {
   const fs::path path = pass_journal_path(vault);
   std::error_code ec;
   fs::remove(path, ec);
-  if (ec) LOG_ERROR(kTarget, "journal: {} could not be removed: {}", display(path), ec.message());
+  if (ec) LOG_ERROR(kJournalLog, "journal: {} could not be removed: {}", display_path(path), ec.message());
   // A safety-net folder made only for the journal goes with it.
   std::error_code ignored;
   if (fs::is_empty(path.parent_path(), ignored) && !ignored) fs::remove(path.parent_path(), ignored);
@@ -280,7 +278,7 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
     auto other = read_all(*left);
     auto running = other ? parse_pass_journal(*other) : std::nullopt;
     return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
-                        : fmt::format("{} is in the way", display(*left)));
+                        : fmt::format("{} is in the way", display_path(*left)));
   }
   journal.pid = platform::current_process_id();
   JournaledPass pass(vault, std::move(journal));
@@ -317,7 +315,7 @@ Status JournaledPass::keep_copy(std::string_view rel) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(*copy, ec))) return {};
   if (auto kept = keep_note_copy(*source, *copy); !kept)
-    return fail(fmt::format("{} could not be kept in the safety net: {}", display(*source), kept.error().message));
+    return fail(fmt::format("{} could not be kept in the safety net: {}", display_path(*source), kept.error().message));
   pass_step_boundary();
   return {};
 }
@@ -379,11 +377,11 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   auto journal = parse_pass_journal(*text);
   if (!journal) {
     // Written atomically, so never half there: this is not ours.
-    LOG_WARN(kTarget, "journal: {} does not read as a pass journal; left alone", display(path));
+    LOG_WARN(kJournalLog, "journal: {} does not read as a pass journal; left alone", display_path(path));
     return std::nullopt;
   }
   if (journal->pid == platform::current_process_id() || platform::process_is_running(journal->pid)) {
-    LOG_INFO(kTarget, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
+    LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
     return std::nullopt;
   }
   PassRecovery recovery;
@@ -402,7 +400,7 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
     remove_file(path);
     remove_entry(vault, *journal);
   }
-  LOG_WARN(kTarget, "{}", pass_recovery_text(recovery));
+  LOG_WARN(kJournalLog, "{}", pass_recovery_text(recovery));
   return recovery;
 }
 

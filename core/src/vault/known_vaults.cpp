@@ -6,6 +6,7 @@
 #include "config/archives.hpp"
 #include "config/settings_file.hpp"
 #include "config/vault_list.hpp"
+#include "files.hpp"
 #include "logging.hpp"
 #include "text.hpp"
 
@@ -14,17 +15,15 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::string_view kTarget = "corvane_core::vault::known_vaults";
+constexpr std::string_view kKnownVaultsLog = "corvane_core::vault::known_vaults";
 }
 
 void add_vault_entry(VaultEntry entry) {
   (void)update_app_config([&](AppConfig& config) {
     if (auto r = remember_vault_entry(config.vaults, std::move(entry)); !r)
-      LOG_WARN(kTarget, "{}", r.error().message);
+      LOG_WARN(kKnownVaultsLog, "{}", r.error().message);
   });
 }
-
-std::string folder_name_text(const fs::path& name) { return text::decode_utf8_lossy(name.string()); }
 
 std::string default_vault_name() { return app_identity().display_name; }
 
@@ -38,11 +37,11 @@ void prepare_demo_vault(const fs::path& folder) {
       return;
     }
     VaultEntry entry;
-    entry.name = folder.has_filename() ? folder_name_text(folder.filename()) : default_vault_name();
+    entry.name = folder.has_filename() ? display_path(folder.filename()) : default_vault_name();
     entry.id = unique_vault_slug(config.vaults, entry.name);
     entry.path = folder;
     entry.managed = true;
-    if (auto r = remember_vault_entry(config.vaults, std::move(entry)); !r) LOG_WARN(kTarget, "{}", r.error().message);
+    if (auto r = remember_vault_entry(config.vaults, std::move(entry)); !r) LOG_WARN(kKnownVaultsLog, "{}", r.error().message);
   });
 }
 

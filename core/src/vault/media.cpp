@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::media";
+constexpr const char* kMediaLog = "corvane_core::vault::media";
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -156,7 +156,7 @@ Result<StoredMedia> store_bundle_entry(const fs::path& vault, BundleArchive& arc
   auto stored = store_media_file(vault, last_part(entry.name), unpacked, [&](const fs::path& target) -> Status {
     if (auto moved = platform::replace_file(unpacked, target); !moved) return moved;
     if (auto flushed = platform::flush_folder(folder); !flushed)
-      LOG_WARN(kTarget, "{}: {}", text::decode_utf8_lossy(target.string()), flushed.error().message);
+      LOG_WARN(kMediaLog, "{}: {}", text::decode_utf8_lossy(target.string()), flushed.error().message);
     return {};
   });
   std::error_code ignored;
@@ -173,7 +173,7 @@ void MediaCopier::add_to(MediaReport& report) const {
 }
 
 std::string media_copy_failure_text(std::string_view file, std::string_view error) {
-  LOG_ERROR(kTarget, "import: {} could not be copied: {}", file, error);
+  LOG_ERROR(kMediaLog, "import: {} could not be copied: {}", file, error);
   return lookup_text_with_args("status.import_media_failed", {{"file", std::string(file)}, {"err", std::string(error)}});
 }
 
@@ -258,7 +258,7 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
       if (const auto* bundle = std::get_if<MediaBundle>(&source)) {
         for (const auto& c : candidates) {
           if (names_refused_entry(*bundle, c)) {
-            LOG_WARN(kTarget, "import: {} lies outside its .gedz (refused by the zip rule) — not copied ({})", c, label);
+            LOG_WARN(kMediaLog, "import: {} lies outside its .gedz (refused by the zip rule) — not copied ({})", c, label);
             ++report.skipped;
             refused = true;
             break;
@@ -266,7 +266,7 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
         }
       }
       if (!refused) {
-        LOG_WARN(kTarget, "import: media file not found: {} ({})", written_link, label);
+        LOG_WARN(kMediaLog, "import: media file not found: {} ({})", written_link, label);
         report.missing.emplace_back(std::string(label), written_link);
       }
       continue;
@@ -283,7 +283,7 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
     // as it pleased (archive_tar.gz, _jpg): only files found on disk must
     // look like a photo, scan or recording.
     if (hit->kind == Hit::Kind::Disk && !path_extension_in(kind_text, MEDIA_EXTENSIONS)) {
-      LOG_WARN(kTarget, "import: {} is no photo, scan or recording — not copied ({})", kind_text, label);
+      LOG_WARN(kMediaLog, "import: {} is no photo, scan or recording — not copied ({})", kind_text, label);
       ++report.skipped;
       continue;
     }
@@ -337,7 +337,7 @@ void take_back_media_files(const fs::path& vault, const std::vector<std::string>
     if (!path) continue;
     std::error_code ec;
     if (!fs::remove(*path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) LOG_WARN(kTarget, "media: {} not taken back: {}", name, ec.message());
+    if (ec) LOG_WARN(kMediaLog, "media: {} not taken back: {}", name, ec.message());
   }
 }
 

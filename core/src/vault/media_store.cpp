@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 // The last name of a path written with "/" or "\"; "." names are skipped,
 // and a path ending in ".." has none.
 std::optional<std::string_view> last_component(std::string_view path) {
@@ -60,16 +49,16 @@ std::pair<std::string_view, std::optional<std::string_view>> stem_and_extension(
 // piece at a time: media files may be far larger than memory allows.
 Result<bool> same_bytes(const fs::path& a, const fs::path& b) {
   std::ifstream in_a(a, std::ios::binary);
-  if (!in_a) return fail(fmt::format("cannot read {}", display(a)));
+  if (!in_a) return fail(fmt::format("cannot read {}", display_path(a)));
   std::ifstream in_b(b, std::ios::binary);
-  if (!in_b) return fail(fmt::format("cannot read {}", display(b)));
+  if (!in_b) return fail(fmt::format("cannot read {}", display_path(b)));
   constexpr std::size_t kPiece = 65536;
   std::vector<char> piece_a(kPiece), piece_b(kPiece);
   for (;;) {
     in_a.read(piece_a.data(), kPiece);
     in_b.read(piece_b.data(), kPiece);
-    if (in_a.bad()) return fail(fmt::format("cannot read {}", display(a)));
-    if (in_b.bad()) return fail(fmt::format("cannot read {}", display(b)));
+    if (in_a.bad()) return fail(fmt::format("cannot read {}", display_path(a)));
+    if (in_b.bad()) return fail(fmt::format("cannot read {}", display_path(b)));
     const std::streamsize got = in_a.gcount();
     if (got != in_b.gcount() || !std::equal(piece_a.begin(), piece_a.begin() + got, piece_b.begin())) return false;
     if (got == 0) return true;
@@ -110,7 +99,7 @@ bool path_extension_in(std::string_view path, std::span<const std::string_view> 
   if (dot == std::string_view::npos) return false;
   std::string_view ext = name.substr(dot + 1);
   for (auto entry : list)
-    if (ascii_iequal(ext, entry)) return true;
+    if (text::ascii_equal_ignoring_case(ext, entry)) return true;
   return false;
 }
 
@@ -118,10 +107,10 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
                                      const MediaWriter& write) {
   std::error_code ec;
   const std::uint64_t size = fs::file_size(source, ec);
-  if (ec) return fail(fmt::format("cannot read {}: {}", display(source), ec.message()));
+  if (ec) return fail(fmt::format("cannot read {}: {}", display_path(source), ec.message()));
   const fs::path folder = vault / "Media";
   fs::create_directories(folder, ec);
-  if (ec) return fail(fmt::format("cannot create {}: {}", display(folder), ec.message()));
+  if (ec) return fail(fmt::format("cannot create {}: {}", display_path(folder), ec.message()));
   auto [stem, ext] = split_media_file_name(file_name);
   // A name that differs from one in the folder only in case is taken too:
   // on a case-insensitive file system (or a copy of the vault on one) the
@@ -140,10 +129,10 @@ Result<StoredMedia> store_media_file(const fs::path& vault, std::string_view fil
       if (auto w = write(target); !w) return std::unexpected(w.error());
       return StoredMedia{"Media/" + name, true};
     }
-    if (ec) return fail(fmt::format("cannot read {}: {}", display(target), ec.message()));
+    if (ec) return fail(fmt::format("cannot read {}: {}", display_path(target), ec.message()));
     if (!fs::is_regular_file(st)) continue;
     auto length = fs::file_size(target, ec);
-    if (ec) return fail(fmt::format("cannot read {}: {}", display(target), ec.message()));
+    if (ec) return fail(fmt::format("cannot read {}: {}", display_path(target), ec.message()));
     if (length != size) continue;
     auto same = same_bytes(source, target);
     if (!same) return std::unexpected(same.error());
@@ -163,7 +152,7 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
     if (copy_ec) {
       std::error_code ignored;
       fs::remove(tmp, ignored);
-      return fail(fmt::format("cannot copy {}: {}", display(source), copy_ec.message()));
+      return fail(fmt::format("cannot copy {}: {}", display_path(source), copy_ec.message()));
     }
     if (auto r = platform::replace_file(tmp, target); !r) {
       std::error_code ignored;

@@ -33,7 +33,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::rewrite";
+constexpr const char* kRewriteLog = "corvane_core::vault::rewrite";
 constexpr std::string_view kMediaFolderName = "Media";
 
 void log_git_failure(std::string_view label, const GitError& error) {
@@ -136,13 +136,13 @@ void unlink_research_notes(const fs::path& vault) {
     fm::emit_value(emitter, value);
     auto yaml_text = emitter.finish();
     if (!yaml_text) {
-      LOG_WARN(kTarget, "rewrite: the research log kept its stale links: {}",
+      LOG_WARN(kRewriteLog, "rewrite: the research log kept its stale links: {}",
                fmt::format("YAML error: {}", yaml_text.error().message));
       return;
     }
     std::string text = "---\n" + *yaml_text + "---\n\n" + note_body_after_front_matter(*note).value_or("");
     if (auto written = write_file_atomically(file, text); !written) {
-      LOG_WARN(kTarget, "rewrite: the research log kept its stale links: {}", io_text(written.error().message));
+      LOG_WARN(kRewriteLog, "rewrite: the research log kept its stale links: {}", io_text(written.error().message));
       return;
     }
   }
@@ -189,7 +189,7 @@ Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, 
   }
   copier.add_to(media);
   if (!media.missing.empty())
-    LOG_WARN(kTarget, "import: {} media file(s) not found — dropped from their records", media.missing.size());
+    LOG_WARN(kRewriteLog, "import: {} media file(s) not found — dropped from their records", media.missing.size());
   return media;
 }
 
@@ -211,7 +211,7 @@ struct NotesSetAside {
       fs::create_directories(it->first.parent_path(), ec);
       fs::rename(it->second, it->first, ec);
       if (ec)
-        LOG_ERROR(kTarget, "rewrite: a note set aside could not go back: {} -> {}: {}", it->second.string(),
+        LOG_ERROR(kRewriteLog, "rewrite: a note set aside could not go back: {} -> {}: {}", it->second.string(),
                   it->first.string(), ec.message());
     }
   }

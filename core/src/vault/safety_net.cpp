@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "config/vault_list.hpp"
+#include "files.hpp"
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -19,22 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_core::vault::safety";
+constexpr const char* kSafetyNetLog = "corvane_core::vault::safety";
 constexpr std::size_t kRunsKept = 10;
 
-std::uint64_t now_seconds() {
-  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
-
 std::uint64_t run_stamp() {
-  static const std::uint64_t stamp = now_seconds();
+  static const std::uint64_t stamp = unix_seconds_now();
   return stamp;
 }
-
-std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
 
 void rotate_runs(const fs::path& backup_root, const fs::path& current_run) {
   std::error_code ec;
@@ -55,7 +48,7 @@ void rotate_runs(const fs::path& backup_root, const fs::path& current_run) {
     if (runs[i].second == current_run) continue;
     std::error_code rm_ec;
     fs::remove_all(runs[i].second, rm_ec);
-    if (rm_ec) LOG_WARN(kTarget, "safety net: {} not rotated away: {}", display(runs[i].second), rm_ec.message());
+    if (rm_ec) LOG_WARN(kSafetyNetLog, "safety net: {} not rotated away: {}", display_path(runs[i].second), rm_ec.message());
   }
 }
 
@@ -117,7 +110,7 @@ fs::path safety_net_session_path(const fs::path& vault_root) {
 }
 
 fs::path safety_net_entry_path(const fs::path& vault_root, std::optional<std::string_view> label) {
-  std::uint64_t secs = now_seconds();
+  std::uint64_t secs = unix_seconds_now();
   const std::string name = label ? fmt::format("{}-{}", secs, *label) : fmt::format("{}", secs);
   const fs::path folder = vault_root / vault_backup_folder_name();
   // A pass made earlier in the same second has its entry already: a later
@@ -141,7 +134,7 @@ void write_safety_net(const fs::path& run_folder, const fs::path& vault_root, co
 
   const bool run_existed = fs::exists(run_folder, ec);
   if (auto kept = keep_copy(source, copy); !kept) {
-    LOG_WARN(kTarget, "safety net: {} not kept: {}", display(source), kept.error().message);
+    LOG_WARN(kSafetyNetLog, "safety net: {} not kept: {}", display_path(source), kept.error().message);
     return;
   }
   if (!run_existed) rotate_runs(run_folder.parent_path(), run_folder);

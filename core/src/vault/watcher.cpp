@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "corvane_core::watcher";
+constexpr std::string_view kWatcherLog = "corvane_core::watcher";
 
 // `path` relative to `root` when it lies under it (component by component).
 std::optional<fs::path> relative_under(const fs::path& path, const fs::path& root) {
@@ -158,7 +158,7 @@ WatchHandlerState make_watch_handler_state(const fs::path& root, WatchSender sen
 
 void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& batch) {
   if (const auto* error = std::get_if<platform::FileWatchError>(&batch)) {
-    LOG_WARN(kTarget, "watcher error: {}", error->display());
+    LOG_WARN(kWatcherLog, "watcher error: {}", error->display());
     return;
   }
   for (const fs::path& path : std::get<std::vector<fs::path>>(batch)) {
@@ -189,7 +189,7 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
 
     auto read = s.reader(path);
     if (!read) {
-      LOG_WARN(kTarget, "watcher: failed to read {}: {}", path.string(), read.error().display());
+      LOG_WARN(kWatcherLog, "watcher: failed to read {}: {}", path.string(), read.error().display());
       continue;
     }
     if (!*read) continue;

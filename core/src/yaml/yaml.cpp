@@ -56,13 +56,6 @@ struct Frame {
   std::size_t first;  // where this container's children start in the scratch list
 };
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 template <class T>
 std::optional<T> parse_radix(std::string_view digits, int base) {
   if (digits.empty()) return std::nullopt;
@@ -388,7 +381,7 @@ namespace {
 // "0123": digits with a leading zero read as text, not as a number.
 bool leading_zero_digits(std::string_view s) {
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-  return s.size() >= 2 && s[0] == '0' && all_digits(s);
+  return s.size() >= 2 && s[0] == '0' && text::all_ascii_digits(s);
 }
 }  // namespace
 
@@ -400,7 +393,7 @@ std::optional<std::uint64_t> parse_uint(std::string_view s) {
     if (s[1] == 'o') return parse_radix<std::uint64_t>(s.substr(2), 8);
     if (s[1] == 'b') return parse_radix<std::uint64_t>(s.substr(2), 2);
   }
-  if (!all_digits(s)) return std::nullopt;
+  if (!text::all_ascii_digits(s)) return std::nullopt;
   return parse_radix<std::uint64_t>(s, 10);
 }
 
@@ -421,7 +414,7 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
 bool is_decimal_integer(std::string_view s) {
   if (leading_zero_digits(s)) return false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-  return all_digits(s);
+  return text::all_ascii_digits(s);
 }
 
 std::optional<double> parse_float(std::string_view s) {
