@@ -11,6 +11,8 @@
 #include "logging.hpp"
 #include "test_support.hpp"
 
+namespace settings_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,3 +222,5 @@ TEST_F(SettingsFileTest, TheFirstSaveCreatesTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace settings_file_test

@@ -6,6 +6,8 @@
 #include "config/settings_writer.hpp"
 #include "test_support.hpp"
 
+namespace settings_round_trip_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +132,5 @@ TEST(SettingsRoundTrip, OlderFieldsAreReadButNeverWritten) {
 }
 
 }  // namespace
+
+}  // namespace settings_round_trip_test

@@ -9,7 +9,7 @@
 #include "importer/gedcom/gedcom_import.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_dialect_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,4 +60,4 @@ TEST(GedcomImportDialect, TheConvertedFileEqualsItsGoldenFiles) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_dialect_test

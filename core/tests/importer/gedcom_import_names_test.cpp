@@ -9,11 +9,12 @@
 #include "importer/gedcom/gedcom_names.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
+#include "gedcom_import_test_support.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_names_test {
 namespace {
 
-std::string shown(const std::optional<std::string>& s) { return s ? "'" + *s + "'" : "-"; }
+using testing::shown;
 
 // full | given | surname | maiden, then the other parts when any is set.
 std::string name_line(const PersonName& n) {
@@ -131,4 +132,4 @@ TEST(GedcomImportNames, RawNameScan) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_names_test

@@ -16,7 +16,7 @@
 #include "query/presets.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::presets_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,4 +127,4 @@ TEST(QueryPresets, PlaceQuestionsOfTheFixtureIndex) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::presets_test

@@ -18,7 +18,7 @@
 #include "reports/report_entry.hpp"
 #include "reports/report_vault_tree.hpp"
 
-namespace corvane {
+namespace corvane::report_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +187,4 @@ TEST_F(ReportVaultFiles, EqualInputsGiveEqualBytes) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::report_vault_test

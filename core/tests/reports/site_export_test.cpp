@@ -21,7 +21,7 @@
 #include "reports/site_kit.hpp"
 #include "reports/site_test_support.hpp"
 
-namespace corvane {
+namespace corvane::site_export_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,4 +381,4 @@ TEST(SiteExport, SearchScriptInABrowser) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::site_export_test
