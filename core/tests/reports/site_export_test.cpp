@@ -37,10 +37,7 @@ const char* const kGoldens[] = {
     "persons/Wojciech Łukasiewicz.html",     // named with Ł, the photo a#1.jpg
 };
 
-bool rewriting() {
-  const char* flag = std::getenv("CORVANE_WRITE_SITE_GOLDENS");
-  return flag && std::string_view(flag) == "1";
-}
+bool rewriting() { return corvane::testing::env_flag("CORVANE_WRITE_SITE_GOLDENS"); }
 
 // Every regular file and link below `root` (relative path -> bytes or link target).
 std::map<std::string, std::string> listing(const fs::path& root) {
