@@ -6,9 +6,9 @@
 #include <random>
 #include <thread>
 
-#include "config_test_support.hpp"
 #include "config/settings_file.hpp"
 #include "config/settings_reader.hpp"
+#include "config_test_support.hpp"
 #include "logging.hpp"
 #include "test_support.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "config_test_support.hpp"
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
+#include "config_test_support.hpp"
 #include "test_support.hpp"
 
 namespace settings_round_trip_test {

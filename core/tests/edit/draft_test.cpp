@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "edit/save_plan.hpp"
+#include "family_fixture.hpp"
 #include "load/vault_load.hpp"
 #include "test_support.hpp"
-#include "family_fixture.hpp"
 
 namespace draft_test {
 

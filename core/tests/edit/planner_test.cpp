@@ -5,8 +5,8 @@
 #include "edit/deletion_edits.hpp"
 #include "edit/reconcile.hpp"
 #include "edit/save_plan.hpp"
-#include "model/family.hpp"
 #include "family_fixture.hpp"
+#include "model/family.hpp"
 
 namespace planner_test {
 

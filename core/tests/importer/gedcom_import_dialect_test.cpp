@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "import_test_support.hpp"
 #include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
-#include "import_test_support.hpp"
 #include "vault_test_support.hpp"
 
 namespace corvane::gedcom_import_dialect_test {

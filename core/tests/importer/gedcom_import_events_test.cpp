@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_events.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_places.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
-#include "gedcom_import_test_support.hpp"
 
 namespace corvane::gedcom_import_events_test {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_names.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
-#include "gedcom_import_test_support.hpp"
 
 namespace corvane::gedcom_import_names_test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_persons.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
-#include "gedcom_import_test_support.hpp"
 
 namespace corvane::gedcom_import_records_test {
 namespace {

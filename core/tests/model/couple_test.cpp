@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "model/couple.hpp"
-#include "vault/next_ids.hpp"
-#include "model/ids.hpp"
 #include "family_fixture.hpp"
+#include "model/couple.hpp"
+#include "model/ids.hpp"
+#include "vault/next_ids.hpp"
 
 namespace corvane::couple_test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/membership.hpp"
 #include "family_fixture.hpp"
+#include "model/membership.hpp"
 
 namespace corvane::membership_test {
 namespace {

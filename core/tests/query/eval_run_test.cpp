@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dates/stored_form.hpp"
+#include "eval_test_support.hpp"
 #include "places/place_query.hpp"
 #include "query/csv.hpp"
-#include "eval_test_support.hpp"
 #include "query/eval_run.hpp"
 #include "support/fake_place_store.hpp"
 
