@@ -20,7 +20,7 @@
 
 namespace corvane::fixture {
 
-inline Event dated(EventKind kind, std::string date) {
+inline Event dated(EventKind kind, std::optional<std::string> date = std::nullopt) {
   Event e;
   e.kind = kind;
   e.date = std::move(date);
@@ -46,13 +46,23 @@ inline Relation relation(std::string kind, std::string target) {
 }
 
 inline Family family(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
-                     std::vector<std::string> children) {
+                     std::vector<std::string> children = {}) {
   Family f;
   f.id = std::move(id);
   f.partner1 = std::move(p1);
   f.partner2 = std::move(p2);
   f.children = std::move(children);
   return f;
+}
+
+// `families`, and a bare person for each of `persons`, with the memberships
+// worked out from the families.
+inline FamilyTree tree_of(std::vector<Family> families, std::vector<std::string> persons = {}) {
+  FamilyTree t;
+  for (auto& f : families) t.families.emplace(f.id, f);
+  for (auto& id : persons) t.persons.emplace(id, Person::create(id));
+  t.rebuild_family_memberships();
+  return t;
 }
 
 inline FamilyTree family_tree() {

@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,16 +28,9 @@ inline fs::path fresh_dir(std::string_view label) {
   return dir;
 }
 
-inline void put(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline void put(const fs::path& file, std::string_view bytes) { testing::spit(file, bytes); }
 
-inline std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::slurp;
 
 // Plain git in `dir`, for checking results; the test fails when it fails.
 inline std::string raw_git(const fs::path& dir, std::vector<std::string> args) {

@@ -24,6 +24,13 @@ inline fs::path source_dir() {
   return CORVANE_TEST_SOURCE_DIR;
 }
 
+// True when the environment variable `name` is "1" (the switches that
+// rewrite golden files).
+inline bool env_flag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string_view(value) == "1";
+}
+
 // Sets an environment variable (removes it, for a null value) until the end
 // of the scope, then puts back what was there. Every test that changes the
 // environment goes through it, so the tests also pass in one process.

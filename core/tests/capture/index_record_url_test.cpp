@@ -7,6 +7,8 @@
 #include "capture/geneteka_region.hpp"
 #include "capture/index_record_url.hpp"
 
+namespace index_record_url_test {
+
 namespace {
 
 using namespace corvane;
@@ -180,3 +182,5 @@ TEST(GenetekaRegion, BlankUnsetsAndReadersGetCopies) {
 }
 
 }  // namespace
+
+}  // namespace index_record_url_test

@@ -4,6 +4,8 @@
 
 #include "config/app_config.hpp"
 
+namespace app_config_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,3 +84,5 @@ TEST(AppConfigChoices, WordsRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace app_config_test

@@ -10,6 +10,8 @@
 #include "config/archives.hpp"
 #include "test_support.hpp"
 
+namespace archives_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +132,5 @@ TEST_F(ArchivesTest, NoLocalDataFolderIsReported) {
 }
 
 }  // namespace
+
+}  // namespace archives_test

@@ -4,6 +4,8 @@
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
 
+namespace legacy_keys_test {
+
 namespace {
 
 using namespace corvane;
@@ -134,3 +136,5 @@ TEST(LegacyKeys, OlderLifeStorySwitches) {
 }
 
 }  // namespace
+
+}  // namespace legacy_keys_test

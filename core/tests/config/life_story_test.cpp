@@ -2,6 +2,8 @@
 
 #include "config/life_story.hpp"
 
+namespace life_story_test {
+
 namespace {
 
 using namespace corvane;
@@ -47,3 +49,5 @@ TEST(LifeStory, SanitisingClampsAndRounds) {
 }
 
 }  // namespace
+
+}  // namespace life_story_test

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace panel_layout_test {
+
 namespace {
 
 using namespace corvane;
@@ -53,3 +55,5 @@ TEST(PanelLayout, AWidthThatIsNotANumberTakesItsKindsDefault) {
 }
 
 }  // namespace
+
+}  // namespace panel_layout_test

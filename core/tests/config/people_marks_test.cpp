@@ -8,6 +8,8 @@
 #include "config/settings_file.hpp"
 #include "test_support.hpp"
 
+namespace people_marks_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,3 +74,5 @@ TEST_F(PeopleMarksTest, ClearedEntriesAreWrittenOnceThenDroppedAndRewritesForget
 }
 
 }  // namespace
+
+}  // namespace people_marks_test

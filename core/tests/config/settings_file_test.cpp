@@ -8,8 +8,11 @@
 
 #include "config/settings_file.hpp"
 #include "config/settings_reader.hpp"
+#include "config_test_support.hpp"
 #include "logging.hpp"
 #include "test_support.hpp"
+
+namespace settings_file_test {
 
 namespace {
 
@@ -26,7 +29,7 @@ void write_bytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-fs::path fixture(const char* name) { return corvane::testing::source_dir() / "core/tests/fixtures/config" / name; }
+using corvane::testing::config_fixture;
 
 // A private roaming folder for each test, through the environment the
 // known-folder lookup reads.
@@ -53,13 +56,13 @@ TEST_F(SettingsFileTest, TheFileLivesInTheProgramFolderOfTheRoamingFolder) {
 }
 
 TEST_F(SettingsFileTest, FullFileLoadsAndSavesToTheExpectedTextAndASecondSaveIsIdentical) {
-  write_bytes(app_config_path(), read_bytes(fixture("full_config.toml")));
+  write_bytes(app_config_path(), read_bytes(config_fixture("full_config.toml")));
   log::Capture capture;
   AppConfig loaded = load_app_config();
   EXPECT_TRUE(capture.records().empty());
   ASSERT_TRUE(save_app_config(loaded));
   const std::string first = read_bytes(app_config_path());
-  EXPECT_EQ(first, read_bytes(fixture("full_config.expected.toml")));
+  EXPECT_EQ(first, read_bytes(config_fixture("full_config.expected.toml")));
 
   AppConfig again = load_app_config();
   ASSERT_TRUE(save_app_config(again));
@@ -220,3 +223,5 @@ TEST_F(SettingsFileTest, TheFirstSaveCreatesTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace settings_file_test

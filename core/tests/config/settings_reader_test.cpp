@@ -4,6 +4,8 @@
 
 #include "config/settings_reader.hpp"
 
+namespace settings_reader_test {
+
 namespace {
 
 using namespace corvane;
@@ -212,3 +214,5 @@ TEST(SettingsReader, TheTopLevelMayBeAnArrayOfTheFields) {
 }
 
 }  // namespace
+
+}  // namespace settings_reader_test

@@ -4,16 +4,17 @@
 
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
+#include "config_test_support.hpp"
 #include "test_support.hpp"
+
+namespace settings_round_trip_test {
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace corvane;
 
-fs::path fixture(const char* name) {
-  return corvane::testing::source_dir() / "core/tests/fixtures/config" / name;
-}
+using corvane::testing::config_fixture;
 
 // Every written field away from its default, so that a key written under
 // the wrong name, in the wrong place or not at all shows in the text or in
@@ -105,7 +106,7 @@ TEST(SettingsRoundTrip, EveryFieldIsWrittenToTheFixtureAndReadBack) {
   const AppConfig config = every_field_set();
   auto text = serialize_app_config(config);
   ASSERT_TRUE(text) << text.error().message;
-  EXPECT_EQ(*text, corvane::testing::slurp(fixture("every_field.toml")));
+  EXPECT_EQ(*text, corvane::testing::slurp(config_fixture("every_field.toml")));
 
   auto back = deserialize_app_config(*text);
   ASSERT_TRUE(back) << back.error().message;
@@ -119,7 +120,7 @@ TEST(SettingsRoundTrip, OlderFieldsAreReadButNeverWritten) {
   config.life_story.follow_clear = true;
   auto text = serialize_app_config(config);
   ASSERT_TRUE(text) << text.error().message;
-  EXPECT_EQ(*text, corvane::testing::slurp(fixture("every_field.toml")));
+  EXPECT_EQ(*text, corvane::testing::slurp(config_fixture("every_field.toml")));
 
   auto read = deserialize_app_config(
       "vault_path = \"/home/anna/Old Vault\"\n[life_story]\ncards = false\nfollow_clear = true\n");
@@ -130,3 +131,5 @@ TEST(SettingsRoundTrip, OlderFieldsAreReadButNeverWritten) {
 }
 
 }  // namespace
+
+}  // namespace settings_round_trip_test

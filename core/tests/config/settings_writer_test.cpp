@@ -8,6 +8,8 @@
 #include "config/settings_reader.hpp"
 #include "config/settings_writer.hpp"
 
+namespace settings_writer_test {
+
 namespace {
 
 using namespace corvane;
@@ -139,3 +141,5 @@ TEST(SettingsWriter, TheAppBagKeepsEveryTomlType) {
 }
 
 }  // namespace
+
+}  // namespace settings_writer_test

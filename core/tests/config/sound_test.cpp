@@ -9,6 +9,8 @@
 #include "config/sound.hpp"
 #include "test_support.hpp"
 
+namespace sound_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,3 +52,5 @@ TEST(Sound, OwnFilesAreUsedOnlyWhenTheyExist) {
 }
 
 }  // namespace
+
+}  // namespace sound_test

@@ -9,6 +9,8 @@
 #include "platform/theme_preference.hpp"
 #include "test_support.hpp"
 
+namespace style_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,3 +112,5 @@ TEST(Style, TheDarkDecision) {
 }
 
 }  // namespace
+
+}  // namespace style_test

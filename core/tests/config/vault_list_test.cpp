@@ -2,6 +2,8 @@
 
 #include "config/vault_list.hpp"
 
+namespace vault_list_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,3 +73,5 @@ TEST(VaultList, WhenCopiesAreDueAndRemindersShown) {
 }
 
 }  // namespace
+
+}  // namespace vault_list_test

@@ -14,7 +14,7 @@
 #include "dates_test_support.hpp"
 #include "logging.hpp"
 
-namespace corvane {
+namespace corvane::custom_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -304,4 +304,4 @@ TEST_F(CustomCalendarTest, CalendarDatesAreStoredAsTyped) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::custom_test

@@ -20,7 +20,7 @@
 #include "dates/stored_form.hpp"
 #include "dates_test_support.hpp"
 
-namespace corvane {
+namespace corvane::dates_table_test {
 namespace {
 
 constexpr std::int64_t kNone = INT64_MIN;
@@ -417,4 +417,4 @@ TEST_F(DateTable, TheStoredFormReadsAsTheSameDate) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::dates_table_test

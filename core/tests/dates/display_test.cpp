@@ -10,7 +10,7 @@
 #include "dates/gedcom_value.hpp"
 #include "dates_test_support.hpp"
 
-namespace corvane {
+namespace corvane::display_test {
 namespace {
 
 struct Place {
@@ -199,4 +199,4 @@ TEST_F(DateDisplay, GedcomValues) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::display_test

@@ -8,7 +8,7 @@
 #include "dates/historical.hpp"
 #include "dates_test_support.hpp"
 
-namespace corvane {
+namespace corvane::historical_test {
 namespace {
 
 // Gauss's Easter formula with Lichtenberg's corrections: a different
@@ -180,4 +180,4 @@ TEST_F(CalendarResolution, AShiftAcrossTheYearEndKeepsTheCalendarOfTheTextsYear)
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::historical_test

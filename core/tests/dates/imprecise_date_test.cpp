@@ -18,7 +18,7 @@
 #include "dates_test_support.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::imprecise_date_test {
 namespace {
 
 class DateReader : public ::testing::Test {
@@ -282,4 +282,4 @@ TEST_F(DateReader, OverlapHelpers) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::imprecise_date_test

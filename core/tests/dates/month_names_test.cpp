@@ -8,7 +8,7 @@
 #include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
 
-namespace corvane {
+namespace corvane::month_names_test {
 namespace {
 
 TEST(MonthNames, EnglishGedcomAndPolishForms) {
@@ -99,4 +99,4 @@ TEST(Feasts, TableAndLongestAliasWins) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::month_names_test

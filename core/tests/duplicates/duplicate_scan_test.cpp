@@ -10,7 +10,7 @@
 #include "duplicates/duplicate_scan.hpp"
 #include "duplicates/name_keys.hpp"
 
-namespace corvane {
+namespace corvane::duplicate_scan_test {
 namespace {
 
 struct Rec {
@@ -268,4 +268,4 @@ TEST(ScanDuplicatePersons, StopsAtTheCapWithTheSamePairsEveryTime) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::duplicate_scan_test

@@ -19,7 +19,7 @@
 #include "vault/counters.hpp"
 #include "vault/rewrite.hpp"
 
-namespace corvane {
+namespace corvane::import_merge_test {
 namespace {
 
 using namespace merge_test;
@@ -449,4 +449,4 @@ TEST(MergeImportedTree, RewriteRefusesImportedRecordsWithoutTheMergeStep) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_merge_test

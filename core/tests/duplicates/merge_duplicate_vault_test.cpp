@@ -11,7 +11,7 @@
 #include "vault/rewrite.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::merge_duplicate_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST_F(MergeDuplicateVault, CitationsAndLinksFollowTheKeptPerson) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::merge_duplicate_vault_test

@@ -2,7 +2,7 @@
 
 #include "duplicates/name_keys.hpp"
 
-namespace corvane {
+namespace corvane::name_keys_test {
 namespace {
 
 struct NameCase {
@@ -57,4 +57,4 @@ TEST(FirstWord, EndsAtTheFirstWhiteSpaceCharacter) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::name_keys_test

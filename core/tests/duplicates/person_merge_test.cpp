@@ -10,7 +10,7 @@
 #include "merge_builders.hpp"
 #include "model/ids.hpp"
 
-namespace corvane {
+namespace corvane::person_merge_test {
 namespace {
 
 using namespace merge_test;
@@ -319,4 +319,4 @@ TEST(MergeDuplicatePair, CleanUpRemovesOnlyEmptiedFamilies) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::person_merge_test

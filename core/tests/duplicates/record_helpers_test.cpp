@@ -10,7 +10,7 @@
 #include "model/ids.hpp"
 #include "model/membership.hpp"
 
-namespace corvane {
+namespace corvane::record_helpers_test {
 namespace {
 
 using namespace merge_test;
@@ -122,4 +122,4 @@ TEST(RecordHelpers, SourceIdOrder) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::record_helpers_test

@@ -4,6 +4,8 @@
 
 #include "edit/relative_edits.hpp"
 
+namespace draft_checks_test {
+
 using namespace corvane;
 
 namespace {
@@ -169,3 +171,5 @@ TEST(ShellEdits, ParentChildSpouse) {
   ASSERT_EQ(child.families.size(), 1u);
   EXPECT_EQ(child.families[0].children, std::vector<std::string>{"N"});
 }
+
+}  // namespace draft_checks_test

@@ -5,21 +5,16 @@
 #include <cstdlib>
 
 #include "edit/save_plan.hpp"
+#include "family_fixture.hpp"
 #include "load/vault_load.hpp"
 #include "test_support.hpp"
+
+namespace draft_test {
 
 namespace fs = std::filesystem;
 using namespace corvane;
 
-namespace {
-
-Event ev(EventKind kind) {
-  Event e;
-  e.kind = kind;
-  return e;
-}
-
-}  // namespace
+using fixture::dated;
 
 // An untouched draft gives the stored person back, for every person of the
 // example vault.
@@ -54,7 +49,7 @@ TEST(PersonDraft, NamesDeathAndBirth) {
   PersonDraft dead = PersonDraft::from_person(stored, FamilyTree{});
   dead.deceased = true;
   ASSERT_TRUE(dead.apply(stored).death);
-  EXPECT_EQ(*dead.apply(stored).death, ev(EventKind::Death));
+  EXPECT_EQ(*dead.apply(stored).death, dated(EventKind::Death));
   dead.deceased = false;
   dead.death_highlight = true;
   EXPECT_FALSE(dead.apply(stored).death);
@@ -63,7 +58,7 @@ TEST(PersonDraft, NamesDeathAndBirth) {
   EXPECT_TRUE(dead.apply(stored).birth->highlight);
 
   Person born = stored;
-  born.birth = ev(EventKind::Birth);
+  born.birth = dated(EventKind::Birth);
   born.birth->date = "1900";
   born.birth->note = "at home";
   PersonDraft b = PersonDraft::from_person(born, FamilyTree{});
@@ -77,7 +72,7 @@ TEST(PersonDraft, NamesDeathAndBirth) {
 
   // A birth that only explains missing evidence is kept with its explanation.
   Person gap = stored;
-  gap.birth = ev(EventKind::Birth);
+  gap.birth = dated(EventKind::Birth);
   gap.birth->no_evidence = NoEvidence{"registers burnt", SearchOutcome::Destroyed};
   PersonDraft g = PersonDraft::from_person(gap, FamilyTree{});
   EXPECT_EQ(g.apply(gap).birth, gap.birth);
@@ -132,7 +127,7 @@ TEST(PersonDraft, ListsMergeWithWhatArrivedMeanwhile) {
 // and come back with an edit; their birth and death keys stay reserved.
 TEST(PersonDraft, EventAndFactTextsPassThroughTheRows) {
   Person stored = Person::create("@I1@");
-  Event census = ev(EventKind::Census);
+  Event census = dated(EventKind::Census);
   census.value = "farmer";
   Attribute trade;
   trade.kind = AttributeKind::Occupation;
@@ -244,3 +239,5 @@ TEST(PersonDraft, NewUnionTakesOverAnExactCopyOfTheSecondWedding) {
   ASSERT_EQ(by_number.at(d.unions[1].union_id).size(), 1u);
   EXPECT_EQ(by_number.at(d.unions[1].union_id)[0].date, "1870");
 }
+
+}  // namespace draft_test

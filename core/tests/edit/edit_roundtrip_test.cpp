@@ -24,6 +24,8 @@
 #include "notes/writer.hpp"
 #include "notes/titles.hpp"
 
+namespace edit_roundtrip_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
@@ -406,3 +408,5 @@ TEST_F(EditRoundTrip, OutsideEditsOfAResearchNoteAndOfADeletedPersonAreConflicts
   EXPECT_TRUE(outcome.removed.empty());
   for (const auto& [rel, text] : outside) EXPECT_EQ(corvane::testing::slurp(vault_ / rel), text) << rel;
 }
+
+}  // namespace edit_roundtrip_test

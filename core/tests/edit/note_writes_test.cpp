@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+namespace note_writes_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
@@ -362,3 +364,5 @@ TEST_F(NoteWritesTest, FailureListHoldsFailuresThenConflicts) {
   EXPECT_NE(failures[1].message.find("was changed on disk"), std::string::npos);
   EXPECT_TRUE(note_write_failures(NoteWriteOutcome{}).empty());
 }
+
+}  // namespace note_writes_test

@@ -5,38 +5,16 @@
 #include "edit/deletion_edits.hpp"
 #include "edit/reconcile.hpp"
 #include "edit/save_plan.hpp"
+#include "family_fixture.hpp"
 #include "model/family.hpp"
+
+namespace planner_test {
 
 using namespace corvane;
 
-namespace {
-
-Family fam(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
-           std::vector<std::string> children = {}) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  f.children = std::move(children);
-  return f;
-}
-
-Event ev(EventKind kind, std::optional<std::string> date = std::nullopt) {
-  Event e;
-  e.kind = kind;
-  e.date = std::move(date);
-  return e;
-}
-
-FamilyTree tree_of(std::vector<Family> families, std::vector<std::string> persons = {}) {
-  FamilyTree t;
-  for (auto& f : families) t.families.emplace(f.id, f);
-  for (auto& id : persons) t.persons.emplace(id, Person::create(id));
-  t.rebuild_family_memberships();
-  return t;
-}
-
-}  // namespace
+using fixture::dated;
+using fixture::family;
+using fixture::tree_of;
 
 TEST(NextFamilyId, NumbersAndForms) {
   struct Case {
@@ -90,7 +68,7 @@ TEST(NextFamilyId, NumbersAndForms) {
 }
 
 TEST(WorkingFamilies, FindTakeStore) {
-  FamilyTree t = tree_of({fam("@F1@", "A", "B")});
+  FamilyTree t = tree_of({family("@F1@", "A", "B")});
   ReconcileContext ctx(t);
   Family changed = take_family(ctx, "@F1@");
   changed.children.push_back("C");
@@ -106,9 +84,9 @@ TEST(WorkingFamilies, FindTakeStore) {
 }
 
 TEST(WorkingFamilies, CoupleIdentityAndPreference) {
-  auto f3 = fam("@F1@", "A", "B");
+  auto f3 = family("@F1@", "A", "B");
   f3.union_id = UnionId{3};
-  auto f1 = fam("@F2@", "B", "A");
+  auto f1 = family("@F2@", "B", "A");
   f1.union_id = UnionId{1};
   FamilyTree t = tree_of({f3, f1});
   ReconcileContext ctx(t);
@@ -116,13 +94,13 @@ TEST(WorkingFamilies, CoupleIdentityAndPreference) {
   EXPECT_EQ(resolve_couple_identity(ctx, key, UnionUnset{}).union_id, 1u);
   EXPECT_EQ(resolve_couple_identity(ctx, key, UnionNoNumber{}).union_id, 1u);
   EXPECT_EQ(resolve_couple_identity(ctx, key, std::uint64_t{7}).union_id, 7u);
-  store_family(ctx, fam("@F3@", "A", "B"));
+  store_family(ctx, family("@F3@", "A", "B"));
   EXPECT_EQ(resolve_couple_identity(ctx, key, UnionUnset{}).union_id, std::nullopt);
 
   // Events beat children; then the bytewise smaller id.
-  auto with_event = fam("@F20@", "C", "D");
-  with_event.events.push_back(ev(EventKind::Marriage));
-  FamilyTree t2 = tree_of({with_event, fam("@F10@", "C", "D", {"K"}), fam("@F9@", "C", "D", {"L"})});
+  auto with_event = family("@F20@", "C", "D");
+  with_event.events.push_back(dated(EventKind::Marriage));
+  FamilyTree t2 = tree_of({with_event, family("@F10@", "C", "D", {"K"}), family("@F9@", "C", "D", {"L"})});
   ReconcileContext ctx2(t2);
   CoupleIdentity cd{couple_key_of_ids("C", "D"), std::nullopt};
   EXPECT_EQ(find_couple_family(ctx2, cd, {}), "@F20@");
@@ -130,28 +108,28 @@ TEST(WorkingFamilies, CoupleIdentityAndPreference) {
 }
 
 TEST(WorkingFamilies, AttachMoveRemove) {
-  auto f = fam("@F1@", "B", "A");
+  auto f = family("@F1@", "B", "A");
   attach_child_to_couple(f, {"A", "B"}, "C", ChildKind::Adopted);
   EXPECT_EQ(f.partner1, "B");
   EXPECT_EQ(f.child_kind("C"), ChildKind::Adopted);
   attach_child_to_couple(f, {"A", "B"}, "C", ChildKind::Birth);
   EXPECT_EQ(f.children.size(), 1u);
   EXPECT_TRUE(f.child_kinds.empty());
-  auto single = fam("@F2@", "A", std::nullopt);
+  auto single = family("@F2@", "A", std::nullopt);
   attach_child_to_couple(single, {"A", "B"}, "C", ChildKind::Birth);
   EXPECT_EQ(single.partner2, "B");
 
-  auto source = fam("@F3@", "A", std::nullopt, {"X"});
+  auto source = family("@F3@", "A", std::nullopt, {"X"});
   source.child_kinds["X"] = ChildKind::Step;
-  auto target = fam("@F4@", "A", "B", {"X"});
+  auto target = family("@F4@", "A", "B", {"X"});
   target.child_kinds["X"] = ChildKind::Adopted;
   move_children(source, target);
   EXPECT_TRUE(source.children.empty());
   EXPECT_EQ(target.children, std::vector<std::string>{"X"});
   EXPECT_EQ(target.child_kind("X"), ChildKind::Step);
 
-  auto married = fam("@F5@", "A", "B");
-  married.events = {ev(EventKind::Marriage), ev(EventKind::Residence), ev(EventKind::Divorce)};
+  auto married = family("@F5@", "A", "B");
+  married.events = {dated(EventKind::Marriage), dated(EventKind::Residence), dated(EventKind::Divorce)};
   married.union_kind = UnionKind::Civil;
   married.union_id = UnionId{2};
   auto untouched = married;
@@ -167,7 +145,7 @@ TEST(WorkingFamilies, AttachMoveRemove) {
 }
 
 TEST(FamilyEvents, SetFamilyEvent) {
-  Family f = fam("@F1@", "A", "B");
+  Family f = family("@F1@", "A", "B");
   set_family_event(f, EventKind::Marriage, "1900", "", std::nullopt);
   ASSERT_EQ(f.events.size(), 1u);
   EXPECT_EQ(f.events[0].date, "1900");
@@ -188,22 +166,22 @@ TEST(FamilyEvents, SetFamilyEvent) {
   set_family_event(f, EventKind::Marriage, "", "Lipowiec Nowy", std::nullopt);
   EXPECT_EQ(f.events[0].place, (PlaceRef{std::nullopt, "Lipowiec Nowy"}));
 
-  Event a = ev(EventKind::Other), b = ev(EventKind::Other);
+  Event a = dated(EventKind::Other), b = dated(EventKind::Other);
   a.event_type = "Feast";
   b.event_type = "feast";
   EXPECT_FALSE(same_event_kind(a, b));
-  EXPECT_TRUE(same_event_kind(ev(EventKind::Other), ev(EventKind::Other)));
-  Event m1 = ev(EventKind::Marriage), m2 = ev(EventKind::Marriage);
+  EXPECT_TRUE(same_event_kind(dated(EventKind::Other), dated(EventKind::Other)));
+  Event m1 = dated(EventKind::Marriage), m2 = dated(EventKind::Marriage);
   m1.event_type = "x";
   EXPECT_TRUE(same_event_kind(m1, m2));
 }
 
 TEST(MergeDuplicates, NumbersKeepUnionsApartAndRankPicksTheHome) {
-  auto a = fam("@FA@", "P", "Q");
-  auto b = fam("@FB@", "Q", "P", {"K1", "K2"});
-  auto c = fam("@FC@", "P", "Q");
-  c.events.push_back(ev(EventKind::Marriage, "1900"));
-  auto numbered = fam("@FD@", "P", "Q");
+  auto a = family("@FA@", "P", "Q");
+  auto b = family("@FB@", "Q", "P", {"K1", "K2"});
+  auto c = family("@FC@", "P", "Q");
+  c.events.push_back(dated(EventKind::Marriage, "1900"));
+  auto numbered = family("@FD@", "P", "Q");
   numbered.union_id = UnionId{1};
   FamilyTree t = tree_of({a, b, c, numbered}, {"P", "Q", "K1", "K2"});
   ReconcileContext ctx(t);
@@ -235,7 +213,7 @@ TEST(NormalizeParentCouples, FoldsOneCouple) {
 }
 
 TEST(ParentCouples, ChangedCoupleGetsANewFamily) {
-  auto f = fam("@F1@", "A", "B", {"P"});
+  auto f = family("@F1@", "A", "B", {"P"});
   FamilyTree t = tree_of({f}, {"A", "B", "C", "P"});
   Person p = t.persons.at("P");
   EditPlan plan = plan_person_save(t, p, {{UnionUnset{}, {"A", "C"}, ChildKind::Birth}}, {}, {}, {});
@@ -250,8 +228,8 @@ TEST(ParentCouples, ChangedCoupleGetsANewFamily) {
 }
 
 TEST(ParentCouples, BareSingleParentFamilyMovesIntoTheCouple) {
-  auto g = fam("@FG@", "A", std::nullopt, {"P", "S"});
-  auto h = fam("@FH@", "A", "B");
+  auto g = family("@FG@", "A", std::nullopt, {"P", "S"});
+  auto h = family("@FH@", "A", "B");
   FamilyTree t = tree_of({g, h}, {"A", "B", "P", "S"});
   ReconcileContext ctx(t);
   plan_parent_couples(ctx, t.persons.at("P"), {{UnionUnset{}, {"A", "B"}, ChildKind::Birth}});
@@ -270,9 +248,9 @@ TEST(SavePlan, AddingASpouseAndAbsorbedAttachmentsAreWritten) {
   EXPECT_EQ(plan.persons.size(), 2u);
 
   // A kept family that only gained a source through a merge is still written.
-  auto kept = fam("@F1@", "A", "B");
-  kept.events.push_back(ev(EventKind::Marriage, "1900"));
-  auto dup = fam("@F2@", "B", "A");
+  auto kept = family("@F1@", "A", "B");
+  kept.events.push_back(dated(EventKind::Marriage, "1900"));
+  auto dup = family("@F2@", "B", "A");
   SourceCitation cite;
   cite.target = SourceId{"S1"};
   dup.sources.push_back(cite);
@@ -305,17 +283,17 @@ TEST(UnionNumbers, WithoutAVaultNeverRepeat) {
 }
 
 TEST(Deletion, PartnersChildrenParticipantsResearch) {
-  auto childless = fam("@F1@", "X", "B");
-  auto with_kids = fam("@F2@", "X", "C", {"K"});
-  with_kids.events.push_back(ev(EventKind::Marriage));
+  auto childless = family("@F1@", "X", "B");
+  auto with_kids = family("@F2@", "X", "C", {"K"});
+  with_kids.events.push_back(dated(EventKind::Marriage));
   with_kids.union_id = UnionId{1};
-  auto single = fam("@F3@", "X", std::nullopt, {"L"});
-  auto as_child = fam("@F4@", "M", "N", {"X"});
+  auto single = family("@F3@", "X", std::nullopt, {"L"});
+  auto as_child = family("@F4@", "M", "N", {"X"});
   FamilyTree t = tree_of({childless, with_kids, single, as_child}, {"X", "B", "C", "K", "L", "M", "N", "W"});
-  Event witnessed = ev(EventKind::Census);
+  Event witnessed = dated(EventKind::Census);
   witnessed.participants = {"X", "W", "X"};
   t.persons.at("W").events.push_back(witnessed);
-  t.persons.at("X").birth = ev(EventKind::Birth);
+  t.persons.at("X").birth = dated(EventKind::Birth);
   ResearchNote r1, r9;
   r1.id = "R1a";
   r9.id = "R9";
@@ -347,3 +325,5 @@ TEST(Deletion, PartnersChildrenParticipantsResearch) {
 
   EXPECT_TRUE(plan_deletion_edits(t, "nobody").changed_persons.empty());
 }
+
+}  // namespace planner_test

@@ -1,35 +1,22 @@
 #include "edit/reconcile.hpp"
+#include "family_fixture.hpp"
 
 #include <gtest/gtest.h>
+
+namespace reconcile_test {
 
 using namespace corvane;
 
 namespace {
 
+using fixture::dated;
+using fixture::tree_of;
+
 Family fam(std::string id, std::optional<std::string> p1, std::optional<std::string> p2,
            std::vector<std::string> children = {}, std::optional<std::uint64_t> number = std::nullopt) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  f.children = std::move(children);
+  Family f = fixture::family(std::move(id), std::move(p1), std::move(p2), std::move(children));
   if (number) f.union_id = UnionId{*number};
   return f;
-}
-
-Event ev(EventKind kind, std::optional<std::string> date = std::nullopt) {
-  Event e;
-  e.kind = kind;
-  e.date = std::move(date);
-  return e;
-}
-
-FamilyTree tree_of(std::vector<Family> families, std::vector<std::string> persons) {
-  FamilyTree t;
-  for (auto& f : families) t.families.emplace(f.id, f);
-  for (auto& id : persons) t.persons.emplace(id, Person::create(id));
-  t.rebuild_family_memberships();
-  return t;
 }
 
 UnionDraft union_with(std::string partner, std::optional<std::uint64_t> number = std::nullopt) {
@@ -68,7 +55,7 @@ TEST(RetireUnions, DroppedUnionHandsChildrenToTheRemainingOne) {
 
 TEST(RetireUnions, DeletedUnionLosesThePartnerAndUnionFacts) {
   auto with_kids = fam("@F1@", "A", "X", {"K"});
-  with_kids.events = {ev(EventKind::Marriage, "1900"), ev(EventKind::Residence), ev(EventKind::Engagement)};
+  with_kids.events = {dated(EventKind::Marriage, "1900"), dated(EventKind::Residence), dated(EventKind::Engagement)};
   with_kids.union_kind = UnionKind::Civil;
   auto childless = fam("@F2@", "A", "Y");
   FamilyTree t = tree_of({with_kids, childless}, {"A", "X", "Y", "K"});
@@ -85,10 +72,10 @@ TEST(RetireUnions, DeletedUnionLosesThePartnerAndUnionFacts) {
 
 TEST(PlaceUnions, RowsMarriageNoteAndEndKind) {
   auto f = fam("@F1@", "A", "X");
-  Event census = ev(EventKind::Census, "1901");
-  Event residence = ev(EventKind::Residence, "1905");
-  Event deleted = ev(EventKind::Emigration, "1910");
-  f.events = {ev(EventKind::Marriage), census, residence, deleted, ev(EventKind::Divorce, "1920")};
+  Event census = dated(EventKind::Census, "1901");
+  Event residence = dated(EventKind::Residence, "1905");
+  Event deleted = dated(EventKind::Emigration, "1910");
+  f.events = {dated(EventKind::Marriage), census, residence, deleted, dated(EventKind::Divorce, "1920")};
   f.events[0].note = "old note";
   FamilyTree t = tree_of({f}, {"A", "X", "N"});
   ReconcileContext ctx(t);
@@ -168,3 +155,5 @@ TEST(Reconcile, BareOneParentFamilyLosesAChildPlacedWithBothParents) {
   EXPECT_FALSE(outcome.families.at("@F2@").partner1);
   EXPECT_EQ(outcome.families.at("@F1@").children, std::vector<std::string>{"K"});
 }
+
+}  // namespace reconcile_test

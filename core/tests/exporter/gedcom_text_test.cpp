@@ -6,7 +6,7 @@
 #include "dates/gedcom_value.hpp"
 #include "exporter/gedcom_text.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_text_test {
 namespace {
 
 std::string folded(int level, std::string_view text) {
@@ -152,4 +152,4 @@ TEST(GedcomText, NumbersAndUnionIds) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_text_test

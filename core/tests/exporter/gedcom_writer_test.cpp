@@ -7,7 +7,7 @@
 #include "test_support.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_writer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,4 +138,4 @@ TEST(GedcomWriter, LineLimitHoldsForLongValuesEverywhere) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_writer_test

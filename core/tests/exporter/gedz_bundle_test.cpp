@@ -16,7 +16,7 @@
 #include "test_support.hpp"
 #include "vault/bundle.hpp"
 
-namespace corvane {
+namespace corvane::gedz_bundle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -298,4 +298,4 @@ TEST(Exporters, GedcomRowWritesTheFileWhole) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedz_bundle_test

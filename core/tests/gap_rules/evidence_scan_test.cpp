@@ -14,6 +14,8 @@
 #include "support/fake_place_store.hpp"
 #include "test_support.hpp"
 
+namespace evidence_scan_test {
+
 namespace {
 
 using namespace corvane;
@@ -254,3 +256,5 @@ TEST(SearchCoverage, RangesMergeAndRowsSort) {
 }
 
 }  // namespace
+
+}  // namespace evidence_scan_test

@@ -11,6 +11,8 @@
 #include "support/fake_place_store.hpp"
 #include "test_support.hpp"
 
+namespace gap_rules_test {
+
 namespace {
 
 using namespace corvane;
@@ -415,3 +417,5 @@ TEST(GapRuleMatcher, PlaceResolutionAndNames) {
 }
 
 }  // namespace
+
+}  // namespace gap_rules_test

@@ -12,7 +12,7 @@
 #include "assets.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::date_words_test {
 namespace {
 
 std::string fixture(const std::string& name) {
@@ -183,4 +183,4 @@ TEST(DateQualifierWords, ConcurrentFirstCallsShareOneRecord) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::date_words_test

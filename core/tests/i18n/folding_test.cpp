@@ -4,7 +4,7 @@
 
 #include "i18n/search_key.hpp"
 
-namespace corvane {
+namespace corvane::folding_test {
 namespace {
 
 TEST(StripDiacritics, FoldsForComparison) {
@@ -113,4 +113,4 @@ TEST(SearchKey, RanksCandidates) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::folding_test

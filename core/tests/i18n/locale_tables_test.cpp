@@ -18,6 +18,8 @@
 
 #include "assets.hpp"
 
+namespace locale_tables_test {
+
 namespace {
 
 constexpr std::array<std::string_view, 5> kLanguages = {"en", "pl", "de", "fr", "es"};
@@ -485,3 +487,5 @@ TEST(LocaleTables, TranslationsAreNotLeftInEnglish) {
 }
 
 }  // namespace
+
+}  // namespace locale_tables_test

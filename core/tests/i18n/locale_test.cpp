@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace corvane {
+namespace corvane::locale_test {
 namespace {
 
 constexpr std::string_view kEnglish = R"(# base texts
@@ -210,4 +210,4 @@ TEST(LocaleFreshProcess, FirstLookupInstallsEnglish) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::locale_test

@@ -6,7 +6,7 @@
 
 #include "i18n/locale.hpp"
 
-namespace corvane {
+namespace corvane::relation_kinds_test {
 namespace {
 
 constexpr std::string_view kEnglish = R"(
@@ -157,4 +157,4 @@ TEST_F(RelationKindsTest, PickListLeavesHiddenKindsOut) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::relation_kinds_test

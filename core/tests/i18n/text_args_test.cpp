@@ -6,7 +6,7 @@
 
 #include "i18n/locale.hpp"
 
-namespace corvane {
+namespace corvane::text_args_test {
 namespace {
 
 constexpr std::string_view kEnglish = R"(
@@ -165,4 +165,4 @@ TEST_F(PluralLookupTest, LookupWithArgsOfAMissingKeyIsTheKey) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::text_args_test

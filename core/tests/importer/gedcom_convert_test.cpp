@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+namespace corvane::gedcom_convert_test {
 namespace {
 
 using Notes = std::map<std::string, std::string>;
@@ -104,4 +104,4 @@ TEST(GedcomConvert, ATextWithoutRecordsFailsWithTheFormatError) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_convert_test

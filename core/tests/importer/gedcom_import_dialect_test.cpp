@@ -5,22 +5,21 @@
 
 #include <fmt/format.h>
 
+#include "import_test_support.hpp"
 #include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_dialect_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::import_fixture;
 using testing_vault::dump_tree;
 using testing_vault::read_file;
 using testing_vault::sorted_keys;
 using testing_vault::write_file;
 
-fs::path fixture(std::string_view name) {
-  return corvane::testing::source_dir() / "core/tests/fixtures/gedcom_import" / name;
-}
 
 // The tree as the notes show it, then what the notes do not show: the
 // place coordinates and each record's media in their order.
@@ -51,13 +50,13 @@ void expect_golden(const std::string& actual, const fs::path& golden) {
 }
 
 TEST(GedcomImportDialect, TheConvertedFileEqualsItsGoldenFiles) {
-  auto outcome = convert_gedcom_text(read_file(fixture("dialect.ged")));
+  auto outcome = convert_gedcom_text(read_file(import_fixture("dialect.ged")));
   ASSERT_TRUE(outcome) << outcome.error().message;
-  expect_golden(tree_text(outcome->tree), fixture("dialect.tree.txt"));
+  expect_golden(tree_text(outcome->tree), import_fixture("dialect.tree.txt"));
   std::string warnings;
   for (const auto& w : outcome->warnings) warnings += w + "\n";
-  expect_golden(warnings, fixture("dialect.warnings.txt"));
+  expect_golden(warnings, import_fixture("dialect.warnings.txt"));
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_dialect_test

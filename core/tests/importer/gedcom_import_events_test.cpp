@@ -6,21 +6,17 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_events.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_places.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_events_test {
 namespace {
 
-FamilyTree imported(const std::string& text) {
-  auto result = import_gedcom(text, {});
-  EXPECT_TRUE(result) << (result ? "" : result.error().message);
-  return result ? std::move(result->tree) : FamilyTree{};
-}
-
-std::string shown(const std::optional<std::string>& s) { return s ? "'" + *s + "'" : "-"; }
+using testing::imported;
+using testing::shown;
 
 std::string yaml_text(const YamlValue& v) {
   if (const auto* s = v.as_string()) return *s;
@@ -232,4 +228,4 @@ TEST(GedcomImportMarks, EventMarkScan) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_events_test

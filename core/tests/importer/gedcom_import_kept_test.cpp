@@ -16,7 +16,7 @@
 #include "importer/import_file.hpp"
 #include "load/vault_load.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_kept_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +156,4 @@ TEST_F(PartnerlessFamilies, SurviveTheVault) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_kept_test

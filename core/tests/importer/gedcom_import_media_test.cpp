@@ -6,7 +6,7 @@
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_media_test {
 namespace {
 
 using Paths = std::vector<std::string>;
@@ -77,4 +77,4 @@ TEST(GedcomImportMedia, PersonsFamiliesAndSourcesCarryTheirPaths) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_media_test

@@ -5,15 +5,16 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_names.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_names_test {
 namespace {
 
-std::string shown(const std::optional<std::string>& s) { return s ? "'" + *s + "'" : "-"; }
+using testing::shown;
 
 // full | given | surname | maiden, then the other parts when any is set.
 std::string name_line(const PersonName& n) {
@@ -131,4 +132,4 @@ TEST(GedcomImportNames, RawNameScan) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_names_test

@@ -7,7 +7,7 @@
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_prescan.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_prescan_test {
 namespace {
 
 using Renamed = std::vector<std::pair<std::string, std::string>>;
@@ -101,4 +101,4 @@ TEST(GedcomImportPrescan, ReadingErrorsCountTheCallersLines) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_prescan_test

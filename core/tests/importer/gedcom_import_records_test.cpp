@@ -5,20 +5,17 @@
 
 #include <fmt/format.h>
 
+#include "gedcom_import_test_support.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_persons.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_import_records_test {
 namespace {
 
-using Ids = std::vector<std::string>;
+using testing::imported;
 
-FamilyTree imported(const std::string& text, const std::map<std::string, std::string>& notes = {}) {
-  auto result = import_gedcom(text, notes);
-  EXPECT_TRUE(result) << (result ? "" : result.error().message);
-  return result ? std::move(result->tree) : FamilyTree{};
-}
+using Ids = std::vector<std::string>;
 
 std::string yaml_text(const YamlValue& v) {
   if (const auto* s = v.as_string()) return "'" + *s + "'";
@@ -296,4 +293,4 @@ TEST(GedcomImportFinish, FinishingWarnsAboutDroppedLinksAndMergedCouples) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_import_records_test

@@ -8,7 +8,7 @@
 #include "importer/gedcom/import_text.hpp"
 #include "support/bounded_child.hpp"
 
-namespace corvane {
+namespace corvane::gedcom_reader_test {
 namespace {
 
 // A node and its subtree in one line per node: "level tag=value".
@@ -222,4 +222,4 @@ TEST(GedcomReader, HostileInputsEndInBoundedTime) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gedcom_reader_test

@@ -10,7 +10,7 @@
 #include "load/vault_load.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::import_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +206,4 @@ TEST_F(ImportIntoVault, AFailedFreshImportTakesAwayWhatItMade) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_file_test

@@ -14,7 +14,7 @@
 #include "vault_test_support.hpp"
 #include "zip_fixtures.hpp"
 
-namespace corvane {
+namespace corvane::import_gedcom_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,4 +186,4 @@ TEST_F(GedcomIntoVault, BundleEntriesDifferingOnlyInCaseGetDistinctNames) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_gedcom_vault_test

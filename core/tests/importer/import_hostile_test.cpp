@@ -18,7 +18,7 @@
 #include "support/bounded_child.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::import_hostile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,4 +126,4 @@ TEST(ImportHostile, ALargeTableImportsInBoundedTime) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_hostile_test

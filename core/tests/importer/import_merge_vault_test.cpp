@@ -22,7 +22,7 @@
 #include "places/gazetteer.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::import_merge_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,4 +210,4 @@ TEST_F(MergeTwice, RandomVaultsTakeTheirOwnExportBackOnce) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_merge_vault_test

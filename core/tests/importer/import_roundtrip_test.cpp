@@ -17,7 +17,7 @@
 #include "places/gazetteer.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::import_roundtrip_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ TEST_F(ImportRoundTrip, ThroughVaultFoldersTheFixpointComesAfterOneCycle) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_roundtrip_test

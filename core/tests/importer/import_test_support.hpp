@@ -26,8 +26,7 @@ inline std::filesystem::path import_fixture(std::string_view name) {
 // `actual` against the fixture `name`; CORVANE_UPDATE_GOLDEN=1 writes it.
 inline void expect_golden(std::string_view name, const std::string& actual) {
   const std::filesystem::path golden = import_fixture(name);
-  const char* update = std::getenv("CORVANE_UPDATE_GOLDEN");
-  if (update && std::string_view(update) == "1") {
+  if (env_flag("CORVANE_UPDATE_GOLDEN")) {
     spit(golden, actual);
     return;
   }

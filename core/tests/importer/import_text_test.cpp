@@ -10,7 +10,7 @@
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::import_text_test {
 namespace {
 
 // One small file whose letters every listed encoding holds; `{}` is the
@@ -210,4 +210,4 @@ TEST(GedcomLineLevel, ReadsTheLeadingNumber) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::import_text_test

@@ -9,7 +9,7 @@
 #include "model/csv_text.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::person_table_test {
 namespace {
 
 using corvane::testing::expect_golden;
@@ -114,4 +114,4 @@ TEST(PersonTable, FamiliesFollowTheLinkPass) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::person_table_test

@@ -14,7 +14,7 @@
 #include "importer/gedcom/gedcom_convert.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::sample_gedcom_test {
 namespace {
 
 std::string_view sample_bytes() {
@@ -199,4 +199,4 @@ TEST(SampleGedcom, LinksAgreeAndEveryCitationNamesASourceWithPageAndQuality) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::sample_gedcom_test

@@ -18,7 +18,7 @@
 #include "load/vault_load.hpp"
 #include "places/gazetteer.hpp"
 
-namespace corvane {
+namespace corvane::vault_roundtrip_property_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +137,4 @@ TEST_F(VaultRoundTrip, RandomVaultsAreStableAfterOneCycleAndKeepEverything) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::vault_roundtrip_property_test

@@ -16,6 +16,8 @@
 #include "vault/backup.hpp"
 #include "vault_test_support.hpp"
 
+namespace interrupted_writes_test {
+
 namespace {
 
 using namespace corvane;
@@ -123,3 +125,5 @@ TEST(InterruptedWrites, OwnTemporaryNamesAreKnownByTheirForm) {
 }
 
 }  // namespace
+
+}  // namespace interrupted_writes_test

@@ -11,15 +11,14 @@
 #include "notes/writer.hpp"
 #include "vault/validation.hpp"
 
+namespace migrate_notes_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
 namespace {
 
-void put(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using corvane::testing::spit;
 
 
 class MigrateNotesTest : public ::testing::Test {
@@ -46,9 +45,9 @@ TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
   std::string current = corvane::testing::slurp(vault_ / "Persons/I1.md");
 
   // An old copy of Jan's note elsewhere, a family note, and plain Markdown.
-  put(vault_ / "Old/Jan.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Jan\n---\n");
-  put(vault_ / "Families/F1.md", "---\ntype: family\n---\n");
-  put(vault_ / "readme.md", "just text\n");
+  spit(vault_ / "Old/Jan.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Jan\n---\n");
+  spit(vault_ / "Families/F1.md", "---\ntype: family\n---\n");
+  spit(vault_ / "readme.md", "just text\n");
 
   MigrationReport report = migrate_vault_notes(vault_);
   EXPECT_TRUE(report.errors.empty());
@@ -67,15 +66,15 @@ TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
 // A person note named by its title moves to its id-named file; the links by
 // name in the bodies of person, source and research notes follow it.
 TEST_F(MigrateNotesTest, LinksByNameFollowANoteToItsIdNamedFile) {
-  put(vault_ / "Persons/Jan Kowalski.md",
+  spit(vault_ / "Persons/Jan Kowalski.md",
       "---\ntype: person\ngedcom_id: '@I12@'\ngiven: Jan\nsurname: Kowalski\n---\n\nServed in the army.\n");
-  put(vault_ / "Persons/I1.md",
+  spit(vault_ / "Persons/I1.md",
       "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Piotr\n---\n\n"
       "My father [[Jan Kowalski]]. His years: [[Jan Kowalski#Army]]; "
       "[[Jan Kowalski|grandfather]]; [[Nobody Known]].\n");
-  put(vault_ / "Sources/S1.md",
+  spit(vault_ / "Sources/S1.md",
       "---\ntype: source\ntitle: Parish book of Lipowiec\ngedcom_id: '@S1@'\n---\n\nNames [[Jan Kowalski|Jan K.]].\n");
-  put(vault_ / "Research/Q1.md",
+  spit(vault_ / "Research/Q1.md",
       "---\ntype: research\ntitle: Who was Jan\ngedcom_id: '@Q1@'\n---\n\n"
       "See [[Jan Kowalski]] in the [[Parish book of Lipowiec]].\n");
   ASSERT_TRUE(vault_needs_migration(vault_));
@@ -113,3 +112,5 @@ TEST_F(MigrateNotesTest, LinksByNameFollowANoteToItsIdNamedFile) {
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(corvane::testing::slurp(vault_ / bodies[i].rel), before[i]) << bodies[i].rel;
 }
+
+}  // namespace migrate_notes_test

@@ -9,6 +9,8 @@
 #include "test_support.hpp"
 #include "vault/validation.hpp"
 
+namespace read_answers_test {
+
 namespace {
 
 using namespace corvane;
@@ -80,3 +82,5 @@ TEST(VaultReadAnswers, ReadWithAnswersGivesTheSameTree) {
 }
 
 }  // namespace
+
+}  // namespace read_answers_test

@@ -5,7 +5,7 @@
 #include "git_test_support.hpp"
 #include "logging.hpp"
 
-namespace corvane {
+namespace corvane::rebrand_test {
 namespace {
 
 using testing_git::fresh_dir;
@@ -220,4 +220,4 @@ TEST(RebrandText, PathRewrites) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::rebrand_test

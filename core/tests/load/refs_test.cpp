@@ -4,6 +4,8 @@
 #include "load/id_maxima.hpp"
 #include "load/refs.hpp"
 
+namespace refs_test {
+
 namespace {
 
 using namespace corvane;
@@ -113,3 +115,5 @@ TEST(CounterSeed, RaisesToEveryNumberInUse) {
 }
 
 }  // namespace
+
+}  // namespace refs_test

@@ -18,7 +18,7 @@
 #include "test_support.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::relation_targets_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST_F(RelationTargets, RewritingTheNotesKeepsTheirLinksByteForByte) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::relation_targets_test

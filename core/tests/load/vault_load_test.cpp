@@ -14,6 +14,8 @@
 #include "vault/counters.hpp"
 #include "vault_test_support.hpp"
 
+namespace vault_load_test {
+
 namespace {
 
 using namespace corvane;
@@ -466,3 +468,5 @@ TEST(NoteWriter, FoldersPathsAndStamps) {
 }
 
 }  // namespace
+
+}  // namespace vault_load_test

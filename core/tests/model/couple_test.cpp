@@ -1,28 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "family_fixture.hpp"
 #include "model/couple.hpp"
-#include "vault/next_ids.hpp"
 #include "model/ids.hpp"
+#include "vault/next_ids.hpp"
 
-namespace corvane {
+namespace corvane::couple_test {
 namespace {
 
+using fixture::dated;
+using fixture::family;
+
 using Strings = std::vector<std::string>;
-
-Family fam(std::string id, std::optional<std::string> p1, std::optional<std::string> p2) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  return f;
-}
-
-Event ev(EventKind kind, std::string date) {
-  Event e;
-  e.kind = kind;
-  e.date = std::move(date);
-  return e;
-}
 
 FamilyMap map_of(std::vector<Family> list) {
   FamilyMap m;
@@ -35,9 +24,9 @@ UnionNumberSource fixed(std::uint64_t n) {
 }
 
 TEST(ModelCouple, RecordsWithoutPartnersOrAloneAreUntouched) {
-  Family lone = fam("F1", std::nullopt, std::nullopt);
+  Family lone = family("F1", std::nullopt, std::nullopt);
   lone.union_id = UnionId{4};
-  Family single = fam("F2", "@I1@", "@I2@");
+  Family single = family("F2", "@I1@", "@I2@");
   FamilyMap m = map_of({lone, single});
   FamilyMap before = m;
   EXPECT_TRUE(merge_duplicate_couples(m, fixed(1)).empty());
@@ -45,9 +34,9 @@ TEST(ModelCouple, RecordsWithoutPartnersOrAloneAreUntouched) {
 }
 
 TEST(ModelCouple, UndatedRecordsOfOneCoupleBecomeOne) {
-  Family a = fam("F1", "@I1@", "@I2@");
+  Family a = family("F1", "@I1@", "@I2@");
   a.children = {"@I3@"};
-  Family b = fam("F2", "@I2@", "@I1@");
+  Family b = family("F2", "@I2@", "@I1@");
   b.children = {"@I4@"};
   FamilyMap m = map_of({a, b});
   MergedIdMap merged = merge_duplicate_couples(m, fixed(1));
@@ -58,11 +47,11 @@ TEST(ModelCouple, UndatedRecordsOfOneCoupleBecomeOne) {
 }
 
 TEST(ModelCouple, MarriagesOf1900And1920StayApartAndTheLaterIsNumbered) {
-  Family a = fam("F9", "@I1@", "@I2@");
-  a.events = {ev(EventKind::Marriage, "1920")};
-  Family b = fam("F1", "@I1@", "@I2@");
-  b.events = {ev(EventKind::Marriage, "1900")};
-  Family other = fam("F5", "@I7@", std::nullopt);
+  Family a = family("F9", "@I1@", "@I2@");
+  a.events = {dated(EventKind::Marriage, "1920")};
+  Family b = family("F1", "@I1@", "@I2@");
+  b.events = {dated(EventKind::Marriage, "1900")};
+  Family other = family("F5", "@I7@", std::nullopt);
   other.union_id = UnionId{40};
   FamilyMap m = map_of({a, b, other});
   // The source answers below what the map holds: the merge never reuses a number.
@@ -78,8 +67,8 @@ TEST(ModelCouple, MarriagesOf1900And1920StayApartAndTheLaterIsNumbered) {
 TEST(ModelCouple, TwoNewNumbersInOneRunDiffer) {
   std::vector<Family> list;
   for (int i = 0; i < 3; ++i) {
-    Family f = fam("F" + std::to_string(i), "@A@", "@B@");
-    f.events = {ev(EventKind::Marriage, std::to_string(1900 + 10 * i))};
+    Family f = family("F" + std::to_string(i), "@A@", "@B@");
+    f.events = {dated(EventKind::Marriage, std::to_string(1900 + 10 * i))};
     list.push_back(f);
   }
   FamilyMap m = map_of(list);
@@ -90,15 +79,15 @@ TEST(ModelCouple, TwoNewNumbersInOneRunDiffer) {
 }
 
 TEST(ModelCouple, NumbersDecideFusion) {
-  Family a = fam("F1", "@I1@", "@I2@");
+  Family a = family("F1", "@I1@", "@I2@");
   a.union_id = UnionId{5};
-  a.events = {ev(EventKind::Marriage, "1900")};
-  Family b = fam("F2", "@I1@", "@I2@");
+  a.events = {dated(EventKind::Marriage, "1900")};
+  Family b = family("F2", "@I1@", "@I2@");
   b.union_id = UnionId{5};
-  b.events = {ev(EventKind::Marriage, "1950")};
-  Family c = fam("F3", "@I1@", "@I2@");
+  b.events = {dated(EventKind::Marriage, "1950")};
+  Family c = family("F3", "@I1@", "@I2@");
   c.union_id = UnionId{6};
-  Family d = fam("F4", "@I1@", "@I2@");  // unnumbered: never fused with numbered ones
+  Family d = family("F4", "@I1@", "@I2@");  // unnumbered: never fused with numbered ones
   FamilyMap m = map_of({a, b, c, d});
   MergedIdMap merged = merge_duplicate_couples(m, fixed(1));
   EXPECT_EQ(merged, (MergedIdMap{{"F2", "F1"}}));
@@ -108,19 +97,19 @@ TEST(ModelCouple, NumbersDecideFusion) {
 }
 
 TEST(ModelCouple, SelfCoupleGroupsWithOnePartnerRecords) {
-  FamilyMap m = map_of({fam("F1", "@I1@", "@I1@"), fam("F2", std::nullopt, "@I1@")});
+  FamilyMap m = map_of({family("F1", "@I1@", "@I1@"), family("F2", std::nullopt, "@I1@")});
   EXPECT_EQ(merge_duplicate_couples(m, fixed(1)).size(), 1u);
 }
 
 TEST(ModelCouple, HomePreference) {
-  Family married = fam("F9", "@A@", "@B@");
-  married.events = {ev(EventKind::Marriage, "1900")};
-  Family kids = fam("F1", "@A@", "@B@");
+  Family married = family("F9", "@A@", "@B@");
+  married.events = {dated(EventKind::Marriage, "1900")};
+  Family kids = family("F1", "@A@", "@B@");
   kids.children = {"@C@"};
-  Family bare = fam("F0", "@A@", "@B@");
+  Family bare = family("F0", "@A@", "@B@");
   EXPECT_TRUE(home_preference(married, kids));
   EXPECT_TRUE(home_preference(kids, bare));
-  EXPECT_TRUE(home_preference(bare, fam("F5", "@A@", "@B@")));
+  EXPECT_TRUE(home_preference(bare, family("F5", "@A@", "@B@")));
 
   FamilyMap m = map_of({married, kids});
   EXPECT_EQ(merge_duplicate_couples(m, fixed(1)), (MergedIdMap{{"F1", "F9"}}));
@@ -136,7 +125,7 @@ TEST(ModelCouple, ChildKindsTakeTheHigher) {
                         {ChildKind::Foster, ChildKind::Step, ChildKind::Foster},
                         {ChildKind::Birth, ChildKind::Birth, ChildKind::Birth}};
   for (const auto& c : cases) {
-    Family home = fam("F1", "@A@", "@B@"), other = fam("F2", "@A@", "@B@");
+    Family home = family("F1", "@A@", "@B@"), other = family("F2", "@A@", "@B@");
     home.children = other.children = {"@C@"};
     home.set_child_kind("@C@", c.home);
     other.set_child_kind("@C@", c.other);
@@ -150,7 +139,7 @@ TEST(ModelCouple, ChildKindsTakeTheHigher) {
 TEST(ModelCouple, AbsorbAttachments) {
   SourceCitation s;
   s.target = std::string("x");
-  Family home = fam("F1", "@A@", "@B@"), other = fam("F2", "@A@", "@B@");
+  Family home = family("F1", "@A@", "@B@"), other = family("F2", "@A@", "@B@");
   home.sources = {s};
   other.sources = {s, s};
   other.union_id = UnionId{3};
@@ -170,20 +159,20 @@ TEST(ModelCouple, AbsorbAttachments) {
   left.id = "F2";
   EXPECT_EQ(other, left);  // only its id is left
 
-  Family bare_home = fam("F3", "@A@", "@B@"), donor = fam("F4", "@A@", "@B@");
+  Family bare_home = family("F3", "@A@", "@B@"), donor = family("F4", "@A@", "@B@");
   donor.sources = {s, s};
   bare_home.absorb(donor);
   EXPECT_EQ(bare_home.sources.size(), 2u);
 }
 
 TEST(ModelCouple, MarriageOrderKey) {
-  Family before = fam("F2", "@A@", "@B@");
-  before.events = {ev(EventKind::Marriage, "BEF 1700")};
-  Family plain = fam("F1", "@A@", "@B@");
-  plain.events = {ev(EventKind::Marriage, "1650"), ev(EventKind::Marriage, "1640")};
-  Family between = fam("F3", "@A@", "@B@");
-  between.events = {ev(EventKind::Marriage, "BET 1760 AND 1755")};
-  Family none = fam("F4", "@A@", "@B@");
+  Family before = family("F2", "@A@", "@B@");
+  before.events = {dated(EventKind::Marriage, "BEF 1700")};
+  Family plain = family("F1", "@A@", "@B@");
+  plain.events = {dated(EventKind::Marriage, "1650"), dated(EventKind::Marriage, "1640")};
+  Family between = family("F3", "@A@", "@B@");
+  between.events = {dated(EventKind::Marriage, "BET 1760 AND 1755")};
+  Family none = family("F4", "@A@", "@B@");
   FamilyMap m = map_of({before, plain, between, none});
   EXPECT_EQ(marriage_order_key(m, "F2").first, INT32_MIN);
   EXPECT_EQ(marriage_order_key(m, "F1").first, 1640);
@@ -193,20 +182,20 @@ TEST(ModelCouple, MarriageOrderKey) {
 }
 
 TEST(ModelCouple, MayBeSameUnion) {
-  Family a = fam("F1", "@A@", "@B@"), b = fam("F2", "@A@", "@B@");
+  Family a = family("F1", "@A@", "@B@"), b = family("F2", "@A@", "@B@");
   EXPECT_TRUE(families_may_be_same_union(a, b));
-  a.events = {ev(EventKind::Divorce, "1890")};
-  b.events = {ev(EventKind::Marriage, "1900")};
+  a.events = {dated(EventKind::Divorce, "1890")};
+  b.events = {dated(EventKind::Marriage, "1900")};
   EXPECT_FALSE(families_may_be_same_union(a, b));  // ended before the other began
   EXPECT_FALSE(families_may_be_same_union(b, a));
-  a.events = {ev(EventKind::Marriage, "ABT 1900")};
+  a.events = {dated(EventKind::Marriage, "ABT 1900")};
   EXPECT_TRUE(families_may_be_same_union(a, b));
 }
 
 TEST(ModelCouple, TreePassRewritesPersonsFamilyLists) {
   FamilyTree t;
-  t.families.emplace("F1", fam("F1", "@A@", "@B@"));
-  t.families.emplace("F2", fam("F2", "@A@", "@B@"));
+  t.families.emplace("F1", family("F1", "@A@", "@B@"));
+  t.families.emplace("F2", family("F2", "@A@", "@B@"));
   Person a = Person::create("@A@");
   a.families_as_spouse = {"F2", "F1", "F3"};
   t.persons.emplace(a.id, a);
@@ -216,4 +205,4 @@ TEST(ModelCouple, TreePassRewritesPersonsFamilyLists) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::couple_test

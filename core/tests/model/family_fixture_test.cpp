@@ -11,7 +11,7 @@
 #include "model/privacy.hpp"
 #include "model/snapshot.hpp"
 
-namespace corvane {
+namespace corvane::family_fixture_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -242,4 +242,4 @@ TEST(FamilyFixture, FocusGraphOfMariaTwoSteps) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::family_fixture_test

@@ -6,7 +6,7 @@
 
 #include "note_stem.hpp"
 
-namespace corvane {
+namespace corvane::family_walks_test {
 namespace {
 
 // A small family built in code: persons with their spouse families, and
@@ -183,4 +183,4 @@ TEST(NoteStems, RecordedStemOrOneFromTheId) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::family_walks_test

@@ -2,7 +2,7 @@
 
 #include "model/graph.hpp"
 
-namespace corvane {
+namespace corvane::graph_test {
 namespace {
 
 FamilyTree small_tree() {
@@ -96,4 +96,4 @@ TEST(Graph, ViewHelpers) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::graph_test

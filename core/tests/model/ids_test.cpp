@@ -4,7 +4,7 @@
 #include "vault/counters.hpp"
 #include "vault/next_ids.hpp"
 
-namespace corvane {
+namespace corvane::ids_test {
 namespace {
 
 FamilyTree with_persons(std::initializer_list<const char*> ids) {
@@ -222,4 +222,4 @@ TEST(ModelIds, CoupleKeys) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::ids_test

@@ -4,7 +4,7 @@
 
 #include "i18n/locale.hpp"
 
-namespace corvane {
+namespace corvane::kind_labels_test {
 namespace {
 
 constexpr std::string_view kEnglish = R"(
@@ -144,4 +144,4 @@ TEST_F(KindLabelsTest, SortedLocalizedNamesUsePlaceNameKeys) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::kind_labels_test

@@ -5,7 +5,7 @@
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
 
-namespace corvane {
+namespace corvane::labels_test {
 namespace {
 
 using O = std::optional<std::string>;
@@ -144,4 +144,4 @@ TEST(ModelLabels, RootPerson) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::labels_test

@@ -1,35 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "family_fixture.hpp"
 #include "model/membership.hpp"
 
-namespace corvane {
+namespace corvane::membership_test {
 namespace {
 
+using fixture::dated;
+using fixture::family;
+
 using Strings = std::vector<std::string>;
-
-Family fam(std::string id, std::optional<std::string> p1, std::optional<std::string> p2, Strings children = {}) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(p1);
-  f.partner2 = std::move(p2);
-  f.children = std::move(children);
-  return f;
-}
-
-Event ev(EventKind kind, std::optional<std::string> date = std::nullopt) {
-  Event e;
-  e.kind = kind;
-  e.date = std::move(date);
-  return e;
-}
 
 TEST(ModelMembership, RebuildKeepsOrderAppendsNewDropsStale) {
   FamilyTree t;
   Person p = Person::create("P");
   p.families_as_spouse = {"X9", "X2", "X1"};
   t.persons.emplace("P", p);
-  for (const char* id : {"X9", "X2", "X10"}) t.families.emplace(id, fam(id, "P", std::nullopt));
-  t.families.emplace("X1", fam("X1", "Q", std::nullopt));
+  for (const char* id : {"X9", "X2", "X10"}) t.families.emplace(id, family(id, "P", std::nullopt));
+  t.families.emplace("X1", family("X1", "Q", std::nullopt));
   EXPECT_EQ(t.rebuild_family_memberships(), 1u);
   EXPECT_EQ(t.persons.at("P").families_as_spouse, (Strings{"X9", "X2", "X10"}));
 }
@@ -37,7 +25,7 @@ TEST(ModelMembership, RebuildKeepsOrderAppendsNewDropsStale) {
 TEST(ModelMembership, RebuildOrdersNewFamiliesShorterIdsFirst) {
   FamilyTree t;
   t.persons.emplace("C", Person::create("C"));
-  for (const char* id : {"X100", "X10", "X9"}) t.families.emplace(id, fam(id, std::nullopt, std::nullopt, {"C", "C"}));
+  for (const char* id : {"X100", "X10", "X9"}) t.families.emplace(id, family(id, std::nullopt, std::nullopt, {"C", "C"}));
   EXPECT_EQ(t.rebuild_family_memberships(), 0u);
   EXPECT_EQ(t.persons.at("C").families_as_child, (Strings{"X9", "X10", "X100"}));
 }
@@ -48,7 +36,7 @@ TEST(ModelMembership, RebuildRepeatsAndSelfCouples) {
   p.families_as_spouse = {"X1", "X1"};  // a repeat is dropped without being counted
   p.families_as_child = {"X7"};         // named by nobody
   t.persons.emplace("P", p);
-  t.families.emplace("X1", fam("X1", "P", "P"));
+  t.families.emplace("X1", family("X1", "P", "P"));
   EXPECT_EQ(t.rebuild_family_memberships(), 1u);
   EXPECT_EQ(t.persons.at("P").families_as_spouse, Strings{"X1"});
   EXPECT_TRUE(t.persons.at("P").families_as_child.empty());
@@ -56,7 +44,7 @@ TEST(ModelMembership, RebuildRepeatsAndSelfCouples) {
 
 TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   std::vector<Event> list;
-  Event have = ev(EventKind::Burial, "1900");
+  Event have = dated(EventKind::Burial, "1900");
   have.note = "";  // present but empty stays
   SourceCitation one;
   one.target = std::string("a");
@@ -66,7 +54,7 @@ TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   have.agency = "parish";
   list.push_back(have);
 
-  Event in = ev(EventKind::Burial, "1900-05-02");
+  Event in = dated(EventKind::Burial, "1900-05-02");
   in.place = PlaceRef{std::nullopt, "Kraków"};
   in.note = "new";
   in.agency = "registry";
@@ -95,20 +83,20 @@ TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   EXPECT_EQ(e.kind, EventKind::Burial);
 
   // A place already there is never replaced.
-  Event other = ev(EventKind::Burial);
+  Event other = dated(EventKind::Burial);
   other.place = PlaceRef{std::nullopt, "Lwów"};
   merge_event_into_list(list, other, couple_events_match);
   EXPECT_EQ(list[0].place->text, "Kraków");
 }
 
 TEST(ModelMembership, CoupleEventsMatch) {
-  std::vector<Event> list = {ev(EventKind::Marriage, "1850")};
-  merge_event_into_list(list, ev(EventKind::Marriage, "ABT 1851"), couple_events_match);
+  std::vector<Event> list = {dated(EventKind::Marriage, "1850")};
+  merge_event_into_list(list, dated(EventKind::Marriage, "ABT 1851"), couple_events_match);
   EXPECT_EQ(list.size(), 2u);
-  merge_event_into_list(list, ev(EventKind::Marriage), couple_events_match);
+  merge_event_into_list(list, dated(EventKind::Marriage), couple_events_match);
   EXPECT_EQ(list.size(), 2u);
 
-  Event a = ev(EventKind::Other), b = ev(EventKind::Other);
+  Event a = dated(EventKind::Other), b = dated(EventKind::Other);
   EXPECT_TRUE(couple_events_match(a, b));
   a.event_type = "Military service";
   EXPECT_FALSE(couple_events_match(a, b));
@@ -117,9 +105,9 @@ TEST(ModelMembership, CoupleEventsMatch) {
   b.event_type = "Military service";
   EXPECT_TRUE(couple_events_match(a, b));
 
-  EXPECT_TRUE(couple_events_match(ev(EventKind::Census, "1900"), ev(EventKind::Census, "1910")));
-  EXPECT_FALSE(couple_events_match(ev(EventKind::Census), ev(EventKind::Burial)));
-  EXPECT_TRUE(couple_events_match(ev(EventKind::Divorce, "1900"), ev(EventKind::Divorce, "BET 1899 AND 1901")));
+  EXPECT_TRUE(couple_events_match(dated(EventKind::Census, "1900"), dated(EventKind::Census, "1910")));
+  EXPECT_FALSE(couple_events_match(dated(EventKind::Census), dated(EventKind::Burial)));
+  EXPECT_TRUE(couple_events_match(dated(EventKind::Divorce, "1900"), dated(EventKind::Divorce, "BET 1899 AND 1901")));
 }
 
 TEST(ModelMembership, RemoveNoteRecord) {
@@ -170,4 +158,4 @@ TEST(ModelMembership, SourcesByTitle) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::membership_test

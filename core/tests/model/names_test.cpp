@@ -4,7 +4,7 @@
 #include "note_stem.hpp"
 #include "wikilink.hpp"
 
-namespace corvane {
+namespace corvane::names_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -175,4 +175,4 @@ TEST(MarkdownWikilink, Parse) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::names_test

@@ -4,7 +4,7 @@
 
 #include "model/place_name_key.hpp"
 
-namespace corvane {
+namespace corvane::place_name_key_test {
 namespace {
 
 struct KeyCase {
@@ -43,4 +43,4 @@ TEST(PlaceNameKey, SameKeyOnlyForSameName) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::place_name_key_test

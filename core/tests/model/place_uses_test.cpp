@@ -6,7 +6,7 @@
 #include "model/place_uses.hpp"
 #include "model/place_name_key.hpp"
 
-namespace corvane {
+namespace corvane::model_place_uses_test {
 namespace {
 
 Event at(EventKind kind, std::string place) {
@@ -121,4 +121,4 @@ TEST(ModelPlaceUses, ExportTables) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::model_place_uses_test

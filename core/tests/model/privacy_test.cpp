@@ -6,7 +6,7 @@
 #include "i18n/locale.hpp"
 #include "model/privacy.hpp"
 
-namespace corvane {
+namespace corvane::privacy_test {
 namespace {
 
 Person born(std::string id, std::optional<std::string> birth_date, bool with_birth = true) {
@@ -192,4 +192,4 @@ TEST(Privacy, ReferenceYear) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::privacy_test

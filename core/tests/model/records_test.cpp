@@ -2,7 +2,7 @@
 
 #include "model/records.hpp"
 
-namespace corvane {
+namespace corvane::records_test {
 namespace {
 
 TEST(ModelRecords, PlaceRefParse) {
@@ -131,4 +131,4 @@ TEST(ModelRecords, YamlValueKeepsShapeAndQuoting) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::records_test

@@ -11,7 +11,7 @@
 #include "model/record_persons.hpp"
 #include "model/vocab_lists.hpp"
 
-namespace corvane {
+namespace corvane::small_services_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -81,4 +81,4 @@ TEST(ModelSmallServices, DecodeCsvText) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::small_services_test

@@ -4,7 +4,7 @@
 
 #include "model/snapshot.hpp"
 
-namespace corvane {
+namespace corvane::snapshot_test {
 namespace {
 
 Person life(std::string id, std::optional<std::string> born, std::optional<std::string> died) {
@@ -236,4 +236,4 @@ TEST(Snapshot, MemberOrderAndAgesAtTheLimits) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::snapshot_test

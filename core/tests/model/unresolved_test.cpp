@@ -2,7 +2,7 @@
 
 #include "model/unresolved.hpp"
 
-namespace corvane {
+namespace corvane::unresolved_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -66,4 +66,4 @@ TEST(ModelUnresolved, EmptyInput) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::unresolved_test

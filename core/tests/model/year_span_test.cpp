@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::year_span_test {
 namespace {
 
 using Span = std::optional<std::pair<std::int32_t, std::int32_t>>;
@@ -53,4 +53,4 @@ TEST(VaultYearSpan, CoversThePersonsAndFamiliesThatCount) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::year_span_test

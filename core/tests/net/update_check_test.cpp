@@ -16,7 +16,7 @@
 #include "platform/build_info.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::update_check_test {
 namespace {
 
 using testing::ScopedEnv;
@@ -252,4 +252,4 @@ TEST(UpdateCheckTls, AnUntrustedCertificateIsRefused) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::update_check_test

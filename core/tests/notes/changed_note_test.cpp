@@ -4,7 +4,7 @@
 
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::changed_note_test {
 namespace {
 
 using testing_vault::TempDir;
@@ -43,4 +43,4 @@ TEST(ReadChangedNote, PassedOverAndUnreadable) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::changed_note_test

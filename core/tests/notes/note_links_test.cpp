@@ -4,6 +4,8 @@
 #include "notes/note_paths.hpp"
 #include "wikilink.hpp"
 
+namespace note_links_test {
+
 namespace {
 
 using namespace corvane;
@@ -58,3 +60,5 @@ TEST(NoteLinks, AliasesAndTrimming) {
 }
 
 }  // namespace
+
+}  // namespace note_links_test

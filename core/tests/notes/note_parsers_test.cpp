@@ -4,6 +4,8 @@
 #include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
 
+namespace note_parsers_test {
+
 namespace {
 
 using namespace corvane;
@@ -146,3 +148,5 @@ TEST(NotePaths, PlaceFileNames) {
 }
 
 }  // namespace
+
+}  // namespace note_parsers_test

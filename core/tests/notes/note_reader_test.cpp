@@ -8,6 +8,8 @@
 #include "notes/note_file.hpp"
 #include "notes/reader.hpp"
 
+namespace note_reader_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -166,3 +168,5 @@ TEST(NoteFrame, BodyTrimmedAndFramed) {
 }
 
 }  // namespace
+
+}  // namespace note_reader_test

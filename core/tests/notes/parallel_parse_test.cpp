@@ -5,6 +5,8 @@
 #include "notes/parallel_parse.hpp"
 #include "vault_test_support.hpp"
 
+namespace parallel_parse_test {
+
 namespace {
 
 using namespace corvane;
@@ -197,3 +199,5 @@ TEST(ReadNoteFile, GivesEveryByteWhateverTheSize) {
 }
 
 }  // namespace
+
+}  // namespace parallel_parse_test

@@ -10,6 +10,8 @@
 #include "notes/person_build.hpp"
 #include "notes/person_frontmatter.hpp"
 
+namespace person_frontmatter_test {
+
 namespace {
 
 using namespace corvane;
@@ -447,3 +449,5 @@ TEST(PersonBuild, CitationTargets) {
 }
 
 }  // namespace
+
+}  // namespace person_frontmatter_test

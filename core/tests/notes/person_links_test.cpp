@@ -4,6 +4,8 @@
 #include "load/family_build.hpp"
 #include "notes/person_links.hpp"
 
+namespace person_links_test {
+
 namespace {
 
 using namespace corvane;
@@ -292,3 +294,5 @@ TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
 }
 
 }  // namespace
+
+}  // namespace person_links_test

@@ -13,6 +13,8 @@
 #include "notes/reader.hpp"
 #include "wikilink.hpp"
 
+namespace person_note_roundtrip_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -120,3 +122,5 @@ TEST(PersonNoteRoundTrip, SecondWriteIsUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace person_note_roundtrip_test

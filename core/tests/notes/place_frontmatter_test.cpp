@@ -4,6 +4,8 @@
 
 #include "notes/place_frontmatter.hpp"
 
+namespace place_frontmatter_test {
+
 namespace {
 
 using namespace corvane;
@@ -116,3 +118,5 @@ TEST(PlaceFrontmatter, RendersInKeyOrderAndReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace place_frontmatter_test

@@ -2,7 +2,7 @@
 
 #include "notes/refresh.hpp"
 
-namespace corvane {
+namespace corvane::refresh_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -120,4 +120,4 @@ TEST(ModelRefresh, TitlesBecomeIdsAndSharedEventsStayWithTheEarlierParticipant) 
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::refresh_test

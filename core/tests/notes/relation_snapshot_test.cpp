@@ -3,7 +3,7 @@
 #include "notes/note_paths.hpp"
 #include "notes/relation_snapshot.hpp"
 
-namespace corvane {
+namespace corvane::relation_snapshot_test {
 namespace {
 
 const PersonTitleTable kTitles{{"I1", "@I1@"}, {"I2", "@I2@"}, {"Jan Lis", "@I3@"}};
@@ -83,4 +83,4 @@ TEST(NoteTitleOfId, TheRecordedStemElseTheIdsOwn) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::relation_snapshot_test

@@ -2,6 +2,8 @@
 
 #include "notes/relations.hpp"
 
+namespace relations_test {
+
 namespace {
 
 using namespace corvane;
@@ -102,3 +104,5 @@ TEST(RelationLists, UnionsMarriagesAndRemarriages) {
 }
 
 }  // namespace
+
+}  // namespace relations_test

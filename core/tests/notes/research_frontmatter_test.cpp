@@ -2,6 +2,8 @@
 
 #include "notes/research_frontmatter.hpp"
 
+namespace research_frontmatter_test {
+
 namespace {
 
 using namespace corvane;
@@ -141,3 +143,5 @@ TEST(ResearchFrontmatter, WritesTheNote) {
 }
 
 }  // namespace
+
+}  // namespace research_frontmatter_test

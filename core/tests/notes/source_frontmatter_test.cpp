@@ -5,6 +5,8 @@
 
 #include "notes/source_frontmatter.hpp"
 
+namespace source_frontmatter_test {
+
 namespace {
 
 using namespace corvane;
@@ -100,3 +102,5 @@ TEST(YamlStringList, LenientConversion) {
 }
 
 }  // namespace
+
+}  // namespace source_frontmatter_test

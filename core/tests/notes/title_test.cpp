@@ -9,6 +9,8 @@
 
 #include "notes/title.hpp"
 
+namespace title_test {
+
 namespace {
 
 using namespace corvane;
@@ -167,3 +169,5 @@ TEST(SaveRewritePlan, RetitlingReachesFamiliesAndReferrers) {
 }
 
 }  // namespace
+
+}  // namespace title_test

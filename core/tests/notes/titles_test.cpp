@@ -2,7 +2,7 @@
 
 #include "notes/titles.hpp"
 
-namespace corvane {
+namespace corvane::titles_test {
 namespace {
 
 Person born(std::string id, std::string given, std::optional<std::string> year) {
@@ -66,4 +66,4 @@ TEST(ModelTitles, SourceStems) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::titles_test

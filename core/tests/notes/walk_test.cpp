@@ -9,6 +9,8 @@
 #include "notes/walk.hpp"
 #include "vault_test_support.hpp"
 
+namespace walk_test {
+
 namespace {
 
 using namespace corvane;
@@ -103,3 +105,5 @@ TEST(VaultWalk, RelativeSlashPaths) {
 }
 
 }  // namespace
+
+}  // namespace walk_test

@@ -2,6 +2,8 @@
 
 #include "notes/wikilink_scan.hpp"
 
+namespace wikilink_scan_test {
+
 namespace {
 
 using namespace corvane;
@@ -46,3 +48,5 @@ TEST(WikilinkScan, Retarget) {
 }
 
 }  // namespace
+
+}  // namespace wikilink_scan_test

@@ -2,7 +2,7 @@
 
 #include "places/pack.hpp"
 
-namespace corvane {
+namespace corvane::builtin_tables_test {
 namespace {
 
 const LocalizedNames* find_names(const std::vector<LocalizedNames>& list, std::string_view en) {
@@ -90,4 +90,4 @@ TEST(BuiltinAdminNames, HoldsTheTellingRows) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::builtin_tables_test

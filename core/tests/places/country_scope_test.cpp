@@ -2,7 +2,7 @@
 
 #include "places/country_scope.hpp"
 
-namespace corvane {
+namespace corvane::country_scope_test {
 namespace {
 
 const AdminNameTable& table() {
@@ -97,4 +97,4 @@ TEST(IsBuildingWord, WholeTextsOnly) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::country_scope_test

@@ -6,7 +6,7 @@
 
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::gazetteer_json_test {
 namespace {
 
 using testing::entry_named;
@@ -200,4 +200,4 @@ TEST(GazetteerJson, WrittenTextReadsBackTheSameEntries) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::gazetteer_json_test

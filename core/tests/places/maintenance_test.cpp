@@ -4,7 +4,7 @@
 #include "places_test_support.hpp"
 #include "vault/counters.hpp"
 
-namespace corvane {
+namespace corvane::maintenance_test {
 namespace {
 
 using namespace corvane::testing;
@@ -229,4 +229,4 @@ TEST(PlacesBackup, RoundTripsAndSurvivesAFailedWrite) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::maintenance_test

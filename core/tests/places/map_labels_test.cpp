@@ -7,7 +7,7 @@
 #include "i18n/locale.hpp"
 #include "places/map_labels.hpp"
 
-namespace corvane {
+namespace corvane::map_labels_test {
 namespace {
 
 struct Place {
@@ -97,4 +97,4 @@ TEST(PlaceMapLabels, NoTableNoPrevailingCountry) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::map_labels_test

@@ -4,7 +4,7 @@
 #include "places_test_support.hpp"
 #include "vault/counters.hpp"
 
-namespace corvane {
+namespace corvane::materialize_test {
 namespace {
 
 using namespace corvane::testing;
@@ -199,4 +199,4 @@ TEST(PersonPlaceRefs, NumbersComeFromTheCounterAndNeverWrap) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::materialize_test

@@ -7,7 +7,7 @@
 #include "places/place_note_edits.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::places_merge_test {
 namespace {
 
 PlaceNote place(std::string id, std::string name) {
@@ -338,4 +338,4 @@ TEST(MergeOverlay, CellsAndRows) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::places_merge_test

@@ -9,6 +9,8 @@
 #include "vault/counters.hpp"
 #include "vault/validation.hpp"
 
+namespace migrate_places_test {
+
 using namespace corvane;
 using corvane::testing::slurp;
 using corvane::testing::spit;
@@ -89,3 +91,5 @@ TEST(MigratePlaces, GivesNoIdPastTheCounterCeiling) {
   EXPECT_NE(std::find(report.skipped.begin(), report.skipped.end(), "Places/Krakow.md"), report.skipped.end());
   EXPECT_EQ(load_counters(vault).place, 9223372036854775807u);
 }
+
+}  // namespace migrate_places_test

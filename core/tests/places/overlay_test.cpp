@@ -9,7 +9,7 @@
 #include "places/overlay.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::overlay_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -249,4 +249,4 @@ TEST(CurrentOverlay, HandlesKeepTheirListAfterAPublication) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::overlay_test

@@ -9,7 +9,7 @@
 #include "places/pack.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::pack_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -397,4 +397,4 @@ TEST_F(PlacePackTest, AJobKeepsItsPackAcrossAReload) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::pack_test

@@ -8,6 +8,8 @@
 #include "places_test_support.hpp"
 #include "vault/write_registry.hpp"
 
+namespace place_index_notes_test {
+
 using namespace corvane;
 using corvane::testing::slurp;
 using corvane::testing::spit;
@@ -142,3 +144,5 @@ TEST(PlaceIndexNotes, MergesTheEntryIntoTheNote) {
   EXPECT_TRUE(place_note_off_map(*note));
   EXPECT_TRUE(note->custom_fields.contains("note_key"));
 }
+
+}  // namespace place_index_notes_test

@@ -4,7 +4,7 @@
 #include "places/place_notes_scan.hpp"
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::place_index_test {
 namespace {
 
 using namespace corvane::testing;
@@ -116,4 +116,4 @@ TEST(PlaceIndex, NotesFileNamesAndAliases) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::place_index_test

@@ -2,7 +2,7 @@
 
 #include "places/place_note_edits.hpp"
 
-namespace corvane {
+namespace corvane::place_note_edits_test {
 namespace {
 
 constexpr std::string_view kNote =
@@ -125,4 +125,4 @@ TEST(ParsePlaceId, LetterLAndDigitsOnly) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::place_note_edits_test

@@ -9,7 +9,7 @@
 #include "places/place_texts.hpp"
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::place_ref_table_test {
 namespace {
 
 using namespace corvane::testing;
@@ -99,4 +99,4 @@ TEST(PlaceRefTable, PassesMatchTheirOwnWalks) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::place_ref_table_test

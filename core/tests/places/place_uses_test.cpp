@@ -6,7 +6,7 @@
 #include "places/place_references.hpp"
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::places_place_uses_test {
 namespace {
 
 using namespace corvane::testing;
@@ -197,4 +197,4 @@ TEST(PlaceUses, TheGraphAsksThePlaceIndexThroughItsInterface) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::places_place_uses_test

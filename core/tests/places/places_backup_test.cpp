@@ -11,7 +11,7 @@
 #include "places_test_support.hpp"
 #include "platform/file_ops.hpp"
 
-namespace corvane {
+namespace corvane::places_backup_test {
 namespace {
 
 using namespace corvane::testing;
@@ -81,4 +81,4 @@ TEST(PlacesBackupSizes, AFileOverTheCapIsLoggedAndSetAsideNotReadAsEmpty) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::places_backup_test

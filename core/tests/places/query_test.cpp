@@ -6,7 +6,7 @@
 #include "places/query.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::query_test {
 namespace {
 
 // A small town table: name, ASCII name, lat, lon, country, admin-1, population.
@@ -139,4 +139,4 @@ TEST(PlaceHierarchyLevels, TrimmedOrNone) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::query_test

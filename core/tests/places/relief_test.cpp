@@ -7,7 +7,7 @@
 #include "places/relief.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::relief_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(ReliefTest, CacheLoadsOnceAndClears) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::relief_test

@@ -5,7 +5,7 @@
 #include "model/place_name_key.hpp"
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::resolution_test {
 namespace {
 
 using namespace corvane::testing;
@@ -192,4 +192,4 @@ TEST(PlaceResolution, EntryLookups) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::resolution_test

@@ -6,7 +6,7 @@
 #include "model/place_name_key.hpp"
 #include "places/review.hpp"
 
-namespace corvane {
+namespace corvane::review_groups_test {
 namespace {
 
 // One namesake: its id, admin set, and where it lies (when placed).
@@ -211,4 +211,4 @@ TEST(ReviewTally, WalksEveryFactButResearchPersons) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::review_groups_test

@@ -7,7 +7,7 @@
 #include "places/review.hpp"
 #include "places_test_support.hpp"
 
-namespace corvane {
+namespace corvane::review_test {
 namespace {
 
 using namespace corvane::testing;
@@ -282,4 +282,4 @@ TEST(PlaceReview, PopulatedPlaceOnlyWhenSettledOnATown) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::review_test

@@ -12,6 +12,8 @@
 #include "places_test_support.hpp"
 #include "vault/counters.hpp"
 
+namespace rewrite_places_test {
+
 using namespace corvane;
 using corvane::testing::slurp;
 using corvane::testing::spit;
@@ -203,3 +205,5 @@ TEST_F(RewritePlaces, AFailedPlaceNotesWriteLeavesTheRuleAlone) {
   EXPECT_TRUE(place_note_at(vault / "Places/L1.md"));
   EXPECT_NE(load_counters(vault).places_rule, 0u);
 }
+
+}  // namespace rewrite_places_test

@@ -7,7 +7,7 @@
 #include "places/query.hpp"
 #include "places/settle.hpp"
 
-namespace corvane {
+namespace corvane::settle_test {
 namespace {
 
 // The built-in data, read once for the whole test program.
@@ -349,4 +349,4 @@ TEST(GeonamesCoord, DisplayNameWithoutCountryIsTheName) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::settle_test

@@ -11,7 +11,7 @@
 #include "places/pack.hpp"
 #include "vault/version_text.hpp"
 
-namespace corvane {
+namespace corvane::town_index_test {
 namespace {
 
 TEST(BuiltinTownIndex, FilesEachTownUnderItsKeys) {
@@ -128,4 +128,4 @@ TEST(BuiltinTownIndex, EmbeddedTableCoversTheWorld) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::town_index_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::web_geocode_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -91,4 +91,4 @@ TEST(WebGeocode, ReadsHits) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::web_geocode_test

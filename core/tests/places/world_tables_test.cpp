@@ -7,7 +7,7 @@
 #include "places/world_tables.hpp"
 #include "worldmap_test_support.hpp"
 
-namespace corvane {
+namespace corvane::world_tables_test {
 namespace {
 
 using testing::gzip;
@@ -160,4 +160,4 @@ TEST(TownExtents, LinesThatDoNotCount) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::world_tables_test

@@ -8,7 +8,7 @@
 #include "test_support.hpp"
 #include "worldmap_test_support.hpp"
 
-namespace corvane {
+namespace corvane::worldmap_test {
 namespace {
 
 using testing::gzip;
@@ -295,4 +295,4 @@ TEST_F(MapPacksTest, MissingMapsFolderGivesNothingQuietly) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::worldmap_test

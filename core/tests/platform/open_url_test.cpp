@@ -12,6 +12,8 @@
 
 #include "test_support.hpp"
 
+namespace open_url_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,3 +64,5 @@ TEST(OpenUrl, AMissingHandlerIsAnErrorNotACrash) {
 }
 
 }  // namespace
+
+}  // namespace open_url_test

@@ -17,7 +17,7 @@
 #include "model/place_uses.hpp"
 #include "quality/audit.hpp"
 
-namespace corvane {
+namespace corvane::ancestry_test {
 namespace {
 
 using fixture::family;
@@ -135,4 +135,4 @@ TEST(AncestryCycles, RandomSmallGraphsMatchThePerPersonWalk) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::ancestry_test

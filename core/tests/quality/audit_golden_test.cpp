@@ -16,7 +16,7 @@
 #include "support/fake_place_store.hpp"
 #include "vault_test_support.hpp"
 
-namespace corvane {
+namespace corvane::audit_golden_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST(QualityAuditGolden, PluralFindingInPolish) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::audit_golden_test

@@ -12,7 +12,7 @@
 #include "quality/audit.hpp"
 #include "support/fake_place_store.hpp"
 
-namespace corvane {
+namespace corvane::audit_references_test {
 namespace {
 
 using fixture::family;
@@ -215,4 +215,4 @@ TEST(NoteProblems, UnreadableAndDuplicatedNotes) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::audit_references_test

@@ -11,7 +11,7 @@
 #include "model/place_uses.hpp"
 #include "quality/audit.hpp"
 
-namespace corvane {
+namespace corvane::audit_rules_test {
 namespace {
 
 using fixture::dated;
@@ -262,4 +262,4 @@ TEST(IssueOrder, PlaceCodesAndLines) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::audit_rules_test

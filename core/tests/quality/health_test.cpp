@@ -10,6 +10,8 @@
 
 #include "family_fixture.hpp"
 
+namespace health_test {
+
 namespace {
 
 using namespace corvane;
@@ -282,3 +284,5 @@ TEST(ResearchHealth, EvidenceFindingsByKind) {
 }
 
 }  // namespace
+
+}  // namespace health_test

@@ -10,7 +10,7 @@
 #include "quality/audit.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::thresholds_test {
 namespace {
 
 TEST(QualityThresholds, SetOnceAndSharedByTheAuditAndTheEditChecks) {
@@ -44,4 +44,4 @@ TEST(QualityThresholds, SetOnceAndSharedByTheAuditAndTheEditChecks) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::thresholds_test

@@ -8,7 +8,7 @@
 #include "i18n/locale.hpp"
 #include "query/csv.hpp"
 
-namespace corvane {
+namespace corvane::csv_query_test {
 namespace {
 
 std::string line(std::vector<std::string> cells) {
@@ -111,4 +111,4 @@ TEST(QueryCsv, WholeText) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::csv_query_test

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "dates/stored_form.hpp"
+#include "eval_test_support.hpp"
 #include "query/eval.hpp"
 #include "support/fake_place_store.hpp"
 
-namespace corvane {
+namespace corvane::eval_conditions_test {
 namespace {
 
 using testing::FakePlaceStore;
@@ -22,7 +23,7 @@ FilterGroup all_of(std::vector<FilterNode> children, bool negate = false, Conjun
   return FilterGroup{c, negate, std::move(children)};
 }
 
-const DateYearFunction kYear = [](std::string_view t) { return date_text_year(t); };
+using testing::kYear;
 
 Person named(std::string id, std::string given, std::string surname, Sex sex = Sex::Unknown) {
   Person p = Person::create(std::move(id));
@@ -320,4 +321,4 @@ TEST(QuerySourceAndResearchConditions, Fields) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::eval_conditions_test

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "dates/stored_form.hpp"
+#include "eval_test_support.hpp"
 #include "places/place_query.hpp"
 #include "query/csv.hpp"
 #include "query/eval_run.hpp"
 #include "support/fake_place_store.hpp"
 
-namespace corvane {
+namespace corvane::eval_run_test {
 namespace {
 
 using testing::FakePlaceStore;
 
-const DateYearFunction kYear = [](std::string_view t) { return date_text_year(t); };
+using testing::kYear;
 
 Person person(std::string id, std::optional<std::string> given, std::optional<std::string> born = std::nullopt,
               Sex sex = Sex::Unknown) {
@@ -240,9 +241,9 @@ TEST(QueryPersonHelpers, DisplayNameAndLifespan) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::eval_run_test
 
-namespace corvane {
+namespace corvane::eval_run_test {
 namespace {
 
 // An empty vault, or a query matching nothing, gives an empty result of
@@ -267,4 +268,4 @@ TEST(QueryRun, EmptyVaultAndNoMatchGiveEmptyResults) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::eval_run_test

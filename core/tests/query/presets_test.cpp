@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "dates/stored_form.hpp"
+#include "eval_test_support.hpp"
 #include "gap_rules/gap_rules.hpp"
 #include "load/vault_load.hpp"
 #include "places/gazetteer.hpp"
@@ -16,7 +16,7 @@
 #include "query/presets.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::presets_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,14 +77,12 @@ const LoadedVault& vault() {
 
 std::string csv_of(const SavedQuery& q) {
   const LoadedVault& v = vault();
-  DateYearFunction year = [](std::string_view t) { return date_text_year(t); };
-  return query_result_csv(run_saved_query(v.tree, v.places, v.rules.rules, q, year));
+  return query_result_csv(run_saved_query(v.tree, v.places, v.rules.rules, q, testing::kYear));
 }
 
 void compare_with_golden(const std::string& name, const std::string& csv) {
   fs::path golden = fixture() / "golden" / (name + ".csv");
-  const char* update = std::getenv("CORVANE_UPDATE_GOLDEN");
-  if (update && std::string_view(update) == "1") {
+  if (testing::env_flag("CORVANE_UPDATE_GOLDEN")) {
     testing::spit(golden, csv);
     return;
   }
@@ -127,4 +125,4 @@ TEST(QueryPresets, PlaceQuestionsOfTheFixtureIndex) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::presets_test

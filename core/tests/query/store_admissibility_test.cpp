@@ -8,7 +8,7 @@
 #include "query/store.hpp"
 #include "query/store_codes.hpp"
 
-namespace corvane {
+namespace corvane::store_admissibility_test {
 namespace {
 
 using K = QueryEntityKind;
@@ -116,4 +116,4 @@ TEST(StoreAdmissibility, UpsertReplacesTheFirstExactNameElseAppends) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::store_admissibility_test

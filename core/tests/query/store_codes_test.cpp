@@ -12,7 +12,7 @@
 #include "query/store.hpp"
 #include "store_test_support.hpp"
 
-namespace corvane {
+namespace corvane::store_codes_test {
 namespace {
 
 using query_store_testing::value_of;
@@ -234,4 +234,4 @@ TEST(StoreCodes, OperatorsOfEachField) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::store_codes_test

@@ -10,7 +10,7 @@
 #include "query/store.hpp"
 #include "store_test_support.hpp"
 
-namespace corvane {
+namespace corvane::store_expression_test {
 namespace {
 
 using query_store_testing::group;
@@ -189,4 +189,4 @@ TEST(StoreOpPhrase, MissingKeysShowAsKeys) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::store_expression_test

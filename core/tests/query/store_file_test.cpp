@@ -11,7 +11,7 @@
 #include "store_test_support.hpp"
 #include "test_support.hpp"
 
-namespace corvane {
+namespace corvane::store_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -399,4 +399,4 @@ TEST(StoreFile, ColumnsLayout) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::store_file_test

@@ -8,7 +8,7 @@
 #include "query/store_codes.hpp"
 #include "store_test_support.hpp"
 
-namespace corvane {
+namespace corvane::store_tree_test {
 namespace {
 
 using query_store_testing::group;
@@ -199,4 +199,4 @@ TEST(StoreTree, GroupWriterLeavesDefaultsOutAndReadsBack) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::store_tree_test

@@ -12,7 +12,7 @@
 #include "reports/pedigree.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::charts_test {
 namespace {
 
 using testing::add_family;
@@ -173,4 +173,4 @@ TEST(FanChart, LabelTexts) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::charts_test

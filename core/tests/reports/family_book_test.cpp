@@ -9,7 +9,7 @@
 #include "app_identity.hpp"
 #include "reports/pdf_tools.hpp"
 
-namespace corvane {
+namespace corvane::family_book_test {
 namespace {
 
 using testing::add_family;
@@ -155,4 +155,4 @@ TEST(FamilyBook, TheIndexStartsOnAFreshPageAndTheLastFooterIsThePageCount) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::family_book_test

@@ -6,7 +6,7 @@
 
 #include "reports/pdf_tools.hpp"
 
-namespace corvane {
+namespace corvane::numbering_test {
 namespace {
 
 using testing::add_family;
@@ -153,4 +153,4 @@ TEST(CompareByBirthYear, UnknownYearsLastThenIdBytes) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::numbering_test

@@ -5,7 +5,7 @@
 #include "reports/pdf_tools.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::page_kit_test {
 namespace {
 
 ReportLine text_line(std::string text, float size, float indent = 0, bool bold = false) {
@@ -205,4 +205,4 @@ TEST(ReportPageKit, AnEmptyReportIsOneBlankA4Page) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::page_kit_test

@@ -8,7 +8,7 @@
 #include "assets.hpp"
 #include "reports/pdf_tools.hpp"
 
-namespace corvane {
+namespace corvane::pdf_writer_test {
 namespace {
 
 using testing::tool_output;
@@ -154,4 +154,4 @@ TEST_F(PdfWriterFile, TwoSavesAreByteIdenticalAndTheToolsReadTheFile) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::pdf_writer_test

@@ -8,7 +8,7 @@
 #include "reports/pdf_tools.hpp"
 #include "text.hpp"
 
-namespace corvane {
+namespace corvane::report_entry_test {
 namespace {
 
 using testing::add_person;
@@ -83,4 +83,4 @@ TEST(ReportEntry, TheTitleCarriesTheInstalledIdentity) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::report_entry_test

@@ -18,7 +18,7 @@
 #include "reports/report_entry.hpp"
 #include "reports/report_vault_tree.hpp"
 
-namespace corvane {
+namespace corvane::report_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,10 +29,7 @@ fs::path fixture_vault() { return testing::source_dir() / "core/tests/fixtures/r
 fs::path expected_texts() { return testing::source_dir() / "core/tests/fixtures/reports"; }
 
 // Set to rewrite the fixture vault and the expected texts from the code.
-bool rewriting() {
-  const char* flag = std::getenv("CORVANE_WRITE_REPORT_VAULT");
-  return flag && std::string_view(flag) == "1";
-}
+bool rewriting() { return corvane::testing::env_flag("CORVANE_WRITE_REPORT_VAULT"); }
 
 std::map<std::string, std::string> files_under(const fs::path& root) {
   std::map<std::string, std::string> out;
@@ -187,4 +184,4 @@ TEST_F(ReportVaultFiles, EqualInputsGiveEqualBytes) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::report_vault_test

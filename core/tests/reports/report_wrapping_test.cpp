@@ -21,7 +21,7 @@
 #include "reports/pedigree.hpp"
 #include "reports/report_entry.hpp"
 
-namespace corvane {
+namespace corvane::report_wrapping_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,4 +327,4 @@ TEST(ReportWrapping, FanLabelsStayInsideTheirWedges) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::report_wrapping_test

@@ -21,7 +21,7 @@
 #include "reports/site_kit.hpp"
 #include "reports/site_test_support.hpp"
 
-namespace corvane {
+namespace corvane::site_export_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,10 +37,7 @@ const char* const kGoldens[] = {
     "persons/Wojciech Łukasiewicz.html",     // named with Ł, the photo a#1.jpg
 };
 
-bool rewriting() {
-  const char* flag = std::getenv("CORVANE_WRITE_SITE_GOLDENS");
-  return flag && std::string_view(flag) == "1";
-}
+bool rewriting() { return corvane::testing::env_flag("CORVANE_WRITE_SITE_GOLDENS"); }
 
 // Every regular file and link below `root` (relative path -> bytes or link target).
 std::map<std::string, std::string> listing(const fs::path& root) {
@@ -381,4 +378,4 @@ TEST(SiteExport, SearchScriptInABrowser) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::site_export_test

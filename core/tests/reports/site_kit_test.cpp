@@ -13,7 +13,7 @@
 #include "reports/site_test_support.hpp"
 #include "xml_escape.hpp"
 
-namespace corvane {
+namespace corvane::site_kit_test {
 namespace {
 
 TEST(SiteKit, Escapes) {
@@ -231,4 +231,4 @@ TEST(SiteKit, MiniTreeHeadingOnlyWithAnSvg) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::site_kit_test

@@ -8,7 +8,7 @@
 #include "reports/pdf_tools.hpp"
 #include "reports/site_person_page.hpp"
 
-namespace corvane {
+namespace corvane::site_person_page_test {
 namespace {
 
 using testing::event_of;
@@ -192,4 +192,4 @@ TEST(SitePersonPage, MediaAndNotes) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::site_person_page_test

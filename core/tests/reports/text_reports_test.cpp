@@ -11,7 +11,7 @@
 #include "reports/english_names.hpp"
 #include "reports/pdf_tools.hpp"
 
-namespace corvane {
+namespace corvane::text_reports_test {
 namespace {
 
 using testing::add_family;
@@ -341,4 +341,4 @@ TEST(IndividualSummary, EnglishWordsWithAPolishInterface) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::text_reports_test

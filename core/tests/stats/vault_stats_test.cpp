@@ -10,6 +10,8 @@
 
 #include "family_fixture.hpp"
 
+namespace vault_stats_test {
+
 namespace {
 
 using namespace corvane;
@@ -140,3 +142,5 @@ TEST(VaultStats, ResearchPersonsChangeNothingButFamiliesCountAll) {
 }
 
 }  // namespace
+
+}  // namespace vault_stats_test

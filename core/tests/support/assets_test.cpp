@@ -2,6 +2,8 @@
 
 #include "assets.hpp"
 
+namespace assets_test {
+
 namespace {
 
 TEST(Assets, TableIsSortedAndLookupFindsEveryEntry) {
@@ -25,3 +27,5 @@ TEST(Assets, ReadmeIsEmbedded) {
   ASSERT_TRUE(readme.has_value());
   EXPECT_EQ(readme->substr(0, 17), "Files in this fol");
 }
+
+}  // namespace assets_test

@@ -26,6 +26,8 @@
 #include "vault/counters.hpp"
 #include "vocab.hpp"
 
+namespace files_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -547,3 +549,5 @@ TEST_F(FilesTest, AFailedFillLeavesTheOldFileAndNamesTheOutFile) {
 }
 
 }  // namespace out_file
+
+}  // namespace files_test

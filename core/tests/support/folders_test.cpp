@@ -10,6 +10,8 @@
 #include "platform/folders.hpp"
 #include "test_support.hpp"
 
+namespace folders_test {
+
 namespace {
 
 using corvane::testing::ScopedEnv;
@@ -53,3 +55,5 @@ TEST(AppIdentity, DefaultsUntilInstalledThenFixedForTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace folders_test

@@ -15,6 +15,8 @@
 #include "app_identity.hpp"
 #include "logging.hpp"
 
+namespace logging_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -249,3 +251,5 @@ TEST_F(LogDeathTest, UncaughtExceptionAndOtherPayloadsAreRecorded) {
 }
 
 }  // namespace
+
+}  // namespace logging_test

@@ -4,6 +4,8 @@
 
 #include "platform/process.hpp"
 
+namespace process_test {
+
 namespace {
 
 using corvane::platform::ProcessErrorKind;
@@ -68,3 +70,5 @@ TEST(Process, MissingProgramAndMissingFolderAreToldApart) {
 }
 
 }  // namespace
+
+}  // namespace process_test

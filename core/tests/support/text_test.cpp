@@ -2,6 +2,8 @@
 
 #include "text.hpp"
 
+namespace text_test {
+
 namespace {
 
 using namespace corvane::text;
@@ -138,3 +140,5 @@ TEST(TextProperties, AlphabeticNumericAndCounting) {
 }
 
 }  // namespace
+
+}  // namespace text_test

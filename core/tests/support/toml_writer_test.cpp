@@ -5,6 +5,8 @@
 
 #include "toml_writer.hpp"
 
+namespace toml_writer_test {
+
 namespace {
 
 using namespace corvane;
@@ -97,3 +99,5 @@ TEST(TomlWriter, ReaderErrorsAndInput) {
 }
 
 }  // namespace
+
+}  // namespace toml_writer_test

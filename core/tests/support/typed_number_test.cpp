@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::typed_number_test {
 namespace {
 
 TEST(TypedNumber, SignAndDigitsWithin32Bits) {
@@ -31,4 +31,4 @@ TEST(TypedNumber, SignAndDigitsWithin32Bits) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::typed_number_test

@@ -11,7 +11,7 @@
 
 #include "logging.hpp"
 
-namespace corvane {
+namespace corvane::vocab_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,4 +230,4 @@ TEST(VocabRename, RenamesMergesOrLeavesTheList) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::vocab_test

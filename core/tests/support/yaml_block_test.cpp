@@ -17,6 +17,8 @@
 #include "yaml/yaml.hpp"
 #include "test_support.hpp"
 
+namespace yaml_block_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,3 +223,5 @@ TEST(YamlBlockReader, ShippedAndFixtureNotesReadAlike) {
 }
 
 }  // namespace
+
+}  // namespace yaml_block_test

@@ -9,6 +9,8 @@
 #include "yaml/fm_read.hpp"
 #include "yaml/yaml.hpp"
 
+namespace yaml_test {
+
 namespace {
 
 using namespace corvane::yaml;
@@ -411,3 +413,5 @@ TEST(FmScalarText, TextsTakenAsWrittenAgreeWithTheGenericReading) {
 }
 
 }  // namespace
+
+}  // namespace yaml_test

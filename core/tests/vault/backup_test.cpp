@@ -23,6 +23,8 @@
 
 #include <sys/stat.h>
 
+namespace backup_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -364,3 +366,5 @@ TEST_F(BackupTest, EntryShorterThanItDeclaresIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace backup_test

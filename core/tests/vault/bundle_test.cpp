@@ -15,6 +15,8 @@
 #include "logging.hpp"
 #include "vault/bundle.hpp"
 
+namespace bundle_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,3 +206,5 @@ TEST_F(BundleTest, CallbacksRunInOrderAndWarningsAreLogged) {
 }
 
 }  // namespace
+
+}  // namespace bundle_test

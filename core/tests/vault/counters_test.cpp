@@ -16,6 +16,8 @@
 #include "test_support.hpp"
 #include "vault/counters.hpp"
 
+namespace counters_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,3 +286,5 @@ TEST(NoteIds, TextFormsAndTheShortIdTest) {
 }
 
 }  // namespace
+
+}  // namespace counters_test

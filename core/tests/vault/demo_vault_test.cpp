@@ -8,7 +8,7 @@
 #include "load/vault_load.hpp"
 #include "places/rewrite_places.hpp"
 
-namespace corvane {
+namespace corvane::demo_vault_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -74,4 +74,4 @@ TEST_F(TempVault, DemoFailuresAreTexts) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::demo_vault_test

@@ -7,7 +7,7 @@
 #include "git_test_support.hpp"
 #include "vault/git_commit.hpp"
 
-namespace corvane {
+namespace corvane::drift_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -154,4 +154,4 @@ TEST_F(Drift, AHostileRepositoryConfigurationRunsNothing) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::drift_test

@@ -9,6 +9,8 @@
 #include "vault/backup.hpp"
 #include "vault/git.hpp"
 
+namespace file_times_test {
+
 namespace {
 
 using namespace corvane;
@@ -128,3 +130,5 @@ TEST(VaultFileTimes, AFolderThatCannotBeListedIsNotListed) {
 }
 
 }  // namespace
+
+}  // namespace file_times_test

@@ -6,7 +6,7 @@
 
 #include "git_test_support.hpp"
 
-namespace corvane {
+namespace corvane::folder_copy_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -61,4 +61,4 @@ TEST_F(FolderCopy, NeverWritesThroughAnEntryAlreadyInTheTarget) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::folder_copy_test

@@ -5,7 +5,7 @@
 #include "git_test_support.hpp"
 #include "logging.hpp"
 
-namespace corvane {
+namespace corvane::git_commit_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -152,4 +152,4 @@ TEST_F(GitCommitting, CommitAndRevert) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::git_commit_test

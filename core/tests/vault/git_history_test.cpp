@@ -5,7 +5,7 @@
 #include "git_test_support.hpp"
 #include "vault/git_commit.hpp"
 
-namespace corvane {
+namespace corvane::git_history_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -164,4 +164,4 @@ TEST_F(GitHistory, StatusListingOfTheDriftCheck) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::git_history_test

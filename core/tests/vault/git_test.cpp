@@ -9,7 +9,7 @@
 #include "git_test_support.hpp"
 #include "vault/git_commit.hpp"
 
-namespace corvane {
+namespace corvane::git_test {
 namespace {
 
 using namespace corvane::testing_git;
@@ -230,4 +230,4 @@ TEST_F(GitWithoutPath, ProgramIsNeverTakenFromTheVault) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::git_test

@@ -9,6 +9,8 @@
 #include "load/migrate_notes.hpp"
 #include "vault/journal_kill_support.hpp"
 
+namespace journal_kill_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 using corvane::testing_git::put;
@@ -53,3 +55,5 @@ TEST(JournalKill, MigrationKilledAtEveryStepIsOldOrNewAfterOneOpen) {
   EXPECT_GT(table.old_count, 0) << table.text();
   fs::remove_all(base);
 }
+
+}  // namespace journal_kill_test

@@ -15,6 +15,8 @@
 #include "vault/git_commit.hpp"
 #include "vault/rewrite.hpp"
 
+namespace journal_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 using corvane::testing_git::put;
@@ -275,3 +277,5 @@ TEST_F(JournalTest, AStaleIndexLockIsRemovedAndTheNextImportCommits) {
   EXPECT_NE(failed->history_error->find("git exited"), std::string::npos) << *failed->history_error;
   fs::remove(vault_ / ".git/index.lock");
 }
+
+}  // namespace journal_test

@@ -10,6 +10,8 @@
 
 #include "vault/media_store.hpp"
 
+namespace media_store_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -124,3 +126,5 @@ TEST_F(MediaStoreTest, PortraitIsTheFirstExistingPictureInsideTheVault) {
 }
 
 }  // namespace
+
+}  // namespace media_store_test

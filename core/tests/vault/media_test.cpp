@@ -18,6 +18,8 @@
 #include "vault/media.hpp"
 #include "zip_fixtures.hpp"
 
+namespace media_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -229,3 +231,5 @@ TEST_F(MediaImportTest, LargeBundleEntriesAreStreamedToTheDisk) {
 }
 
 }  // namespace
+
+}  // namespace media_test

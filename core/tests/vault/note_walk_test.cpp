@@ -12,7 +12,7 @@
 #include "test_support.hpp"
 #include "vault/git_walk.hpp"
 
-namespace corvane {
+namespace corvane::note_walk_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,4 +62,4 @@ TEST(NoteWalk, ListsNotesOnlyAndNeverFollowsLinks) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::note_walk_test

@@ -11,6 +11,8 @@
 #include "vault/rewrite.hpp"
 #include <vector>
 
+namespace rewrite_rollback_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
@@ -100,3 +102,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, RewriteRollback, ::testing::Values(RewriteMode::
                          [](const auto& info) { return info.param == RewriteMode::Replace ? "Replace" : "Merge"; });
 
 }  // namespace
+
+}  // namespace rewrite_rollback_test

@@ -15,6 +15,8 @@
 #include "vault/git.hpp"
 #include "vault/safety_net.hpp"
 
+namespace rewrite_test {
+
 namespace fs = std::filesystem;
 using namespace corvane;
 
@@ -179,3 +181,5 @@ TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
   EXPECT_EQ(reloaded->persons.size(), persons);
   EXPECT_EQ(reloaded->unreadable_notes, tree.unreadable_notes);
 }
+
+}  // namespace rewrite_test

@@ -17,6 +17,8 @@
 #include "vault/git.hpp"
 #include "vault/safety_net.hpp"
 
+namespace safety_net_test {
+
 namespace {
 
 using corvane::testing::slurp;
@@ -149,3 +151,5 @@ TEST_F(SafetyNetTest, ACopyCutOffHalfWayIsNotKept) {
 }
 
 }  // namespace
+
+}  // namespace safety_net_test

@@ -5,6 +5,8 @@
 #include "test_support.hpp"
 #include "vault/validation.hpp"
 
+namespace validation_test {
+
 namespace {
 
 using namespace corvane;
@@ -74,3 +76,5 @@ TEST(VaultValidation, TheExampleVaultIsClean) {
 }
 
 }  // namespace
+
+}  // namespace validation_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::version_text_test {
 namespace {
 
 TEST(VersionTextBump, PatchAndMinor) {
@@ -70,4 +70,4 @@ TEST(VersionTextParse, TableOfCases) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::version_text_test

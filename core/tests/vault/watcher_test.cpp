@@ -9,7 +9,7 @@
 #include "git_test_support.hpp"
 #include "logging.hpp"
 
-namespace corvane {
+namespace corvane::watcher_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -310,11 +310,11 @@ TEST_F(VaultWatcher, DroppingTheHandleClosesTheChannelAfterItsRecords) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::watcher_test
 
 // --- With the real watch and the note reader ---------------------------------
 
-namespace corvane {
+namespace corvane::watcher_test {
 namespace {
 
 // One line per record: its kind, id, the fields the reading fills in.
@@ -391,4 +391,4 @@ TEST_F(WatchedNotes, ChangedNotesArriveAsTheirRecords) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::watcher_test

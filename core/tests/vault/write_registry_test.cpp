@@ -5,6 +5,8 @@
 
 #include "vault/write_registry.hpp"
 
+namespace write_registry_test {
+
 namespace {
 
 using namespace corvane;
@@ -100,3 +102,5 @@ TEST(WriteSession, EndsExactlyOnceAlsoOnEarlyExit) {
 }
 
 }  // namespace
+
+}  // namespace write_registry_test
