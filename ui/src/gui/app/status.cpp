@@ -10,7 +10,7 @@
 namespace corvane::ui {
 
 namespace {
-constexpr const char* kTarget = "corvane_ui::gui::app::status";
+constexpr const char* kStatusLog = "corvane_ui::gui::app::status";
 }
 
 bool status_hold_over(std::optional<Instant> shown_at, Instant now) {
@@ -28,7 +28,7 @@ void App::set_status(StatusLine line) {
 }
 
 StatusLine status_line_error(std::string text) {
-  LOG_ERROR(kTarget, "{}", text);
+  LOG_ERROR(kStatusLog, "{}", text);
   return StatusLine{std::move(text), std::nullopt, StatusKind::Error, false};
 }
 

@@ -22,7 +22,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::app";
+constexpr const char* kUpdateLog = "corvane_ui::gui::app";
 
 bool panel_open(const VaultWorkspace& ws, PanelId panel) {
   for (const PanelSlot& slot : ws.panel_layout)
@@ -100,7 +100,7 @@ tk::Task dispatch(App& app, Message message) {
   if (auto task = own_case(app, message)) return std::move(*task);
   if (log::enabled(log::Level::Warn)) {
     const std::string text = debug_text(message);
-    LOG_WARN(kTarget, "unhandled message: {}", cut_utf8(text, kUnhandledLogLimit));
+    LOG_WARN(kUpdateLog, "unhandled message: {}", cut_utf8(text, kUnhandledLogLimit));
   }
   return {};
 }

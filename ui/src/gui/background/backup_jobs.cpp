@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::background";
+constexpr const char* kBackupJobsLog = "corvane_ui::gui::background";
 
 Message backup_written(std::expected<BackupLanded, std::string> result) {
   return m::BackupWritten{std::make_shared<const BackupOutcome>(BackupOutcome{std::move(result)})};
@@ -45,7 +45,7 @@ std::expected<VaultEntry, std::string> restore_backup_job(std::vector<VaultEntry
   // a failure, unless someone else's files were in it first.
   auto unpacked = unpack_backup_archive(zip, entry->path);
   if (!unpacked) {
-    LOG_WARN(kTarget, "restore of {} failed: {}", text::decode_utf8_lossy(zip.string()), unpacked.error().text());
+    LOG_WARN(kBackupJobsLog, "restore of {} failed: {}", text::decode_utf8_lossy(zip.string()), unpacked.error().text());
     return std::unexpected(unpacked.error().text());
   }
   return std::move(*entry);

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGitTarget = "corvane_core::vault::git";
-constexpr const char* kEditTarget = "corvane_ui::gui::handlers::editing";
+constexpr const char* kDeletionJobGitLog = "corvane_core::vault::git";
+constexpr const char* kDeletionJobLog = "corvane_ui::gui::handlers::editing";
 
 void write_research_notes(const VaultWriteSession& session, const std::vector<ResearchNoteWrite>& notes,
                           const TitleMap& titles, const SourceLinkNames& links, NoteWriteOutcome& outcome) {
@@ -172,13 +172,13 @@ Res<DeletionLanded> person_deletion_job(PersonDeletionInput input) {
   if (!paths.empty()) {
     const GitStatus committed = git_commit_files(root, paths, fmt::format("Delete {}", input.person_id));
     if (!committed && committed.error().kind != GitErrorKind::NotFound) {
-      LOG_WARN(kGitTarget, "git ({}) did not complete: {}", "delete", committed.error().display());
+      LOG_WARN(kDeletionJobGitLog, "git ({}) did not complete: {}", "delete", committed.error().display());
       landed.history_error = committed.error().display();
     }
   }
 
   for (const NoteWriteFailure& failure : outcome.failed)
-    LOG_WARN(kEditTarget, "delete batch write failed: {}: {}", failure.label, failure.message);
+    LOG_WARN(kDeletionJobLog, "delete batch write failed: {}: {}", failure.label, failure.message);
 
   end_vault_write(std::move(session));
   if (auto summary = summarize_write_failures(outcome.failed)) return std::unexpected(std::move(*summary));

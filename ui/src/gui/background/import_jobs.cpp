@@ -15,7 +15,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kStartupTarget = "corvane_ui::gui::startup";
+constexpr const char* kImportJobsLog = "corvane_ui::gui::startup";
 
 RewriteProgress stages_to(const ProgressSender& progress) {
   return [&progress](corvane::RewriteStage stage) {
@@ -102,7 +102,7 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
   auto outcome = rewrite_vault(base, std::move(imported->outcome.tree), rewrite, stages);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (outcome->place_mirror_error)
-    LOG_WARN(kStartupTarget, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
+    LOG_WARN(kImportJobsLog, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
   return MergeImportResult{outcome->import_merge, std::move(outcome->media), request.vault_root,
                            std::move(outcome->history_error)};
 }

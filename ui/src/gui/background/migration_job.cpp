@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
-constexpr const char* kMigrateTarget = "corvane_core::vault::migrate";
+constexpr const char* kMigrationJobLog = "corvane_ui::gui::handlers::vault";
+constexpr const char* kMigrationJobCoreLog = "corvane_core::vault::migrate";
 
 // Every note of the vault copied under `backup` at its vault-relative path.
 // The first failure ends the copy; what was copied before it stays.
@@ -64,15 +64,15 @@ m::MigrationFinished run_vault_migration(const fs::path& vault) {
     // to look at against the snapshot before it.
     if (snapshot && report.errors.empty())
       if (auto committed = git_commit_vault(vault, lookup_text("history.commit_migration")); !committed)
-        LOG_WARN(kMigrateTarget, "git commit after migration: {}", committed.error().display());
+        LOG_WARN(kMigrationJobCoreLog, "git commit after migration: {}", committed.error().display());
     out.records = static_cast<std::size_t>(report.records);
     out.removed = report.removed.size();
     out.skipped = std::move(report.skipped);
     out.errors = std::move(report.errors);
     out.still_legacy = vault_needs_migration(vault);
   }
-  for (const auto& [what, err] : out.errors) LOG_WARN(kTarget, "migration: {}: {}", what, err);
-  for (const auto& skipped : out.skipped) LOG_WARN(kTarget, "migration skipped (inspect manually): {}", skipped);
+  for (const auto& [what, err] : out.errors) LOG_WARN(kMigrationJobLog, "migration: {}: {}", what, err);
+  for (const auto& skipped : out.skipped) LOG_WARN(kMigrationJobLog, "migration skipped (inspect manually): {}", skipped);
   return out;
 }
 

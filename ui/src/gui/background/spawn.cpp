@@ -16,7 +16,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::background";
+constexpr const char* kSpawnLog = "corvane_ui::gui::background";
 
 std::uint64_t next_run_number() {
   static std::atomic<std::uint64_t> counter{1};
@@ -62,7 +62,7 @@ std::string report_job_panic(std::uint64_t run, const std::string& site) {
   auto what = current_exception_text();
   record_panic(what ? *what : std::string("<non-standard exception>"), site);
   std::string description = what ? job_panic_text(run, *what) : job_panic_text(run);
-  LOG_WARN(kTarget, "background task panicked: {}", description);
+  LOG_WARN(kSpawnLog, "background task panicked: {}", description);
   return description;
 }
 
@@ -84,7 +84,7 @@ tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Messa
   // hands over the exception's text.
   auto failed = [run, crash](std::string text) -> tk::Message {
     std::string description = job_panic_text(run, text);
-    LOG_WARN(kTarget, "background task panicked: {}", description);
+    LOG_WARN(kSpawnLog, "background task panicked: {}", description);
     return (*crash)(std::move(description));
   };
   return tk::Task::perform(std::move(body), std::move(failed));

@@ -19,8 +19,8 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::duplicates";
-constexpr const char* kStartupTarget = "corvane_ui::gui::startup";
+constexpr const char* kDuplicatesLog = "corvane_ui::gui::handlers::duplicates";
+constexpr const char* kDuplicatesStartupLog = "corvane_ui::gui::startup";
 
 tk::Task ask_merge(App& app, std::string keep, std::string drop) {
   // Without git there is no snapshot to undo the merge with; the text says
@@ -58,8 +58,8 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
     return {};
   }
   if (outcome->place_mirror_error)
-    LOG_WARN(kStartupTarget, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
-  LOG_INFO(kTarget, "merged duplicate {} into {}", drop, keep);
+    LOG_WARN(kDuplicatesStartupLog, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
+  LOG_INFO(kDuplicatesLog, "merged duplicate {} into {}", drop, keep);
   app.import_progress = ImportProgress{true, std::nullopt};
   app.focus_after_reload = keep;
   if (outcome->history_error)

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::history";
+constexpr const char* kHistoryLog = "corvane_ui::gui::handlers::history";
 
 // A label the user never saved reads as this, so the first snapshot is 1.1.0.
 constexpr std::string_view kFirstVersion = "1.0.0";
@@ -127,7 +127,7 @@ void take_auto_snapshot(App& app, m::AutoSnapshotDone done) {
   VaultWorkspace* ws = app.workspace();
   if (!ws || !same_vault(done.v0, ws->vault_root)) {
     // The job of the vault left behind; its running mark went with it.
-    LOG_WARN(kTarget, "stale AutoSnapshotDone from another vault dropped: {}",
+    LOG_WARN(kHistoryLog, "stale AutoSnapshotDone from another vault dropped: {}",
              text::decode_utf8_lossy(done.v0.string()));
     return;
   }
@@ -135,7 +135,7 @@ void take_auto_snapshot(App& app, m::AutoSnapshotDone done) {
   if (!done.v1) {
     // One failure on the status line; the repeats only in the log.
     if (app.auto_snapshot_failing) {
-      LOG_WARN(kTarget, "automatic snapshot still failing: {}", done.v1.error());
+      LOG_WARN(kHistoryLog, "automatic snapshot still failing: {}", done.v1.error());
       return;
     }
     app.auto_snapshot_failing = true;

@@ -12,7 +12,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::update_check";
+constexpr const char* kUpdateCheckLog = "corvane_ui::gui::handlers::update_check";
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::optional<UpdateAsk> toggle_update_check(App& app, bool on) {
 
 void apply_update_answer(App& app, UpdateAsk ask, const UpdateResult& result) {
   if (!result) {
-    LOG_INFO(kTarget, "update check did not complete: {}", result.error());
+    LOG_INFO(kUpdateCheckLog, "update check did not complete: {}", result.error());
     return;
   }
   if (ask == UpdateAsk::TurnedOff || !load_app_config().update_check.value_or(true)) {

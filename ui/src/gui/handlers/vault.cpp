@@ -19,16 +19,9 @@
 #include "gui/vault_ops/picker_arms.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/relation_kinds.hpp"
-#include "logging.hpp"
 #include "vault/git_history.hpp"
 
 namespace corvane::ui {
-
-namespace {
-
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
-
-}  // namespace
 
 HandlerOutcome handle_vault_message(App& app, Message message) {
   if (auto* loaded = message.get_if<m::VaultLoaded>()) {

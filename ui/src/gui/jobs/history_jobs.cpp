@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGitTarget = "corvane_core::vault::git";
+constexpr const char* kHistoryJobsGitLog = "corvane_core::vault::git";
 
 enum class GitStep { Done, NoGit, Failed };
 
@@ -31,7 +31,7 @@ template <class T>
 GitStep read_git_step(const GitResult<T>& result, std::string_view context) {
   if (result) return GitStep::Done;
   if (result.error().kind == GitErrorKind::NotFound) return GitStep::NoGit;
-  LOG_WARN(kGitTarget, "git ({}) did not complete: {}", context, result.error().display());
+  LOG_WARN(kHistoryJobsGitLog, "git ({}) did not complete: {}", context, result.error().display());
   return GitStep::Failed;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -15,10 +16,6 @@ namespace {
 
 // The middle dot and blank that separate a label from its explanation.
 constexpr std::string_view kSeparator = "\xC2\xB7 ";
-
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
 
 // A ghost button whose label fills it, centred both ways.
 tk::Button label_button(std::string label, tk::TextColorFn colour, Message message) {

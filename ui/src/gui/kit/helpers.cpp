@@ -17,11 +17,11 @@
 
 namespace corvane::ui {
 
-namespace {
-
 tk::Text sized_text(std::string content, float size) {
   return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
 }
+
+namespace {
 
 tk::Color to_color(Rgb c) { return tk::Color::rgb8(c.r, c.g, c.b); }
 

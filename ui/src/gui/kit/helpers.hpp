@@ -12,8 +12,12 @@
 #include "tk/button.hpp"
 #include "tk/canvas.hpp"
 #include "tk/element.hpp"
+#include "tk/text_widget.hpp"
 
 namespace corvane::ui {
+
+// A text of `size` with the views' line height, 1.3 times the size.
+tk::Text sized_text(std::string content, float size);
 
 // The decorative bar under titles: 180 × 2, the accent colour fading in and out.
 tk::Element accent_bar();

@@ -26,10 +26,6 @@ namespace corvane::ui {
 
 namespace {
 
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 std::uint32_t whole_non_negative(float value) {
   if (!(value > 0)) return 0;  // NaN too
   return static_cast<std::uint32_t>(std::lround(value));

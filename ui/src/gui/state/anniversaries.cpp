@@ -25,19 +25,20 @@
 
 namespace corvane::ui {
 
-namespace {
-
 // The day and year of a stored date text, when it has a month and a day.
-struct DatedDay {
+// Outside the anonymous namespace: the memo below, a named class, holds it.
+struct AnniversaryDatedDay {
   DateMonthDay day;
   std::optional<std::int32_t> year;
 };
 
-std::optional<DatedDay> dated_day(const std::optional<std::string>& date) {
+namespace {
+
+std::optional<AnniversaryDatedDay> dated_day(const std::optional<std::string>& date) {
   if (!date) return std::nullopt;
   const std::optional<DateMonthDay> day = date_month_day(*date);
   if (!day) return std::nullopt;
-  return DatedDay{*day, date_year(*date)};
+  return AnniversaryDatedDay{*day, date_year(*date)};
 }
 
 // The first marriage event of a family, dated or not: only that one counts.
@@ -69,7 +70,7 @@ class AnniversaryDateMemo {
   std::uint64_t locale = 0;
   std::uint64_t calendar = 0;
   DateYearFn year_reader = nullptr;
-  std::unordered_map<std::string, std::optional<DatedDay>> days;
+  std::unordered_map<std::string, std::optional<AnniversaryDatedDay>> days;
 
   static std::shared_ptr<AnniversaryDateMemo> for_now() {
     auto memo = std::make_shared<AnniversaryDateMemo>();
@@ -89,7 +90,7 @@ namespace {
 // A date's day as read now: from the memo when it read that text before.
 // `fresh` tells the caller to keep the result.
 struct ReadDay {
-  std::optional<DatedDay> day;
+  std::optional<AnniversaryDatedDay> day;
   bool fresh = false;
 };
 
@@ -150,7 +151,7 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
   };
   std::vector<Placed> placed;
   placed.reserve(persons.size() + families.size());
-  auto place = [&](const std::optional<DatedDay>& dated, AnniversaryKind kind, const std::string& person,
+  auto place = [&](const std::optional<AnniversaryDatedDay>& dated, AnniversaryKind kind, const std::string& person,
                    const std::optional<std::string>* partner) {
     if (!dated) return;
     const std::uint8_t month = dated->day.month, day = dated->day.day;

@@ -20,8 +20,6 @@ namespace corvane::ui {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::chrono::milliseconds kLoadingTick{80};
 constexpr std::chrono::milliseconds kStatusTick{1000};
 constexpr std::chrono::milliseconds kSettleTick{50};

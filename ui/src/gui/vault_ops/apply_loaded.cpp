@@ -29,7 +29,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kApplyLoadedLog = "corvane_ui::gui::handlers::vault";
 
 // The place lists and counts of the new tree and place index.
 void rebuild_place_state_after_open(App& app) { app.rebuild_place_state(); }
@@ -164,7 +164,7 @@ void show_screen_closing_inspector(App& app, Screen screen) {
 }
 
 tk::Task apply_failed_vault_load(App& app, const std::string& error) {
-  LOG_ERROR(kTarget, "vault load failed: {}", error);
+  LOG_ERROR(kApplyLoadedLog, "vault load failed: {}", error);
   show_deferred_status(app, std::nullopt);
   return app.replace_vault_phase(Failed{error});
 }
@@ -178,7 +178,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   std::optional<std::string> watcher_error;
   if (!vault.watcher) {
     watcher_error = vault.watcher.error();
-    LOG_WARN(kTarget, "vault opened without a file watcher: {}", *watcher_error);
+    LOG_WARN(kApplyLoadedLog, "vault opened without a file watcher: {}", *watcher_error);
   }
   const bool needs_migration = vault.needs_migration;
   const std::optional<PassRecovery> recovered = vault.recovered;
@@ -211,7 +211,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
 
   {
     const FamilyTree& tree = *app.workspace()->tree;
-    LOG_INFO(kTarget, "vault loaded: {} persons, {} families, {} sources", tree.persons.size(), tree.families.size(),
+    LOG_INFO(kApplyLoadedLog, "vault loaded: {} persons, {} families, {} sources", tree.persons.size(), tree.families.size(),
              tree.sources.size());
   }
 

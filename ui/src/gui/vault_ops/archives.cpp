@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kArchivesLog = "corvane_ui::gui::handlers::vault";
 
 fs::path comparable(const fs::path& p) {
   std::error_code ec;
@@ -62,7 +62,7 @@ void remember_opened_vault(std::string_view id) {
 std::expected<VaultEntry, std::string> bring_in_archive_job(std::vector<VaultEntry> known, fs::path source,
                                                             std::string name) {
   auto refuse = [](const RegistryError& error) {
-    LOG_WARN(kTarget, "archive not brought in: {}", error.text());
+    LOG_WARN(kArchivesLog, "archive not brought in: {}", error.text());
     return std::unexpected(archive_error_status_text(error));
   };
   auto root = default_archives_root();
@@ -75,10 +75,10 @@ std::expected<VaultEntry, std::string> bring_in_archive_job(std::vector<VaultEnt
     // The folder was claimed for this copy alone: nothing else is in it.
     std::error_code ec;
     fs::remove_all(entry->path, ec);
-    if (ec) LOG_WARN(kTarget, "the half copy {} stays: {}", entry->path.string(), ec.message());
+    if (ec) LOG_WARN(kArchivesLog, "the half copy {} stays: {}", entry->path.string(), ec.message());
     return refuse(RegistryError::io(copied.error()));
   }
-  LOG_INFO(kTarget, "brought {} in: {} files, {} folders; {} links and {} special files skipped",
+  LOG_INFO(kArchivesLog, "brought {} in: {} files, {} folders; {} links and {} special files skipped",
            text::decode_utf8_lossy(source.string()), copied->files, copied->folders, copied->links_skipped,
            copied->special_skipped);
   return std::move(*entry);
@@ -114,7 +114,7 @@ tk::Task create_or_bring_in_vault(App& app, std::string_view name, std::optional
   }
   auto entry = new_archive_vault_path(known, name);
   if (!entry) {
-    LOG_WARN(kTarget, "archive not created: {}", entry.error().text());
+    LOG_WARN(kArchivesLog, "archive not created: {}", entry.error().text());
     app.set_status(status_line_error(archive_error_status_text(entry.error())));
     return tk::Task::none();
   }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kCopiesLog = "corvane_ui::gui::handlers::vault";
 constexpr std::uint32_t kDefaultKeepLast = 10;
 
 std::string display(const fs::path& p) { return text::decode_utf8_lossy(p.string()); }
@@ -168,7 +168,7 @@ tk::Task start_backup_copy(App& app) {
       break;
     }
   if (entry == nullptr) {
-    LOG_WARN(kTarget, "copy not made: the open vault {} is not among the known vaults", display(ws->vault_root));
+    LOG_WARN(kCopiesLog, "copy not made: the open vault {} is not among the known vaults", display(ws->vault_root));
     return {};
   }
   if (!check_vault_idle(app)) return {};

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kImportsLog = "corvane_ui::gui::handlers::vault";
 constexpr std::string_view kSeparator = " \u00B7 ";
 
 const ImporterEntry* importer_of(const App& app, std::string_view id) {
@@ -142,7 +142,7 @@ tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
   }
   const ImportResult& result = **outcome;
   if (result.refused) return ask_before_losing(app, result);
-  LOG_INFO(kTarget, "imported: {} persons, {} families, {} skipped lines", result.persons, result.families,
+  LOG_INFO(kImportsLog, "imported: {} persons, {} families, {} skipped lines", result.persons, result.families,
            result.warnings);
   std::string text = import_summary_text(result, !result.nobody);
   if (result.place_mirror_error)

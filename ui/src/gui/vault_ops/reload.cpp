@@ -21,7 +21,7 @@ namespace corvane::ui {
 namespace {
 
 // The receipt of a full reload is the vault handler's; its lines carry that name.
-constexpr const char* kVaultTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kReloadLog = "corvane_ui::gui::handlers::vault";
 
 std::atomic<std::uint64_t> g_reload_reads{1};
 
@@ -116,7 +116,7 @@ std::optional<tk::Task> close_vault_if_gone(App& app) {
   if (ec && status.type() != std::filesystem::file_type::not_found) return std::nullopt;
   if (status.type() == std::filesystem::file_type::directory) return std::nullopt;
   const std::string folder = text::decode_utf8_lossy(ws->vault_root.string());
-  LOG_WARN(kVaultTarget, "the vault folder {} is gone; the vault is closed", folder);
+  LOG_WARN(kReloadLog, "the vault folder {} is gone; the vault is closed", folder);
   app.reload_in_flight.reset();
   app.full_reload_pending = false;
   tk::Task freeing = app.replace_vault_phase(NoVault{});
@@ -149,7 +149,7 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
 
   if (!result) {
     if (auto closed = close_vault_if_gone(app)) return std::move(*closed);
-    LOG_ERROR(kVaultTarget, "soft vault reload failed: {}", result.error().error);
+    LOG_ERROR(kReloadLog, "soft vault reload failed: {}", result.error().error);
     show_error(app, lookup_text_with_args("status.save_failed", {{"err", result.error().error}}));
     return {};
   }

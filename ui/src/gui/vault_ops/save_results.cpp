@@ -18,7 +18,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* kTarget = "corvane_ui::gui::handlers::vault";
+constexpr const char* kSaveResultsLog = "corvane_ui::gui::handlers::vault";
 
 void append_notice(std::string& message, std::optional<std::string>& notice) {
   if (!notice) return;
@@ -36,7 +36,7 @@ tk::Task save_failed(App& app, const std::string& error) {
 
 tk::Task person_saved(App& app, const SaveOutcome& saved) {
   if (const VaultWorkspace* ws = app.workspace(); ws && !same_vault_root(ws->vault_root, saved.vault)) {
-    LOG_WARN(kTarget, "stale SaveDone from another vault dropped: {}", saved.vault.string());
+    LOG_WARN(kSaveResultsLog, "stale SaveDone from another vault dropped: {}", saved.vault.string());
     return {};
   }
   // The notes' new times tell the watcher these writes were the program's own.
@@ -97,7 +97,7 @@ bool make_sole_person_founder(App& app, const std::string& person_id) {
 
 void report_note_write_failures(App& app, const TextPairs& failures) {
   for (std::size_t i = 1; i < failures.size(); ++i)
-    LOG_WARN(kTarget, "note write failed: {}: {}", failures[i].first, failures[i].second);
+    LOG_WARN(kSaveResultsLog, "note write failed: {}: {}", failures[i].first, failures[i].second);
   if (failures.empty()) return;
   const auto& [note, error] = failures.front();
   std::string text =

@@ -56,10 +56,6 @@ std::optional<PanelId> kind_of(const PanelSlot& slot) {
   return static_cast<PanelId>(slot.kind);
 }
 
-tk::Text label(std::string text, float size) {
-  return tk::text(std::move(text)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 bool settings_shown(const ShellFrameInput& input) {
   return input.overlay && std::holds_alternative<SettingsOverlay>(*input.overlay);
 }
@@ -121,7 +117,7 @@ tk::Element panel_body(PanelId kind, const ShellFrameInput& input) {
 
 tk::Element grip(PanelId kind) {
   // The glyph is wider than the grip: centred on the grip, not started at its edge.
-  tk::Element dots = tk::element(tk::container(label("⋮", 17).width(tk::fill()).align_x(tk::Alignment::Center))
+  tk::Element dots = tk::element(tk::container(sized_text("⋮", 17).width(tk::fill()).align_x(tk::Alignment::Center))
                                      .width(tk::fixed(10))
                                      .height(tk::fill())
                                      .center()
@@ -192,7 +188,7 @@ std::optional<float> shown_panel_openness(const PanelSlot& slot, const ShellFram
 tk::Element side_panel_card(const PanelSlot& slot, float openness, const ShellFrameInput& input) {
   const PanelId kind = *kind_of(slot);
   const PanelSide other = slot.right ? PanelSide::Left : PanelSide::Right;
-  tk::Row title = tk::row({label(panel_title_text(kind), 17).font(tk::Font::named("Inter", tk::Weight::Bold)),
+  tk::Row title = tk::row({sized_text(panel_title_text(kind), 17).font(tk::Font::named("Inter", tk::Weight::Bold)),
                            tk::horizontal_space(), glyph_button("⇄", m::MovePanel{kind, other}),
                            glyph_button("✕", m::TogglePanel{kind})});
   title.spacing(4).align_y(tk::Alignment::Center);
@@ -227,7 +223,7 @@ tk::Element panel_drag_layer() {
 tk::Element person_context_menu(const ShellFrameInput& input) {
   const std::string& id = input.context_menu->person;
   std::vector<tk::Element> items;
-  items.push_back(tk::element(label(person_name(input, id), 13)));
+  items.push_back(tk::element(sized_text(person_name(input, id), 13)));
   items.push_back(menu_separator());
   if (view_is<view::Map, view::LifeStory>(input.view_kind)) {
     items.push_back(menu_item("ctx.open_inspector", m::GoToDetail{id}));

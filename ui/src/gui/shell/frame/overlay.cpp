@@ -10,6 +10,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
+#include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
 #include "reports/report_entry.hpp"
@@ -23,12 +24,8 @@ constexpr float kConfirmWidth = 420;
 constexpr float kErrorDetailsWidth = 700;
 constexpr float kReportsWidth = 440;
 
-tk::Text label(std::string text, float size) {
-  return tk::text(std::move(text)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 tk::Element pill(std::string text, tk::ButtonStyleFn style, Message message, tk::Padding padding) {
-  return tk::element(tk::button(label(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
+  return tk::element(tk::button(sized_text(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
       msg(std::move(message))));
 }
 
@@ -37,14 +34,14 @@ tk::Element confirm_content(const ConfirmOverlay& confirm) {
                              pill(lookup_text("confirm.yes"), danger_filled_pill_style, m::ConfirmAccept{},
                                   tk::Padding(6, 12))});
   buttons.spacing(8);
-  return tk::element(tk::column({label(confirm.title, 24), label(confirm.body, 13).style(muted_text_style),
+  return tk::element(tk::column({sized_text(confirm.title, 24), sized_text(confirm.body, 13).style(muted_text_style),
                                  tk::element(std::move(buttons))})
                          .spacing(12));
 }
 
 tk::Element error_details_content(const ErrorDetailsOverlay& error) {
   const std::string& title = error.title.empty() ? lookup_text("error.title") : error.title;
-  tk::Element detail = tk::element(tk::scrollable(label(error.text, 12).font(tk::Font::named("monospace")))
+  tk::Element detail = tk::element(tk::scrollable(sized_text(error.text, 12).font(tk::Font::named("monospace")))
                                        .height(tk::fixed(360))
                                        .bar_width(10)
                                        .scroller_width(10));
@@ -53,7 +50,7 @@ tk::Element error_details_content(const ErrorDetailsOverlay& error) {
                              pill(lookup_text("error.open_logs"), pill_button_style, m::OpenLogsFolder{},
                                   tk::Padding(5, 10))});
   buttons.spacing(8);
-  return tk::element(tk::column({label(title, 24), std::move(detail), tk::element(std::move(buttons))}).spacing(12));
+  return tk::element(tk::column({sized_text(title, 24), std::move(detail), tk::element(std::move(buttons))}).spacing(12));
 }
 
 // The report chooser: one button per report kind of the product, in table
@@ -61,10 +58,10 @@ tk::Element error_details_content(const ErrorDetailsOverlay& error) {
 tk::Element reports_content(const ReportsChooserOverlay& reports, std::span<const ReportKindEntry> kinds) {
   const std::string person = reports.state ? reports.state->person_id : std::string();
   tk::Column column;
-  column.spacing(6).push(label(lookup_text("reports.title"), 24));
+  column.spacing(6).push(sized_text(lookup_text("reports.title"), 24));
   for (const ReportKindEntry& kind : kinds) {
-    tk::Element texts = tk::element(tk::column({label(lookup_text(kind.action_key), 14),
-                                                label(lookup_text(kind.description_key), 12)})
+    tk::Element texts = tk::element(tk::column({sized_text(lookup_text(kind.action_key), 14),
+                                                sized_text(lookup_text(kind.description_key), 12)})
                                         .spacing(1));
     column.push(tk::element(tk::button(std::move(texts))
                                 .padding(tk::Padding(6, 12))

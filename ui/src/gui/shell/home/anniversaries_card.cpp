@@ -10,6 +10,7 @@
 
 #include "dates/custom.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/kit/text_helpers.hpp"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr std::size_t kRowsPerGroup = 6;
 constexpr std::array<std::uint8_t, 12> kMonthLengths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
 
 bool usable(const AnniversaryDay& key, const CustomCalendar* calendar) {
   return key.month >= 1 && key.month <= anniversary_months_in_year(calendar) &&

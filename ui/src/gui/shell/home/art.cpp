@@ -16,10 +16,6 @@ namespace corvane::ui {
 
 namespace {
 
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 tk::ImageHandle embedded_png(const char* path) {
   const auto bytes = assets::embedded_asset(path);
   if (!bytes) return {};

@@ -18,10 +18,6 @@ namespace {
 
 constexpr float kWideLayoutFrom = 1020;
 
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 // The messages of the first-steps chips carry ids of static storage, while
 // the profile hands its migration sources out as fresh strings: each id is
 // kept once for the process (a handful of names).
@@ -155,11 +151,12 @@ tk::Element first_steps_page(const ProductProfile& profile, bool dark, std::opti
   if (identity.docs_page_path) link("first_steps.guides", *identity.docs_page_path);
   link("first_steps.contact", "/contact/");
 
-  std::optional<LogoHandles> logos = shell_logo_handles(profile);
+  // The handles live for the run: the page keeps a pointer, not a copy.
+  const std::optional<LogoHandles>* logos = &shell_logo_handles(profile);
   auto page = [input = std::move(input), links = std::move(links), logos, dark](tk::Size available) {
     tk::Column head;
     head.spacing(14).align_x(tk::Alignment::Center);
-    if (logos) head.push(tk::image(dark ? logos->dark : logos->light).width(tk::fixed(150)));
+    if (*logos) head.push(tk::image(dark ? (*logos)->dark : (*logos)->light).width(tk::fixed(150)));
     head.push(sized_text(lookup_text("first_steps.title"), 30).font(tk::Font::named("Fraunces", tk::Weight::Semibold)));
     head.push(accent_bar());
     tk::Column column;

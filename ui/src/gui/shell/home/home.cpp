@@ -25,10 +25,6 @@ namespace corvane::ui {
 
 namespace {
 
-tk::Text sized_text(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 // A face's column centred over the backdrop.
 tk::Element on_backdrop(bool dark, tk::Element content) {
   return tk::element(tk::stack({home_backdrop(dark), tk::container(std::move(content))

@@ -9,6 +9,7 @@
 
 #include "config/app_config.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
@@ -19,12 +20,6 @@
 namespace corvane::ui {
 
 namespace {
-
-constexpr float kLineHeight = 1.3f;
-
-tk::Text sized(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(kLineHeight));
-}
 
 tk::Checkbox check(std::string_view key, bool checked, Message (*change)(bool)) {
   return tk::checkbox(lookup_text(key), checked)
@@ -54,13 +49,13 @@ bool choice_selected(const HighlightMode& choice, const HighlightMode& current) 
 }  // namespace
 
 tk::Element graph_options_view(const NetworkOptionsState& state) {
-  if (!state.highlight) return tk::element(sized(lookup_text("graph.no_graph"), 13));
+  if (!state.highlight) return tk::element(sized_text(lookup_text("graph.no_graph"), 13));
   static const GraphForcesConfig default_forces;
   const GraphForcesConfig& forces = state.forces ? *state.forces : default_forces;
 
   std::vector<tk::Element> items;
   items.push_back(tk::element(
-      sized(lookup_text(state.person_scope ? "graph.scope_person" : "graph.scope_family"), 12).style(muted_text_style)));
+      sized_text(lookup_text(state.person_scope ? "graph.scope_person" : "graph.scope_family"), 12).style(muted_text_style)));
 
   std::vector<tk::Element> display;
   display.push_back(tk::element(check("graph.family_nodes", state.family_nodes, graph_family_nodes_toggle)));
@@ -76,7 +71,7 @@ tk::Element graph_options_view(const NetworkOptionsState& state) {
                             .width(tk::fill())
                             .height(16.f);
     display.push_back(tk::element(
-        tk::column({sized(fmt::format("{}: {}", lookup_text("graph.depth"), state.depth), 12), std::move(slider)})
+        tk::column({sized_text(fmt::format("{}: {}", lookup_text("graph.depth"), state.depth), 12), std::move(slider)})
             .spacing(2)));
   }
   items.push_back(icon_titled_card_single("graph", lookup_text("graph.display"),
@@ -104,7 +99,7 @@ tk::Element graph_options_view(const NetworkOptionsState& state) {
   };
   std::vector<tk::Element> force_rows;
   for (const auto& [key, kind] : sliders) force_rows.push_back(graph_force_slider(lookup_text(key), kind, forces));
-  force_rows.push_back(tk::element(tk::button(sized(lookup_text("graph.reset_forces"), 12))
+  force_rows.push_back(tk::element(tk::button(sized_text(lookup_text("graph.reset_forces"), 12))
                                        .padding(tk::Padding(5, 10))
                                        .style(pill_button_style)
                                        .on_press(msg(m::GraphResetForces{}))));

@@ -9,6 +9,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
+#include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
@@ -25,12 +26,8 @@ namespace {
 // The body of a panel whose subsystem has not drawn it yet.
 tk::Element not_drawn_yet() { return tk::element(tk::column({})); }
 
-tk::Text sized(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 tk::Element small_pill(std::string_view key, Message message) {
-  return tk::element(tk::button(sized(lookup_text(key), 12))
+  return tk::element(tk::button(sized_text(lookup_text(key), 12))
                          .padding(tk::Padding(3, 8))
                          .style(pill_button_style)
                          .on_press(msg(std::move(message))));
@@ -121,7 +118,7 @@ tk::Element inspector_view(const ShellViewContext& context) {
 }
 
 tk::Element timeline_filter_view(const TimelineFilterState& state) {
-  if (!state.laid_out) return tk::element(sized(lookup_text("filters.no_map"), 13));
+  if (!state.laid_out) return tk::element(sized_text(lookup_text("filters.no_map"), 13));
   std::vector<tk::Element> rows;
   for (std::size_t i = 0; i < kGroups.size(); ++i) {
     const bool shown = !state.hidden[i];
@@ -135,7 +132,7 @@ tk::Element timeline_filter_view(const TimelineFilterState& state) {
             .style([color, alpha](const tk::Theme& theme) { return tinted_box_style(theme, color, alpha); });
     std::string label = lookup_text(std::string("style.") + std::string(corvane::event_color_group_word(kGroups[i])));
     rows.push_back(tk::element(
-        tk::button(tk::row({std::move(swatch), sized(std::move(label), 12)}).spacing(4).align_y(tk::Alignment::Center))
+        tk::button(tk::row({std::move(swatch), sized_text(std::move(label), 12)}).spacing(4).align_y(tk::Alignment::Center))
             .padding(tk::Padding(3, 8))
             .style([shown](const tk::Theme& theme, tk::Status status) {
               return dimmable_pill_style(theme, status, shown);

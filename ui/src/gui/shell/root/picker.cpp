@@ -39,19 +39,20 @@ constexpr std::array<Language, 5> kLanguages{{
 
 constexpr float kPickerWidth = 480;
 
-tk::Text sized(std::string content, float size) { return tk::text(std::move(content)).size(size); }
+// At `size`, with the toolkit's default line height (not sized_text's).
+tk::Text sized_plain(std::string content, float size) { return tk::text(std::move(content)).size(size); }
 // At the toolkit's default size.
 tk::Text plain(std::string content) { return tk::text(std::move(content)); }
 
 // The light and dark logo handles, made from the first profile that asks and
 // kept for the run: rebuilding them per redraw would decode them every frame.
-struct LogoHandles {
+struct PickerLogos {
   std::optional<tk::ImageHandle> light, dark;
 };
 
-const LogoHandles& logo_handles(const ProductProfile& profile) {
+const PickerLogos& picker_logos(const ProductProfile& profile) {
   static std::once_flag once;
-  static LogoHandles handles;
+  static PickerLogos handles;
   std::call_once(once, [&] {
     const std::vector<LogoImage> logos = profile.logo_images();
     auto handle = [](const LogoImage& logo) {
@@ -66,7 +67,7 @@ const LogoHandles& logo_handles(const ProductProfile& profile) {
 
 std::optional<tk::Element> logo_of(const App& app, float width) {
   if (!app.profile) return std::nullopt;
-  const LogoHandles& logos = logo_handles(*app.profile);
+  const PickerLogos& logos = picker_logos(*app.profile);
   const std::optional<tk::ImageHandle>& chosen = app.theme().is_dark() ? logos.dark : logos.light;
   if (!chosen) return std::nullopt;
   return tk::element(tk::image(*chosen).width(tk::fixed(width)));
@@ -78,7 +79,7 @@ tk::Element language_row() {
   for (const Language& language : kLanguages) {
     // A regional code ("en-GB") matches no button.
     const bool chosen = current == language.code;
-    buttons.push_back(tk::element(tk::button(sized(std::string(language.label), 13))
+    buttons.push_back(tk::element(tk::button(sized_plain(std::string(language.label), 13))
                                       .padding(tk::Padding(4, 12))
                                       .style(chosen ? primary_pill_style : pill_button_style)
                                       .on_press(msg(m::SetLanguage{std::string(language.code)}))));
@@ -88,7 +89,7 @@ tk::Element language_row() {
 
 tk::Element known_vault_button(const VaultEntry& entry) {
   tk::Element content = tk::element(
-      tk::column({sized(entry.name, 14), sized(text::decode_utf8_lossy(entry.path.string()), 12).style(muted_text_style)})
+      tk::column({sized_plain(entry.name, 14), sized_plain(text::decode_utf8_lossy(entry.path.string()), 12).style(muted_text_style)})
           .spacing(4));
   return tk::element(tk::button(std::move(content))
                          .width(tk::fixed(kPickerWidth))
@@ -110,10 +111,10 @@ tk::Element vault_picker_view(const App& app) {
   std::vector<tk::Element> items;
   if (auto logo = logo_of(app, 190)) items.push_back(std::move(*logo));
   items.push_back(tk::element(
-      sized(lookup_text("app.title"), 30).font(tk::Font::named("Fraunces", tk::Weight::Semibold))));
+      sized_plain(lookup_text("app.title"), 30).font(tk::Font::named("Fraunces", tk::Weight::Semibold))));
   items.push_back(accent_bar());
   items.push_back(language_row());
-  items.push_back(tk::element(sized(lookup_text("app.vault_intro"), 14).width(tk::fixed(kPickerWidth))));
+  items.push_back(tk::element(sized_plain(lookup_text("app.vault_intro"), 14).width(tk::fixed(kPickerWidth))));
   for (const VaultEntry& entry : known) items.push_back(known_vault_button(entry));
   items.push_back(tk::element(padded_text_input(lookup_text("app.archive_name_hint"), typed)
                                   .on_input([](std::string text) { return msg(m::ArchiveNameTyped{std::move(text)}); })
@@ -125,17 +126,17 @@ tk::Element vault_picker_view(const App& app) {
                           .style(primary_pill_style);
   if (!text::trim(typed).empty()) create.on_press(msg(m::CreateArchive{}));
   items.push_back(tk::element(std::move(create)));
-  items.push_back(tk::element(tk::button(sized(lookup_text("app.bring_in_folder"), 13))
+  items.push_back(tk::element(tk::button(sized_plain(lookup_text("app.bring_in_folder"), 13))
                                   .padding(tk::Padding(5, 10))
                                   .style(pill_button_style)
                                   .on_press(msg(m::BringInFolderPicker{}))));
   if (has_sample(app))
-    items.push_back(tk::element(tk::button(sized(lookup_text("app.try_demo"), 13))
+    items.push_back(tk::element(tk::button(sized_plain(lookup_text("app.try_demo"), 13))
                                     .padding(tk::Padding(5, 10))
                                     .style(pill_button_style)
                                     .on_press(msg(m::OpenDemoVault{}))));
   items.push_back(tk::element(
-      sized(lookup_text("app.vault_gedcom_hint"), 12).width(tk::fixed(kPickerWidth)).style(muted_text_style)));
+      sized_plain(lookup_text("app.vault_gedcom_hint"), 12).width(tk::fixed(kPickerWidth)).style(muted_text_style)));
 
   tk::Element column = tk::element(
       tk::column(std::move(items)).padding(40).spacing(14).align_x(tk::Alignment::Center));
@@ -148,7 +149,7 @@ tk::Element loading_screen_view(const App& app) {
   std::vector<tk::Element> items;
   if (auto logo = logo_of(app, 150)) items.push_back(std::move(*logo));
   items.push_back(activity_spinner(app.clock));
-  items.push_back(tk::element(sized(loading ? loading->message : std::string(), 13).style(muted_text_style)));
+  items.push_back(tk::element(sized_plain(loading ? loading->message : std::string(), 13).style(muted_text_style)));
   tk::Element column = tk::element(tk::column(std::move(items)).spacing(14).align_x(tk::Alignment::Center));
   return tk::element(tk::container(std::move(column)).width(tk::fill()).height(tk::fill()).center().id("loading-screen"));
 }
@@ -156,7 +157,7 @@ tk::Element loading_screen_view(const App& app) {
 tk::Element vault_error_view(const App& app) {
   const Failed* failed = std::get_if<Failed>(&app.phase);
   tk::Element column = tk::element(
-      tk::column({sized(lookup_text("app.error"), 24), plain(failed ? failed->error : std::string()),
+      tk::column({sized_plain(lookup_text("app.error"), 24), plain(failed ? failed->error : std::string()),
                   tk::button(plain(lookup_text("app.pick_another_vault")))
                       .padding(tk::Padding(5, 10))
                       .style(pill_button_style)

@@ -16,29 +16,25 @@ namespace {
 
 constexpr float kCardWidth = 320;
 
-tk::Text sized(std::string content, float size) {
-  return tk::text(std::move(content)).size(size).line_height(tk::LineHeight::factor(1.3f));
-}
-
 }  // namespace
 
-tk::Element screen_text(std::string content, float size) { return tk::element(sized(std::move(content), size)); }
+tk::Element screen_text(std::string content, float size) { return tk::element(sized_text(std::move(content), size)); }
 
 tk::Element muted_screen_text(std::string content, float size) {
-  return tk::element(sized(std::move(content), size).style(muted_text_style));
+  return tk::element(sized_text(std::move(content), size).style(muted_text_style));
 }
 
 std::string count_text(std::uint64_t count) { return format_count(count); }
 
 tk::Element titled_card(std::string title, std::vector<tk::Element> rows) {
-  tk::Column column = tk::column({sized(std::move(title), 14).font(tk::Font::named("Inter", tk::Weight::Semibold))});
+  tk::Column column = tk::column({sized_text(std::move(title), 14).font(tk::Font::named("Inter", tk::Weight::Semibold))});
   column.spacing(6).width(tk::fill());
   for (tk::Element& row : rows) column.push(std::move(row));
   return tk::element(tk::container(std::move(column)).padding(12).width(tk::fixed(kCardWidth)).style(card_style));
 }
 
 tk::Element figure_row(std::string label, std::string value) {
-  return tk::element(tk::row({sized(std::move(label), 13).width(tk::fill()), sized(std::move(value), 13)})
+  return tk::element(tk::row({sized_text(std::move(label), 13).width(tk::fill()), sized_text(std::move(value), 13)})
                          .spacing(8)
                          .width(tk::fill()));
 }
@@ -75,7 +71,7 @@ tk::Element screen_page(std::string title, std::optional<std::string> subtitle, 
 }
 
 tk::Element failed_placeholder() {
-  return tk::element(tk::container(sized(lookup_text("status.compute_failed"), 13).style(danger_text_style))
+  return tk::element(tk::container(sized_text(lookup_text("status.compute_failed"), 13).style(danger_text_style))
                          .width(tk::fill())
                          .height(tk::fill())
                          .center());
