@@ -11,6 +11,7 @@
 #include "dates/gedcom_value.hpp"
 #include "edit/draft.hpp"
 #include "i18n/locale.hpp"
+#include "support/citations.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -72,11 +73,7 @@ struct CaptureVault : ::testing::Test {
   }
 };
 
-SourceCitation citation_of(std::string ref) {
-  SourceCitation c;
-  c.target = SourceId{std::move(ref)};
-  return c;
-}
+using testing::cites;
 
 TEST_F(CaptureVault, ABirthRecordOfOneYearFillsAnEmptyBirthDateAndCitesTheNewSource) {
   capture(kGeneteka + "bdm=B&w=14wm&from_date=1850&to_date=1850&search_lastname=Kos", "@I31@");
@@ -94,7 +91,7 @@ TEST_F(CaptureVault, ABirthRecordOfOneYearFillsAnEmptyBirthDateAndCitesTheNewSou
   const PersonDraft* draft = draft_of("@I31@");
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->birth_date, "1850");
-  EXPECT_EQ(draft->birth_citations, std::vector<SourceCitation>{citation_of("S4")});
+  EXPECT_EQ(draft->birth_citations, std::vector<SourceCitation>{cites("S4")});
   EXPECT_TRUE(draft->citations.empty());
   EXPECT_EQ(ws().selected_person, "@I31@");
   EXPECT_TRUE(ws().sources.capture_url.empty());

@@ -32,7 +32,7 @@ using corvane::testing::spit;
 
 constexpr const char* kSheets[] = {"shell_quick_find", "shell_context_menu", "shell_error_details"};
 
-void write_vault(testing::ScratchHome& home) {
+void write_kowalski_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Kowalski family";
   const char* names[] = {"Anna Kowalska", "Anna Nowak",    "Annabel Lis",  "Jan Kowalski",
                          "Hanna Wrona",   "Marianna Sowa", "Joanna Zając", "Piotr Kowalski"};
@@ -78,7 +78,7 @@ TEST(ShellArmsGalleryChild, RenderAll) {
   };
   for (bool dark : {false, true}) {
     for (std::size_t i = 0; i < std::size(kSheets); ++i) {
-      testing::Driver d(write_vault);
+      testing::Driver d(write_kowalski_vault);
       d.start();
       ASSERT_TRUE(d.app().vault_open());
       d.app().theme_choice = dark ? corvane::ThemeChoice::Dark : corvane::ThemeChoice::Light;

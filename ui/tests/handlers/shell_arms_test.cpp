@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using corvane::testing::spit;
 
 // 25 persons named Anna, one Jan, and two persons born in one place.
-void write_vault(testing::ScratchHome& home) {
+void write_annas_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Lis family";
   for (int i = 1; i <= 25; ++i)
     spit(vault / "Persons" / fmt::format("I{}.md", i),
@@ -44,7 +44,7 @@ void write_vault(testing::ScratchHome& home) {
 }
 
 struct ShellArms : ::testing::Test {
-  testing::Driver d{write_vault};
+  testing::Driver d{write_annas_vault};
   void SetUp() override {
     d.start();
     ASSERT_TRUE(d.app().vault_open());

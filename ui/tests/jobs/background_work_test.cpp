@@ -22,7 +22,7 @@ namespace corvane::ui {
 namespace {
 
 
-constexpr auto write_vault = testing::write_lis_vault;
+using testing::write_lis_vault;
 
 // A job kind of the tests' own: its view is shown while `shown` is set, its
 // one slot is `slot`, and its job notes the token it got and, when asked,
@@ -50,7 +50,7 @@ JobStarter fake_starter(FakeJob& job) {
 }
 
 struct BackgroundWork : ::testing::Test {
-  testing::Driver d{write_vault};
+  testing::Driver d{write_lis_vault};
   FakeJob a, b;
 
   void SetUp() override {

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 using corvane::testing::spit;
 using namespace std::chrono_literals;
 
-constexpr auto write_vault = testing::write_lis_vault;
+using testing::write_lis_vault;
 
 Person person(std::string id, std::optional<std::string> given, std::optional<std::string> surname,
               std::optional<std::string> born = std::nullopt) {
@@ -72,7 +72,7 @@ class TestProfile final : public testing::ForwardingProfile {
 };
 
 struct JobsFixture : ::testing::Test {
-  testing::Driver d{write_vault};
+  testing::Driver d{write_lis_vault};
 
   void SetUp() override {
     d.start();

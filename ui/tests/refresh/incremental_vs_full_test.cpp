@@ -21,6 +21,7 @@
 #include "load/vault_load.hpp"
 #include "notes/changed_note.hpp"
 #include "support/driver.hpp"
+#include "support/simulated_messages.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/watcher.hpp"
@@ -341,11 +342,7 @@ std::string graph_difference(const FamilyTree& have, const FamilyTree& want) {
          map_difference("research stem", have.research_stems, want.research_stems);
 }
 
-std::size_t count_reloaded(const std::vector<Message>& messages) {
-  std::size_t n = 0;
-  for (const Message& m : messages) n += m.get_if<m::TreeReloaded>() != nullptr;
-  return n;
-}
+using testing::count_reloaded;
 
 struct IncrementalRefresh : ::testing::Test {
   fs::path vault;

@@ -16,6 +16,7 @@
 #include "load/vault_load.hpp"
 #include "notes/changed_note.hpp"
 #include "support/driver.hpp"
+#include "support/simulated_messages.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -27,11 +28,7 @@ std::string person(int n, std::string_view given, std::string_view more = "") {
   return fmt::format("---\ntype: person\ngiven: {}\n{}gedcom_id: '@I{}@'\n---\n", given, more, n);
 }
 
-std::size_t count_reloaded(const std::vector<Message>& messages) {
-  std::size_t n = 0;
-  for (const Message& m : messages) n += m.get_if<m::TreeReloaded>() != nullptr;
-  return n;
-}
+using testing::count_reloaded;
 
 // Anna alone; Jan and Ewa married with their son Adam; Olga, whose mother's
 // link names no note; a source and a research question; and 70 persons

@@ -20,6 +20,7 @@
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "support/driver.hpp"
+#include "support/simulated_messages.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -32,11 +33,7 @@ std::string person_note(std::string_view given, std::string_view more = "") {
   return fmt::format("---\ntype: person\nid: \"@I1@\"\ngiven: {}\n{}---\n", given, more);
 }
 
-std::size_t count_reloaded(const std::vector<Message>& messages) {
-  std::size_t n = 0;
-  for (const Message& m : messages) n += m.get_if<m::TreeReloaded>() != nullptr;
-  return n;
-}
+using testing::count_reloaded;
 
 // The one TreeReloaded among a task's messages.
 Message only_reloaded(const std::vector<Message>& messages) {

@@ -13,6 +13,7 @@
 #include "gui/panels/research_log.hpp"
 #include "i18n/locale.hpp"
 #include "load/vault_load.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "vault/counters.hpp"
 #include "vault/safety_net.hpp"
@@ -43,7 +44,7 @@ struct ResearchLog : ::testing::Test {
   VaultWorkspace& ws() { return *d.app().workspace(); }
   ResearchLogState& log() { return ws().research_log; }
   ResearchDraft& draft() { return *log().draft; }
-  std::string status_text() { return d.app().status ? d.app().status->text : std::string(); }
+  std::string status_text() { return testing::status_text(d.app()); }
   // The vault as a fresh load reads it.
   FamilyTree reread() {
     auto tree = read_family_tree(vault);

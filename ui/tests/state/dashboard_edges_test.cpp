@@ -10,10 +10,11 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
+#include "support/citations.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
-namespace {
+namespace dashboard_edges_test {
 
 namespace fs = std::filesystem;
 using K = AnniversaryKind;
@@ -32,11 +33,7 @@ Event event(EventKind kind, const char* date = nullptr) {
   return e;
 }
 
-SourceCitation cites(const char* source) {
-  SourceCitation c;
-  c.target = SourceId{source};
-  return c;
-}
+using testing::cites;
 
 Family family(const std::string& id, std::optional<std::string> p1, std::optional<std::string> p2) {
   Family f;
@@ -489,5 +486,5 @@ TEST(TranslatedLabels, LookedUpInTheCurrentLanguageInOrder) {
   EXPECT_TRUE(translated_label_list({}).empty());
 }
 
-}  // namespace
+}  // namespace dashboard_edges_test
 }  // namespace corvane::ui

@@ -21,6 +21,7 @@
 #include "gui/state/term_index.hpp"
 #include "i18n/locale.hpp"
 #include "places/place_texts.hpp"
+#include "support/citations.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
@@ -28,11 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SourceCitation cites(const std::string& source) {
-  SourceCitation c;
-  c.target = SourceId{source};
-  return c;
-}
+using testing::cites;
 
 Event event(EventKind kind, std::string date, std::string place) {
   Event e;

@@ -17,15 +17,12 @@
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
 #include "model/records.hpp"
+#include "support/citations.hpp"
 
 namespace corvane::ui {
 namespace {
 
-SourceCitation cites(std::string source) {
-  SourceCitation c;
-  c.target = SourceId{std::move(source)};
-  return c;
-}
+using testing::cites;
 
 Person person(std::string id, std::optional<std::string> given, std::optional<std::string> surname,
               std::optional<std::string> maiden = {}) {

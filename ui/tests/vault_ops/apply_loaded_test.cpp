@@ -12,6 +12,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "vault/counters.hpp"
 #include "vault/git.hpp"
@@ -69,7 +70,7 @@ void date_files(const fs::path& root, WallTime at) {
   }
 }
 
-std::string shown(const App& app) { return app.status ? app.status->text : std::string(); }
+using testing::status_text;
 
 // The open vault's own record, as the open job hands it over, with the
 // watcher error of a watcher that could not start.
@@ -128,7 +129,7 @@ TEST(CopyReminder, FollowsTheOpenVaultsOwnEntryAndItsFilesAge) {
     auto opened = open_vault_job(root);
     ASSERT_TRUE(opened);
     check_copy_staleness(d.app(), root, opened->file_times);
-    EXPECT_EQ(shown(d.app()), c.expected);
+    EXPECT_EQ(status_text(d.app()), c.expected);
     if (!c.expected.empty()) {
       EXPECT_FALSE(d.app().status->persistent);
       EXPECT_FALSE(d.app().status->is_error());
@@ -143,7 +144,7 @@ TEST(CopyReminder, AVaultThatCannotBeListedCountsAsChanged) {
     ASSERT_TRUE(save_app_config(config));
   });
   check_copy_staleness(d.app(), d.home().root() / "Gone", VaultFileTimes{});
-  EXPECT_EQ(shown(d.app()), lookup_text("status.copy_never"));
+  EXPECT_EQ(status_text(d.app()), lookup_text("status.copy_never"));
   // A vault missing from the list gets no notice at all.
   d.app().status.reset();
   check_copy_staleness(d.app(), d.home().root() / "Unknown", VaultFileTimes{});
@@ -182,7 +183,7 @@ TEST_F(OpenRoad, AnOrdinaryOpenBuildsTheListsAndSaysNothing) {
   EXPECT_EQ(d->app().derived_lists_revision, ws.data_revision);
   EXPECT_FALSE(d->app().migration_pending);
   EXPECT_FALSE(ws.overlay);
-  EXPECT_FALSE(d->app().status) << shown(d->app());
+  EXPECT_FALSE(d->app().status) << status_text(d->app());
   EXPECT_EQ(capture.count(log::Level::Info, "vault loaded: 2 persons, 0 families, 0 sources"), 1u);
   // The counters file of a vault never stamped is brought to the format.
   EXPECT_EQ(load_counters(root).format_version, 3u);
@@ -195,13 +196,13 @@ TEST_F(OpenRoad, AWatcherErrorLeavesAStickyNotice) {
   d->send(loaded_without_watcher(root, "too many watches"));
   ASSERT_TRUE(d->app().vault_open());
   const std::string notice = lookup_text_with_args("status.no_watcher", {{"err", "too many watches"}});
-  EXPECT_EQ(shown(d->app()), notice);
+  EXPECT_EQ(status_text(d->app()), notice);
   EXPECT_TRUE(d->app().status->persistent);
   EXPECT_EQ(capture.count(log::Level::Warn, "vault opened without a file watcher: too many watches"), 1u);
   // The tick does not take it away.
   d->advance(30s);
   d->send(m::StatusTick{});
-  EXPECT_EQ(shown(d->app()), notice);
+  EXPECT_EQ(status_text(d->app()), notice);
 }
 
 TEST_F(OpenRoad, LegacyNotesAskForTheMigrationFirst) {
@@ -222,7 +223,7 @@ TEST_F(OpenRoad, LegacyNotesAskForTheMigrationFirst) {
   EXPECT_EQ(ask->title, lookup_text("confirm.migrate_title"));
   EXPECT_TRUE(ask->on_confirm->get_if<m::MigrateVault>());
   // The format check waits for a later open: no newer-format notice yet.
-  EXPECT_NE(shown(d->app()), lookup_text_with_args("status.vault_newer_format", {{"n", "5"}, {"ours", "4"}}));
+  EXPECT_NE(status_text(d->app()), lookup_text_with_args("status.vault_newer_format", {{"n", "5"}, {"ours", "4"}}));
 }
 
 TEST_F(OpenRoad, TheCountersFormatIsStampedOrWarnedAbout) {
@@ -250,9 +251,9 @@ TEST_F(OpenRoad, TheCountersFormatIsStampedOrWarnedAbout) {
     ASSERT_TRUE(d->app().vault_open());
     EXPECT_EQ(load_counters(root).format_version, c.format_after);
     if (c.expected.empty()) {
-      EXPECT_FALSE(d->app().status) << shown(d->app());
+      EXPECT_FALSE(d->app().status) << status_text(d->app());
     } else {
-      EXPECT_EQ(shown(d->app()), c.expected);
+      EXPECT_EQ(status_text(d->app()), c.expected);
       EXPECT_TRUE(d->app().status->persistent);
     }
   }

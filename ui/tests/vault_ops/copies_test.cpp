@@ -19,6 +19,7 @@
 #include "gui/background/backup_jobs.hpp"
 #include "i18n/locale.hpp"
 #include "platform/process.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "vault/known_vaults.hpp"
 #include "vault/write_registry.hpp"
@@ -38,7 +39,7 @@ using vault_ops_testing::dialogs_in;
 
 constexpr std::uint64_t k20250307 = 1741305600;  // 2025-03-07 00:00 UTC
 
-void git_in(const fs::path& dir, std::vector<std::string> args) {
+void git_with_identity(const fs::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"-C", dir.string(), "-c", "user.name=T", "-c", "user.email=t@example.invalid"});
   auto out = platform::run_process("git", args);
   EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->stderr_text : out.error().message);
@@ -90,9 +91,9 @@ struct Copies : ::testing::Test {
       spit(vault / "Persons" / fmt::format("{}.md", id),
            fmt::format("---\ntype: person\nid: \"@{}@\"\nname: Anna {}\n---\n", id, id));
     spit(vault / "Media" / "scan.jpg", std::string(5000, '\x7f') + "end");
-    git_in(vault, {"init", "-q"});
-    git_in(vault, {"add", "."});
-    git_in(vault, {"commit", "-qm", "start"});
+    git_with_identity(vault, {"init", "-q"});
+    git_with_identity(vault, {"add", "."});
+    git_with_identity(vault, {"commit", "-qm", "start"});
     home.write_settings(fmt::format(
         "update_check = false\n[[vaults]]\nid = \"family-tree\"\nname = \"Family tree\"\npath = \"{}\"\n",
         vault.string()));
@@ -106,7 +107,7 @@ struct Copies : ::testing::Test {
     ASSERT_EQ(d.app().workspace()->vault_root, vault);
   }
 
-  std::string status_text() const { return d.app().status ? d.app().status->text : std::string(); }
+  std::string status_text() const { return testing::status_text(d.app()); }
   bool status_is_error() const { return d.app().status && d.app().status->is_error(); }
   std::optional<fs::path> copies_dir() const {
     const AppConfig config = load_app_config();

@@ -24,6 +24,7 @@
 #include "logging.hpp"
 #include "notes/writer.hpp"
 #include "platform/process.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
@@ -120,7 +121,7 @@ struct Deletion : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   const FamilyTree& tree() { return *ws().tree; }
-  std::string status() const { return d.app().status ? d.app().status->text : std::string(); }
+  std::string status() const { return testing::status_text(d.app()); }
   std::map<std::string, std::string> notes() {
     std::map<std::string, std::string> out;
     for (const std::string& rel : kNotes) out[rel] = fs::is_regular_file(vault / rel) ? slurp(vault / rel) : "<none>";
@@ -369,7 +370,7 @@ TEST(DeletionKillChild, DeletePiotr) {
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   d.send(m::DeletePersonConfirmed{"@I3@"});
-  EXPECT_EQ(d.app().status ? d.app().status->text : std::string(), "Person deleted.");
+  EXPECT_EQ(testing::status_text(d.app()), "Person deleted.");
 }
 
 // The deletion as the window runs it, in a real child process killed at

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "gui/app/app.hpp"
+#include "support/app_status.hpp"
 #include "test_support.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/write_registry.hpp"
@@ -43,7 +44,7 @@ struct DriftCheck : ::testing::Test {
     fs::remove(vault / "Persons" / "Ben.md");
     fs::remove(vault / "Persons" / "Cid.md");
   }
-  std::string shown() const { return app.status ? app.status->text : std::string(); }
+  std::string shown() const { return testing::status_text(app); }
 };
 
 TEST_F(DriftCheck, NothingChangedShowsNothingAndStartsABaseline) {

@@ -30,11 +30,12 @@
 #include "model/labels.hpp"
 #include "reports/pdf_tools.hpp"
 #include "reports/site_export.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
-namespace {
+namespace exports_test {
 
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
@@ -72,7 +73,7 @@ struct Exports : ::testing::Test {
     d->tasks().dialog_answers.push_back({answer});
     d->send(std::move(message));
   }
-  std::string status_text() const { return d->app().status ? d->app().status->text : std::string(); }
+  std::string status_text() const { return testing::status_text(d->app()); }
   bool status_is_error() const { return d->app().status && d->app().status->is_error(); }
 };
 
@@ -511,5 +512,5 @@ TEST(ExportScopeSelection, BranchesKeepTheirFamiliesSourcesAndPlaces) {
   EXPECT_EQ(b.persons.at("A").families_as_child, std::vector<std::string>{"F4"});
 }
 
-}  // namespace
+}  // namespace exports_test
 }  // namespace corvane::ui

@@ -16,6 +16,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "importer/import_file.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/media.hpp"
@@ -37,7 +38,7 @@ const ConfirmOverlay* confirmation(const App& app) {
   return std::get_if<ConfirmOverlay>(&*ws->overlay);
 }
 
-std::string status_text(const App& app) { return app.status ? app.status->text : std::string(); }
+using testing::status_text;
 
 template <class T>
 const T* last_of(const std::vector<Message>& handled) {

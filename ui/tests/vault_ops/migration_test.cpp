@@ -12,6 +12,7 @@
 #include "gui/app/app.hpp"
 #include "gui/background/migration_job.hpp"
 #include "logging.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "vault/git.hpp"
@@ -19,7 +20,7 @@
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
-namespace {
+namespace migration_test {
 
 namespace fs = std::filesystem;
 using corvane::testing::slurp;
@@ -72,7 +73,7 @@ bool handled(const std::vector<Message>& messages) {
   return std::any_of(messages.begin(), messages.end(), [](const Message& m) { return m.get_if<T>() != nullptr; });
 }
 
-std::string shown(const App& app) { return app.status ? app.status->text : std::string(); }
+using testing::status_text;
 
 struct VaultRoad : ::testing::Test {
   // Launches the App on the vault made by `make`, the only known vault.
@@ -132,7 +133,7 @@ TEST_F(Migration, TheConfirmedMigrationIsCommittedBetweenTwoSnapshotsAndCopiedFi
                                         {"Persons/I1.md", before.at("Persons/I1.md")}}));
 
   EXPECT_FALSE(d->app().migration_pending);
-  EXPECT_EQ(shown(d->app()), "Archive format updated: 2 notes rewritten, 1 old files removed.");
+  EXPECT_EQ(status_text(d->app()), "Archive format updated: 2 notes rewritten, 1 old files removed.");
   EXPECT_FALSE(d->app().status->is_error());
   // The window reads the vault again.
   EXPECT_TRUE(handled<m::TreeReloaded>(messages));
@@ -154,7 +155,7 @@ TEST_F(Migration, WithoutGitTheCopyAloneIsTheSafetyNet) {
   ASSERT_EQ(migration_copies(root).size(), 1u);
   EXPECT_TRUE(fs::exists(migration_copies(root)[0] / "Persons" / "Ewa Berg.md"));
   EXPECT_FALSE(d->app().migration_pending);
-  EXPECT_EQ(shown(d->app()), "Archive format updated: 2 notes rewritten, 1 old files removed.");
+  EXPECT_EQ(status_text(d->app()), "Archive format updated: 2 notes rewritten, 1 old files removed.");
 }
 
 TEST_F(Migration, WithoutGitAndWithAnUnreadableNoteNothingIsRewritten) {
@@ -169,7 +170,7 @@ TEST_F(Migration, WithoutGitAndWithAnUnreadableNoteNothingIsRewritten) {
   const auto messages = d->send(m::MigrateVault{});
   EXPECT_EQ(vault_files(root), before);
   EXPECT_TRUE(d->app().migration_pending);
-  EXPECT_EQ(shown(d->app()), "The archive format was not updated: no safety snapshot could be made.");
+  EXPECT_EQ(status_text(d->app()), "The archive format was not updated: no safety snapshot could be made.");
   EXPECT_TRUE(d->app().status->is_error());
   EXPECT_FALSE(handled<m::TreeReloaded>(messages));
   EXPECT_EQ(capture.count(log::Level::Warn, fmt::format("migration: {}: no safety net", root.string())), 1u);
@@ -190,7 +191,7 @@ TEST_F(Migration, AnErrorOfTheRewriteLeavesOnlyTheSnapshotBefore) {
   const auto messages = d->send(m::MigrateVault{});
   EXPECT_EQ(git_subjects(root), (std::vector<std::string>{"Before the archive format migration", "legacy"}));
   EXPECT_TRUE(fs::exists(root / "Persons" / "Ewa Berg.md"));
-  EXPECT_TRUE(shown(d->app()).starts_with("The update stopped: 1 files failed (")) << shown(d->app());
+  EXPECT_TRUE(status_text(d->app()).starts_with("The update stopped: 1 files failed (")) << status_text(d->app());
   EXPECT_TRUE(d->app().status->is_error());
   EXPECT_TRUE(d->app().migration_pending);
   // The views follow the disk all the same.
@@ -204,7 +205,7 @@ TEST_F(Migration, WhileItRunsSavesAndASecondMigrationAreRefused) {
   tk::Task job = d->app().update(m::MigrateVault{});
   EXPECT_TRUE(vault_write_in_flight(root));
   d->send(m::MigrateVault{});
-  EXPECT_EQ(shown(d->app()), "A save is still running \u2014 try again in a moment.");
+  EXPECT_EQ(status_text(d->app()), "A save is still running \u2014 try again in a moment.");
   EXPECT_TRUE(d->app().status->is_error());
   EXPECT_FALSE(check_vault_idle(d->app()));
 
@@ -275,7 +276,7 @@ TEST_F(Finished, TheStatusFollowsTheFirstMatchingRuleAndOnlyTheOpenVaultReloads)
     if (c.vault == Named::Other) done.vault = vault / "elsewhere";
     Message message = done;
     ASSERT_TRUE(migration_arm(app, message));
-    EXPECT_EQ(shown(app), c.text);
+    EXPECT_EQ(status_text(app), c.text);
     ASSERT_TRUE(app.status);
     EXPECT_EQ(app.status->is_error(), c.error);
     EXPECT_EQ(app.reload_in_flight.has_value(), c.reload);
@@ -321,7 +322,7 @@ TEST_F(SnapshotRestore, TheConfirmedRestoreSetsTheChangesAsideAndReverts) {
   EXPECT_EQ(vault_files(root / "Persons"), committed);
   EXPECT_EQ(git_subjects(root), (std::vector<std::string>{"Revert \"Changes made outside the app (set aside)\"",
                                                           "Changes made outside the app (set aside)", "start"}));
-  EXPECT_EQ(shown(d->app()), "The last snapshot was restored.");
+  EXPECT_EQ(status_text(d->app()), "The last snapshot was restored.");
   EXPECT_TRUE(d->app().drift_paths.empty());
   EXPECT_FALSE(d->app().migration_pending);
   // The window reads the restored files.
@@ -342,7 +343,7 @@ TEST_F(SnapshotRestore, ChangesAlreadyCommittedOrAFailingGitRestoreNothing) {
   const std::string index = slurp(root / ".git" / "index");
   spit(root / ".git" / "index", "not an index");
   d->send(m::RestoreVaultSnapshot{});
-  EXPECT_TRUE(shown(d->app()).starts_with("The snapshot could not be restored: ")) << shown(d->app());
+  EXPECT_TRUE(status_text(d->app()).starts_with("The snapshot could not be restored: ")) << status_text(d->app());
   EXPECT_TRUE(d->app().status->is_error());
   EXPECT_EQ(d->app().drift_paths.size(), 5u);
   EXPECT_EQ(vault_files(root), drifted);
@@ -352,7 +353,7 @@ TEST_F(SnapshotRestore, ChangesAlreadyCommittedOrAFailingGitRestoreNothing) {
   ASSERT_TRUE(git_commit_vault(root, "automatic"));
   d->advance(std::chrono::seconds(10));
   const auto messages = d->send(m::RestoreVaultSnapshot{});
-  EXPECT_EQ(shown(d->app()), "There is nothing to restore.");
+  EXPECT_EQ(status_text(d->app()), "There is nothing to restore.");
   EXPECT_TRUE(d->app().drift_paths.empty());
   EXPECT_FALSE(handled<m::TreeReloaded>(messages));
   EXPECT_EQ(vault_files(root), drifted);
@@ -377,5 +378,5 @@ TEST(DriftConfirmBody, NamesAtMostThreeFilesAndTheGroupedCount) {
   }
 }
 
-}  // namespace
+}  // namespace migration_test
 }  // namespace corvane::ui

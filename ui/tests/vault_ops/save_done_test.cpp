@@ -11,6 +11,7 @@
 #include "gui/app/messages/vault.hpp"
 #include "jobs/lis_vault.hpp"
 #include "logging.hpp"
+#include "support/app_status.hpp"
 #include "support/driver.hpp"
 
 namespace corvane::ui {
@@ -34,7 +35,7 @@ struct SaveDone : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   fs::path root() { return ws().vault_root; }
-  std::string status() const { return d.app().status ? d.app().status->text : std::string(); }
+  std::string status() const { return testing::status_text(d.app()); }
   SaveOutcome saved(std::string id) {
     SaveOutcome s;
     s.person_id = id;

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSheets[] = {"screen_statistics", "screen_research_health", "screen_year_snapshot"};
 
-void example_vault(testing::ScratchHome& home) {
+void example_gallery_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Example";
   fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
   home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
@@ -37,7 +37,7 @@ TEST(ScreensGalleryChild, RenderAll) {
   if (!testing::in_child()) GTEST_SKIP() << "runs inside ScreensGallery.Renders";
   tk::init_platform(true);
   gallery::register_window_fonts();
-  testing::Driver d(example_vault);
+  testing::Driver d(example_gallery_vault);
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   const fs::path dir = gallery::gallery_dir();

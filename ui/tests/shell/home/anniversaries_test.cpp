@@ -21,6 +21,8 @@ namespace corvane::ui {
 namespace {
 
 using testing::app_messages;
+using testing::has;
+using testing::texts_of;
 
 Person named(std::string id, std::string given, std::string surname) {
   Person p = Person::create(std::move(id));
@@ -187,16 +189,6 @@ TEST_F(AnniversaryDayTest, MonthLengthsOfACalendar) {
   EXPECT_EQ(anniversary_month_length(&calendar, 2), 31);
   EXPECT_EQ(anniversary_month_length(&calendar, 3), 30);
   EXPECT_EQ(anniversary_month_length(nullptr, 2), 29);
-}
-
-std::vector<std::string> texts_of(tk::testing::Simulator& sim) {
-  std::vector<std::string> out;
-  for (const tk::testing::Found& f : sim.all_texts()) out.push_back(f.text);
-  return out;
-}
-
-bool has(const std::vector<std::string>& texts, std::string_view text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 TEST_F(AnniversaryDayTest, CardOnAFixedDay) {

@@ -18,16 +18,8 @@ namespace corvane::ui {
 namespace {
 
 using testing::app_messages;
-
-std::vector<std::string> texts_of(tk::testing::Simulator& sim) {
-  std::vector<std::string> out;
-  for (const tk::testing::Found& f : sim.all_texts()) out.push_back(f.text);
-  return out;
-}
-
-bool has(const std::vector<std::string>& texts, std::string_view text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using testing::has;
+using testing::texts_of;
 
 constexpr std::string_view kImport = "You already have a tree in another program";
 constexpr std::string_view kScratch = "You're starting from scratch";

@@ -30,16 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::app_messages;
-
-std::vector<std::string> texts_of(tk::testing::Simulator& sim) {
-  std::vector<std::string> out;
-  for (const tk::testing::Found& f : sim.all_texts()) out.push_back(f.text);
-  return out;
-}
-
-bool has(const std::vector<std::string>& texts, std::string_view text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using testing::has;
+using testing::texts_of;
 
 std::size_t count_of(const std::vector<std::string>& texts, std::string_view text) {
   return std::size_t(std::count(texts.begin(), texts.end(), text));

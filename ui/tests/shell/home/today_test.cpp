@@ -12,7 +12,7 @@
 #include "test_support.hpp"
 
 namespace corvane::ui {
-namespace {
+namespace today_test {
 
 using namespace std::chrono;
 
@@ -81,5 +81,5 @@ TEST(LocalToday, FollowsThePlatformZone) {
   tzset();
 }
 
-}  // namespace
+}  // namespace today_test
 }  // namespace corvane::ui

@@ -44,11 +44,7 @@ struct HostTest : panels_testing::OpenVault {
   }
 
   // Every text the body lays out, in drawing order.
-  static std::vector<std::string> texts(tk::testing::Simulator& sim) {
-    std::vector<std::string> out;
-    for (const auto& found : sim.all_texts()) out.push_back(found.text);
-    return out;
-  }
+  static std::vector<std::string> texts(tk::testing::Simulator& sim) { return ui::testing::texts_of(sim); }
   static bool has_text(tk::testing::Simulator& sim, const std::string& text) {
     return sim.find_text(text).has_value();
   }
