@@ -29,7 +29,6 @@ namespace edit_roundtrip_test {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-namespace {
 
 
 Person person(const std::string& id, const std::string& given, const std::string& surname, Sex sex) {
@@ -244,7 +243,6 @@ class EditRoundTrip : public ::testing::Test {
   fs::path vault_;
 };
 
-}  // namespace
 
 TEST_F(EditRoundTrip, FourScriptedEdits) {
   FamilyTree graph = fixture_graph();

@@ -20,7 +20,6 @@ namespace note_writes_test {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-namespace {
 
 
 
@@ -51,7 +50,6 @@ class NoteWritesTest : public ::testing::Test {
   fs::path root_;
 };
 
-}  // namespace
 
 TEST_F(NoteWritesTest, LaterSessionWinsAndSameSessionMayRewrite) {
   auto early = VaultWriteSession::unregistered(root_);

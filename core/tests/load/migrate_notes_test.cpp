@@ -16,7 +16,6 @@ namespace migrate_notes_test {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-namespace {
 
 using corvane::testing::spit;
 
@@ -33,7 +32,6 @@ class MigrateNotesTest : public ::testing::Test {
   fs::path vault_;
 };
 
-}  // namespace
 
 TEST_F(MigrateNotesTest, RewritesNotesAndRemovesSupersededFiles) {
   FamilyTree t;

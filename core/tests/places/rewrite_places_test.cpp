@@ -19,7 +19,6 @@ using corvane::testing::slurp;
 using corvane::testing::spit;
 namespace fs = std::filesystem;
 
-namespace {
 
 class RewritePlaces : public ::testing::Test {
  protected:
@@ -64,7 +63,6 @@ std::optional<PlaceNote> place_note_at(const fs::path& file) {
   return parse_place_note(slurp(file));
 }
 
-}  // namespace
 
 TEST_F(RewritePlaces, LinksGeocodesAndWritesTheFixturePlaces) {
   fs::path vault = corvane::testing::places_fixture_copy();

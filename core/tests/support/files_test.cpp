@@ -28,7 +28,6 @@
 
 namespace files_test {
 
-namespace {
 
 using corvane::testing::slurp;
 using corvane::testing::spit;
@@ -391,7 +390,6 @@ TEST(RecordVaultBackupTime, SetsTheFirstMatchingEntryOnly) {
   EXPECT_EQ(vaults, before);
 }
 
-}  // namespace
 
 // --- Out-files: one rule for every kind of target, written as bytes and
 // made by a writer of its own (the way a zip archive is).

@@ -23,7 +23,6 @@ using corvane::testing_git::put;
 using corvane::testing_git::raw_git;
 using corvane::testing_git::slurp;
 
-namespace {
 
 // Every file of the vault but the history and the safety net, with its bytes.
 std::map<std::string, std::string> vault_state(const fs::path& vault) {
@@ -77,7 +76,6 @@ class JournalTest : public corvane::testing_git::TempVault {
   corvane::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", nullptr};
 };
 
-}  // namespace
 
 TEST(PassJournalText, RoundTripsOddPathsAndRefusesACutOffText) {
   PassJournal journal;

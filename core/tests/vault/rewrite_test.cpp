@@ -20,7 +20,6 @@ namespace rewrite_test {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-namespace {
 
 
 FamilyTree small_tree(const std::string& given) {
@@ -55,7 +54,6 @@ class RewriteTest : public ::testing::Test {
   corvane::testing::IsolatedGitConfig git_config_;
 };
 
-}  // namespace
 
 TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
   ASSERT_TRUE(write_all_notes(small_tree("Old"), vault_).has_value());
