@@ -25,6 +25,8 @@ void add_vault_entry(VaultEntry entry) {
   });
 }
 
+std::string folder_name_text(const fs::path& name) { return display_path(name); }
+
 std::string default_vault_name() { return app_identity().display_name; }
 
 void prepare_demo_vault(const fs::path& folder) {
