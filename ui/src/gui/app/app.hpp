@@ -334,6 +334,9 @@ struct App {
   void refresh_open_tabs();
   // Small graphs run every query pane at once; larger ones mark them stale.
   void recompute_query_panes();
+  // The query pane of that id: the active tab's screen first, then the other
+  // tabs' in order; none without a vault or when it was closed.
+  QueryPane* find_query_pane(std::uint64_t pane_id);
   // The health panel's audit and duplicate scans after a change of the vault
   // or of what the panel shows: dirty while their tab is in view (the old
   // lists stay until the new ones arrive), else reset.

@@ -183,28 +183,31 @@ void App::refresh_quality_audit() {
 void App::refresh_duplicate_scan() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
-  invalidate_scan(ws->duplicate_scan,
-                  panel_visible(ws->panel_layout, PanelId::Health) && health_tab == HealthSection::Duplicates);
+  const bool shown = panel_visible(ws->panel_layout, PanelId::Health) && health_tab == HealthSection::Duplicates;
+  invalidate_scan(ws->duplicate_scan, shown);
+  // Dropped pairs come back a page at a time.
+  if (!shown) ws->health.duplicate_pages = 1;
+}
+
+void recompute_query_pane(const VaultWorkspace& ws, QueryPane& pane) {
+  if (ws.tree->persons.size() > kQueryPaneRecomputeLimit) {
+    pane.job.mark_dirty();
+    return;
+  }
+  const std::span<const GapRule> rules = ws.gap_rules ? std::span<const GapRule>(ws.gap_rules->rules)
+                                                      : std::span<const GapRule>();
+  const DateYearFunction year = [](std::string_view t) { return date_year(t); };
+  // Stored at once; a job still running for the pane is turned away.
+  pane.store_now(run_saved_query(*ws.tree, *ws.place_index, rules, pane.query, year));
 }
 
 void App::recompute_query_panes() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
-  const bool defer = ws->tree->persons.size() > kQueryPaneRecomputeLimit;
-  const std::span<const GapRule> rules = ws->gap_rules ? std::span<const GapRule>(ws->gap_rules->rules)
-                                                       : std::span<const GapRule>();
-  const DateYearFunction year = [](std::string_view t) { return date_year(t); };
   auto recompute = [&](ViewTab& tab) {
     QueryScreen* screen = tab.as<QueryScreen>();
     if (!screen) return;
-    for (QueryPane& pane : screen->panes) {
-      if (defer) {
-        pane.job.mark_dirty();
-        continue;
-      }
-      // Stored at once; a job still running for the pane is turned away.
-      pane.store_now(run_saved_query(*ws->tree, *ws->place_index, rules, pane.query, year));
-    }
+    for (QueryPane& pane : screen->panes) recompute_query_pane(*ws, pane);
   };
   recompute(ws->main_tab);
   for (ViewTab& tab : ws->extra_tabs) recompute(tab);

@@ -36,4 +36,9 @@ bool rebuild_tab_view_models(const FamilyTree& tree, const GraphForcesConfig& fo
 // the query screen recomputes them through its job.
 inline constexpr std::size_t kQueryPaneRecomputeLimit = 2000;
 
+struct QueryPane;
+// One pane after its query changed: evaluated at once up to that many
+// persons, else marked stale for its job.
+void recompute_query_pane(const VaultWorkspace& ws, QueryPane& pane);
+
 }  // namespace corvane::ui

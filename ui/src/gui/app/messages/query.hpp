@@ -10,8 +10,9 @@
 
 namespace corvane::ui {
 
-// Where to write the CSV export and under which name.
-using CsvTarget = std::pair<std::filesystem::path, std::string>;
+// Where to write the CSV export, and the result it writes: the pane's
+// shared, immutable result, turned into text by the write job.
+using CsvTarget = std::pair<std::filesystem::path, Shared<QueryResult>>;
 
 #define CORVANE_MSGS_QUERY(U, P, N)                                 \
   P(ShowQuery, QueryEntityKind)                                     \

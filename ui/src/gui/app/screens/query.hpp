@@ -2,6 +2,9 @@
 // The query screen: side-by-side result panes, each with its saved query.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/app/job_token.hpp"
@@ -25,6 +28,20 @@ struct QueryPane {
   JobSlot<Shared<corvane::QueryResult>> job;
   std::uint64_t visible_rows = kQueryVisibleRows;
   float scroll = 0.0f;  // relative scroll offset of the result list
+  // This pane's copy of the vault's saved queries, in file order.
+  corvane::SavedQueryList saved;
+  std::string save_name;                  // the save-name field as typed
+  std::optional<std::string> save_error;  // the last failed write of the file
+  // The saved entry the edited query came from; cleared by every edit.
+  std::optional<std::size_t> loaded_saved;
+  // The preset last applied (an id of the preset table, which outlives
+  // every pane); cleared by every edit.
+  std::optional<std::string_view> preset;
+  bool queries_collapsed = false;
+  bool filters_collapsed = false;
+
+  // Fresh, not stale, not waiting and not failed: what an export writes.
+  bool result_ready() const { return job.result && !job.dirty && !job.running && !job.failed; }
 
   // A result computed at once on the GUI thread.
   void store_now(corvane::QueryResult result) {

@@ -8,6 +8,7 @@
 #include "gui/app/app.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/query/query_view.hpp"
 #include "gui/shell/frame/frame.hpp"
 #include "gui/shell/home/home.hpp"
 #include "gui/shell/panels/host.hpp"
@@ -43,6 +44,8 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
           return year_snapshot_view(screen);
         } else if constexpr (std::is_same_v<S, AnalysisScreen>) {
           return analysis_screen_view(screen, app.profile.get());
+        } else if constexpr (std::is_same_v<S, QueryScreen>) {
+          return query_screen_view(screen, &ws.term_index);
         } else if constexpr (std::is_same_v<S, TimelineScreen>) {
           // Its model comes from a job whose result the App does not hold yet.
           return computing_placeholder();

@@ -1,0 +1,151 @@
+// The query screen as drawn: driven through the window's view with the
+// toolkit's Simulator, clicks and typing going through the App.
+#include "gui/query/query_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/query.hpp"
+#include "gui/app/screens/query.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "i18n/locale.hpp"
+#include "query/registry_vault.hpp"
+#include "support/driver.hpp"
+#include "tk/testing.hpp"
+
+namespace corvane::ui {
+namespace {
+
+struct QueryViewFixture : ::testing::Test {
+  testing::Driver d{testing::registry_vault(3)};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    d.send(m::ShowQuery{QueryEntityKind::People});
+  }
+  QueryScreen& screen() { return *d.app().workspace()->main_tab.as<QueryScreen>(); }
+  QueryPane& pane() { return screen().panes.at(screen().active_pane); }
+};
+
+TEST_F(QueryViewFixture, TheScreenShowsItsRowsAndSplitsIntoTwoPanes) {
+  auto& view = d.view({1400, 2400});
+  EXPECT_TRUE(view.find_text("Registry"));
+  EXPECT_TRUE(view.find_text("all results (no filters)"));
+  EXPECT_TRUE(view.find_text("3 of 3"));
+  std::size_t rows = 0;
+  for (const auto& found : view.all_texts()) rows += found.text.starts_with("Given2 Surname2");
+  EXPECT_EQ(rows, 1u);
+  ASSERT_TRUE(view.click("Split"));
+  EXPECT_EQ(screen().panes.size(), 2u);
+  view.rebuild();
+  EXPECT_FALSE(view.find_text("Split"));
+}
+
+TEST_F(QueryViewFixture, ConditionsAreBuiltByClicksAndTyping) {
+  auto& view = d.view({1400, 2400});
+  ASSERT_TRUE(view.click("+ Condition"));
+  ASSERT_EQ(pane().query.root.children.size(), 1u);
+  view.rebuild();
+  EXPECT_TRUE(view.find_text("Where"));
+  EXPECT_TRUE(view.find_text("— no value needed"));
+  ASSERT_TRUE(view.select("has", "contains"));
+  view.rebuild();
+  // The value input takes keystrokes; each one recomputes the small vault.
+  auto found = view.find_text("value");
+  ASSERT_TRUE(found);
+  view.click_at(found->bounds.center());
+  view.type("Given3");
+  EXPECT_EQ(std::get<Filter>(pane().query.root.children[0].value).value, "Given3");
+  EXPECT_EQ((*pane().job.result)->total, 1u);
+  view.rebuild();
+  EXPECT_TRUE(view.find_text("1 of 1"));
+  ASSERT_TRUE(view.click("+ Group"));
+  view.rebuild();
+  EXPECT_TRUE(view.find_text("AND"));
+  EXPECT_TRUE(view.find_text("Group"));
+}
+
+TEST_F(QueryViewFixture, TheExportButtonWorksOnlyForAFreshResultWithRows) {
+  auto& view = d.view({1400, 2400});
+  d.send(m::QueryAddCondition{{}});
+  d.send(m::QueryLeafOpChoice{{0}, QueryOp::Equals, false});
+  d.send(m::QueryLeafValue{{0}, "nobody"});
+  view.rebuild();
+  EXPECT_TRUE(view.find_text(lookup_text("query.empty")));
+  view.click("Export CSV");
+  EXPECT_TRUE(d.tasks().dialogs_shown.empty());
+  d.send(m::QueryLeafValue{{0}, ""});
+  d.send(m::QueryLeafOpChoice{{0}, QueryOp::Has, false});
+  view.rebuild();
+  view.click("Export CSV");
+  EXPECT_EQ(d.tasks().dialogs_shown.size(), 1u);
+}
+
+TEST_F(QueryViewFixture, TheNameHeaderCyclesTheSort) {
+  auto& view = d.view({1400, 2400});
+  ASSERT_TRUE(view.click("Name \xE2\x96\xB2"));
+  EXPECT_EQ(pane().query.sort, QuerySortKey::LabelDesc);
+  view.rebuild();
+  ASSERT_TRUE(view.click("Name \xE2\x96\xBC"));
+  EXPECT_EQ(pane().query.sort, QuerySortKey::LabelAsc);
+  ASSERT_TRUE(view.click("Birth date"));
+  EXPECT_EQ(pane().query.sort, QuerySortKey::YearAsc);
+}
+
+// The table alone, on results made for it.
+QueryPane pane_with_rows(std::vector<std::size_t> group_sizes, QueryGrouping grouping) {
+  QueryPane pane;
+  pane.query = SavedQuery::for_entity(QueryEntityKind::People);
+  pane.query.group = grouping;
+  QueryResult result;
+  result.group = grouping;
+  std::size_t n = 0;
+  for (std::size_t g = 0; g < group_sizes.size(); ++g) {
+    QueryGroup group{fmt::format("Surname{}", g), {}};
+    for (std::size_t i = 0; i < group_sizes[g]; ++i, ++n)
+      group.rows.push_back(QueryRow{fmt::format("@I{}@", n), std::nullopt, fmt::format("Row {}", n), {}, {}, "", ""});
+    result.groups.push_back(std::move(group));
+  }
+  result.total = n;
+  pane.store_now(std::move(result));
+  return pane;
+}
+
+std::size_t drawn_rows(tk::testing::Simulator& sim) {
+  std::size_t n = 0;
+  for (const auto& found : sim.all_texts()) n += found.text.starts_with("Row ");
+  return n;
+}
+
+TEST(QueryResultsTable, ShowsAtMostTheVisibleRowsAndOffersTheRest) {
+  QueryPane pane = pane_with_rows({600}, QueryGrouping::None);
+  for (const auto& [visible, rows, more] : std::vector<std::tuple<std::uint64_t, std::size_t, const char*>>{
+           {250, 250, "Show more (350 more)"}, {500, 500, "Show more (100 more)"}, {750, 600, nullptr}}) {
+    pane.visible_rows = visible;
+    tk::testing::Simulator sim([&] { return query_results_table(pane, **pane.job.result); }, {1200, 40000});
+    EXPECT_EQ(drawn_rows(sim), rows);
+    if (more) EXPECT_TRUE(sim.find_text(more)) << more;
+    else
+      for (const auto& found : sim.all_texts()) EXPECT_FALSE(found.text.starts_with("Show more"));
+  }
+}
+
+TEST(QueryResultsTable, TheLimitEndsInsideTheFirstGroupWithoutTheSecondHeading) {
+  QueryPane pane = pane_with_rows({300, 10}, QueryGrouping::Surname);
+  tk::testing::Simulator sim([&] { return query_results_table(pane, **pane.job.result); }, {1200, 40000});
+  EXPECT_EQ(drawn_rows(sim), 250u);
+  EXPECT_TRUE(sim.find_text("\xC2\xB7 300"));
+  EXPECT_FALSE(sim.find_text("\xC2\xB7 10"));
+  EXPECT_TRUE(sim.find_text("Show more (60 more)"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
