@@ -6,6 +6,7 @@
 
 #include "config/style.hpp"
 #include "edit/relative_edits.hpp"
+#include "gui/quality/quality_panel.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
@@ -160,7 +161,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::MapEditor: return not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);
     case PanelId::Tree: return not_drawn_yet();
-    case PanelId::Health: return not_drawn_yet();
+    case PanelId::Health: return context.app ? quality_panel_view(context.app->health_tab, *context.app) : not_drawn_yet();
     case PanelId::Sources: return not_drawn_yet();
     case PanelId::ResearchLog: return not_drawn_yet();
     case PanelId::Anniversaries: return not_drawn_yet();

@@ -1,0 +1,82 @@
+"""The Registry and the health panel in the program's real window on a virtual display.
+
+Run under xvfb-run: registry_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault, Ctrl+Q opens the health panel and Ctrl+8
+the Registry; each changes what the window shows. The screenshots stay in the
+output folder (registry-health.png, registry-screen.png) for a person to read
+"Data consistency" and the Registry's rows.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+scratch = tempfile.mkdtemp(prefix="corvane-registry-window-")
+home = os.path.join(scratch, "home")
+runtime = os.path.join(scratch, "runtime")
+os.makedirs(runtime, mode=0o700)
+os.makedirs(OUT, exist_ok=True)
+env = {k: v for k, v in os.environ.items()
+       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
+env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
+           LANG="C.UTF-8")
+vault = os.path.join(scratch, "family")
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\n'
+            f'managed = false\n')
+
+
+def shot_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        wid = ids[0]
+        time.sleep(4)  # the vault loads; the home screen settles
+        home_shot = os.path.join(OUT, "registry-home.png")
+        window_driver.screenshot(wid, home_shot, lambda c: c is not None, env)
+        window_driver.press_keys(wid, "ctrl+q", env)
+        time.sleep(3)  # the audit runs as the panel opens
+        health_shot = os.path.join(OUT, "registry-health.png")
+        window_driver.screenshot(wid, health_shot, lambda c: c is not None, env)
+        check(shot_bytes(health_shot) != shot_bytes(home_shot), "Ctrl+Q changes the window (the health panel)")
+        window_driver.press_keys(wid, "ctrl+8", env)
+        time.sleep(3)
+        registry_shot = os.path.join(OUT, "registry-screen.png")
+        window_driver.screenshot(wid, registry_shot, lambda c: c is not None, env)
+        check(shot_bytes(registry_shot) != shot_bytes(health_shot), "Ctrl+8 changes the window (the Registry)")
+        window_driver.close_until_gone(wid, proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+if failures:
+    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
+    sys.exit(1)
+shutil.rmtree(scratch)
+print("all checks passed; screenshots in", OUT)
