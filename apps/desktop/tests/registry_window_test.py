@@ -4,7 +4,7 @@ Run under xvfb-run: registry_window_test.py <corvane-family> <source tree> <outp
 On a scratch copy of examples/vault, Ctrl+Q opens the health panel and Ctrl+8
 the Registry; each changes what the window shows. The screenshots stay in the
 output folder (registry-health.png, registry-screen.png) for a person to read
-"Data consistency" and the Registry's rows.
+"Data consistency" and the Registry's rows (scrolled to by the wheel).
 """
 import os
 import shutil
@@ -66,6 +66,13 @@ try:
         check(shot_bytes(health_shot) != shot_bytes(home_shot), "Ctrl+Q changes the window (the health panel)")
         window_driver.press_keys(wid, "ctrl+8", env)
         time.sleep(3)
+        # The wheel over the pane brings the results table into view.
+        subprocess.run(["xdotool", "mousemove", "--window", str(wid), "680", "500"], env=env, capture_output=True,
+                       timeout=30)
+        for _ in range(12):
+            subprocess.run(["xdotool", "click", "5"], env=env, capture_output=True, timeout=30)
+            time.sleep(0.1)
+        time.sleep(1)
         registry_shot = os.path.join(OUT, "registry-screen.png")
         window_driver.screenshot(wid, registry_shot, lambda c: c is not None, env)
         check(shot_bytes(registry_shot) != shot_bytes(health_shot), "Ctrl+8 changes the window (the Registry)")
