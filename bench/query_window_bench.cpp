@@ -1,0 +1,103 @@
+// The Registry screen on the 50,000-person synthetic vault, beside the load
+// of the same vault and the toolkit's text-rows frame (run on two cores with
+// taskset). Goals:
+// - BM_QueryRun/<preset, grouping, keystroke> (the pane's job, to its
+//   result) <= 0.3 x BM_ReadFamilyTree;
+// - BM_QueryCsvText (the export job's text) <= 1 x BM_ReadFamilyTree;
+// - BM_QueryScreenFrame (a 1280 x 800 frame of the screen with the whole
+//   vault listed, 250 rows drawn) <= 1.5 x BM_TextRowsFrame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benchmark_main.hpp"
+#include "dates/stored_form.hpp"
+#include "gui/app/screens/query.hpp"
+#include "gui/query/query_view.hpp"
+#include "load/vault_load.hpp"
+#include "places/gazetteer.hpp"
+#include "query/csv.hpp"
+#include "query/eval_run.hpp"
+#include "query/presets.hpp"
+#include "synthetic_vault.hpp"
+#include "tk/platform.hpp"
+#include "tk/render.hpp"
+#include "tk/user_interface.hpp"
+
+namespace {
+
+using namespace corvane;
+
+const FamilyTree& registry_tree() { return bench::bench_tree(bench::kBenchPersons); }
+
+QueryResult run_registry(const SavedQuery& query) {
+  static const Gazetteer places;
+  return run_saved_query(registry_tree(), places, {}, query, [](std::string_view t) { return date_year(t); });
+}
+
+void BM_ReadFamilyTree(benchmark::State& state) {
+  const std::filesystem::path vault = bench::bench_vault(bench::kBenchPersons);
+  for (auto _ : state) {
+    auto loaded = read_family_tree(vault);
+    if (!loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond);
+
+SavedQuery registry_case(int which) {
+  SavedQuery q = SavedQuery::for_entity(QueryEntityKind::People);
+  if (which == 0) return find_query_preset("people_by_surname")->build();
+  if (which == 1) q.group = QueryGrouping::BirthDecade;
+  if (which == 2) q.root.children.push_back(FilterNode{Filter{QueryField::Name, QueryOp::Contains, "an", "", false}});
+  return q;
+}
+
+void BM_QueryRun(benchmark::State& state) {
+  const SavedQuery query = registry_case(static_cast<int>(state.range(0)));
+  registry_tree();
+  for (auto _ : state) benchmark::DoNotOptimize(run_registry(query));
+}
+// 0: the surname preset, 1: grouped by birth decade, 2: one keystroke of a name condition.
+BENCHMARK(BM_QueryRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_QueryCsvText(benchmark::State& state) {
+  const QueryResult result = run_registry(SavedQuery::for_entity(QueryEntityKind::People));
+  for (auto _ : state) benchmark::DoNotOptimize(query_result_csv(result));
+}
+BENCHMARK(BM_QueryCsvText)->Unit(benchmark::kMillisecond);
+
+void BM_QueryScreenFrame(benchmark::State& state) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tk::init_platform(true);
+  ui::QueryScreen screen;
+  screen.panes.emplace_back();
+  screen.panes[0].query = registry_case(0);
+  screen.panes[0].store_now(run_registry(screen.panes[0].query));
+  const tk::Size window{1280, 800};
+  tk::UserInterface user(window);
+  tk::Surface surface(window);
+  const tk::Theme theme = tk::Theme::light();
+  for (auto _ : state) {
+    user.rebuild(ui::query_screen_view(screen, nullptr));
+    tk::DrawList list;
+    user.draw(list, theme);
+    surface.paint(list, theme.palette().background);
+  }
+}
+BENCHMARK(BM_QueryScreenFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_Query.*";
+  bool filtered = false;
+  for (char* a : args) filtered = filtered || std::string_view(a).starts_with("--benchmark_filter");
+  if (!filtered) args.push_back(filter);
+  return corvane::bench::run_benchmarks(static_cast<int>(args.size()), args.data());
+}
