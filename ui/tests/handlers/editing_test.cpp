@@ -231,5 +231,25 @@ TEST_F(SavedPersonVault, ACancelledNewPersonAndItsNewRelativesLeaveNoFileAndNoGr
     EXPECT_EQ(note(fs::path("Persons") / entry.path().filename()).find("Nowa"), std::string::npos);
 }
 
+TEST_F(SavedPersonVault, ARelativeMadeInTheFormThatTheSaveNoLongerNamesLeavesTheGraph) {
+  const std::size_t persons = ws().tree->persons.size();
+  edit("@I1@");
+  const std::size_t children = ws().edit_states.at("@I1@").draft.children.size();
+  d->send(m::EditPersonChildCreate{"Kept Wrona", Sex::Male});
+  d->send(m::EditPersonChildCreate{"Dropped Wrona", Sex::Female});
+  d->send(m::EditPersonChildRemove{children + 1});
+  d->send(m::Save{});
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(ws().tree->persons.size(), persons + 1);
+  std::size_t kept = 0, dropped = 0;
+  for (const auto& entry : fs::directory_iterator(vault / "Persons")) {
+    const std::string text = note(fs::path("Persons") / entry.path().filename());
+    kept += text.find("given: Kept") != std::string::npos;
+    dropped += text.find("Dropped") != std::string::npos;
+  }
+  EXPECT_EQ(kept, 1u);
+  EXPECT_EQ(dropped, 0u);
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -405,6 +405,10 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   applied.families = std::move(families);
   FamilyTree& tree = app.tree_mut();
   apply_edit_plan(tree, applied);
+  // Relatives made in the form that the saved plan no longer names go.
+  if (edit != ws->edit_states.end() && edit->second.graph_patch)
+    for (const auto& [made, record] : edit->second.graph_patch->persons)
+      if (!record && made != person.id && !batch.affected.contains(made)) tree.persons.erase(made);
   for (const std::string& id : batch.affected) tree.note_titles.insert_or_assign(id, note_stem_from_id(id));
   app.refresh_open_tabs();
 

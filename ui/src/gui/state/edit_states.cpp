@@ -144,6 +144,14 @@ std::pair<bool, std::uint64_t> edit_form_unsaved_change_count(const App& app) {
   return {total > 0, total};
 }
 
+bool any_edit_unsaved(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return false;
+  return std::ranges::any_of(ws->edit_states, [](const auto& entry) {
+    return person_field_diff(entry.second.baseline, entry.second.draft).total() > 0;
+  });
+}
+
 // --- The App's edit states ------------------------------------------------------
 
 namespace {
