@@ -68,6 +68,28 @@ std::string attribute_kind_label(const Attribute& attribute) {
 
 std::string event_kind_name_label(EventKind kind) { return lookup_text(event_kind_label_key(kind)); }
 
+namespace {
+
+template <class Kind, class Label>
+std::optional<Kind> kind_from_label(std::string_view label, std::span<const Kind> candidates, Label label_of) {
+  const std::string wanted = text::to_lower(text::trim(label));
+  if (wanted.empty()) return std::nullopt;
+  for (Kind kind : candidates)
+    if (text::to_lower(label_of(kind)) == wanted) return kind;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<EventKind> event_kind_from_label(std::string_view label, std::span<const EventKind> candidates) {
+  return kind_from_label(label, candidates, [](EventKind k) { return lookup_text(event_kind_label_key(k)); });
+}
+
+std::optional<AttributeKind> attribute_kind_from_label(std::string_view label,
+                                                       std::span<const AttributeKind> candidates) {
+  return kind_from_label(label, candidates, [](AttributeKind k) { return lookup_text(attribute_kind_label_key(k)); });
+}
+
 std::pair<std::optional<std::string>, std::optional<std::string>> split_full_name(
     std::string_view input) {
   std::string_view trimmed = text::trim(input);

@@ -22,6 +22,12 @@ std::string attribute_kind_label(const Attribute& attribute);
 // The label of the kind alone (`other` gives the text of "event.other").
 std::string event_kind_name_label(EventKind kind);
 
+// The first of `candidates` whose lower-cased label equals the trimmed,
+// lower-cased `label`; nothing when none does.
+std::optional<EventKind> event_kind_from_label(std::string_view label, std::span<const EventKind> candidates);
+std::optional<AttributeKind> attribute_kind_from_label(std::string_view label,
+                                                       std::span<const AttributeKind> candidates);
+
 // A name typed on one line cut at its first white space: the first word and
 // the trimmed rest; each absent when empty.
 std::pair<std::optional<std::string>, std::optional<std::string>> split_full_name(

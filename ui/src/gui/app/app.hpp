@@ -20,6 +20,7 @@
 #include "gui/app/quiet_mark.hpp"
 #include "gui/app/settings_section.hpp"
 #include "gui/app/nav_history.hpp"
+#include "gui/app/place_field.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/sound/sound_player.hpp"
@@ -264,6 +265,11 @@ struct App {
     platform::open_folder(folder);
   };
 
+  // Opens a media file with the system's program; tests put a recorder here.
+  std::function<void(const std::filesystem::path&)> media_opener = [](const std::filesystem::path& file) {
+    platform::open_folder(file);
+  };
+
   // --- settings
   // What the edit state of the person being edited says: whether it carries
   // a graph patch, and the flag its creator gave it.
@@ -354,6 +360,15 @@ struct App {
   void sync_map_sound();
   // The music that the main tab asks for now.
   MusicRequest music_request() const;
+  // Opens or resumes the edit of a person (the form's own operations are
+  // gui/handlers/edit_form).
+  void begin_person_edit(std::string id);
+  // Expands (true) or collapses every section of the edited person's form.
+  void set_all_sections(bool expand);
+  // Whether the edited draft may not be saved for want of a name.
+  bool edited_draft_needs_name() const;
+  // Puts a place label into a place field of the edited person's draft.
+  void set_edited_place(const PlaceField& field, std::string label);
   // Creates or replaces the edit state of a note.
   void store_edit_state(std::string id, PersonDraft draft, std::optional<GraphPatch> patch, bool flag);
   // Drops the edit states of the edited person and of the person whose

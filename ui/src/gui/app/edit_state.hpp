@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edit/draft.hpp"
+#include "edit/note_writes.hpp"
 #include "model/records.hpp"
 #include "tk/text_editor.hpp"
 
@@ -34,6 +35,9 @@ struct EditState {
   std::uint64_t counter = 0;
   tk::editor::Content notes_editor;
   bool flag = false;
+  // What the person's note file was when the edit began (absent for a
+  // person the program creates): a save never overwrites a later change.
+  LoadedNoteState loaded = LoadedNoteState::absent();
 
   EditState() = default;
   EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);

@@ -1,6 +1,7 @@
 // The one place where handlers join the chain: each built handler replaces
 // its stub with one line.
 #include "gui/app/update.hpp"
+#include "gui/handlers/edit_form.hpp"
 #include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/shell.hpp"
@@ -25,6 +26,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Views, handle_views_message);
   plug(table, Owner::Settings, handle_settings_message);
   plug(table, Owner::Query, handle_query_message);
+  plug(table, Owner::EditForm, handle_edit_form_message);
   return table;
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/media.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -114,6 +115,10 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
   if (message.get_if<m::ClearStatus>()) {
     app.status.reset();
     app.status_shown_at.reset();
+    return HandlerOutcome::consumed();
+  }
+  if (const auto* m = message.get_if<m::OpenMedia>()) {
+    open_media(app, m->v0);
     return HandlerOutcome::consumed();
   }
   if (message.get_if<m::CloseModal>()) {

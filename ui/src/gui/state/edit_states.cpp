@@ -144,6 +144,14 @@ std::pair<bool, std::uint64_t> edit_form_unsaved_change_count(const App& app) {
   return {total > 0, total};
 }
 
+bool any_edit_unsaved(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return false;
+  return std::ranges::any_of(ws->edit_states, [](const auto& entry) {
+    return person_field_diff(entry.second.baseline, entry.second.draft).total() > 0;
+  });
+}
+
 // --- The App's edit states ------------------------------------------------------
 
 namespace {
@@ -201,10 +209,17 @@ void App::store_edit_state(std::string id, PersonDraft draft, std::optional<Grap
 void App::drop_edit_states() {
   VaultWorkspace* ws = workspace();
   if (!ws) return;
-  for (std::optional<std::string>* id : {&ws->edited_person, &ws->add_relative_target}) {
-    if (*id) ws->edit_states.erase(**id);
-    id->reset();
+  if (ws->edited_person) ws->edit_states.erase(*ws->edited_person);
+  ws->edited_person.reset();
+  // The anchor of a relative being added keeps its draft while it has
+  // changes: cancelling the new relative must not lose them.
+  if (ws->add_relative_target) {
+    const auto anchor = ws->edit_states.find(*ws->add_relative_target);
+    if (anchor != ws->edit_states.end() &&
+        person_field_diff(anchor->second.baseline, anchor->second.draft).total() == 0)
+      ws->edit_states.erase(anchor);
   }
+  ws->add_relative_target.reset();
 }
 
 bool App::forget_note_in_graph(NoteKind kind, const std::string& id) {

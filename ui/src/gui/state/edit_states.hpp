@@ -69,4 +69,8 @@ std::uint64_t count_changed_event_rows(const std::vector<EventRow>& baseline, co
 // how many; (false, 0) without a vault or an open form.
 std::pair<bool, std::uint64_t> edit_form_unsaved_change_count(const App& app);
 
+// Whether any edit state (shown or kept) has unsaved changes: what the
+// guards before leaving, switching, opening or importing a vault ask.
+bool any_edit_unsaved(const App& app);
+
 }  // namespace corvane::ui

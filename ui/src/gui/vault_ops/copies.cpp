@@ -89,7 +89,7 @@ tk::Task backup_restored(App& app, const RestoreOutcome& outcome) {
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.restore_done", {{"name", entry.name}})));
   // Opening the restored vault drops the edit form: unsaved changes are
   // asked about first, and the restored vault stays listed either way.
-  if (edit_form_unsaved_change_count(app).first) return confirm_discard_changes_then(app, m::OpenArchive{entry.id});
+  if (any_edit_unsaved(app)) return confirm_discard_changes_then(app, m::OpenArchive{entry.id});
   return app.begin_vault_reload(entry.path, lookup_text("status.loading"));
 }
 

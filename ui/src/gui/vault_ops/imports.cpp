@@ -51,7 +51,7 @@ std::string confirm_body(std::string_view with_git, std::string_view without_git
 // The imports end in a reopen that drops every edit form: unsaved edits
 // are asked about first.
 tk::Task open_dialog(App& app, Message& message, BuiltinId id, bool replace) {
-  if (edit_form_unsaved_change_count(app).first) return confirm_discard_changes_then(app, std::move(message));
+  if (any_edit_unsaved(app)) return confirm_discard_changes_then(app, std::move(message));
   const ImporterEntry* importer = importer_of(app, id);
   if (!importer) return {};
   return replace ? open_import_file_dialog(importer->id, importer->extensions)

@@ -31,7 +31,7 @@ tk::Task both(tk::Task first, tk::Task second) {
   return tk::Task::batch(std::move(parts));
 }
 
-bool edits_unsaved(const App& app) { return edit_form_unsaved_change_count(app).first; }
+bool edits_unsaved(const App& app) { return any_edit_unsaved(app); }
 
 // Shows "status.loading" in place of the vault and opens `folder`; the
 // vault left behind is freed off the GUI thread.

@@ -12,6 +12,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 
 namespace corvane::ui {
@@ -25,6 +26,16 @@ void append_notice(std::string& message, std::optional<std::string>& notice) {
   message += " \u00b7 ";
   message += *notice;
   notice.reset();
+}
+
+// A note changed outside was left alone and named; the edit now knows the
+// file as it is, so a second Save writes it.
+void take_conflicted_stamps(App& app, const SaveOutcome& saved) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  for (const std::string& id : saved.conflicts)
+    if (auto edit = ws->edit_states.find(id); edit != ws->edit_states.end())
+      edit->second.loaded = LoadedNoteState::of_file(ws->vault_root / person_note_rel_path(*ws->tree, id));
 }
 
 tk::Task save_failed(App& app, const std::string& error) {
@@ -49,6 +60,7 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     app.places_created_notice.reset();
     app.couples_fused_notice.reset();
     report_note_write_failures(app, saved.errors);
+    take_conflicted_stamps(app, saved);
     return refresh_working_tree_diff(app);
   }
 
@@ -68,9 +80,13 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
   show_saved_status(app, std::move(message), saved.warnings);
 
   if (VaultWorkspace* ws = app.workspace(); ws && ws->edited_person == saved.person_id) {
-    ws->edit_states.erase(saved.person_id);
-    ws->edited_person.reset();
-    ws->selected_person = saved.person_id;
+    const auto edit = ws->edit_states.find(saved.person_id);
+    // Typed while the notes were written: that edit stays open.
+    if (edit == ws->edit_states.end() || !saved.draft || edit->second.draft == *saved.draft) {
+      ws->edit_states.erase(saved.person_id);
+      ws->edited_person.reset();
+      ws->selected_person = saved.person_id;
+    }
   }
   return refresh_working_tree_diff(app);
 }

@@ -3,9 +3,11 @@
 // text with any old notes that could not be removed, or the notes that
 // could not be written; and what a finished person save changes besides.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "edit/draft.hpp"
 #include "gui/app/message.hpp"
 #include "tk/task.hpp"
 
@@ -26,6 +28,11 @@ struct SaveOutcome {
   TextPairs warnings;
   // The save created the vault's first person.
   bool founded = false;
+  // Persons whose notes changed on disk after they were loaded (left alone).
+  std::vector<std::string> conflicts;
+  // The draft that was saved: the edit closes only while it is still the
+  // one shown (typing during the save stays).
+  std::shared_ptr<const PersonDraft> draft;
 };
 
 // The vault handler's arm of SaveDone and SourceSaveDone; none for any

@@ -1,0 +1,110 @@
+// One person save as the window makes it: a birth note typed, Save, the
+// note-writing job run inline, SaveDone applied through App::update (the
+// derived lists rebuilt as the dispatcher does), on synthetic vaults of
+// 5,000 and 50,000 persons; beside the same note written once by the batch
+// writer. Notes go to a scratch folder and are flushed as the window does.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "edit/note_writes.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "note_stem.hpp"
+#include "notes/note_paths.hpp"
+#include "notes/relations.hpp"
+#include "notes/title.hpp"
+#include "product_profile.hpp"
+#include "synthetic_vault.hpp"
+#include "tk/platform.hpp"
+#include "vault/write_registry.hpp"
+
+namespace {
+
+using namespace corvane;
+namespace fs = std::filesystem;
+
+fs::path save_bench_folder(std::size_t persons) {
+  fs::path root = fs::temp_directory_path() / fmt::format("corvane-save-bench-{}-{}", persons, ::getpid());
+  fs::remove_all(root);
+  fs::create_directories(root / "Persons");
+  return root;
+}
+
+// Runs the task's jobs on this thread and dispatches what they answer.
+void run_inline(ui::App& app, tk::Task task) {
+  for (tk::task::Action& action : task.actions()) {
+    auto* job = std::get_if<tk::task::Job>(&action);
+    if (!job) continue;
+    tk::Message answer = job->run();
+    if (const ui::Message* mine = ui::message_of(answer)) run_inline(app, app.update(*mine));
+  }
+}
+
+struct SaveBenchVault {
+  ui::App app;
+  std::string person;
+  fs::path root;
+
+  explicit SaveBenchVault(std::size_t persons) : root(save_bench_folder(persons)) {
+    app.profile = desktop::product_profile();
+    ui::VaultWorkspace ws;
+    ws.vault_root = root;
+    ws.tree = std::make_shared<const FamilyTree>(bench::synthetic_family_tree({.persons = persons}));
+    ws.data_revision = ui::next_revision();
+    person = ws.tree->persons.begin()->first;
+    ws.selected_person = person;
+    app.phase = ui::Ready{std::move(ws)};
+    app.autocommit = false;
+  }
+  ~SaveBenchVault() { fs::remove_all(root); }
+};
+
+void BM_PersonSaveFromSaveToSaveDone(benchmark::State& state) {
+  SaveBenchVault v(static_cast<std::size_t>(state.range(0)));
+  std::uint64_t n = 0;
+  for (auto _ : state) {
+    v.app.workspace()->selected_person = v.person;
+    run_inline(v.app, v.app.update(ui::m::BeginEdit{}));
+    run_inline(v.app, v.app.update(ui::m::EditBirthNote{fmt::format("note {}", ++n)}));
+    run_inline(v.app, v.app.update(ui::m::Save{}));
+  }
+  if (v.app.workspace()->edited_person) state.SkipWithError("the save did not finish");
+}
+BENCHMARK(BM_PersonSaveFromSaveToSaveDone)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The reference: the same person's note written once by the batch writer.
+void BM_PersonNoteWrittenOnce(benchmark::State& state) {
+  const std::size_t persons = static_cast<std::size_t>(state.range(0));
+  const fs::path root = save_bench_folder(persons);
+  const FamilyTree tree = bench::synthetic_family_tree({.persons = persons});
+  const std::string id = tree.persons.begin()->first;
+  const SourceLinkNames links = source_link_names(tree);
+  PreparedPersonNote note{tree.persons.at(id), note_stem_from_id(id), {}, person_note_rel_path(tree, id),
+                          LoadedNoteState::unchecked()};
+  note.relations = person_relations_for_note(note.person, tree.families, tree.note_titles, links);
+  std::uint64_t n = 0;
+  for (auto _ : state) {
+    if (!note.person.birth) note.person.birth.emplace();
+    note.person.birth->note = fmt::format("note {}", ++n);
+    VaultWriteSession session = begin_vault_write(root);
+    benchmark::DoNotOptimize(write_note_batch_persons(session, {note}, links));
+    end_vault_write(std::move(session));
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_PersonNoteWrittenOnce)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tk::init_platform(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

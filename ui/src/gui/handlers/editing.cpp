@@ -1,0 +1,446 @@
+#include "gui/handlers/editing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "edit/draft.hpp"
+#include "edit/save_plan.hpp"
+#include "gui/app/status.hpp"
+#include "gui/background/spawn.hpp"
+#include "gui/state/edit_states.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "model/kind_labels.hpp"
+#include "model/labels.hpp"
+#include "model/membership.hpp"
+#include "note_stem.hpp"
+#include "notes/note_paths.hpp"
+#include "notes/relations.hpp"
+#include "notes/title.hpp"
+#include "notes/writer.hpp"
+#include "places/person_place_refs.hpp"
+#include "text.hpp"
+#include "vault/next_ids.hpp"
+#include "vocab.hpp"
+#include "wikilink.hpp"
+
+namespace corvane::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEditingLog = "corvane_ui::gui::handlers::editing";
+
+constexpr std::array kCoupleLabelKinds{EventKind::Engagement,         EventKind::MarriageBann,
+                                       EventKind::MarriageContract,   EventKind::MarriageLicense,
+                                       EventKind::MarriageSettlement, EventKind::Separation,
+                                       EventKind::Census,             EventKind::Residence};
+
+constexpr std::array kPersonLabelKinds{
+    EventKind::Adoption,   EventKind::Baptism,      EventKind::Blessing,    EventKind::FirstCommunion,
+    EventKind::Confirmation, EventKind::BarMitzvah, EventKind::BasMitzvah,  EventKind::Residence,
+    EventKind::Emigration, EventKind::Immigration,  EventKind::Naturalization, EventKind::Census,
+    EventKind::Graduation, EventKind::Ordination,   EventKind::Retirement,  EventKind::Will,
+    EventKind::Probate,    EventKind::Burial,       EventKind::Cremation,   EventKind::Exhumation,
+    EventKind::Reburial};
+
+// Every attribute kind but `other`, in their order.
+std::vector<AttributeKind> named_attribute_kinds() {
+  std::vector<AttributeKind> kinds;
+  for (std::size_t i = 0; i + 1 < kAttributeKindCount; ++i) kinds.push_back(static_cast<AttributeKind>(i));
+  return kinds;
+}
+
+bool is_custom_kind_name(const std::vector<NameEntry>& vocabulary, const std::string& label) {
+  return std::ranges::any_of(vocabulary, [&](const NameEntry& e) { return e.name == label; });
+}
+
+// A couple fact's clash key: its kind, and for `other` its label.
+bool facts_clash(const Event& a, const Event& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != EventKind::Other || a.event_type == b.event_type;
+}
+
+std::optional<std::string> duplicate_couple_fact(const PersonDraft& draft) {
+  const Event blank{};
+  for (const UnionDraft& u : draft.unions) {
+    std::vector<Event> seen;
+    for (const EventRow& row : u.event_rows) {
+      Event event = row.to_event();
+      Event bare = blank;
+      bare.kind = EventKind::Other;
+      if (event == bare) continue;
+      if (std::ranges::any_of(seen, [&](const Event& e) { return facts_clash(e, event); })) {
+        std::string fact = event.event_type && !event.event_type->empty() ? *event.event_type
+                                                                          : event_kind_name_label(event.kind);
+        return lookup_text_with_args("edit.save_needs_unique_couple_fact", {{"fact", fact}});
+      }
+      seen.push_back(std::move(event));
+    }
+  }
+  return std::nullopt;
+}
+
+void normalise_couple_labels(std::vector<UnionDraft>& unions, const std::vector<NameEntry>& custom) {
+  for (UnionDraft& u : unions)
+    for (EventRow& row : u.event_rows) {
+      if (text::trim(row.event_type).empty()) {
+        row.event_type.clear();
+        continue;
+      }
+      if (row.kind != EventKind::Other || is_custom_kind_name(custom, row.event_type)) continue;
+      if (auto kind = event_kind_from_label(row.event_type, kCoupleLabelKinds)) {
+        row.kind = *kind;
+        row.event_type.clear();
+      }
+    }
+}
+
+void normalise_person_labels(Person& person, const Vocabulary& vocabulary) {
+  for (Event& e : person.events) {
+    if (e.kind != EventKind::Other || !e.event_type || text::trim(*e.event_type).empty()) continue;
+    if (is_custom_kind_name(vocabulary.event_kind, *e.event_type)) continue;
+    if (auto kind = event_kind_from_label(*e.event_type, kPersonLabelKinds)) {
+      e.kind = *kind;
+      e.event_type.reset();
+    }
+  }
+  static const std::vector<AttributeKind> named = named_attribute_kinds();
+  for (Attribute& a : person.attributes) {
+    if (a.kind != AttributeKind::Other || !a.attribute_type || text::trim(*a.attribute_type).empty()) continue;
+    if (is_custom_kind_name(vocabulary.attribute_kind, *a.attribute_type)) continue;
+    if (auto kind = attribute_kind_from_label(*a.attribute_type, named)) {
+      a.kind = *kind;
+      a.attribute_type.reset();
+    }
+  }
+}
+
+std::string partner_name(const FamilyTree& tree, const std::optional<std::string>& id) {
+  if (!id) return {};
+  if (auto found = tree.persons.find(*id); found != tree.persons.end()) {
+    std::string name = format_person_name_global(found->second);
+    if (!name.empty()) return name;
+  }
+  std::string_view bare = *id;
+  while (bare.starts_with('@')) bare.remove_prefix(1);
+  while (bare.ends_with('@')) bare.remove_suffix(1);
+  return std::string(bare);
+}
+
+std::optional<std::string> fused_couples_text(const FamilyTree& tree, const std::string& person_id,
+                                              const std::vector<FamilyMerge>& merges) {
+  if (merges.empty()) return std::nullopt;
+  std::vector<std::string> couples;
+  for (const FamilyMerge& merge : merges) {
+    LOG_INFO(kEditingLog, "save of {}: fused couple record {} into {}", person_id, merge.merged_id, merge.kept_id);
+    const auto kept = tree.families.find(merge.kept_id);
+    if (kept == tree.families.end()) continue;
+    std::vector<std::string> names;
+    for (const auto* partner : {&kept->second.partner1, &kept->second.partner2})
+      if (*partner) names.push_back(partner_name(tree, *partner));
+    std::string couple = fmt::format("{}", fmt::join(names, " + "));
+    if (std::ranges::find(couples, couple) == couples.end()) couples.push_back(std::move(couple));
+  }
+  return lookup_plural_text("status.couples_fused", merges.size(),
+                            {{"couples", fmt::format("{}", fmt::join(couples, ", "))}});
+}
+
+// Every citation list of the person, then of the families.
+std::vector<std::vector<SourceCitation>*> citation_lists(Person& person, std::vector<Family>& families) {
+  std::vector<std::vector<SourceCitation>*> lists{&person.sources};
+  if (person.birth) lists.push_back(&person.birth->sources);
+  if (person.death) lists.push_back(&person.death->sources);
+  for (Event& e : person.events) lists.push_back(&e.sources);
+  for (Attribute& a : person.attributes) lists.push_back(&a.sources);
+  for (Family& f : families) {
+    lists.push_back(&f.sources);
+    for (Event& e : f.events) lists.push_back(&e.sources);
+  }
+  return lists;
+}
+
+std::optional<std::string> free_citation_target(const SourceCitation& c) {
+  const auto* text = std::get_if<std::string>(&c.target);
+  if (!text) return std::nullopt;
+  std::string target(text::trim(parse_wikilink(*text).target));
+  if (target.empty()) return std::nullopt;
+  return target;
+}
+
+void link_unique_titles(const FamilyTree& tree, const std::vector<std::vector<SourceCitation>*>& lists) {
+  const SourceTitleIndex index = index_sources_by_title(tree.sources);
+  for (auto* list : lists)
+    for (SourceCitation& c : *list) {
+      const auto target = free_citation_target(c);
+      if (!target) continue;
+      const SourceTitleMatch match = resolve_source_by_title(index, *target);
+      if (const auto* one = std::get_if<SourceTitleOne>(&match)) {
+        std::string_view bare = one->id;
+        while (bare.starts_with('@')) bare.remove_prefix(1);
+        while (bare.ends_with('@')) bare.remove_suffix(1);
+        c.target = SourceId{std::string(bare)};
+        c.display.reset();
+      }
+    }
+}
+
+// Step 3 of the commit: the place texts of the saved records linked, new
+// place notes created and written unless an import or geocoding runs.
+// False when writing a new place note failed (the caller stops the save).
+bool link_saved_places(App& app, FamilyTree& scratch, const fs::path& root) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return true;
+  PlaceRefPlan plan = collect_person_place_refs(scratch, *ws->place_index);
+  if (plan.new_places.empty()) {
+    if (!plan.links.empty()) {
+      Gazetteer scratch_places;
+      (void)materialize_place_notes(std::move(plan), scratch, scratch_places);
+    }
+    return true;
+  }
+  if (app.import_progress.busy || app.geocode_run) {
+    std::erase_if(plan.links, [](const PlaceRefLink& l) { return l.target.kind == PlaceRefTarget::Kind::New; });
+    plan.new_places.clear();
+    Gazetteer scratch_places;
+    (void)materialize_place_notes(std::move(plan), scratch, scratch_places);
+    return true;
+  }
+  std::vector<PlaceNote> places = plan.new_places;
+  const std::vector<std::string> ids = materialize_place_notes(std::move(plan), scratch, app.places_mut());
+  NoteWriteOutcome outcome;
+  VaultWriteSession session = begin_vault_write(root);
+  for (std::size_t i = 0; i < ids.size() && i < places.size(); ++i) {
+    places[i].id = ids[i];
+    merge_note_write_reports(outcome, write_note_batch_places(session, places[i], LoadedNoteState::absent()));
+  }
+  end_vault_write(std::move(session));
+  if (const Status written = note_write_report_error(outcome); !written) {
+    if (auto line = report_note_write_error(lookup_text("places.title"), written)) app.set_status(std::move(*line));
+    return false;
+  }
+  if (ids.size() == 1)
+    app.places_created_notice = lookup_text_with_args("status.place_created", {{"name", places[0].name}, {"id", ids[0]}});
+  else if (!ids.empty())
+    app.places_created_notice = lookup_text_with_args("status.places_created", {{"n", fmt::format("{}", ids.size())}});
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> save_refusal(const PersonDraft& draft) {
+  if (auto clash = duplicate_couple_fact(draft)) return clash;
+  std::set<std::string> keys;
+  for (const CustomFieldRow& row : draft.custom_rows) {
+    const std::string key(text::trim(row.key));
+    if (key.empty() && text::trim(row.value).empty()) continue;
+    if (is_reserved_front_matter_key(key))
+      return lookup_text_with_args("edit.save_reserved_property", {{"key", key}});
+    if (!keys.insert(key).second) return lookup_text_with_args("edit.save_repeated_property", {{"key", key}});
+  }
+  for (const RelationRow& row : draft.relation_rows) {
+    const bool kind = !text::trim(row.kind).empty(), target = !text::trim(row.target).empty();
+    if (!target && (kind || !text::trim(row.note).empty())) return lookup_text("edit.save_relation_needs_person");
+    if (target && !kind) return lookup_text("edit.save_relation_needs_kind");
+  }
+  return std::nullopt;
+}
+
+Status create_cited_sources(FamilyTree& tree, const std::vector<std::vector<SourceCitation>*>& lists,
+                            const fs::path& root) {
+  SourceTitleIndex index = index_sources_by_title(tree.sources);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> categories;
+  for (auto* list : lists)
+    for (const SourceCitation& c : *list) {
+      const auto target = free_citation_target(c);
+      if (!target || !std::holds_alternative<SourceTitleNone>(resolve_source_by_title(index, *target))) continue;
+      if (c.new_category && !categories.contains(*target)) categories.emplace(*target, *c.new_category);
+      if (std::ranges::find(names, *target) == names.end()) names.push_back(*target);
+    }
+  link_unique_titles(tree, lists);
+
+  std::vector<PreparedSourceNote> notes;
+  for (const std::string& name : names) {
+    const std::string id = next_source_xref(tree);
+    Source source;
+    source.id = id;
+    source.title = name;
+    if (auto found = categories.find(name); found != categories.end()) source.category = found->second;
+    tree.sources.insert_or_assign(id, source);
+    touch_source_mtime(tree, id);
+    notes.push_back(PreparedSourceNote{std::move(source), source_note_rel_path(tree, id), LoadedNoteState::absent()});
+  }
+  VaultWriteSession session = begin_vault_write(root);
+  NoteWriteOutcome outcome = write_note_batch_sources(session, notes);
+  end_vault_write(std::move(session));
+
+  link_unique_titles(tree, lists);
+  for (auto* list : lists) {
+    std::vector<SourceCitation> kept;
+    for (SourceCitation& c : *list) {
+      c.new_category.reset();
+      if (std::ranges::find(kept, c) == kept.end()) kept.push_back(std::move(c));
+    }
+    *list = std::move(kept);
+  }
+  return note_write_report_error(std::move(outcome));
+}
+
+tk::Task save_edited_person(App& app) {
+  RootOrTask guard = vault_root_unless_migration_pending(app);
+  if (auto* task = std::get_if<tk::Task>(&guard)) return std::move(*task);
+  const fs::path root = std::get<fs::path>(guard);
+  const App::EditedPersonState mark = app.edited_person_state();
+  app.open_combo.reset();
+  auto finish = [&](tk::Task task) {
+    if (mark.flag) {
+      app.drop_navigation_history(view::AddRelative{});
+      app.open_inspector_panel();
+    }
+    return task;
+  };
+  if (!check_no_import_running(app)) return finish({});
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || !ws->edited_person) return finish({});
+  const auto edit = ws->edit_states.find(*ws->edited_person);
+  if (edit == ws->edit_states.end()) return finish({});
+  const std::string id = edit->first;
+  const EditState& state = edit->second;
+  if (auto refusal = save_refusal(state.draft)) {
+    app.set_status(status_line_error(std::move(*refusal)));
+    return finish({});
+  }
+
+  const FamilyTree& tree = *ws->tree;
+  const bool is_new = state.graph_patch && std::ranges::any_of(state.graph_patch->persons, [&](const auto& entry) {
+                        return entry.first == id && !entry.second;
+                      });
+  bool founded = is_new;
+  if (founded)
+    for (const auto& [other_id, person] : tree.persons) {
+      if (other_id == id || person.research) continue;
+      const auto other = ws->edit_states.find(other_id);
+      if (other == ws->edit_states.end() || !other->second.graph_patch) founded = false;
+    }
+
+  const ChildKindChanges kinds = child_kind_changes(state.draft, state.baseline);
+  const auto stored = tree.persons.find(id);
+  Person applied = state.draft.apply(stored != tree.persons.end() ? stored->second : Person::create(id));
+  PersonDraft copy = state.draft;
+  prepare_unions_for_save(copy, tree);
+  normalise_couple_labels(copy.unions, ws->vocabulary.event_kind);
+  EditPlan plan = plan_person_save(tree, applied, parent_couples_for_save(copy.parent_couples), copy.unions,
+                                   copy.children, kinds);
+  app.couples_fused_notice = fused_couples_text(tree, applied.id, plan.merges);
+
+  std::vector<Person> relatives;
+  for (Person& p : plan.persons) {
+    if (p.id == applied.id) applied = std::move(p);
+    else relatives.push_back(std::move(p));
+  }
+  normalise_person_labels(applied, ws->vocabulary);
+
+  std::vector<Family> families = std::move(plan.families);
+  {
+    auto lists = citation_lists(applied, families);
+    const Status sources = create_cited_sources(app.tree_mut(), lists, root);
+    if (auto line = report_note_write_error(lookup_text("sources.title"), sources)) app.set_status(std::move(*line));
+  }
+  return finish(commit_saved_person(app, std::move(applied), std::move(relatives), std::move(families), root, founded));
+}
+
+tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relatives, std::vector<Family> families,
+                             fs::path root, bool founded) {
+  app.pending_commit_message = lookup_text_with_args("history.commit_person", {{"name", format_person_name_global(person)}});
+
+  FamilyTree scratch = FamilyTree::new_empty();
+  scratch.persons.insert_or_assign(person.id, person);
+  for (const Person& r : relatives) scratch.persons.insert_or_assign(r.id, r);
+  for (const Family& f : families) scratch.families.insert_or_assign(f.id, f);
+  if (!link_saved_places(app, scratch, root)) return {};
+  person = std::move(scratch.persons.at(person.id));
+  for (Person& r : relatives)
+    if (auto found = scratch.persons.find(r.id); found != scratch.persons.end()) r = std::move(found->second);
+  for (Family& f : families)
+    if (auto found = scratch.families.find(f.id); found != scratch.families.end()) f = std::move(found->second);
+
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  const FamilyTree& before = *ws->tree;
+  SaveRewritePlan batch = retitle_notes_after_edit(before, person, relatives, families);
+
+  // What each note was when it was loaded: the edit's own stamp for the
+  // edited person, the graph's (from before this save) for the others.
+  PersonSaveJob job{begin_vault_write(root), person.id, root, {}, batch.source_links, founded, nullptr};
+  const auto edit = ws->edit_states.find(person.id);
+  if (edit != ws->edit_states.end()) job.draft = std::make_shared<const PersonDraft>(edit->second.draft);
+  for (const std::string& id : batch.affected) {
+    const Person* record = nullptr;
+    if (auto p = batch.persons.find(id); p != batch.persons.end()) record = &p->second;
+    else if (auto q = before.persons.find(id); q != before.persons.end()) record = &q->second;
+    if (!record) continue;
+    PreparedPersonNote note;
+    note.person = *record;
+    if (auto t = batch.titles.find(id); t != batch.titles.end()) note.title = t->second;
+    note.relations = person_relations_for_note(*record, batch.families, batch.titles, batch.source_links);
+    const auto fixed = batch.note_paths.find(id);
+    note.rel_path = fixed != batch.note_paths.end() ? fixed->second : person_note_rel_path(before, id);
+    note.loaded = id == person.id && edit != ws->edit_states.end() ? edit->second.loaded
+                                                                  : loaded_note_state(before, NoteKind::Person, id);
+    if (note.loaded.kind == LoadedNoteState::Kind::Unchecked) note.loaded = LoadedNoteState::absent();
+    job.notes.push_back(std::move(note));
+  }
+
+  // The graph shows the saved records at once.
+  EditPlan applied;
+  applied.persons.push_back(person);
+  for (const Person& r : relatives) applied.persons.push_back(r);
+  applied.families = std::move(families);
+  FamilyTree& tree = app.tree_mut();
+  apply_edit_plan(tree, applied);
+  // Relatives made in the form that the saved plan no longer names go.
+  if (edit != ws->edit_states.end() && edit->second.graph_patch)
+    for (const auto& [made, record] : edit->second.graph_patch->persons)
+      if (!record && made != person.id && !batch.affected.contains(made)) tree.persons.erase(made);
+  for (const std::string& id : batch.affected) tree.note_titles.insert_or_assign(id, note_stem_from_id(id));
+  app.refresh_open_tabs();
+
+  return spawn_person_save_job(std::move(job));
+}
+
+SaveOutcome write_saved_persons_job(PersonSaveJob job) {
+  SaveOutcome saved;
+  saved.person_id = job.person_id;
+  saved.vault = job.vault;
+  saved.founded = job.founded;
+  saved.draft = job.draft;
+  NoteWriteOutcome outcome = write_note_batch_persons(job.session, job.notes, job.source_links);
+  end_vault_write(std::move(job.session));
+  for (const WrittenNote& note : outcome.written) saved.written.emplace_back(note.id, note.rel_path);
+  for (const WrittenNote& note : outcome.conflicts) saved.conflicts.push_back(note.id);
+  for (NoteWriteFailure& failure : note_write_failures(outcome))
+    saved.errors.emplace_back(std::move(failure.label), std::move(failure.message));
+  return saved;
+}
+
+Message save_done_message(JobOutcome<SaveOutcome> outcome) {
+  if (!outcome) return m::SaveDone{std::unexpected(std::move(outcome.error()))};
+  return m::SaveDone{Shared<SaveOutcome>(std::make_shared<const SaveOutcome>(std::move(*outcome)))};
+}
+
+tk::Task spawn_person_save_job(PersonSaveJob job) {
+  // A job that never runs still ends its session when its closure goes.
+  auto held = std::make_shared<PersonSaveJob>(std::move(job));
+  return spawn_job([held] { return write_saved_persons_job(std::move(*held)); },
+                   [](SaveOutcome saved) { return save_done_message(std::move(saved)); },
+                   [](std::string why) { return save_done_message(std::unexpected(std::move(why))); });
+}
+
+}  // namespace corvane::ui
