@@ -107,11 +107,14 @@ class NoteWriteJournal {
   std::vector<std::string> notes() const;
   bool empty() const { return kept_.empty(); }
 
- private:
   struct Kept {
     std::string rel;
-    std::optional<std::string> bytes;
+    std::optional<std::string> bytes;  // none: there was no note
+    bool operator==(const Kept&) const = default;
   };
+  const std::vector<Kept>& kept() const { return kept_; }
+
+ private:
   std::vector<Kept> kept_;
   std::set<std::string> known_;
 };

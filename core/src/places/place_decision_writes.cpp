@@ -4,6 +4,8 @@
 
 #include "edit/note_writes.hpp"
 #include "logging.hpp"
+#include "notes/note_file.hpp"
+#include "notes/note_paths.hpp"
 #include "places/place_index_notes.hpp"
 #include "vault/git_commit.hpp"
 
@@ -42,10 +44,31 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   session.journal = &journal;
 
   bool failed = false;
-  // Place notes first, each as the decision has it.
+  // Notes put back as they were, byte for byte.
+  std::set<std::string> exact_paths;
+  for (const NoteWriteJournal::Kept& kept : batch.exact) {
+    exact_paths.insert(kept.rel);
+    if (failed) continue;
+    NoteWriteOutcome outcome;
+    if (kept.bytes) {
+      write_note_guarded(
+          session, kept.rel, kept.rel, kept.rel,
+          [&](const NoteWriterContext& context, std::string_view rel) {
+            return write_note_if_changed(context.root / std::filesystem::path(std::string(rel)), *kept.bytes,
+                                         context.skip_flush);
+          },
+          outcome, LoadedNoteState::unchecked());
+    } else {
+      remove_vault_note_file(session, kept.rel, outcome, LoadedNoteState::unchecked());
+    }
+    failed = first_place_decision_failure(outcome, result);
+  }
+  // Place notes, each as the decision has it.
   for (const PlaceNote& note : batch.notes) {
+    if (failed) break;
+    if (exact_paths.contains(fmt::format("{}/{}", kPlacesFolder, place_note_file_name(note)))) continue;
     NoteWriteOutcome outcome = write_note_batch_places(session, note, LoadedNoteState::unchecked());
-    if ((failed = first_place_decision_failure(outcome, result))) break;
+    failed = first_place_decision_failure(outcome, result);
   }
   // Then the persons whose references moved; a note changed on disk since
   // it was loaded fails the whole write instead of citing a deleted place.
@@ -63,7 +86,8 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   if (!failed) {
     VaultWriteSession persist = begin_vault_write(session.root);
     persist.journal = &journal;
-    NoteWriteOutcome outcome = write_place_index_notes(persist, index, batch.left_keys);
+    NoteWriteOutcome outcome =
+        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths});
     persist.journal = nullptr;
     end_vault_write(std::move(persist));
     failed = first_place_decision_failure(outcome, result);
@@ -82,6 +106,7 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   } else {
     result.written = true;
     result.written_persons = std::move(persons);
+    result.before = journal.kept();
     if (commit.message) {
       auto committed = log_failed_place_commit(git_commit_vault(session.root, *commit.message));
       if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/note_writes.hpp"
 #include "model/records.hpp"
 #include "notes/note_parsers.hpp"
 #include "vault/git.hpp"
@@ -27,6 +28,9 @@ struct PlaceDecisionBatch {
   std::vector<PlaceNote> notes;    // place notes to write, in order
   std::set<std::string> owners;    // persons whose notes are written, in id order
   std::set<std::string> left_keys;  // index keys that left the index (merged away, removed)
+  // Notes put back byte for byte (an undo: comments and key order return);
+  // a note of `notes` at one of these paths is not rendered over it.
+  std::vector<NoteWriteJournal::Kept> exact;
 };
 
 struct PlaceDecisionCommit {
@@ -45,6 +49,9 @@ struct PlaceDecisionWriteResult {
   std::vector<std::string> not_restored;
   // Persons whose notes were written, in id order.
   std::vector<std::string> written_persons;
+  // Every note the write changed, as it was before: what an exact undo
+  // puts back.
+  std::vector<NoteWriteJournal::Kept> before;
   // The commit that failed (git being absent is no failure); logged.
   std::optional<GitError> commit_error;
 };

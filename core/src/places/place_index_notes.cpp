@@ -182,7 +182,8 @@ bool is_place_note_file(const fs::path& file) { return read_place_note_file(file
 namespace {
 
 NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, const Gazetteer& index,
-                                   const std::set<std::string>* left_keys) {
+                                           const PlaceIndexNotesScope* scope) {
+  const std::set<std::string>* left_keys = scope ? &scope->left_keys : nullptr;
   NoteWriteOutcome outcome;
   const fs::path& root = session.root;
 
@@ -230,6 +231,7 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
 
   // Step 3: the writes.
   for (const auto& item : plan) {
+    if (scope && scope->untouched.contains(item.rel)) continue;
     const PlaceNote& record = item.note;
     write_note_guarded(
         session, item.rel, record.id.empty() ? record.name : record.id, record.name,
@@ -249,8 +251,8 @@ NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const
 }
 
 NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index,
-                                         const std::set<std::string>& left_keys) {
-  return write_index_notes_keeping(session, index, &left_keys);
+                                         const PlaceIndexNotesScope& scope) {
+  return write_index_notes_keeping(session, index, &scope);
 }
 
 NoteWriteOutcome write_vault_place_notes(const VaultWriteSession& session) {

@@ -70,7 +70,7 @@ PlaceDecisionBatch merge_cracow_into_krakow(DecisionVault& v) {
   (void)v.index.remove_entry("L2");
   v.index.add_place_note(kept);
   v.index.reindex();
-  return PlaceDecisionBatch{{kept}, {"@I1@", "@I2@"}, {"L2"}};
+  return PlaceDecisionBatch{{kept}, {"@I1@", "@I2@"}, {"L2"}, {}};
 }
 
 PlaceDecisionCommit merge_commit() {
@@ -227,6 +227,37 @@ TEST(NoteWriteJournal, RollBackRestoresChangedAndRemovesCreated) {
   end_vault_write(std::move(session));
   EXPECT_EQ(slurp(root / "Places/L1.md"), kKrakow);
   EXPECT_FALSE(fs::exists(root / "Places/L9.md"));
+}
+
+}  // namespace place_decision_writes_test
+
+namespace place_decision_writes_test {
+
+// An undo puts the place notes back byte for byte (comments, key order,
+// the absorbed note) and the persist leaves them so.
+TEST(PlaceDecisionWrites, ExactUndoBringsTheNotesBytesBack) {
+  DecisionVault v = open_decision_vault(false);
+  PlaceDecisionWriteResult merged = write_decision(v, merge_cracow_into_krakow(v), {});
+  ASSERT_TRUE(merged.written) << merged.error;
+  std::vector<NoteWriteJournal::Kept> places;
+  for (const auto& kept : merged.before)
+    if (kept.rel.starts_with("Places/")) places.push_back(kept);
+  ASSERT_EQ(places.size(), 2u);
+
+  v.tree.persons.at("@I1@").birth->place->id = PlaceId{"L2"};
+  v.tree.persons.at("@I2@").death->place->id = PlaceId{"L2"};
+  const PlaceNote krakow = *parse_place_note(kKrakow);
+  const PlaceNote cracow = *parse_place_note(kCracow);
+  v.index.add_place_note(krakow);
+  v.index.add_place_note(cracow);
+  v.index.reindex();
+  PlaceDecisionBatch undo{{krakow, cracow}, {"@I1@", "@I2@"}, {}, places};
+  PlaceDecisionWriteResult undone = write_decision(v, undo, {});
+  ASSERT_TRUE(undone.written) << undone.error;
+  auto files = vault_files(v.root);
+  EXPECT_EQ(files["Places/L1.md"], kKrakow);
+  EXPECT_EQ(files["Places/L2.md"], kCracow);
+  EXPECT_NE(files["Persons/I1.md"].find("[[L2|"), std::string::npos) << files["Persons/I1.md"];
 }
 
 }  // namespace place_decision_writes_test
