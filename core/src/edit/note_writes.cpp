@@ -173,6 +173,14 @@ std::optional<NoteClaim> claim_note(const VaultWriteSession& session, std::strin
     outcome.conflicts.push_back(std::move(conflict));
     return std::nullopt;
   }
+  if (session.journal) {
+    Status kept = session.journal->remember(session.root, claim.checked_rel);
+    if (kept && session.journal->before_change) kept = session.journal->before_change(claim.checked_rel);
+    if (!kept) {
+      record_failure(outcome, failure_label, kept.error().message);
+      return std::nullopt;
+    }
+  }
   claim.entry = &table.entries[key];
   // The number stands even when the step that follows fails.
   claim.entry->sequence = session.sequence;
@@ -241,6 +249,61 @@ void remove_vault_note_file(const VaultWriteSession& session, std::string_view r
   } else {
     outcome.already_absent.emplace_back(rel_path);
   }
+}
+
+Status NoteWriteJournal::remember(const fs::path& root, std::string_view rel_path) {
+  std::string rel = slashed(rel_path);
+  if (known_.contains(rel)) return {};
+  auto full = join_vault_relative_path(root, rel);
+  if (!full) return fail(fmt::format(fmt::runtime(kUnsafeNotePathMessage), rel));
+  std::error_code ec;
+  auto status = fs::symlink_status(*full, ec);
+  std::optional<std::string> bytes;
+  if (!ec && fs::exists(status)) {
+    auto read = platform::read_file_bytes(*full);
+    if (!read) return fail(read.error().message);
+    bytes = std::move(*read);
+  }
+  known_.insert(rel);
+  kept_.push_back(Kept{std::move(rel), std::move(bytes)});
+  return {};
+}
+
+std::vector<std::string> NoteWriteJournal::roll_back(const VaultWriteSession& session) const {
+  std::vector<std::string> not_restored;
+  VaultFolderLock vault_lock(session.root);
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    auto full = join_vault_relative_path(session.root, it->rel);
+    if (!full) {
+      not_restored.push_back(it->rel);
+      continue;
+    }
+    auto& table = sequence_table();
+    std::unique_lock lock(table.mutex);
+    SequenceEntry& entry = table.entries[sequence_key(*full)];
+    bool restored = true;
+    if (it->bytes) {
+      restored = write_file_atomically(*full, *it->bytes, session.skip_flush).has_value();
+    } else {
+      std::error_code ec;
+      fs::remove(*full, ec);
+      restored = !ec || ec == std::errc::no_such_file_or_directory;
+    }
+    // What is there now is the program's own doing either way.
+    entry.sequence = std::max(entry.sequence, session.sequence);
+    entry.left = note_disk_stamp(*full);
+    entry.left_known = true;
+    if (!restored) not_restored.push_back(it->rel);
+  }
+  std::reverse(not_restored.begin(), not_restored.end());
+  return not_restored;
+}
+
+std::vector<std::string> NoteWriteJournal::notes() const {
+  std::vector<std::string> out;
+  out.reserve(kept_.size());
+  for (const Kept& kept : kept_) out.push_back(kept.rel);
+  return out;
 }
 
 std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,40 @@ inline constexpr std::string_view kEmptyNotePathMessage = "empty note path (rel 
 inline constexpr std::string_view kUnsafeNotePathMessage = "note path leaves the vault: {}";
 inline constexpr std::string_view kNoteConflictMessage =
     "{} was changed on disk after it was loaded and was not overwritten";
+
+// The notes one write changed, each as it was before the write first
+// wrote or removed it: a session that carries one (`VaultWriteSession::
+// journal`) has every note it touches kept here first, so that a write of
+// many notes can end with each of them wholly old or wholly new.
+class NoteWriteJournal {
+ public:
+  // Called after a note's old state is kept and before the note is changed
+  // (tests make a step fail here); a failure is that note's failure and
+  // the note is left as it is.
+  std::function<Status(std::string_view rel_path)> before_change;
+
+  // Keeps the note's bytes, or that it had none, unless kept already. A
+  // note that is there but cannot be read fails: it could not be put back.
+  Status remember(const std::filesystem::path& root, std::string_view rel_path);
+  // Puts every kept note back through the atomic write (a note that was
+  // absent is removed), the last changed first, each as the program's own
+  // write. Gives the vault-relative paths it could not put back.
+  std::vector<std::string> roll_back(const VaultWriteSession& session) const;
+  // The kept notes' paths, in the order they were first changed.
+  std::vector<std::string> notes() const;
+  bool empty() const { return kept_.empty(); }
+
+  struct Kept {
+    std::string rel;
+    std::optional<std::string> bytes;  // none: there was no note
+    bool operator==(const Kept&) const = default;
+  };
+  const std::vector<Kept>& kept() const { return kept_; }
+
+ private:
+  std::vector<Kept> kept_;
+  std::set<std::string> known_;
+};
 
 using NoteRenderer = std::function<NoteWriteResult(const NoteWriterContext& context, std::string_view rel_path)>;
 

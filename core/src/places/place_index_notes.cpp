@@ -146,8 +146,10 @@ bool stands_for_no_entry(const PlaceNote& note, const Gazetteer& index) {
   return !index.entries.contains(note_key(note));
 }
 
+// `left_keys` null: every note that stands for no entry goes.
 void remove_stale_notes(const VaultWriteSession& session, const Gazetteer& index,
-                        const std::set<std::string>& planned, NoteWriteOutcome& outcome) {
+                        const std::set<std::string>& planned, const std::set<std::string>* left_keys,
+                        NoteWriteOutcome& outcome) {
   std::error_code ec;
   fs::directory_iterator it(session.root / kPlacesFolder, ec);
   if (ec) return;
@@ -168,6 +170,7 @@ void remove_stale_notes(const VaultWriteSession& session, const Gazetteer& index
     LoadedNoteState loaded = LoadedNoteState::of_file(full);
     auto note = read_place_note_file(full);
     if (!note || !stands_for_no_entry(*note, index)) continue;
+    if (left_keys && !left_keys->contains(note_key(*note))) continue;
     remove_vault_note_file(session, rel, outcome, loaded);
   }
 }
@@ -176,7 +179,11 @@ void remove_stale_notes(const VaultWriteSession& session, const Gazetteer& index
 
 bool is_place_note_file(const fs::path& file) { return read_place_note_file(file).has_value(); }
 
-NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index) {
+namespace {
+
+NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, const Gazetteer& index,
+                                           const PlaceIndexNotesScope* scope) {
+  const std::set<std::string>* left_keys = scope ? &scope->left_keys : nullptr;
   NoteWriteOutcome outcome;
   const fs::path& root = session.root;
 
@@ -224,6 +231,7 @@ NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const
 
   // Step 3: the writes.
   for (const auto& item : plan) {
+    if (scope && scope->untouched.contains(item.rel)) continue;
     const PlaceNote& record = item.note;
     write_note_guarded(
         session, item.rel, record.id.empty() ? record.name : record.id, record.name,
@@ -232,8 +240,19 @@ NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const
   }
 
   // Step 4: notes that stand for no entry.
-  remove_stale_notes(session, index, planned_paths, outcome);
+  remove_stale_notes(session, index, planned_paths, left_keys, outcome);
   return outcome;
+}
+
+}  // namespace
+
+NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index) {
+  return write_index_notes_keeping(session, index, nullptr);
+}
+
+NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index,
+                                         const PlaceIndexNotesScope& scope) {
+  return write_index_notes_keeping(session, index, &scope);
 }
 
 NoteWriteOutcome write_vault_place_notes(const VaultWriteSession& session) {

@@ -5,6 +5,8 @@
 // stand for any entry are removed. Nothing a user wrote is lost on the way:
 // a note is removed only when it belongs to no entry at all.
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "edit/note_writes.hpp"
 #include "vault/write_registry.hpp"
@@ -14,6 +16,18 @@ namespace corvane {
 class Gazetteer;
 
 NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index);
+// What a persist of an index held in memory may touch.
+struct PlaceIndexNotesScope {
+  // A note is removed only when its key is one of these (keys that were
+  // entries of the index and left it: merged away, removed), so a note
+  // written outside since the index was loaded is never deleted unread.
+  std::set<std::string> left_keys;
+  // Vault-relative notes just put back byte for byte: neither rewritten
+  // nor removed, so their comments and key order stay.
+  std::set<std::string> untouched;
+};
+NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index,
+                                         const PlaceIndexNotesScope& scope);
 // The same over the place index of the session's vault as it loads now.
 NoteWriteOutcome write_vault_place_notes(const VaultWriteSession& session);
 

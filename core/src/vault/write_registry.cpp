@@ -162,6 +162,7 @@ VaultWriteSession::VaultWriteSession(VaultWriteSession&& o) noexcept
       safety_net(std::move(o.safety_net)),
       sequence(o.sequence),
       skip_flush(o.skip_flush),
+      journal(o.journal),
       open_(o.open_) {
   o.open_ = false;
 }
@@ -174,6 +175,7 @@ VaultWriteSession& VaultWriteSession::operator=(VaultWriteSession&& o) noexcept 
     safety_net = std::move(o.safety_net);
     sequence = o.sequence;
     skip_flush = o.skip_flush;
+    journal = o.journal;
     open_ = o.open_;
     o.open_ = false;
   }

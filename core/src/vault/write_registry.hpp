@@ -60,6 +60,8 @@ class VaultFolderLock {
   int fd_ = -1;
 };
 
+class NoteWriteJournal;
+
 // The guard of one write into a vault. It ends exactly once: by
 // end_vault_write, or when it is destroyed without having been ended
 // (early returns, exceptions).
@@ -70,6 +72,9 @@ class VaultWriteSession {
   std::optional<std::filesystem::path> safety_net;  // this run's safety-net folder
   std::uint64_t sequence = 0;
   bool skip_flush = false;
+  // When set, the note writer keeps each note's old bytes here before it
+  // first changes the note, so the caller can put the whole write back.
+  NoteWriteJournal* journal = nullptr;
 
   // A session the caller registers itself (the rewrite pass and its place
   // step): no safety-net folder, skip_flush set, not counted as started.

@@ -64,7 +64,7 @@ constexpr SectionCount kSections[] = {
     {"info", 6},
     {"app", 9},
     {"list", 5},
-    {"history", 26},
+    {"history", 27},
     {"graph", 23},
     {"nav", 4},
     {"tree", 29},
@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 157},
+    {"status", 159},
     {"place", 4},
     {"map", 269},
     {"mappacks", 13},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1897u);
-    EXPECT_EQ(doc.entries.size(), 1897u);
+    EXPECT_EQ(total, 1900u);
+    EXPECT_EQ(doc.entries.size(), 1900u);
   }
 }
 

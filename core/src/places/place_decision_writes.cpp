@@ -1,0 +1,119 @@
+#include "places/place_decision_writes.hpp"
+
+#include <fmt/format.h>
+
+#include "edit/note_writes.hpp"
+#include "logging.hpp"
+#include "notes/note_file.hpp"
+#include "notes/note_paths.hpp"
+#include "places/place_index_notes.hpp"
+#include "vault/git_commit.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kPlaceDecisionLog = "corvane_core::places::decisions";
+constexpr const char* kPlaceDecisionGitLog = "corvane_core::vault::git";
+
+// The first note that did not end as asked, with its reason.
+bool first_place_decision_failure(const NoteWriteOutcome& outcome, PlaceDecisionWriteResult& result) {
+  std::vector<NoteWriteFailure> failures = note_write_failures(outcome);
+  if (failures.empty()) return false;
+  result.failed_note = failures.front().label;
+  result.error = failures.front().message;
+  return true;
+}
+
+}  // namespace
+
+GitResult<bool> log_failed_place_commit(GitResult<bool> result) {
+  if (!result && result.error().kind != GitErrorKind::NotFound)
+    LOG_WARN(kPlaceDecisionGitLog, "git (place change) did not complete: {}", result.error().display());
+  return result;
+}
+
+PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const FamilyTree& tree,
+                                               const Gazetteer& index, const PlaceDecisionBatch& batch,
+                                               const PlaceDecisionCommit& commit) {
+  PlaceDecisionWriteResult result;
+  NoteWriteJournal journal;
+  NoteWriteJournal* carried = session.journal;
+  // A caller's own journal hands on its hook (tests fail a step with it).
+  if (carried) journal.before_change = carried->before_change;
+  session.journal = &journal;
+
+  bool failed = false;
+  // Notes put back as they were, byte for byte.
+  std::set<std::string> exact_paths;
+  for (const NoteWriteJournal::Kept& kept : batch.exact) {
+    exact_paths.insert(kept.rel);
+    if (failed) continue;
+    NoteWriteOutcome outcome;
+    if (kept.bytes) {
+      write_note_guarded(
+          session, kept.rel, kept.rel, kept.rel,
+          [&](const NoteWriterContext& context, std::string_view rel) {
+            return write_note_if_changed(context.root / std::filesystem::path(std::string(rel)), *kept.bytes,
+                                         context.skip_flush);
+          },
+          outcome, LoadedNoteState::unchecked());
+    } else {
+      remove_vault_note_file(session, kept.rel, outcome, LoadedNoteState::unchecked());
+    }
+    failed = first_place_decision_failure(outcome, result);
+  }
+  // Place notes, each as the decision has it.
+  for (const PlaceNote& note : batch.notes) {
+    if (failed) break;
+    if (exact_paths.contains(fmt::format("{}/{}", kPlacesFolder, place_note_file_name(note)))) continue;
+    NoteWriteOutcome outcome = write_note_batch_places(session, note, LoadedNoteState::unchecked());
+    failed = first_place_decision_failure(outcome, result);
+  }
+  // Then the persons whose references moved; a note changed on disk since
+  // it was loaded fails the whole write instead of citing a deleted place.
+  std::vector<std::string> persons;
+  if (!failed) {
+    for (const std::string& id : batch.owners) {
+      auto person = tree.persons.find(id);
+      if (person == tree.persons.end()) continue;
+      NoteWriteOutcome outcome = write_note_batch_persons_relations(session, tree, person->second);
+      if ((failed = first_place_decision_failure(outcome, result))) break;
+      persons.push_back(id);
+    }
+  }
+  // Then the index's notes, in a write of its own inside this one.
+  if (!failed) {
+    VaultWriteSession persist = begin_vault_write(session.root);
+    persist.journal = &journal;
+    NoteWriteOutcome outcome =
+        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths});
+    persist.journal = nullptr;
+    end_vault_write(std::move(persist));
+    failed = first_place_decision_failure(outcome, result);
+  }
+
+  if (failed) {
+    LOG_ERROR(kPlaceDecisionLog, "place change failed at {}: {}; putting {} notes back", result.failed_note,
+              result.error, journal.notes().size());
+    result.not_restored = journal.roll_back(session);
+    for (const std::string& rel : result.not_restored)
+      LOG_ERROR(kPlaceDecisionLog, "{} could not be put back and keeps its new text", rel);
+    if (!result.not_restored.empty() && commit.interrupted) {
+      auto committed = log_failed_place_commit(git_commit_vault(session.root, commit.interrupted(result.not_restored.size())));
+      if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
+    }
+  } else {
+    result.written = true;
+    result.written_persons = std::move(persons);
+    result.before = journal.kept();
+    if (commit.message) {
+      auto committed = log_failed_place_commit(git_commit_vault(session.root, *commit.message));
+      if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
+    }
+  }
+  session.journal = carried;
+  return result;
+}
+
+}  // namespace corvane
