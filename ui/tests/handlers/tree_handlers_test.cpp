@@ -118,7 +118,7 @@ TEST_F(TreeArms, EachSwitchSetsTheDefaultTheTabThePanAndItsSavedKey) {
     d.send(c.make(value));
     EXPECT_EQ(d.app().*c.app_field, value);
     EXPECT_EQ(tree()->options.*c.tab_field, value);
-    EXPECT_EQ(tree()->pan, c.resets_pan ? tk::Vector{0, 0} : tk::Vector{7, 9});
+    EXPECT_EQ(tree()->pan, (c.resets_pan ? tk::Vector{0, 0} : tk::Vector{7, 9}));
     EXPECT_EQ(load_app_config().*c.saved, value) << "read back from config.toml";
   }
   tree()->pan = {7, 9};
@@ -164,7 +164,9 @@ TEST_F(TreeArms, FiltersMarkMatchesWithoutTouchingOtherScreens) {
   d.send(m::TreeFilterTag{"miller"});
   d.send(m::TreeFilterSurname{"Lis"});
   for (const ViewTab& tab : ws().extra_tabs)
-    if (const TreeScreen* t = tab.as<TreeScreen>()) EXPECT_EQ(t->options, options);
+    if (const TreeScreen* t = tab.as<TreeScreen>()) {
+      EXPECT_EQ(t->options, options);
+    }
 }
 
 TEST_F(TreeArms, TheContextMenuPicksTheSpouseTheTreeFollows) {
@@ -177,7 +179,7 @@ TEST_F(TreeArms, TheContextMenuPicksTheSpouseTheTreeFollows) {
   ASSERT_TRUE(view.find_text(lookup_text("ctx.show_spouse")));
   std::vector<std::pair<std::string, std::string>> partners;  // name, last family
   for (const PartnerGroup& g : partner_groups_of(*ws().tree, two))
-    if (g.partner) partners.emplace_back(ws().tree->persons.at(*g.partner).name.given, g.families.back()->id);
+    if (g.partner) partners.emplace_back(ws().tree->persons.at(*g.partner).name.given.value_or(""), g.families.back()->id);
   ASSERT_EQ(partners.size(), 2u);
   std::string picked_label;
   for (const auto& found : view.all_texts())

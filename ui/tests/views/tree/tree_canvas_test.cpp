@@ -64,11 +64,12 @@ struct CanvasBench {
   std::vector<Message> take() { return std::exchange(seen, {}); }
 };
 
+// Copies: the list they come from is often a temporary.
 template <class M>
-std::vector<const M*> all_of(const std::vector<Message>& messages) {
-  std::vector<const M*> out;
+std::vector<std::optional<M>> all_of(const std::vector<Message>& messages) {
+  std::vector<std::optional<M>> out;
   for (const Message& m : messages)
-    if (const auto* x = m.get_if<M>()) out.push_back(x);
+    if (const auto* x = m.get_if<M>()) out.emplace_back(*x);
   return out;
 }
 
@@ -241,7 +242,9 @@ const tk::Path::RoundedRect* rounded_of(const tk::op::FillPath& f) {
 TEST(TreePainter, DetailRuleAndLineWidths) {
   for (const std::size_t n : {std::size_t{90}, std::size_t{91}}) {
     TreeModel m;
-    for (std::size_t i = 0; i < n; ++i) m.cards.push_back(card_at("@C" + std::to_string(i) + "@", 24 + 160.0f * (i % 10), 24 + 80.0f * (i / 10), i == 0));
+    for (std::size_t i = 0; i < n; ++i)
+      m.cards.push_back(card_at("@C" + std::to_string(i) + "@", 24 + 155.0f * static_cast<float>(i % 10),
+                                24 + 80.0f * static_cast<float>(i / 10), i == 0));
     TreeCanvas c;
     c.model = &m;
     c.zoom = 0.3f;
