@@ -5,6 +5,7 @@
 // process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,7 @@ const GallerySheet kTreeSheets[] = {
      }},
     {"panel", [](testing::Driver& d, const std::string&) {
        d.send(m::TogglePanel{PanelId::Tree});
+       d.advance(std::chrono::milliseconds(1000));  // the panel's opening
        d.send(m::ComboOpen{ComboId::TreeSurname});
      }},
     {"context-menu", [](testing::Driver& d, const std::string& id) { d.send(m::OpenContextMenu{640, 300, id}); }},

@@ -70,8 +70,8 @@ tk::Element tree_screen_view(const TreeScreen& screen, const std::filesystem::pa
                                flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "tree-back"),
                tree_top_button(lookup_text("nav.forward") + " →",
                                flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt, "tree-forward"),
-               tk::element(sized_text(lookup_text("screen.tree_hint"), 12).style(muted_text_style)),
-               tk::horizontal_space(),
+               // The hint takes the room left and wraps, so the SVG button stays whole.
+               tk::element(sized_text(lookup_text("screen.tree_hint"), 12).style(muted_text_style).width(tk::fill())),
                tree_top_button(lookup_text("action.export_svg"),
                                cards ? std::optional<Message>(m::ExportTreeSvg{}) : std::nullopt, "tree-export-svg")})
           .spacing(8)
