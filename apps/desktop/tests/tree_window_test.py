@@ -44,25 +44,20 @@ def near(a, b, tolerance=2):
 
 
 def focus_box(png):
-    """The bounding box (left, top, right, bottom) of the focus fill's
-    pixels, or None."""
+    """The bounding box (left, top, right, bottom) of the pixels within 2
+    per channel of the focus fill, or None."""
     width, height, pixels = read_ppm(png)
-    colour = bytes(FOCUS)
+    r0, g0, b0 = FOCUS
     left = top = None
     right = bottom = -1
     for y in range(height):
-        line = pixels[y * width * 3:(y + 1) * width * 3]
-        at = line.find(colour)
-        while at >= 0 and at % 3:
-            at = line.find(colour, at + 1)
-        if at < 0:
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        xs = [x for x in range(width)
+              if abs(row[3 * x] - r0) <= 2 and abs(row[3 * x + 1] - g0) <= 2 and abs(row[3 * x + 2] - b0) <= 2]
+        if not xs:
             continue
-        last = line.rfind(colour)
-        while last >= 0 and last % 3:
-            last = line.rfind(colour, 0, last)
-        x0, x1 = at // 3, last // 3
-        left = x0 if left is None else min(left, x0)
-        right = max(right, x1)
+        left = xs[0] if left is None else min(left, xs[0])
+        right = max(right, xs[-1])
         top = y if top is None else top
         bottom = y
     return None if left is None else (left, top, right, bottom)

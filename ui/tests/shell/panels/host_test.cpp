@@ -190,7 +190,8 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     const auto kind = static_cast<PanelId>(k);
     SCOPED_TRACE(enum_name(kind));
     auto sim = simulate(kind);
-    const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph;
+    const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
+                            kind == PanelId::Tree;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }
