@@ -112,12 +112,19 @@ try:
             pixel = window_driver.pixel_of(path, centre, bottom - 6)
             check(near(pixel, FOCUS), f"6 px above the focus card's bottom edge: {pixel} is the focus fill")
             check(185 <= right - left + 1 <= 200, f"the focus card is {right - left + 1} px wide (196 with portraits)")
-            # A click on the card: the inspector opens, the canvas narrows.
-            window_driver.click(window, (centre, (top + bottom) // 2), env)
+            # The inspector, open beside the tree, closes (Ctrl+I): the canvas
+            # widens and the card moves to its new centre.
+            window_driver.press_keys(window, "ctrl+i", env)
+            wide = focus_box(shot_until(window, "tree-window-no-inspector.png",
+                                        lambda p: focus_box(p) is not None and focus_box(p)[0] != left))
+            check(wide is not None and wide[0] < left, f"without the inspector the card is centred further left ({wide})")
+            # A click on the card opens the inspector again: the canvas narrows.
+            if wide:
+                window_driver.click(window, ((wide[0] + wide[2]) // 2, (wide[1] + wide[3]) // 2), env)
             after = shot_until(window, "tree-window-inspector.png",
-                               lambda p: focus_box(p) is not None and focus_box(p) != box)
+                               lambda p: wide is not None and focus_box(p) is not None and focus_box(p)[0] > wide[0])
             moved = focus_box(after)
-            check(moved is not None and moved != box,
+            check(moved is not None and wide is not None and moved[0] > wide[0],
                   f"a click on the card opens the inspector beside the tree (card now at {moved})")
             # A wheel turn over the canvas: the picture changes (a zoom).
             if moved:
