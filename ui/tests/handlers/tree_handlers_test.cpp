@@ -15,6 +15,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
+#include "gui/views/map/tree_filters.hpp"
 #include "gui/views/tree/partners.hpp"
 #include "i18n/locale.hpp"
 #include "support/app_status.hpp"
@@ -155,6 +156,10 @@ TEST_F(TreeArms, FiltersMarkMatchesWithoutTouchingOtherScreens) {
   ASSERT_TRUE(tree()->filter_matches);
   EXPECT_FALSE(tree()->filter_matches->empty());
   EXPECT_EQ(tree()->model, before) << "a filter does not lay the tree out again";
+  // The cards dim exactly as with the whole vault tested.
+  const std::set<std::string> whole = persons_matching_tree_filters(ws().tree->persons, tree()->options);
+  for (const TreeCard& card : tree()->model.cards)
+    EXPECT_EQ(tree()->filter_matches->contains(card.id), whole.contains(card.id)) << card.id;
   d.send(m::TreeFilterLife{LifeFilter::Deceased});
   EXPECT_EQ(tree()->options.life_filter, LifeFilter::Deceased);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,9 +112,19 @@ tk::Element tree_screen_view(const TreeScreen& screen, const std::filesystem::pa
 }
 
 void refilter_tree_screen(TreeScreen& screen, const FamilyTree& tree) {
-  if (screen.any_filter()) screen.filter_matches = persons_matching_tree_filters(tree.persons, screen.options);
-  else screen.filter_matches.reset();
   screen.cache.clear();
+  if (!screen.any_filter()) {
+    screen.filter_matches.reset();
+    return;
+  }
+  // Only the shown persons are ever looked up (the painter dims cards), so
+  // only they are tested: the same cards dim as with the whole vault tested,
+  // and a typed character costs the cards, not the vault.
+  std::unordered_map<std::string, Person> shown;
+  shown.reserve(screen.model.cards.size());
+  for (const TreeCard& card : screen.model.cards)
+    if (auto it = tree.persons.find(card.id); it != tree.persons.end()) shown.emplace(it->first, it->second);
+  screen.filter_matches = persons_matching_tree_filters(shown, screen.options);
 }
 
 void rebuild_tree_screen(TreeScreen& screen, const FamilyTree& tree, Revision revision) {

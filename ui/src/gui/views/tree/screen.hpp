@@ -32,6 +32,7 @@ bool tree_screen_has_cards(const TreeScreen& screen);
 // (built once per graph change, not per rebuild).
 void rebuild_tree_screen(TreeScreen& screen, const FamilyTree& tree, Revision revision);
 // Only the filter set (the filters do not change the model) and the cache.
+// The set holds the shown persons that pass; no other id is looked up.
 void refilter_tree_screen(TreeScreen& screen, const FamilyTree& tree);
 
 }  // namespace corvane::ui
