@@ -233,8 +233,13 @@ TEST_F(Dispatch, ReplayDispatchesTheEntryWithoutRecordingIt) {
     replay_nav_entry(app, entry);
     EXPECT_FALSE(app.replaying_history);
     EXPECT_TRUE(app.nav_histories.empty());
-    if (expected.get_if<m::GoHome>()) EXPECT_TRUE(app.home_shown_at) << "it was dispatched";
-    else EXPECT_EQ(capture.count(log::Level::Warn, variant_name(expected)), 1u) << "it was dispatched";
+    if (expected.get_if<m::GoHome>()) {
+      EXPECT_TRUE(app.home_shown_at) << "it was dispatched";
+    } else if (expected.get_if<m::GoToTree>()) {
+      EXPECT_EQ(capture.count(log::Level::Warn, "unhandled"), 0u) << "the tree's arm took it";
+    } else {
+      EXPECT_EQ(capture.count(log::Level::Warn, variant_name(expected)), 1u) << "it was dispatched";
+    }
   }
 }
 

@@ -278,6 +278,7 @@ TEST_F(Tabs, BackAndForwardStopAtTheEndsAndFollowTheViewInFront) {
   d.send(m::ShowTree{"I2"});
   d.send(m::ShowMap{});
   d.send(m::ShowPersonMap{"I3"});
+  d.send(m::GoHome{});  // the tree opened in front; the home screen has no history
   const NavHistories recorded = app().nav_histories;
 
   d.send(m::NavBack{});

@@ -9,6 +9,7 @@
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/record_capture.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/views/tree/screen.hpp"
 #include "gui/panels/research_log.hpp"
 #include "gui/panels/sources.hpp"
 #include "gui/shell/root/root.hpp"
@@ -239,6 +240,10 @@ tk::Task App::update(Message message) {
   stamp_status(*this, status_before);                 // A
   if (vault_open()) {
     rebuild_derived_lists_if_stale(*this);            // B
+    // A tree tab marked stale by a graph change is built again once it is
+    // the one shown (parked tabs wait until they come back).
+    if (TreeScreen* tree = workspace()->main_tab.as<TreeScreen>(); tree && tree->model_stale)
+      rebuild_tree_screen(*tree, *workspace()->tree, workspace()->data_revision);
     mark_stale_map_geometry(*this);                   // C
     follow_panel_transitions(*this);                  // D
   }

@@ -213,4 +213,26 @@ void App::recompute_query_panes() {
   for (ViewTab& tab : ws->extra_tabs) recompute(tab);
 }
 
+TreeScreen new_tree_screen(const App& app, std::optional<std::string> focus) {
+  TreeScreen screen;
+  screen.focus = std::move(focus);
+  TreeOptions& o = screen.options;
+  o.depth = 4;
+  o.view = TreeView::Hourglass;
+  o.life_filter = LifeFilter::Everyone;
+  o.chosen_families = ChosenFamilies(app.tree_spouse_choices.begin(), app.tree_spouse_choices.end());
+  o.horizontal = app.tree_horizontal;
+  o.portraits = app.tree_portraits;
+  o.occupation = app.tree_occupation;
+  o.birthplace = app.tree_birthplace;
+  o.show_all_spouses = app.tree_show_all_spouses;
+  o.dim_dead_ends = app.tree_dim_dead_ends;
+  o.show_relations = app.tree_show_relations;
+  o.relation_colors = app.tree_relation_colors;
+  o.relation_labels = app.tree_relation_labels;
+  o.marker = app.tree_marker;
+  screen.model_stale = true;
+  return screen;
+}
+
 }  // namespace corvane::ui

@@ -4,6 +4,7 @@
 // was. Tabs are unique by view key; the home screen has none and is never
 // kept.
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct GraphForcesConfig;
 namespace corvane::ui {
 
 struct VaultWorkspace;
+struct App;
 
 // Moves a tab that leaves the main place to the end of the extra tabs: a
 // home tab is dropped, a playing map is paused, and an older tab of the
@@ -27,6 +29,11 @@ void park_tab(VaultWorkspace& ws, ViewTab tab);
 // most recently parked tab (or the home screen); otherwise the extra tabs
 // of that key go.
 void close_screen_in_tabs(VaultWorkspace& ws, const ViewKind& key);
+
+// A new tree tab on `focus` from the App's defaults: depth 4, the
+// hourglass, no filters, the nine switches and the marker, and a copy of
+// the chosen spouses. Its model is built by whoever shows it.
+TreeScreen new_tree_screen(const App& app, std::optional<std::string> focus);
 
 // Brings one tab's view models in line with a changed graph; true when a
 // graph tab was rebuilt (its simulation restarted).

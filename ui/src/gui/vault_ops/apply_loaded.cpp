@@ -15,10 +15,12 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/recent_people.hpp"
+#include "gui/state/tabs.hpp"
 #include "gui/state/term_index.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/after_open.hpp"
 #include "gui/vault_ops/drift.hpp"
+#include "gui/views/tree/screen.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "i18n/text_args.hpp"
@@ -202,8 +204,8 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   update_founder_prompt(app);
   if (kept_focus) {
     app.workspace()->selected_person = kept_focus;
-    TreeScreen person;
-    person.focus = kept_focus;
+    TreeScreen person = new_tree_screen(app, kept_focus);
+    rebuild_tree_screen(person, *app.workspace()->tree, app.workspace()->data_revision);
     show_screen_closing_inspector(app, std::move(person));
   }
   reset_scans_after_open(app);

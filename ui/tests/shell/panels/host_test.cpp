@@ -190,8 +190,8 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     const auto kind = static_cast<PanelId>(k);
     SCOPED_TRACE(enum_name(kind));
     auto sim = simulate(kind);
-    const bool drawn_here =
-        kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph || kind == PanelId::Health;
+    const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
+                            kind == PanelId::Tree || kind == PanelId::Health;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }

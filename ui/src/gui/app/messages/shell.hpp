@@ -24,7 +24,8 @@ namespace corvane::ui {
 class Message;
 
 // A combo box of the window; the shell defines the enumerators.
-enum class ComboId : std::uint16_t;
+// The combo fields of the window; the open one is the App's open_combo.
+enum class ComboId : std::uint16_t { TreeSurname = 0, TreeTag = 1 };
 
 CV_ENUM(PanelSide, Left, Right)
 CV_ENUM(ThemeChoice, Light, Dark, System)

@@ -2,6 +2,7 @@
 // The family tree screen. Its model is built by the tree view; the tab keeps
 // the options and filters it was opened with, so a data change rebuilds the
 // same view.
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,15 @@ struct TreeScreen {
   // The model no longer matches the graph; the tree view builds it again.
   bool model_stale = false;
   tk::canvas::Cache cache;
+  // The laid-out tree the canvas draws; empty until the tab is built.
+  TreeModel model;
+  // The user's displacement from the view that centres the focus card, in
+  // screen pixels, and the zoom.
+  tk::Vector pan{0, 0};
+  float zoom = 1;
+  // Whether the cache was painted for a dark theme (none: not yet); copies
+  // share it as they share the cache.
+  std::shared_ptr<std::optional<bool>> painted_dark = std::make_shared<std::optional<bool>>();
 
   // A text filter counts when something is left after trimming.
   bool any_filter() const {

@@ -13,6 +13,7 @@
 #include "gui/kit/text_helpers.hpp"
 #include "gui/shell/panels/host.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/tree/partners.hpp"
 #include "i18n/locale.hpp"
 #include "model/records.hpp"
 #include "tk/widgets.hpp"
@@ -234,6 +235,19 @@ tk::Element person_context_menu(const ShellFrameInput& input) {
   items.push_back(menu_item("ctx.add_spouse", m::ContextAddSpouse{}));
   items.push_back(menu_separator());
   items.push_back(menu_item("action.compare_with", m::CompareWith{id}));
+  // On the tree: which partner's union the tree follows, when there is a choice.
+  if (view_is<view::Tree>(input.view_kind) && input.family) {
+    std::vector<std::pair<std::string, std::string>> partners;  // label, family id
+    for (const PartnerGroup& group : partner_groups_of(*input.family, id))
+      if (group.partner && !group.families.empty())
+        partners.emplace_back(person_name(input, *group.partner), group.families.back()->id);
+    if (partners.size() >= 2) {
+      items.push_back(menu_separator());
+      items.push_back(tk::element(sized_text(lookup_text("ctx.show_spouse"), 11)));
+      for (auto& [label, family] : partners)
+        items.push_back(tk::element(context_menu_item(std::move(label), m::TreeSetSpouse{id, std::move(family)})));
+    }
+  }
   items.push_back(menu_separator());
   items.push_back(menu_item("action.tree", m::GoToTree{id}));
   items.push_back(menu_item("action.graph", m::GoToPersonGraph{id}));

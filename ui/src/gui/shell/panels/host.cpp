@@ -16,6 +16,7 @@
 #include "gui/kit/styles.hpp"
 #include "gui/shell/panels/graph_options.hpp"
 #include "gui/shell/panels/people_list.hpp"
+#include "gui/views/tree/options_panel.hpp"
 #include "i18n/locale.hpp"
 #include "model/records.hpp"
 #include "tk/widgets.hpp"
@@ -93,6 +94,10 @@ ShellViewContext shell_view_context(const App& app, float fade) {
   context.people_matches = ws->people_matches.get();
   context.people_search = app.people_search;
   context.people_scope = ws->sources.people_scope;
+  if (const TreeScreen* tree = ws->main_tab.as<TreeScreen>()) context.tree_options = &tree->options;
+  context.tree_surnames = ws->term_index.surnames;
+  context.tree_tags = ws->term_index.tags;
+  context.open_combo = app.open_combo;
   // The timeline layout and the network graph come with their views:
   // until then the filter says so and the graph options show no graph.
   return context;
@@ -160,7 +165,8 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::MapPacks: return not_drawn_yet();
     case PanelId::MapEditor: return not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);
-    case PanelId::Tree: return not_drawn_yet();
+    case PanelId::Tree:
+      return tree_options_panel(context.tree_options, context.tree_surnames, context.tree_tags, context.open_combo);
     case PanelId::Health: return context.app ? quality_panel_view(context.app->health_tab, *context.app) : not_drawn_yet();
     case PanelId::Sources: return not_drawn_yet();
     case PanelId::ResearchLog: return not_drawn_yet();

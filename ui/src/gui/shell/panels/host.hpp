@@ -13,6 +13,7 @@
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/panel_id.hpp"
 #include "gui/app/view_kind.hpp"
+#include "gui/views/tree/records.hpp"
 #include "tk/element.hpp"
 
 namespace corvane {
@@ -22,6 +23,7 @@ struct GraphForcesConfig;
 
 namespace corvane::ui {
 
+enum class ComboId : std::uint16_t;
 struct App;
 struct EditState;
 struct PersonListRow;
@@ -77,6 +79,12 @@ struct ShellViewContext {
 
   TimelineFilterState timeline;
   NetworkOptionsState network;
+  // The main tab's tree options while it shows a tree; the term index's
+  // surnames and tags for the Tree panel's filters; the open combo.
+  const TreeOptions* tree_options = nullptr;
+  std::span<const std::string> tree_surnames;
+  std::span<const std::string> tree_tags;
+  std::optional<ComboId> open_combo;
   const ProductProfile* profile = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "gui/shell/home/home.hpp"
 #include "gui/shell/panels/host.hpp"
 #include "gui/views/screens/screens.hpp"
+#include "gui/views/tree/screen.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -33,6 +34,10 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
         if constexpr (std::is_same_v<S, HomeScreen>) {
           if (!app.profile) return tk::element(tk::column({}));
           return home_view(home_inputs_of(app), *app.profile);
+        } else if constexpr (std::is_same_v<S, TreeScreen>) {
+          return tree_screen_view(screen, ws.vault_root,
+                                  {history_has_back(app.nav_histories, NavView::Tree),
+                                   history_has_forward(app.nav_histories, NavView::Tree)});
         } else if constexpr (std::is_same_v<S, MapScreen>) {
           if (!screen.has_geometry) return computing_placeholder();
           return screen_placeholder();

@@ -1,0 +1,149 @@
+"""The family tree in the program's real window on a virtual display.
+
+Run under xvfb-run: tree_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault the tree shortcut (Ctrl+1) opens the
+founder's tree: the focus card is centred in the canvas (pan (0, 0)), so at
+the card's centre column, 6 px above its bottom edge, the pixel is the
+focus fill. A click on the card opens the inspector beside the canvas (the
+canvas narrows, the card moves to its new centre); a wheel turn changes the
+picture. The screenshots stay in the output folder.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+FOCUS = (229, 114, 51)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def read_ppm(png):
+    raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
+    return int(header.group(1)), int(header.group(2)), raw[header.end():]
+
+
+def near(a, b, tolerance=2):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def focus_box(png):
+    """The bounding box (left, top, right, bottom) of the pixels within 2
+    per channel of the focus fill, or None."""
+    width, height, pixels = read_ppm(png)
+    r0, g0, b0 = FOCUS
+    left = top = None
+    right = bottom = -1
+    for y in range(height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        xs = [x for x in range(width)
+              if abs(row[3 * x] - r0) <= 2 and abs(row[3 * x + 1] - g0) <= 2 and abs(row[3 * x + 2] - b0) <= 2]
+        if not xs:
+            continue
+        left = xs[0] if left is None else min(left, xs[0])
+        right = max(right, xs[-1])
+        top = y if top is None else top
+        bottom = y
+    return None if left is None else (left, top, right, bottom)
+
+
+scratch = tempfile.mkdtemp(prefix="corvane-tree-window-")
+home = os.path.join(scratch, "home")
+runtime = os.path.join(scratch, "runtime")
+os.makedirs(runtime, mode=0o700)
+os.makedirs(OUT, exist_ok=True)
+env = {k: v for k, v in os.environ.items()
+       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
+env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
+           LANG="C.UTF-8")
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+
+family = os.path.join(scratch, "family")
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
+            f'managed = false\n')
+
+
+def shot_until(window, name, ready, tries=60):
+    path = os.path.join(OUT, name)
+    for _ in range(tries):
+        subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, timeout=30)
+        if os.path.exists(path) and ready(path):
+            break
+        time.sleep(0.2)
+    return path
+
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        window = ids[0]
+        # The dashboard first; then the shortcut, until the tree is drawn.
+        time.sleep(2)
+        box = None
+        for _ in range(20):
+            window_driver.press_keys(window, "ctrl+1", env)
+            path = shot_until(window, "tree-window-founder.png", lambda p: focus_box(p) is not None, tries=10)
+            box = focus_box(path)
+            if box:
+                break
+        if check(box is not None, f"Ctrl+1 draws the founder's tree (focus card at {box})"):
+            left, top, right, bottom = box
+            centre = (left + right) // 2
+            pixel = window_driver.pixel_of(path, centre, bottom - 6)
+            check(near(pixel, FOCUS), f"6 px above the focus card's bottom edge: {pixel} is the focus fill")
+            check(185 <= right - left + 1 <= 200, f"the focus card is {right - left + 1} px wide (196 with portraits)")
+            # The inspector, open beside the tree, closes (Ctrl+I): the canvas
+            # widens and the card moves to its new centre.
+            window_driver.press_keys(window, "ctrl+i", env)
+            wide = focus_box(shot_until(window, "tree-window-no-inspector.png",
+                                        lambda p: focus_box(p) is not None and focus_box(p)[0] != left))
+            check(wide is not None and wide[0] < left, f"without the inspector the card is centred further left ({wide})")
+            # A click on the card opens the inspector again: the canvas narrows.
+            if wide:
+                window_driver.click(window, ((wide[0] + wide[2]) // 2, (wide[1] + wide[3]) // 2), env)
+            after = shot_until(window, "tree-window-inspector.png",
+                               lambda p: wide is not None and focus_box(p) is not None and focus_box(p)[0] > wide[0])
+            moved = focus_box(after)
+            check(moved is not None and wide is not None and moved[0] > wide[0],
+                  f"a click on the card opens the inspector beside the tree (card now at {moved})")
+            # A wheel turn over the canvas: the picture changes (a zoom).
+            if moved:
+                mid = ((moved[0] + moved[2]) // 2, (moved[1] + moved[3]) // 2)
+                subprocess.run(["xdotool", "mousemove", "--window", str(window), str(mid[0]), str(mid[1]),
+                                "click", "4"], env=env, capture_output=True, timeout=30)
+                zoomed = shot_until(window, "tree-window-zoomed.png",
+                                    lambda p: focus_box(p) is not None and focus_box(p) != moved)
+                z = focus_box(zoomed)
+                check(z is not None and (z[2] - z[0]) != (moved[2] - moved[0]),
+                      f"a wheel turn zooms the tree (card {moved} -> {z})")
+        window_driver.close_until_gone(window, proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+
+if failures:
+    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
+    sys.exit(1)
+shutil.rmtree(scratch)
+print("all checks passed; screenshots in", OUT)

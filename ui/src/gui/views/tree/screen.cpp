@@ -1,0 +1,138 @@
+#include "gui/views/tree/screen.hpp"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/views/map/tree_filters.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "gui/views/tree/model.hpp"
+#include "gui/views/tree/render.hpp"
+#include "i18n/locale.hpp"
+#include "model/records.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// A button of the top row; without a message it is drawn but does nothing.
+tk::Element tree_top_button(std::string label, std::optional<Message> message, std::string id) {
+  const bool active = message.has_value();
+  tk::Button button = tk::button(sized_text(std::move(label), 13))
+                          .padding(tk::Padding(5, 10))
+                          .style([active](const tk::Theme& theme, tk::Status status) {
+                            return pill_button_style(theme, active ? status : tk::Status::Disabled);
+                          });
+  if (message) button.on_press(msg(std::move(*message)));
+  return tk::element(tk::container(std::move(button)).id(std::move(id)));
+}
+
+// The index of the last graph a tree was built on with the descendant
+// marker: one per graph change, shared by the tabs. GUI thread only, but
+// kept behind its lock as every process-wide value is.
+std::shared_ptr<const TreeGraphIndex> tree_graph_index_of(const FamilyTree& tree, Revision revision) {
+  static std::mutex lock;
+  static const FamilyTree* kept_tree = nullptr;
+  static Revision kept_revision = 0;
+  static std::shared_ptr<const TreeGraphIndex> kept;
+  std::lock_guard guard(lock);
+  if (!kept || kept_tree != &tree || kept_revision != revision || revision == 0) {
+    kept = std::make_shared<const TreeGraphIndex>(TreeGraphIndex::build(tree));
+    kept_tree = &tree;
+    kept_revision = revision;
+  }
+  return kept;
+}
+
+tk::Element tree_notice(std::string_view key) {
+  return tk::element(tk::container(sized_text(lookup_text(key), 14).style(muted_text_style))
+                         .width(tk::fill())
+                         .height(tk::fill())
+                         .center()
+                         .id("tree-notice"));
+}
+
+}  // namespace
+
+bool tree_screen_has_cards(const TreeScreen& screen) { return !screen.model.too_large && !screen.model.cards.empty(); }
+
+tk::Element tree_screen_view(const TreeScreen& screen, const std::filesystem::path& vault_root, TreeScreenFlags flags) {
+  const bool cards = tree_screen_has_cards(screen);
+  tk::Element top = tk::element(
+      tk::row({tree_top_button("← " + lookup_text("nav.back"),
+                               flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "tree-back"),
+               tree_top_button(lookup_text("nav.forward") + " →",
+                               flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt, "tree-forward"),
+               // The hint takes the room left and wraps, so the SVG button stays whole.
+               tk::element(sized_text(lookup_text("screen.tree_hint"), 12).style(muted_text_style).width(tk::fill())),
+               tree_top_button(lookup_text("action.export_svg"),
+                               cards ? std::optional<Message>(m::ExportTreeSvg{}) : std::nullopt, "tree-export-svg")})
+          .spacing(8)
+          .padding(tk::Padding(6, 12))
+          .align_y(tk::Alignment::Center)
+          .width(tk::fill()));
+
+  tk::Element body;
+  if (screen.model.too_large) {
+    body = tree_notice("scale.too_large");
+  } else if (screen.focus && screen.model.cards.empty()) {
+    body = tree_notice("msg.person_not_found");
+  } else {
+    TreeCanvas canvas;
+    canvas.vault_root = vault_root;
+    canvas.pan = screen.pan;
+    canvas.matches = screen.filter_matches ? &*screen.filter_matches : nullptr;
+    canvas.model = &screen.model;
+    canvas.cache = screen.cache;
+    canvas.painted_dark = screen.painted_dark;
+    canvas.zoom = screen.zoom;
+    canvas.marker = screen.options.marker;
+    canvas.portraits = screen.options.portraits;
+    canvas.occupation = screen.options.occupation;
+    canvas.birthplace = screen.options.birthplace;
+    canvas.dim_dead_ends = screen.options.dim_dead_ends;
+    canvas.relation_colors = screen.options.relation_colors;
+    canvas.relation_labels = screen.options.relation_labels;
+    body = tk::element(tk::container(tk::element(tk::canvas_of(tree_canvas_program(std::move(canvas)))
+                                                     .width(tk::fill())
+                                                     .height(tk::fill())))
+                           .width(tk::fill())
+                           .height(tk::fill())
+                           .id("tree-canvas"));
+  }
+  return tk::element(tk::column({std::move(top), std::move(body)}).width(tk::fill()).height(tk::fill()));
+}
+
+void refilter_tree_screen(TreeScreen& screen, const FamilyTree& tree) {
+  screen.cache.clear();
+  if (!screen.any_filter()) {
+    screen.filter_matches.reset();
+    return;
+  }
+  // Only the shown persons are ever looked up (the painter dims cards), so
+  // only they are tested: the same cards dim as with the whole vault tested,
+  // and a typed character costs the cards, not the vault.
+  std::unordered_map<std::string, Person> shown;
+  shown.reserve(screen.model.cards.size());
+  for (const TreeCard& card : screen.model.cards)
+    if (auto it = tree.persons.find(card.id); it != tree.persons.end()) shown.emplace(it->first, it->second);
+  screen.filter_matches = persons_matching_tree_filters(shown, screen.options);
+}
+
+void rebuild_tree_screen(TreeScreen& screen, const FamilyTree& tree, Revision revision) {
+  std::shared_ptr<const TreeGraphIndex> index;
+  if (screen.options.marker == TreeMarker::Descendants) index = tree_graph_index_of(tree, revision);
+  screen.model = build_tree_model(tree, screen.focus, screen.options, index.get());
+  screen.model_stale = false;
+  refilter_tree_screen(screen, tree);
+}
+
+}  // namespace corvane::ui
