@@ -11,6 +11,8 @@
 #include "gui/detail_view/media.hpp"
 #include "gui/detail_view/related.hpp"
 #include "gui/detail_view/relatives.hpp"
+#include "i18n/relation_kinds.hpp"
+#include "i18n/text_args.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -215,11 +217,15 @@ TEST_F(Sections, RelatedTagsPropertiesNotes) {
     EXPECT_FALSE(ui::testing::has(all, "\xC2\xB7   "));
     EXPECT_TRUE(ui::testing::has(all, "#x  ##y"));
     EXPECT_EQ(press(*sim, "Bartek"), std::vector<Message>{m::GoToDetail{"@B@"}});
-    EXPECT_EQ(std::count(all.begin(), all.end(), std::string("Friend of:")), 0) << "a relation to oneself is not incoming";
+    const std::string self =
+        lookup_text_with_args("relation.reverse", {{"kind", relation_kind_label("friend")}}) + ":";
+    EXPECT_FALSE(ui::testing::has(all, self)) << "a relation to oneself is not incoming";
   }
   {
     auto sim = panel("@B@");
-    EXPECT_TRUE(has(*sim, "Godparent of:"));
+    const std::string label =
+        lookup_text_with_args("relation.reverse", {{"kind", relation_kind_label("godparent")}}) + ":";
+    EXPECT_TRUE(has(*sim, label)) << ::testing::PrintToString(texts(*sim));
     EXPECT_EQ(press(*sim, "Anna"), std::vector<Message>{m::GoToDetail{"@A@"}});
   }
   EXPECT_EQ(custom_value_line(YamlValue::null()), "");
