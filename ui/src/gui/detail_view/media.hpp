@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tk/element.hpp"
@@ -32,6 +33,15 @@ std::optional<std::filesystem::path> vault_real_root(const std::filesystem::path
 std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
                                                       const std::optional<std::filesystem::path>& real_root,
                                                       std::string_view entry);
+
+// The folders already resolved in one strip: folder -> inside the vault.
+struct VaultFolderMemo {
+  std::unordered_map<std::string, bool> inside;
+};
+// The same, resolving each folder once for all entries checked with `memo`.
+std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
+                                                      const std::optional<std::filesystem::path>& real_root,
+                                                      std::string_view entry, VaultFolderMemo& memo);
 
 // The first entry with a picture's extension that names a file in the vault
 // (the entry as written); none when there is none.
