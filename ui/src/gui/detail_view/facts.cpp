@@ -20,7 +20,6 @@ constexpr std::string_view kFactsDot = " \xC2\xB7 ";     // " · "
 constexpr std::string_view kFactsDash = " \xE2\x80\x94 ";  // " — "
 constexpr std::size_t kTranscriptChars = 60;
 
-bool facts_present(const std::optional<std::string>& s) { return s && !text::is_blank(*s); }
 
 }  // namespace
 
@@ -67,13 +66,13 @@ std::string event_facts_text(std::string base, const EventTexts& facts) {
                         {"field.address", &facts.address}};
   std::string out = std::move(base);
   for (const Part& part : parts) {
-    if (!facts_present(*part.value)) continue;
+    if (text::absent_or_blank(*part.value)) continue;
     if (!out.empty()) out += kFactsDot;
     out += lookup_text(part.key);
     out += ": ";
     out += **part.value;
   }
-  if (facts_present(facts.note)) {
+  if (!text::absent_or_blank(facts.note)) {
     if (!out.empty()) out += kFactsDash;
     out += *facts.note;
   }
@@ -145,10 +144,10 @@ std::string citation_detail_text(const SourceCitation& citation) {
     if (!out.empty()) out += kFactsDot;
     out += part;
   };
-  if (facts_present(citation.page)) add(*citation.page);
-  if (facts_present(citation.data_date)) add(display_imprecise_date(*citation.data_date));
-  if (facts_present(citation.role)) add(*citation.role);
-  if (facts_present(citation.text)) {
+  if (!text::absent_or_blank(citation.page)) add(*citation.page);
+  if (!text::absent_or_blank(citation.data_date)) add(display_imprecise_date(*citation.data_date));
+  if (!text::absent_or_blank(citation.role)) add(*citation.role);
+  if (!text::absent_or_blank(citation.text)) {
     std::string joined;
     for (std::string_view word : text::split_white_space(*citation.text)) {
       if (!joined.empty()) joined += ' ';

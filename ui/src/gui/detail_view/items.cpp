@@ -27,7 +27,6 @@ std::string_view sex_key(Sex sex) {
   return "sex.unknown";
 }
 
-bool items_present(const std::optional<std::string>& s) { return s && !text::is_blank(*s); }
 
 void push_optional(std::vector<tk::Element>& items, std::optional<tk::Element> element) {
   if (element) items.push_back(std::move(*element));
@@ -38,8 +37,8 @@ void push_optional(std::vector<tk::Element>& items, std::optional<tk::Element> e
 std::vector<DetailRow> person_detail_rows(const Person& person, bool panel_mode) {
   std::vector<DetailRow> rows;
   const PersonName& name = person.name;
-  if (items_present(name.nickname)) rows.push_back({lookup_text("field.nickname"), *name.nickname});
-  if (items_present(name.maiden) && items_present(name.surname))
+  if (!text::absent_or_blank(name.nickname)) rows.push_back({lookup_text("field.nickname"), *name.nickname});
+  if (!text::absent_or_blank(name.maiden) && !text::absent_or_blank(name.surname))
     rows.push_back({lookup_text("field.maiden_name"), *name.maiden});
   if (!panel_mode && person.birth) {
     const Event& birth = *person.birth;
