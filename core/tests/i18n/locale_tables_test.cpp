@@ -93,7 +93,7 @@ constexpr SectionCount kSections[] = {
     {"sex", 3},
     {"attr", 15},
     {"duplicates", 19},
-    {"compare", 6},
+    {"compare", 7},
     {"media", 4},
     {"value", 1},
     {"cite", 2},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1900u);
-    EXPECT_EQ(doc.entries.size(), 1900u);
+    EXPECT_EQ(total, 1901u);
+    EXPECT_EQ(doc.entries.size(), 1901u);
   }
 }
 

@@ -311,6 +311,9 @@ std::optional<tk::Color> muted_text_style(const tk::Theme& theme) { return kit_c
 std::optional<tk::Color> faint_text_style(const tk::Theme& theme) { return kit_colors(theme).faint; }
 std::optional<tk::Color> danger_text_style(const tk::Theme& theme) { return theme.palette().danger; }
 std::optional<tk::Color> primary_text_style(const tk::Theme& theme) { return theme.palette().primary; }
+std::optional<tk::Color> strong_background_text_style(const tk::Theme& theme) {
+  return theme.extended().background.strong.color;
+}
 
 // ---- icons ----
 

@@ -78,6 +78,8 @@ std::optional<tk::Color> muted_text_style(const tk::Theme& theme);
 std::optional<tk::Color> faint_text_style(const tk::Theme& theme);
 std::optional<tk::Color> danger_text_style(const tk::Theme& theme);
 std::optional<tk::Color> primary_text_style(const tk::Theme& theme);
+// The theme's strong background colour as a text colour (relation labels).
+std::optional<tk::Color> strong_background_text_style(const tk::Theme& theme);
 
 // ---- icons (a tint; the status does not change it) ----
 tk::SvgStyle primary_icon_style(const tk::Theme& theme, tk::Status status = tk::Status::Active);

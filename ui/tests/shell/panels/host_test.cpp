@@ -62,7 +62,8 @@ TEST_F(HostTest, InspectorChoosesItsFaceFromSelectionEditAndGraph) {
 
     auto sim = simulate(PanelId::Inspector);
     EXPECT_EQ(has_text(*sim, lookup_text("shell.no_selection")), c.expected == InspectorBody::NoSelection);
-    EXPECT_EQ(has_text(*sim, lookup_text("action.back")), c.expected == InspectorBody::Details);
+    EXPECT_EQ(has_text(*sim, lookup_text("action.edit")), c.expected == InspectorBody::Details);
+    EXPECT_EQ(has_text(*sim, lookup_text("msg.person_not_found")), c.expected == InspectorBody::NotFound);
   }
 }
 

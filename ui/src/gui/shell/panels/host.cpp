@@ -9,6 +9,10 @@
 #include "gui/quality/quality_panel.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/header.hpp"
+#include "gui/detail_view/items.hpp"
+#include "gui/detail_view/media.hpp"
+#include "gui/detail_view/person_view.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
@@ -28,26 +32,22 @@ namespace {
 // The body of a panel whose subsystem has not drawn it yet.
 tk::Element not_drawn_yet() { return tk::element(tk::column({})); }
 
-tk::Element small_pill(std::string_view key, Message message) {
-  return tk::element(tk::button(sized_text(lookup_text(key), 12))
-                         .padding(tk::Padding(3, 8))
-                         .style(pill_button_style)
-                         .on_press(msg(std::move(message))));
-}
-
 tk::Element actions_card(const std::string& id) {
   std::vector<tk::Element> relatives;
-  relatives.push_back(small_pill("ctx.add_parent", m::AddRelativeTo{id, RelativeKind::Parent}));
-  relatives.push_back(small_pill("ctx.add_child", m::AddRelativeTo{id, RelativeKind::Child}));
-  relatives.push_back(small_pill("ctx.add_spouse", m::AddRelativeTo{id, RelativeKind::Spouse}));
+  relatives.push_back(tk::element(add_relative_button(id, lookup_text("ctx.add_parent"), RelativeKind::Parent)));
+  relatives.push_back(tk::element(add_relative_button(id, lookup_text("ctx.add_child"), RelativeKind::Child)));
+  relatives.push_back(tk::element(add_relative_button(id, lookup_text("ctx.add_spouse"), RelativeKind::Spouse)));
   std::vector<tk::Element> actions;
-  actions.push_back(small_pill("action.tree", m::ShowTree{id}));
-  actions.push_back(small_pill("action.graph", m::ShowPersonGraph{id}));
-  actions.push_back(small_pill("action.person_map", m::ShowPersonMap{id}));
-  actions.push_back(small_pill("action.life_story", m::ShowLifeStory{id}));
-  actions.push_back(small_pill("action.timeline", m::GoToTimeline{id}));
-  actions.push_back(small_pill("action.print_reports", m::OpenReports{id}));
-  actions.push_back(small_pill("action.compare_with", m::CompareWith{id}));
+  auto action = [&actions](std::string_view key, Message message) {
+    actions.push_back(tk::element(small_action_button(lookup_text(key), std::move(message))));
+  };
+  action("action.tree", m::ShowTree{id});
+  action("action.graph", m::ShowPersonGraph{id});
+  action("action.person_map", m::ShowPersonMap{id});
+  action("action.life_story", m::ShowLifeStory{id});
+  action("action.timeline", m::GoToTimeline{id});
+  action("action.print_reports", m::OpenReports{id});
+  action("action.compare_with", m::CompareWith{id});
   tk::Column rows = tk::column({tk::wrapping_row(std::move(relatives)).spacing(4).line_spacing(4),
                                 tk::wrapping_row(std::move(actions)).spacing(4).line_spacing(4)})
                         .spacing(4)
@@ -55,13 +55,22 @@ tk::Element actions_card(const std::string& id) {
   return tk::element(tk::container(std::move(rows)).padding(12).style(card_style).width(tk::fill()));
 }
 
-tk::Element person_details(const std::string& id) {
+tk::Element person_details(const ShellViewContext& context, const std::string& id) {
   std::vector<tk::Element> items;
   items.push_back(action_button_pair(lookup_text("action.back"), m::InspectorBack{}, lookup_text("action.edit"),
                                      m::BeginEdit{}));
   items.push_back(actions_card(id));
-  // The header card, media strip and detail items of the person.
-  items.push_back(not_drawn_yet());
+  const Person& person = context.tree->persons.at(id);
+  static const VaultDashboard kNoDashboard;
+  const VaultDashboard& dashboard = context.dashboard ? *context.dashboard : kNoDashboard;
+  static const std::filesystem::path kNoRoot;
+  const std::filesystem::path& root = context.vault_root ? *context.vault_root : kNoRoot;
+  items.push_back(person_header_card(person, root, context.fade));
+  if (std::optional<tk::Element> strip = person_media_strip(person.media, root, true))
+    items.push_back(std::move(*strip));
+  const PersonLinkMaker link = go_to_detail_link;
+  for (tk::Element& item : person_detail_items(*context.tree, person, id, root, link, dashboard, true))
+    items.push_back(std::move(item));
   return tk::element(tk::scrollable(tk::column(std::move(items)).spacing(6).padding(20).width(tk::fill()))
                          .width(tk::fill())
                          .height(tk::fill())
@@ -86,6 +95,8 @@ ShellViewContext shell_view_context(const App& app, float fade) {
   if (!ws) return context;
   context.screen = view_key(ws->main_tab);
   context.tree = ws->tree.get();
+  context.vault_root = &ws->vault_root;
+  context.dashboard = &ws->dashboard;
   if (ws->selected_person) context.selected_person = context.inspected_person = &*ws->selected_person;
   if (ws->edited_person) context.edited_person = &*ws->edited_person;
   context.edit_states = &ws->edit_states;
@@ -117,8 +128,8 @@ tk::Element inspector_view(const ShellViewContext& context) {
     case InspectorBody::EditForm: return not_drawn_yet();  // the person edit form
     case InspectorBody::NoSelection:
       return panel_section_card("inspector", lookup_text("shell.no_selection"), std::nullopt);
-    case InspectorBody::NotFound: return not_drawn_yet();  // the person-not-found card
-    case InspectorBody::Details: return person_details(*context.inspected_person);
+    case InspectorBody::NotFound: return person_not_found_card();
+    case InspectorBody::Details: return person_details(context, *context.inspected_person);
   }
   return not_drawn_yet();
 }

@@ -3,6 +3,7 @@
 // from a read-only view of the App assembled once per frame.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@ namespace corvane::ui {
 enum class ComboId : std::uint16_t;
 struct App;
 struct EditState;
+struct VaultDashboard;
 struct PersonListRow;
 struct RecentPeopleRows;
 class PeopleSearchMatches;
@@ -64,6 +66,9 @@ struct ShellViewContext {
   // The active screen; none on the home screen.
   std::optional<ViewKind> screen;
   const corvane::FamilyTree* tree = nullptr;
+  // The open vault's folder, against which media entries resolve.
+  const std::filesystem::path* vault_root = nullptr;
+  const VaultDashboard* dashboard = nullptr;
   const std::string* selected_person = nullptr;
   // The person whose details the inspector shows (the main frame's choice;
   // the selection unless it says otherwise).

@@ -12,6 +12,7 @@
 #include "gui/shell/frame/frame.hpp"
 #include "gui/shell/home/home.hpp"
 #include "gui/shell/panels/host.hpp"
+#include "gui/views/screens/person_screens.hpp"
 #include "gui/views/screens/screens.hpp"
 #include "gui/views/tree/screen.hpp"
 #include "tk/widgets.hpp"
@@ -51,6 +52,10 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
           return analysis_screen_view(screen, app.profile.get());
         } else if constexpr (std::is_same_v<S, QueryScreen>) {
           return query_screen_view(screen, &ws.term_index);
+        } else if constexpr (std::is_same_v<S, AddRelativeScreen>) {
+          return add_relative_view(screen, *ws.tree, ws.vault_root, ws.dashboard);
+        } else if constexpr (std::is_same_v<S, CompareScreen>) {
+          return compare_screen_view(screen, *ws.tree, ws.vault_root, ws.dashboard);
         } else if constexpr (std::is_same_v<S, TimelineScreen>) {
           // Its model comes from a job whose result the App does not hold yet.
           return computing_placeholder();

@@ -1,0 +1,95 @@
+#include "gui/detail_view/items.hpp"
+
+#include <utility>
+
+#include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/attributes_sources.hpp"
+#include "gui/detail_view/events.hpp"
+#include "gui/detail_view/facts.hpp"
+#include "gui/detail_view/related.hpp"
+#include "gui/detail_view/relatives.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/styles.hpp"
+#include "i18n/locale.hpp"
+#include "text.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+std::string_view sex_key(Sex sex) {
+  switch (sex) {
+    case Sex::Male: return "sex.male";
+    case Sex::Female: return "sex.female";
+    case Sex::Unknown: break;
+  }
+  return "sex.unknown";
+}
+
+
+void push_optional(std::vector<tk::Element>& items, std::optional<tk::Element> element) {
+  if (element) items.push_back(std::move(*element));
+}
+
+}  // namespace
+
+std::vector<DetailRow> person_detail_rows(const Person& person, bool panel_mode) {
+  std::vector<DetailRow> rows;
+  const PersonName& name = person.name;
+  if (!text::absent_or_blank(name.nickname)) rows.push_back({lookup_text("field.nickname"), *name.nickname});
+  if (!text::absent_or_blank(name.maiden) && !text::absent_or_blank(name.surname))
+    rows.push_back({lookup_text("field.maiden_name"), *name.maiden});
+  if (!panel_mode && person.birth) {
+    const Event& birth = *person.birth;
+    rows.push_back({lookup_text("field.born"),
+                    event_facts_text(date_place_text(birth.date, birth.place ? &birth.place->text : nullptr), birth)});
+  }
+  if (!panel_mode && person.death) {
+    const Event& death = *person.death;
+    std::string base = !death.date && !death.place
+                           ? lookup_text("value.deceased_unknown")
+                           : date_place_text(death.date, death.place ? &death.place->text : nullptr);
+    rows.push_back({lookup_text("field.died"), event_facts_text(std::move(base), death)});
+  }
+  rows.push_back({lookup_text("field.sex"), lookup_text(sex_key(person.sex))});
+  return rows;
+}
+
+std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                             const std::filesystem::path& vault_root, const PersonLinkMaker& link,
+                                             const VaultDashboard& dashboard, bool panel_mode) {
+  std::vector<tk::Element> items;
+  if (!panel_mode)
+    items.push_back(tk::element(sized_text(person_title(person), 24).font(tk::Font::named("Inter", tk::Weight::Bold))));
+
+  std::vector<tk::Element> details;
+  for (DetailRow& row : person_detail_rows(person, panel_mode))
+    details.push_back(labelled_value_row(std::move(row.label), std::move(row.value)));
+  if (panel_mode) {
+    items.push_back(inspector_section(true, "inspector", lookup_text("section.details"), std::nullopt, std::move(details)));
+  } else {
+    for (tk::Element& row : details) items.push_back(std::move(row));
+  }
+
+  push_optional(items, person_events_section(tree, person, link, panel_mode));
+  push_optional(items, shared_events_section(tree, person, *dashboard.shared_events, link, panel_mode));
+  push_optional(items, attributes_section(person, panel_mode));
+  push_optional(items, sources_section(tree, person, vault_root, panel_mode));
+  std::vector<tk::Element> family = person_relations_section(tree, person, link, vault_root);
+  if (!family.empty())
+    items.push_back(inspector_section(panel_mode, "people", lookup_text("section.family"), std::nullopt, std::move(family)));
+  push_optional(items, related_people_section(tree, person, dashboard.relation_backrefs, link, panel_mode));
+  push_optional(items, tags_row(person));
+  push_optional(items, properties_section(person, panel_mode));
+  push_optional(items, notes_section(person, panel_mode));
+
+  items.push_back(tk::element(tk::Space(tk::shrink(), tk::fixed(24))));
+  items.push_back(tk::element(tk::button(sized_text(lookup_text("action.delete_person"), 12))
+                                  .padding(tk::Padding(3, 8))
+                                  .style(danger_pill_style)
+                                  .on_press(msg(m::DeletePerson{std::string(person_id)}))));
+  return items;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The body of the person inspector: a flat list of elements (the title and
+// detail rows, then the titled sections) that the caller stacks in a
+// column. Panel mode (the side panel, under the header card) leaves out
+// the title and the birth and death rows and draws every section as a
+// card with its count; plain mode draws headings and no counts.
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "gui/app/derived_records.hpp"
+#include "gui/detail_view/link.hpp"
+#include "model/records.hpp"
+#include "tk/element.hpp"
+
+namespace corvane::ui {
+
+std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                             const std::filesystem::path& vault_root, const PersonLinkMaker& link,
+                                             const VaultDashboard& dashboard, bool panel_mode);
+
+// The detail rows (nickname, birth surname, born and died in plain mode,
+// sex), as label and value.
+struct DetailRow {
+  std::string label;
+  std::string value;
+  bool operator==(const DetailRow&) const = default;
+};
+std::vector<DetailRow> person_detail_rows(const Person& person, bool panel_mode);
+
+}  // namespace corvane::ui

@@ -1,0 +1,70 @@
+#pragma once
+// The media of a person or a source as small strips: pictures as
+// thumbnails that open the preview, PDF, audio and video files as buttons
+// that open the file, anything else as its text. Only entries that name a
+// file inside the vault are shown in the strips: an entry whose real path
+// (symbolic links in any component followed) lies outside the vault folder
+// counts as missing, so a link such as media -> /home/… shows nothing from
+// elsewhere.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tk/element.hpp"
+#include "vault/media_store.hpp"
+
+namespace corvane::ui {
+
+using corvane::IMAGE_EXTENSIONS;
+using corvane::MEDIA_EXTENSIONS;
+
+// The vault folder with every symbolic link resolved, read once per strip;
+// none when it cannot be resolved (then no entry names a file in it).
+std::optional<std::filesystem::path> vault_real_root(const std::filesystem::path& vault_root);
+
+// The joined path when `entry` is a plain relative path whose file exists,
+// is a regular file and not a link itself, and whose real path lies inside
+// `real_root`; none otherwise.
+std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
+                                                      const std::optional<std::filesystem::path>& real_root,
+                                                      std::string_view entry);
+
+// The folders already resolved in one strip: folder -> inside the vault.
+struct VaultFolderMemo {
+  std::unordered_map<std::string, bool> inside;
+};
+// The same, resolving each folder once for all entries checked with `memo`.
+std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
+                                                      const std::optional<std::filesystem::path>& real_root,
+                                                      std::string_view entry, VaultFolderMemo& memo);
+
+// The first entry with a picture's extension that names a file in the vault
+// (the entry as written); none when there is none.
+std::optional<std::string> vault_portrait_entry(const std::filesystem::path& vault_root,
+                                                std::span<const std::string> media);
+
+// A thumbnail `size` wide sending PreviewImage with the joined path, a
+// button with the file name sending OpenMedia with the entry, or the entry
+// as text (size 12) when it is refused or of another kind.
+tk::Element media_tile(const std::filesystem::path& vault_root, std::string_view entry, float size);
+
+// The tiles of the entries that name a file in the vault, 4 apart; none
+// when there is no such entry.
+std::optional<tk::Element> media_tiles_row(std::span<const std::string> media, const std::filesystem::path& vault_root,
+                                           float size);
+
+// The portrait at 150 over a row of the other files at 56 (every copy of the
+// portrait left out); without the portrait when `skip_portrait` is set or
+// there is none, and then nothing when the row is empty.
+std::optional<tk::Element> person_media_strip(std::span<const std::string> media,
+                                              const std::filesystem::path& vault_root, bool skip_portrait);
+
+// The widget id of an image tile of `entry` (tests find the tile by it).
+std::string media_tile_id(std::string_view entry);
+
+}  // namespace corvane::ui

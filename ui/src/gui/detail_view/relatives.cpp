@@ -1,0 +1,269 @@
+#include "gui/detail_view/relatives.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "dates/display.hpp"
+#include "dates/stored_form.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/media.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/styles.hpp"
+#include "i18n/locale.hpp"
+#include "model/family_walks.hpp"
+#include "model/ids.hpp"
+#include "model/kind_labels.hpp"
+#include "model/labels.hpp"
+#include "text.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr std::string_view kRelativesDot = "\xC2\xB7";  // ·
+
+std::int32_t relative_year_key(const FamilyTree& tree, std::string_view id) {
+  auto it = tree.persons.find(std::string(id));
+  if (it != tree.persons.end() && it->second.birth && it->second.birth->date)
+    if (std::optional<std::int32_t> year = date_year(*it->second.birth->date)) return *year;
+  return std::numeric_limits<std::int32_t>::max();
+}
+
+struct ChildWithKind {
+  std::string id;
+  ChildKind kind = ChildKind::Birth;
+};
+
+tk::Element relatives_label(std::string label) {
+  label += ':';
+  return tk::element(sized_text(std::move(label), 13).width(tk::fixed(90)).style(muted_text_style));
+}
+
+tk::Element relatives_separator() { return tk::element(sized_text(std::string(kRelativesDot), 14).style(faint_text_style)); }
+
+tk::Element relatives_note(std::string text) {
+  return tk::element(sized_text(std::move(text), 13).style(muted_text_style));
+}
+
+tk::Element relatives_wrap(std::vector<tk::Element> items) {
+  return tk::element(tk::wrapping_row(std::move(items)).spacing(4).line_spacing(0));
+}
+
+void push_links(const RelativeLinkContext& context, std::vector<tk::Element>& items,
+                const std::vector<std::string>& ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) items.push_back(relatives_separator());
+    items.push_back(tk::element(person_link_button(context, ids[i])));
+  }
+}
+
+std::vector<std::string> present_partners(const Family& family) {
+  std::vector<std::string> out;
+  if (family.partner1) out.push_back(*family.partner1);
+  if (family.partner2) out.push_back(*family.partner2);
+  return out;
+}
+
+std::string_view parent_kind_key(ChildKind kind) {
+  switch (kind) {
+    case ChildKind::Adopted: return "childkind.parents_adopted";
+    case ChildKind::Step: return "childkind.parents_step";
+    case ChildKind::Foster: return "childkind.parents_foster";
+    case ChildKind::Birth: break;
+  }
+  return "childkind.parents_birth";
+}
+
+std::string_view child_kind_mark_key(ChildKind kind) {
+  switch (kind) {
+    case ChildKind::Adopted: return "childkind.child_adopted";
+    case ChildKind::Step: return "childkind.child_step";
+    case ChildKind::Foster: return "childkind.child_foster";
+    case ChildKind::Birth: break;
+  }
+  return "childkind.child_birth";
+}
+
+// The text of one couple event after "· ", or none.
+std::optional<std::string> couple_event_line(const Event& event) {
+  std::string where;
+  if (event.date) where = display_imprecise_date(*event.date);
+  if (event.place) {
+    if (!where.empty()) where += ", ";
+    where += event.place->text;
+  }
+  std::string line;
+  if (event.kind == EventKind::Marriage || event.kind == EventKind::Divorce) {
+    line = lookup_text(event.kind == EventKind::Marriage ? "phrase.married" : "phrase.divorced");
+    if (!where.empty()) line += ' ' + where;
+  } else {
+    if (where.empty()) return std::nullopt;
+    line = event_kind_label(event) + ": " + where;
+  }
+  if (event.note && !text::is_blank(*event.note)) line += " \xE2\x80\x94 " + *event.note;
+  return line;
+}
+
+void relatives_parent_rows(const RelativeLinkContext& context, const Person& person,
+                           std::vector<tk::Element>& rows) {
+  std::vector<std::string> birth_parents;
+  std::vector<std::pair<std::vector<std::string>, ChildKind>> groups;
+  for (const std::string& fid : person.families_as_child) {
+    auto it = context.tree.families.find(fid);
+    if (it == context.tree.families.end()) continue;
+    const Family& family = it->second;
+    const ChildKind kind = family.child_kind(person.id);
+    std::vector<std::string> parents = present_partners(family);
+    if (kind == ChildKind::Birth) birth_parents.insert(birth_parents.end(), parents.begin(), parents.end());
+    else groups.emplace_back(std::move(parents), kind);
+  }
+  relation_group_row(context, rows, lookup_text("relation.parents"), birth_parents);
+  for (const auto& [parents, kind] : groups) {
+    std::vector<tk::Element> items;
+    items.push_back(relatives_label(lookup_text("relation.parents")));
+    push_links(context, items, parents);
+    items.push_back(relatives_note("\xC2\xB7 " + lookup_text(parent_kind_key(kind))));
+    rows.push_back(relatives_wrap(std::move(items)));
+  }
+}
+
+void relatives_sibling_rows(const RelativeLinkContext& context, const Person& shown, std::vector<tk::Element>& rows) {
+  const FamilyTree& tree = context.tree;
+  auto self_it = tree.persons.find(shown.id);
+  if (self_it == tree.persons.end()) return;
+  const Person& person = self_it->second;
+  std::unordered_set<std::string_view> own_families(person.families_as_child.begin(), person.families_as_child.end());
+  std::unordered_set<std::string_view> seen{person.id};
+  std::vector<CoupleKey> own_keys;
+  std::vector<std::string> full, half, birth_parents;
+  for (const std::string& fid : person.families_as_child) {
+    auto it = tree.families.find(fid);
+    if (it == tree.families.end()) continue;
+    const Family& family = it->second;
+    for (const std::string& child : family.children)
+      if (seen.insert(child).second) full.push_back(child);
+    if (family.child_kind(person.id) != ChildKind::Birth) continue;
+    for (std::string& p : present_partners(family)) birth_parents.push_back(std::move(p));
+    if (std::optional<CoupleKey> key = family.couple_key()) own_keys.push_back(*key);
+  }
+  for (const std::string& parent_id : birth_parents) {
+    auto parent = tree.persons.find(parent_id);
+    if (parent == tree.persons.end()) continue;
+    for (const std::string& gid : parent->second.families_as_spouse) {
+      if (own_families.contains(gid)) continue;
+      auto g = tree.families.find(gid);
+      if (g == tree.families.end()) continue;
+      const Family& other = g->second;
+      const std::optional<CoupleKey> key = other.couple_key();
+      const bool same_couple = key && std::find(own_keys.begin(), own_keys.end(), *key) != own_keys.end();
+      for (const std::string& child : other.children) {
+        if (other.child_kind(child) != ChildKind::Birth) continue;
+        if (!tree.persons.contains(child)) continue;
+        if (!seen.insert(child).second) continue;
+        (same_couple ? full : half).push_back(child);
+      }
+    }
+  }
+  relative_order(tree, full);
+  relative_order(tree, half);
+  relation_group_row(context, rows, lookup_text("relation.siblings"), full);
+  relation_group_row(context, rows, lookup_text("relation.half_siblings"), half);
+}
+
+}  // namespace
+
+Message go_to_detail_link(std::string_view person_id) { return m::GoToDetail{std::string(person_id)}; }
+
+std::string person_label_in_tree(const FamilyTree& tree, std::string_view id) {
+  auto it = tree.persons.find(std::string(id));
+  if (it != tree.persons.end()) {
+    std::string name = format_person_name_global(it->second);
+    if (!name.empty()) return name;
+  }
+  return std::string(id);
+}
+
+void relative_order(const FamilyTree& tree, std::vector<std::string>& ids) {
+  std::vector<std::pair<std::int32_t, std::string>> keyed;
+  keyed.reserve(ids.size());
+  for (std::string& id : ids) keyed.emplace_back(relative_year_key(tree, id), std::move(id));
+  std::stable_sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = std::move(keyed[i].second);
+}
+
+tk::Button person_link_button(const RelativeLinkContext& context, std::string_view id) {
+  return tk::button(sized_text(person_label_in_tree(context.tree, id), 14))
+      .padding(tk::Padding(5, 10))
+      .style(link_button_style)
+      .on_press(msg(context.link(id)));
+}
+
+void relation_group_row(const RelativeLinkContext& context, std::vector<tk::Element>& rows, std::string label,
+                        const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  std::vector<tk::Element> items;
+  items.push_back(relatives_label(std::move(label)));
+  push_links(context, items, ids);
+  rows.push_back(relatives_wrap(std::move(items)));
+}
+
+std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const Person& person,
+                                                  const PersonLinkMaker& link, const std::filesystem::path& vault_root) {
+  const RelativeLinkContext context{tree, link};
+  std::vector<tk::Element> rows;
+  relatives_parent_rows(context, person, rows);
+  relatives_sibling_rows(context, person, rows);
+
+  std::vector<ChildWithKind> children;
+  for (const std::string& fid : person.families_as_spouse) {
+    auto it = tree.families.find(fid);
+    if (it == tree.families.end()) continue;
+    const Family& family = it->second;
+    std::vector<std::string> spouses;
+    for (const auto* slot : {&family.partner1, &family.partner2})
+      if (*slot && **slot != person.id) spouses.push_back(**slot);
+    std::vector<tk::Element> items;
+    items.push_back(relatives_label(lookup_text("relation.spouse")));
+    if (spouses.empty()) items.push_back(tk::element(sized_text(lookup_text("relation.unknown"), 14)));
+    else push_links(context, items, spouses);
+    if (std::optional<UnionOrdinal> ordinal = union_ordinal_of_couple(tree, family))
+      items.push_back(relatives_note("\xC2\xB7 " + union_ordinal_label(ordinal->ordinal, ordinal->year)));
+    if (family.union_kind)
+      items.push_back(relatives_note(
+          "\xC2\xB7 " + lookup_text(*family.union_kind == UnionKind::Civil ? "union.civil" : "union.partners")));
+    for (const Event& event : family.events)
+      if (std::optional<std::string> line = couple_event_line(event)) items.push_back(relatives_note("\xC2\xB7 " + *line));
+    rows.push_back(relatives_wrap(std::move(items)));
+    if (std::optional<tk::Element> media = media_tiles_row(family.media, vault_root, 56)) rows.push_back(std::move(*media));
+    for (const std::string& child : family.children) children.push_back({child, family.child_kind(child)});
+  }
+
+  if (!children.empty()) {
+    std::vector<std::pair<std::int32_t, std::size_t>> order;
+    for (std::size_t i = 0; i < children.size(); ++i) order.emplace_back(relative_year_key(tree, children[i].id), i);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return children[a.second].id < children[b.second].id;
+    });
+    std::vector<tk::Element> items;
+    items.push_back(relatives_label(lookup_text("relation.children")));
+    bool first = true;
+    for (const auto& [year, index] : order) {
+      const ChildWithKind& child = children[index];
+      if (!first) items.push_back(relatives_separator());
+      first = false;
+      items.push_back(tk::element(person_link_button(context, child.id)));
+      if (child.kind != ChildKind::Birth)
+        items.push_back(relatives_note("(" + lookup_text(child_kind_mark_key(child.kind)) + ")"));
+    }
+    rows.push_back(relatives_wrap(std::move(items)));
+  }
+  return rows;
+}
+
+}  // namespace corvane::ui
