@@ -135,13 +135,13 @@ bool query_edit_arm(App& app, Message& message) {
   if (auto* m = message.get_if<m::QueryAddCondition>()) {
     edit_active_query(app, [&](SavedQuery& q) {
       if (FilterGroup* group = query_group_at(q.root, m->v0))
-        group->children.push_back(FilterNode{default_query_condition(q.entity)});
+        group->children.emplace_back().value = default_query_condition(q.entity);
     });
     return true;
   }
   if (auto* m = message.get_if<m::QueryAddGroup>()) {
     edit_active_query(app, [&](SavedQuery& q) {
-      if (FilterGroup* group = query_group_at(q.root, m->v0)) group->children.push_back(FilterNode{FilterGroup{}});
+      if (FilterGroup* group = query_group_at(q.root, m->v0)) group->children.emplace_back().value = FilterGroup{};
     });
     return true;
   }
@@ -278,7 +278,7 @@ HandlerOutcome handle_query_message(App& app, Message message) {
     filter.field = QueryField::AnyPlace;
     filter.op = QueryOp::Equals;
     filter.value = std::move(m->v0);
-    query.root.children.push_back(FilterNode{std::move(filter)});
+    query.root.children.emplace_back().value = std::move(filter);
     open_query_screen(app, std::move(query));
     return HandlerOutcome::consumed();
   }
