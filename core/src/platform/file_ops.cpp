@@ -223,6 +223,10 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 Status flush_folder(const fs::path&) { return {}; }
 
+Status flush_file_system(const fs::path& folder) {
+  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
+}
+
 Status flush_existing_file(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -460,6 +464,21 @@ Status flush_existing_file(const fs::path& path) {
   ::close(fd);
   if (rc != 0) return fail(fmt::format("cannot flush {}: {}", path.string(), errno_text(err)));
   return {};
+}
+
+Status flush_file_system(const fs::path& folder) {
+#ifdef __linux__
+  const fs::path& dir = folder.empty() ? fs::path(".") : folder;
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("cannot open folder {}: {}", dir.string(), errno_text(errno)));
+  int rc = ::syncfs(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return fail(fmt::format("cannot flush the file system of {}: {}", dir.string(), errno_text(err)));
+  return {};
+#else
+  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
+#endif
 }
 
 Status flush_folder(const fs::path& folder) {
