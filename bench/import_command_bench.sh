@@ -7,6 +7,16 @@
 # waits for. The in-process figures are corvane-import-bench's BM_ImportFile
 # (decode + convert of the same file) and BM_ImportIntoNewVault.
 #
+# Measured on 2 cores of a busy machine (load 17 to 21 on 15 cores), CPU of
+# the whole command, before (every blob a loose object) and after (the
+# first commit's blobs in one pack, one flush of the notes):
+#   2,000 persons:  1.70 s (2,255 loose objects)  ->  1.27 to 1.41 s (5)
+#  50,000 persons: 21.7 to 23.0 s (50,255)         -> 20.3 to 25.0 s (5)
+# against 0.105 s and 3.34 s for BM_ImportFile in the same hour: the notes'
+# own writes (a temporary file and a rename each in a folder of 50,000) and
+# the YAML of each note are most of it now; the goal of 3 times the
+# in-process import is not met.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
