@@ -7,7 +7,8 @@
 // the load bench's vaults). Measured on 2 cores (taskset -c 0,1) of a busy
 // machine (load 44 on 15 cores), mean of 3: BM_WriteGedcom/50000 602 ms
 // wall for 14.0 MiB, BM_ReadWrittenFileCountLines/50000 62 ms: 9.7 times
-// the floor. A fifth of the writing is the person lookups of families'
+// the floor. Again on 2 cores at load 17, mean of 3 (CPU): 141 ms against
+// 16.3 ms, 8.7 times. A fifth of the writing is the person lookups of families'
 // partners, children and associations (exported_person). The bundle runs without a vault folder: the
 // GEDCOM text deflated into a zip, no media.
 #include <algorithm>

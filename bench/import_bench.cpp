@@ -235,6 +235,22 @@ void BM_ReadAndSplitLines(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
 }
 
+// The in-process import of the same file: decode + convert, the yardstick
+// of the whole import command (import_command_bench.sh).
+void BM_ImportFile(benchmark::State& state) {
+  auto bytes = platform::read_file_bytes(exported_file_of(static_cast<std::size_t>(state.range(0))),
+                                         std::uint64_t{1} << 32);
+  for (auto _ : state) {
+    auto text = decode_import_text(*bytes);
+    auto outcome = convert_gedcom_text(*text);
+    if (!outcome) {
+      state.SkipWithError(outcome.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(outcome->tree.persons.size());
+  }
+}
+
 // The whole import into a new vault folder, as the vault tool's import
 // command runs it: the file read and converted, every note written, the
 // place notes, the git history with its one commit.
@@ -264,6 +280,7 @@ BENCHMARK(BM_LongPlaceConvert)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)-
 BENCHMARK(BM_LongPlaceIntoVault)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReadAndSplitLines)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFile)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIntoNewVault)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadFileCountLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "files.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -119,6 +120,22 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
       LOG_WARN(kFilesLog, "{}: {}", display_path(target), st.error().message);
     }
   }
+  return {};
+}
+
+Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {
+  if (platform::flush_file_system(root)) return {};
+  std::vector<fs::path> folders;
+  for (const auto& file : files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
+    if (auto st = platform::flush_existing_file(file); !st) return st;
+    folders.push_back(file.parent_path());
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const auto& folder : folders)
+    if (auto st = platform::flush_folder(folder); !st) return st;
   return {};
 }
 

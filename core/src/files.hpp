@@ -26,6 +26,12 @@ std::string display_path(const std::filesystem::path& p);
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              bool skip_flush = false);
 
+// The one flush after many atomic writes made with skip_flush (a pass
+// writing a whole vault): on return none of `files` (full paths) can be
+// lost or torn by a power cut. One flush of the whole file system where the
+// system has it, else each file and each of their folders.
+Status flush_written_files(const std::filesystem::path& root, const std::vector<std::filesystem::path>& files);
+
 // A fresh temporary name beside `target`, in the form above; every file we
 // write under another name first and then rename takes its name here.
 std::filesystem::path atomic_temp_path(const std::filesystem::path& target);

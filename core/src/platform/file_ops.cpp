@@ -223,6 +223,10 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 Status flush_folder(const fs::path&) { return {}; }
 
+Status flush_file_system(const fs::path& folder) {
+  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
+}
+
 Status flush_existing_file(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -462,17 +466,36 @@ Status flush_existing_file(const fs::path& path) {
   return {};
 }
 
-Status flush_folder(const fs::path& folder) {
+namespace {
+
+// Opens the folder and hands its descriptor to `flush` (fsync, syncfs);
+// errno's text after a failed call goes into `failure`.
+template <class Flush>
+Status flush_through_folder(const fs::path& folder, Flush flush, bool folder_may_refuse, std::string_view failure) {
   const fs::path& dir = folder.empty() ? fs::path(".") : folder;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(fmt::format("cannot open folder {}: {}", dir.string(), errno_text(errno)));
-  int rc = ::fsync(fd);
+  int rc = flush(fd);
   int err = errno;
   ::close(fd);
   // Some file systems cannot flush a folder; that is not a failed write.
-  if (rc != 0 && err != EINVAL && err != EROFS)
-    return fail(fmt::format("cannot flush folder {}: {}", dir.string(), errno_text(err)));
+  if (rc != 0 && !(folder_may_refuse && (err == EINVAL || err == EROFS)))
+    return fail(fmt::format("cannot flush {} {}: {}", failure, dir.string(), errno_text(err)));
   return {};
+}
+
+}  // namespace
+
+Status flush_file_system(const fs::path& folder) {
+#ifdef __linux__
+  return flush_through_folder(folder, [](int fd) { return ::syncfs(fd); }, false, "the file system of");
+#else
+  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
+#endif
+}
+
+Status flush_folder(const fs::path& folder) {
+  return flush_through_folder(folder, [](int fd) { return ::fsync(fd); }, true, "folder");
 }
 
 

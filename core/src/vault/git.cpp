@@ -211,8 +211,8 @@ void remove_stale_index_lock(const fs::path& vault, const std::string& key) {
   }
 }
 
-GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
-                                                const std::vector<std::string>& args) {
+GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault, const std::vector<std::string>& args,
+                                                std::optional<std::string> input = std::nullopt) {
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
   // git looks for a repository in the vault folder only, never in a
   // repository that happens to hold the vault.
@@ -223,6 +223,7 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault,
   options.cwd = vault;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
   for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
+  options.stdin_text = std::move(input);
 
   const std::string key = absolute.string();
   remove_stale_index_lock(vault, key);
@@ -308,6 +309,14 @@ GitResult<std::string> git_output(const fs::path& vault, const std::vector<std::
 GitStatus git_run(const fs::path& vault, const std::vector<std::string>& args) {
   auto out = git_output(vault, args);
   if (!out) return std::unexpected(out.error());
+  return {};
+}
+
+GitStatus git_run_with_input(const fs::path& vault, const std::vector<std::string>& args, std::string input) {
+  auto out = run_in_vault(vault, args, std::move(input));
+  if (!out) return std::unexpected(out.error());
+  if (out->exit_code != 0)
+    return std::unexpected(GitError::exited(out->exit_code, text::decode_utf8_lossy(out->stderr_text)));
   return {};
 }
 

@@ -60,6 +60,9 @@ struct GitChildOutput {
 // Runs git in `vault`; only a failure to start (NotFound, Io) is an error.
 GitResult<GitChildOutput> git_child(const std::filesystem::path& vault,
                                     const std::vector<std::string>& args);
+// git_run with `input` as the child's standard input.
+GitStatus git_run_with_input(const std::filesystem::path& vault, const std::vector<std::string>& args,
+                             std::string input);
 
 // True when "git --version" starts and exits with 0.
 bool git_available();

@@ -1,11 +1,13 @@
 #include "vault/git_commit.hpp"
 
+#include <cstdint>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "logging.hpp"
 #include "files.hpp"
+#include "platform/file_ops.hpp"
 #include "vault/git_walk.hpp"
 
 namespace corvane {
@@ -25,6 +27,42 @@ bool exists_no_follow(const fs::path& p) {
 bool is_plain_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec) && !ec;
+}
+
+// The stream that stores each file's bytes as one blob, for `git fast-import`.
+// A file that cannot be read is left out; past `max_bytes` the rest are too.
+std::string blob_stream_of(const std::vector<fs::path>& files, std::uint64_t max_bytes) {
+  std::string stream;
+  for (const auto& file : files) {
+    auto bytes = platform::read_file_bytes(file, max_bytes);
+    if (!bytes || stream.size() + bytes->size() > max_bytes) continue;
+    stream += fmt::format("blob\ndata {}\n", bytes->size());
+    stream += *bytes;
+    stream += '\n';
+  }
+  return stream;
+}
+
+// The first commit of a vault of many notes (an import into a new folder):
+// `git add` would write every blob as a file of its own, tens of thousands
+// of them, where one `git fast-import` writes them all into one pack. The
+// add then finds each blob stored and writes none, so the index, the tree
+// and the commit are the ordinary add's and commit's. A blob the add would
+// store differently (a content filter) is only an unused object in the
+// pack; a failure here leaves the add to store the blobs itself. No deltas
+// (depth 0): loose blobs have none either, and looking for them is a good
+// part of the stream's time.
+void store_first_commit_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>& notes) {
+  if (notes.size() < kOnePackFirstCommitNotes || git_rev_is_commit(vault, "HEAD")) return;
+  std::vector<fs::path> files = notes;
+  for (const auto& name : vault_settings_files())
+    if (is_plain_file(vault / name)) files.push_back(vault / name);
+  constexpr std::uint64_t kMostStreamBytes = std::uint64_t{1} << 30;
+  if (auto stored =
+          git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blob_stream_of(files, kMostStreamBytes));
+      !stored)
+    LOG_WARN(kGitCommitLog, "the first commit's blobs were not packed ({}): git add stores them one by one",
+             stored.error().display());
 }
 
 }  // namespace
@@ -78,10 +116,12 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
              listed.error().message);
-  if (list_vault_note_files(vault).empty()) {
+  const std::vector<fs::path> notes = list_vault_note_files(vault);
+  if (notes.empty()) {
     write_own_work_note(vault, std::nullopt);
     return false;
   }
+  store_first_commit_blobs_in_one_pack(vault, notes);
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());

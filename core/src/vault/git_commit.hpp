@@ -2,6 +2,7 @@
 // Commits of vault files, the whole-vault commit, commit-and-revert, and the
 // own-work note: the program's mark inside `.git` that the vault has
 // uncommitted changes of its own and the message they will get.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ GitStatus git_commit_files(const std::filesystem::path& vault,
 
 // True when git's index differs from the last commit.
 GitResult<bool> git_has_staged_changes(const std::filesystem::path& vault);
+
+// From this many notes on, a vault's first commit stores its blobs in one
+// pack rather than one file each.
+inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
 
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.

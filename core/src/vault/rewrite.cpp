@@ -448,6 +448,16 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     places->map(vault, tree, outcome, progress);
     pass_step_boundary();
   }
+  // The notes went out unflushed, one write each: they reach the disk in one
+  // flush before the journal says the pass is done, so that a power cut
+  // after it cannot leave a note empty or torn.
+  {
+    std::vector<fs::path> written;
+    written.reserve(written_paths.size());
+    for (const auto& rel : written_paths)
+      if (auto path = join_vault_relative_path(vault, rel)) written.push_back(std::move(*path));
+    if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
+  }
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it
   // left as they were go.

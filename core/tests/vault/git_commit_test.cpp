@@ -151,5 +151,51 @@ TEST_F(GitCommitting, CommitAndRevert) {
   EXPECT_EQ(raw_git(vault_, {"show", "HEAD~1:a.md"}), "outside edit\n");
 }
 
+// A first commit of many notes (a new vault after an import): its blobs go
+// into one pack, and the commit is the one a plain add and commit make of
+// the same files, down to the tree, message and author; later commits store
+// their new blobs as before.
+TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHistory) {
+  const fs::path plain = fresh_dir("plain-vault");
+  for (const fs::path& root : {vault_, plain}) {
+    for (std::size_t i = 0; i < kOnePackFirstCommitNotes + 10; ++i)
+      put(root / "Persons" / fmt::format("I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i));
+    put(root / "Persons" / "same.md", "---\ngedcom_id: '@I1@'\n---\n");  // a blob twice
+    put(root / "root.md", "r\n");
+    put(root / "calendar.toml", "c = 1\n");
+    put(root / "queries" / "q.md", "q\n");
+    put(root / ".hidden" / "h.md", "h\n");
+    fs::create_symlink("root.md", root / "link.md");
+  }
+  ASSERT_TRUE(ensure_git_repo(plain));
+  std::vector<std::string> add = {"add", "--"};
+  for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
+  add.push_back("calendar.toml");
+  raw_git(plain, add);
+  raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
+
+  auto made = git_commit_vault(vault_, "Import GEDCOM");
+  ASSERT_TRUE(made) << made.error().display();
+  ASSERT_TRUE(*made);
+  EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+  const std::vector<std::string> show = {"log", "--format=%an <%ae>%n%cn <%ce>%n%B"};
+  EXPECT_EQ(raw_git(vault_, show), raw_git(plain, show));
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  // Loose: the commit, its two trees and the link's blob, where the plain
+  // add wrote a file for each of the 214 blobs.
+  auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
+  EXPECT_EQ(loose(), 4);
+  EXPECT_GT(std::stoi(raw_git(plain, {"count-objects"})), static_cast<int>(kOnePackFirstCommitNotes));
+  EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
+
+  put(vault_ / "Persons" / "I3.md", "changed\n");
+  auto next = git_commit_vault(vault_, "Edit");
+  ASSERT_TRUE(next && *next);
+  EXPECT_EQ(loose(), 4 + 4);  // the blob, two trees, the commit
+  EXPECT_EQ(commit_count(), 2);
+  std::error_code ec;
+  fs::remove_all(plain, ec);
+}
+
 }  // namespace
 }  // namespace corvane::git_commit_test
