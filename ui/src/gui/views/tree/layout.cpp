@@ -675,9 +675,43 @@ std::string fit_measured_life_label(std::string label) {
 
 namespace {
 
+// The life labels of one layout: a graph's date texts repeat (bare years
+// above all), so each text's year label is made once, and each pair of
+// year labels gives its fitted life label once. Keys are views into the
+// graph and into this memo's own nodes, which outlive the call.
+class LifeLabelMemo {
+ public:
+  const std::string& of(const Person& person) {
+    const std::optional<std::string>* birth = nullptr;
+    const std::optional<std::string>* death = nullptr;
+    if (person.birth && person.birth->date) birth = &year_label(*person.birth->date);
+    if (person.death && person.death->date) death = &year_label(*person.death->date);
+    auto [it, fresh] = lives_.try_emplace(std::pair{birth, death});
+    if (fresh) {
+      static const std::optional<std::string> kNone;
+      it->second = fit_life_label(life_span_label(birth ? *birth : kNone, death ? *death : kNone));
+    }
+    return it->second;
+  }
+
+ private:
+  const std::optional<std::string>& year_label(const std::string& date) {
+    auto [it, fresh] = years_.try_emplace(std::string_view(date));
+    if (fresh) it->second = date_year_label(date);
+    return it->second;
+  }
+  struct PairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+      return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+    }
+  };
+  std::unordered_map<std::string_view, std::optional<std::string>> years_;
+  std::unordered_map<std::pair<const void*, const void*>, std::string, PairHash> lives_;
+};
+
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
-                 bool is_focus, DescendantCounter* counter) {
+                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr) {
   TreeCard card;
   card.id = id;
   card.x = x;
@@ -691,7 +725,7 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   const Person& person = *found;
   card.name = format_person_name_global(person);
   if (card.name.empty()) card.name = id;
-  card.life = fit_life_label(person_life_span_label(person));
+  card.life = lives ? lives->of(person) : fit_life_label(person_life_span_label(person));
   card.media = person.media;
   for (const Attribute& a : person.attributes) {
     if (a.kind != AttributeKind::Occupation) continue;
@@ -854,10 +888,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   // name lines, and so the card height of the pixel mapping.
   model.cards.reserve(ids.size());
   model.name_lines = 1;
+  LifeLabelMemo lives;
   for (const std::string* id : ids) {
     auto found = tree.persons.find(*id);
     const Person* person = found == tree.persons.end() ? nullptr : &found->second;
-    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr));
+    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr, &lives));
     if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, found->first, *person) : 0;
     if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
@@ -900,11 +935,23 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     card.x = at.x;
     card.y = at.y;
   }
-  std::stable_sort(model.cards.begin(), model.cards.end(), [](const TreeCard& a, const TreeCard& b) {
-    if (a.is_focus != b.is_focus) return a.is_focus;
-    if (auto c = std::strong_order(a.y, b.y); c != 0) return c < 0;
-    return std::strong_order(a.x, b.x) < 0;
-  });
+  {
+    // Card records are large: their order is sorted, then they move once.
+    std::vector<std::uint32_t> order(model.cards.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::vector<TreeCard>& cards = model.cards;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+      const TreeCard& a = cards[i];
+      const TreeCard& b = cards[j];
+      if (a.is_focus != b.is_focus) return a.is_focus;
+      if (auto c = std::strong_order(a.y, b.y); c != 0) return c < 0;
+      return std::strong_order(a.x, b.x) < 0;
+    });
+    std::vector<TreeCard> sorted;
+    sorted.reserve(cards.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
+    model.cards = std::move(sorted);
+  }
 
   for (const ChildLink& link : links) {
     TreeLink out;
