@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include <fmt/format.h>
+
 #include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/partners.hpp"
 #include "dates/display.hpp"
@@ -628,6 +630,52 @@ TEST(TreeLayoutShortcuts, EqualTheReferenceForms) {
     sort_unique_ids_by_birth_year(once, b.tree);
     sort_person_ids_by_birth_year(reference, b.tree);
     ASSERT_EQ(once, reference) << "round " << round;
+  }
+}
+
+// The layout makes each year label of a "YYYY-MM-DD" date once per year:
+// every such date of a year must have that year's label.
+TEST(TreeLayoutShortcuts, FullDatesShareTheirYearsLabel) {
+  for (int year : {1000, 1066, 1582, 1752, 1850, 1900, 1999, 2024, 9999})
+    for (int month = 1; month <= 12; ++month)
+      for (int day = 1; day <= 28; ++day) {
+        const std::string text = fmt::format("{:04}-{:02}-{:02}", year, month, day);
+        ASSERT_EQ(plain_full_date_year(text), year) << text;
+        ASSERT_EQ(date_year_label(text), date_year_label(fmt::format("{:04}-01-01", year))) << text;
+      }
+  for (const char* other : {"0850-01-01", "1850-00-10", "1850-13-01", "1850-02-29", "1850-02-00", "1850-2-10",
+                            " 1850-02-10", "1850-02-10 ", "1850/02/10", "185a-02-10", "ABT 1850", "1850"})
+    EXPECT_FALSE(plain_full_date_year(other)) << other;
+}
+
+// The layout's life labels (made once per date text and per pair) equal
+// each card's own.
+TEST(TreeLayoutShortcuts, LayoutLifeLabelsEqualTheCards) {
+  std::mt19937 rng(4918);
+  const char* dates[] = {"1850", "1851", "ABT 1850", "BEF 1900", "1850-03-02", "1850-11-20", "1851-03-02",
+                         "1850-02-30", "BET 1850 AND 1860", "not a date", " 1850 ", ""};
+  for (int round = 0; round < 20; ++round) {
+    TreeBuilder b;
+    const int n = 6 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      const std::string born = dates[rng() % std::size(dates)];
+      Person& p = b.person("@I" + std::to_string(i) + "@", rng() % 2 ? Sex::Male : Sex::Female,
+                           born.empty() ? std::nullopt : std::optional(born));
+      if (const std::string died = dates[rng() % std::size(dates)]; !died.empty()) {
+        p.death = Event{};
+        p.death->date = died;
+      }
+    }
+    for (int f = 0; f < n / 2; ++f) {
+      std::vector<std::string> children;
+      for (int c = 2 * f + 1; c <= 2 * f + 3 && c < n; ++c) children.push_back("@I" + std::to_string(c) + "@");
+      b.family("@F" + std::to_string(f) + "@", "@I" + std::to_string(f) + "@",
+               "@I" + std::to_string(n - 1 - f) + "@", children);
+    }
+    const TreeModel m = layout_tree(b.tree, "@I0@", 12, 12, false, 150, 48, false, kNoChoice);
+    ASSERT_FALSE(m.cards.empty());
+    for (const TreeCard& card : m.cards)
+      EXPECT_EQ(card.life, build_tree_card(b.tree, card.id, 0, 0, false).life) << round << " " << card.id;
   }
 }
 

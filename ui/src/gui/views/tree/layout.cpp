@@ -31,15 +31,16 @@ constexpr float kLifeLabelMaxWidth = 134.0f;
 
 // compare_by_birth_year's order with each year read once rather than at
 // every comparison; `id_of` gives an item's person id. Ids must be unique.
-template <class T, class IdOf>
-void sort_by_birth_year_once(std::vector<T>& items, const FamilyTree& tree, IdOf id_of) {
+// `person_of` gives the graph's person of an id, or none.
+template <class T, class IdOf, class PersonOf>
+void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_of) {
   if (items.size() < 2) return;
   std::vector<std::pair<std::int32_t, std::size_t>> keyed;
   keyed.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    auto it = tree.persons.find(id_of(items[i]));
-    const std::int32_t year = it == tree.persons.end() ? std::numeric_limits<std::int32_t>::max()
-                                                       : it->second.birth_year().value_or(std::numeric_limits<std::int32_t>::max());
+    const Person* person = person_of(id_of(items[i]));
+    const std::int32_t year = person ? person->birth_year().value_or(std::numeric_limits<std::int32_t>::max())
+                                     : std::numeric_limits<std::int32_t>::max();
     keyed.emplace_back(year, i);
   }
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
@@ -59,6 +60,16 @@ bool partner_comes_first(const FamilyTree& tree, const std::string& person, cons
   return pair.first && *pair.first == partner;
 }
 
+// The graph's person of an id through the pass's own table; none when the
+// graph lacks it.
+const Person* person_in(PlacementState& state, const std::string& id) {
+  if (auto it = state.people.find(id); it != state.people.end()) return it->second;
+  auto found = state.tree->persons.find(id);
+  if (found == state.tree->persons.end()) return nullptr;
+  state.people.emplace(found->first, &found->second);
+  return &found->second;
+}
+
 void record(PlacementState& state, const std::string& id, float slot, std::int32_t generation) {
   state.positions.insert_or_assign(id, SlotPosition{slot, generation});
 }
@@ -74,14 +85,18 @@ CoupleRecord couple_of(const UnionFields& fields, float a, float b, std::int32_t
 }
 
 // The entries not yet visited, in ascending birth year (unknown last), ties by id.
-std::vector<ChildEntry> children_to_place(const PlacementState& state, const std::vector<ChildEntry>& list) {
+std::vector<ChildEntry> children_to_place(PlacementState& state, const std::vector<ChildEntry>& list) {
   std::vector<ChildEntry> out;
   out.reserve(list.size());
   for (const ChildEntry& c : list)
     if (!state.visited.contains(c.id)) out.push_back(c);
-  sort_by_birth_year_once(out, *state.tree, [](const ChildEntry& c) -> const std::string& { return c.id; });
+  sort_by_birth_year_once(out, [](const ChildEntry& c) -> const std::string& { return c.id; },
+                          [&](const std::string& id) -> const Person* { return person_in(state, id); });
   return out;
 }
+
+// union_children through the pass's table of persons (defined with union_children).
+std::vector<ChildEntry> union_children_in(PlacementState& state, const std::vector<const Family*>& families);
 
 std::vector<ChildSlot> place_children(PlacementState& state, const std::vector<ChildEntry>& children,
                                       std::int32_t generation, std::int32_t max_generation) {
@@ -108,7 +123,7 @@ float all_spouses_arrangement(PlacementState& state, const std::string& person, 
   prepared.reserve(groups.size());
   for (std::size_t k = 0; k < groups.size(); ++k) {
     PreparedGroup group;
-    group.children = children_to_place(state, union_children(groups[k].families, *state.tree));
+    group.children = children_to_place(state, union_children_in(state, groups[k].families));
     group.fields = union_labels_of(groups[k].families);
     group.fields.union_number = static_cast<std::uint32_t>(k + 1);
     group.partner = groups[k].partner;
@@ -332,7 +347,11 @@ std::vector<std::uint64_t> DescendantCounter::count_many(const std::vector<std::
 }
 
 void sort_unique_ids_by_birth_year(std::vector<std::string>& ids, const FamilyTree& tree) {
-  sort_by_birth_year_once(ids, tree, [](const std::string& id) -> const std::string& { return id; });
+  sort_by_birth_year_once(ids, [](const std::string& id) -> const std::string& { return id; },
+                          [&](const std::string& id) -> const Person* {
+                            auto it = tree.persons.find(id);
+                            return it == tree.persons.end() ? nullptr : &it->second;
+                          });
 }
 
 // --- Text helpers -------------------------------------------------------------------
@@ -383,15 +402,31 @@ std::string tree_display_name(const FamilyTree& tree, const std::string& id) {
 
 // --- Descendant pass ------------------------------------------------------------------
 
-std::vector<ChildEntry> union_children(const std::vector<const Family*>& families, const FamilyTree& tree) {
+namespace {
+
+// union_children with `in_graph` telling whether the graph holds an id.
+template <class InGraph>
+std::vector<ChildEntry> union_children_with(const std::vector<const Family*>& families, InGraph in_graph) {
   std::vector<ChildEntry> out;
-  std::unordered_set<std::string_view> seen;
+  // Few children: a list beats a hashed set.
+  std::vector<std::string_view> seen;
   for (const Family* family : families)
     for (const std::string& child : family->children) {
-      if (!tree.persons.contains(child) || !seen.insert(child).second) continue;
+      if (std::find(seen.begin(), seen.end(), std::string_view(child)) != seen.end() || !in_graph(child)) continue;
+      seen.emplace_back(child);
       out.push_back(ChildEntry{child, family_child_kind(family->child_kinds, child)});
     }
   return out;
+}
+
+std::vector<ChildEntry> union_children_in(PlacementState& state, const std::vector<const Family*>& families) {
+  return union_children_with(families, [&](const std::string& id) { return person_in(state, id) != nullptr; });
+}
+
+}  // namespace
+
+std::vector<ChildEntry> union_children(const std::vector<const Family*>& families, const FamilyTree& tree) {
+  return union_children_with(families, [&](const std::string& id) { return tree.persons.contains(id); });
 }
 
 UnionFields union_labels_of(const std::vector<const Family*>& families) {
@@ -440,13 +475,15 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     if (auto it = state.positions.find(person); it != state.positions.end()) return it->second.slot;
     return take_leaf_slot(state);  // a loop in the descent: nothing recorded
   }
-  std::vector<PartnerGroup> groups = partner_groups_of(tree, person);
+  const Person* found = person_in(state, person);
+  std::vector<PartnerGroup> groups;
+  if (found) groups = partner_groups_of(tree, person, *found);
   if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
-  if (auto p = tree.persons.find(person); p != tree.persons.end()) {
-    const auto& own = p->second.families_as_spouse;
+  if (found) {
+    const auto& own = found->families_as_spouse;
     if (state.chosen_families) {
       if (auto chosen = state.chosen_families->find(person); chosen != state.chosen_families->end() &&
                                                            std::find(own.begin(), own.end(), chosen->second) != own.end())
@@ -469,7 +506,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     if (group != groups.end()) {
       partner = group->partner;
       fields = union_labels_of(group->families);
-      list = union_children(group->families, tree);
+      list = union_children_in(state, group->families);
     }
   }
   std::vector<ChildEntry> children = children_to_place(state, list);
@@ -675,9 +712,67 @@ std::string fit_measured_life_label(std::string label) {
 
 namespace {
 
+}  // namespace
+
+std::optional<std::int32_t> plain_full_date_year(std::string_view t) {
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-' || t[0] == '0') return std::nullopt;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+  auto number = [&](std::size_t from, std::size_t n) {
+    std::int32_t v = 0;
+    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (t[i] - '0');
+    return v;
+  };
+  const std::int32_t month = number(5, 2), day = number(8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 28) return std::nullopt;
+  return number(0, 4);
+}
+
+namespace {
+
+// The life labels of one layout: a graph's date texts repeat (bare years
+// above all), so each text's year label is made once, and each pair of
+// year labels gives its fitted life label once. Keys are views into the
+// graph and into this memo's own nodes, which outlive the call.
+class LifeLabelMemo {
+ public:
+  const std::string& of(const Person& person) {
+    const std::optional<std::string>* birth = nullptr;
+    const std::optional<std::string>* death = nullptr;
+    if (person.birth && person.birth->date) birth = &year_label(*person.birth->date);
+    if (person.death && person.death->date) death = &year_label(*person.death->date);
+    auto [it, fresh] = lives_.try_emplace(std::pair{birth, death});
+    if (fresh) {
+      static const std::optional<std::string> kNone;
+      it->second = fit_life_label(life_span_label(birth ? *birth : kNone, death ? *death : kNone));
+    }
+    return it->second;
+  }
+
+ private:
+  const std::optional<std::string>& year_label(const std::string& date) {
+    if (auto year = plain_full_date_year(date)) {
+      auto [it, fresh] = full_dates_.try_emplace(*year);
+      if (fresh) it->second = date_year_label(date);
+      return it->second;
+    }
+    auto [it, fresh] = years_.try_emplace(std::string_view(date));
+    if (fresh) it->second = date_year_label(date);
+    return it->second;
+  }
+  std::unordered_map<std::int32_t, std::optional<std::string>> full_dates_;
+  struct PairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+      return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+    }
+  };
+  std::unordered_map<std::string_view, std::optional<std::string>> years_;
+  std::unordered_map<std::pair<const void*, const void*>, std::string, PairHash> lives_;
+};
+
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
-                 bool is_focus, DescendantCounter* counter) {
+                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr) {
   TreeCard card;
   card.id = id;
   card.x = x;
@@ -691,7 +786,7 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   const Person& person = *found;
   card.name = format_person_name_global(person);
   if (card.name.empty()) card.name = id;
-  card.life = fit_life_label(person_life_span_label(person));
+  card.life = lives ? lives->of(person) : fit_life_label(person_life_span_label(person));
   card.media = person.media;
   for (const Attribute& a : person.attributes) {
     if (a.kind != AttributeKind::Occupation) continue;
@@ -820,6 +915,8 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   // Join: the ancestor pass's positions win, moved so the focus matches.
   const float shift = xf - x2;
   std::unordered_map<std::string, SlotPosition> positions = std::move(first.positions);
+  std::unordered_map<std::string_view, const Person*> known = std::move(first.people);
+  known.merge(second.people);
   for (auto& [id, pos] : second.positions)
     if (id != focus) positions.insert_or_assign(id, SlotPosition{pos.slot + shift, pos.generation});
   std::vector<ChildLink> links = std::move(first.links);
@@ -854,11 +951,13 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   // name lines, and so the card height of the pixel mapping.
   model.cards.reserve(ids.size());
   model.name_lines = 1;
+  LifeLabelMemo lives;
   for (const std::string* id : ids) {
-    auto found = tree.persons.find(*id);
-    const Person* person = found == tree.persons.end() ? nullptr : &found->second;
-    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr));
-    if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, found->first, *person) : 0;
+    const Person* person = nullptr;
+    if (auto k = known.find(*id); k != known.end()) person = k->second;
+    else if (auto found = tree.persons.find(*id); found != tree.persons.end()) person = &found->second;
+    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr, &lives));
+    if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, *id, *person) : 0;
     if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
@@ -900,11 +999,23 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     card.x = at.x;
     card.y = at.y;
   }
-  std::stable_sort(model.cards.begin(), model.cards.end(), [](const TreeCard& a, const TreeCard& b) {
-    if (a.is_focus != b.is_focus) return a.is_focus;
-    if (auto c = std::strong_order(a.y, b.y); c != 0) return c < 0;
-    return std::strong_order(a.x, b.x) < 0;
-  });
+  {
+    // Card records are large: their order is sorted, then they move once.
+    std::vector<std::uint32_t> order(model.cards.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::vector<TreeCard>& cards = model.cards;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+      const TreeCard& a = cards[i];
+      const TreeCard& b = cards[j];
+      if (a.is_focus != b.is_focus) return a.is_focus;
+      if (auto c = std::strong_order(a.y, b.y); c != 0) return c < 0;
+      return std::strong_order(a.x, b.x) < 0;
+    });
+    std::vector<TreeCard> sorted;
+    sorted.reserve(cards.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
+    model.cards = std::move(sorted);
+  }
 
   for (const ChildLink& link : links) {
     TreeLink out;

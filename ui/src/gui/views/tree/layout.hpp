@@ -85,6 +85,11 @@ float life_label_width(std::string_view text);
 // with "…" (trailing spaces of the prefix dropped).
 std::string fit_life_label(std::string label);
 
+// The year of "YYYY-MM-DD" (no leading zero, month 1-12, day 1-28), else
+// none: such a date's year label is its year's whatever the day, so the
+// layout makes it once per year.
+std::optional<std::int32_t> plain_full_date_year(std::string_view text);
+
 // Starts the toolkit's platform offscreen with the card font, for programs
 // without a window that lay out trees. Main thread only; again does nothing.
 void start_offscreen_tree_platform();

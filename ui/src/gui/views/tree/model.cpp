@@ -225,7 +225,11 @@ TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::stri
     counter.emplace(*index);
   }
   if (options.view != TreeView::Ancestors && d > 0) {
-    const std::uint64_t n = counter ? counter->count(*focus) : count_descendants(tree, *focus);
+    // A kept index counts on dense numbers even when the cards show no counts.
+    std::uint64_t n = 0;
+    if (counter) n = counter->count(*focus);
+    else if (index) n = DescendantCounter(*index).count(*focus);
+    else n = count_descendants(tree, *focus);
     if (n > kTreeMaxDescendants) {
       TreeModel empty;
       empty.too_large = true;

@@ -27,11 +27,15 @@ std::optional<std::int32_t> marriage_year(const Family& family) {
 }  // namespace
 
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id) {
-  std::vector<PartnerGroup> groups;
   auto person = tree.persons.find(person_id);
-  if (person == tree.persons.end()) return groups;
+  if (person == tree.persons.end()) return {};
+  return partner_groups_of(tree, person_id, person->second);
+}
+
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person) {
+  std::vector<PartnerGroup> groups;
   std::vector<std::pair<std::optional<std::int32_t>, const Family*>> families;
-  for (const std::string& id : person->second.families_as_spouse)
+  for (const std::string& id : person.families_as_spouse)
     if (auto f = tree.families.find(id); f != tree.families.end()) families.emplace_back(marriage_year(f->second), &f->second);
   if (families.size() >= 2)
     std::stable_sort(families.begin(), families.end(), [](const auto& a, const auto& b) {

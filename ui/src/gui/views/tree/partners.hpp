@@ -22,6 +22,8 @@ struct PartnerGroup {
 // partner's group opens at that partner's first union; a family without
 // another partner is a group of its own.
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id);
+// The same for the graph's person under that id.
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person);
 
 // partner_groups_of(...).size() without ordering or copying: one group per
 // other partner, one per family without another partner.

@@ -194,6 +194,9 @@ struct PlacementState {
   float right_reach = 0;
   float cursor = 0;
   bool all_spouses = false;
+  // The graph's persons this pass has looked up, keyed by the graph's own
+  // ids: a pass meets each person several times, the graph's table is large.
+  std::unordered_map<std::string_view, const Person*> people;
 
   static PlacementState create(const FamilyTree& tree, bool all_spouses, const ChosenFamilies& chosen) {
     PlacementState state;
