@@ -118,7 +118,9 @@ TEST_F(QualityPanelFixture, DuplicatePagesShowThirtyMoreAtATime) {
     for (int p = 0; p < presses; ++p) d.send(m::DuplicatesShowMore{});
     auto& view = d.view({1280, 30000});
     EXPECT_EQ(count_texts(view, "87%"), cards) << pairs;
-    if (more) EXPECT_TRUE(view.find_text(lookup_text_with_args("duplicates.show_more", {{"n", fmt::format("{}", more)}})));
+    if (more) {
+      EXPECT_TRUE(view.find_text(lookup_text_with_args("duplicates.show_more", {{"n", fmt::format("{}", more)}})));
+    }
   }
   // A pair dismissed the other way round is the same pair.
   ws().dismissed_pairs = {{"@D0@", "@K0@"}};

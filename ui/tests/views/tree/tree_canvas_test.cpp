@@ -116,9 +116,13 @@ TEST(TreeCanvas, PressMoveReleaseAndClicks) {
     const auto details = all_of<m::GoToDetail>(after);
     const auto trees = all_of<m::GoToTree>(after);
     EXPECT_EQ(details.size(), c.detail ? 1u : 0u);
-    if (c.detail && !details.empty()) EXPECT_EQ(details[0]->person_id, *c.detail);
+    if (c.detail && !details.empty()) {
+      EXPECT_EQ(details[0]->person_id, *c.detail);
+    }
     EXPECT_EQ(trees.size(), c.tree ? 1u : 0u);
-    if (c.tree && !trees.empty()) EXPECT_EQ(trees[0]->person_id, *c.tree);
+    if (c.tree && !trees.empty()) {
+      EXPECT_EQ(trees[0]->person_id, *c.tree);
+    }
   }
   b.sim.send(tk::event::ModifiersChanged{tk::Modifiers{}});
 
