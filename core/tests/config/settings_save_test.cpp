@@ -18,6 +18,8 @@
 namespace settings_save_test {
 
 namespace fs = std::filesystem;
+using corvane::save_app_config_to;
+using corvane::update_app_config_at;
 
 std::string slurp_settings_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -53,9 +53,7 @@ tk::Element appearance_card(const App& app) {
   for (EventColorGroup group : kGeneralColourGroups) {
     const std::string key(event_color_group_word(group));
     const Rgba current = event_group_color(group);
-    const auto typed = app.event_color_inputs.find(key);
-    std::string value = typed != app.event_color_inputs.end() ? typed->second : hex_color_text(current);
-    tk::TextInput input = padded_text_input("#rrggbb", std::move(value));
+    tk::TextInput input = padded_text_input("#rrggbb", event_colour_field_text(app.event_color_inputs, group));
     input.size(12).width(tk::fixed(86)).on_input([key](std::string text) { return msg(m::SetEventColor{key, std::move(text)}); });
     items.push_back(tk::element(tk::row({colour_swatch(current), sized_text(lookup_text("style." + key), 12),
                                          tk::element(std::move(input))})
@@ -135,6 +133,11 @@ std::optional<tk::Element> updates_card(const AppConfig& config) {
 }
 
 }  // namespace
+
+std::string event_colour_field_text(const std::map<std::string, std::string>& typed, EventColorGroup group) {
+  const auto it = typed.find(std::string(event_color_group_word(group)));
+  return it != typed.end() ? it->second : hex_color_text(event_group_color(group));
+}
 
 bool church_feasts_checked(const AppConfig& config) {
   const auto it = config.app.find("show_church_feasts");
