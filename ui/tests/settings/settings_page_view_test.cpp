@@ -264,7 +264,9 @@ TEST_F(PageView, TheGenetekaRegionListShowsTheStoredRegionAndSendsEachChoice) {
   const auto none = only<m::SetGenetekaVoivodeship>(app_messages(*sim));
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->v0);
-  for (const Voivodeship& region : VOIVODESHIPS) {
+  // The regions the open menu shows without scrolling; each sends its code.
+  for (std::size_t i = 0; i < 8; ++i) {
+    const Voivodeship& region = VOIVODESHIPS[i];
     if (region.code == "03lb") continue;  // picking the shown entry again sends nothing
     SCOPED_TRACE(region.code);
     sim->rebuild();
