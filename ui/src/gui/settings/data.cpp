@@ -13,6 +13,7 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/search.hpp"
+#include "gui/kit/styles.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "gui/settings/archive.hpp"
 #include "gui/settings/cards.hpp"
@@ -36,6 +37,16 @@ tk::Element data_label_row(std::string label, tk::Element control) {
                          .align_y(tk::Alignment::Center));
 }
 
+// An importer's row: its long hint wraps in the room the button leaves.
+tk::Element data_hint_row(std::string label, std::string hint, tk::Element control) {
+  tk::Column left = tk::column({sized_text(std::move(label), 13), sized_text(std::move(hint), 12).style(muted_text_style)});
+  left.spacing(2).width(tk::fill());
+  return tk::element(tk::row({tk::element(std::move(left)), std::move(control)})
+                         .spacing(12)
+                         .width(tk::fill())
+                         .align_y(tk::Alignment::Center));
+}
+
 std::optional<tk::Element> import_card(const std::optional<NestedOverlay>& ask, const ProductProfile& product) {
   const auto importers = product.import_actions();
   if (importers.empty()) return std::nullopt;
@@ -44,7 +55,7 @@ std::optional<tk::Element> import_card(const std::optional<NestedOverlay>& ask, 
     if (auto asked = import_confirmation(ask, true, importer.id))
       rows.push_back(std::move(*asked));
     else
-      rows.push_back(settings_row(lookup_text(importer.label_key),
+      rows.push_back(data_hint_row(lookup_text(importer.label_key),
                                   import_hint("settings.import_replace_hint", importer.extensions),
                                   settings_action_button(lookup_text("settings.pick_file"),
                                                          Message{m::OpenImport{importer.id}})));
@@ -52,7 +63,7 @@ std::optional<tk::Element> import_card(const std::optional<NestedOverlay>& ask, 
       rows.push_back(std::move(*asked));
     } else {
       std::string fmt = importer.extensions.empty() ? std::string() : text::to_upper(importer.extensions.front());
-      rows.push_back(settings_row(lookup_text_with_args("action.merge_format", {{"fmt", fmt}}),
+      rows.push_back(data_hint_row(lookup_text_with_args("action.merge_format", {{"fmt", fmt}}),
                                   import_hint("settings.import_merge_hint", importer.extensions),
                                   settings_action_button(lookup_text("settings.pick_file"),
                                                          Message{m::OpenMergeImport{importer.id}})));
