@@ -1,6 +1,10 @@
 #include "config/settings_file.hpp"
 
 #include <atomic>
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "app_identity.hpp"
 #include "config/legacy_keys.hpp"
@@ -9,6 +13,8 @@
 #include "logging.hpp"
 #include "platform/folders.hpp"
 #include "files.hpp"
+#include "platform/file_ops.hpp"
+#include "text.hpp"
 
 namespace corvane {
 
@@ -20,10 +26,38 @@ constexpr const char* kSettingsFileLog = "corvane_core::config";
 
 // Set the first time in the run that an unparsable settings file is met.
 std::atomic<bool> g_warned{false};
+std::atomic<std::uint64_t> g_settings_reads{0};
 
-fs::path bad_copy_path(fs::path file) {
-  file.replace_extension("toml.bad");
-  return file;
+// The first of "<name>.bad", "<name>.bad.1", ... that does not exist yet:
+// an older copy of another broken version is never replaced.
+fs::path free_bad_copy_path(const fs::path& file) {
+  for (std::uint64_t n = 0;; ++n) {
+    fs::path candidate = file;
+    candidate += (n == 0) ? std::string(".bad") : fmt::format(".bad.{}", n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (ec) return candidate;
+  }
+}
+
+// A settings file that exists but does not parse holds the user's words:
+// it is moved aside before a save could write the defaults over it. Fails
+// when it is there, broken, and cannot be moved.
+Status set_broken_settings_aside(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return {};
+  // Bytes that are not UTF-8 are moved aside by the read itself.
+  auto bytes = read_text_or_set_aside(file);
+  if (!bytes) {
+    if (!fs::exists(fs::symlink_status(file, ec))) return {};
+    return std::unexpected(Error{fmt::format("{} cannot be read; not written over", display_path(file))});
+  }
+  if (deserialize_app_config(*bytes)) return {};
+  auto kept = set_unreadable_file_aside(file);
+  if (!kept) return std::unexpected(Error{fmt::format("{} does not parse and cannot be set aside; not written over",
+                                                      display_path(file))});
+  LOG_WARN(kSettingsFileLog, "config: the unparsable settings were kept as {}", display_path(*kept));
+  return {};
 }
 
 }  // namespace
@@ -32,7 +66,20 @@ fs::path app_data_folder() { return platform::roaming_app_data_dir() / app_ident
 
 fs::path app_config_path() { return app_data_folder() / "config.toml"; }
 
+std::uint64_t settings_file_reads() { return g_settings_reads.load(std::memory_order_relaxed); }
+
+AppConfig load_app_config_quietly(const fs::path& file) {
+  g_settings_reads.fetch_add(1, std::memory_order_relaxed);
+  auto bytes = platform::read_file_bytes(file);
+  if (!bytes || !text::is_valid_utf8(*bytes)) return AppConfig{};
+  auto config = deserialize_app_config(*bytes);
+  if (!config) return AppConfig{};
+  apply_legacy_settings_keys(*config, *bytes);
+  return std::move(*config);
+}
+
 AppConfig load_app_config_from(const fs::path& file) {
+  g_settings_reads.fetch_add(1, std::memory_order_relaxed);
   // Bytes that are not UTF-8 are moved to config.toml.bad here: the next
   // save would otherwise write the defaults over them.
   auto bytes = read_text_or_set_aside(file);
@@ -41,7 +88,7 @@ AppConfig load_app_config_from(const fs::path& file) {
   if (!config) {
     if (!g_warned.exchange(true)) {
       LOG_WARN(kSettingsFileLog, "config.toml unreadable ({}); backing it up and using defaults", config.error().message);
-      (void)write_file_atomically(bad_copy_path(file), *bytes, /*skip_flush=*/true);
+      (void)write_file_atomically(free_bad_copy_path(file), *bytes);
     }
     return AppConfig{};
   }
@@ -60,7 +107,13 @@ Status save_app_config_to(const fs::path& file, const AppConfig& config) {
   }
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  auto written = write_file_atomically(file, *text, /*skip_flush=*/true);
+  if (auto kept = set_broken_settings_aside(file); !kept) {
+    LOG_WARN(kSettingsFileLog, "config: failed to save {}: {}", file.string(), kept.error().message);
+    return kept;
+  }
+  // Flushed before the rename: a power cut must not leave an empty file,
+  // which would read as the defaults and forget every vault.
+  auto written = write_file_atomically(file, *text);
   if (!written) {
     LOG_WARN(kSettingsFileLog, "config: failed to save {}: {}", file.string(), written.error().message);
     return written;

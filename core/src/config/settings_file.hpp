@@ -9,6 +9,7 @@
 // the lock; saving replaces the file in one rename, so they never see half
 // a file.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -30,16 +31,24 @@ std::filesystem::path app_config_path();
 //   (renamed to config.toml.bad, or .bad.1, ...), so that the next save
 //   cannot write over it;
 // - a file that does not parse as the record gives the defaults; the first
-//   time in the run it is also copied to config.toml.bad and a warning is
-//   logged;
+//   time in the run it is also copied to the first free config.toml.bad
+//   (.bad.1, ...) and a warning is logged;
 // - otherwise the older keys of earlier versions are carried into their
 //   current fields.
 // Loading never writes config.toml (setting it aside only renames it).
 AppConfig load_app_config();
 AppConfig load_app_config_from(const std::filesystem::path& file);
+// The settings as the file holds them, or the defaults: nothing logged,
+// set aside or copied (for views that look again and again).
+AppConfig load_app_config_quietly(const std::filesystem::path& file);
+// How many times this process has read a settings file (both loads): the
+// tests' check that drawing reads none.
+std::uint64_t settings_file_reads();
 
-// Writes the whole record (folder created when missing, no flush to disk)
-// through the atomic write. A record that cannot be rendered or written is
+// Writes the whole record (folder created when missing, flushed before its
+// rename) through the atomic write. A file in its place that does not parse
+// is first set aside (.bad, .bad.1, ..., never replacing one), every time;
+// when it cannot be moved nothing is written. A record that cannot be rendered or written is
 // logged with the reason, and the file keeps its previous content; the
 // error is also returned for callers that want it.
 Status save_app_config(const AppConfig& config);

@@ -16,11 +16,6 @@
 namespace corvane::ui {
 
 
-// The custom width and height: each trimmed, a decimal unsigned number (an
-// optional leading "+"), 200 to 8192; none unless both pass.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_custom_window_size(std::string_view width,
-                                                                                 std::string_view height);
-
 // The widest a side panel may be in a window of this width.
 float panel_width_cap(float window_width);
 // Narrows every panel wider than the cap; true when one changed.

@@ -167,6 +167,9 @@ struct App {
   std::map<std::string, std::string> event_color_inputs;
   // The light/dark choice, held in every phase so that no redraw reads a file.
   std::optional<corvane::ThemeChoice> theme_choice;
+  // config.toml as the settings page shows it: read when the page opens and
+  // after each message while it is open, never while drawing.
+  std::shared_ptr<const AppConfig> settings_snapshot;
 
   // 3. Window.
   WindowState window;
@@ -304,6 +307,8 @@ struct App {
 
   // --- What the toolkit asks.
   tk::Task update(Message message);
+  // Reads config.toml again for the settings page (quietly).
+  void refresh_settings_snapshot();
   tk::Element view() const;
   std::string title() const;
   tk::Theme theme() const;

@@ -82,6 +82,8 @@ class ProductProfile {
   virtual std::vector<MigrationSource> migration_sources() const = 0;
   virtual bool offers_site_export() const = 0;
   virtual bool offers_living_privacy() const = 0;
+  // A profile that ships no place or border data leaves their credits out.
+  virtual bool zero_value() const { return false; }
   virtual std::span<const ExporterEntry> export_actions() const = 0;
   // Fills the core's set-once slots (date year reader, limits, date words).
   virtual void init_core_tables() const = 0;

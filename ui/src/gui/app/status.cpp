@@ -47,6 +47,10 @@ std::optional<StatusLine> report_note_write_error(std::string_view name, const S
 
 void show_error(App& app, std::string text) { app.set_status(status_line_error(std::move(text))); }
 
+void report_settings_save(App& app, const Status& saved) {
+  if (!saved) show_error(app, lookup_text_with_args("status.save_failed", {{"err", saved.error().message}}));
+}
+
 void report_diff_failed(App& app, std::string_view error) {
   show_error(app, lookup_text_with_args("status.diff_failed", {{"err", std::string(error)}}));
 }

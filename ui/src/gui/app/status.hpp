@@ -54,6 +54,9 @@ struct ImportOverlay {
   std::filesystem::path path;
   BuiltinId format;  // the importer's built-in identifier
   bool replace = false;
+  // What the ordinary confirmation says (what moves to the backup folder);
+  // shown under the question inside the settings page.
+  std::string detail{};
 };
 // What the settings page may hold above itself: at most one of these.
 using NestedOverlay = std::variant<ConfirmOverlay, LeaveArchiveOverlay, ImportOverlay>;
@@ -117,6 +120,9 @@ std::optional<StatusLine> report_note_write_error(std::string_view name, const S
 void report_diff_failed(App& app, std::string_view error);
 // Shows `text` as an error line (logged first).
 void show_error(App& app, std::string text);
+// A settings change that could not be saved says so ("status.save_failed"
+// with the error); a saved one shows nothing.
+void report_settings_save(App& app, const Status& saved);
 
 // --- The write guards: true to proceed; on stop, the reason is shown -------
 

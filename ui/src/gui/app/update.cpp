@@ -23,6 +23,11 @@ namespace corvane::ui {
 
 namespace {
 
+bool settings_page_open(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  return ws && ws->overlay && std::holds_alternative<SettingsOverlay>(*ws->overlay);
+}
+
 constexpr const char* kUpdateLog = "corvane_ui::gui::app";
 
 bool panel_open(const VaultWorkspace& ws, PanelId panel) {
@@ -228,6 +233,7 @@ tk::Task App::update(Message message) {
   if (message.get_if<m::ConfirmAccept>()) skip = !take_confirmed(*this, message);
 
   const bool rereads_vaults = rereads_known_vaults(message);
+  const bool rereads_settings = !keeps_pending_rebind(message);
   tk::Task own;
   if (!skip) {
     // 4. View visits are recorded before they are handled.
@@ -238,6 +244,7 @@ tk::Task App::update(Message message) {
 
   // Post-steps, in this order, after every message.
   stamp_status(*this, status_before);                 // A
+  if (rereads_settings && settings_page_open(*this)) refresh_settings_snapshot();
   if (vault_open()) {
     rebuild_derived_lists_if_stale(*this);            // B
     // A tree tab marked stale by a graph change is built again once it is

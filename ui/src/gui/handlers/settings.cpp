@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/launch_slots.hpp"
@@ -83,6 +84,10 @@ HandlerOutcome handle_settings_message(App& app, Message message) {
   // The handle is shared with every copy of the message: work on our own.
   SettingsMsg msg = *settings->v0;
   return HandlerOutcome::consumed(handle(app, std::move(msg)));
+}
+
+void App::refresh_settings_snapshot() {
+  settings_snapshot = std::make_shared<const AppConfig>(load_app_config_quietly(app_config_path()));
 }
 
 void App::reset_settings_page_inputs() {

@@ -46,7 +46,7 @@ void set_language(App& app, const std::string& code) {
     for_each_relation_row(*ws, [](RelationRow& row) {
       if (!text::trim(row.kind).empty()) row.kind = relation_kind_label(row.kind);
     });
-  (void)update_app_config([&](AppConfig& config) { config.language = code; });
+  report_settings_save(app, update_app_config([&](AppConfig& config) { config.language = code; }));
   // Everything that shows translated text is built again: the open tabs
   // (with the health panel's scans) here, the derived lists by the
   // dispatcher's step after the message, which rebuilds lists it holds no

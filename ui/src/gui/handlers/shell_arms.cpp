@@ -225,7 +225,7 @@ std::optional<tk::Task> anniversaries_arm(App& app, Message& message) {
   }
   if (const auto* m = message.get_if<m::ToggleChurchFeasts>()) {
     app.show_church_feasts = m->v0;
-    (void)update_app_config([&](AppConfig& config) { config.app.insert_or_assign("show_church_feasts", TomlValue(m->v0)); });
+    report_settings_save(app, update_app_config([&](AppConfig& config) { config.app.insert_or_assign("show_church_feasts", TomlValue(m->v0)); }));
     return tk::Task{};
   }
   return std::nullopt;
@@ -283,14 +283,14 @@ void set_event_color(App& app, const std::string& group_name, const std::string&
   // A colour still being typed is kept as text only.
   if (!trimmed.empty() && !color) return;
   set_event_color_slot(*group, color);
-  (void)update_app_config([&](AppConfig& config) {
+  report_settings_save(app, update_app_config([&](AppConfig& config) {
     if (color) {
       if (!config.style) config.style = StyleConfig{};
       config.style->event_colors[group_name] = hex_color_text(*color);
     } else if (config.style) {
       config.style->event_colors.erase(group_name);
     }
-  });
+  }));
   // The canvas on screen draws again with the new colours.
   if (VaultWorkspace* ws = app.workspace()) {
     ViewTab& tab = ws->main_tab;
@@ -305,13 +305,13 @@ std::optional<tk::Task> settings_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::SetTheme>()) {
     const auto choice = static_cast<corvane::ThemeChoice>(static_cast<std::uint8_t>(m->v0));
     app.theme_choice = choice;
-    (void)update_app_config([&](AppConfig& config) { config.theme = choice; });
+    report_settings_save(app, update_app_config([&](AppConfig& config) { config.theme = choice; }));
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::SetNameDisplay>()) {
     const std::uint8_t code = static_cast<std::uint8_t>(m->v0);
     set_name_order(code);
-    (void)update_app_config([&](AppConfig& config) { config.name_display = static_cast<corvane::NameDisplay>(code); });
+    report_settings_save(app, update_app_config([&](AppConfig& config) { config.name_display = static_cast<corvane::NameDisplay>(code); }));
     // Every name on screen follows: the tabs here, the people rows and
     // the other derived lists in the dispatcher's step after the message.
     app.refresh_open_tabs();
@@ -320,12 +320,12 @@ std::optional<tk::Task> settings_arm(App& app, Message& message) {
   }
   if (auto* m = message.get_if<m::SetGenetekaVoivodeship>()) {
     set_geneteka_voivodeship(m->v0);
-    (void)update_app_config([&](AppConfig& config) {
+    report_settings_save(app, update_app_config([&](AppConfig& config) {
       if (m->v0)
         config.app.insert_or_assign("geneteka_voivodeship", TomlValue(*m->v0));
       else
         config.app.erase("geneteka_voivodeship");
-    });
+    }));
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::SetMapCountry>()) {
@@ -361,11 +361,11 @@ std::optional<tk::Task> settings_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::SetSiteTreeGens>()) {
-    (void)update_app_config([&](AppConfig& config) { config.site_tree_gens = m->v0; });
+    report_settings_save(app, update_app_config([&](AppConfig& config) { config.site_tree_gens = m->v0; }));
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::ToggleAnonymizeExport>()) {
-    (void)update_app_config([&](AppConfig& config) { config.anonymize_living_on_export = m->v0; });
+    report_settings_save(app, update_app_config([&](AppConfig& config) { config.anonymize_living_on_export = m->v0; }));
     return tk::Task{};
   }
   return std::nullopt;

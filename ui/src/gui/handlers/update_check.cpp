@@ -22,7 +22,7 @@ std::uint64_t update_day(const App& app) {
 }
 
 std::optional<UpdateAsk> toggle_update_check(App& app, bool on) {
-  update_app_config([on](AppConfig& config) { config.update_check = on; });
+  report_settings_save(app, update_app_config([on](AppConfig& config) { config.update_check = on; }));
   if (!app_identity().download_page_path) return std::nullopt;
   if (!on) app.update_notice.reset();
   return on ? UpdateAsk::TurnedOn : UpdateAsk::TurnedOff;

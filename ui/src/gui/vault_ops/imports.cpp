@@ -63,7 +63,7 @@ tk::Task file_picked(App& app, BuiltinId id, const OptPath& file, bool replace) 
   if (replace && graph_empty(app)) return message_now_task(m::ImportConfirmed{id, *file});
   std::string body = replace ? confirm_body("confirm.import_body", "confirm.import_body_nogit")
                              : confirm_body("confirm.merge_import_body", "confirm.merge_import_body_nogit");
-  if (offer_import_in_settings(app, ImportOverlay{*file, id, replace})) return {};
+  if (offer_import_in_settings(app, ImportOverlay{*file, id, replace, body})) return {};
   if (replace)
     return app.open_confirm_overlay(lookup_text("confirm.import_title"), std::move(body), m::ImportConfirmed{id, *file});
   return app.open_confirm_overlay(lookup_text("confirm.merge_import_title"), std::move(body),

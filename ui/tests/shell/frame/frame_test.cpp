@@ -650,7 +650,7 @@ TEST_F(Frame, ErrorDetailsOfferCopyLogsAndClose) {
 }
 
 TEST_F(Frame, OverlayKindsNotDrawnYetStillCloseFromTheBackdrop) {
-  ws().overlay = SettingsOverlay{};
+  ws().overlay = PlaceReviewOverlay{};
   auto& s = frame();
   s.click_at({640, 400});
   EXPECT_EQ(sent(), std::vector<Message>{m::CloseModal{}});

@@ -1,5 +1,6 @@
 #include "gui/shell/frame/overlay.hpp"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,7 +13,11 @@
 #include "gui/app/profile.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/settings/dialog.hpp"
+#include "gui/shell/overlays/page_frame.hpp"
+#include "gui/app/settings_msg.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "reports/report_entry.hpp"
 #include "tk/widgets.hpp"
 
@@ -23,6 +28,7 @@ namespace {
 constexpr float kConfirmWidth = 420;
 constexpr float kErrorDetailsWidth = 700;
 constexpr float kReportsWidth = 440;
+constexpr float kPlaceDataWidth = 460;
 
 tk::Element pill(std::string text, tk::ButtonStyleFn style, Message message, tk::Padding padding) {
   return tk::element(tk::button(sized_text(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
@@ -71,7 +77,89 @@ tk::Element reports_content(const ReportsChooserOverlay& reports, std::span<cons
   return tk::element(std::move(column));
 }
 
+tk::Element place_data_content() {
+  return tk::element(tk::column({sized_text(lookup_text("place_data.title"), 24),
+                                 sized_text(lookup_text_with_args("place_data.body", {{"size", "200"}}), 13)
+                                     .style(muted_text_style),
+                                 pill(lookup_text("place_data.install"), primary_pill_style, m::PlaceDataInstall{},
+                                      tk::Padding(5, 10)),
+                                 sized_text(lookup_text("place_data.later"), 12).style(muted_text_style)})
+                         .spacing(12));
+}
+
+// The question asked on the page itself (a Confirm); the others are drawn
+// in place by the section that asked.
+std::optional<tk::Element> settings_ask_card(const SettingsOverlay& page) {
+  if (!page.nested) return std::nullopt;
+  const auto* confirm = std::get_if<ConfirmOverlay>(&*page.nested);
+  if (!confirm) return std::nullopt;
+  tk::Row buttons = tk::row(
+      {pill(lookup_text("confirm.yes"), danger_pill_style, settings_message(SettingsMsg::Confirm{}), tk::Padding(3, 8)),
+       pill(lookup_text("action.cancel"), pill_button_style, settings_message(SettingsMsg::Cancel{}),
+            tk::Padding(3, 8))});
+  buttons.spacing(8);
+  tk::Column column = tk::column({sized_text(confirm->title, 15).font(tk::Font::named("Inter", tk::Weight::Semibold)),
+                                  sized_text(confirm->body, 12).style(muted_text_style), tk::element(std::move(buttons))});
+  column.spacing(6);
+  return tk::element(tk::container(std::move(column)).padding(12).width(tk::fill()).style([](const tk::Theme& theme) {
+    tk::ContainerStyle s = modal_card_style(theme);
+    s.border.radius = 10;
+    s.shadow = {};
+    return s;
+  }));
+}
+
+// Rebind prompt, then the status line (danger colour for an error) when one
+// arrived while the page is open, then the live hint.
+tk::Element settings_hint_line(const App* app) {
+  if (app && app->pending_rebind)
+    return tk::element(sized_text(lookup_text("settings.shortcut_press"), 12).style(muted_text_style));
+  if (app && app->status && app->status_changes != app->settings_status_changes) {
+    tk::Text line = sized_text(app->status->text, 12);
+    if (app->status->is_error())
+      line.style(danger_text_style);
+    else
+      line.style(muted_text_style);
+    return tk::element(std::move(line));
+  }
+  return tk::element(sized_text(lookup_text("settings.live_hint"), 12).style(muted_text_style));
+}
+
+tk::Element settings_page_card(const SettingsOverlay& page, const App* app) {
+  PageFrame frame;
+  frame.close_label = lookup_text("action.close");
+  frame.close = m::CloseModal{};
+  frame.title = lookup_text("shell.settings");
+  for (std::size_t i = 0; i < kSettingsSectionCount; ++i) {
+    const auto section = static_cast<SettingsSection>(i);
+    frame.rail.push_back(RailEntry{settings_message(SettingsMsg::Section{section}), settings_section_label(section),
+                                   std::nullopt, section == page.section});
+  }
+  tk::Element body;
+  if (app) {
+    body = settings_dialog_view(page, overlay_context_of(*app));
+  } else {
+    body = tk::element(tk::column({}));
+  }
+  frame.body = tk::element(tk::column({sized_text(settings_section_label(page.section), 17)
+                                           .font(tk::Font::named("Fraunces", tk::Weight::Semibold)),
+                                       std::move(body)})
+                               .spacing(14)
+                               .width(tk::fill()));
+  frame.notice = settings_ask_card(page);
+  frame.footer = settings_hint_line(app);
+  return sectioned_page_frame(std::move(frame));
+}
+
 }  // namespace
+
+std::string settings_section_label(SettingsSection section) {
+  static constexpr std::array<const char*, kSettingsSectionCount> kKeys{
+      "settings.sec_general", "settings.sec_archive", "settings.sec_data",   "settings.sec_places",
+      "settings.workspace",   "settings.shortcuts",   "settings.sec_window", "vocab.title",
+      "settings.card_about"};
+  return lookup_text(kKeys[static_cast<std::size_t>(section)]);
+}
 
 tk::ContainerStyle modal_card_style(const tk::Theme& theme) {
   const KitColors& k = kit_colors(theme);
@@ -123,6 +211,9 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, con
     if (inputs.app && inputs.app->profile) kinds = inputs.app->profile->report_actions();
     return {overlay_card(reports_content(*reports, kinds), kReportsWidth, true), false};
   }
+  if (const auto* page = std::get_if<SettingsOverlay>(&overlay)) return {settings_page_card(*page, inputs.app), false};
+  if (std::holds_alternative<PlaceDataOfferOverlay>(overlay))
+    return {overlay_card(place_data_content(), kPlaceDataWidth, true), false};
   return {tk::element(tk::column({})), false};
 }
 

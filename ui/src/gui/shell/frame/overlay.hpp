@@ -1,6 +1,8 @@
 #pragma once
 // The modal overlay's card: what the App's overlay slot holds, drawn in the
 // one card look that every overlay kind shares.
+#include <string>
+
 #include "gui/app/status.hpp"
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
@@ -31,6 +33,10 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree* fami
 // The common card: `content` and, when `close_button`, the "Close" pill under
 // it, at the kind's fixed width.
 tk::Element overlay_card(tk::Element content, float width, bool close_button);
+
+inline constexpr std::size_t kSettingsSectionCount = 9;
+// The rail label of a settings section.
+std::string settings_section_label(SettingsSection section);
 
 // The overlay cards' look: paper, 1 px border, radius 16, a soft drop shadow.
 tk::ContainerStyle modal_card_style(const tk::Theme& theme);

@@ -171,12 +171,7 @@ tk::Element vault_error_view(const App& app) {
 // --- Known vaults
 
 std::vector<VaultEntry> read_known_vaults_quietly(const std::filesystem::path& file) {
-  auto bytes = platform::read_file_bytes(file);
-  if (!bytes || !text::is_valid_utf8(*bytes)) return {};
-  auto config = deserialize_app_config(*bytes);
-  if (!config) return {};
-  apply_legacy_settings_keys(*config, *bytes);
-  return std::move(config->vaults);
+  return load_app_config_quietly(file).vaults;
 }
 
 bool rereads_known_vaults(const Message& message) {
