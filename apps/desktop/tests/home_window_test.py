@@ -15,30 +15,15 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
+from window_driver import check, failures, read_ppm  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
 LIGHT_BACKGROUND = (0xF6, 0xF1, 0xE7)
 PAPER = (0xFF, 0xFD, 0xF9)
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
 # Right of the rail and the inspector's card as the first start lays them out.
 BODY_X = 400
-
-
-def read_ppm(png):
-    raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
-    return int(header.group(1)), int(header.group(2)), raw[header.end():]
 
 
 def paper_runs(png):

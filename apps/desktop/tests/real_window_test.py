@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
+from window_driver import check, failures  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -23,16 +24,6 @@ LIGHT, DARK = (0xF6, 0xF1, 0xE7), (0x1C, 0x1A, 0x17)
 # 500 wide on the left (window coordinates).
 RAIL = 52
 PEOPLE_SEARCH = (260, 150)
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
 
 def run(args, env=None, cwd=None, timeout=120):
     return subprocess.run(args, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)

@@ -22,6 +22,24 @@ from Xlib import X, display as xdisplay, protocol
 
 TITLE = "Corvane Family"
 
+# The checks of a window test script: each prints its verdict, and the
+# failed ones are kept for the script's exit status.
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def read_ppm(png):
+    """Width, height and the RGB bytes of a PNG."""
+    raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
+    return int(header.group(1)), int(header.group(2)), raw[header.end():]
+
 
 def find_window(title=TITLE, env=None):
     """The ids of the visible windows with the title, waiting for one."""

@@ -27,11 +27,11 @@ constexpr std::size_t kPanelKinds = 12;
 constexpr float kHiddenOpenness = 0.005f;
 
 // The rail entry of each panel kind, in PanelId order.
-struct RailEntry {
+struct PanelRailEntry {
   std::string_view icon;
   ShortcutAction action;
 };
-constexpr std::array<RailEntry, kPanelKinds> kRailEntries = {{
+constexpr std::array<PanelRailEntry, kPanelKinds> kRailEntries = {{
     {"people", ShortcutAction::TogglePeople},
     {"inspector", ShortcutAction::ToggleInspector},
     {"filters", ShortcutAction::ToggleFilters},
@@ -155,7 +155,7 @@ PanelRails panel_rail(const ShellFrameInput& input) {
     if (!kind) continue;
     // A kind listed twice is drawn as its first slot says.
     const PanelSlot& first = *find_panel(slots, *kind);
-    const RailEntry& entry = kRailEntries[static_cast<std::size_t>(*kind)];
+    const PanelRailEntry& entry = kRailEntries[static_cast<std::size_t>(*kind)];
     tk::Element button = rail_button(std::string(entry.icon), rail_button_label(panel_title_text(*kind), entry.action),
                                      m::TogglePanel{*kind}, first.open, first.right);
     if (*kind == PanelId::Inspector && input.has_edit_states) {
