@@ -11,11 +11,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, failures, read_ppm  # noqa: E402
+from window_driver import check, failures, finish, read_ppm, scratch_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -52,15 +51,7 @@ def lengths_between(runs, low, high, min_x=BODY_X):
     return [y for y, found in runs.items() if any(low <= n <= high and x >= min_x for x, n in found)]
 
 
-scratch = tempfile.mkdtemp(prefix="corvane-home-window-")
-home = os.path.join(scratch, "home")
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700)
-os.makedirs(OUT, exist_ok=True)
-env = {k: v for k, v in os.environ.items()
-       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
-env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
-           LANG="C.UTF-8")
+scratch, home, env = scratch_home("corvane-home-window-", OUT)
 config = os.path.join(home, ".config", "corvane-family", "config.toml")
 
 
@@ -131,8 +122,4 @@ if shot:
     check(len(lengths_between(runs, 292, 300)) > 100, "the first-steps cards, 300 wide")
     check(len(lengths_between(runs, 352, 360)) == 0, "no anniversaries card")
 
-if failures:
-    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
-    sys.exit(1)
-shutil.rmtree(scratch)
-print("all checks passed; screenshots in", OUT)
+finish(scratch, OUT)

@@ -8,12 +8,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, failures  # noqa: E402
+from window_driver import check, failures, finish, scratch_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -29,18 +28,9 @@ def run(args, env=None, cwd=None, timeout=120):
     return subprocess.run(args, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
-scratch = tempfile.mkdtemp(prefix="corvane-window-")
-home = os.path.join(scratch, "home")
+scratch, home, env = scratch_home("corvane-window-", OUT)
 vault = os.path.join(scratch, "vault")
 backups = os.path.join(scratch, "backups")
-os.makedirs(OUT, exist_ok=True)
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700)
-
-env = {k: v for k, v in os.environ.items()
-       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
-env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
-           LANG="C.UTF-8")
 data = os.path.join(home, ".config", "corvane-family")
 config_file = os.path.join(data, "config.toml")
 log_file = os.path.join(data, "logs", "corvane-family.log")
@@ -294,8 +284,4 @@ in_window(picker_env, "without a vault a window appears", look_at_picker)
 with open(os.path.join(picker_data, "config.toml"), encoding="utf-8") as f:
     check("[[vaults]]" not in f.read(), "the picker opened and listed no vault")
 
-if failures:
-    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
-    sys.exit(1)
-shutil.rmtree(scratch)
-print("all checks passed; screenshots in", OUT)
+finish(scratch, OUT)

@@ -10,24 +10,15 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, failures  # noqa: E402
+from window_driver import check, failures, finish, scratch_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-scratch = tempfile.mkdtemp(prefix="corvane-registry-window-")
-home = os.path.join(scratch, "home")
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700)
-os.makedirs(OUT, exist_ok=True)
-env = {k: v for k, v in os.environ.items()
-       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
-env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
-           LANG="C.UTF-8")
+scratch, home, env = scratch_home("corvane-registry-window-", OUT)
 vault = os.path.join(scratch, "family")
 shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
 config = os.path.join(home, ".config", "corvane-family", "config.toml")
@@ -73,8 +64,4 @@ except Exception:
     proc.kill()
     raise
 check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
-if failures:
-    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
-    sys.exit(1)
-shutil.rmtree(scratch)
-print("all checks passed; screenshots in", OUT)
+finish(scratch, OUT)

@@ -13,12 +13,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, failures, read_ppm  # noqa: E402
+from window_driver import check, failures, finish, read_ppm, scratch_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -48,15 +47,7 @@ def focus_box(png):
     return None if left is None else (left, top, right, bottom)
 
 
-scratch = tempfile.mkdtemp(prefix="corvane-tree-window-")
-home = os.path.join(scratch, "home")
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700)
-os.makedirs(OUT, exist_ok=True)
-env = {k: v for k, v in os.environ.items()
-       if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
-env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
-           LANG="C.UTF-8")
+scratch, home, env = scratch_home("corvane-tree-window-", OUT)
 config = os.path.join(home, ".config", "corvane-family", "config.toml")
 
 family = os.path.join(scratch, "family")
@@ -127,8 +118,4 @@ except Exception:
     proc.kill()
     raise
 
-if failures:
-    print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
-    sys.exit(1)
-shutil.rmtree(scratch)
-print("all checks passed; screenshots in", OUT)
+finish(scratch, OUT)

@@ -13,9 +13,11 @@ mapping of its window of that title, and prints the times and their median.
 import os
 import re
 import select
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 from Xlib import X, display as xdisplay, protocol
@@ -32,6 +34,32 @@ def check(condition, what):
     if not condition:
         failures.append(what)
     return condition
+
+
+def scratch_home(prefix, out):
+    """A scratch folder holding an empty home and a private runtime folder,
+    and the environment that runs the program there: no inherited XDG
+    folders, display platform or log setting, no user git configuration.
+    The output folder is made too. Returns (scratch, home, env)."""
+    scratch = tempfile.mkdtemp(prefix=prefix)
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    os.makedirs(out, exist_ok=True)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "CORVANE_FAMILY_LOG", "WAYLAND_DISPLAY")}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
+               LANG="C.UTF-8")
+    return scratch, home, env
+
+
+def finish(scratch, out):
+    """The script's verdict: the scratch folder is kept when a check failed."""
+    if failures:
+        print(f"{len(failures)} check(s) failed; scratch folder kept: {scratch}")
+        sys.exit(1)
+    shutil.rmtree(scratch)
+    print("all checks passed; screenshots in", out)
 
 
 def read_ppm(png):
