@@ -164,13 +164,27 @@ Result<StoredMedia> media_target_file_name(const fs::path& vault, const fs::path
   return store_media_file(vault, name, source, write);
 }
 
+std::optional<fs::path> vault_regular_file_without_links(const fs::path& vault, std::string_view relative) {
+  std::optional<fs::path> joined = join_vault_relative_path(vault, relative);
+  if (!joined) return std::nullopt;
+  // Every component below the vault, the file included, is looked at
+  // itself, never through a link: a link anywhere refuses the entry.
+  fs::path walked = vault;
+  fs::file_status status;
+  for (const fs::path& name : joined->lexically_relative(vault)) {
+    walked /= name;
+    std::error_code ec;
+    status = fs::symlink_status(walked, ec);
+    if (ec || fs::is_symlink(status)) return std::nullopt;
+  }
+  if (!fs::is_regular_file(status)) return std::nullopt;
+  return joined;
+}
+
 std::optional<std::string> resolve_portrait_image(const fs::path& vault, const std::vector<std::string>& links) {
   for (const auto& link : links) {
     if (link.empty() || !path_extension_in(link, IMAGE_EXTENSIONS)) continue;
-    auto joined = join_vault_relative_path(vault, link);
-    if (!joined) continue;
-    std::error_code ec;
-    if (fs::is_regular_file(fs::status(*joined, ec))) return link;
+    if (vault_regular_file_without_links(vault, link)) return link;
   }
   return std::nullopt;
 }

@@ -50,7 +50,14 @@ std::string sanitize_media_name(std::string_view text);
 // (ASCII letter case ignored).
 bool path_extension_in(std::string_view path, std::span<const std::string_view> list);
 
-// The first link that names an existing picture inside the vault.
+// `relative` joined under the vault when it names a regular file there
+// and no component on the way (the file included) is a link; none
+// otherwise. Paths from notes never lead out of the vault through a link.
+std::optional<std::filesystem::path> vault_regular_file_without_links(const std::filesystem::path& vault,
+                                                                       std::string_view relative);
+
+// The first link that names an existing picture inside the vault (by the
+// rule above).
 std::optional<std::string> resolve_portrait_image(const std::filesystem::path& vault,
                                                   const std::vector<std::string>& links);
 

@@ -125,6 +125,30 @@ TEST_F(MediaStoreTest, PortraitIsTheFirstExistingPictureInsideTheVault) {
   EXPECT_EQ(resolve_portrait_image(vault(), {"../outside.jpg"}), std::nullopt);
 }
 
+// A link anywhere on the way refuses the entry, even one that stays inside
+// the vault: a note's path names a file of the vault, never what a link
+// there points to.
+TEST_F(MediaStoreTest, PortraitRefusesALinkInAnyComponent) {
+  spit(vault() / "Media" / "real" / "face.jpg", "jpg");
+  spit(dir_ / "outside" / "away.jpg", "outside");
+  fs::create_directory_symlink(vault() / "Media" / "real", vault() / "Media" / "inner");
+  fs::create_directory_symlink(dir_ / "outside", vault() / "Media" / "out");
+  fs::create_symlink(vault() / "Media" / "real" / "face.jpg", vault() / "Media" / "alias.jpg");
+  fs::create_directories(vault() / "Media" / "folder.jpg");
+  struct Case {
+    const char* link;
+    bool found;
+  };
+  const Case cases[] = {
+      {"Media/real/face.jpg", true}, {"Media/inner/face.jpg", false}, {"Media/out/away.jpg", false},
+      {"Media/alias.jpg", false},    {"Media/folder.jpg", false},     {"Media/real/../real/face.jpg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(resolve_portrait_image(vault(), {c.link}).has_value(), c.found);
+  }
+}
+
 }  // namespace
 
 }  // namespace media_store_test
