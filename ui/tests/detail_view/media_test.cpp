@@ -27,6 +27,7 @@ TEST_F(MediaStrips, OnlyFilesInsideTheVaultAreShown) {
   fs::create_symlink(outside / "a.jpg", root / "pics" / "link.jpg");
   picture("inside.jpg");
   fs::create_directories(root / "folder.jpg");
+  fs::create_directory_symlink(root, root / "inner");
 
   const std::optional<fs::path> real = vault_real_root(root);
   ASSERT_TRUE(real);
@@ -38,6 +39,7 @@ TEST_F(MediaStrips, OnlyFilesInsideTheVaultAreShown) {
       {"../outside.jpg", false}, {"C:/photos/a.jpg", false}, {"/abs.png", false},
       {"media/a.jpg", false},  // a folder link leading outside
       {"pics/link.jpg", false},  // a file link leading outside
+      {"inner/inside.jpg", false},  // a folder link that stays inside
       {"folder.jpg", false},     {"missing.jpg", false},     {"", false},
       {"inside.jpg", true},      {"./inside.jpg", false},
   };

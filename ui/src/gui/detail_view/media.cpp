@@ -53,19 +53,10 @@ std::string_view media_file_name(std::string_view entry) {
   return cut == std::string_view::npos ? entry : entry.substr(cut + 1);
 }
 
-bool path_inside(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return i != inner.end();
-}
-
 std::optional<std::string> first_vault_portrait(const fs::path& vault_root, const std::optional<fs::path>& real_root,
-                                                std::span<const std::string> media, VaultFolderMemo& memo) {
+                                                std::span<const std::string> media) {
   for (const std::string& entry : media)
-    if (path_extension_in(entry, IMAGE_EXTENSIONS) && vault_media_file(vault_root, real_root, entry, memo))
+    if (path_extension_in(entry, IMAGE_EXTENSIONS) && vault_media_file(vault_root, real_root, entry))
       return entry;
   return std::nullopt;
 }
@@ -81,37 +72,14 @@ std::optional<fs::path> vault_real_root(const fs::path& vault_root) {
 
 std::optional<fs::path> vault_media_file(const fs::path& vault_root, const std::optional<fs::path>& real_root,
                                          std::string_view entry) {
-  VaultFolderMemo memo;
-  return vault_media_file(vault_root, real_root, entry, memo);
-}
-
-std::optional<fs::path> vault_media_file(const fs::path& vault_root, const std::optional<fs::path>& real_root,
-                                         std::string_view entry, VaultFolderMemo& memo) {
   if (!real_root) return std::nullopt;
-  std::optional<fs::path> joined = join_vault_relative_path(vault_root, entry);
-  if (!joined) return std::nullopt;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(*joined, ec);
-  if (ec || !fs::is_regular_file(status)) return std::nullopt;
-  // The file itself is no link, so its real path is its folder's real path
-  // and its name; a folder on the way may still be a link leading out of
-  // the vault. Entries of one strip mostly share a folder: it is resolved
-  // once per strip.
-  const std::string folder = joined->parent_path().string();
-  auto known = memo.inside.find(folder);
-  if (known == memo.inside.end()) {
-    const fs::path real = fs::canonical(joined->parent_path(), ec);
-    const bool inside = !ec && (real == *real_root || path_inside(real, *real_root));
-    known = memo.inside.emplace(folder, inside).first;
-  }
-  if (!known->second) return std::nullopt;
-  return joined;
+  // No link anywhere on the way, even one that stays inside the vault.
+  return vault_regular_file_without_links(vault_root, entry);
 }
 
 std::optional<std::string> vault_portrait_entry(const fs::path& vault_root, std::span<const std::string> media) {
   if (media.empty()) return std::nullopt;
-  VaultFolderMemo memo;
-  return first_vault_portrait(vault_root, vault_real_root(vault_root), media, memo);
+  return first_vault_portrait(vault_root, vault_real_root(vault_root), media);
 }
 
 std::string media_tile_id(std::string_view entry) { return "media-tile:" + std::string(entry); }
@@ -136,10 +104,9 @@ std::optional<tk::Element> media_tiles_row(std::span<const std::string> media, c
                                            float size) {
   if (media.empty()) return std::nullopt;
   const std::optional<fs::path> real_root = vault_real_root(vault_root);
-  VaultFolderMemo memo;
   std::vector<tk::Element> tiles;
   for (const std::string& entry : media)
-    if (vault_media_file(vault_root, real_root, entry, memo)) tiles.push_back(media_tile(vault_root, entry, size));
+    if (vault_media_file(vault_root, real_root, entry)) tiles.push_back(media_tile(vault_root, entry, size));
   if (tiles.empty()) return std::nullopt;
   return tk::element(tk::row(std::move(tiles)).spacing(4));
 }
@@ -148,12 +115,11 @@ std::optional<tk::Element> person_media_strip(std::span<const std::string> media
                                               bool skip_portrait) {
   if (media.empty()) return std::nullopt;
   const std::optional<fs::path> real_root = vault_real_root(vault_root);
-  VaultFolderMemo memo;
-  const std::optional<std::string> portrait = first_vault_portrait(vault_root, real_root, media, memo);
+  const std::optional<std::string> portrait = first_vault_portrait(vault_root, real_root, media);
   std::vector<tk::Element> others;
   for (const std::string& entry : media) {
     if (portrait && entry == *portrait) continue;
-    if (vault_media_file(vault_root, real_root, entry, memo)) others.push_back(media_tile(vault_root, entry, 56));
+    if (vault_media_file(vault_root, real_root, entry)) others.push_back(media_tile(vault_root, entry, 56));
   }
   const bool empty_row = others.empty();
   tk::Row row = tk::row(std::move(others)).spacing(4);

@@ -27,21 +27,13 @@ using corvane::MEDIA_EXTENSIONS;
 // none when it cannot be resolved (then no entry names a file in it).
 std::optional<std::filesystem::path> vault_real_root(const std::filesystem::path& vault_root);
 
-// The joined path when `entry` is a plain relative path whose file exists,
-// is a regular file and not a link itself, and whose real path lies inside
-// `real_root`; none otherwise.
+// The joined path when `entry` is a plain relative path naming a regular
+// file of the vault with no link on the way (the file included,
+// vault_regular_file_without_links); none otherwise, and always none when
+// the vault's real path could not be resolved (`real_root`).
 std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
                                                       const std::optional<std::filesystem::path>& real_root,
                                                       std::string_view entry);
-
-// The folders already resolved in one strip: folder -> inside the vault.
-struct VaultFolderMemo {
-  std::unordered_map<std::string, bool> inside;
-};
-// The same, resolving each folder once for all entries checked with `memo`.
-std::optional<std::filesystem::path> vault_media_file(const std::filesystem::path& vault_root,
-                                                      const std::optional<std::filesystem::path>& real_root,
-                                                      std::string_view entry, VaultFolderMemo& memo);
 
 // The first entry with a picture's extension that names a file in the vault
 // (the entry as written); none when there is none.

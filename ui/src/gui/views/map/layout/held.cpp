@@ -1,0 +1,221 @@
+#include "gui/views/map/layout/held.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_set>
+
+namespace corvane::ui {
+
+ShownKinds shown_kinds_of(const MapLayoutRequest& request) {
+  ShownKinds shown{};
+  for (std::size_t k = 0; k < kEventKindCount; ++k)
+    shown[k] = !request.hidden_groups.contains(map_event_group(static_cast<EventKind>(k)));
+  return shown;
+}
+
+namespace {
+
+bool root_is_parent(const ChildHost& host, std::size_t root) {
+  return std::binary_search(host.parents.begin(), host.parents.end(), root);
+}
+
+bool shares_with(const DrawEvent& e, const std::string& id) {
+  return std::find(e.shared_with.begin(), e.shared_with.end(), id) != e.shared_with.end();
+}
+
+void sort_unique_moments(std::vector<std::int32_t>& moments) {
+  std::sort(moments.begin(), moments.end());
+  moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+}
+
+std::optional<std::uint8_t> role_generation(const MapRole& role) {
+  if (role.kind == MapRole::Kind::Focus) return std::nullopt;
+  return role.generation;
+}
+
+std::uint8_t journey_status_of_role(const MapRole& role, std::uint8_t journey) {
+  const std::optional<std::uint8_t> g = role_generation(role);
+  if (!g || journey >= 3 || *g <= journey) return 0;
+  return *g == journey + 1 ? 1 : 2;
+}
+
+}  // namespace
+
+std::uint8_t LineageStory::journey_status(const MapGeometry& geometry, std::size_t d) const {
+  if (d >= geometry.roles.size()) return 0;
+  return journey_status_of_role(geometry.roles[d], journey);
+}
+
+bool LineageStory::held_back(const DrawEvent& event, std::size_t d, std::size_t e) const {
+  if (d >= marked.size() || !marked[d] || !last_stop || event_moment(event) > *last_stop) return false;
+  if (shares_with(event, root_id)) return false;
+  auto child = root_children.find(d);
+  return child == root_children.end() || child->second != e;
+}
+
+LineageStory prepare_lineage_story(const MapGeometry& g, const MapLayoutRequest& request, const ShownKinds& shown,
+                                   std::int32_t now) {
+  LineageStory story;
+  story.journey = request.journey_generations;
+  story.lineage_mode = g.selection.lineage.has_value();
+  story.marked.assign(g.draws.size(), 0);
+  if (!g.selection.lineage || !g.selection.lineage_root) return story;
+  story.root_id = *g.selection.lineage_root;
+  if (auto r = g.draw_idx.find(story.root_id); r != g.draw_idx.end()) story.root_index = r->second;
+
+  // The root's stops.
+  for (const PersonDraw& draw : g.draws) {
+    const bool root = draw.person_id == story.root_id;
+    for (const DrawEvent& e : draw.events)
+      if (kind_shown(shown, e.kind) && (root || shares_with(e, story.root_id)))
+        story.root_stops.push_back(event_moment(e));
+  }
+  if (story.root_index)
+    for (const ChildHost& host : g.child_hosts) {
+      if (!root_is_parent(host, *story.root_index)) continue;
+      story.root_children.insert_or_assign(host.draw, host.arrival_event);
+      const DrawEvent& arrival = g.draws[host.draw].events[host.arrival_event];
+      if (kind_shown(shown, arrival.kind)) story.root_stops.push_back(event_moment(arrival));
+    }
+  for (const GeoMarriage& m : g.marriages) {
+    if (m.place_xy) continue;
+    const std::string* partner = m.p1 == story.root_id ? &m.p2 : m.p2 == story.root_id ? &m.p1 : nullptr;
+    if (partner && !in_lineage(g.selection, *partner)) story.root_stops.push_back(month_number(m.year, m.month));
+  }
+  sort_unique_moments(story.root_stops);
+
+  // Last stop, afterlife and the counts.
+  if (story.root_index) {
+    const PersonDraw& root = g.draws[*story.root_index];
+    for (const DrawEvent& e : root.events) {
+      if (!kind_shown(shown, e.kind)) continue;
+      ++story.root_event_count;
+      if (e.is_key_stop) ++story.root_key_stops;
+      if (e.afterlife && (!story.root_afterlife || event_moment(e) < *story.root_afterlife))
+        story.root_afterlife = event_moment(e);
+    }
+    for (const ChildHost& host : g.child_hosts) {
+      if (!root_is_parent(host, *story.root_index)) continue;
+      for (const DrawEvent& e : g.draws[host.draw].events)
+        if (e.kind == EventKind::Birth && kind_shown(shown, e.kind)) {
+          ++story.root_event_count;
+          if (e.is_key_stop) ++story.root_key_stops;
+        }
+    }
+  }
+  if (story.root_afterlife) {
+    auto below = std::lower_bound(story.root_stops.begin(), story.root_stops.end(), *story.root_afterlife);
+    if (below != story.root_stops.begin()) story.last_stop = *std::prev(below);
+  } else if (!story.root_stops.empty()) {
+    story.last_stop = story.root_stops.back();
+  }
+
+  story.story_phase = request.life_story && story.last_stop && *story.last_stop < month_number(g.max_year, 12) &&
+                      now <= *story.last_stop;
+  if (story.story_phase)
+    for (std::size_t d = 0; d < g.draws.size() && d < g.roles.size(); ++d) {
+      const MapRole& role = g.roles[d];
+      story.marked[d] = role.kind != MapRole::Kind::Focus && role.generation > 0;
+    }
+  return story;
+}
+
+void finish_lineage_story(const MapGeometry& g, const MapLayoutRequest& request, const LineageStory& story,
+                          LayoutWalk& walk, MapLayout& layout) {
+  const std::size_t n = g.draws.size();
+  std::vector<std::vector<RoutePoint>> extra(n);
+  std::vector<std::vector<std::string>> hosted(n);
+
+  // 1. Children's arrivals join their parents' routes.
+  for (const ChildHost& host : g.child_hosts) {
+    const std::optional<RoutePoint>& arrival = walk.arrival_points[host.draw];
+    if (!arrival) continue;
+    for (std::size_t parent : host.parents) {
+      extra[parent].push_back(*arrival);
+      hosted[parent].push_back(host.child);
+    }
+  }
+  // 2. Marriages without a place: the outsider joins the member where the
+  // member lived at the marriage.
+  for (const GeoMarriage& m : g.marriages) {
+    if (m.place_xy) continue;
+    const bool in1 = in_lineage(g.selection, m.p1);
+    const bool in2 = in_lineage(g.selection, m.p2);
+    if (in1 == in2) continue;
+    const std::string& insider = in1 ? m.p1 : m.p2;
+    const std::string& outsider = in1 ? m.p2 : m.p1;
+    const std::int32_t moment = month_number(m.year, m.month);
+    auto inside = g.draw_idx.find(insider);
+    if (inside == g.draw_idx.end() ||
+        (story.journey_status(g, inside->second) == 0 &&
+         !(story.marked[inside->second] && story.last_stop && moment <= *story.last_stop)))
+      layout.appearance_moments.push_back(moment);
+    auto outside = g.draw_idx.find(outsider);
+    if (request.year < m.year || inside == g.draw_idx.end() || outside == g.draw_idx.end()) continue;
+    const std::vector<RoutePoint>& track = walk.tracks[inside->second];
+    if (track.empty()) continue;
+    const RoutePoint* pick = &track.front();
+    for (const RoutePoint& p : track)
+      if (p.year <= m.year) pick = &p;
+    extra[outside->second].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
+  }
+  // 3. Shared events.
+  for (auto& [id, point] : walk.shared)
+    if (auto d = g.draw_idx.find(id); d != g.draw_idx.end()) extra[d->second].push_back(point);
+
+  // 4. One route per draw.
+  std::vector<MapRoute> routes;
+  routes.reserve(n);
+  std::unordered_map<std::string, MapRole> role_of;
+  for (std::size_t d = 0; d < n; ++d) {
+    MapRoute route;
+    route.person_id = g.draws[d].person_id;
+    route.points = walk.tracks[d];
+    if (!story.marked[d]) route.points.insert(route.points.end(), extra[d].begin(), extra[d].end());
+    std::stable_sort(route.points.begin(), route.points.end(), [](const RoutePoint& a, const RoutePoint& b) {
+      return std::tie(a.year, a.month) < std::tie(b.year, b.month);
+    });
+    route.points.erase(std::unique(route.points.begin(), route.points.end()), route.points.end());
+    route.hosted = std::move(hosted[d]);
+    route.role = d < g.roles.size() ? g.roles[d] : MapRole::partner(0, std::nullopt);
+    route.dashed = route.role.is_plain_partner() && !g.selection.full_spouse_route;
+    role_of.insert_or_assign(route.person_id, route.role);
+    routes.push_back(std::move(route));
+  }
+  if (!g.selection.full_descendant_routes)
+    std::erase_if(routes, [](const MapRoute& r) { return !(r.role.kind == MapRole::Kind::Focus || r.role.is_plain_partner()); });
+  if (request.journey_generations <= 2)
+    std::erase_if(routes, [&](const MapRoute& r) {
+      return r.role.kind != MapRole::Kind::Focus && r.role.generation > request.journey_generations;
+    });
+  layout.routes = std::move(routes);
+
+  // 8. The journey filter of the events.
+  std::unordered_set<std::size_t> anchors;
+  for (const std::optional<std::size_t>& a : walk.anchor_laid)
+    if (a) anchors.insert(*a);
+  std::vector<LaidOutEvent> kept;
+  kept.reserve(layout.events.size());
+  for (std::size_t i = 0; i < layout.events.size(); ++i) {
+    LaidOutEvent& e = layout.events[i];
+    auto role = role_of.find(e.person_id);
+    bool keep = true;
+    if (role != role_of.end() && role->second.kind != MapRole::Kind::Focus) {
+      const std::uint8_t status = journey_status_of_role(role->second, story.journey);
+      keep = status == 0 || (status == 1 && anchors.contains(i));
+    }
+    if (keep) kept.push_back(std::move(e));
+  }
+  layout.events = std::move(kept);
+
+  // 9. Positions only of persons still shown.
+  std::unordered_set<std::string> shown;
+  for (const LaidOutEvent& e : layout.events) shown.insert(e.person_id);
+  std::erase_if(walk.positions, [&](const auto& item) { return !shown.contains(item.first); });
+
+  // 10.
+  sort_unique_moments(layout.root_stops);
+  sort_unique_moments(layout.appearance_moments);
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,134 @@
+// Seeded random vaults: the ranks the geometry records equal the scan of
+// the cell, every index the geometry and the layout hold is valid, and the
+// layout is the same made twice and on another thread.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/views/map/geometry.hpp"
+#include "gui/views/map/layout.hpp"
+#include "gui/views/map/spread.hpp"
+#include "map_fixture.hpp"
+#include "model/family_walks.hpp"
+
+namespace corvane::ui {
+namespace {
+
+using map_testing::MapVault;
+
+MapVault random_map_vault(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  MapVault v;
+  const char* names[] = {"Zwickau", "Leipzig", "Dresden", "Görlitz", "Plauen"};
+  for (int i = 0; i < 5; ++i) v.place("L" + std::to_string(i + 1), names[i], 50 + i * 0.3, 12 + i * 0.4);
+  const int persons = 60;
+  for (int i = 1; i <= persons; ++i) {
+    const std::string id = "I" + std::to_string(i);
+    const int born = 1800 + i * 2 + pick(0, 5);
+    v.person(id, std::to_string(born) + "-0" + std::to_string(pick(1, 9)), names[pick(0, 4)]);
+    if (pick(0, 1)) v.died(id, std::to_string(born + pick(20, 80)), names[pick(0, 4)]);
+    for (int k = pick(0, 4); k > 0; --k) {
+      Event& e = v.event(id, static_cast<EventKind>(pick(0, 32)), std::to_string(born + pick(-2, 90)), names[pick(0, 4)]);
+      if (pick(0, 3) == 0) e.participants = {"I" + std::to_string(pick(1, persons))};
+      e.highlight = pick(0, 4) == 0;
+    }
+  }
+  // Couples of neighbours, with the next persons as children.
+  for (int i = 1, f = 1; i + 3 <= persons; i += 3, ++f) {
+    Family& fam = v.family("F" + std::to_string(f), "I" + std::to_string(i), "I" + std::to_string(i + 1),
+                           {"I" + std::to_string(i + 3), "I" + std::to_string(i + 4)});
+    Event m = map_testing::map_event(EventKind::Marriage, std::to_string(1820 + i),
+                                     pick(0, 1) ? std::optional<std::string>(names[pick(0, 4)]) : std::nullopt);
+    fam.events.push_back(m);
+  }
+  return v;
+}
+
+MapSelection random_lineage(const MapVault& v) {
+  MapSelection s;
+  std::map<std::string, std::string> lineage;
+  for (const RelativeEntry& e : reachable_relatives(v.tree, "I1", false, true))
+    if (e.linked_to && e.id != "I1") lineage.emplace(e.id, *e.linked_to);
+  s.lineage = std::move(lineage);
+  s.lineage_root = "I1";
+  s.full_descendant_routes = true;
+  s.afterlife = true;
+  return s;
+}
+
+void expect_valid_geometry(const MapGeometry& g) {
+  ASSERT_EQ(g.roles.size(), g.draws.size());
+  std::size_t filed = 0;
+  for (const auto& [cell, entries] : g.occupancy)
+    for (const OccupancyEntry& e : entries) {
+      ASSERT_LT(e.first, g.draws.size());
+      ASSERT_LT(e.second, g.draws[e.first].events.size());
+      EXPECT_EQ(occupancy_cell_of(g.draws[e.first].events[e.second].x, g.draws[e.first].events[e.second].y), cell);
+      ++filed;
+    }
+  std::size_t events = 0;
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    EXPECT_EQ(g.draw_idx.at(g.draws[d].person_id), d);
+    for (std::size_t e = 0; e < g.draws[d].events.size(); ++e) {
+      ++events;
+      const DrawEvent& ev = g.draws[d].events[e];
+      EXPECT_EQ(sunflower_offset_of_rank(ev.cell_rank), sunflower_offset_by_scan(g, d, e, ev.x, ev.y))
+          << "the recorded rank is the scan's";
+    }
+  }
+  EXPECT_EQ(filed, events) << "every event filed once";
+  for (const ChildHost& host : g.child_hosts) {
+    ASSERT_LT(host.draw, g.draws.size());
+    ASSERT_LT(host.arrival_event, g.draws[host.draw].events.size());
+    for (std::size_t p : host.parents) EXPECT_LT(p, g.draws.size());
+  }
+}
+
+void expect_valid_layout(const MapLayout& layout) {
+  for (std::size_t i = 0; i < layout.place_groups.size(); ++i) {
+    const MapPlaceGroup& group = layout.place_groups[i];
+    EXPECT_EQ(layout.place_group_index.at(group.key), i);
+    for (std::size_t e : group.events) {
+      ASSERT_LT(e, layout.events.size());
+      EXPECT_EQ(layout.events[e].place, group.key);
+    }
+  }
+  EXPECT_EQ(layout.place_group_index.size(), layout.place_groups.size());
+  for (const MapLink& link : layout.links)
+    for (std::size_t e : link.events) EXPECT_LT(e, layout.events.size());
+  ASSERT_EQ(layout.route_bends.size(), layout.routes.size());
+  for (std::size_t r = 0; r < layout.routes.size(); ++r)
+    EXPECT_EQ(layout.route_bends[r].size(), layout.routes[r].points.empty() ? 0 : layout.routes[r].points.size() - 1);
+}
+
+TEST(MapRandomVaults, IndicesRanksAndDeterminism) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const MapVault v = random_map_vault(seed);
+    for (const MapSelection& selection : {MapSelection{}, random_lineage(v)}) {
+      const MapGeometry g = v.build(selection);
+      expect_valid_geometry(g);
+      for (std::int32_t year : {1830, 1870, 1950}) {
+        MapLayoutRequest r = map_testing::at_year(year, static_cast<std::uint8_t>(year % 13));
+        r.life_story = year == 1870;
+        r.journey_generations = static_cast<std::uint8_t>(seed % 4);
+        const MapLayout layout = compute_map_layout(g, r);
+        expect_valid_layout(layout);
+        EXPECT_EQ(compute_map_layout(g, r), layout) << "made twice";
+        EXPECT_EQ(compute_map_layout(v.build(selection), r), layout) << "from a geometry built again";
+        MapLayout elsewhere;
+        std::thread worker([&] { elsewhere = compute_map_layout(g, r); });
+        worker.join();
+        EXPECT_EQ(elsewhere, layout) << "made on another thread";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
