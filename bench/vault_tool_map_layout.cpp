@@ -26,6 +26,7 @@
 #include "places/gazetteer.hpp"
 #include "tk/image_decode.hpp"
 #include "vault/media_store.hpp"
+#include "vault_tool_numbers.hpp"
 
 namespace corvane::bench {
 
@@ -39,14 +40,6 @@ int map_layout_usage() {
              "[--no-deceased] [--places] [--life-story] [--surname T] [--tag T] [--span A:B] "
              "[--root ID [--full-spouse] [--full-descendants] [--afterlife]] [--portrait ID DIR]\n");
   return 2;
-}
-
-template <class T>
-std::optional<T> whole_number(std::string_view text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 ordered_json key_json(const ui::MapPlaceKey& key) {

@@ -17,18 +17,11 @@
 #include "model/privacy.hpp"
 #include "reports/site_export.hpp"
 #include "text.hpp"
+#include "vault_tool_numbers.hpp"
 
 namespace corvane::bench {
 
 namespace {
-
-template <class T>
-std::optional<T> whole_number(std::string_view text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 int usage() {
   fmt::print(stderr,
