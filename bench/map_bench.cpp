@@ -2,7 +2,9 @@
 // the vault's load, and the portrait beside its picture's decode. Goals, on
 // 2 cores (taskset -c 0,1):
 // - BM_BuildMapGeometry (the whole vault) <= 0.3 x BM_ReadFamilyTree;
-// - BM_MapLayoutLastYear and BM_MapLayoutMidPeriod <= 0.04 x BM_ReadFamilyTree;
+// - BM_MapLayoutLastYear and BM_MapLayoutMidPeriod <= 0.04 x BM_ReadFamilyTree
+//   (the synthetic family goes on past today, whose year the map ends in:
+//   BM_MapLayoutEveryEvent lays out at the vault's last year, every event);
 // - BM_MapLayoutLargestLineage (life story on) <= 0.04 x BM_ReadFamilyTree;
 // - BM_BuildPortrait (4,000 x 3,000) <= 1 x BM_DecodePicture.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "gui/views/map/portrait.hpp"
 #include "load/vault_load.hpp"
 #include "model/family_walks.hpp"
+#include "model/year_span.hpp"
 #include "places/gazetteer.hpp"
 #include "places/pack.hpp"
 #include "synthetic_vault.hpp"
@@ -87,13 +90,20 @@ BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_BuildMapGeometry(benchmark::State& state) {
   bench_places();
   bench::bench_tree(bench::kBenchPersons);
+  std::size_t cells = 0;
+  std::size_t draws = 0;
   std::size_t events = 0;
   for (auto _ : state) {
     MapGeometry g = geometry_for({});
-    events = g.occupancy.size();
+    cells = g.occupancy.size();
+    draws = g.draws.size();
+    events = 0;
+    for (const PersonDraw& d : g.draws) events += d.events.size();
     benchmark::DoNotOptimize(g);
   }
-  state.counters["cells"] = static_cast<double>(events);
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["draws"] = static_cast<double>(draws);
+  state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_BuildMapGeometry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -122,6 +132,12 @@ void BM_MapLayoutMidPeriod(benchmark::State& state) {
   run_layout(state, g, g.min_year + (g.max_year - g.min_year) / 2, false);
 }
 BENCHMARK(BM_MapLayoutMidPeriod)->Unit(benchmark::kMillisecond);
+
+void BM_MapLayoutEveryEvent(benchmark::State& state) {
+  const MapGeometry& g = whole_geometry();
+  run_layout(state, g, vault_year_span(bench::bench_tree(bench::kBenchPersons))->second, false);
+}
+BENCHMARK(BM_MapLayoutEveryEvent)->Unit(benchmark::kMillisecond);
 
 void BM_MapLayoutLargestLineage(benchmark::State& state) {
   const MapGeometry& g = lineage_geometry();
