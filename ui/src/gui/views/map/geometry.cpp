@@ -5,6 +5,9 @@
 #include <limits>
 #include <tuple>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
 #include "gui/views/map/order.hpp"
@@ -102,12 +105,12 @@ FactPersonContext fact_context_of(const Person& person, const MapSelection& sele
   if (birth_date) c.birth_key = date_key_of(*birth_date);
   if (death_date) {
     c.death_key = date_key_of(*death_date);
-    c.death_year = date_year(*death_date);
-    if (c.death_year) {
+    if (c.death_key) {
+      c.death_year = c.death_key->year;
       if (auto md = date_month_day(*death_date))
         c.death_day = std::tuple{*c.death_year, md->month, md->day};
       else
-        c.death_day = std::tuple{*c.death_year, date_month(*death_date).value_or(0), std::uint8_t{0}};
+        c.death_day = std::tuple{*c.death_year, c.death_key->month.value_or(0), std::uint8_t{0}};
     }
   }
   return c;
@@ -140,11 +143,14 @@ void push_drawn_fact(const FactPersonContext& person, OfferedFact fact, std::vec
   const bool after_death = person.death_year && *person.death_year < *year;
   if (!selection.afterlife && selection.lineage && after_death && !expected_after_death(kind)) return;
   const bool afterlife = after_death && !expected_after_death(kind);
+  // The date's month and day, each read once.
+  const std::optional<std::uint8_t> month = date_month(date);
+  const std::optional<DateMonthDay> month_day = date_month_day(date);
   // 4. Age.
   std::optional<std::int32_t> age;
   if (person.birth_key &&
       (!person.death_key || (person.death_year && *person.death_year >= *year) || expected_after_death(kind))) {
-    DateKey key{*year, date_month(date), std::nullopt};
+    DateKey key{*year, month, std::nullopt};
     if (auto md = date_month_day_if_unqualified(date); md && key.month && md->month == *key.month) key.day = md->day;
     const DateKey& effective = person.death_key && death_before(*person.death_key, key) ? *person.death_key : key;
     const DateKey& birth = *person.birth_key;
@@ -158,11 +164,12 @@ void push_drawn_fact(const FactPersonContext& person, OfferedFact fact, std::vec
   }
   // 5. Month and day.
   MonthDay at;
-  if (auto md = date_month_day(date)) {
-    at = {md->month, md->day};
-  } else if (auto m = date_month(date)) {
-    at = {*m, 0};
-    if (person.death_day && std::get<0>(*person.death_day) == *year && std::get<1>(*person.death_day) == *m &&
+  if (month_day) {
+    at = {month_day->month, month_day->day};
+  } else if (month) {
+    const std::uint8_t m = *month;
+    at = {m, 0};
+    if (person.death_day && std::get<0>(*person.death_day) == *year && std::get<1>(*person.death_day) == m &&
         post_death_kind(kind))
       at.day = std::get<2>(*person.death_day);
   } else if (person.death_day && post_death_kind(kind) && std::get<0>(*person.death_day) == *year) {
@@ -296,15 +303,17 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
   std::optional<SearchKey> tag_key;
   if (selection.surname) surname_key.emplace(*selection.surname);
   if (selection.tag) tag_key.emplace(*selection.tag);
-  std::vector<PlacedFact> facts;
-  for (const Person* person : persons_sorted_excluding_research(tree.persons)) {
-    if (selection.only && !selection.only->contains(person->id)) continue;
-    if (surname_key && !texts_contain_all_terms(surname_key->words, person_surname_keys(*person))) continue;
-    if (tag_key && !texts_contain_all_terms(tag_key->words, views_of(person->tags))) continue;
+  // Persons are independent of each other: each is drawn on its own (on
+  // the pool's threads), then the draws are taken in person order.
+  const std::vector<const Person*> persons = persons_sorted_excluding_research(tree.persons);
+  std::vector<std::optional<PersonDraw>> drafts(persons.size());
+  auto draw_person = [&](const Person* person, std::vector<PlacedFact>& facts) -> std::optional<PersonDraw> {
+    if (selection.only && !selection.only->contains(person->id)) return std::nullopt;
+    if (surname_key && !texts_contain_all_terms(surname_key->words, person_surname_keys(*person))) return std::nullopt;
+    if (tag_key && !texts_contain_all_terms(tag_key->words, views_of(person->tags))) return std::nullopt;
 
     const FactPersonContext context = fact_context_of(*person, selection, spouses, places);
-    const std::optional<std::int32_t> birth_year =
-        person->birth && person->birth->date ? date_year(*person->birth->date) : std::nullopt;
+    const std::optional<std::int32_t> birth_year = context.birth_key ? std::optional(context.birth_key->year) : std::nullopt;
     const std::optional<std::int32_t> death_year = context.death_year;
 
     facts.clear();
@@ -334,12 +343,12 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
       push_drawn_fact(context, std::move(fact), facts);
     }
     if (auto it = union_facts.find(person->id); it != union_facts.end())
-      for (UnionFact& u : it->second)
+      for (const UnionFact& u : it->second)
         push_drawn_fact(context, {u.event->kind, std::nullopt, &u.event->date, &u.event->place, u.shared,
                                   &u.event->note, u.event->highlight},
                         facts);
     sort_by_fact_order(facts);
-    if (facts.empty() && !with_lineage) continue;
+    if (facts.empty() && !with_lineage) return std::nullopt;
 
     PersonDraw draw;
     draw.person_id = person->id;
@@ -365,8 +374,16 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     draw.surname = person->name.surname_or_maiden();
     for (const std::string& t : person->tags)
       if (!text::trim(t).empty()) draw.tags.push_back(t);
-    g.draws.push_back(std::move(draw));
-  }
+    return draw;
+  };
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, persons.size(), 256),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              std::vector<PlacedFact> facts;
+                              for (std::size_t i = range.begin(); i != range.end(); ++i)
+                                drafts[i] = draw_person(persons[i], facts);
+                            });
+  for (std::optional<PersonDraw>& draft : drafts)
+    if (draft) g.draws.push_back(std::move(*draft));
 
   // 8. Occupancy, each event's rank in its cell, and the index.
   for (std::size_t d = 0; d < g.draws.size(); ++d)
@@ -395,9 +412,15 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
       branches.emplace(g.branch_roots[i], static_cast<std::uint8_t>(i & 0xff));
   }
 
-  // 10. Roles.
+  // 10. Roles. Without a lineage every spouse ranks alike: all but the
+  // root are plain partners.
   g.roles.reserve(g.draws.size());
   for (const PersonDraw& draw : g.draws) {
+    if (!with_lineage) {
+      const bool root = selection.lineage_root && draw.person_id == *selection.lineage_root;
+      g.roles.push_back(root ? MapRole::focus() : MapRole::partner(0, std::nullopt));
+      continue;
+    }
     if (selection.lineage_root && draw.person_id == *selection.lineage_root) {
       g.roles.push_back(MapRole::focus());
       continue;
