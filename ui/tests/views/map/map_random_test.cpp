@@ -11,6 +11,7 @@
 
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/spread.hpp"
 #include "map_fixture.hpp"
 #include "model/family_walks.hpp"
@@ -89,6 +90,26 @@ void expect_valid_geometry(const MapGeometry& g) {
   }
 }
 
+// The per-layout tables against the scans they replace: a draw's arrival as
+// a child is that of the last host of the draw; the root's children are the
+// hosts whose parents include the root.
+void expect_tables_equal_scans(const MapGeometry& g) {
+  const auto fast = arrival_events_by_draw(g);
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    std::optional<std::size_t> scanned;
+    for (const ChildHost& host : g.child_hosts)
+      if (host.draw == d) scanned = host.arrival_event;
+    EXPECT_EQ(fast[d], scanned) << d;
+  }
+  const LineageStory story = prepare_lineage_story(g, map_testing::at_year(1900), shown_kinds_of({}), 0);
+  std::unordered_map<std::size_t, std::size_t> children;
+  if (story.root_index)
+    for (const ChildHost& host : g.child_hosts)
+      for (std::size_t p : host.parents)
+        if (p == *story.root_index) children.insert_or_assign(host.draw, host.arrival_event);
+  EXPECT_EQ(story.root_children, children);
+}
+
 void expect_valid_layout(const MapLayout& layout) {
   for (std::size_t i = 0; i < layout.place_groups.size(); ++i) {
     const MapPlaceGroup& group = layout.place_groups[i];
@@ -113,6 +134,8 @@ TEST(MapRandomVaults, IndicesRanksAndDeterminism) {
     for (const MapSelection& selection : {MapSelection{}, random_lineage(v)}) {
       const MapGeometry g = v.build(selection);
       expect_valid_geometry(g);
+      expect_tables_equal_scans(g);
+      if (selection.lineage) EXPECT_FALSE(g.child_hosts.empty()) << "the lineage has children to host";
       for (std::int32_t year : {1830, 1870, 1950}) {
         MapLayoutRequest r = map_testing::at_year(year, static_cast<std::uint8_t>(year % 13));
         r.life_story = year == 1870;

@@ -106,10 +106,7 @@ MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& reque
   layout.root_event_count = story.root_event_count;
   layout.root_key_stops = story.root_key_stops;
 
-  // Each draw's arrival event as a child (the last host of that child wins),
-  // made once for the layout.
-  std::vector<std::optional<std::size_t>> arrival_of(g.draws.size());
-  for (const ChildHost& host : g.child_hosts) arrival_of[host.draw] = host.arrival_event;
+  const std::vector<std::optional<std::size_t>> arrival_of = arrival_events_by_draw(g);
 
   const std::size_t n = g.draws.size();
   LayoutWalk walk;

@@ -53,6 +53,12 @@ bool LineageStory::held_back(const DrawEvent& event, std::size_t d, std::size_t 
   return child == root_children.end() || child->second != e;
 }
 
+std::vector<std::optional<std::size_t>> arrival_events_by_draw(const MapGeometry& geometry) {
+  std::vector<std::optional<std::size_t>> out(geometry.draws.size());
+  for (const ChildHost& host : geometry.child_hosts) out[host.draw] = host.arrival_event;
+  return out;
+}
+
 LineageStory prepare_lineage_story(const MapGeometry& g, const MapLayoutRequest& request, const ShownKinds& shown,
                                    std::int32_t now) {
   LineageStory story;

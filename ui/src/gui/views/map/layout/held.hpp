@@ -42,6 +42,10 @@ struct LineageStory {
   bool held_back(const DrawEvent& event, std::size_t d, std::size_t e) const;
 };
 
+// Each draw's arrival event as a child: that of the last child host of the
+// draw (none when it hosts none), made once per layout.
+std::vector<std::optional<std::size_t>> arrival_events_by_draw(const MapGeometry& geometry);
+
 LineageStory prepare_lineage_story(const MapGeometry& geometry, const MapLayoutRequest& request,
                                    const ShownKinds& shown, std::int32_t now);
 
