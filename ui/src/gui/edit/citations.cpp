@@ -90,7 +90,7 @@ void append_citation(std::vector<tk::Element>& rows, const FactRef& fact, Index 
   const std::string_view trimmed = text::trim(source);
   if (trimmed.empty()) return;
   if (names_existing_source(trimmed, lists.source_titles)) {
-    rows.push_back(tk::element(sized_text(lookup_text("cite.links_existing"), 11).style(success_text_style)));
+    rows.push_back(tk::element(sized_text(lookup_text("cite.links_existing"), 11).style(success_text_color)));
     return;
   }
   const std::string category = citation.new_category.value_or("");

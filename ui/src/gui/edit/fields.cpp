@@ -111,7 +111,7 @@ tk::Element form_date_field(std::string label, std::optional<std::string> hint, 
   parts.push_back(field_label_row(std::move(label), changed, std::move(hint)));
   parts.push_back(tk::element(form_input(std::move(value), look, std::move(on_edit))));
   if (reading.kind == HintKind::Interpreted || reading.kind == HintKind::Unrecognized) {
-    tk::TextColorFn colour = reading.kind == HintKind::Interpreted ? tk::TextColorFn(success_text_style)
+    tk::TextColorFn colour = reading.kind == HintKind::Interpreted ? tk::TextColorFn(success_text_color)
                                                                    : tk::TextColorFn(danger_text_style);
     parts.push_back(tk::element(sized_text(std::move(reading.text), 11).style(std::move(colour))));
   }

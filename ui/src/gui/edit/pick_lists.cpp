@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/items.hpp"
 #include "gui/edit/field_messages.hpp"
 #include "gui/kit/form_styles.hpp"
 #include "i18n/locale.hpp"
@@ -21,15 +22,6 @@ constexpr std::array<std::optional<Certainty>, 5> kCertaintyOrder = {
     std::nullopt, Certainty::Primary, Certainty::Secondary, Certainty::Questionable, Certainty::Unreliable};
 constexpr std::array<std::optional<SearchOutcome>, 4> kGapOrder = {
     std::nullopt, SearchOutcome::NotKept, SearchOutcome::Destroyed, SearchOutcome::SearchedNothing};
-
-std::string_view sex_key(Sex sex) {
-  switch (sex) {
-    case Sex::Male: return "sex.male";
-    case Sex::Female: return "sex.female";
-    case Sex::Unknown: break;
-  }
-  return "sex.unknown";
-}
 
 std::string_view certainty_key(std::optional<Certainty> c) {
   if (!c) return "certainty.none";

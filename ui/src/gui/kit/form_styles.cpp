@@ -155,9 +155,9 @@ tk::ContainerStyle form_subcard_style(const tk::Theme& theme) {
 
 tk::ContainerStyle chip_style(const tk::Theme& theme) { return bordered_box(theme, field_background(theme), 999); }
 
-std::optional<tk::Color> success_text_style(const tk::Theme& theme) { return theme.palette().success; }
+std::optional<tk::Color> success_text_color(const tk::Theme& theme) { return theme.palette().success; }
 
-std::optional<tk::Color> warning_text_style(const tk::Theme& theme) {
+std::optional<tk::Color> warning_text_color(const tk::Theme& theme) {
   return theme.is_dark() ? theme.palette().warning : kLightWarning;
 }
 

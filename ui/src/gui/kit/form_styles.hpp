@@ -37,7 +37,7 @@ tk::ContainerStyle chip_style(const tk::Theme& theme);
 
 // Accent texts. The warning colour is the palette's in dark themes and a
 // fixed #8A5A17 in light ones, readable on the light paper.
-std::optional<tk::Color> success_text_style(const tk::Theme& theme);
-std::optional<tk::Color> warning_text_style(const tk::Theme& theme);
+std::optional<tk::Color> success_text_color(const tk::Theme& theme);
+std::optional<tk::Color> warning_text_color(const tk::Theme& theme);
 
 }  // namespace corvane::ui
