@@ -17,6 +17,7 @@
 #include "gui/edit/form.hpp"
 #include "gui/state/edit_states.hpp"
 #include "tk/platform.hpp"
+#include "test_support.hpp"
 #include "tk/render.hpp"
 
 namespace corvane::ui {
@@ -24,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kEditFormSheets[] = {"edit_form_open", "edit_form_collapsed", "edit_form_new"};
+constexpr const char* kEditFormSheets[] = {"edit_form_open", "edit_form_open_top", "edit_form_collapsed",
+                                          "edit_form_new"};
 
 struct EditFormGalleryChild : detail_testing::DetailFixture {
   std::vector<std::string> places{"Lublin", "Lipowiec", "Kraków"};
@@ -32,8 +34,10 @@ struct EditFormGalleryChild : detail_testing::DetailFixture {
   std::vector<std::string> categories{"Birth record", "Census"};
 
   EditState rich_state() {
-    picture("media/anna.png");
-    picture("media/wedding.png");
+    // The program's own icon stands in for the photos.
+    const std::string icon = corvane::testing::slurp(corvane::testing::source_dir() / "assets" / "brand" / "icon.png");
+    file("media/anna.png", icon);
+    file("media/wedding.png", icon);
     file("scans/Record.PDF", "%PDF-1.4");
     Person& anna = add("@I1@", "Anna", "Nowak");
     anna.sex = Sex::Female;
@@ -110,8 +114,9 @@ TEST_F(EditFormGalleryChild, RenderAll) {
     };
     Sheet sheets[] = {
         {kEditFormSheets[0], form(open, diff, false, "@I1@"), {460, 3000}},
-        {kEditFormSheets[1], form(collapsed, diff, false, "@I1@"), {460, 1000}},
-        {kEditFormSheets[2], form(fresh, no_diff, true, "@I9@"), {460, 1500}},
+        {kEditFormSheets[1], form(open, diff, false, "@I1@"), {460, 1100}},
+        {kEditFormSheets[2], form(collapsed, diff, false, "@I1@"), {460, 1000}},
+        {kEditFormSheets[3], form(fresh, no_diff, true, "@I9@"), {460, 1500}},
     };
     for (Sheet& sheet : sheets) {
       const tk::Snapshot shot = tk::render_element(std::move(sheet.element), sheet.size, theme);
