@@ -95,6 +95,9 @@ TEST_F(Summaries, FamilyEventsSourcesNotesAndMeta) {
   d.children = {"@c1@", "@c2@"};
   const std::string dot = " \xC2\xB7 ";
   EXPECT_EQ(family_section_summary(d, tree), "Anna & Kowal" + dot + "Piotr" + dot + "+2");
+  add("@J2@", "Jan", "Nowak");
+  d.parent_couples[0].partners = {"@A@", "@J2@"};
+  EXPECT_EQ(family_section_summary(d, tree), "Anna & Jan" + dot + "Piotr" + dot + "+2");
   d.parent_couples[0].partners = {"@X@", "@gone@"};
   EXPECT_EQ(family_section_summary(d, tree), "Piotr" + dot + "+2") << "a couple without names adds nothing";
 
