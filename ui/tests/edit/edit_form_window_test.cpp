@@ -200,33 +200,16 @@ TEST_F(EditFormWindow, PhotosOfferThePortraitRulesOfTheInspector) {
   EXPECT_EQ(testing::app_messages(sim).front(), Message(m::SetPrimaryMedia{2}));
 }
 
-TEST(EditFormProfile, TheMarriedSurnameComesFirstWhenFlagAIsFalse) {
-  fs::path vault;
-  std::shared_ptr<const ProductProfile> base;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
+TEST_F(EditFormWindow, TheMarriedSurnameComesFirstWhenFlagAIsFalse) {
   d.app().profile = std::make_shared<MarriedFirstProfile>(d.app().profile);
-  d.app().workspace()->selected_person = "@I1@";
-  d.send(m::BeginEdit{});
-  d.send(m::EditSetAllSections{true});
-  d.advance(std::chrono::milliseconds(1000));
-  tk::testing::Simulator& sim = d.view({1280, 3200});
+  tk::testing::Simulator& sim = edit("@I1@");
+  click(sim, lookup_text("section.identity"));
   const auto married = sim.find_text(lookup_text("field.married_name"));
   const auto birth = sim.find_text(lookup_text("field.maiden_name"));
   ASSERT_TRUE(married && birth);
   EXPECT_LT(married->bounds.y, birth->bounds.y);
-  sim.take_messages();
-  sim.click_at({married->bounds.x + 20, married->bounds.y + married->bounds.height + 16});
-  sim.tap_key(tk::NamedKey::End);
-  sim.type("x");
-  EXPECT_EQ(d.app().workspace()->edit_states.at("@I1@").draft.surname, "Wronax") << "keeps its message";
+  type_under(sim, lookup_text("field.married_name"), "x");
+  EXPECT_EQ(state().draft.surname, "Wronax") << "keeps its message";
 }
 
 }  // namespace
