@@ -168,7 +168,7 @@ TEST_F(Dispatch, ConfirmAcceptWithoutAQuestionDoesNothingButThePostSteps) {
 
 TEST_F(Dispatch, WrappersAreUnwrappedOnceInTheirOrder) {
   log::Capture capture;
-  app.open_combo = static_cast<ComboId>(1);
+  app.open_combo = ComboId::TreeTag;
   // A combo pick inside a query pane is unwrapped too.
   app.update(m::QueryInPane{3, Box<Message>(Message{m::ComboPick{Box<Message>(Message{m::ShowNetwork{}})}})});
   EXPECT_FALSE(app.open_combo);

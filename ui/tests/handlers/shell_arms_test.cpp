@@ -163,7 +163,7 @@ TEST_F(ShellArms, FocusMovesForwardAndBack) {
 // --- Combos ---------------------------------------------------------------------
 
 TEST_F(ShellArms, ABlurAfterOpeningASecondComboIsAbsorbedOnce) {
-  const auto first = static_cast<ComboId>(1), second = static_cast<ComboId>(2);
+  const ComboId first = ComboId::TreeTag, second = combo_id(ComboTag::EventKind, 2);
   d.send(m::ComboOpen{first});
   d.send(m::ComboBlurred{});
   EXPECT_FALSE(d.app().open_combo);

@@ -17,8 +17,8 @@
 namespace corvane::ui {
 namespace {
 
-constexpr ComboId kField = static_cast<ComboId>(7);
-constexpr ComboId kOtherField = static_cast<ComboId>(8);
+constexpr ComboId kField = combo_id(ComboTag::ChildAdd);
+constexpr ComboId kOtherField = combo_id(ComboTag::BirthPlace);
 
 using testing::app_messages;
 

@@ -89,6 +89,8 @@ class ProductProfile {
   virtual void init_core_tables() const = 0;
   virtual DefaultLimits default_limits() const = 0;
   virtual DateYearFn date_parser_fn() const = 0;
+  // The edit form lists the birth surname before the married one (true in this product).
+  virtual bool flag_a() const { return true; }
   virtual std::vector<RelationKindEntry> relation_kinds() const = 0;
   virtual std::vector<std::string> source_categories() const = 0;
 };

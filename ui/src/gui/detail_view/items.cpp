@@ -16,8 +16,6 @@
 
 namespace corvane::ui {
 
-namespace {
-
 std::string_view sex_key(Sex sex) {
   switch (sex) {
     case Sex::Male: return "sex.male";
@@ -26,6 +24,8 @@ std::string_view sex_key(Sex sex) {
   }
   return "sex.unknown";
 }
+
+namespace {
 
 
 void push_optional(std::vector<tk::Element>& items, std::optional<tk::Element> element) {

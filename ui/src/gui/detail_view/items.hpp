@@ -15,6 +15,9 @@
 
 namespace corvane::ui {
 
+// The text key of a sex ("sex.male", "sex.female", "sex.unknown").
+std::string_view sex_key(Sex sex);
+
 std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
                                              const std::filesystem::path& vault_root, const PersonLinkMaker& link,
                                              const VaultDashboard& dashboard, bool panel_mode);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "gui/app/box.hpp"
+#include "gui/app/combo_id.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/messages/owner.hpp"
 #include "gui/app/messages/records.hpp"
@@ -23,9 +24,6 @@ namespace corvane::ui {
 
 class Message;
 
-// A combo box of the window; the shell defines the enumerators.
-// The combo fields of the window; the open one is the App's open_combo.
-enum class ComboId : std::uint16_t { TreeSurname = 0, TreeTag = 1 };
 
 CV_ENUM(PanelSide, Left, Right)
 CV_ENUM(ThemeChoice, Light, Dark, System)

@@ -13,6 +13,7 @@
 #include "gui/detail_view/items.hpp"
 #include "gui/detail_view/media.hpp"
 #include "gui/detail_view/person_view.hpp"
+#include "gui/edit/form.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
@@ -20,6 +21,7 @@
 #include "gui/kit/styles.hpp"
 #include "gui/shell/panels/graph_options.hpp"
 #include "gui/shell/panels/people_list.hpp"
+#include "gui/state/edit_states.hpp"
 #include "gui/views/tree/options_panel.hpp"
 #include "i18n/locale.hpp"
 #include "model/records.hpp"
@@ -78,6 +80,31 @@ tk::Element person_details(const ShellViewContext& context, const std::string& i
                          .scroller_width(10));
 }
 
+// The edited person's form, with the field diff and the name check of this frame.
+tk::Element edit_form_face(const ShellViewContext& context) {
+  const std::string& id = *context.edited_person;
+  const EditState& state = context.edit_states->at(id);
+  const PersonFieldDiff diff = person_field_diff(state.baseline, state.draft);
+  const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr;
+  EditFormInputs in;
+  in.state = &state;
+  in.note_id = id;
+  in.tree = context.tree;
+  if (ws) {
+    const VaultTermIndex& terms = ws->term_index;
+    in.place_names = terms.place_labels.empty() ? terms.place_texts : terms.place_labels;
+    in.citation_lists = {terms.source_titles, terms.source_categories};
+    in.vocabulary = &ws->vocabulary;
+  }
+  in.people_rows = context.people_rows;
+  in.vault_root = context.vault_root;
+  in.profile = context.profile;
+  in.save_needs_name = context.app && context.app->edited_draft_needs_name();
+  in.open_combo = context.open_combo;
+  in.diff = &diff;
+  return person_edit_form_view(in);
+}
+
 // Built-in colours, in group order; a colour set in the style settings wins.
 constexpr std::array<corvane::EventColorGroup, 5> kGroups = {
     corvane::EventColorGroup::Birth, corvane::EventColorGroup::Death, corvane::EventColorGroup::Marriage,
@@ -125,7 +152,7 @@ InspectorBody inspector_body_of(const ShellViewContext& context) {
 
 tk::Element inspector_view(const ShellViewContext& context) {
   switch (inspector_body_of(context)) {
-    case InspectorBody::EditForm: return not_drawn_yet();  // the person edit form
+    case InspectorBody::EditForm: return edit_form_face(context);
     case InspectorBody::NoSelection:
       return panel_section_card("inspector", lookup_text("shell.no_selection"), std::nullopt);
     case InspectorBody::NotFound: return person_not_found_card();

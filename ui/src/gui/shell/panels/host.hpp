@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/app/combo_id.hpp"
 #include "gui/app/graph_options.hpp"
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/panel_id.hpp"
@@ -24,7 +25,6 @@ struct GraphForcesConfig;
 
 namespace corvane::ui {
 
-enum class ComboId : std::uint16_t;
 struct App;
 struct EditState;
 struct VaultDashboard;

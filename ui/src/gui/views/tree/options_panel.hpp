@@ -4,12 +4,12 @@
 #include <span>
 #include <string>
 
+#include "gui/app/combo_id.hpp"
 #include "gui/views/tree/records.hpp"
 #include "tk/element.hpp"
 
 namespace corvane::ui {
 
-enum class ComboId : std::uint16_t;
 
 // Without options (no tree in front) only "tree.no_tree". `surnames` and
 // `tags` are offered while their field is the open combo.

@@ -1,0 +1,89 @@
+"""The person edit form in the program's real window on a virtual display.
+
+Run under xvfb-run: edit_form_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch git copy of examples/vault whose settings name @I1@ as the last
+person, the inspector shows Wojciech Wrona at start. Pressing Edit opens the
+edit form with every section collapsed; opening Personal details and typing
+in Given name marks the field; the Save shortcut writes the name into the
+note and the history gains "Saved: …". The screenshots stay in the output
+folder.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, finish, scratch_home  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+# Where the controls lie in the 1024 x 768 window, the inspector open on the left.
+EDIT_BUTTON = (291, 84)
+PERSONAL_DETAILS = (176, 276)
+GIVEN_NAME_INPUT = (330, 328)
+
+scratch, home, env = scratch_home("corvane-edit-form-window-", OUT)
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+family = os.path.join(scratch, "family")
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
+git = ["git", "-C", family, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+subprocess.run(["git", "init", "-q", family], check=True, env=env)
+subprocess.run(git + ["add", "-A"], check=True, env=env)
+subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
+            f'managed = false\n\n[archives."{family}"]\nlast_person = "@I1@"\n')
+note = os.path.join(family, "Persons", "I1.md")
+
+
+def shot(name):
+    path = os.path.join(OUT, name)
+    window_driver.screenshot(ids[0], path, lambda c: c is not None, env, tries=5)
+    return path
+
+
+def history():
+    out = subprocess.run(git + ["log", "--format=%s"], capture_output=True, text=True, env=env)
+    return out.stdout.splitlines()
+
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        time.sleep(3)
+        shot("edit-form-start.png")
+        window_driver.click(ids[0], EDIT_BUTTON, env)
+        time.sleep(1.5)
+        shot("edit-form-collapsed.png")
+        window_driver.click(ids[0], PERSONAL_DETAILS, env)
+        time.sleep(1)
+        window_driver.click(ids[0], GIVEN_NAME_INPUT, env)
+        window_driver.press_keys(ids[0], "End", env)
+        window_driver.type_text(ids[0], "o", env)
+        time.sleep(1)
+        shot("edit-form-typed.png")
+        window_driver.press_keys(ids[0], "ctrl+s", env)
+        saved = False
+        for _ in range(60):
+            time.sleep(0.5)
+            with open(note, encoding="utf-8") as f:
+                saved = "given: Wojciecho\n" in f.read()
+            if saved and any(s.startswith("Saved: ") for s in history()):
+                break
+        shot("edit-form-saved.png")
+        check(saved, "the Save shortcut writes the typed name into the note")
+        check(any(s.startswith("Saved: Wojciecho") for s in history()),
+              f"the history gains \"Saved: …\" ({history()[:3]})")
+        window_driver.close_until_gone(ids[0], proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+
+finish(scratch, OUT)

@@ -1,0 +1,150 @@
+#include "gui/edit/fields.hpp"
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "dates/custom.hpp"
+#include "dates/display.hpp"
+#include "dates/historical.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/form.hpp"
+#include "gui/kit/form_styles.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/search.hpp"
+#include "gui/kit/styles.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "text.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+using HintKind = DateInputHint::Kind;
+
+DateInputHint interpreted(std::string text) { return {HintKind::Interpreted, std::move(text)}; }
+
+// The custom calendar's reading: the year, and month and day when the
+// calendar names the month and the day is given.
+std::string custom_date_hint(const CalendarDate& date, std::string_view trimmed) {
+  const std::string year = fmt::format("{}", date.year);
+  const std::shared_ptr<const CustomCalendar> calendar = current_custom_calendar();
+  if (!calendar || date.month == 0 || date.month > calendar->month.size() || date.day == 0)
+    return lookup_text_with_args("hint.date_custom_year", {{"year", year}});
+  const std::string& month = calendar->month[date.month - 1].name;
+  const std::string day = fmt::format("{}", date.day);
+  const std::optional<NamedDayMatch> named = match_named_day(calendar->day, text::split_white_space(trimmed));
+  if (named && named->named_day)
+    return lookup_text_with_args("hint.date_custom_feast",
+                                 {{"year", year}, {"month", month}, {"day", day}, {"feast", named->named_day->name}});
+  return lookup_text_with_args("hint.date_custom", {{"year", year}, {"month", month}, {"day", day}});
+}
+
+tk::TextInput form_input(std::string value, FieldLook look, TextMessage on_edit) {
+  return padded_text_input("", std::move(value))
+      .style([look](const tk::Theme& theme, tk::Status status) { return field_look_style(theme, status, look); })
+      .on_input([edit = std::move(on_edit)](std::string text) { return msg(edit(std::move(text))); });
+}
+
+}  // namespace
+
+std::string hint_date_text(std::int64_t year, std::int64_t month, std::int64_t day) {
+  return fmt::format("{}{:04}-{:02}-{:02}", year < 0 ? "-" : "", year < 0 ? -year : year, month, day);
+}
+
+DateInputHint calendar_date_hint(const CalendarDate& date, std::string_view typed) {
+  switch (date.kind) {
+    case CalendarDate::Kind::FixedFeast:
+    case CalendarDate::Kind::MovableFeast:
+      return interpreted(
+          lookup_text_with_args("hint.date_feast", {{"date", hint_date_text(date.year, date.month, date.day)}}));
+    case CalendarDate::Kind::JulianFeast: {
+      // In 64 bits: the day numbers of the years near the limits do not fit in 32.
+      const CivilDate gregorian = from_julian_day(to_julian_day(date.year, date.month, date.day, true), false);
+      return interpreted(lookup_text_with_args(
+          "hint.date_feast_julian", {{"julian", hint_date_text(date.year, date.month, date.day)},
+                                     {"gregorian", hint_date_text(gregorian.year, gregorian.month, gregorian.day)}}));
+    }
+    case CalendarDate::Kind::DoubleDated:
+      return interpreted(lookup_text_with_args("hint.date_dual", {{"year", fmt::format("{}", date.year)}}));
+    case CalendarDate::Kind::CustomDate: break;
+  }
+  return interpreted(custom_date_hint(date, typed));
+}
+
+DateInputHint date_input_hint(std::string_view text, DateYearFn parse_year) {
+  const std::string_view trimmed = text::trim(text);
+  if (trimmed.empty()) return {};
+  if (const std::optional<CalendarDate> date = resolve_calendar_date(trimmed)) return calendar_date_hint(*date, trimmed);
+  if (!(parse_year ? parse_year : &date_text_year)(trimmed))
+    return {HintKind::Unrecognized, lookup_text("hint.date_unrecognized")};
+  std::string shown = display_imprecise_date(normalize_date_text(trimmed));
+  if (shown == trimmed) return {HintKind::AsTyped, {}};
+  return interpreted("\xE2\x86\x92 " + shown);
+}
+
+tk::TextInputStyle field_look_style(const tk::Theme& theme, tk::Status status, FieldLook look) {
+  switch (look) {
+    case FieldLook::Warning: return error_text_input_style(theme, status);
+    case FieldLook::Changed: return accent_text_input_style(theme, status);
+    case FieldLook::Plain: break;
+  }
+  return form_text_input_style(theme, status);
+}
+
+tk::Element form_text_field(std::string label, std::string value, bool changed, TextMessage on_edit) {
+  tk::TextInput input = form_input(std::move(value), changed ? FieldLook::Changed : FieldLook::Plain, std::move(on_edit));
+  return labelled_field(std::move(label), changed, std::nullopt, tk::element(std::move(input)));
+}
+
+tk::Element form_date_field(std::string label, std::optional<std::string> hint, std::string value, bool changed,
+                            DateYearFn parse_year, TextMessage on_edit) {
+  DateInputHint reading = date_input_hint(value, parse_year);
+  const FieldLook look = reading.kind == HintKind::Unrecognized ? FieldLook::Warning
+                         : changed                              ? FieldLook::Changed
+                                                                : FieldLook::Plain;
+  std::vector<tk::Element> parts;
+  parts.push_back(field_label_row(std::move(label), changed, std::move(hint)));
+  parts.push_back(tk::element(form_input(std::move(value), look, std::move(on_edit))));
+  if (reading.kind == HintKind::Interpreted || reading.kind == HintKind::Unrecognized) {
+    tk::TextColorFn colour = reading.kind == HintKind::Interpreted ? tk::TextColorFn(success_text_color)
+                                                                   : tk::TextColorFn(danger_text_style);
+    parts.push_back(tk::element(sized_text(std::move(reading.text), 11).style(std::move(colour))));
+  }
+  return tk::element(tk::column(std::move(parts)).spacing(2));
+}
+
+tk::Element form_place_field(std::string label, std::string value, bool changed, ComboId id,
+                             std::optional<ComboId> open, PlaceField target, std::span<const std::string> place_names,
+                             TextMessage on_edit) {
+  std::vector<ComboOption> options;
+  if (open && *open == id) {
+    for (const RankedMatch& match : rank_search_matches(value, place_names))
+      options.push_back({m::PlacePicked{target, *match.label}, *match.label, match.exact});
+  }
+  tk::Button add = add_place_button(value, target);
+  tk::TextInput input = form_input(std::move(value), FieldLook::Plain, std::move(on_edit));
+  tk::Element combo = combo_field(id, open, std::move(input), std::move(options), {});
+  tk::Element row =
+      tk::element(tk::row({std::move(combo), tk::element(std::move(add))}).spacing(4).align_y(tk::Alignment::Start));
+  return labelled_field(std::move(label), changed, std::nullopt, std::move(row));
+}
+
+tk::Button add_place_button(std::string place_text, PlaceField target) {
+  return tk::button(sized_text(lookup_text("place.add_short"), 12))
+      .padding(tk::Padding(2, 6))
+      .style(tinted_pill_style)
+      .on_press(msg(m::OpenPlaceEditor{std::move(place_text), target}));
+}
+
+tk::Element key_stop_checkbox(bool ticked, const FactRef& fact, bool enabled) {
+  tk::Checkbox box = tk::checkbox(lookup_text("edit.highlight"), ticked).size(16).spacing(8).style(form_checkbox_style);
+  if (enabled) box.on_toggle([send = fact_highlight_message(fact)](bool on) { return msg(send(on)); });
+  return tk::element(std::move(box));
+}
+
+}  // namespace corvane::ui

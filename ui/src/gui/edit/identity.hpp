@@ -1,0 +1,20 @@
+#pragma once
+// The body of the Personal details section: given name, the two surnames
+// (birth surname first when the profile's flag_a says so), nickname, sex and
+// the two flags set by hand.
+#include <vector>
+
+#include "tk/element.hpp"
+
+namespace corvane {
+struct PersonDraft;
+}
+
+namespace corvane::ui {
+
+struct PersonFieldDiff;
+
+std::vector<tk::Element> identity_section_body(const PersonDraft& draft, const PersonFieldDiff& diff,
+                                               bool birth_surname_first);
+
+}  // namespace corvane::ui
