@@ -94,14 +94,13 @@ std::vector<std::string_view> person_surname_keys(const Person& person) {
   return {};
 }
 
+bool male_first_swaps(Sex a, Sex b) {
+  return (b == Sex::Male && a != Sex::Male) || (a == Sex::Female && b != Sex::Female);
+}
+
 PartnerPair order_partners_male_first(const FamilyTree& tree, const std::optional<std::string>& a,
                                       const std::optional<std::string>& b) {
-  if (a && b) {
-    Sex sa = sex_of(tree, *a), sb = sex_of(tree, *b);
-    if (sb == Sex::Male && sa != Sex::Male) return {b, a};
-    if (sa == Sex::Female && sb != Sex::Female) return {b, a};
-    return {a, b};
-  }
+  if (a && b) return male_first_swaps(sex_of(tree, *a), sex_of(tree, *b)) ? PartnerPair{b, a} : PartnerPair{a, b};
   if (a) {
     if (sex_of(tree, *a) == Sex::Female) return {std::nullopt, a};
     return {a, std::nullopt};

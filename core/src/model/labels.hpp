@@ -33,6 +33,8 @@ struct PartnerPair {
 // A male partner first, a female one second; otherwise the given order.
 PartnerPair order_partners_male_first(const FamilyTree& tree, const std::optional<std::string>& a,
                                       const std::optional<std::string>& b);
+// Whether that order puts b before a, when both are given.
+bool male_first_swaps(Sex a, Sex b);
 
 // "Union 2 (1850)" in the current language / in English.
 std::string union_ordinal_label(std::uint64_t n, std::optional<std::int32_t> year);

@@ -53,13 +53,6 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
   items = std::move(sorted);
 }
 
-// Whether `order_partners_male_first` of (person, partner) puts the partner first.
-bool partner_comes_first(const FamilyTree& tree, const std::string& person, const std::string& partner) {
-  if (person == partner) return false;
-  PartnerPair pair = order_partners_male_first(tree, person, partner);
-  return pair.first && *pair.first == partner;
-}
-
 // The graph's person of an id through the pass's own table; none when the
 // graph lacks it.
 const Person* person_in(PlacementState& state, const std::string& id) {
@@ -68,6 +61,15 @@ const Person* person_in(PlacementState& state, const std::string& id) {
   if (found == state.tree->persons.end()) return nullptr;
   state.people.emplace(found->first, &found->second);
   return &found->second;
+}
+
+// Whether `order_partners_male_first` of (person, partner) puts the
+// partner first, through the pass's table of persons.
+bool partner_comes_first_in(PlacementState& state, const std::string& person, const std::string& partner) {
+  if (person == partner) return false;
+  const Person* a = person_in(state, person);
+  const Person* b = person_in(state, partner);
+  return male_first_swaps(a ? a->sex : Sex::Unknown, b ? b->sex : Sex::Unknown);
 }
 
 void record(PlacementState& state, const std::string& id, float slot, std::int32_t generation) {
@@ -97,6 +99,8 @@ std::vector<ChildEntry> children_to_place(PlacementState& state, const std::vect
 
 // union_children through the pass's table of persons (defined with union_children).
 std::vector<ChildEntry> union_children_in(PlacementState& state, const std::vector<const Family*>& families);
+// union_labels_of through the pass's memo of dates (defined with union_labels_of).
+UnionFields union_labels_in(PlacementState& state, const std::vector<const Family*>& families);
 
 std::vector<ChildSlot> place_children(PlacementState& state, const std::vector<ChildEntry>& children,
                                       std::int32_t generation, std::int32_t max_generation) {
@@ -124,7 +128,7 @@ float all_spouses_arrangement(PlacementState& state, const std::string& person, 
   for (std::size_t k = 0; k < groups.size(); ++k) {
     PreparedGroup group;
     group.children = children_to_place(state, union_children_in(state, groups[k].families));
-    group.fields = union_labels_of(groups[k].families);
+    group.fields = union_labels_in(state, groups[k].families);
     group.fields.union_number = static_cast<std::uint32_t>(k + 1);
     group.partner = groups[k].partner;
     prepared.push_back(std::move(group));
@@ -429,13 +433,16 @@ std::vector<ChildEntry> union_children(const std::vector<const Family*>& familie
   return union_children_with(families, [&](const std::string& id) { return tree.persons.contains(id); });
 }
 
-UnionFields union_labels_of(const std::vector<const Family*>& families) {
+namespace {
+
+// union_labels_of with `read(date)` giving a date text's year and label.
+template <class Read>
+UnionFields union_labels_with(const std::vector<const Family*>& families, Read read) {
   std::vector<std::pair<std::int32_t, std::string>> pairs;
   for (const Family* family : families)
     for (const Event& event : family->events) {
       if (event.kind != EventKind::Marriage || !event.date) continue;
-      auto year = date_year(*event.date);
-      auto label = date_year_label(*event.date);
+      auto [year, label] = read(*event.date);
       if (year && label) pairs.emplace_back(*year, std::move(*label));
     }
   std::stable_sort(pairs.begin(), pairs.end());
@@ -449,6 +456,21 @@ UnionFields union_labels_of(const std::vector<const Family*>& families) {
   }
   if (!families.empty()) fields.union_kind = families.back()->union_kind;
   return fields;
+}
+
+UnionFields union_labels_in(PlacementState& state, const std::vector<const Family*>& families) {
+  return union_labels_with(families, [&](const std::string& date) {
+    const MarriageDateMemo::Read& read = state.marriage_dates.of(date);
+    return std::pair{read.year, read.label};
+  });
+}
+
+}  // namespace
+
+UnionFields union_labels_of(const std::vector<const Family*>& families) {
+  return union_labels_with(families, [](const std::string& date) {
+    return std::pair{date_year(date), date_year_label(date)};
+  });
 }
 
 std::pair<PlaceOutcome, float> place_in_next_slot(PlacementState& state, const std::string& person,
@@ -477,24 +499,29 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
   }
   const Person* found = person_in(state, person);
   std::vector<PartnerGroup> groups;
-  if (found) groups = partner_groups_of(tree, person, *found);
+  if (found) groups = partner_groups_of(tree, person, *found, state.marriage_dates);
   if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
   if (found) {
     const auto& own = found->families_as_spouse;
+    // The groups hold every family of `own` the graph has, so the shown
+    // one is found among them rather than in the graph's large table.
+    auto resolved = [&](const std::string& id) -> const Family* {
+      for (const PartnerGroup& pg : groups)
+        for (const Family* f : pg.families)
+          if (f->id == id) return f;
+      return nullptr;
+    };
     if (state.chosen_families) {
       if (auto chosen = state.chosen_families->find(person); chosen != state.chosen_families->end() &&
                                                            std::find(own.begin(), own.end(), chosen->second) != own.end())
-        if (auto f = tree.families.find(chosen->second); f != tree.families.end()) shown = &f->second;
+        shown = resolved(chosen->second);
     }
     if (!shown)
       for (const std::string& id : own)
-        if (auto f = tree.families.find(id); f != tree.families.end()) {
-          shown = &f->second;
-          break;
-        }
+        if ((shown = resolved(id))) break;
   }
   std::optional<std::string> partner;
   UnionFields fields;
@@ -505,7 +532,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     });
     if (group != groups.end()) {
       partner = group->partner;
-      fields = union_labels_of(group->families);
+      fields = union_labels_in(state, group->families);
       list = union_children_in(state, group->families);
     }
   }
@@ -526,7 +553,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     const float t = s + kTreeLeafStep;
     state.cursor += kTreeLeafStep;
     state.visited.insert(*partner);
-    const bool partner_first = partner_comes_first(tree, person, *partner);
+    const bool partner_first = partner_comes_first_in(state, person, *partner);
     record(state, *partner, partner_first ? s : t, g);
     record(state, person, partner_first ? t : s, g);
     state.couples.push_back(couple_of(fields, s, t, g));
@@ -546,7 +573,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     record(state, person, c, g);
     state.couples.push_back(couple_of(fields, c, qs, g));
   } else {
-    const bool partner_first = partner_comes_first(tree, person, *partner);
+    const bool partner_first = partner_comes_first_in(state, person, *partner);
     own = partner_first ? c + 0.5f : c - 0.5f;
     state.visited.insert(*partner);
     record(state, person, own, g);
@@ -602,7 +629,7 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
   const Family* family = birth_family_of(tree, person);
   std::vector<std::string> parents;
   if (family) parents = family_partners_in_tree(tree, *family);
-  if (parents.size() == 2 && partner_comes_first(tree, parents[0], parents[1])) std::swap(parents[0], parents[1]);
+  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
   if (parents.empty() || m <= -g) {
     const float s = take_leaf_slot(state);
     record(state, person, s, g);
@@ -633,7 +660,7 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
       for (const std::string& id : p->second.families_as_spouse) {
         auto f = tree.families.find(id);
         if (f == tree.families.end()) continue;
-        if (auto other = family_other_partner(f->second, person)) right = partner_comes_first(tree, person, *other);
+        if (auto other = family_other_partner(f->second, person)) right = partner_comes_first_in(state, person, *other);
         break;
       }
     const float step = right ? kTreeLeafStep : -kTreeLeafStep;

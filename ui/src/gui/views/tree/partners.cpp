@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "dates/display.hpp"
 #include "dates/stored_form.hpp"
 #include "notes/relations.hpp"
 
@@ -14,29 +15,26 @@ namespace corvane::ui {
 
 namespace {
 
-// The year of the family's first marriage event; later ones are not read.
-std::optional<std::int32_t> marriage_year(const Family& family) {
+// The first marriage event's date text of a family (later ones are not
+// read); none when that event is undated or there is none.
+const std::string* first_marriage_date(const Family& family) {
   for (const Event& event : family.events) {
     if (event.kind != EventKind::Marriage) continue;
-    if (!event.date) return std::nullopt;
-    return date_year(*event.date);
+    return event.date ? &*event.date : nullptr;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-}  // namespace
-
-std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id) {
-  auto person = tree.persons.find(person_id);
-  if (person == tree.persons.end()) return {};
-  return partner_groups_of(tree, person_id, person->second);
-}
-
-std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person) {
+template <class YearOf>
+std::vector<PartnerGroup> group_partners(const FamilyTree& tree, const std::string& person_id, const Person& person,
+                                         YearOf year_of) {
   std::vector<PartnerGroup> groups;
   std::vector<std::pair<std::optional<std::int32_t>, const Family*>> families;
   for (const std::string& id : person.families_as_spouse)
-    if (auto f = tree.families.find(id); f != tree.families.end()) families.emplace_back(marriage_year(f->second), &f->second);
+    if (auto f = tree.families.find(id); f != tree.families.end()) {
+      const std::string* date = first_marriage_date(f->second);
+      families.emplace_back(date ? year_of(*date) : std::nullopt, &f->second);
+    }
   if (families.size() >= 2)
     std::stable_sort(families.begin(), families.end(), [](const auto& a, const auto& b) {
       if (!a.first) return false;
@@ -55,6 +53,32 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
     groups.push_back(PartnerGroup{{family}, std::move(other)});
   }
   return groups;
+}
+
+}  // namespace
+
+const MarriageDateMemo::Read& MarriageDateMemo::of(const std::string& date) {
+  auto [it, fresh] = read_.try_emplace(&date);
+  if (fresh) {
+    it->second.year = date_year(date);
+    it->second.label = date_year_label(date);
+  }
+  return it->second;
+}
+
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id) {
+  auto person = tree.persons.find(person_id);
+  if (person == tree.persons.end()) return {};
+  return partner_groups_of(tree, person_id, person->second);
+}
+
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person) {
+  return group_partners(tree, person_id, person, [](const std::string& date) { return date_year(date); });
+}
+
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person,
+                                            MarriageDateMemo& dates) {
+  return group_partners(tree, person_id, person, [&](const std::string& date) { return dates.of(date).year; });
 }
 
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id) {

@@ -24,6 +24,9 @@ struct PartnerGroup {
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id);
 // The same for the graph's person under that id.
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person);
+// The same, reading marriage years through a layout's memo.
+std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person,
+                                            MarriageDateMemo& dates);
 
 // partner_groups_of(...).size() without ordering or copying: one group per
 // other partner, one per family without another partner.

@@ -181,6 +181,21 @@ struct ChildLink {
   bool operator==(const ChildLink&) const = default;
 };
 
+// The year and year label of the graph's date texts, each read once: a
+// layout meets every marriage date several times (grouping, labels).
+// Keyed by the address of the graph's own text, which outlives the memo.
+class MarriageDateMemo {
+ public:
+  struct Read {
+    std::optional<std::int32_t> year;
+    std::optional<std::string> label;
+  };
+  const Read& of(const std::string& date);
+
+ private:
+  std::unordered_map<const std::string*, Read> read_;
+};
+
 // The working state of one layout pass; it borrows the graph and the chosen
 // families, which outlive it.
 struct PlacementState {
@@ -197,6 +212,7 @@ struct PlacementState {
   // The graph's persons this pass has looked up, keyed by the graph's own
   // ids: a pass meets each person several times, the graph's table is large.
   std::unordered_map<std::string_view, const Person*> people;
+  MarriageDateMemo marriage_dates;
 
   static PlacementState create(const FamilyTree& tree, bool all_spouses, const ChosenFamilies& chosen) {
     PlacementState state;
