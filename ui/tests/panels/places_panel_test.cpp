@@ -141,10 +141,10 @@ TEST_F(PlacesPanelView, TypingSearches) {
   ASSERT_FALSE(sent.empty());
   ASSERT_TRUE(sent.back().get_if<m::MapPlaceSearch>());
   EXPECT_EQ(sent.back().get_if<m::MapPlaceSearch>()->v0, "k");
-  panel.place_search = "krakow";
+  panel.place_search = "danzig";
   sim.rebuild();
   auto texts = texts_of(sim);
-  EXPECT_TRUE(has(texts, "Kraków"));
+  EXPECT_TRUE(has(texts, "Gdańsk"));
   EXPECT_FALSE(has(texts, "Zabrze"));
 }
 
