@@ -281,9 +281,13 @@ std::optional<tk::Task> geocode_arm(App& app, Message& message) {
     if (was_running) app.set_status(StatusLine::ordinary(lookup_plural_text("status.places_rechecked", count)));
     return task;
   }
-  // The map screen opens with the map; its places are looked up already.
-  if (message.get_if<m::ShowMap>() || message.get_if<m::ShowPersonMap>() || message.get_if<m::ShowLifeStory>())
-    return geocode_places_batch(app);
+  // Showing the map looks its places up offline. The screen itself comes
+  // with the map: until then a show that starts no look-up stays unhandled.
+  if (message.get_if<m::ShowMap>() || message.get_if<m::ShowPersonMap>() || message.get_if<m::ShowLifeStory>()) {
+    tk::Task batch = geocode_places_batch(app);
+    if (batch.is_none()) return std::nullopt;
+    return batch;
+  }
   return std::nullopt;
 }
 
