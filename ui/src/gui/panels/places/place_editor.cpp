@@ -60,9 +60,12 @@ tk::Element place_editor_page(const PlacesPanelState& panel, const PlaceDerivedS
 
   // The name.
   if (e.is_new) {
-    sections.push_back(editor_card("places", lookup_text("map.place_name"),
-                                   {editor_input("map.place_name", e.name_input, e.name_input != base.name_input,
-                                                 [](std::string t) { return m::MapPlaceName{std::move(t)}; })}));
+    sections.push_back(tk::element(tk::container(editor_input("map.place_name", e.name_input,
+                                                              e.name_input != base.name_input,
+                                                              [](std::string t) { return m::MapPlaceName{std::move(t)}; }))
+                                       .padding(12)
+                                       .style(card_style)
+                                       .width(tk::fill())));
   } else {
     const PlaceUse* row = find_place_row(panel, places, record);
     sections.push_back(tk::element(
