@@ -3,6 +3,9 @@
 // former names, new ids, refusals), clearing every placed coordinate and
 // deleting a place, each checked in the notes on disk.
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -261,6 +264,39 @@ TEST_F(PlaceEditor, ExportAndImportMerge) {
   EXPECT_EQ(note("L1")->lat, std::optional<double>(50.06));
   d.send(m::MapImportPlacesFrom{root() / "missing.json"});
   EXPECT_EQ(status().rfind("The places could not be imported: ", 0), 0u) << status();
+}
+
+TEST_F(PlaceEditor, TheWebSearchOffersCandidatesAndAPickFillsTheFields) {
+  httplib::Server server;
+  std::string asked;
+  server.Get("/search", [&](const httplib::Request& req, httplib::Response& res) {
+    asked = req.target;
+    res.set_content(R"([{"lat":"53.0123456","lon":"18.6","display_name":"Kowalewo, Polska",)"
+                    R"("address":{"state":"kujawsko-pomorskie","country":"Polska"}}])",
+                    "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+  corvane::testing::ScopedEnv env("CORVANE_NOMINATIM_URL", fmt::format("http://127.0.0.1:{}", port).c_str());
+
+  d.send(m::MapSearchPlace{});  // no place open: nothing
+  EXPECT_FALSE(editor().candidates);
+  d.send(m::OpenPlaceEditor{"", std::nullopt});
+  d.send(m::MapPlaceName{"Kowalewo"});
+  d.send(m::MapSearchPlace{});
+  server.stop();
+  thread.join();
+  ASSERT_TRUE(editor().candidates);
+  ASSERT_EQ(editor().candidates->size(), 1u);
+  EXPECT_FALSE(editor().searching);
+  EXPECT_NE(asked.find("&q=Kowalewo"), std::string::npos) << asked;
+  d.send(m::MapCandidatePick{3});  // out of range: nothing
+  EXPECT_EQ(editor().lat_input, "");
+  d.send(m::MapCandidatePick{0});
+  EXPECT_EQ(editor().lat_input, "53.01235");
+  EXPECT_EQ(editor().lon_input, "18.60000");
+  EXPECT_EQ(editor().region_input, "kujawsko-pomorskie");
 }
 
 }  // namespace corvane::ui::place_editor_test

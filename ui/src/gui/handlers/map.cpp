@@ -12,6 +12,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/status.hpp"
+#include "gui/background/spawn.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "gui/handlers/places_file.hpp"
 #include "gui/state/panels.hpp"
@@ -23,6 +24,7 @@
 #include "places/offline_geocoding.hpp"
 #include "places/place_notes_scan.hpp"
 #include "places/places_backup.hpp"
+#include "places/web_geocode_search.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
 
@@ -373,6 +375,34 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   if (!country.empty() || !region.empty()) ws->places_panel.editor.last_country_region = std::pair{country, region};
 }
 
+// The web search of the editor's place: its candidates come back in
+// MapCandidates (an empty list when the job did not complete).
+tk::Task start_place_candidate_search(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  PlaceEditorState& e = ws->places_panel.editor;
+  std::string query = e.is_new ? e.name_input : e.record_name.value_or("");
+  if (corvane::text::is_blank(query) || e.searching) return {};
+  e.searching = true;
+  app.replace_status(StatusLine::ordinary(lookup_text("status.searching_place")));
+  using Candidates = std::vector<PlaceCandidate>;
+  return spawn_job(
+      [query = std::move(query), region = e.region_input, country = e.country_input, lang = e.geocode_lang] {
+        return web_geocode_search(query, region, country, lang);
+      },
+      [](Candidates found) { return m::MapCandidates{std::make_shared<const Candidates>(std::move(found))}; },
+      [](std::string) { return m::MapCandidates{std::make_shared<const Candidates>()}; });
+}
+
+void pick_place_candidate(PlaceEditorState& e, std::size_t index) {
+  if (!e.candidates || index >= e.candidates->size()) return;
+  const PlaceCandidate& c = (*e.candidates)[index];
+  e.lat_input = fmt::format("{:.5f}", c.lat);
+  e.lon_input = fmt::format("{:.5f}", c.lon);
+  if (corvane::text::is_blank(e.region_input) && c.region) e.region_input = *c.region;
+  if (c.country && corvane::text::is_blank(e.country_input)) e.country_input = *c.country;
+}
+
 template <class F>
 std::optional<tk::Task> with_editor(App& app, F&& change) {
   if (VaultWorkspace* ws = app.workspace()) change(ws->places_panel.editor);
@@ -466,6 +496,14 @@ std::optional<tk::Task> map_place_arm(App& app, Message& message) {
     save_place_details(app, m->v0, std::get<std::filesystem::path>(root));
     return tk::Task{};
   }
+  if (message.get_if<m::MapSearchPlace>()) return start_place_candidate_search(app);
+  if (auto* m = message.get_if<m::MapCandidates>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      e.candidates = m->v0 ? *m->v0 : std::vector<PlaceCandidate>{};
+      e.searching = false;
+    });
+  if (auto* m = message.get_if<m::MapCandidatePick>())
+    return with_editor(app, [&](PlaceEditorState& e) { pick_place_candidate(e, m->v0); });
   if (message.get_if<m::MapCancelManual>()) {
     cancel_place_edit(app);
     return tk::Task{};
