@@ -16,6 +16,7 @@
 
 #include "benchmark_main.hpp"
 #include "gui/panels/places/places_panel.hpp"
+#include "gui/state/place_state.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/user_interface.hpp"
@@ -42,12 +43,7 @@ const ui::PlaceDerivedState& many_places() {
       if (i % 50 == 0) p.historical_name_variants[row.name] = {"krakau"};
       p.place_uses.push_back(std::move(row));
     }
-    for (const PlaceUse& r : p.place_uses) {
-      ++p.place_counts.total;
-      if (r.has_map_coord) ++p.place_counts.located;
-      else if (r.off_map) ++p.place_counts.off_map;
-      else ++p.place_counts.unlocated;
-    }
+    p.place_counts = ui::count_place_uses(p.place_uses);
     return p;
   }();
   return places;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/app/place_records.hpp"
+#include "gui/state/place_state.hpp"
 
 namespace corvane::ui::testing {
 
@@ -21,20 +22,7 @@ inline PlaceUse place_row(std::string name, std::optional<std::string> id, std::
   return row;
 }
 
-inline PlaceCounts place_counts_of(const std::vector<PlaceUse>& rows) {
-  PlaceCounts c;
-  for (const PlaceUse& r : rows) {
-    ++c.total;
-    if (r.has_map_coord) {
-      ++c.located;
-    } else if (r.off_map) {
-      ++c.off_map;
-    } else {
-      ++c.unlocated;
-      if (r.note_id) ++c.unlocated_resolved;
-    }
-  }
-  return c;
-}
+// The counts as the place state computes them.
+inline PlaceCounts place_counts_of(const std::vector<PlaceUse>& rows) { return count_place_uses(rows); }
 
 }  // namespace corvane::ui::testing
