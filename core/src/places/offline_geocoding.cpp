@@ -1,5 +1,6 @@
 #include "places/offline_geocoding.hpp"
 
+#include "model/place_name_key.hpp"
 #include "places/query.hpp"
 #include "places/settle.hpp"
 
@@ -11,6 +12,40 @@ std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<Pla
   PlaceSource offline = PlaceSource::installed();
   for (const auto& query : queries) coords.push_back(geocode_offline(offline, query));
   return coords;
+}
+
+std::vector<GeocodeResult> geocode_targets_offline(const std::vector<GeocodeTarget>& targets) {
+  std::vector<GeocodeResult> results;
+  if (targets.empty()) return results;
+  std::vector<PlaceQuery> queries;
+  queries.reserve(targets.size());
+  for (const GeocodeTarget& target : targets) queries.push_back(target.query);
+  std::vector<std::optional<PlaceCoord>> coords = geocode_offline_all(queries);
+  results.reserve(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) results.push_back({targets[i].key, std::move(coords[i])});
+  return results;
+}
+
+std::optional<PlaceNote> find_place_note_for_text(std::string_view text, const std::vector<PlaceNote>& notes,
+                                                  const Gazetteer* index) {
+  if (index) {
+    if (auto id = index->resolve_text_to_id(text); id && is_place_note_id(*id))
+      for (const PlaceNote& note : notes)
+        if (note.id == *id) return note;
+  }
+  const std::string key = place_name_key(text);
+  const PlaceNote* chosen = nullptr;
+  for (const PlaceNote& note : notes) {
+    if (place_name_key(note.name) != key) continue;
+    if (!chosen) {
+      chosen = &note;
+      continue;
+    }
+    const bool better = chosen->id.empty() ? !note.id.empty() : (!note.id.empty() && note.id < chosen->id);
+    if (better) chosen = &note;
+  }
+  if (!chosen) return std::nullopt;
+  return *chosen;
 }
 
 }  // namespace corvane

@@ -3,11 +3,15 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
+#include "model/place_name_key.hpp"
+#include "places/place_texts.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -150,6 +154,64 @@ std::vector<PlaceCandidate> parse_web_geocode_answer(std::string_view answer_jso
 std::pair<std::optional<std::string>, std::optional<std::string>> geocode_result_region_country(
     std::string_view hit_json) {
   return region_country(parse_or_null(hit_json));
+}
+
+std::optional<PlaceCoord> read_search_first_hit(std::string_view answer_json) {
+  json answer = parse_or_null(answer_json);
+  if (!answer.is_array() || answer.empty() || !answer[0].is_object()) return std::nullopt;
+  const json& hit = answer[0];
+  auto lat = coordinate_text(hit, "lat");
+  auto lon = coordinate_text(hit, "lon");
+  if (!lat || !lon || !coord_is_valid(*lat, *lon)) return std::nullopt;
+  PlaceCoord coord;
+  coord.lat = *lat;
+  coord.lon = *lon;
+  coord.source = CoordSource::Online;
+  if (auto label = hit.find("display_name"); label != hit.end() && label->is_string())
+    coord.display_name = label->get<std::string>();
+  std::tie(coord.region, coord.country) = region_country(hit);
+  return coord;
+}
+
+std::optional<PlaceCoord> read_photon_first_feature(std::string_view answer_json) {
+  json answer = parse_or_null(answer_json);
+  if (!answer.is_object()) return std::nullopt;
+  auto features = answer.find("features");
+  if (features == answer.end() || !features->is_array() || features->empty()) return std::nullopt;
+  const json& feature = (*features)[0];
+  if (!feature.is_object()) return std::nullopt;
+  auto geometry = feature.find("geometry");
+  if (geometry == feature.end() || !geometry->is_object()) return std::nullopt;
+  auto point = geometry->find("coordinates");
+  if (point == geometry->end() || !point->is_array() || point->size() < 2) return std::nullopt;
+  const json& lon = (*point)[0];
+  const json& lat = (*point)[1];
+  if (!lon.is_number() || !lat.is_number()) return std::nullopt;
+  PlaceCoord coord;
+  coord.lon = lon.get<double>();
+  coord.lat = lat.get<double>();
+  if (!coord_is_valid(coord.lat, coord.lon)) return std::nullopt;
+  coord.source = CoordSource::Online;
+  if (auto properties = feature.find("properties"); properties != feature.end() && properties->is_object()) {
+    std::vector<std::string> parts;
+    for (const char* key : {"name", "state", "country"})
+      if (auto it = properties->find(key); it != properties->end() && it->is_string())
+        parts.push_back(it->get<std::string>());
+    if (!parts.empty()) coord.display_name = fmt::format("{}", fmt::join(parts, ", "));
+  }
+  return coord;
+}
+
+std::vector<std::string> places_needing_geocoding(const FamilyTree& tree, const Gazetteer& index) {
+  std::vector<std::string> kept;
+  std::set<std::string> kept_keys;
+  for (std::string& text : distinct_place_texts(tree)) {
+    if (index.resolve_text_to_id(text)) continue;
+    if (index.resolve_text(text).kind != PlaceResolution::Kind::None) continue;
+    if (!kept_keys.insert(place_name_key(text)).second) continue;
+    kept.push_back(std::move(text));
+  }
+  return kept;
 }
 
 std::vector<std::string> json_string_values(const std::vector<std::string_view>& names,

@@ -78,6 +78,22 @@ std::vector<PlaceCandidate> parse_web_geocode_answer(std::string_view answer_jso
 // (state, country) of a hit's "address" object, where they are strings.
 std::pair<std::optional<std::string>, std::optional<std::string>> geocode_result_region_country(
     std::string_view hit_json);
+// The coordinate of an online look-up from the first hit of a search
+// answer (a JSON array): "lat" and "lon" strings, "display_name" when a
+// string, region and country from "address"; later hits are never read.
+// None when the first hit is unusable or its point is off the globe.
+std::optional<PlaceCoord> read_search_first_hit(std::string_view answer_json);
+// The same from the first feature of a GeoJSON answer (an object with
+// "features"): "coordinates" longitude first, both JSON numbers; the label
+// joins the string values of "name", "state" and "country" of "properties"
+// with ", ", absent when none is a string. No region, no country.
+std::optional<PlaceCoord> read_photon_first_feature(std::string_view answer_json);
+
+// The place texts of the graph that the index cannot place: not resolved to
+// an id, not to one record nor to several; one text per name key, in the
+// order of distinct_place_texts.
+std::vector<std::string> places_needing_geocoding(const FamilyTree& tree, const Gazetteer& index);
+
 // The string members of an object among `names`, in the order of `names`.
 std::vector<std::string> json_string_values(const std::vector<std::string_view>& names,
                                             std::optional<std::string_view> value_json);

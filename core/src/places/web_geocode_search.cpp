@@ -24,12 +24,61 @@ std::optional<std::string> trimmed_level(std::string_view text) {
   return std::string(trimmed);
 }
 
+// Blank: the default; else the trimmed text.
+std::string service_from_env(const char* name, std::string_view fallback) {
+  if (const char* over = std::getenv(name); over && !text::is_blank(over)) return std::string(text::trim(over));
+  return std::string(fallback);
+}
+
+std::string without_trailing_slashes(std::string_view base) {
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  return std::string(base);
+}
+
+// The one request of every search, sent once the caller's throttle let it go.
+Result<std::string> search_get(const std::string& address, const WebGeocodeOptions& options) {
+  HttpGetOptions get;
+  get.timeout = options.timeout;
+  get.body_cap = options.body_cap;
+  get.user_agent = web_geocode_user_agent(options.site_address);
+  return http_get(address, get);
+}
+
 }  // namespace
 
-std::string web_geocode_service_address() {
-  if (const char* over = std::getenv("CORVANE_NOMINATIM_URL"); over && !text::is_blank(over))
-    return std::string(text::trim(over));
-  return std::string(kDefaultGeocodeService);
+std::string web_geocode_service_address() { return service_from_env("CORVANE_NOMINATIM_URL", kDefaultGeocodeService); }
+
+std::string photon_service_address() { return service_from_env("CORVANE_PHOTON_URL", kDefaultPhotonService); }
+
+std::string online_search_address(std::string_view service, std::string_view query_text, std::string_view language) {
+  return fmt::format("{}/search?q={}&format=json&limit=1&addressdetails=1&accept-language={}",
+                     without_trailing_slashes(service), form_encode(query_text), form_encode(language));
+}
+
+std::string photon_search_address(std::string_view service, std::string_view query_text) {
+  return fmt::format("{}/api/?q={}&limit=1", without_trailing_slashes(service), form_encode(query_text));
+}
+
+std::optional<PlaceCoord> geocode_place_online(std::string_view language, const PlaceQuery& query,
+                                               const WebGeocodeOptions& options) {
+  const std::string service = options.service.empty() ? web_geocode_service_address() : options.service;
+  const std::string photon = options.photon.empty() ? photon_service_address() : options.photon;
+  std::shared_ptr<GeocodeClock> clock = options.clock ? options.clock : system_geocode_clock();
+  const std::string query_text = build_geocode_query(query);
+  GeocodeThrottle first(std::string(language), web_geocode_host(service), clock);
+  first.wait_turn();
+  const auto first_sent = clock->now();
+  auto answer = search_get(online_search_address(service, query_text, first.accept_language()), options);
+  if (answer)
+    if (auto coord = read_search_first_hit(*answer)) return coord;
+  // The job's own spacing, whatever host the second service is on.
+  const auto since = clock->now() - first_sent;
+  if (since < GeocodeThrottle::kInterval) clock->sleep_for(GeocodeThrottle::kInterval - since);
+  GeocodeThrottle second(std::string(language), web_geocode_host(photon), clock);
+  second.wait_turn();
+  answer = search_get(photon_search_address(photon, query_text), options);
+  if (!answer) return std::nullopt;
+  return read_photon_first_feature(*answer);
 }
 
 std::string web_geocode_user_agent(std::string_view site_address) {
@@ -103,11 +152,7 @@ std::vector<PlaceCandidate> web_geocode_search(std::string_view name, std::strin
   // Paced per host across the process: searches started together go one by one.
   GeocodeThrottle throttle(std::string(language), web_geocode_host(service), options.clock);
   throttle.wait_turn();
-  HttpGetOptions get;
-  get.timeout = options.timeout;
-  get.body_cap = options.body_cap;
-  get.user_agent = web_geocode_user_agent(options.site_address);
-  auto body = http_get(web_geocode_request_address(service, name, state, country, throttle.accept_language()), get);
+  auto body = search_get(web_geocode_request_address(service, name, state, country, throttle.accept_language()), options);
   if (body) {
     std::vector<PlaceCandidate> hits = parse_web_geocode_answer(*body);
     if (!hits.empty()) return hits;

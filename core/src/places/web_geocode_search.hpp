@@ -15,10 +15,13 @@
 namespace corvane {
 
 inline constexpr std::string_view kDefaultGeocodeService = "https://nominatim.openstreetmap.org";
+inline constexpr std::string_view kDefaultPhotonService = "https://photon.komoot.io";
 
 struct WebGeocodeOptions {
   // The service's base address; empty: web_geocode_service_address().
   std::string service;
+  // The second service of an online look-up; empty: photon_service_address().
+  std::string photon;
   // For the whole exchange.
   std::chrono::seconds timeout{15};
   std::size_t body_cap = 2u * 1024u * 1024u;
@@ -45,6 +48,9 @@ std::string web_geocode_user_agent(std::string_view site_address);
 std::string web_geocode_request_address(std::string_view service, std::string_view name, std::string_view state,
                                         std::string_view country, std::string_view language);
 
+// CORVANE_PHOTON_URL when it is set and not blank, else the public service.
+std::string photon_service_address();
+
 // The host (with its port) of an address: what the requests are paced by.
 std::string web_geocode_host(std::string_view address);
 
@@ -56,6 +62,22 @@ std::vector<PlaceCandidate> offline_geocode_hits(const PlaceSource& source, std:
 // Never fails: every failure ends in the offline finds (possibly none).
 std::vector<PlaceCandidate> web_geocode_search(std::string_view name, std::string_view state,
                                                std::string_view country, std::string_view language,
+                                               const WebGeocodeOptions& options = {});
+
+}  // namespace corvane
+
+namespace corvane {
+
+// "<service>/search?q=...&format=json&limit=1&addressdetails=1&accept-language=..."
+// and "<photon>/api/?q=...&limit=1" for the search text of a query.
+std::string online_search_address(std::string_view service, std::string_view query_text, std::string_view language);
+std::string photon_search_address(std::string_view service, std::string_view query_text);
+
+// One place of an online run: the first hit of the search service, else
+// (after the job's requests are 1.1 s apart, and each host's own pace) the
+// first feature of the second service. Never fails: every failure, a
+// coordinate off the globe included, ends in none. Blocks on the network.
+std::optional<PlaceCoord> geocode_place_online(std::string_view language, const PlaceQuery& query,
                                                const WebGeocodeOptions& options = {});
 
 }  // namespace corvane

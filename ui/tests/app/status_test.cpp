@@ -140,8 +140,9 @@ TEST_F(StatusFixture, VaultIdleGuard) {
     SCOPED_TRACE(c.name);
     open_vault(app, root);
     app.import_progress.busy = c.import;
-    app.geocode_run = c.geocode_run ? std::optional(GeocodeRun{}) : std::nullopt;
-    app.workspace()->geocode_job = c.geocode_job ? GeocodeJobState::Running : GeocodeJobState::Idle;
+    app.geocode_progress = c.geocode_run   ? GeocodeProgress::online(0, 1, 0)
+                           : c.geocode_job ? GeocodeProgress::offline()
+                                           : GeocodeProgress{};
     app.auto_snapshot_running = c.snapshot;
     if (c.writing) note_vault_write_started(root);
     app.status.reset();

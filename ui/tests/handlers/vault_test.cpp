@@ -44,7 +44,9 @@ struct VaultLoad : ::testing::Test {
     app.reload_in_flight = QuietMark{"/x", 1, 2};
     app.full_reload_pending = true;
     app.set_status(StatusLine::ordinary("old"));
-    app.geocode_skip = {"Paris"};
+    app.offline_geocode_tried = {"Paris"};
+    app.geocode_progress = GeocodeProgress::offline();
+    app.geocode_run = GeocodeRun{};
     app.export_scope = ExportScope::Ancestors;
     app.export_person = "I1";
     app.export_person_search = "Jan";
@@ -54,7 +56,7 @@ struct VaultLoad : ::testing::Test {
     app.map_empty_dismissed = true;
     app.scrolled_edit_person = "I1";
     app.inspector_changed_at = clock->now();
-    app.prune_places_after_geocoding = true;
+    app.place_data_recheck_pending = true;
     app.focus_after_full_reload = "I1";
   }
 
@@ -63,7 +65,9 @@ struct VaultLoad : ::testing::Test {
     EXPECT_FALSE(app.reload_in_flight);
     EXPECT_FALSE(app.full_reload_pending);
     EXPECT_FALSE(app.status_shown_at && app.status && app.status->text == "old");
-    EXPECT_TRUE(app.geocode_skip.empty());
+    EXPECT_TRUE(app.offline_geocode_tried.empty());
+    EXPECT_TRUE(app.geocode_progress.none());
+    EXPECT_FALSE(app.geocode_run);
     EXPECT_EQ(app.export_scope, ExportScope::All);
     EXPECT_FALSE(app.export_person);
     EXPECT_TRUE(app.export_person_search.empty());
@@ -73,7 +77,7 @@ struct VaultLoad : ::testing::Test {
     EXPECT_FALSE(app.map_empty_dismissed);
     EXPECT_FALSE(app.scrolled_edit_person);
     EXPECT_FALSE(app.inspector_changed_at);
-    EXPECT_FALSE(app.prune_places_after_geocoding);
+    EXPECT_FALSE(app.place_data_recheck_pending);
     EXPECT_FALSE(app.focus_after_full_reload);
   }
 };

@@ -239,7 +239,7 @@ TEST_F(Transitions, OpeningAndClosingEaseAndForgetWhatBelongedToThePanel) {
   app.open_panel_kinds = {PanelId::Inspector, PanelId::Places, PanelId::MapEditor};
   for (PanelId kind : app.open_panel_kinds) slot(kind).open = true;
   app.panel_before_inspector = PanelId::People;
-  ws().map_pick_coordinates = true;
+  ws().places_panel.editor.picking_coord = true;
   ws().map_editor_tool = 2;
 
   // The list replaces the inspector; the two others close by hand.
@@ -249,7 +249,7 @@ TEST_F(Transitions, OpeningAndClosingEaseAndForgetWhatBelongedToThePanel) {
 
   EXPECT_EQ(app.open_panel_kinds, (std::set<PanelId>{PanelId::People}));
   EXPECT_FALSE(app.panel_before_inspector);
-  EXPECT_FALSE(ws().map_pick_coordinates);
+  EXPECT_FALSE(ws().places_panel.editor.picking_coord);
   EXPECT_FALSE(ws().map_editor_tool);
   const Instant t0 = clock->now();
   ASSERT_TRUE(app.panel_transitions.contains(PanelId::People));

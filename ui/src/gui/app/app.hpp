@@ -16,6 +16,7 @@
 
 #include "config/app_config.hpp"
 #include "gui/app/clock.hpp"
+#include "gui/app/geocode_state.hpp"
 #include "gui/app/message.hpp"
 #include "gui/app/quiet_mark.hpp"
 #include "gui/app/settings_section.hpp"
@@ -116,11 +117,6 @@ struct MapRequest {
   std::optional<std::string> person;
   bool person_map = false;
   bool life_story = false;
-};
-
-// A running batch that geocodes places without coordinates.
-struct GeocodeRun {
-  std::uint64_t serial = 0;
 };
 
 // --- The App -----------------------------------------------------------------
@@ -234,10 +230,16 @@ struct App {
   std::optional<std::string> focus_after_reload;
   std::optional<std::string> focus_after_full_reload;
   bool founder_picker_after_import = false;
+  // Geocoding: the one activity under way, the online run, the run count
+  // that tells a late step from a current one, the keys an offline look-up
+  // has had, and the re-check owed after a place-data pack changed.
+  GeocodeProgress geocode_progress;
   std::optional<GeocodeRun> geocode_run;
-  std::uint64_t geocode_run_serial = 0;
-  std::set<std::string> geocode_skip;
-  bool prune_places_after_geocoding = false;
+  std::uint64_t geocode_generation = 0;
+  std::set<std::string> offline_geocode_tried;
+  bool place_data_recheck_pending = false;
+  // What the runs look places up with; tests put their own here.
+  std::shared_ptr<const GeocodeLookups> geocode_lookups = default_geocode_lookups();
   // The latest request of each history job; an answer to an older one is
   // dropped (two quick clicks must not show the first file under the second).
   std::uint64_t snapshot_request = 0;

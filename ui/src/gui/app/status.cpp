@@ -59,7 +59,7 @@ bool check_vault_idle(App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return false;
   if (!check_no_import_running(app)) return false;
-  if (app.geocode_run || ws->geocode_job == GeocodeJobState::Running) {
+  if (!app.geocode_progress.none()) {
     show_error(app, lookup_text("status.geocode_busy"));
     return false;
   }

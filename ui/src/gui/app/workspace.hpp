@@ -23,6 +23,7 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/panel_drafts.hpp"
 #include "gui/app/place_records.hpp"
+#include "gui/app/places_panel_state.hpp"
 #include "gui/app/revision.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/view_tab.hpp"
@@ -54,7 +55,6 @@ struct QualityScanResult {
 };
 
 // Per-panel states of screens not built yet: each starts empty.
-struct PlacesPanelState {};
 struct QualityPanelState {};
 struct QueryScreenState {};
 // The day the anniversaries panel shows (0: none picked yet) and the year
@@ -77,8 +77,6 @@ struct HealthPanelState {
   bool show_explained = false;
   std::uint32_t duplicate_pages = 1;
 };
-
-enum class GeocodeJobState : std::uint8_t { Idle, Running };
 
 struct VaultWorkspace {
   // Defined in workspace.cpp: the record has some hundred members, and
@@ -113,7 +111,6 @@ struct VaultWorkspace {
   // Where the open context menu was opened, in window coordinates.
   float context_menu_x = 0.0f, context_menu_y = 0.0f;
   std::optional<Overlay> overlay;
-  GeocodeJobState geocode_job = GeocodeJobState::Idle;
   // The place index, shared read-only like `tree`; changed only through
   // App::places_mut(), which draws the fresh place revision.
   std::shared_ptr<const Gazetteer> place_index = std::make_shared<const Gazetteer>();
@@ -137,7 +134,6 @@ struct VaultWorkspace {
   Revision data_revision = 0;
   Revision tree_revision = 0;
   Revision place_revision = 0;
-  bool map_pick_coordinates = false;
   std::optional<std::uint8_t> map_editor_tool;
   PlacesPanelState places_panel;
   QualityPanelState quality_panel;

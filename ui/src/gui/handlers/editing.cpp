@@ -205,7 +205,7 @@ bool link_saved_places(App& app, FamilyTree& scratch, const fs::path& root) {
     }
     return true;
   }
-  if (app.import_progress.busy || app.geocode_run) {
+  if (app.import_progress.busy || !app.geocode_progress.none()) {
     std::erase_if(plan.links, [](const PlaceRefLink& l) { return l.target.kind == PlaceRefTarget::Kind::New; });
     plan.new_places.clear();
     Gazetteer scratch_places;

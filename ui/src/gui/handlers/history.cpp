@@ -181,7 +181,7 @@ std::optional<tk::Task> history_own_case(App& app, Message& message) {
 
 tk::Task auto_snapshot_after_update(App& app) {
   const VaultWorkspace* ws = app.workspace();
-  if (!ws || !app.autocommit || app.import_progress.busy || app.geocode_run || app.auto_snapshot_running) return {};
+  if (!ws || !app.autocommit || app.import_progress.busy || !app.geocode_progress.none() || app.auto_snapshot_running) return {};
   const std::uint64_t generation = vault_write_generation(ws->vault_root);
   if (ws->overlay) {
     // The reviews of places commit when the review says so: no snapshot

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "gui/app/nav_history.hpp"
+#include "gui/handlers/geocode.hpp"
 #include "gui/handlers/history.hpp"
+#include "gui/handlers/map.hpp"
+#include "gui/handlers/places_file.hpp"
 #include "gui/handlers/tree.hpp"
 #include "gui/handlers/view_arms.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -31,6 +34,9 @@ tk::Task step_history(App& app, bool back) {
 HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = views_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = tree_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = geocode_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = map_place_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = places_file_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto* m = message.get_if<m::SnapshotReady>()) {
     if (VaultWorkspace* ws = app.workspace())
       for_each_screen_of_kind<SnapshotScreen>(

@@ -139,7 +139,7 @@ void update_panel_transitions(App& app) {
   const bool places_opened = !before.contains(PanelId::Places) && now.contains(PanelId::Places);
   const bool editor_closed = closed(PanelId::MapEditor);  // `before` is replaced below
   if (closed(PanelId::Inspector)) app.panel_before_inspector.reset();
-  if (closed(PanelId::Places)) ws->map_pick_coordinates = false;
+  if (closed(PanelId::Places)) ws->places_panel.editor.picking_coord = false;
   app.open_panel_kinds = std::move(now);
   if (editor_closed && ws->map_editor_tool) {
     ws->map_editor_tool.reset();
@@ -154,7 +154,7 @@ void App::apply_view_panel_layout() {
   if (!ws) return;
   std::vector<PanelSlot>& panels = ws->panel_layout;
   const std::optional<ViewKind> key = main_view_key(*ws);
-  if (!shows<view::Map, view::LifeStory>(key)) ws->map_pick_coordinates = false;
+  if (!shows<view::Map, view::LifeStory>(key)) ws->places_panel.editor.picking_coord = false;
 
   const std::optional<LayoutKey>& last = ws->last_layout_key;
   const bool leaving_screen = last && last->view;  // nothing to remember after home or at the start

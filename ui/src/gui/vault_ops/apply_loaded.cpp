@@ -70,7 +70,10 @@ void reset_vault_bound_fields(App& app) {
   app.full_reload_pending = false;
   app.status.reset();
   app.status_shown_at.reset();
-  app.geocode_skip.clear();
+  // A look-up of the vault left must not land in the one opened.
+  app.geocode_progress = {};
+  app.geocode_run.reset();
+  app.offline_geocode_tried.clear();
   app.export_scope = ExportScope::All;
   app.export_person.reset();
   app.export_person_search.clear();
@@ -80,7 +83,7 @@ void reset_vault_bound_fields(App& app) {
   app.map_empty_dismissed = false;
   app.scrolled_edit_person.reset();
   app.inspector_changed_at.reset();
-  app.prune_places_after_geocoding = false;
+  app.place_data_recheck_pending = false;
   app.focus_after_full_reload.reset();
 }
 

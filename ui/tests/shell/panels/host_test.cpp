@@ -192,7 +192,7 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     SCOPED_TRACE(enum_name(kind));
     auto sim = simulate(kind);
     const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
-                            kind == PanelId::Tree || kind == PanelId::Health;
+                            kind == PanelId::Tree || kind == PanelId::Health || kind == PanelId::Places;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }

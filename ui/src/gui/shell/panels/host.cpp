@@ -19,6 +19,7 @@
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/panels/places/places_panel.hpp"
 #include "gui/shell/panels/graph_options.hpp"
 #include "gui/shell/panels/people_list.hpp"
 #include "gui/state/edit_states.hpp"
@@ -199,7 +200,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
       if (context.screen && std::holds_alternative<view::Timeline>(*context.screen))
         return timeline_filter_view(context.timeline);
       return not_drawn_yet();  // the map panel
-    case PanelId::Places: return not_drawn_yet();
+    case PanelId::Places: return context.app ? places_slot_view(*context.app) : not_drawn_yet();
     case PanelId::MapPacks: return not_drawn_yet();
     case PanelId::MapEditor: return not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);

@@ -1,0 +1,538 @@
+#include "gui/handlers/map.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/status.hpp"
+#include "gui/background/spawn.hpp"
+#include "gui/handlers/place_writes.hpp"
+#include "gui/handlers/places_file.hpp"
+#include "gui/state/panels.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "model/place_name_key.hpp"
+#include "edit/note_writes.hpp"
+#include "load/id_numbers.hpp"
+#include "places/offline_geocoding.hpp"
+#include "places/place_notes_scan.hpp"
+#include "places/places_backup.hpp"
+#include "places/web_geocode_search.hpp"
+#include "text.hpp"
+#include "vault/counters.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// The shortest plain decimal that reads back as `x`, without exponent.
+std::string coordinate_input_text(double x) {
+  std::string text = fmt::format("{}", x);
+  if (text.find_first_of("eE") == std::string::npos) return text;
+  for (int digits = 1; digits <= 20; ++digits) {
+    text = fmt::format("{:.{}f}", x, digits);
+    double back = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (ec == std::errc() && back == x) break;
+  }
+  return text;
+}
+
+HistoricalNameRow row_of(const HistoricalName& h) {
+  return {h.name, h.from ? fmt::format("{}", *h.from) : std::string(), h.to ? fmt::format("{}", *h.to) : std::string()};
+}
+
+void open_places_panel(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  open_side_panel_exclusive(ws->panel_layout, PanelId::Places);
+  app.save_panel_layout();
+}
+
+// A place's editor record, refilled: from its note when there is one, else
+// from the index's coordinate of the text.
+void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote>& note) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const Gazetteer& index = *ws->place_index;
+  std::optional<std::pair<double, double>> point;
+  if (note) {
+    if (note->lat && note->lon) point = std::pair{*note->lat, *note->lon};
+  } else if (auto id = index.resolve_text_to_id(name)) {
+    if (const PlaceCoord* c = index.coord_for_id(*id)) point = std::pair{c->lat, c->lon};
+  }
+  PlaceEditorState& e = ws->places_panel.editor;
+  e.editing = e.is_new = false;
+  e.name_input.clear();
+  e.record_id = note && !note->id.empty() ? std::optional(note->id) : std::nullopt;
+  e.picking_coord = false;
+  e.return_field.reset();
+  e.region_input = note ? note->region.value_or("") : "";
+  e.parish_input = note ? note->parish.value_or("") : "";
+  e.county_input = note ? note->county.value_or("") : "";
+  e.historical_names.clear();
+  if (note)
+    for (const HistoricalName& h : note->historical_names) e.historical_names.push_back(row_of(h));
+  e.aliases = note ? note->aliases : std::vector<std::string>{};
+  e.country_input = note && note->country ? *note->country : index.prevailing_country().value_or("");
+  e.candidates.reset();
+  e.searching = false;
+  e.record_name = std::move(name);
+  ws->places_panel.place_search.clear();
+  e.lat_input = point ? coordinate_input_text(point->first) : std::string();
+  e.lon_input = point ? coordinate_input_text(point->second) : std::string();
+  e.baseline = e.snapshot();
+}
+
+void open_place_editor_by_id(App& app, const std::string& id) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  for (PlaceNote& note : read_place_notes(ws->vault_root))
+    if (note.id == id) {
+      std::string name = note.name;
+      fill_place_editor(app, std::move(name), note);
+      return;
+    }
+}
+
+void open_place_editor_on_name(App& app, std::string text) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  auto note = find_place_note_for_text(text, read_place_notes(ws->vault_root), ws->place_index.get());
+  fill_place_editor(app, std::move(text), note);
+}
+
+void open_place_editor_for_text(App& app, const std::string& seed, std::optional<PlaceField> field) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const std::vector<PlaceNote> notes = read_place_notes(ws->vault_root);
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0;;) {
+    std::size_t comma = seed.find(',', start);
+    pieces.push_back(seed.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  for (std::size_t w = pieces.size(); w >= 1; --w) {
+    std::string prefix = pieces[0];
+    for (std::size_t i = 1; i < w; ++i) prefix += "," + pieces[i];
+    const std::string key = place_name_key(prefix);
+    if (key.empty()) continue;
+    for (const PlaceNote& note : notes)
+      if (place_name_key(note.name) == key) {
+        fill_place_editor(app, note.name, note);
+        ws->places_panel.editor.editing = true;
+        ws->places_panel.editor.return_field = std::move(field);
+        return;
+      }
+  }
+  PlaceEditorState& e = ws->places_panel.editor;
+  std::string country, region;
+  if (e.last_country_region) {
+    std::tie(country, region) = *e.last_country_region;
+  } else {
+    country = ws->place_index->prevailing_country().value_or("");
+  }
+  e.record_name = std::string();
+  e.record_id.reset();
+  e.editing = e.is_new = true;
+  e.name_input = std::string(corvane::text::trim(seed));
+  e.region_input = std::move(region);
+  e.country_input = std::move(country);
+  e.parish_input.clear();
+  e.county_input.clear();
+  e.aliases.clear();
+  e.historical_names.clear();
+  e.candidates.reset();
+  e.lat_input.clear();
+  e.lon_input.clear();
+  e.picking_coord = e.searching = false;
+  e.return_field = std::move(field);
+  e.baseline = e.snapshot();
+}
+
+void close_place_editor(PlaceEditorState& e) {
+  e.record_name.reset();
+  e.lat_input.clear();
+  e.lon_input.clear();
+  e.name_input.clear();
+  e.candidates.reset();
+  e.editing = e.is_new = e.picking_coord = e.searching = false;
+  e.baseline.reset();
+}
+
+void cancel_place_edit(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  PlaceEditorState& e = ws->places_panel.editor;
+  if (e.record_name && e.editing && !e.is_new) {
+    if (e.record_id)
+      open_place_editor_by_id(app, *e.record_id);
+    else
+      open_place_editor_on_name(app, *e.record_name);
+    return;
+  }
+  close_place_editor(e);
+  e.return_field.reset();
+}
+
+void after_place_index_change(App& app, const std::set<std::string>& left_keys = {}) {
+  app.refresh_quality_audit();
+  app.recompute_query_panes();
+  persist_place_index(app, left_keys);
+}
+
+void set_manual_place_coord(App& app, const std::string& place, double lat, double lon) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || place_index_change_refused(app)) return;
+  PlaceCoord coord;
+  coord.lat = lat;
+  coord.lon = lon;
+  coord.source = CoordSource::Manual;
+  app.places_mut().set_coord_for_name(place, coord);
+  after_place_index_change(app);
+  PlaceEditorState& e = ws->places_panel.editor;
+  e.picking_coord = false;
+  e.lat_input = coordinate_input_text(lat);
+  e.lon_input = coordinate_input_text(lon);
+  app.rebuild_place_state();
+  app.set_status(StatusLine::ordinary(lookup_text_with_args("status.coord_set", {{"place", place}})));
+}
+
+// The backup before a bulk change; false (nothing changed, the error shown)
+// when it cannot be written.
+bool backup_before_place_change(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  Status saved = write_places_backup(*ws->place_index, ws->vault_root);
+  if (saved) return true;
+  show_error(app, lookup_text_with_args("status.place_write_failed", {{"err", saved.error().message}}));
+  return false;
+}
+
+// Every placed or fetched coordinate goes; a place note keeps its entry
+// (text, aliases and all), only its coordinate removed.
+void clear_place_coordinates(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  Gazetteer& index = app.places_mut();
+  std::uint64_t cleared = 0;
+  std::vector<std::string> gone;
+  for (auto& [key, entry] : index.entries) {
+    if (!entry.coord || (entry.coord->source != CoordSource::Manual && entry.coord->source != CoordSource::Online))
+      continue;
+    ++cleared;
+    if (is_place_note_id(key))
+      entry.coord.reset();
+    else
+      gone.push_back(key);
+  }
+  for (const std::string& key : gone) index.remove_entry(key);
+  index.reindex();
+  after_place_index_change(app);
+  close_place_editor(ws->places_panel.editor);
+  app.rebuild_place_state();
+  app.set_status(StatusLine::ordinary(
+      lookup_text_with_args("status.coords_cleared_bulk", {{"n", fmt::format("{}", cleared)}})));
+}
+
+void delete_place(App& app, const std::string& text) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  Gazetteer& index = app.places_mut();
+  std::set<std::string> left;
+  if (const std::string* id = index.first_id_for_key(place_name_key(text))) {
+    std::string key = *id;
+    index.remove_entry(key);
+    index.reindex();
+    left.insert(std::move(key));
+  }
+  after_place_index_change(app, left);
+  close_place_editor(ws->places_panel.editor);
+  app.rebuild_place_state();
+  app.set_status(StatusLine::ordinary(lookup_text("status.place_deleted")));
+}
+
+// Each trimmed alias once, the first written form of a name winning.
+std::vector<std::string> aliases_from_rows(const std::vector<std::string>& rows) {
+  std::vector<std::string> kept;
+  std::set<std::string> lowered;
+  for (const std::string& row : rows) {
+    std::string trimmed(corvane::text::trim(row));
+    if (trimmed.empty() || !lowered.insert(corvane::text::to_lower(trimmed)).second) continue;
+    kept.push_back(std::move(trimmed));
+  }
+  return kept;
+}
+
+std::optional<std::int32_t> year_of_row(std::string_view text) {
+  std::string_view t = corvane::text::trim(text);
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<HistoricalName> historical_names_from_rows(const std::vector<HistoricalNameRow>& rows) {
+  std::vector<HistoricalName> out;
+  for (const HistoricalNameRow& row : rows) {
+    std::string name(corvane::text::trim(row.name));
+    if (name.empty()) continue;
+    out.push_back({std::move(name), year_of_row(row.from), year_of_row(row.to)});
+  }
+  return out;
+}
+
+std::optional<std::string> trimmed_level_text(const std::string& text) {
+  std::string_view t = corvane::text::trim(text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+// The editor's fields into the place note (a new one for a new place),
+// written at once; the editor is then reopened on the saved note.
+void save_place_details(App& app, const std::string& message_name, const std::filesystem::path& root) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  PlaceEditorState& e = ws->places_panel.editor;
+  const std::string name = e.is_new ? std::string(corvane::text::trim(e.name_input)) : message_name;
+  if (name.empty()) return;
+  const auto lat = parse_coordinate_text(e.lat_input, 90);
+  const auto lon = parse_coordinate_text(e.lon_input, 180);
+  const bool store_coords =
+      lat && lon && (!e.baseline || e.lat_input != e.baseline->lat_input || e.lon_input != e.baseline->lon_input);
+  const std::vector<std::string> aliases = aliases_from_rows(e.aliases);
+  // An alias that another placed place answers to would hide it on the map.
+  const Gazetteer& index = *ws->place_index;
+  const auto name_id = index.resolve_text_to_id(name);
+  for (const std::string& alias : aliases) {
+    auto alias_id = index.resolve_text_to_id(alias);
+    if (!alias_id || alias_id == name_id || index.entries.empty()) continue;
+    auto entry = index.entries.find(*alias_id);
+    if (entry == index.entries.end() || !entry->second.coord) continue;
+    show_error(app, lookup_text_with_args("status.alias_shadow", {{"name", alias}}));
+    return;
+  }
+  const std::optional<std::string> id = e.is_new ? std::nullopt : e.record_id;
+  if (place_name_key(name).empty()) return;
+  const std::vector<PlaceNote> notes = read_place_notes(root);
+  std::optional<PlaceNote> existing;
+  if (!e.is_new) {
+    if (id) {
+      for (const PlaceNote& note : notes)
+        if (note.id == *id) {
+          existing = note;
+          break;
+        }
+    } else {
+      existing = find_place_note_for_text(name, notes, ws->place_index.get());
+    }
+  }
+  if (place_index_change_refused(app)) return;
+  PlaceNote record = existing.value_or(PlaceNote{});
+  if (record.id.empty()) {
+    std::uint64_t floor = 0;
+    for (const PlaceNote& note : notes)
+      if (auto n = parse_id_number('L', note.id)) floor = std::max(floor, *n);
+    auto number = bump_id_counter(root, IdKind::Place, floor);
+    record.id = fmt::format("L{}", number ? *number : floor + 1);
+  }
+  record.name = std::string(corvane::text::trim(name));
+  record.aliases = aliases;
+  record.historical_names = historical_names_from_rows(e.historical_names);
+  record.region = trimmed_level_text(e.region_input);
+  record.country = trimmed_level_text(e.country_input);
+  record.parish = trimmed_level_text(e.parish_input);
+  record.county = trimmed_level_text(e.county_input);
+  if (!existing) record.source = CoordSource::Manual;
+  if (store_coords) {
+    record.lat = *lat;
+    record.lon = *lon;
+    record.source = CoordSource::Manual;
+    record.custom_fields.erase("within");
+    record.custom_fields.erase("on_map");
+  }
+  app.places_mut().add_place_note(record);
+  app.refresh_quality_audit();
+  app.recompute_query_panes();
+  VaultWriteSession session = begin_vault_write(root);
+  Status written = note_write_report_error(write_note_batch_places(session, record, LoadedNoteState::unchecked()));
+  end_vault_write(std::move(session));
+  app.rebuild_place_state();
+  app.set_status(StatusLine::ordinary(lookup_text_with_args("status.place_saved", {{"place", record.name}})));
+  if (auto failed = report_note_write_error(record.name, written)) app.set_status(std::move(*failed));
+  if (e.return_field) app.set_edited_place(*e.return_field, name);
+  fill_place_editor(app, record.name, record);
+  const std::string country = record.country.value_or(""), region = record.region.value_or("");
+  if (!country.empty() || !region.empty()) ws->places_panel.editor.last_country_region = std::pair{country, region};
+}
+
+// The web search of the editor's place: its candidates come back in
+// MapCandidates (an empty list when the job did not complete).
+tk::Task start_place_candidate_search(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  PlaceEditorState& e = ws->places_panel.editor;
+  std::string query = e.is_new ? e.name_input : e.record_name.value_or("");
+  if (corvane::text::is_blank(query) || e.searching) return {};
+  e.searching = true;
+  app.replace_status(StatusLine::ordinary(lookup_text("status.searching_place")));
+  using Candidates = std::vector<PlaceCandidate>;
+  return spawn_job(
+      [query = std::move(query), region = e.region_input, country = e.country_input, lang = e.geocode_lang] {
+        return web_geocode_search(query, region, country, lang);
+      },
+      [](Candidates found) { return m::MapCandidates{std::make_shared<const Candidates>(std::move(found))}; },
+      [](std::string) { return m::MapCandidates{std::make_shared<const Candidates>()}; });
+}
+
+void pick_place_candidate(PlaceEditorState& e, std::size_t index) {
+  if (!e.candidates || index >= e.candidates->size()) return;
+  const PlaceCandidate& c = (*e.candidates)[index];
+  e.lat_input = fmt::format("{:.5f}", c.lat);
+  e.lon_input = fmt::format("{:.5f}", c.lon);
+  if (corvane::text::is_blank(e.region_input) && c.region) e.region_input = *c.region;
+  if (c.country && corvane::text::is_blank(e.country_input)) e.country_input = *c.country;
+}
+
+template <class F>
+std::optional<tk::Task> with_editor(App& app, F&& change) {
+  if (VaultWorkspace* ws = app.workspace()) change(ws->places_panel.editor);
+  return tk::Task{};
+}
+
+}  // namespace
+
+std::optional<tk::Task> map_place_arm(App& app, Message& message) {
+  VaultWorkspace* ws = app.workspace();
+  PlacesPanelState* panel = ws ? &ws->places_panel : nullptr;
+  if (auto* m = message.get_if<m::MapPlaceFilter>()) {
+    if (panel) panel->place_filter = m->v0;
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapPlaceSearch>()) {
+    if (panel) panel->place_search = std::move(m->v0);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapSelectPlaceRecord>()) {
+    open_place_editor_by_id(app, m->v0);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::ShowPlaceRecord>()) {
+    if (!ws) return tk::Task{};
+    open_place_editor_by_id(app, m->v0);
+    open_places_panel(app);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapSelectUnresolved>()) {
+    open_place_editor_on_name(app, std::move(m->v0));
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapEditPlace>()) {
+    if (!ws) return tk::Task{};
+    open_place_editor_on_name(app, std::move(m->v0));
+    open_places_panel(app);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::OpenPlaceEditor>()) {
+    if (!ws) return tk::Task{};
+    open_place_editor_for_text(app, m->seed, std::move(m->field));
+    open_places_panel(app);
+    return tk::Task{};
+  }
+  if (message.get_if<m::MapEditSelectedPlace>()) return with_editor(app, [](PlaceEditorState& e) { e.editing = true; });
+  if (auto* m = message.get_if<m::MapPickCoord>())
+    return with_editor(app, [v = m->v0](PlaceEditorState& e) { e.picking_coord = v; });
+  if (auto* m = message.get_if<m::MapManualLat>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.lat_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapManualLon>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.lon_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapPlaceName>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.name_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapPlaceRegion>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.region_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapPlaceCountry>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.country_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapPlaceParish>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.parish_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapPlaceCounty>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.county_input = std::move(m->v0); });
+  if (auto* m = message.get_if<m::MapGeocodeLang>())
+    return with_editor(app, [&](PlaceEditorState& e) { e.geocode_lang = std::move(m->v0); });
+  if (message.get_if<m::MapAliasAdd>()) return with_editor(app, [](PlaceEditorState& e) { e.aliases.emplace_back(); });
+  if (auto* m = message.get_if<m::MapAliasEdit>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      if (m->v0 < e.aliases.size()) e.aliases[m->v0] = std::move(m->v1);
+    });
+  if (auto* m = message.get_if<m::MapAliasRemove>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      if (m->v0 < e.aliases.size()) e.aliases.erase(e.aliases.begin() + static_cast<std::ptrdiff_t>(m->v0));
+    });
+  if (message.get_if<m::MapHistNameAdd>())
+    return with_editor(app, [](PlaceEditorState& e) { e.historical_names.emplace_back(); });
+  if (auto* m = message.get_if<m::MapHistNameEdit>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      if (m->v0 >= e.historical_names.size()) return;
+      HistoricalNameRow& row = e.historical_names[m->v0];
+      (m->v1 == HistNameField::Name ? row.name : m->v1 == HistNameField::From ? row.from : row.to) = std::move(m->v2);
+    });
+  if (auto* m = message.get_if<m::MapHistNameRemove>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      if (m->v0 < e.historical_names.size())
+        e.historical_names.erase(e.historical_names.begin() + static_cast<std::ptrdiff_t>(m->v0));
+    });
+  if (auto* m = message.get_if<m::MapSavePlaceDetails>()) {
+    if (!ws) return tk::Task{};
+    RootOrTask root = vault_root_unless_migration_pending(app);
+    if (auto* task = std::get_if<tk::Task>(&root)) return std::move(*task);
+    save_place_details(app, m->v0, std::get<std::filesystem::path>(root));
+    return tk::Task{};
+  }
+  if (message.get_if<m::MapSearchPlace>()) return start_place_candidate_search(app);
+  if (auto* m = message.get_if<m::MapCandidates>())
+    return with_editor(app, [&](PlaceEditorState& e) {
+      e.candidates = m->v0 ? *m->v0 : std::vector<PlaceCandidate>{};
+      e.searching = false;
+    });
+  if (auto* m = message.get_if<m::MapCandidatePick>())
+    return with_editor(app, [&](PlaceEditorState& e) { pick_place_candidate(e, m->v0); });
+  if (message.get_if<m::MapCancelManual>()) {
+    cancel_place_edit(app);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::SetManualCoord>()) {
+    set_manual_place_coord(app, m->place, m->lat, m->lon);
+    return tk::Task{};
+  }
+  if (message.get_if<m::MapClearAdded>()) {
+    if (!ws) return tk::Task{};
+    return app.open_confirm_overlay(lookup_text("confirm.clear_coords_title"),
+                                    lookup_text("confirm.clear_coords_body"),
+                                    m::MapClearAddedConfirmed{});
+  }
+  if (message.get_if<m::MapClearAddedConfirmed>()) {
+    clear_place_coordinates(app);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapRemovePlace>()) {
+    if (!ws) return tk::Task{};
+    std::string name = m->v0;
+    return app.confirm_delete_named(lookup_text("map.delete_place"), "msg.delete_confirm_place", std::move(name),
+                                    m::MapRemovePlaceConfirmed{std::move(m->v0)});
+  }
+  if (auto* m = message.get_if<m::MapRemovePlaceConfirmed>()) {
+    delete_place(app, m->v0);
+    return tk::Task{};
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

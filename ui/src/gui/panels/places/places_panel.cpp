@@ -1,0 +1,298 @@
+#include "gui/panels/places/places_panel.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/query.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/form.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/icons.hpp"
+#include "gui/kit/panel.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/panels/places/place_details.hpp"
+#include "gui/panels/places/place_editor.hpp"
+#include "i18n/folding.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/search_key.hpp"
+#include "i18n/text_args.hpp"
+#include "model/place_name_key.hpp"
+#include "places/place_choices.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+std::string places_plain_count(std::uint64_t n) { return fmt::format("{}", n); }
+
+tk::Text places_muted(std::string content, float size) { return sized_text(std::move(content), size).style(muted_text_style); }
+
+bool passes_filter(const PlaceDerivedState& places, const PlaceUse& row, PlaceListFilter filter) {
+  switch (filter) {
+    case PlaceListFilter::Missing: return !row.has_map_coord && !row.off_map;
+    case PlaceListFilter::All: return true;
+    case PlaceListFilter::Placed: return row.has_map_coord;
+    case PlaceListFilter::Unused: return place_is_unused(places, row);
+  }
+  return true;
+}
+
+bool matches_search(const PlaceDerivedState& places, const PlaceUse& row, const SearchKey& key) {
+  if (key.words.empty()) return true;
+  const std::string folded = strip_diacritics(row.name);
+  auto former = places.historical_name_variants.find(row.name);
+  for (const std::string& word : key.words) {
+    if (folded.find(word) != std::string::npos) continue;
+    if (former == places.historical_name_variants.end()) return false;
+    const bool in_former = std::any_of(former->second.begin(), former->second.end(),
+                                       [&](const std::string& name) { return name.find(word) != std::string::npos; });
+    if (!in_former) return false;
+  }
+  return true;
+}
+
+std::size_t count_unused(const PlaceDerivedState& places) {
+  return static_cast<std::size_t>(std::count_if(places.place_uses.begin(), places.place_uses.end(),
+                                                [&](const PlaceUse& row) { return place_is_unused(places, row); }));
+}
+
+const PlaceRowsMemo& memo_rows(const PlacesPanelInputs& in) {
+  PlaceRowsMemo& memo = *in.panel->rows_memo;
+  const PlacesPanelState& panel = *in.panel;
+  const bool fits = memo.valid && memo.place_revision == in.place_revision && memo.data_revision == in.data_revision &&
+                    memo.row_count == in.places->place_uses.size() && memo.filter == panel.place_filter &&
+                    memo.search == panel.place_search;
+  if (fits) return memo;
+  memo.shown = filtered_place_rows(*in.places, panel.place_filter, panel.place_search);
+  memo.unused = count_unused(*in.places);
+  memo.place_revision = in.place_revision;
+  memo.data_revision = in.data_revision;
+  memo.row_count = in.places->place_uses.size();
+  memo.filter = panel.place_filter;
+  memo.search = panel.place_search;
+  memo.valid = true;
+  return memo;
+}
+
+tk::ContainerStyle place_dot_style(const tk::Theme& theme, const PlaceUse& row) {
+  tk::ContainerStyle style;
+  tk::Color color = theme.palette().success;
+  if (row.off_map)
+    color = theme.is_dark() ? tk::Color::from_hex(0x837665) : tk::Color::from_hex(0xA79A87);
+  else if (!row.has_map_coord)
+    color = theme.palette().warning;
+  style.background = color;
+  style.border.radius = 4;
+  return style;
+}
+
+tk::Element place_dot(const PlaceUse& row) {
+  const bool off_map = row.off_map, placed = row.has_map_coord;
+  return tk::element(tk::container(tk::Space(tk::fixed(8), tk::fixed(8)))
+                         .width(tk::fixed(8))
+                         .height(tk::fixed(8))
+                         .style([off_map, placed](const tk::Theme& t) {
+                           PlaceUse r;
+                           r.off_map = off_map;
+                           r.has_map_coord = placed;
+                           return place_dot_style(t, r);
+                         }));
+}
+
+tk::Element place_list_row(const PlaceUse& row, std::size_t position, bool namesake) {
+  Message select = row.note_id ? Message(m::MapSelectPlaceRecord{*row.note_id}) : Message(m::MapSelectUnresolved{row.name});
+  tk::Row content = tk::row({place_dot(row), tk::element(sized_text(place_label_with_region(row), 12)),
+                             tk::element(places_muted(fmt::format("· {}", row.uses), 11))})
+                        .spacing(4)
+                        .align_y(tk::Alignment::Center);
+  std::vector<tk::Element> parts;
+  parts.push_back(tk::element(tk::button(std::move(content))
+                                  .padding(tk::Padding(5, 10))
+                                  .width(tk::fill())
+                                  .style(position % 2 == 1 ? zebra_row_style : soft_tinted_style)
+                                  .on_press(msg(std::move(select)))));
+  if (namesake)
+    parts.push_back(tk::element(tk::button(sized_text(lookup_text("places_dups.chip"), 11).style([](const tk::Theme& t) {
+                                             return std::optional<tk::Color>(t.palette().warning);
+                                           }))
+                                    .padding(tk::Padding(3, 8))
+                                    .style(pill_button_style)
+                                    .on_press(msg(m::OpenPlaceDups{}))));
+  return tk::element(tk::row(std::move(parts)).spacing(4).align_y(tk::Alignment::Center).width(tk::fill()));
+}
+
+std::string filter_title(PlaceListFilter filter, const PlaceCounts& counts, std::size_t unused) {
+  switch (filter) {
+    case PlaceListFilter::All: return lookup_text_with_args("map.filter_all", {{"n", places_plain_count(counts.total)}});
+    case PlaceListFilter::Placed:
+      return lookup_text_with_args("map.filter_placed", {{"n", places_plain_count(counts.located)}});
+    case PlaceListFilter::Unused: return lookup_text_with_args("map.filter_unused", {{"n", places_plain_count(unused)}});
+    case PlaceListFilter::Missing:
+      return lookup_text_with_args("map.filter_missing", {{"n", places_plain_count(counts.unlocated)}});
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string places_placed_summary(const PlaceCounts& counts) {
+  if (counts.located == counts.total) return lookup_plural_text("map.all_placed", counts.total);
+  return lookup_text_with_args("map.placed_summary", {{"placed", places_plain_count(counts.located)},
+                                                      {"total", places_plain_count(counts.total)},
+                                                      {"missing", places_plain_count(counts.unlocated)}});
+}
+
+bool place_is_unused(const PlaceDerivedState& places, const PlaceUse& row) {
+  return row.note_id && !places.used_place_ids.contains(*row.note_id);
+}
+
+std::vector<std::size_t> filtered_place_rows(const PlaceDerivedState& places, PlaceListFilter filter,
+                                             std::string_view search) {
+  const SearchKey key(search);
+  std::vector<std::size_t> shown;
+  std::vector<std::string> labels(places.place_uses.size());
+  for (std::size_t i = 0; i < places.place_uses.size(); ++i) {
+    const PlaceUse& row = places.place_uses[i];
+    if (!passes_filter(places, row, filter) || !matches_search(places, row, key)) continue;
+    labels[i] = place_label_with_region(row);
+    shown.push_back(i);
+  }
+  std::stable_sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+    const PlaceUse& ra = places.place_uses[a];
+    const PlaceUse& rb = places.place_uses[b];
+    if (ra.uses != rb.uses) return ra.uses > rb.uses;
+    return labels[a] < labels[b];
+  });
+  return shown;
+}
+
+const PlaceUse* find_place_row(const PlacesPanelState& panel, const PlaceDerivedState& places,
+                               std::string_view name) {
+  if (const auto& id = panel.editor.record_id) {
+    for (const PlaceUse& row : places.place_uses)
+      if (row.note_id == *id) return &row;
+    return nullptr;
+  }
+  const std::string key = place_name_key(name);
+  for (const PlaceUse& row : places.place_uses)
+    if (!row.note_id && place_name_key(row.name) == key) return &row;
+  return nullptr;
+}
+
+std::optional<tk::Element> review_places_button(std::uint64_t count, Message open) {
+  if (count == 0) return std::nullopt;
+  return tk::element(tk::button(sized_text(lookup_text_with_args("places_review.open", {{"n", format_count(count)}}), 13))
+                         .padding(tk::Padding(5, 10))
+                         .style(pill_button_style)
+                         .on_press(msg(std::move(open))));
+}
+
+tk::Element places_panel_view(const PlacesPanelInputs& in) {
+  const PlacesPanelState& panel = *in.panel;
+  const PlaceDerivedState& places = *in.places;
+  const PlaceCounts& counts = places.place_counts;
+  const PlaceRowsMemo& rows = memo_rows(in);
+
+  std::vector<tk::Element> items;
+  items.push_back(panel_list_entry(lookup_text("map.add_place"), places_muted(in.summary, 12),
+                                   m::OpenPlaceEditor{std::string(), std::nullopt}));
+
+  auto chip = [&](const char* key, std::uint64_t n, PlaceListFilter filter) {
+    return tk::element(chip_button(lookup_text_with_args(key, {{"n", places_plain_count(n)}}),
+                                   panel.place_filter == filter ? 1 : 0, m::MapPlaceFilter{filter}));
+  };
+  tk::Row chips = tk::row({chip("map.filter_all", counts.total, PlaceListFilter::All),
+                           chip("map.filter_missing", counts.unlocated, PlaceListFilter::Missing),
+                           chip("map.filter_placed", counts.located, PlaceListFilter::Placed),
+                           chip("map.filter_unused", rows.unused, PlaceListFilter::Unused)})
+                      .spacing(4);
+  tk::TextInput search = padded_text_input(lookup_text("map.search_place"), panel.place_search)
+                             .id("places-search")
+                             .on_input([](std::string typed) { return msg(m::MapPlaceSearch{std::move(typed)}); });
+  items.push_back(icon_titled_card_single("filters", lookup_text("frame.filters"),
+                                          tk::element(tk::column({tk::element(std::move(chips)),
+                                                                  tk::element(std::move(search))})
+                                                          .spacing(6))));
+
+  std::unordered_set<std::string_view> namesake_ids;
+  for (const PlaceDisplayGroup& group : places.namesake_groups)
+    for (const PlaceGroupMember& member : group.members) namesake_ids.insert(member.id);
+  std::vector<tk::Element> list;
+  list.reserve(rows.shown.size());
+  for (std::size_t i = 0; i < rows.shown.size(); ++i) {
+    const PlaceUse& row = places.place_uses[rows.shown[i]];
+    list.push_back(place_list_row(row, i, row.note_id && namesake_ids.contains(*row.note_id)));
+  }
+  if (list.empty()) list.push_back(tk::element(places_muted(lookup_text("map.no_match"), 11)));
+  items.push_back(panel_list_frame("places", filter_title(panel.place_filter, counts, rows.unused),
+                                   tk::column(std::move(list)).spacing(2).width(tk::fill()), true));
+
+  if (panel.place_filter == PlaceListFilter::Unused && rows.unused != 0)
+    items.push_back(tk::element(tk::button(sized_text(lookup_text("map.delete_unused"), 12))
+                                    .padding(tk::Padding(3, 8))
+                                    .style(pill_button_style)
+                                    .on_press(msg(m::DeleteUnusedPlaces{}))));
+  items.push_back(tk::element(deep_search_link(QueryEntityKind::Places)));
+
+  std::vector<tk::Element> actions;
+  if (in.review_open)
+    if (auto review = review_places_button(counts.unlocated_resolved, *in.review_open)) actions.push_back(std::move(*review));
+  if (counts.unlocated != 0)
+    actions.push_back(tk::element(tk::button(sized_text(lookup_text("map.fetch_all"), 13))
+                                      .padding(tk::Padding(5, 10))
+                                      .style(primary_pill_style)
+                                      .on_press(msg(m::MapFetchOnline{}))));
+  if (!actions.empty()) items.push_back(tk::element(tk::column(std::move(actions)).spacing(6)));
+  return tk::element(tk::column(std::move(items)).spacing(8).width(tk::fill()).height(tk::fill()));
+}
+
+tk::Element places_busy_view(const GeocodeProgress& progress) {
+  std::vector<tk::Element> items;
+  items.push_back(tk::element(sized_text(lookup_text("places.busy_title"), 14)));
+  if (progress.kind == GeocodeProgress::Kind::OfflineLookup) {
+    items.push_back(tk::element(sized_text(lookup_text("places.busy_offline"), 13)));
+    items.push_back(tk::element(places_muted(lookup_text("places.busy_note"), 11)));
+  } else {
+    const float end = progress.total == 0 ? 1.0f : static_cast<float>(progress.total);
+    const float done = std::min(static_cast<float>(progress.done), end);
+    items.push_back(tk::element(tk::progress_bar(0, end, done).width(tk::fill()).height(tk::fixed(30))));
+    items.push_back(tk::element(sized_text(lookup_text_with_args("places.busy_progress",
+                                                                 {{"done", places_plain_count(progress.done)},
+                                                                  {"total", places_plain_count(progress.total)},
+                                                                  {"found", places_plain_count(progress.found)}}),
+                                           13)));
+    items.push_back(tk::element(places_muted(lookup_text("places.busy_note"), 11)));
+    items.push_back(tk::element(tk::button(sized_text(lookup_text("places.stop"), 13))
+                                    .padding(tk::Padding(3, 8))
+                                    .style(pill_button_style)
+                                    .on_press(msg(m::MapCancelGeocode{}))));
+  }
+  return tk::element(tk::column(std::move(items)).spacing(8).width(tk::fill()));
+}
+
+tk::Element places_slot_view(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return tk::element(tk::column({}));
+  if (!app.geocode_progress.none()) return places_busy_view(app.geocode_progress);
+  const PlacesPanelState& panel = ws->places_panel;
+  if (!panel.editor.record_name) {
+    PlacesPanelInputs in;
+    in.panel = &panel;
+    in.places = &ws->place_state;
+    in.place_revision = ws->place_revision;
+    in.data_revision = ws->data_revision;
+    in.summary = places_placed_summary(ws->place_state.place_counts);
+    return places_panel_view(in);
+  }
+  if (panel.editor.editing) return place_editor_view(app, panel);
+  return place_details_view(panel, ws->place_state, *panel.editor.record_name);
+}
+
+}  // namespace corvane::ui
