@@ -22,4 +22,9 @@ struct PhotoTagState {
   bool operator==(const PhotoTagState&) const = default;
 };
 
+// The photo's path relative to the vault as tags store it: component by
+// component, "/"-joined, backslashes turned into slashes; empty for a photo
+// outside the vault.
+std::string photo_rel_text(const std::filesystem::path& vault, const std::filesystem::path& photo);
+
 }  // namespace corvane::ui

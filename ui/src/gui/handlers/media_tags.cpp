@@ -56,18 +56,7 @@ std::string photo_title(std::string_view photo) {
 // The shown photo as a vault-relative slash path, when it lies in the vault
 // and passes the media path rule.
 std::optional<std::string> shown_photo_rel(const fs::path& photo, const fs::path& vault) {
-  auto p = photo.begin();
-  for (auto v = vault.begin(); v != vault.end(); ++v, ++p) {
-    if (v->empty()) continue;
-    if (p == photo.end() || *p != *v) return std::nullopt;
-  }
-  std::string rel;
-  for (; p != photo.end(); ++p) {
-    if (p->empty()) continue;
-    if (!rel.empty()) rel += '/';
-    rel += text::decode_utf8_lossy(p->string());
-  }
-  std::ranges::replace(rel, '\\', '/');
+  std::string rel = photo_rel_text(vault, photo);
   if (rel.empty() || !vault_relative_media_path(vault, rel, {})) return std::nullopt;
   return rel;
 }
@@ -146,6 +135,24 @@ void show_outcome(App& app, const Status& written, std::string ok) {
   app.refresh_open_tabs();
 }
 
+// Untag and portrait: the common opening, the person's change (the status
+// key, or none when nothing changed), the note written.
+template <class Change>
+tk::Task change_tagged_person(App& app, const std::string& person_id, Change change) {
+  auto opening = open_photo_operation(app, false, nullptr);
+  if (auto* task = std::get_if<tk::Task>(&opening)) return std::move(*task);
+  auto* open = std::get_if<PhotoOpening>(&opening);
+  if (!open) return {};
+  FamilyTree& tree = app.tree_mut();
+  const auto found = tree.persons.find(person_id);
+  if (found == tree.persons.end()) return {};
+  const char* done = change(found->second, *open);
+  if (!done) return {};
+  const Person copy = found->second;
+  show_outcome(app, write_person_to_vault(tree, copy, open->root), lookup_text(done));
+  return {};
+}
+
 }  // namespace
 
 std::string tag_portrait_path(std::string_view person_id, std::string_view photo) {
@@ -217,42 +224,25 @@ tk::Task tag_person_on_photo(App& app, const std::string& person_id) {
 }
 
 tk::Task remove_photo_tag(App& app, const std::string& person_id) {
-  auto opening = open_photo_operation(app, false, nullptr);
-  if (auto* task = std::get_if<tk::Task>(&opening)) return std::move(*task);
-  auto* open = std::get_if<PhotoOpening>(&opening);
-  if (!open) return {};
-  FamilyTree& tree = app.tree_mut();
-  const auto found = tree.persons.find(person_id);
-  if (found == tree.persons.end()) return {};
-  Person& person = found->second;
-  if (std::erase_if(person.photo_tags, [&](const PhotoTag& t) { return t.photo == open->photo; }) == 0) return {};
-  const std::string cut = tag_portrait_path(person_id, open->photo);
-  if (std::erase(person.media, cut) > 0)
-    if (const auto file = vault_relative_media_path(open->root, cut, {})) {
-      std::error_code ec;
-      fs::remove(*file, ec);
-    }
-  const Person copy = person;
-  show_outcome(app, write_person_to_vault(tree, copy, open->root), lookup_text("photo.tag_removed"));
-  return {};
+  return change_tagged_person(app, person_id, [&](Person& person, const PhotoOpening& open) -> const char* {
+    if (std::erase_if(person.photo_tags, [&](const PhotoTag& t) { return t.photo == open.photo; }) == 0) return nullptr;
+    const std::string cut = tag_portrait_path(person_id, open.photo);
+    if (std::erase(person.media, cut) > 0)
+      if (const auto file = vault_relative_media_path(open.root, cut, {})) {
+        std::error_code ec;
+        fs::remove(*file, ec);
+      }
+    return "photo.tag_removed";
+  });
 }
 
 tk::Task set_portrait_from_tag(App& app, const std::string& person_id) {
-  auto opening = open_photo_operation(app, false, nullptr);
-  if (auto* task = std::get_if<tk::Task>(&opening)) return std::move(*task);
-  auto* open = std::get_if<PhotoOpening>(&opening);
-  if (!open) return {};
-  FamilyTree& tree = app.tree_mut();
-  const auto found = tree.persons.find(person_id);
-  if (found == tree.persons.end()) return {};
-  Person& person = found->second;
-  const std::string cut = tag_portrait_path(person_id, open->photo);
-  const auto at = std::ranges::find(person.media, cut);
-  if (at == person.media.end()) return {};
-  std::rotate(person.media.begin(), at, at + 1);
-  const Person copy = person;
-  show_outcome(app, write_person_to_vault(tree, copy, open->root), lookup_text("photo.portrait_set"));
-  return {};
+  return change_tagged_person(app, person_id, [&](Person& person, const PhotoOpening& open) -> const char* {
+    const auto at = std::ranges::find(person.media, tag_portrait_path(person_id, open.photo));
+    if (at == person.media.end()) return nullptr;
+    std::rotate(person.media.begin(), at, at + 1);
+    return "photo.portrait_set";
+  });
 }
 
 std::optional<tk::Task> photo_overlay_arm(App& app, Message& message) {

@@ -30,23 +30,6 @@ constexpr float kGlyphSquare = 16;
 constexpr float kMinDrag = 6;
 constexpr std::size_t kPhotoTagResults = 50;
 
-// The photo relative to the vault as stored in tags; empty outside it.
-std::string photo_rel_text(const fs::path& vault, const fs::path& photo) {
-  auto p = photo.begin();
-  for (auto v = vault.begin(); v != vault.end(); ++v, ++p) {
-    if (v->empty()) continue;
-    if (p == photo.end() || *p != *v) return {};
-  }
-  std::string rel;
-  for (; p != photo.end(); ++p) {
-    if (p->empty()) continue;
-    if (!rel.empty()) rel += '/';
-    rel += text::decode_utf8_lossy(p->string());
-  }
-  std::ranges::replace(rel, '\\', '/');
-  return rel;
-}
-
 tk::Rect face_rect(const FaceMark& f, tk::Rect photo) {
   return tk::Rect(photo.x + f.x * photo.width, photo.y + f.y * photo.height, f.w * photo.width, f.h * photo.height);
 }
