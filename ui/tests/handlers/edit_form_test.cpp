@@ -8,11 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "dates/display.hpp"
 #include "gui/handlers/media.hpp"
 #include "gui/state/edit_states.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
+#include "wikilink.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -159,6 +162,11 @@ TEST_F(EditForm, CyclesReturnToTheirStart) {
     EXPECT_EQ(c.read(draft()), start);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.steps));
   }
+  d.send(m::EditSpouseUnionCycle{0});
+  EXPECT_EQ(draft().unions[0].union_kind, std::optional<UnionKind>(UnionKind::Partners)) << "none, then partners";
+  d.send(m::EditSpouseUnionCycle{0});
+  EXPECT_EQ(draft().unions[0].union_kind, std::optional<UnionKind>(UnionKind::Civil));
+  d.send(m::EditSpouseUnionCycle{0});
   // A child's kind: birth, adoptive, step, foster, birth (the entry goes).
   d.send(m::EditPersonChildAdd{"@I9@"});
   const std::size_t at = draft().children.size() - 1;
@@ -217,6 +225,135 @@ TEST_F(EditForm, EdgeCasesOfTheDraftsLists) {
     for (const Message& m : c.messages) d.send(m);
     c.check(draft());
   }
+}
+
+// A further union of @I1@ and @I2@ in the graph: union U9, a wedding and a divorce.
+Family second_union_of_first_couple(App& app) {
+  FamilyTree& tree = app.tree_mut();
+  Family f;
+  f.id = "F-second";
+  f.partner1 = "@I1@";
+  f.partner2 = "@I2@";
+  f.union_id = UnionId{9};
+  Event wedding;
+  wedding.kind = EventKind::Marriage;
+  wedding.date = "1880-05-01";
+  wedding.note = "second wedding";
+  Event divorce;
+  divorce.kind = EventKind::Divorce;
+  divorce.date = "1885";
+  f.events = {wedding, divorce};
+  tree.families.insert_or_assign(f.id, f);
+  tree.persons.at("@I1@").families_as_spouse.push_back(f.id);
+  tree.persons.at("@I2@").families_as_spouse.push_back(f.id);
+  return f;
+}
+
+TEST_F(EditForm, AnotherUnionSplitAndMergeOfUnionsWithOneSpouse) {
+  // A second, later wedding in the couple's one union is split off.
+  {
+    FamilyTree& tree = app().tree_mut();
+    const Person& p = tree.persons.at("@I1@");
+    const Family* f = family_of_union(tree, p, "@I2@", std::nullopt);
+    ASSERT_TRUE(f);
+    Event later;
+    later.kind = EventKind::Marriage;
+    later.date = "1875-06-01";
+    later.note = "church wedding";
+    tree.families.at(f->id).events.push_back(later);
+  }
+  edit("@I1@");
+  ASSERT_EQ(draft().unions.size(), 1u);
+  const UnionDraft first = draft().unions[0];
+  d.send(m::EditSpouseSplitUnion{0});
+  ASSERT_EQ(draft().unions.size(), 2u);
+  const UnionDraft& split = draft().unions[1];
+  EXPECT_EQ(split.partner, "@I2@");
+  EXPECT_TRUE(split.is_new);
+  EXPECT_EQ(split.marriage_date, display_imprecise_date("1875-06-01"));
+  EXPECT_EQ(split.marriage_note, "church wedding");
+  ASSERT_EQ(split.moved_in_events.size(), 1u);
+  EXPECT_EQ(split.moved_in_events[0].date, std::optional<std::string>("1875-06-01"));
+  d.send(m::EditSpouseSplitUnion{0});
+  EXPECT_EQ(draft().unions.size(), 2u) << "the wedding is split off already";
+
+  // Folding it back: the wedding returns to the first union, whose own
+  // wedding (another date) stays as it was.
+  d.send(m::EditSpouseMergeUnion{0});
+  EXPECT_EQ(draft().unions.size(), 2u) << "the first union folds into nothing";
+  d.send(m::EditSpouseMergeUnion{1});
+  ASSERT_EQ(draft().unions.size(), 1u);
+  EXPECT_EQ(draft().unions[0].marriage_date, first.marriage_date);
+  ASSERT_EQ(draft().unions[0].moved_in_events.size(), 1u);
+  EXPECT_EQ(draft().unions[0].moved_in_events[0].note, std::optional<std::string>("church wedding"));
+
+  // Another union with the same spouse goes right after it; folded with a
+  // wedding date only, it brings one wedding event.
+  d.send(m::EditSpouseAnotherUnion{0});
+  ASSERT_EQ(draft().unions.size(), 2u);
+  EXPECT_TRUE(draft().unions[1].is_new);
+  EXPECT_EQ(draft().unions[1].partner, "@I2@");
+  EXPECT_TRUE(draft().unions[1].marriage_date.empty());
+  d.send(m::EditSpouseMarriageDate{1, "1890"});
+  d.send(m::EditSpouseDivorcePlace{1, "Dębnica"});
+  d.send(m::EditSpouseUnionCycle{1});
+  d.send(m::EditSpouseMergeUnion{1});
+  ASSERT_EQ(draft().unions.size(), 1u);
+  const UnionDraft& t = draft().unions[0];
+  ASSERT_EQ(t.moved_in_events.size(), 2u);
+  EXPECT_EQ(t.moved_in_events[1].kind, EventKind::Marriage);
+  EXPECT_EQ(t.moved_in_events[1].date, std::optional<std::string>("1890"));
+  EXPECT_EQ(t.end_place, "Dębnica") << "an empty union end takes the folded one's";
+  EXPECT_EQ(t.union_kind, std::optional<UnionKind>(UnionKind::Partners));
+}
+
+TEST_F(EditForm, MergingAVaultUnionMovesItsWeddingAndDivorceAndFillsTheEmptyEnd) {
+  second_union_of_first_couple(app());
+  edit("@I1@");
+  ASSERT_EQ(draft().unions.size(), 2u);
+  ASSERT_FALSE(draft().unions[1].is_new);
+  ASSERT_TRUE(draft().unions[0].end_date.empty());
+  d.send(m::EditSpouseMergeUnion{1});
+  ASSERT_EQ(draft().unions.size(), 1u);
+  const UnionDraft& t = draft().unions[0];
+  ASSERT_EQ(t.moved_in_events.size(), 2u);
+  EXPECT_EQ(t.moved_in_events[0].kind, EventKind::Marriage);
+  EXPECT_EQ(t.moved_in_events[1].kind, EventKind::Divorce);
+  EXPECT_EQ(t.end_date, display_imprecise_date("1885"));
+  EXPECT_EQ(t.end_kind, EventKind::Divorce);
+  EXPECT_EQ(t.marriage_note, "") << "weddings of other dates leave the wedding fields alone";
+}
+
+TEST_F(EditForm, TheParentUnionCycleStepsThroughTheParentsUnions) {
+  edit("@I5@");
+  ASSERT_FALSE(draft().parent_couples.empty());
+  const ParentCoupleDraft before = draft().parent_couples[0];
+  d.send(m::EditPersonParentUnionCycle{0});
+  EXPECT_EQ(draft().parent_couples[0], before) << "one union of the parents: nothing to choose";
+  d.send(m::CancelEdit{});
+
+  second_union_of_first_couple(app());
+  edit("@I5@");
+  ASSERT_EQ(draft().parent_couples[0].partners.size(), 2u);
+  d.send(m::EditPersonParentUnionCycle{0});
+  EXPECT_EQ(draft().parent_couples[0].current_union_choice(), UnionRef(std::uint64_t{9}));
+  d.send(m::EditPersonParentUnionCycle{0});
+  EXPECT_EQ(draft().parent_couples[0].current_union_choice(), UnionRef(std::uint64_t{1}));
+  d.send(m::EditPersonParentUnionCycle{7});
+  EXPECT_EQ(draft().parent_couples.size(), 1u);
+}
+
+TEST_F(EditForm, AddingASpouseWithAUnionInTheVaultTakesThatUnion) {
+  edit("@I1@");
+  const UnionDraft vault_union = draft().unions[0];
+  d.send(m::EditPersonSpouseRemoveConfirmed{0});
+  ASSERT_TRUE(draft().unions.empty());
+  d.send(m::EditPersonSpouseAdd{"@I2@"});
+  ASSERT_EQ(draft().unions.size(), 1u);
+  EXPECT_EQ(draft().unions[0], vault_union);
+  d.send(m::EditPersonSpouseAdd{"@I9@"});
+  ASSERT_EQ(draft().unions.size(), 2u);
+  EXPECT_TRUE(draft().unions[1].is_new);
 }
 
 TEST_F(EditForm, SaveRefusesADraftWhoseApplyWouldDropWhatWasTyped) {
@@ -334,6 +471,82 @@ TEST_F(EditForm, APictureAddedTwiceIsCopiedOnceAndListedOnce) {
   d.send(m::MediaFilePicked{std::nullopt});
   d.send(m::MediaFilePicked{vault.parent_path() / "missing.jpg"});
   EXPECT_EQ(draft().media.size(), before + 1);
+}
+
+TEST_F(EditForm, AScanGoesToTheCitedSourceWhoseNoteIsWrittenAtOnce) {
+  edit("@I1@");
+  const fs::path scan = vault.parent_path() / "register.jpg";
+  corvane::testing::spit(scan, "scan bytes");
+  const std::string s1 = "Parish register of Lipowiec, baptisms and marriages 1830–1900";
+  struct Case {
+    const char* name;
+    CitationTarget source;
+    std::optional<std::string> category;
+    FactRef fact;
+    fs::path file;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"a wikilink to a title", std::string("[[" + s1 + "]]"), std::nullopt, fact::Person{}, scan,
+       "Scan attached to source “" + s1 + "”."},
+      {"a title no source has", std::string("Family letters"), "letters", fact::Birth{}, scan,
+       "Scan attached to source “Family letters”."},
+      {"an empty source", std::string("  "), std::nullopt, fact::Person{}, scan,
+       "Type the source name first, then attach the scan."},
+      {"an id naming no source", SourceId{"S999"}, std::nullopt, fact::Person{}, scan,
+       "Type the source name first, then attach the scan."},
+      {"a file that cannot be copied", SourceId{"S1"}, std::nullopt, fact::Person{}, vault.parent_path() / "gone.jpg",
+       "Could not copy the file into the vault."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(vault / "Media");
+    std::vector<SourceCitation>* list = draft_citations_of(draft(), c.fact);
+    ASSERT_TRUE(list);
+    SourceCitation citation;
+    citation.target = c.source;
+    citation.new_category = c.category;
+    list->push_back(citation);
+    const std::size_t at = list->size() - 1;
+    app().status.reset();
+    d.send(m::CiteMediaFilePicked{c.fact, 0, at, c.file});
+    EXPECT_EQ(status(), c.status);
+    const bool attached = c.status.starts_with("Scan");
+    EXPECT_EQ(app().status->is_error(), !attached);
+    EXPECT_EQ(fs::exists(vault / "Media" / "register.jpg"), attached) << "copied only for a source";
+    if (!attached) continue;
+    const std::string title(text::trim(parse_wikilink(*target_free(c.source)).target));
+    const auto source = std::ranges::find_if(ws().tree->sources, [&](const auto& e) { return e.second.title == title; });
+    ASSERT_NE(source, ws().tree->sources.end());
+    EXPECT_EQ(source->second.media, std::vector<std::string>{"Media/register.jpg"});
+    EXPECT_EQ(source->second.category, c.category);
+    EXPECT_FALSE(draft_citations_of(draft(), c.fact)->at(at).new_category) << "the category lives on the source now";
+    const std::string stem = source->first.substr(1, source->first.size() - 2);
+    EXPECT_NE(corvane::testing::slurp(vault / "Sources" / (stem + ".md")).find("Media/register.jpg"), std::string::npos);
+  }
+  // A wedding keeps its citations on the family: nothing to attach to.
+  const FamilyTree before = *ws().tree;
+  app().status.reset();
+  d.send(m::CiteMediaFilePicked{fact::Wedding{0}, 0, 0, scan});
+  d.send(m::CiteMediaFilePicked{fact::Person{}, 0, 0, std::nullopt});
+  EXPECT_EQ(status(), "");
+  EXPECT_EQ(ws().tree->sources, before.sources);
+}
+
+TEST_F(EditForm, SourceMediaAddsEveryFileThatCopiesAndTheCiteTaskKeepsItsValues) {
+  const fs::path a = vault.parent_path() / "a.jpg", c = vault.parent_path() / "c.png";
+  corvane::testing::spit(a, "a");
+  corvane::testing::spit(c, "c");
+  d.send(m::SourceMediaFilePicked{Paths{a, vault.parent_path() / "missing.jpg", c}});
+  EXPECT_FALSE(fs::exists(vault / "Media" / "a.jpg")) << "no source open: nothing copied";
+  ws().sources.begin_editing(SourceEditorFields::from_source(ws().tree->sources.begin()->second));
+  d.send(m::SourceMediaFilePicked{Paths{a, vault.parent_path() / "missing.jpg", c, a}});
+  EXPECT_EQ(ws().sources.draft->media, (std::vector<std::string>{"Media/a.jpg", "Media/c.png"}));
+  d.send(m::SourceRemoveMedia{0});
+  d.send(m::SourceRemoveMedia{5});
+  EXPECT_EQ(ws().sources.draft->media, std::vector<std::string>{"Media/c.png"});
+  d.send(m::SourceMediaFilePicked{std::nullopt});
+  EXPECT_EQ(ws().sources.draft->media.size(), 1u);
 }
 
 }  // namespace

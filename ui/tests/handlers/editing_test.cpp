@@ -151,6 +151,29 @@ TEST_F(SavedPersonVault, ANoteChangedOnDiskAfterEditIsNotOverwrittenIsNamedAndTh
   EXPECT_NE(note("Persons/I1.md").find("Wojtuś"), std::string::npos);
 }
 
+TEST_F(SavedPersonVault, ARelativesNoteLeftAloneIsReadBackSoTheGraphShowsTheFile) {
+  edit("@I1@");
+  const fs::path file = vault / "Persons" / "I2.md";
+  const std::string outside = replaced(note("Persons/I2.md"), "sex: female\n", "sex: female\nnickname: Kasia\n");
+  spit(file, outside);
+  touch_later(file);
+  d->send(m::EditGiven{"Wojtek"});
+  d->send(m::Save{});
+
+  EXPECT_TRUE(app().status && app().status->is_error());
+  EXPECT_EQ(note("Persons/I2.md"), outside) << "the outside change stays";
+  EXPECT_NE(note("Persons/I1.md").find("given: Wojtek"), std::string::npos) << "the edited note is written";
+  EXPECT_EQ(ws().tree->persons.at("@I2@").name.nickname, std::optional<std::string>("Kasia"))
+      << "the graph shows the note as it is on disk";
+  ASSERT_EQ(ws().edited_person, "@I1@") << "the form keeps its draft";
+  // The second Save writes the relative's note with its new link title.
+  d->advance(std::chrono::seconds(7));
+  d->send(m::Save{});
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_NE(note("Persons/I2.md").find("nickname: Kasia"), std::string::npos);
+  EXPECT_NE(note("Persons/I2.md").find("[[I1|Wojtek Wrona]]"), std::string::npos) << note("Persons/I2.md");
+}
+
 TEST_F(SavedPersonVault, AReadOnlyPersonsFolderKeepsTheFormAndOneSaveAfterChmodWritesEveryNote) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
   edit("@I1@");

@@ -38,6 +38,9 @@ struct EditState {
   // What the person's note file was when the edit began (absent for a
   // person the program creates): a save never overwrites a later change.
   LoadedNoteState loaded = LoadedNoteState::absent();
+  // Relatives' notes an earlier save of this edit meant to write and could
+  // not: the next save writes them too.
+  std::set<std::string> unwritten_relatives;
 
   EditState() = default;
   EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);

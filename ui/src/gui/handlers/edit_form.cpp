@@ -9,6 +9,9 @@
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/vault_ops/picker_arms.hpp"
+#include "dates/comparison.hpp"
+#include "dates/display.hpp"
+#include "dates/stored_form.hpp"
 #include "edit/relative_edits.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -46,9 +49,9 @@ std::optional<std::string> optional_text(std::string text) {
 
 constexpr std::uint8_t section_code(FormSection s) { return static_cast<std::uint8_t>(s); }
 
-// The citation list of a fact of the draft; none for a fact without one
-// (wedding and union end keep their citations on the family).
-std::vector<SourceCitation>* citations_of(PersonDraft& d, const FactRef& fact) {
+}  // namespace
+
+std::vector<SourceCitation>* draft_citations_of(PersonDraft& d, const FactRef& fact) {
   return std::visit(
       [&](const auto& f) -> std::vector<SourceCitation>* {
         using F = std::decay_t<decltype(f)>;
@@ -72,8 +75,6 @@ std::vector<SourceCitation>* citations_of(PersonDraft& d, const FactRef& fact) {
       fact);
 }
 
-// The index a fact reference carries for its own list; a message whose
-// separate index disagrees with it names no fact.
 std::optional<std::size_t> fact_index(const FactRef& fact) {
   if (const auto* e = std::get_if<fact::Event>(&fact)) return e->v0;
   if (const auto* a = std::get_if<fact::Attribute>(&fact)) return a->v0;
@@ -87,6 +88,8 @@ bool fact_agrees(const FactRef& fact, std::size_t index) {
   const auto own = fact_index(fact);
   return !own || *own == index;
 }
+
+namespace {
 
 // The evidence-gap mark of a fact; none when the fact has no such mark.
 std::optional<NoEvidence>* gap_of(PersonDraft& d, const FactRef& fact) {
@@ -251,41 +254,41 @@ bool fact_arm(PersonDraft& d, Message& message) {
   } else if (auto* m = message.get_if<m::RemoveAttribute>()) erase_at(d.attribute_rows, m->v0);
   else if (auto* m = message.get_if<m::AddCitation>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0)) list->emplace_back();
+    if (auto* list = draft_citations_of(d, m->v0)) list->emplace_back();
   } else if (auto* m = message.get_if<m::RemoveCitation>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0)) erase_at(*list, m->v2);
+    if (auto* list = draft_citations_of(d, m->v0)) erase_at(*list, m->v2);
   } else if (auto* m = message.get_if<m::EditCitationSource>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) {
         c->target = CitationTarget{std::move(m->v3)};
         c->display.reset();
       }
   } else if (auto* m = message.get_if<m::EditCitationPage>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) c->page = optional_text(std::move(m->v3));
   } else if (auto* m = message.get_if<m::EditCitationDataDate>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) c->data_date = optional_text(std::move(m->v3));
   } else if (auto* m = message.get_if<m::EditCitationRole>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) c->role = optional_text(std::move(m->v3));
   } else if (auto* m = message.get_if<m::EditCitationText>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) c->text = optional_text(std::move(m->v3));
   } else if (auto* m = message.get_if<m::EditCitationCategory>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2))
         c->new_category = optional_text(std::move(m->v3));
   } else if (auto* m = message.get_if<m::EditCitationCertainty>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
-    if (auto* list = citations_of(d, m->v0))
+    if (auto* list = draft_citations_of(d, m->v0))
       if (auto* c = at_index(*list, m->v2)) c->certainty = m->v3;
   } else if (auto* m = message.get_if<m::EditFactGap>()) {
     if (!fact_agrees(m->v0, m->v1)) return true;
@@ -308,6 +311,130 @@ bool fact_arm(PersonDraft& d, Message& message) {
   return true;
 }
 
+// --- Unions ------------------------------------------------------------------
+
+// A spouse added by id: the couple's union in the vault when there is one
+// (with its wedding, end and couple events), else a new union.
+UnionDraft added_union_draft(App& app, const PersonDraft& d, std::string spouse) {
+  if (const VaultWorkspace* ws = app.workspace()) {
+    const FamilyTree& tree = *ws->tree;
+    const auto person = tree.persons.find(d.id);
+    if (person != tree.persons.end() && tree.persons.contains(spouse))
+      if (const Family* f = family_of_union(tree, person->second, spouse, std::nullopt))
+        return union_draft_from_family(*f, spouse, tree);
+  }
+  UnionDraft u;
+  u.partner = std::move(spouse);
+  u.is_new = true;
+  return u;
+}
+
+bool blank(const std::string& text) { return text::trim(text).empty(); }
+
+// A second wedding of the same couple becomes a union of its own, right
+// after the union it came from; the wedding event moves with it on save.
+void split_union(PersonDraft& d, std::size_t index, const FamilyTree& tree) {
+  if (!second_wedding_date(d, index, tree)) return;
+  const Family* family = existing_union_family(d, index, tree);
+  if (!family) return;
+  const Event* reference = nullptr;
+  for (const Event& e : family->events)
+    if (e.kind == EventKind::Marriage && e.date) {
+      reference = &e;
+      break;
+    }
+  if (!reference) return;
+  const Event* second = nullptr;
+  for (const Event& e : family->events)
+    if (e.kind == EventKind::Marriage && e.date && !imprecise_dates_may_overlap(*reference->date, *e.date)) {
+      second = &e;
+      break;
+    }
+  if (!second) return;
+  UnionDraft u;
+  u.partner = d.unions[index].partner;
+  u.is_new = true;
+  u.marriage_date = display_imprecise_date(*second->date);
+  if (second->place) {
+    u.marriage_place = second->place->text;
+    u.marriage_place_link = second->place;
+  }
+  u.marriage_note = second->note.value_or("");
+  u.marriage_no_evidence = second->no_evidence;
+  u.moved_in_events.push_back(*second);
+  d.unions.insert(d.unions.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(u));
+}
+
+// Folds union `index` into the nearest earlier union with the same spouse:
+// its wedding and end events move along, and the earlier union's empty
+// fields take the folded one's.
+void merge_union(PersonDraft& d, std::size_t index, const FamilyTree& tree) {
+  if (index == 0 || index >= d.unions.size()) return;
+  std::optional<std::size_t> target;
+  for (std::size_t i = index; i-- > 0;)
+    if (d.unions[i].partner == d.unions[index].partner) {
+      target = i;
+      break;
+    }
+  if (!target) return;
+  std::vector<Event> moving;
+  if (const Family* family = existing_union_family(d, index, tree))
+    for (const Event& e : family->events)
+      if (e.kind == EventKind::Marriage || e.kind == EventKind::Divorce || e.kind == EventKind::Annulment)
+        moving.push_back(e);
+  UnionDraft r = std::move(d.unions[index]);
+  d.unions.erase(d.unions.begin() + static_cast<std::ptrdiff_t>(index));
+  moving.insert(moving.end(), r.moved_in_events.begin(), r.moved_in_events.end());
+  if (moving.empty() && !blank(r.marriage_date)) {
+    Event wedding;
+    wedding.kind = EventKind::Marriage;
+    if (std::string stored = normalize_date_text(r.marriage_date); !stored.empty()) wedding.date = std::move(stored);
+    wedding.place = place_ref_from_text(r.marriage_place, r.marriage_place_link);
+    if (!blank(r.marriage_note)) wedding.note = r.marriage_note;
+    moving.push_back(std::move(wedding));
+  }
+  UnionDraft& t = d.unions[*target];
+  for (Event& e : moving)
+    if (std::ranges::find(t.moved_in_events, e) == t.moved_in_events.end()) t.moved_in_events.push_back(std::move(e));
+  const bool other_wedding = !blank(t.marriage_date) && !blank(r.marriage_date) &&
+                             !imprecise_dates_may_overlap(t.marriage_date, r.marriage_date);
+  if (!other_wedding) {
+    if (blank(t.marriage_date)) t.marriage_place_link = r.marriage_place_link;
+    auto present = [](const std::string& text) { return blank(text) ? std::nullopt : std::optional<std::string>(text); };
+    t.marriage_date = pick_more_precise_date(present(t.marriage_date), present(r.marriage_date)).value_or("");
+    if (blank(t.marriage_place)) t.marriage_place = r.marriage_place;
+    if (blank(t.marriage_note)) t.marriage_note = r.marriage_note;
+    if (!t.marriage_no_evidence) t.marriage_no_evidence = r.marriage_no_evidence;
+  }
+  if (blank(t.end_date) && blank(t.end_place)) {
+    t.end_date = r.end_date;
+    t.end_place = r.end_place;
+    t.end_place_link = r.end_place_link;
+    t.end_kind = r.end_kind;
+    t.end_no_evidence = r.end_no_evidence;
+  }
+  if (!t.union_kind) t.union_kind = r.union_kind;
+  t.event_rows.insert(t.event_rows.end(), std::make_move_iterator(r.event_rows.begin()),
+                      std::make_move_iterator(r.event_rows.end()));
+}
+
+// The next of the parents' unions the person is a child of; parents with
+// one union in the vault have nothing to choose.
+void cycle_parent_union(PersonDraft& d, std::size_t index, const FamilyTree& tree) {
+  const auto family = parent_couple_family(d, index, tree);
+  if (!family) return;
+  const auto& [current, candidates] = *family;
+  const auto key = couple_key_of_list(d.parent_couples[index].partners);
+  if (!key) return;
+  const auto at = std::ranges::find_if(candidates, [&](const CoupleUnion& c) { return c.union_id == current; });
+  const std::size_t next =
+      at == candidates.end() ? 1 : (static_cast<std::size_t>(at - candidates.begin()) + 1) % candidates.size();
+  ParentCoupleDraft& couple = d.parent_couples[index];
+  if (const auto& id = candidates[next].union_id) couple.union_choice = *id;
+  else couple.union_choice = UnionNoNumber{};
+  couple.choice_key = *key;
+}
+
 // Parents, unions, children and relations; false for any other message.
 bool family_arm(App& app, PersonDraft& d, Message& message) {
   if (message.get_if<m::EditPersonAddParentCouple>()) d.parent_couples.emplace_back();
@@ -316,6 +443,8 @@ bool family_arm(App& app, PersonDraft& d, Message& message) {
     if (d.parent_couples.empty()) d.parent_couples.emplace_back();
   } else if (auto* m = message.get_if<m::EditPersonParentKindCycle>()) {
     if (auto* c = at_index(d.parent_couples, m->v0)) c->kind = next_child_kind(c->kind);
+  } else if (auto* m = message.get_if<m::EditPersonParentUnionCycle>()) {
+    if (app.workspace()) cycle_parent_union(d, m->v0, *app.workspace()->tree);
   } else if (auto* m = message.get_if<m::EditPersonParentSearch>()) {
     if (auto* c = at_index(d.parent_couples, m->v0)) c->search = std::move(m->v1);
   } else if (auto* m = message.get_if<m::EditPersonParentAdd>()) {
@@ -340,12 +469,19 @@ bool family_arm(App& app, PersonDraft& d, Message& message) {
   } else if (auto* m = message.get_if<m::EditPersonSpouseSearch>()) d.partner_search = std::move(m->v0);
   else if (auto* m = message.get_if<m::EditPersonSpouseAdd>()) {
     d.partner_search.clear();
-    if (std::ranges::none_of(d.unions, [&](const UnionDraft& u) { return u.partner == m->v0; })) {
+    if (std::ranges::none_of(d.unions, [&](const UnionDraft& u) { return u.partner == m->v0; }))
+      d.unions.push_back(added_union_draft(app, d, std::move(m->v0)));
+  } else if (auto* m = message.get_if<m::EditSpouseAnotherUnion>()) {
+    if (m->v0 < d.unions.size()) {
       UnionDraft u;
-      u.partner = std::move(m->v0);
+      u.partner = d.unions[m->v0].partner;
       u.is_new = true;
-      d.unions.push_back(std::move(u));
+      d.unions.insert(d.unions.begin() + static_cast<std::ptrdiff_t>(m->v0) + 1, std::move(u));
     }
+  } else if (auto* m = message.get_if<m::EditSpouseSplitUnion>()) {
+    if (app.workspace()) split_union(d, m->v0, *app.workspace()->tree);
+  } else if (auto* m = message.get_if<m::EditSpouseMergeUnion>()) {
+    if (app.workspace()) merge_union(d, m->v0, *app.workspace()->tree);
   } else if (auto* m = message.get_if<m::EditPersonSpouseCreate>()) {
     if (auto id = create_relative_person(app, m->v0, m->v1))
       if (EditState* again = guarded_edit(app)) {
@@ -368,8 +504,8 @@ bool family_arm(App& app, PersonDraft& d, Message& message) {
     if (auto* u = at_index(d.unions, m->v0)) set_place_text(u->end_place, u->end_place_link, std::move(m->v1));
   } else if (auto* m = message.get_if<m::EditSpouseUnionCycle>()) {
     if (auto* u = at_index(d.unions, m->v0)) {
-      if (!u->union_kind) u->union_kind = UnionKind::Civil;
-      else if (*u->union_kind == UnionKind::Civil) u->union_kind = UnionKind::Partners;
+      if (!u->union_kind) u->union_kind = UnionKind::Partners;
+      else if (*u->union_kind == UnionKind::Partners) u->union_kind = UnionKind::Civil;
       else u->union_kind.reset();
     }
   } else if (auto* m = message.get_if<m::EditSpouseEndKindCycle>()) {

@@ -380,7 +380,11 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   // edited person, the graph's (from before this save) for the others.
   PersonSaveJob job{begin_vault_write(root), person.id, root, {}, batch.source_links, founded, nullptr};
   const auto edit = ws->edit_states.find(person.id);
-  if (edit != ws->edit_states.end()) job.draft = std::make_shared<const PersonDraft>(edit->second.draft);
+  if (edit != ws->edit_states.end()) {
+    job.draft = std::make_shared<const PersonDraft>(edit->second.draft);
+    for (const std::string& id : edit->second.unwritten_relatives)
+      if (before.persons.contains(id)) batch.affected.insert(id);
+  }
   for (const std::string& id : batch.affected) {
     const Person* record = nullptr;
     if (auto p = batch.persons.find(id); p != batch.persons.end()) record = &p->second;
@@ -425,6 +429,14 @@ SaveOutcome write_saved_persons_job(PersonSaveJob job) {
   end_vault_write(std::move(job.session));
   for (const WrittenNote& note : outcome.written) saved.written.emplace_back(note.id, note.rel_path);
   for (const WrittenNote& note : outcome.conflicts) saved.conflicts.push_back(note.id);
+  for (const PreparedPersonNote& note : job.notes) {
+    const std::string& id = note.person.id;
+    const auto named = [&](const std::vector<WrittenNote>& list) {
+      return std::ranges::any_of(list, [&](const WrittenNote& w) { return w.id == id; });
+    };
+    if (!named(outcome.written) && !named(outcome.unchanged) && std::ranges::find(outcome.skipped, id) == outcome.skipped.end())
+      saved.unwritten.push_back(id);
+  }
   for (NoteWriteFailure& failure : note_write_failures(outcome))
     saved.errors.emplace_back(std::move(failure.label), std::move(failure.message));
   return saved;

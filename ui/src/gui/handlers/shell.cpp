@@ -7,7 +7,9 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
+#include "gui/handlers/add_relative.hpp"
 #include "gui/handlers/media.hpp"
+#include "gui/handlers/media_tags.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -126,6 +128,8 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     return HandlerOutcome::consumed();
   }
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = add_relative_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = photo_overlay_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_panel_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (const auto* m = message.get_if<m::SetLanguage>()) {

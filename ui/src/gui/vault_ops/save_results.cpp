@@ -5,6 +5,9 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/refresh.hpp"
+#include "gui/vault_ops/reload.hpp"
+#include "notes/changed_note.hpp"
 #include "gui/jobs/history_jobs.hpp"
 #include "gui/vault_ops/after_open.hpp"
 #include "gui/vault_ops/founder.hpp"
@@ -16,6 +19,8 @@
 #include "notes/writer.hpp"
 
 namespace corvane::ui {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,7 +66,12 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     app.couples_fused_notice.reset();
     report_note_write_failures(app, saved.errors);
     take_conflicted_stamps(app, saved);
-    return refresh_working_tree_diff(app);
+    if (VaultWorkspace* ws = app.workspace())
+      if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
+        for (const std::string& id : saved.unwritten)
+          if (id != saved.person_id) edit->second.unwritten_relatives.insert(id);
+    tk::Task reread = reread_unwritten_notes(app, saved.unwritten);
+    return tk::Task::batch({std::move(reread), refresh_working_tree_diff(app)});
   }
 
   bool unnamed = false;
@@ -109,6 +119,46 @@ bool make_sole_person_founder(App& app, const std::string& person_id) {
     return false;
   set_vault_founder(app, person_id);
   return true;
+}
+
+tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || ids.empty()) return {};
+  std::vector<TreeEvent> events;
+  std::vector<std::pair<std::string, NoteDiskStamp>> read_back;
+  for (const std::string& id : ids) {
+    if (!ws->tree->persons.contains(id)) continue;
+    const std::string rel = person_note_rel_path(*ws->tree, id);
+    const fs::path file = ws->vault_root / fs::path(rel);
+    std::error_code ec;
+    const fs::file_time_type modified = fs::last_write_time(file, ec);
+    if (ec) continue;
+    auto read = read_changed_note(file);
+    if (!read || !*read) {
+      LOG_WARN(kSaveResultsLog, "unwritten note {} cannot be read back: the vault is read again", rel);
+      app.full_reload_pending = true;
+      continue;
+    }
+    if (auto stamp = note_disk_stamp(file)) read_back.emplace_back(id, *stamp);
+    events.push_back(WatchUpdated{std::move(*read), file.stem().string(), rel, modified});
+  }
+  std::vector<tk::Task> tasks;
+  for (std::size_t at = 0; at < events.size(); at += kIncrementalRefreshLimit) {
+    const auto end = events.begin() + static_cast<std::ptrdiff_t>(std::min(events.size(), at + kIncrementalRefreshLimit));
+    for (tk::Task& t : refresh_changed_notes(app, std::vector<TreeEvent>(events.begin() + static_cast<std::ptrdiff_t>(at), end)))
+      if (!t.is_none()) tasks.push_back(std::move(t));
+  }
+  // The graph knows each note read back as the file is, so the next save
+  // writes it (the refresh stamps the time it read, which a file dated
+  // later would fail).
+  if (app.vault_open() && !read_back.empty()) {
+    FamilyTree& tree = app.tree_locations_mut();
+    for (const auto& [id, stamp] : read_back)
+      if (tree.persons.contains(id)) tree.person_mtimes.insert_or_assign(id, stamp.mtime);
+  }
+  if (auto full = app.start_full_vault_reload()) tasks.push_back(std::move(*full));
+  if (tasks.empty()) return {};
+  return tk::Task::batch(std::move(tasks));
 }
 
 void report_note_write_failures(App& app, const TextPairs& failures) {

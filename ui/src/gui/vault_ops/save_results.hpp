@@ -30,6 +30,9 @@ struct SaveOutcome {
   bool founded = false;
   // Persons whose notes changed on disk after they were loaded (left alone).
   std::vector<std::string> conflicts;
+  // Persons whose notes the save meant to write and did not (a failed write
+  // or a conflict): their records are read back from disk.
+  std::vector<std::string> unwritten;
   // The draft that was saved: the edit closes only while it is still the
   // one shown (typing during the save stays).
   std::shared_ptr<const PersonDraft> draft;
@@ -38,6 +41,12 @@ struct SaveOutcome {
 // The vault handler's arm of SaveDone and SourceSaveDone; none for any
 // other message.
 std::optional<tk::Task> save_result_arm(App& app, Message& message);
+
+// After a save with errors: the graph already shows what the save meant to
+// write, so the notes it did not write are read back from disk (note by
+// note, or the full reload that keeps the edit states). A note not on disk
+// (a person the save would have created) keeps its record: its edit holds it.
+tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids);
 
 // One error line for a batch of failed note writes ("status.note_write_failed"
 // for one, "status.note_write_failed_many" naming the first of several);

@@ -15,6 +15,7 @@
 #include "gui/kit/styles.hpp"
 #include "gui/settings/dialog.hpp"
 #include "gui/shell/overlays/page_frame.hpp"
+#include "gui/shell/photo/faces.hpp"
 #include "gui/app/settings_msg.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -29,6 +30,7 @@ constexpr float kConfirmWidth = 420;
 constexpr float kErrorDetailsWidth = 700;
 constexpr float kReportsWidth = 440;
 constexpr float kPlaceDataWidth = 460;
+constexpr float kPhotoWidth = 920;
 
 tk::Element pill(std::string text, tk::ButtonStyleFn style, Message message, tk::Padding padding) {
   return tk::element(tk::button(sized_text(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
@@ -212,6 +214,12 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, con
     return {overlay_card(reports_content(*reports, kinds), kReportsWidth, true), false};
   }
   if (const auto* page = std::get_if<SettingsOverlay>(&overlay)) return {settings_page_card(*page, inputs.app), false};
+  if (const auto* photo = std::get_if<PhotoTagOverlay>(&overlay);
+      photo && photo->state && inputs.app && inputs.app->workspace()) {
+    const VaultWorkspace& ws = *inputs.app->workspace();
+    return {overlay_card(photo_faces_view(*photo->state, *ws.tree, ws.vault_root, ws.people_rows), kPhotoWidth, true),
+            true};
+  }
   if (std::holds_alternative<PlaceDataOfferOverlay>(overlay))
     return {overlay_card(place_data_content(), kPlaceDataWidth, true), false};
   return {tk::element(tk::column({})), false};

@@ -1,0 +1,109 @@
+// The photo overlay's face canvas driven as a person drives it (the
+// toolkit's Simulator: presses, moves and releases over the drawn canvas),
+// and the list of faces it draws.
+#include "gui/shell/photo/faces.hpp"
+
+#include <gtest/gtest.h>
+
+#include "gui/app/messages/dispatcher.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "tk/testing.hpp"
+
+namespace corvane::ui {
+namespace {
+
+constexpr tk::Size kFacesWindow{1000, 800};
+
+struct FaceBench {
+  std::vector<FaceMark> faces;
+  std::array<std::uint32_t, 2> size{1000, 800};
+  std::vector<Message> seen;
+  tk::testing::Simulator sim{[this] { return face_canvas(faces, size, std::nullopt); }, kFacesWindow};
+  FaceBench() {
+    sim.set_update([this](const tk::Message& m) {
+      if (const Message* mine = message_of(m)) seen.push_back(*mine);
+    });
+  }
+  std::vector<Message> drag(tk::Point from, tk::Point to) {
+    seen.clear();
+    sim.press_at(from);
+    sim.move_to(to);
+    sim.release_at(to);
+    return std::exchange(seen, {});
+  }
+};
+
+TEST(FaceCanvas, ADragProposesABoxOnlyFromSixPixelsAndClampedToThePhoto) {
+  FaceBench b;
+  struct Case {
+    const char* name;
+    std::array<std::uint32_t, 2> size;
+    tk::Point from, to;
+    std::optional<std::array<float, 4>> want;
+  };
+  const Case cases[] = {
+      {"5 × 200: too narrow", {1000, 800}, {100, 100}, {105, 300}, std::nullopt},
+      {"200 × 5: too low", {1000, 800}, {100, 100}, {300, 105}, std::nullopt},
+      {"6 × 6", {1000, 800}, {100, 100}, {106, 106}, std::array<float, 4>{0.1f, 0.125f, 0.006f, 0.0075f}},
+      // The photo is 500 wide in the middle of the canvas (250 to 750).
+      {"ending left of the photo", {500, 800}, {260, 100}, {5, 300}, std::array<float, 4>{0.0f, 0.125f, 0.51f, 0.25f}},
+      {"a press beside the photo starts nothing", {500, 800}, {100, 100}, {300, 300}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.size = c.size;
+    b.sim.rebuild();
+    const auto sent = b.drag(c.from, c.to);
+    if (!c.want) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* drawn = sent[0].get_if<m::PhotoRegionDrawn>();
+    ASSERT_TRUE(drawn);
+    EXPECT_NEAR(drawn->v0, (*c.want)[0], 1e-5);
+    EXPECT_NEAR(drawn->v1, (*c.want)[1], 1e-5);
+    EXPECT_NEAR(drawn->v2, (*c.want)[2], 1e-5);
+    EXPECT_NEAR(drawn->v3, (*c.want)[3], 1e-5);
+  }
+}
+
+TEST(FaceCanvas, AGlyphSquareSendsItsMessageAndNeverStartsADrag) {
+  FaceBench b;
+  // Frame (500, 400, 200, 160): ✕ at x 684..700, ★ at x 666..682, y 400..416.
+  b.faces = {{"@I1@", "Ann", 0.5f, 0.5f, 0.2f, 0.2f}, {"@I2@", "Bob", 0.5f, 0.5f, 0.2f, 0.2f}};
+  b.sim.rebuild();
+  auto sent = b.drag({690, 405}, {650, 500});
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::PhotoTagRemove>());
+  EXPECT_EQ(sent[0].get_if<m::PhotoTagRemove>()->v0, "@I1@") << "the first face in the list wins";
+  sent = b.drag({670, 405}, {670, 405});
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::PhotoTagPortrait>());
+}
+
+TEST(FaceCanvas, TheFacesOfAPhotoInTheVaultSortedByName) {
+  FamilyTree tree = FamilyTree::new_empty();
+  auto person = [&](std::string id, std::string given, std::vector<PhotoTag> tags) {
+    Person p = Person::create(id);
+    p.name.given = std::move(given);
+    p.photo_tags = std::move(tags);
+    tree.persons.insert_or_assign(id, std::move(p));
+  };
+  person("@I1@", "Zofia", {{"Media/a.jpg", 0.1f, 0.1f, 0.1f, 0.1f, {}}, {"Media/b.jpg", 0, 0, 1, 1, {}}});
+  person("@I2@", "Adam", {{"Media/a.jpg", 0.5f, 0.5f, 0.1f, 0.1f, {}}});
+  person("@I3@", "Ewa", {{"media/a.jpg", 0.5f, 0.5f, 0.1f, 0.1f, {}}});
+  const std::filesystem::path vault = "/v/Archive";
+  const auto faces = face_marks(tree, vault, vault / "Media" / "a.jpg");
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0].person_id, "@I2@");
+  EXPECT_EQ(faces[1].person_id, "@I1@");
+  EXPECT_EQ(faces[1].x, 0.1f);
+  EXPECT_TRUE(face_marks(tree, vault, "/elsewhere/Media/a.jpg").empty()) << "a photo outside the vault";
+  EXPECT_EQ(photo_fit({1000, 800}, {500, 800}), tk::Rect(250, 0, 500, 800));
+  EXPECT_EQ(photo_fit({100, 100}, {0, 0}), tk::Rect(0, 0, 100, 100));
+}
+
+}  // namespace
+}  // namespace corvane::ui
