@@ -93,10 +93,10 @@ void App::refresh_settings_snapshot() {
 void App::reset_settings_page_inputs() {
   founder_search.clear();
   export_person_search.clear();
-  vocabulary_editor.new_name.clear();
-  vocabulary_editor.renaming.reset();
-  vocabulary_editor.add_form_open = false;
-  vocabulary_editor.placement = RelationPlacement::Same;
+  vocabulary_editor.vocab_add_name.clear();
+  vocabulary_editor.vocab_rename.reset();
+  vocabulary_editor.vocab_add_open = false;
+  vocabulary_editor.vocab_add_placement = RelationPlacement::Same;
   presence_span_input = fmt::format("{}", presence_span_in_effect());
 }
 

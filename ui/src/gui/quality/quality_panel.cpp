@@ -17,6 +17,7 @@
 #include "gui/kit/panel.hpp"
 #include "gui/kit/rows.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/quality/gap_rules_section.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "quality/issue.hpp"
@@ -124,7 +125,13 @@ tk::Element quality_tab(const App& app, const VaultWorkspace& ws) {
   tk::Element evidence_card =
       panel_list_frame("sources", lookup_text("quality.evidence"), std::move(evidence_rows), !slot->evidence->empty());
   (void)app;
-  return tk::element(tk::column({std::move(issues_card), std::move(evidence_card)}).spacing(8).width(tk::fill()).height(tk::fill()));
+  const std::span<const GapRule> rules =
+      ws.gap_rules ? std::span<const GapRule>(ws.gap_rules->rules) : std::span<const GapRule>();
+  return tk::element(tk::column({std::move(issues_card), std::move(evidence_card),
+                                 gap_rules_section_view(rules, ws.place_index.get(), ws.quality_panel)})
+                         .spacing(8)
+                         .width(tk::fill())
+                         .height(tk::fill()));
 }
 
 tk::Element duplicate_person_line(const FamilyTree& tree, const std::string& id, std::string note) {
