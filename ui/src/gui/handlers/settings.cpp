@@ -8,6 +8,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/handlers/vocabulary.hpp"
 #include "gui/state/launch_slots.hpp"
 
 namespace corvane::ui {
@@ -25,6 +26,7 @@ void open_page(App& app, VaultWorkspace& ws, SettingsSection section) {
   app.settings_status_changes = app.status_changes;
   app.settings_section = section;
   app.reset_settings_page_inputs();
+  if (section == SettingsSection::Vocabulary) reread_vocab_if_changed(app);
 }
 
 // Moves the open page to another section; a question asked in the old one goes.
@@ -33,6 +35,7 @@ void switch_section(App& app, SettingsOverlay& page, SettingsSection section) {
   page.section = section;
   app.settings_section = section;
   app.reset_settings_page_inputs();
+  if (section == SettingsSection::Vocabulary) reread_vocab_if_changed(app);
 }
 
 tk::Task handle(App& app, SettingsMsg msg) {
