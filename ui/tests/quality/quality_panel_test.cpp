@@ -100,8 +100,9 @@ TEST_F(QualityPanelFixture, ExplainIsOfferedOnlyForUnsourcedFactsOfAPerson) {
   EXPECT_EQ(count_texts(view, lookup_text("quality.explain")), 1u);
   EXPECT_FALSE(view.find_text("lost register"));
   const std::string toggle = "\xE2\x96\xB8 " + lookup_plural_text("quality.explained", 1);
-  EXPECT_TRUE(view.find_text(toggle));
-  d.send(m::QualityToggleExplained{});
+  ASSERT_TRUE(view.find_text(toggle));
+  // A click on the toggle's drawn text opens the list.
+  ASSERT_TRUE(view.click(toggle));
   EXPECT_TRUE(ws().health.show_explained);
   view.rebuild();
   EXPECT_TRUE(view.find_text("lost register"));
