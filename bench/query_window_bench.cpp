@@ -80,6 +80,20 @@ void BM_QueryCsvText(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryCsvText)->Unit(benchmark::kMillisecond);
 
+// One whole frame per iteration: the view built, laid out, drawn and painted.
+template <class View>
+void paint_frames(benchmark::State& state, tk::Size window, View view) {
+  tk::UserInterface user(window);
+  tk::Surface surface(window);
+  const tk::Theme theme = tk::Theme::light();
+  for (auto _ : state) {
+    user.rebuild(view());
+    tk::DrawList list;
+    user.draw(list, theme);
+    surface.paint(list, theme.palette().background);
+  }
+}
+
 void BM_QueryScreenFrame(benchmark::State& state) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   tk::init_platform(true);
@@ -87,16 +101,7 @@ void BM_QueryScreenFrame(benchmark::State& state) {
   screen.panes.emplace_back();
   screen.panes[0].query = registry_case(0);
   screen.panes[0].store_now(run_registry(screen.panes[0].query));
-  const tk::Size window{1280, 800};
-  tk::UserInterface user(window);
-  tk::Surface surface(window);
-  const tk::Theme theme = tk::Theme::light();
-  for (auto _ : state) {
-    user.rebuild(ui::query_screen_view(screen, nullptr));
-    tk::DrawList list;
-    user.draw(list, theme);
-    surface.paint(list, theme.palette().background);
-  }
+  paint_frames(state, {1280, 800}, [&] { return ui::query_screen_view(screen, nullptr); });
 }
 BENCHMARK(BM_QueryScreenFrame)->Unit(benchmark::kMillisecond);
 
@@ -139,16 +144,7 @@ void BM_HealthPanelFrame(benchmark::State& state) {
       break;
   }
   app.phase = ui::Ready{std::move(ws)};
-  const tk::Size window{380, 800};
-  tk::UserInterface user(window);
-  tk::Surface surface(window);
-  const tk::Theme theme = tk::Theme::light();
-  for (auto _ : state) {
-    user.rebuild(ui::quality_panel_view(tab, app));
-    tk::DrawList list;
-    user.draw(list, theme);
-    surface.paint(list, theme.palette().background);
-  }
+  paint_frames(state, {380, 800}, [&] { return ui::quality_panel_view(tab, app); });
 }
 BENCHMARK(BM_HealthPanelFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
