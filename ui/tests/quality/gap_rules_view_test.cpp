@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -30,7 +31,10 @@ struct GapRulesViewFixture : ::testing::Test {
     d.start();
     ASSERT_TRUE(d.app().vault_open());
     d.app().job_starters = std::make_shared<JobStarters>();
-    if (!panel_visible(ws().panel_layout, PanelId::Health)) d.send(m::TogglePanel{PanelId::Health});
+    if (!panel_visible(ws().panel_layout, PanelId::Health)) {
+      d.send(m::TogglePanel{PanelId::Health});
+      d.advance(std::chrono::milliseconds(250));  // the panel's opening slide
+    }
     d.send(m::HealthTab{HealthSection::Quality});
     ws().quality_scan.store_now(QualityScanResult{std::make_shared<const std::vector<Issue>>(),
                                                   std::make_shared<const std::vector<Finding>>()});
@@ -103,7 +107,12 @@ TEST_F(GapRulesViewFixture, ARuleBuiltByClicksAndTypingIsListedAndItsCrossAsksTo
   ASSERT_TRUE(view.select("records not kept or lost", "records destroyed"));
   EXPECT_EQ(ws().quality_panel.rule_reason, std::optional(SearchOutcome::Destroyed));
   // A refused add shows its message above the button until the next edit.
-  type_into(view, lookup_text("gap_rules.from"), "x");
+  // The year inputs have no placeholder: the click goes just under the label.
+  const auto from_label = view.find_text(lookup_text("gap_rules.from"));
+  ASSERT_TRUE(from_label);
+  view.click_at({from_label->bounds.x + 10, from_label->bounds.y + from_label->bounds.height + 14});
+  view.type("x");
+  EXPECT_EQ(ws().quality_panel.rule_from, "x");
   ASSERT_TRUE(view.click("Add rule"));
   view.rebuild();
   auto error = view.find_text(lookup_text("gap_rules.err_year"));

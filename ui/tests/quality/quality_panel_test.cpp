@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -39,7 +40,12 @@ struct QualityPanelFixture : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   void open(HealthSection tab) {
-    if (!panel_visible(ws().panel_layout, PanelId::Health)) d.send(m::TogglePanel{PanelId::Health});
+    if (!panel_visible(ws().panel_layout, PanelId::Health)) {
+      d.send(m::TogglePanel{PanelId::Health});
+      // The panel slides open over 200 ms; until then it is drawn narrower
+      // and a click on its controls lands beside them.
+      d.advance(std::chrono::milliseconds(250));
+    }
     d.send(m::HealthTab{tab});
   }
   void findings(std::vector<Issue> issues, std::vector<Finding> evidence) {

@@ -98,12 +98,18 @@ TEST_F(VocabularyCardFixture, TheRenameRowReplacesOnlyItsOwnTermOnItsOwnTab) {
   editor().vocab_tab = VocabList::Events;
   editor().vocab_rename = VocabRenameDraft{"Fair", VocabList::Events, "Fair fair"};
   auto sim = card();
-  EXPECT_TRUE(sim.find_text("Fair fair"));
-  EXPECT_TRUE(sim.find_text("Fair"));  // "fair" stays a normal row, shown capitalised
+  // The rename row has the only Save of the card; "fair" stays a normal row.
+  EXPECT_TRUE(sim.find_text(lookup_text("action.save")));
+  EXPECT_FALSE(sim.find_text("\xC3\x97 4"));
+  EXPECT_TRUE(sim.find_text("\xC3\x97 0"));
   editor().vocab_rename = VocabRenameDraft{"Fair", VocabList::Attrs, "Fair fair"};
   sim.rebuild();
-  EXPECT_FALSE(sim.find_text("Fair fair"));
+  EXPECT_FALSE(sim.find_text(lookup_text("action.save")));
   EXPECT_TRUE(sim.find_text("\xC3\x97 4"));
+  // A draft whose term differs in case only opens no row either.
+  editor().vocab_rename = VocabRenameDraft{"FAIR", VocabList::Events, "x"};
+  sim.rebuild();
+  EXPECT_FALSE(sim.find_text(lookup_text("action.save")));
 }
 
 TEST_F(VocabularyCardFixture, DotColoursRepeatEveryTenKinds) {

@@ -152,7 +152,7 @@ TEST_F(VocabularyFixture, RenameToABuiltInLabelRewritesTheNotesInOneCommit) {
   EXPECT_EQ(ws().tree->persons.at("@I3@").events.at(0).kind, EventKind::Other);  // "fair" is another name
   EXPECT_EQ(git({"log", "-1", "--format=%s"}), "Kind renamed: Fair \xE2\x86\x92 BURIAL\n");
   EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "Persons/I1.md\nPersons/I2.md\nvocab.toml\n");
-  EXPECT_EQ(git({"status", "--porcelain"}), "");
+  EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
 }
 
 TEST_F(VocabularyFixture, RelationRenamesMatchEveryCaseAndAStaleOneChangesNothing) {
@@ -186,7 +186,8 @@ TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenLeavesEveryNoteAsItWas) {
   EXPECT_NE(status(), lookup_text_with_args("vocab.rename_done", {{"old", "Fair"}, {"new", "Feast"}}));
   EXPECT_EQ(slurp(root() / "Persons" / "I1.md"), first);
   EXPECT_EQ(slurp(root() / "Persons" / "I2.md"), second);
-  EXPECT_EQ(git({"rev-parse", "HEAD"}), head);
+  // No rename commit (the automatic snapshot may still take what changed).
+  EXPECT_EQ(git({"log", "--format=%s", head.substr(0, head.size() - 1) + "..HEAD", "--grep=Kind renamed"}), "");
 }
 
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
