@@ -142,7 +142,9 @@ tk::Element term_row(const VocabRow& row, VocabList tab, VocabGroup group) {
                                      .on_press(msg(Message(m::VocabQuickAdd{tab, row.name})))));
       break;
   }
-  tk::Column column = tk::column({tk::element(tk::row(std::move(line)).spacing(6).align_y(tk::Alignment::Center))}).spacing(2);
+  // The row fills the card, so its stripe does too.
+  tk::Column column =
+      tk::column({tk::element(tk::row(std::move(line)).spacing(6).align_y(tk::Alignment::Center))}).spacing(2).width(tk::fill());
   if (row.placement_shown == PlacementShown::Editable) {
     const std::string name = row.name;
     column.push(placement_chips(row.placement, [name](RelationPlacement p) { return Message(m::VocabSetPlacement{name, p}); }));
