@@ -6,6 +6,8 @@
 //   BM_ReadFamilyTree;
 // - BM_VocabRenameJob (history off) <= 1.5 x BM_WriteNoteBatchPersons
 //   writing the same 5,000 notes unchanged;
+// - BM_DerivedListsAfterAGraphChange: the share of the first that any
+//   graph change costs;
 // - BM_VocabCardFrame (a 1280 x 800 frame of the card on Events) <= 1 x
 //   the toolkit's text-rows frame.
 #include <benchmark/benchmark.h>
@@ -51,7 +53,7 @@ FamilyTree fair_tree() {
   FamilyTree tree = bench::synthetic_family_tree({.persons = bench::kBenchPersons, .seed = 42});
   std::size_t n = 0, marked = 0;
   for (auto& [id, person] : tree.persons) {
-    if (n++ % 10 != 0 || person.events.empty() || marked == kRenamed) continue;
+    if (person.events.empty() || marked == kRenamed || n++ % 4 != 0) continue;
     person.events[0].kind = EventKind::Other;
     person.events[0].event_type = "Fair";
     ++marked;
@@ -106,6 +108,24 @@ void BM_VocabRenameGui(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_VocabRenameGui)->Unit(benchmark::kMillisecond);
+
+// The part of the above that any graph change costs: a fresh data revision
+// and the derived lists rebuilt after the message.
+void BM_DerivedListsAfterAGraphChange(benchmark::State& state) {
+  ui::App app;
+  app.profile = desktop::product_profile();
+  ui::VaultWorkspace ws;
+  ws.vault_root = "/bench/vault";
+  ws.tree = std::make_shared<const FamilyTree>(fair_tree());
+  ws.data_revision = ui::next_revision();
+  app.phase = ui::Ready{std::move(ws)};
+  app.update(ui::m::StatusTick{});
+  for (auto _ : state) {
+    app.tree_mut();
+    benchmark::DoNotOptimize(app.update(ui::m::StatusTick{}));
+  }
+}
+BENCHMARK(BM_DerivedListsAfterAGraphChange)->Unit(benchmark::kMillisecond);
 
 // The 5,000 persons' notes as the rename writes them, each written once.
 struct RenameNotes {
