@@ -250,5 +250,21 @@ TEST_F(GapRulesFixture, ARuleChangeMarksEveryHealthScreenAndRefreshesTheFindings
   EXPECT_FALSE(ws().quality_scan.result);
 }
 
+TEST_F(GapRulesFixture, AnUnsourcedFactsPaneCountsAgainWithTheNewRule) {
+  open();
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  d.send(m::QueryPreset{"people_unsourced_facts"});
+  QueryScreen& screen = *ws().main_tab.as<QueryScreen>();
+  ASSERT_TRUE(screen.panes.at(0).job.result);
+  EXPECT_EQ((*screen.panes[0].job.result)->total, 3u);
+  // Every birth in Lipowiec is explained: nobody is left.
+  type("Lipowiec", "", "", GapScopeKind::Place);
+  d.send(m::GapRuleAdd{});
+  ASSERT_TRUE(screen.panes[0].job.result);
+  EXPECT_EQ((*screen.panes[0].job.result)->total, 0u);
+  d.send(m::GapRuleRemoveConfirmed{0});
+  EXPECT_EQ((*screen.panes[0].job.result)->total, 3u);
+}
+
 }  // namespace
 }  // namespace corvane::ui

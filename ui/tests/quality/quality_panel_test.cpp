@@ -145,6 +145,12 @@ TEST_F(QualityPanelFixture, SnapshotsShowTheirDayAndCompareBySubject) {
   d.app().drift_paths = {"Persons/I1.md"};
   view.rebuild();
   EXPECT_TRUE(view.find_text(lookup_plural_text("history.restore_snapshot", 1)));
+  // A long history lists the newest hundred and says how many more there are.
+  ws().history_commits.clear();
+  for (int i = 0; i < 1000; ++i) ws().history_commits.push_back(GitCommit{fmt::format("{:07x}", i), fmt::format("snap {}", i), "2024"});
+  view.rebuild();
+  EXPECT_EQ(count_texts(view, "snap "), 100u);
+  EXPECT_TRUE(view.find_text(lookup_text_with_args("quality.more", {{"n", "900"}})));
 }
 
 }  // namespace

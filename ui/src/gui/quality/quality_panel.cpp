@@ -263,7 +263,9 @@ tk::Element history_tab(const App& app, const VaultWorkspace& ws) {
                     .on_press(msg(m::AskRestoreVaultSnapshot{})));
   tk::Column list = tk::column({}).spacing(2).width(tk::fill());
   if (ws.history_commits.empty()) list.push(sized_text(lookup_text("history.no_snapshots"), 13));
-  for (std::size_t i = 0; i < ws.history_commits.size(); ++i) {
+  // Capped like the finding lists: a thousand snapshots cost the frame
+  // twice a text list's, the newest hundred do not.
+  for (std::size_t i = 0; i < ws.history_commits.size() && i < kQualityListCap; ++i) {
     const GitCommit& c = ws.history_commits[i];
     const std::string day = c.date.substr(0, c.date.find(' '));
     tk::Column entry =
@@ -281,6 +283,7 @@ tk::Element history_tab(const App& app, const VaultWorkspace& ws) {
             .width(tk::fill());
     list.push(striped_row_container(std::move(entry), i % 2 == 1));
   }
+  more_findings_line(list, ws.history_commits.size());
   column.push(panel_list_frame("history", lookup_text("history.snapshots"), std::move(list), !ws.history_commits.empty()));
   return tk::element(std::move(column));
 }
