@@ -74,6 +74,20 @@ fs::path vocab_bench_folder() {
   return root;
 }
 
+// The App with the tree open at `root` and `kinds` as its own event kinds,
+// its derived lists built as after the open.
+void open_fair_vault(ui::App& app, const fs::path& root, std::vector<NameEntry> kinds) {
+  app.profile = desktop::product_profile();
+  app.autocommit = false;
+  ui::VaultWorkspace ws;
+  ws.vault_root = root;
+  ws.tree = std::make_shared<const FamilyTree>(fair_tree());
+  ws.vocabulary.event_kind = std::move(kinds);
+  ws.data_revision = ui::next_revision();
+  app.phase = ui::Ready{std::move(ws)};
+  app.update(ui::m::StatusTick{});
+}
+
 void BM_ReadFamilyTree(benchmark::State& state) {
   const fs::path vault = bench::bench_vault(bench::kBenchPersons);
   for (auto _ : state) {
@@ -87,15 +101,7 @@ BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond);
 void BM_VocabRenameGui(benchmark::State& state) {
   const fs::path root = vocab_bench_folder();
   ui::App app;
-  app.profile = desktop::product_profile();
-  app.autocommit = false;
-  ui::VaultWorkspace ws;
-  ws.vault_root = root;
-  ws.tree = std::make_shared<const FamilyTree>(fair_tree());
-  ws.vocabulary.event_kind = {{"Fair"}};
-  ws.data_revision = ui::next_revision();
-  app.phase = ui::Ready{std::move(ws)};
-  app.update(ui::m::StatusTick{});  // the derived lists of the vault as it opened
+  open_fair_vault(app, root, {{"Fair"}});
   bool fair = true;
   for (auto _ : state) {
     const char* from = fair ? "Fair" : "Feast";
@@ -113,13 +119,7 @@ BENCHMARK(BM_VocabRenameGui)->Unit(benchmark::kMillisecond);
 // and the derived lists rebuilt after the message.
 void BM_DerivedListsAfterAGraphChange(benchmark::State& state) {
   ui::App app;
-  app.profile = desktop::product_profile();
-  ui::VaultWorkspace ws;
-  ws.vault_root = "/bench/vault";
-  ws.tree = std::make_shared<const FamilyTree>(fair_tree());
-  ws.data_revision = ui::next_revision();
-  app.phase = ui::Ready{std::move(ws)};
-  app.update(ui::m::StatusTick{});
+  open_fair_vault(app, "/bench/vault", {});
   for (auto _ : state) {
     app.tree_mut();
     benchmark::DoNotOptimize(app.update(ui::m::StatusTick{}));
@@ -170,14 +170,7 @@ BENCHMARK(BM_VocabRenameJob)->Unit(benchmark::kMillisecond);
 
 void BM_VocabCardFrame(benchmark::State& state) {
   ui::App app;
-  app.profile = desktop::product_profile();
-  ui::VaultWorkspace ws;
-  ws.vault_root = "/bench/vault";
-  ws.tree = std::make_shared<const FamilyTree>(fair_tree());
-  ws.vocabulary.event_kind = {{"Fair"}, {"Wake"}};
-  ws.data_revision = ui::next_revision();
-  app.phase = ui::Ready{std::move(ws)};
-  app.update(ui::m::StatusTick{});
+  open_fair_vault(app, "/bench/vault", {{"Fair"}, {"Wake"}});
   const tk::Size window{1280, 800};
   tk::UserInterface user(window);
   tk::Surface surface(window);
