@@ -5,8 +5,11 @@
 //   result) <= 0.3 x BM_ReadFamilyTree;
 // - BM_QueryCsvText (the export job's text) <= 1 x BM_ReadFamilyTree;
 // - BM_QueryScreenFrame (a 1280 x 800 frame of the screen with the whole
-//   vault listed, 250 rows drawn) <= 1.5 x BM_TextRowsFrame.
+//   vault listed, 250 rows drawn) <= 1.5 x BM_TextRowsFrame;
+// - BM_HealthPanelFrame/<tab> (below) <= 1.5 x BM_TextRowsFrame.
 #include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +19,13 @@
 
 #include "benchmark_main.hpp"
 #include "dates/stored_form.hpp"
+#include "duplicates/duplicate_scan.hpp"
+#include "gap_rules/evidence_scan.hpp"
+#include "gui/app/app.hpp"
 #include "gui/app/screens/query.hpp"
+#include "gui/quality/quality_panel.hpp"
+#include "quality/audit.hpp"
+#include "quality/issue.hpp"
 #include "gui/query/query_view.hpp"
 #include "load/vault_load.hpp"
 #include "places/gazetteer.hpp"
@@ -71,6 +80,20 @@ void BM_QueryCsvText(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryCsvText)->Unit(benchmark::kMillisecond);
 
+// One whole frame per iteration: the view built, laid out, drawn and painted.
+template <class View>
+void paint_frames(benchmark::State& state, tk::Size window, View view) {
+  tk::UserInterface user(window);
+  tk::Surface surface(window);
+  const tk::Theme theme = tk::Theme::light();
+  for (auto _ : state) {
+    user.rebuild(view());
+    tk::DrawList list;
+    user.draw(list, theme);
+    surface.paint(list, theme.palette().background);
+  }
+}
+
 void BM_QueryScreenFrame(benchmark::State& state) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   tk::init_platform(true);
@@ -78,24 +101,58 @@ void BM_QueryScreenFrame(benchmark::State& state) {
   screen.panes.emplace_back();
   screen.panes[0].query = registry_case(0);
   screen.panes[0].store_now(run_registry(screen.panes[0].query));
-  const tk::Size window{1280, 800};
-  tk::UserInterface user(window);
-  tk::Surface surface(window);
-  const tk::Theme theme = tk::Theme::light();
-  for (auto _ : state) {
-    user.rebuild(ui::query_screen_view(screen, nullptr));
-    tk::DrawList list;
-    user.draw(list, theme);
-    surface.paint(list, theme.palette().background);
-  }
+  paint_frames(state, {1280, 800}, [&] { return ui::query_screen_view(screen, nullptr); });
 }
 BENCHMARK(BM_QueryScreenFrame)->Unit(benchmark::kMillisecond);
+
+// The health panel's tabs on the same vault, 380 x 800 (the panel alone):
+// 0 Quality with its real findings, 1 Duplicates after two presses of
+// "show more" (90 pairs listed), 2 Places with 2,000 namesake groups, 3
+// History with 1,000 snapshots. Each <= 1.5 x BM_TextRowsFrame.
+void BM_HealthPanelFrame(benchmark::State& state) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tk::init_platform(true);
+  static const Gazetteer places;
+  ui::App app;
+  ui::VaultWorkspace ws;
+  ws.vault_root = "/bench/vault";
+  ws.tree = std::shared_ptr<const FamilyTree>(&registry_tree(), [](const FamilyTree*) {});
+  ws.data_revision = ui::next_revision();
+  const auto tab = static_cast<ui::HealthSection>(state.range(0));
+  switch (tab) {
+    case ui::HealthSection::Quality:
+      ws.quality_scan.store_now(ui::QualityScanResult{
+          std::make_shared<const std::vector<Issue>>(run_quality_audit(registry_tree(), places)),
+          std::make_shared<const std::vector<ui::Finding>>(
+              find_evidence_conflicts(registry_tree(), GapRuleContext{{}, &places}))});
+      break;
+    case ui::HealthSection::Duplicates: {
+      std::vector<DuplicatePair> pairs;
+      for (int i = 0; i < 5'000; ++i)
+        pairs.push_back(DuplicatePair{fmt::format("@I{}@", 2 * i + 1), fmt::format("@I{}@", 2 * i + 2), 80, "same name"});
+      ws.duplicate_scan.store_now(std::make_shared<const std::vector<DuplicatePair>>(std::move(pairs)));
+      ws.health.duplicate_pages = 3;
+      break;
+    }
+    case ui::HealthSection::Places:
+      for (int i = 0; i < 2'000; ++i)
+        ws.place_state.namesake_groups.push_back(ui::PlaceDisplayGroup{fmt::format("Place {}", i), {{}, {}}});
+      break;
+    case ui::HealthSection::History:
+      for (int i = 0; i < 1'000; ++i)
+        ws.history_commits.push_back(GitCommit{fmt::format("{:07x}", i), fmt::format("Snapshot {}", i), "2024-05-01 12:00:00 +0200"});
+      break;
+  }
+  app.phase = ui::Ready{std::move(ws)};
+  paint_frames(state, {380, 800}, [&] { return ui::quality_panel_view(tab, app); });
+}
+BENCHMARK(BM_HealthPanelFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_Query.*";
+  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_Query.*|BM_HealthPanelFrame.*";
   bool filtered = false;
   for (char* a : args) filtered = filtered || std::string_view(a).starts_with("--benchmark_filter");
   if (!filtered) args.push_back(filter);

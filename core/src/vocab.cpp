@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
+#include "files.hpp"
+#include "platform/file_ops.hpp"
 #include "logging.hpp"
 #include "text.hpp"
-#include "files.hpp"
+#include "toml_writer.hpp"
 
 namespace corvane {
 
@@ -18,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kVocabLog = "corvane_core::vocab";
-constexpr std::string_view kFileName = "vocab.toml";
+constexpr std::string_view kFileName = kVocabFileName;
 
 // --- Reading entries ------------------------------------------------------------
 
@@ -220,17 +223,67 @@ Result<Vocabulary> parse_vocab_toml(std::string_view toml_text) {
   return vocabulary;
 }
 
-Vocabulary load_vocab_toml(const fs::path& vault_folder) {
-  fs::path path = vault_folder / kFileName;
+Vocabulary load_vocab_toml(const fs::path& vault_folder) { return load_vocab_toml_with_bytes(vault_folder).vocabulary; }
+
+LoadedVocabulary load_vocab_toml_with_bytes(const fs::path& vault_folder) {
+  const fs::path path = vault_folder / kFileName;
+  // The bytes there after a failed read: none, or what could not be moved.
+  auto left = [&]() -> std::optional<std::string> {
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+  };
   auto text = read_text_or_set_aside(path);
-  if (!text) return {};
+  if (!text) return {{}, left()};
   auto vocabulary = parse_vocab_toml(*text);
   if (!vocabulary) {
     LOG_WARN(kVocabLog, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
     set_unreadable_file_aside(path);
-    return {};
+    return {{}, left()};
   }
-  return std::move(*vocabulary);
+  return {std::move(*vocabulary), std::move(*text)};
+}
+
+namespace {
+
+template <class Entry>
+void write_vocab_tables(std::string& out, std::string_view key, const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries) {
+    if (!out.empty()) out += '\n';
+    out += fmt::format("[[{}]]\nname = {}\n", key, toml_quote(entry.name));
+    if constexpr (std::is_same_v<Entry, RelationEntry>)
+      out += fmt::format("placement = {}\n", toml_quote(relation_placement_word(entry.placement)));
+  }
+}
+
+}  // namespace
+
+std::string vocab_toml_text(const Vocabulary& v) {
+  std::string out;
+  if (v.event_kind.empty()) out += "event_kind = []\n";
+  if (v.attribute_kind.empty()) out += "attribute_kind = []\n";
+  if (v.relation_kind.empty()) out += "relation_kind = []\n";
+  if (v.source_category.empty()) out += "source_category = []\n";
+  write_vocab_tables(out, "event_kind", v.event_kind);
+  write_vocab_tables(out, "attribute_kind", v.attribute_kind);
+  write_vocab_tables(out, "relation_kind", v.relation_kind);
+  write_vocab_tables(out, "source_category", v.source_category);
+  return out;
+}
+
+std::optional<std::string> vocab_canonical_text(std::string_view bytes) {
+  if (!text::decode_utf8(bytes)) return std::nullopt;
+  auto vocabulary = parse_vocab_toml(bytes);
+  if (!vocabulary) return std::nullopt;
+  return vocab_toml_text(*vocabulary);
+}
+
+bool remove_name_entries(std::vector<NameEntry>& entries, std::string_view name) {
+  return std::erase_if(entries, [&](const NameEntry& e) { return e.name == name; }) > 0;
+}
+
+bool remove_relation_entries(std::vector<RelationEntry>& entries, std::string_view name) {
+  return std::erase_if(entries, [&](const RelationEntry& e) { return e.name == name; }) > 0;
 }
 
 void rename_name_entry(std::vector<NameEntry>& entries, std::string_view old_name,

@@ -4,6 +4,7 @@
 // kinds, attribute kinds and source categories.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,31 @@ struct Vocabulary {
 // A file whose content is not UTF-8 or not TOML is set aside as
 // "vocab.toml.bad"; a file that cannot be read (no access, locked) stays.
 Vocabulary load_vocab_toml(const std::filesystem::path& vault_folder);
+
+inline constexpr std::string_view kVocabFileName = "vocab.toml";
+
+// The same, with the bytes it read: none when there was no file or it was
+// set aside (what the file held when the vocabulary was taken).
+struct LoadedVocabulary {
+  Vocabulary vocabulary;
+  std::optional<std::string> bytes;
+};
+LoadedVocabulary load_vocab_toml_with_bytes(const std::filesystem::path& vault_folder);
+
+// The file's text: the four keys in the order event_kind, attribute_kind,
+// relation_kind, source_category; the empty lists first as "key = []"
+// lines, then one "[[key]]" table per entry, each after a blank line (but
+// on the first line of the file), a relation entry always with its
+// placement.
+std::string vocab_toml_text(const Vocabulary& vocabulary);
+
+// What vocab_toml_text makes of what the reader takes from a file's bytes;
+// none when they are not UTF-8 TOML.
+std::optional<std::string> vocab_canonical_text(std::string_view bytes);
+
+// Removes every entry named exactly `name`; false when there was none.
+bool remove_name_entries(std::vector<NameEntry>& entries, std::string_view name);
+bool remove_relation_entries(std::vector<RelationEntry>& entries, std::string_view name);
 
 // Reads a vocab.toml text. Fails only when the text is not TOML; entries
 // that do not fit are skipped with a warning.

@@ -244,17 +244,19 @@ EvidenceState evidence_state(FactKind kind, const EventFields& fact, const Event
 
 }  // namespace
 
-GapRules load_gap_rules(const fs::path& vault_root) {
+GapRules load_gap_rules(const fs::path& vault_root) { return load_gap_rules_with_bytes(vault_root).rules; }
+
+LoadedGapRules load_gap_rules_with_bytes(const fs::path& vault_root) {
   const fs::path path = vault_root / kGapRulesFileName;
   auto text = read_text_or_set_aside(path);
-  if (!text) return {};
+  if (!text) return {{}, read_settings_file_bytes(path)};
   auto document = parse_toml_document(*text);
   if (!document) {
     LOG_WARN(kGapRulesLog, "{}: not valid TOML: {}", kGapRulesFileName, document.error().message);
     set_unreadable_file_aside(path);
-    return {};
+    return {{}, read_settings_file_bytes(path)};
   }
-  return read_gap_rules(*document);
+  return {read_gap_rules(*document), std::move(*text)};
 }
 
 namespace {
@@ -336,6 +338,17 @@ std::string gap_rules_toml_text(const GapRules& set) {
 
 Status write_gap_rules(const fs::path& vault_root, const GapRules& rules) {
   return write_file_atomically(vault_root / kGapRulesFileName, gap_rules_toml_text(rules));
+}
+
+std::optional<std::string> gap_rules_canonical_text(std::string_view bytes) {
+  if (!text::decode_utf8(bytes)) return std::nullopt;
+  auto document = parse_toml_document(bytes);
+  if (!document) return std::nullopt;
+  return gap_rules_toml_text(read_gap_rules(*document));
+}
+
+Result<SettingsFileWritten> save_gap_rules_file(const fs::path& vault_root, std::string_view text) {
+  return write_settings_file(vault_root / kGapRulesFileName, text, gap_rules_canonical_text);
 }
 
 }  // namespace corvane

@@ -21,6 +21,7 @@
 #include "model/records.hpp"
 #include "result.hpp"
 #include "toml_writer.hpp"
+#include "vault/settings_file.hpp"
 
 namespace corvane {
 
@@ -89,6 +90,14 @@ struct GapExplanation {
 // set aside as ".bad"; an unreadable rule is logged and carried in `kept`.
 GapRules load_gap_rules(const std::filesystem::path& vault_root);
 
+// The same, with the bytes it read; none when there was no file or it was
+// set aside (what the file held when the rules were taken).
+struct LoadedGapRules {
+  GapRules rules;
+  SettingsFileBytes bytes;
+};
+LoadedGapRules load_gap_rules_with_bytes(const std::filesystem::path& vault_root);
+
 // Birth, Death and Event judge an Event (an Event named Attribute is judged
 // as Event); `person_cited` (the person has citations of its own) counts
 // only for Birth and Death.
@@ -120,5 +129,13 @@ std::string gap_rules_toml_text(const GapRules& rules);
 // Writes that text to "evidence_gaps.toml" in `vault_root` atomically (on
 // failure the old file stays as it was).
 Status write_gap_rules(const std::filesystem::path& vault_root, const GapRules& rules);
+
+// What the writer makes of what the reader takes from a file's bytes; none
+// when they are not UTF-8 TOML.
+std::optional<std::string> gap_rules_canonical_text(std::string_view bytes);
+// The rules written by the settings-file rule: a file holding more than
+// the reader keeps is first copied to "evidence_gaps.toml.bak". `text` is
+// gap_rules_toml_text of the rules.
+Result<SettingsFileWritten> save_gap_rules_file(const std::filesystem::path& vault_root, std::string_view text);
 
 }  // namespace corvane

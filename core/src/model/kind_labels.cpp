@@ -90,6 +90,23 @@ std::optional<AttributeKind> attribute_kind_from_label(std::string_view label,
   return kind_from_label(label, candidates, [](AttributeKind k) { return lookup_text(attribute_kind_label_key(k)); });
 }
 
+std::span<const AttributeKind> labelled_attribute_kinds() {
+  static const std::array<AttributeKind, kAttributeKindCount - 1> kinds = [] {
+    std::array<AttributeKind, kAttributeKindCount - 1> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<AttributeKind>(i);
+    return out;
+  }();
+  return kinds;
+}
+
+std::optional<EventKind> find_event_kind_by_label(std::string_view text) {
+  return event_kind_from_label(text, kLabelledEventKinds);
+}
+
+std::optional<AttributeKind> find_attribute_kind_by_label(std::string_view text) {
+  return attribute_kind_from_label(text, labelled_attribute_kinds());
+}
+
 std::pair<std::optional<std::string>, std::optional<std::string>> split_full_name(
     std::string_view input) {
   std::string_view trimmed = text::trim(input);

@@ -1,6 +1,7 @@
 #pragma once
 // Display labels of event and attribute kinds in the current language, and
 // two small name helpers.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,24 @@ std::string event_kind_name_label(EventKind kind);
 std::optional<EventKind> event_kind_from_label(std::string_view label, std::span<const EventKind> candidates);
 std::optional<AttributeKind> attribute_kind_from_label(std::string_view label,
                                                        std::span<const AttributeKind> candidates);
+
+// The event kinds a person's own kind name may turn into (the built-in
+// kinds of the vault's dictionary), in their order: adoption to reburial.
+inline constexpr std::array<EventKind, 21> kLabelledEventKinds{
+    EventKind::Adoption,   EventKind::Baptism,      EventKind::Blessing,       EventKind::FirstCommunion,
+    EventKind::Confirmation, EventKind::BarMitzvah, EventKind::BasMitzvah,     EventKind::Residence,
+    EventKind::Emigration, EventKind::Immigration,  EventKind::Naturalization, EventKind::Census,
+    EventKind::Graduation, EventKind::Ordination,   EventKind::Retirement,     EventKind::Will,
+    EventKind::Probate,    EventKind::Burial,       EventKind::Cremation,      EventKind::Exhumation,
+    EventKind::Reburial};
+// The attribute kinds but `other`, in their order.
+std::span<const AttributeKind> labelled_attribute_kinds();
+
+// event_kind_from_label over kLabelledEventKinds, and
+// attribute_kind_from_label over labelled_attribute_kinds(): the labels in
+// the current language, compared in full Unicode lower case.
+std::optional<EventKind> find_event_kind_by_label(std::string_view text);
+std::optional<AttributeKind> find_attribute_kind_by_label(std::string_view text);
 
 // A name typed on one line cut at its first white space: the first word and
 // the trimmed rest; each absent when empty.

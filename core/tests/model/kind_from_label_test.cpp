@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "i18n/locale.hpp"
 #include "model/kind_labels.hpp"
@@ -34,6 +35,29 @@ TEST(KindFromLabel, TheTrimmedLowerCasedLabelNamesTheFirstMatchingCandidate) {
   constexpr std::array attrs{AttributeKind::Occupation, AttributeKind::Religion};
   EXPECT_EQ(attribute_kind_from_label(" " + lookup_text("attr.occupation") + " ", attrs), AttributeKind::Occupation);
   EXPECT_EQ(attribute_kind_from_label("Miller", attrs), std::nullopt);
+}
+
+TEST(KindFromLabel, TheDictionarysBuiltInKindsAreFoundByTheirLabelInTheCurrentLanguage) {
+  struct Case {
+    const char* language;
+    const char* text;
+    std::optional<EventKind> kind;
+  };
+  for (const Case& c : std::vector<Case>{{"en", "  bURIAL ", EventKind::Burial},
+                                         {"en", "Reburial", EventKind::Reburial},
+                                         {"en", "Engagement", std::nullopt},  // not among the 21
+                                         {"en", "Birth", std::nullopt},
+                                         {"pl", " CHRZEST\t", EventKind::Baptism},
+                                         {"pl", "Baptism", std::nullopt},
+                                         {"pl", "POCHÓWEK", EventKind::Burial}}) {
+    set_locale(c.language);
+    EXPECT_EQ(find_event_kind_by_label(c.text), c.kind) << c.language << " " << c.text;
+  }
+  set_locale("en");
+  EXPECT_EQ(find_attribute_kind_by_label(" OCCUPATION "), AttributeKind::Occupation);
+  EXPECT_EQ(find_attribute_kind_by_label(lookup_text("attr.fact")), AttributeKind::Fact);
+  EXPECT_EQ(find_attribute_kind_by_label(lookup_text("attr.other")), std::nullopt);
+  EXPECT_EQ(labelled_attribute_kinds().size(), 14u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "logging.hpp"
 
@@ -227,6 +229,58 @@ TEST(VocabRename, RenamesMergesOrLeavesTheList) {
   EXPECT_EQ(names, (std::vector<NameEntry>{{"a"}, {"c"}}));
   rename_name_entry(names, "a", "A");
   EXPECT_EQ(names, (std::vector<NameEntry>{{"A"}, {"c"}}));
+}
+
+TEST(VocabWriter, WritesTheFixedLayoutAndReadsBackEqual) {
+  using P = RelationPlacement;
+  struct Case {
+    Vocabulary vocabulary;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {{}, "event_kind = []\nattribute_kind = []\nrelation_kind = []\nsource_category = []\n"},
+      {{{}, {}, {{"Godchild", P::Below}, {"Lodger", P::Above}, {"Friend", P::Same}}, {}},
+       "event_kind = []\nattribute_kind = []\nsource_category = []\n\n"
+       "[[relation_kind]]\nname = \"Godchild\"\nplacement = \"below\"\n\n"
+       "[[relation_kind]]\nname = \"Lodger\"\nplacement = \"above\"\n\n"
+       "[[relation_kind]]\nname = \"Friend\"\nplacement = \"same\"\n"},
+      {{{{"Name \"day\""}}, {{"Trade"}}, {{"Ward", P::Same}}, {{"Wills"}, {"Łódź"}}},
+       "[[event_kind]]\nname = \"Name \\\"day\\\"\"\n\n[[attribute_kind]]\nname = \"Trade\"\n\n"
+       "[[relation_kind]]\nname = \"Ward\"\nplacement = \"same\"\n\n"
+       "[[source_category]]\nname = \"Wills\"\n\n[[source_category]]\nname = \"Łódź\"\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = vocab_toml_text(c.vocabulary);
+    EXPECT_EQ(text, c.text);
+    auto back = parse_vocab_toml(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, c.vocabulary);
+    EXPECT_EQ(vocab_canonical_text(text), std::optional(text));
+  }
+  // What the writer would not give back: comments, a skipped entry, other keys.
+  for (const char* bytes : {"# mine\nevent_kind = []\nattribute_kind = []\nrelation_kind = []\nsource_category = []\n",
+                            "[[event_kind]]\nname = 7\n", "colour = 1\n", "not toml ["})
+    EXPECT_NE(vocab_canonical_text(bytes), std::optional<std::string>(bytes)) << bytes;
+}
+
+TEST_F(VocabFileTest, TheLoadHandsOverTheBytesItRead) {
+  EXPECT_EQ(load_vocab_toml_with_bytes(vault_).bytes, std::nullopt);
+  write("[[event_kind]]\nname = \"Fair\"\n# mine\n");
+  const LoadedVocabulary loaded = load_vocab_toml_with_bytes(vault_);
+  EXPECT_EQ(loaded.bytes, std::optional<std::string>("[[event_kind]]\nname = \"Fair\"\n# mine\n"));
+  EXPECT_EQ(loaded.vocabulary.event_kind, (std::vector<NameEntry>{{"Fair"}}));
+  write("not toml [");
+  EXPECT_EQ(load_vocab_toml_with_bytes(vault_).bytes, std::nullopt);  // set aside
+}
+
+TEST(VocabRemove, RemovesEveryEntryOfExactlyThatName) {
+  std::vector<NameEntry> names{{"a"}, {"A"}, {"b"}};
+  EXPECT_TRUE(remove_name_entries(names, "a"));
+  EXPECT_FALSE(remove_name_entries(names, "c"));
+  EXPECT_EQ(names, (std::vector<NameEntry>{{"A"}, {"b"}}));
+  std::vector<RelationEntry> relations{{"Ward", RelationPlacement::Below}, {"ward", RelationPlacement::Same}};
+  EXPECT_TRUE(remove_relation_entries(relations, "Ward"));
+  EXPECT_EQ(relations, (std::vector<RelationEntry>{{"ward", RelationPlacement::Same}}));
 }
 
 }  // namespace

@@ -111,8 +111,12 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   }
 
   out.places = load_place_index(vault);
-  out.vocabulary = load_vocab_toml(vault);
-  out.gap_rules = load_gap_rules(vault);
+  LoadedVocabulary vocabulary = load_vocab_toml_with_bytes(vault);
+  out.vocabulary = std::move(vocabulary.vocabulary);
+  out.vocab_bytes = std::move(vocabulary.bytes);
+  LoadedGapRules rules = load_gap_rules_with_bytes(vault);
+  out.gap_rules = std::move(rules.rules);
+  out.gap_rules_bytes = std::move(rules.bytes);
 
   // Warm the map data the first map view would otherwise load on the GUI
   // thread; the answer itself is not needed.

@@ -33,6 +33,9 @@ struct LoadedVault {
   Gazetteer places;
   Vocabulary vocabulary;
   GapRules gap_rules;
+  // What "vocab.toml" and "evidence_gaps.toml" held as they were read.
+  std::optional<std::string> vocab_bytes;
+  std::optional<std::string> gap_rules_bytes;
   // The custom calendar and map overlay the job installed process-wide
   // (null: none). They travel with the record because two openings may
   // overlap: whichever vault is applied last installs its own again

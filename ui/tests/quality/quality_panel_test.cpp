@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -39,7 +40,12 @@ struct QualityPanelFixture : ::testing::Test {
   }
   VaultWorkspace& ws() { return *d.app().workspace(); }
   void open(HealthSection tab) {
-    if (!panel_visible(ws().panel_layout, PanelId::Health)) d.send(m::TogglePanel{PanelId::Health});
+    if (!panel_visible(ws().panel_layout, PanelId::Health)) {
+      d.send(m::TogglePanel{PanelId::Health});
+      // The panel slides open over 200 ms; until then it is drawn narrower
+      // and a click on its controls lands beside them.
+      d.advance(std::chrono::milliseconds(250));
+    }
     d.send(m::HealthTab{tab});
   }
   void findings(std::vector<Issue> issues, std::vector<Finding> evidence) {
@@ -100,8 +106,9 @@ TEST_F(QualityPanelFixture, ExplainIsOfferedOnlyForUnsourcedFactsOfAPerson) {
   EXPECT_EQ(count_texts(view, lookup_text("quality.explain")), 1u);
   EXPECT_FALSE(view.find_text("lost register"));
   const std::string toggle = "\xE2\x96\xB8 " + lookup_plural_text("quality.explained", 1);
-  EXPECT_TRUE(view.find_text(toggle));
-  d.send(m::QualityToggleExplained{});
+  ASSERT_TRUE(view.find_text(toggle));
+  // A click on the toggle's drawn text opens the list.
+  ASSERT_TRUE(view.click(toggle));
   EXPECT_TRUE(ws().health.show_explained);
   view.rebuild();
   EXPECT_TRUE(view.find_text("lost register"));
@@ -138,6 +145,12 @@ TEST_F(QualityPanelFixture, SnapshotsShowTheirDayAndCompareBySubject) {
   d.app().drift_paths = {"Persons/I1.md"};
   view.rebuild();
   EXPECT_TRUE(view.find_text(lookup_plural_text("history.restore_snapshot", 1)));
+  // A long history lists the newest hundred and says how many more there are.
+  ws().history_commits.clear();
+  for (int i = 0; i < 1000; ++i) ws().history_commits.push_back(GitCommit{fmt::format("{:07x}", i), fmt::format("snap {}", i), "2024"});
+  view.rebuild();
+  EXPECT_EQ(count_texts(view, "snap "), 100u);
+  EXPECT_TRUE(view.find_text(lookup_text_with_args("quality.more", {{"n", "900"}})));
 }
 
 }  // namespace

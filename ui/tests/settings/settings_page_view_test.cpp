@@ -189,13 +189,13 @@ TEST_F(PageView, ALongBodyScrollsInsideACardThatFitsTheWindow) {
   EXPECT_LE(low->bounds.y + low->bounds.height - top->bounds.y, 616);
 }
 
-TEST_F(PageView, SectionsThreeAndSevenAreEmptyColumnsAndFiveToEightGiveOneCard) {
+TEST_F(PageView, SectionThreeIsAnEmptyColumnAndFiveToEightGiveOneCard) {
   const OverlayContext context = overlay_context_of(app);
   struct Case {
     SettingsSection section;
     std::size_t cards;
   };
-  for (const Case c : {Case{SettingsSection::Places, 0}, Case{SettingsSection::Vocabulary, 0},
+  for (const Case c : {Case{SettingsSection::Places, 0}, Case{SettingsSection::Vocabulary, 1},
                        Case{SettingsSection::Shortcuts, 1}, Case{SettingsSection::Window, 1},
                        Case{SettingsSection::About, 1}, Case{SettingsSection::Archive, 2},
                        Case{SettingsSection::Workspace, 2}}) {

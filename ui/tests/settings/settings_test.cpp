@@ -84,17 +84,17 @@ struct SettingsPage : ::testing::Test {
   void type_into_inputs() {
     app.founder_search = "Lis";
     app.export_person_search = "Anna";
-    app.vocabulary_editor.new_name = "godparent";
-    app.vocabulary_editor.renaming = "witness";
-    app.vocabulary_editor.add_form_open = true;
-    app.vocabulary_editor.placement = RelationPlacement::Above;
-    app.vocabulary_editor.tab = 2;
+    app.vocabulary_editor.vocab_add_name = "godparent";
+    app.vocabulary_editor.vocab_rename = VocabRenameDraft{"witness", VocabList::Relations, "witness"};
+    app.vocabulary_editor.vocab_add_open = true;
+    app.vocabulary_editor.vocab_add_placement = RelationPlacement::Above;
+    app.vocabulary_editor.vocab_tab = VocabList::Relations;
     app.presence_span_input = "7x";
   }
   bool inputs_reset() const {
-    return app.founder_search.empty() && app.export_person_search.empty() && app.vocabulary_editor.new_name.empty() &&
-           !app.vocabulary_editor.renaming && !app.vocabulary_editor.add_form_open &&
-           app.vocabulary_editor.placement == RelationPlacement::Same && app.presence_span_input == "75";
+    return app.founder_search.empty() && app.export_person_search.empty() && app.vocabulary_editor.vocab_add_name.empty() &&
+           !app.vocabulary_editor.vocab_rename && !app.vocabulary_editor.vocab_add_open &&
+           app.vocabulary_editor.vocab_add_placement == RelationPlacement::Same && app.presence_span_input == "75";
   }
   bool inputs_untouched() const { return app.founder_search == "Lis" && app.presence_span_input == "7x"; }
 };
@@ -168,7 +168,7 @@ TEST_F(SettingsPage, EachMessageInEachStateOfTheModalSlot) {
     if (!c.inputs_reset) {
       EXPECT_TRUE(inputs_untouched());
     }
-    EXPECT_EQ(app.vocabulary_editor.tab, 2) << "the selected vocabulary tab is not an input";
+    EXPECT_EQ(app.vocabulary_editor.vocab_tab, VocabList::Relations) << "the selected vocabulary tab is not an input";
     const bool opened = c.before == Slot::Empty && (toggled_open || c.after != Slot::Empty);
     EXPECT_EQ(app.settings_status_changes, opened ? 7u : 0u) << "the status counter is copied only on opening";
     // Accepting the question dispatched its message (the statistics visit is recorded).

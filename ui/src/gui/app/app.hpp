@@ -105,12 +105,22 @@ struct PanelResizeDragging {
 };
 using PanelResize = std::variant<PanelResizeIdle, PanelResizePressed, PanelResizeDragging>;
 
+// The open rename of a vocabulary term: the term, the tab it was opened
+// on, and the new name as typed (at first the term itself).
+struct VocabRenameDraft {
+  std::string old;
+  VocabList list = VocabList::Events;
+  std::string new_;
+  bool operator==(const VocabRenameDraft&) const = default;
+};
+
+// The vocabulary editor: the tab shown, the add row and the rename.
 struct VocabularyEditorState {
-  std::string new_name;
-  std::optional<std::string> renaming;
-  bool add_form_open = false;
-  RelationPlacement placement = RelationPlacement::Same;
-  std::uint8_t tab = 0;
+  VocabList vocab_tab = VocabList::Events;
+  bool vocab_add_open = false;
+  std::string vocab_add_name;
+  RelationPlacement vocab_add_placement = RelationPlacement::Same;
+  std::optional<VocabRenameDraft> vocab_rename;
 };
 
 struct MapRequest {

@@ -2,12 +2,14 @@
 // its stub with one line.
 #include "gui/app/update.hpp"
 #include "gui/handlers/edit_form.hpp"
+#include "gui/handlers/gap_rules.hpp"
 #include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/shell.hpp"
 #include "gui/handlers/update_check.hpp"
 #include "gui/handlers/vault.hpp"
 #include "gui/handlers/views.hpp"
+#include "gui/handlers/vocabulary.hpp"
 #include "gui/window_size.hpp"
 
 namespace corvane::ui {
@@ -27,6 +29,8 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Settings, handle_settings_message);
   plug(table, Owner::Query, handle_query_message);
   plug(table, Owner::EditForm, handle_edit_form_message);
+  plug(table, Owner::GapRules, handle_gap_rule_message);
+  plug(table, Owner::Vocabulary, handle_vocabulary_message);
   return table;
 }
 

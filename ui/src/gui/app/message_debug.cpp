@@ -43,6 +43,7 @@ std::string_view other_enum_name(ResearchStatus v) { return name_in(Names3{"Open
 std::string_view other_enum_name(SearchKind v) { return name_in(Names3{"Birth", "Marriage", "Death"}, v); }
 std::string_view other_enum_name(Sex v) { return name_in(Names3{"Male", "Female", "Unknown"}, v); }
 std::string_view other_enum_name(SearchOutcome v) { return name_in(Names3{"NotKept", "Destroyed", "SearchedNothing"}, v); }
+std::string_view other_enum_name(RelationPlacement v) { return name_in(Names3{"Above", "Same", "Below"}, v); }
 std::string_view other_enum_name(RelativeKind v) { return name_in(Names3{"Parent", "Child", "Spouse"}, v); }
 std::string_view other_enum_name(Certainty v) {
   return name_in(Names4{"Unreliable", "Questionable", "Secondary", "Primary"}, v);

@@ -17,6 +17,7 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/edit_state.hpp"
+#include "gui/app/gap_rule_form.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/layouts.hpp"
 #include "gui/app/messages/records.hpp"
@@ -55,7 +56,6 @@ struct QualityScanResult {
 };
 
 // Per-panel states of screens not built yet: each starts empty.
-struct QualityPanelState {};
 struct QueryScreenState {};
 // The day the anniversaries panel shows (0: none picked yet) and the year
 // typed for its movable feasts.
@@ -116,6 +116,10 @@ struct VaultWorkspace {
   std::shared_ptr<const Gazetteer> place_index = std::make_shared<const Gazetteer>();
   Vocabulary vocabulary;
   std::shared_ptr<const GapRules> gap_rules;
+  // What "evidence_gaps.toml" and "vocab.toml" held when last read or
+  // written: a file that differs was changed outside the program.
+  SettingsFileBytes gap_rules_bytes;
+  SettingsFileBytes vocab_bytes;
   std::vector<GitCommit> history_commits;
   SourcesPanelState sources;
   ResearchLogState research_log;

@@ -42,21 +42,6 @@ constexpr std::array kCoupleLabelKinds{EventKind::Engagement,         EventKind:
                                        EventKind::MarriageSettlement, EventKind::Separation,
                                        EventKind::Census,             EventKind::Residence};
 
-constexpr std::array kPersonLabelKinds{
-    EventKind::Adoption,   EventKind::Baptism,      EventKind::Blessing,    EventKind::FirstCommunion,
-    EventKind::Confirmation, EventKind::BarMitzvah, EventKind::BasMitzvah,  EventKind::Residence,
-    EventKind::Emigration, EventKind::Immigration,  EventKind::Naturalization, EventKind::Census,
-    EventKind::Graduation, EventKind::Ordination,   EventKind::Retirement,  EventKind::Will,
-    EventKind::Probate,    EventKind::Burial,       EventKind::Cremation,   EventKind::Exhumation,
-    EventKind::Reburial};
-
-// Every attribute kind but `other`, in their order.
-std::vector<AttributeKind> named_attribute_kinds() {
-  std::vector<AttributeKind> kinds;
-  for (std::size_t i = 0; i + 1 < kAttributeKindCount; ++i) kinds.push_back(static_cast<AttributeKind>(i));
-  return kinds;
-}
-
 bool is_custom_kind_name(const std::vector<NameEntry>& vocabulary, const std::string& label) {
   return std::ranges::any_of(vocabulary, [&](const NameEntry& e) { return e.name == label; });
 }
@@ -106,16 +91,15 @@ void normalise_person_labels(Person& person, const Vocabulary& vocabulary) {
   for (Event& e : person.events) {
     if (e.kind != EventKind::Other || !e.event_type || text::trim(*e.event_type).empty()) continue;
     if (is_custom_kind_name(vocabulary.event_kind, *e.event_type)) continue;
-    if (auto kind = event_kind_from_label(*e.event_type, kPersonLabelKinds)) {
+    if (auto kind = find_event_kind_by_label(*e.event_type)) {
       e.kind = *kind;
       e.event_type.reset();
     }
   }
-  static const std::vector<AttributeKind> named = named_attribute_kinds();
   for (Attribute& a : person.attributes) {
     if (a.kind != AttributeKind::Other || !a.attribute_type || text::trim(*a.attribute_type).empty()) continue;
     if (is_custom_kind_name(vocabulary.attribute_kind, *a.attribute_type)) continue;
-    if (auto kind = attribute_kind_from_label(*a.attribute_type, named)) {
+    if (auto kind = find_attribute_kind_by_label(*a.attribute_type)) {
       a.kind = *kind;
       a.attribute_type.reset();
     }

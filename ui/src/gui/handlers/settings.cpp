@@ -8,6 +8,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/handlers/vocabulary.hpp"
 #include "gui/state/launch_slots.hpp"
 
 namespace corvane::ui {
@@ -25,6 +26,7 @@ void open_page(App& app, VaultWorkspace& ws, SettingsSection section) {
   app.settings_status_changes = app.status_changes;
   app.settings_section = section;
   app.reset_settings_page_inputs();
+  if (section == SettingsSection::Vocabulary) reread_vocab_if_changed(app);
 }
 
 // Moves the open page to another section; a question asked in the old one goes.
@@ -33,6 +35,7 @@ void switch_section(App& app, SettingsOverlay& page, SettingsSection section) {
   page.section = section;
   app.settings_section = section;
   app.reset_settings_page_inputs();
+  if (section == SettingsSection::Vocabulary) reread_vocab_if_changed(app);
 }
 
 tk::Task handle(App& app, SettingsMsg msg) {
@@ -93,10 +96,10 @@ void App::refresh_settings_snapshot() {
 void App::reset_settings_page_inputs() {
   founder_search.clear();
   export_person_search.clear();
-  vocabulary_editor.new_name.clear();
-  vocabulary_editor.renaming.reset();
-  vocabulary_editor.add_form_open = false;
-  vocabulary_editor.placement = RelationPlacement::Same;
+  vocabulary_editor.vocab_add_name.clear();
+  vocabulary_editor.vocab_rename.reset();
+  vocabulary_editor.vocab_add_open = false;
+  vocabulary_editor.vocab_add_placement = RelationPlacement::Same;
   presence_span_input = fmt::format("{}", presence_span_in_effect());
 }
 

@@ -34,8 +34,8 @@ tk::Element striped_row_container(tk::Row content, bool striped) {
 }
 
 tk::Element label_value_layout(const std::string& label, const std::string& value, float width) {
-  tk::Text label_text = sized_text(label, 13).style(muted_text_style);
-  tk::Text value_text = sized_text(value, 13);
+  tk::Text label_text = sized_text(label, 13).line_height(tk::LineHeight::factor(1.3f)).style(muted_text_style);
+  tk::Text value_text = sized_text(value, 13).line_height(tk::LineHeight::factor(1.3f));
   if (width < kLabelValueWideFrom) return tk::element(tk::column({std::move(label_text), std::move(value_text)}).spacing(1));
   return tk::element(tk::row({std::move(label_text).width(tk::fixed(170)), std::move(value_text)}).spacing(8));
 }

@@ -17,6 +17,7 @@
 #include "gui/kit/panel.hpp"
 #include "gui/kit/rows.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/quality/gap_rules_section.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "quality/issue.hpp"
@@ -124,7 +125,13 @@ tk::Element quality_tab(const App& app, const VaultWorkspace& ws) {
   tk::Element evidence_card =
       panel_list_frame("sources", lookup_text("quality.evidence"), std::move(evidence_rows), !slot->evidence->empty());
   (void)app;
-  return tk::element(tk::column({std::move(issues_card), std::move(evidence_card)}).spacing(8).width(tk::fill()).height(tk::fill()));
+  const std::span<const GapRule> rules =
+      ws.gap_rules ? std::span<const GapRule>(ws.gap_rules->rules) : std::span<const GapRule>();
+  return tk::element(tk::column({std::move(issues_card), std::move(evidence_card),
+                                 gap_rules_section_view(rules, ws.place_index.get(), ws.quality_panel)})
+                         .spacing(8)
+                         .width(tk::fill())
+                         .height(tk::fill()));
 }
 
 tk::Element duplicate_person_line(const FamilyTree& tree, const std::string& id, std::string note) {
@@ -256,7 +263,9 @@ tk::Element history_tab(const App& app, const VaultWorkspace& ws) {
                     .on_press(msg(m::AskRestoreVaultSnapshot{})));
   tk::Column list = tk::column({}).spacing(2).width(tk::fill());
   if (ws.history_commits.empty()) list.push(sized_text(lookup_text("history.no_snapshots"), 13));
-  for (std::size_t i = 0; i < ws.history_commits.size(); ++i) {
+  // Capped like the finding lists: a thousand snapshots cost the frame
+  // twice a text list's, the newest hundred do not.
+  for (std::size_t i = 0; i < ws.history_commits.size() && i < kQualityListCap; ++i) {
     const GitCommit& c = ws.history_commits[i];
     const std::string day = c.date.substr(0, c.date.find(' '));
     tk::Column entry =
@@ -274,6 +283,7 @@ tk::Element history_tab(const App& app, const VaultWorkspace& ws) {
             .width(tk::fill());
     list.push(striped_row_container(std::move(entry), i % 2 == 1));
   }
+  more_findings_line(list, ws.history_commits.size());
   column.push(panel_list_frame("history", lookup_text("history.snapshots"), std::move(list), !ws.history_commits.empty()));
   return tk::element(std::move(column));
 }

@@ -10,6 +10,7 @@
 #include "gui/settings/shortcuts.hpp"
 #include "gui/settings/window.hpp"
 #include "gui/settings/workspace.hpp"
+#include "gui/vocab/vocabulary_card.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -23,9 +24,11 @@ std::vector<tk::Element> settings_section_cards(const SettingsOverlay& page, con
     case SettingsSection::Shortcuts: return {shortcuts_section_card(context)};
     case SettingsSection::Window: return {window_section_card(context)};
     case SettingsSection::About: return {about_card(context)};
-    // Map and places, and the archive dictionary, are built elsewhere.
-    case SettingsSection::Places:
-    case SettingsSection::Vocabulary: return {};
+    case SettingsSection::Vocabulary:
+      if (!context.app || !context.app->vault_open()) return {};
+      return {vocabulary_editor_view(*context.app)};
+    // Map and places are built elsewhere.
+    case SettingsSection::Places: return {};
   }
   return {};
 }

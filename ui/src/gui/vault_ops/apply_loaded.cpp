@@ -113,6 +113,8 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   ws.place_index = std::make_shared<const Gazetteer>(std::move(vault.places));
   ws.vocabulary = std::move(vault.vocabulary);
   ws.gap_rules = std::make_shared<const GapRules>(std::move(vault.gap_rules));
+  ws.vocab_bytes = std::move(vault.vocab_bytes);
+  ws.gap_rules_bytes = std::move(vault.gap_rules_bytes);
 
   const ArchiveMarks marks = vault_people_settings(settings.archives, ws.vault_root);
   for (const auto& [first, second] : marks.dismissed) ws.dismissed_pairs.emplace(first, second);

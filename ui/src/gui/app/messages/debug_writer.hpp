@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gui/app/message.hpp"
+#include "vocab.hpp"
 
 namespace corvane {
 enum class UpdateAsk : std::uint8_t;
@@ -42,6 +43,7 @@ std::string_view other_enum_name(ResearchStatus v);
 std::string_view other_enum_name(SearchKind v);
 std::string_view other_enum_name(Sex v);
 std::string_view other_enum_name(SearchOutcome v);
+std::string_view other_enum_name(RelationPlacement v);
 std::string_view other_enum_name(RelativeKind v);
 std::string_view other_enum_name(Certainty v);
 std::string_view other_enum_name(AttributeKind v);

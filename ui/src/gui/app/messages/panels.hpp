@@ -5,11 +5,11 @@
 #include "gui/app/messages/owner.hpp"
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/types.hpp"
+#include "vocab.hpp"
 
 namespace corvane::ui {
 
 CV_ENUM(VocabList, Events, Attrs, Relations, Categories)
-CV_ENUM(VocabPlacement, Above, Same, Below)
 
 // `new` is a keyword: the field is new_ and prints as "new".
 #define CORVANE_MSGS_VOCABULARY(U, P, N)                                                            \
@@ -18,10 +18,10 @@ CV_ENUM(VocabPlacement, Above, Same, Below)
   N(VocabQuickAdd, (VocabList, list), (std::string, name))                                          \
   U(VocabAddToggle)                                                                                 \
   P(VocabAddName, std::string)                                                                      \
-  P(VocabAddPlacement, VocabPlacement)                                                              \
+  P(VocabAddPlacement, RelationPlacement)                                                           \
   U(VocabAddSave)                                                                                   \
   N(VocabRemove, (VocabList, list), (std::string, name))                                            \
-  N(VocabSetPlacement, (std::string, name), (VocabPlacement, placement))                            \
+  N(VocabSetPlacement, (std::string, name), (RelationPlacement, placement))                         \
   P(VocabRenameOpen, std::string)                                                                   \
   P(VocabRenameName, std::string)                                                                   \
   U(VocabRenameCancel)                                                                              \

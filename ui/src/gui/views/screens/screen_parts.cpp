@@ -5,6 +5,7 @@
 
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/panel.hpp"
+#include "gui/kit/rows.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -34,9 +35,9 @@ tk::Element titled_card(std::string title, std::vector<tk::Element> rows) {
 }
 
 tk::Element figure_row(std::string label, std::string value) {
-  return tk::element(tk::row({sized_text(std::move(label), 13).width(tk::fill()), sized_text(std::move(value), 13)})
-                         .spacing(8)
-                         .width(tk::fill()));
+  // The cards are of one fixed width, so the width the pair has is known
+  // here; a responsive widget would also take every height it is offered.
+  return label_value_layout(label, value, kCardWidth - 24);
 }
 
 tk::Element bar_row(std::string label, std::string value, float share) {

@@ -1,0 +1,86 @@
+#include "gui/background/vocab_rename_job.hpp"
+
+#include <utility>
+
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "text.hpp"
+#include "vault/git_commit.hpp"
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
+#include "vocab.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* kVocabRenameGitLog = "corvane_core::vault::git";
+
+// Adds one note's outcome, its failures named by the note's path.
+void merge_one(NoteWriteOutcome& into, NoteWriteOutcome one, const std::string& rel_path,
+               std::vector<NoteWriteFailure>& failures) {
+  for (NoteWriteFailure& failure : note_write_failures(one)) failures.push_back({rel_path, std::move(failure.message)});
+  merge_note_write_reports(into, std::move(one));
+}
+
+}  // namespace
+
+VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
+  VaultWriteSession session = std::move(input.session);
+  const std::filesystem::path& root = input.vault_root;
+  VocabRenameOutcome result;
+  NoteWriteOutcome outcome;
+
+  if (!input.persons.empty() || !input.sources.empty()) {
+    // Every note is kept first under the pass journal, so a failure (or a
+    // kill half way) puts each one back as it was.
+    PassJournal plan;
+    plan.pass = "vocab-rename";
+    plan.entry = text::decode_utf8_lossy(
+        safety_net_entry_path(root, "vocab-rename").lexically_relative(root).generic_string());
+    auto pass = JournaledPass::begin(root, std::move(plan));
+    if (!pass) {
+      end_vault_write(std::move(session));
+      result.failures.push_back({"", pass.error().message});
+      return result;
+    }
+    for (const PreparedPersonNote& note : input.persons)
+      if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
+    for (const PreparedSourceNote& note : input.sources)
+      if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
+    if (!result.failures.empty()) {
+      pass->roll_back();
+      end_vault_write(std::move(session));
+      return result;
+    }
+    for (const PreparedPersonNote& note : input.persons) {
+      merge_one(outcome, write_note_batch_persons(session, {note}, input.source_links), note.rel_path, result.failures);
+      pass_step_boundary();
+    }
+    for (const PreparedSourceNote& note : input.sources) {
+      merge_one(outcome, write_note_batch_sources(session, {note}), note.rel_path, result.failures);
+      pass_step_boundary();
+    }
+    if (!result.failures.empty()) {
+      pass->roll_back();
+      end_vault_write(std::move(session));
+      return result;
+    }
+    pass->close(false);
+  }
+  end_vault_write(std::move(session));
+
+  if (input.history_enabled) {
+    std::vector<std::string> paths{std::string(kVocabFileName)};
+    for (std::string& path : note_write_report_paths(outcome)) paths.push_back(std::move(path));
+    const GitStatus committed = git_commit_files(root, paths, input.commit_message);
+    if (!committed && committed.error().kind != GitErrorKind::NotFound) {
+      LOG_WARN(kVocabRenameGitLog, "git ({}) did not complete: {}", "vocabulary rename", committed.error().display());
+      result.git_warning = lookup_text_with_args("status.git_failed", {{"err", committed.error().display()}});
+    }
+  }
+  return result;
+}
+
+}  // namespace corvane::ui

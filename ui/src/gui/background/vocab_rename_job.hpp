@@ -1,0 +1,37 @@
+#pragma once
+// The background part of renaming a vocabulary term: every changed person
+// and source note written, all or none, then committed with "vocab.toml".
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit/note_writes.hpp"
+#include "gui/app/status.hpp"
+#include "notes/title.hpp"
+
+namespace corvane::ui {
+
+// What the job owns: copies of the records to write, never the graph.
+struct VocabRenameInput {
+  VaultWriteSession session;
+  std::filesystem::path vault_root;
+  std::string commit_message;
+  std::vector<PreparedPersonNote> persons;
+  std::vector<PreparedSourceNote> sources;
+  SourceLinkNames source_links;
+  bool history_enabled = false;
+};
+
+struct VocabRenameOutcome {
+  std::vector<NoteWriteFailure> failures;  // path relative to the vault, message
+  std::optional<std::string> git_warning;
+};
+
+// Writes the notes under the pass journal: when any of them cannot be
+// written, every note is put back as it was and nothing is committed.
+// Otherwise commits "vocab.toml" and the written notes when history is on.
+// Ends the write session however it leaves.
+VocabRenameOutcome vocab_rename_job(VocabRenameInput input);
+
+}  // namespace corvane::ui

@@ -1,0 +1,210 @@
+// The vocabulary editor on a real vault folder with git: every step through
+// the App driver, "vocab.toml" read back after it; adding, removing,
+// placing, outside edits and kept copies, and renames across the notes.
+#include "gui/handlers/vocabulary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/panels.hpp"
+#include "gui/app/messages/vault.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "history/git_vault.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "vocab.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+fs::path vocab_vault_path(const testing::ScratchHome& home) { return home.root() / "Vocab family"; }
+
+// I1 and I2 hold the own kind "Fair" (I3 writes it "fair"), I3 a relation
+// "Lodger", one source is filed under "Wills".
+void write_vocab_vault(testing::ScratchHome& home) {
+  const fs::path vault = vocab_vault_path(home);
+  spit(vault / "Persons" / "I1.md",
+       "---\ntype: person\ngedcom_id: \"@I1@\"\ngiven: Anna\nsurname: Fair\nevents:\n- kind: Fair\n  date: \"1850\"\n---\n");
+  spit(vault / "Persons" / "I2.md",
+       "---\ntype: person\ngedcom_id: \"@I2@\"\ngiven: Bolek\nsurname: Fair\nevents:\n- kind: Fair\n  date: \"1851\"\n---\n");
+  spit(vault / "Persons" / "I3.md",
+       "---\ntype: person\ngedcom_id: \"@I3@\"\ngiven: Celina\nsurname: Fair\nevents:\n- kind: fair\n  date: \"1852\"\n"
+       "relations:\n- {kind: Lodger, person: '[[I1]]'}\n---\n");
+  spit(vault / "vocab.toml", vocab_toml_text(Vocabulary{{{"Fair"}}, {}, {{"Lodger", RelationPlacement::Below}}, {}}));
+  testing::commit_all(vault, "start");
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"voc\"\nname = \"Vocab\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+struct VocabularyFixture : ::testing::Test {
+  corvane::testing::IsolatedGitConfig git_config;
+  testing::Driver d{write_vocab_vault};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  VocabularyEditorState& editor() { return d.app().vocabulary_editor; }
+  fs::path root() { return ws().vault_root; }
+  fs::path file() { return root() / "vocab.toml"; }
+  Vocabulary on_disk() { return load_vocab_toml(root()); }
+  std::string status() { return d.app().status ? d.app().status->text : std::string(); }
+  std::string git(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", root().string()});
+    auto out = platform::run_process("git", args);
+    return out ? out->stdout_text : std::string();
+  }
+  void add(VocabList tab, std::string name) {
+    d.send(m::VocabTab{tab});
+    if (!editor().vocab_add_open) d.send(m::VocabAddToggle{});
+    d.send(m::VocabAddName{std::move(name)});
+    d.send(m::VocabAddSave{});
+  }
+};
+
+TEST_F(VocabularyFixture, AddsTrimmedTermsAndRefusesBuiltInOnes) {
+  add(VocabList::Events, "  Burial ");
+  EXPECT_EQ(status(), lookup_text_with_args("vocab.is_builtin", {{"name", "Burial"}}));
+  EXPECT_FALSE(editor().vocab_add_open);
+  EXPECT_EQ(on_disk().event_kind, (std::vector<NameEntry>{{"Fair"}}));
+  add(VocabList::Categories, "  Burial ");
+  EXPECT_EQ(on_disk().source_category, (std::vector<NameEntry>{{"Burial"}}));
+  // Blanks keep the row open with its text.
+  d.send(m::VocabAddToggle{});
+  d.send(m::VocabAddName{"   "});
+  d.send(m::VocabAddSave{});
+  EXPECT_TRUE(editor().vocab_add_open);
+  EXPECT_EQ(editor().vocab_add_name, "   ");
+  // Relations: another case is another term; the same name changes nothing.
+  add(VocabList::Relations, "lodger");
+  add(VocabList::Relations, "Lodger");
+  EXPECT_EQ(on_disk().relation_kind,
+            (std::vector<RelationEntry>{{"Lodger", RelationPlacement::Below}, {"lodger", RelationPlacement::Same}}));
+  EXPECT_EQ(ws().vocabulary, on_disk());
+}
+
+TEST_F(VocabularyFixture, RemovingAndPlacingSaveOnlyWhatChanged) {
+  d.send(m::VocabRemove{VocabList::Events, "Fair"});
+  EXPECT_EQ(status(), lookup_text_with_args("vocab.removed", {{"name", "Fair"}}));
+  EXPECT_TRUE(on_disk().event_kind.empty());
+  EXPECT_EQ(slurp(root() / "Persons" / "I1.md").find("Fair") != std::string::npos, true);  // notes untouched
+  const std::string before = slurp(file());
+  const Revision revision = ws().data_revision;
+  d.send(m::VocabSetPlacement{"Lodger", RelationPlacement::Below});
+  EXPECT_EQ(slurp(file()), before);
+  EXPECT_EQ(ws().data_revision, revision);
+  d.send(m::VocabSetPlacement{"Lodger", RelationPlacement::Above});
+  EXPECT_EQ(on_disk().relation_kind, (std::vector<RelationEntry>{{"Lodger", RelationPlacement::Above}}));
+}
+
+TEST_F(VocabularyFixture, TextWeDoNotKeepIsCopiedOnceAndOutsideEditsAreReadFirst) {
+  // A comment and a skipped entry: kept in one copy, the next save makes none.
+  const std::string hand = slurp(file()) + "# mine\n[[event_kind]]\nname = 7\n";
+  spit(file(), hand);
+  ws().vocab_bytes = hand;  // as if the vault had been opened with it
+  add(VocabList::Events, "Market");
+  EXPECT_EQ(slurp(root() / "vocab.toml.bak"), hand);
+  EXPECT_EQ(status(), lookup_text_with_args("status.settings_file_kept", {{"file", "vocab.toml"}, {"copy", "vocab.toml.bak"}}));
+  add(VocabList::Events, "Fete");
+  EXPECT_FALSE(fs::exists(root() / "vocab.toml.bak.1"));
+
+  // An outside edit, then Save: not applied, the file installed, the row open.
+  spit(file(), vocab_toml_text(Vocabulary{{{"Wake"}}, {}, {}, {}}));
+  d.send(m::VocabAddToggle{});
+  d.send(m::VocabAddName{"Harvest"});
+  d.send(m::VocabAddSave{});
+  EXPECT_EQ(status(), lookup_text_with_args("status.settings_file_changed", {{"file", "vocab.toml"}}));
+  EXPECT_EQ(ws().vocabulary, on_disk());
+  EXPECT_TRUE(editor().vocab_add_open);
+  EXPECT_EQ(editor().vocab_add_name, "Harvest");
+
+  // A file where none can be written: the error, the term still listed.
+  fs::remove(file());
+  fs::create_directories(file() / "in-the-way");
+  ws().vocab_bytes.reset();
+  add(VocabList::Events, "Harvest");
+  EXPECT_TRUE(status().starts_with("Couldn't save vocab.toml: ")) << status();
+  EXPECT_EQ(ws().vocabulary.event_kind.back().name, "Harvest");
+}
+
+TEST_F(VocabularyFixture, RenameToABuiltInLabelRewritesTheNotesInOneCommit) {
+  d.send(m::VocabTab{VocabList::Events});
+  d.send(m::VocabRenameOpen{"Fair"});
+  d.send(m::VocabRenameName{" BURIAL "});
+  d.send(m::VocabRenameSave{});
+  ASSERT_TRUE(ws().overlay && std::holds_alternative<ConfirmOverlay>(*ws().overlay));
+  EXPECT_EQ(std::get<ConfirmOverlay>(*ws().overlay).body, lookup_plural_text("vocab.rename_confirm_merge", 2, {{"n", "2"}}));
+  d.send(m::ConfirmAccept{});
+  EXPECT_EQ(status(), lookup_text_with_args("vocab.rename_done", {{"old", "Fair"}, {"new", "BURIAL"}}));
+  EXPECT_FALSE(editor().vocab_rename);
+  EXPECT_TRUE(on_disk().event_kind.empty());
+  EXPECT_EQ(ws().tree->persons.at("@I1@").events.at(0).kind, EventKind::Burial);
+  EXPECT_EQ(ws().tree->persons.at("@I3@").events.at(0).kind, EventKind::Other);  // "fair" is another name
+  EXPECT_EQ(git({"log", "-1", "--format=%s"}), "Kind renamed: Fair \xE2\x86\x92 BURIAL\n");
+  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "Persons/I1.md\nPersons/I2.md\nvocab.toml\n");
+  EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
+}
+
+TEST_F(VocabularyFixture, RelationRenamesMatchEveryCaseAndAStaleOneChangesNothing) {
+  d.send(m::VocabTab{VocabList::Relations});
+  d.send(m::VocabRenameOpen{"Lodger"});
+  d.send(m::VocabRenameName{"Tenant"});
+  d.send(m::VocabRenameSave{});
+  d.send(m::ConfirmAccept{});
+  EXPECT_EQ(ws().tree->persons.at("@I3@").relations.at(0).kind, "Tenant");
+  EXPECT_EQ(on_disk().relation_kind, (std::vector<RelationEntry>{{"Tenant", RelationPlacement::Below}}));
+  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "Persons/I3.md\nvocab.toml\n");
+
+  // The old term gone meanwhile, or another vault: refused, nothing written.
+  const std::string head = git({"rev-parse", "HEAD"});
+  d.send(m::VocabRenameConfirmed{VocabList::Relations, "Lodger", "Guest", root()});
+  EXPECT_EQ(status(), lookup_text("vocab.rename_stale"));
+  d.send(m::VocabRenameConfirmed{VocabList::Relations, "Tenant", "Guest", root() / "elsewhere"});
+  EXPECT_EQ(status(), lookup_text("vocab.rename_stale"));
+  EXPECT_EQ(git({"rev-parse", "HEAD"}), head);
+  EXPECT_EQ(on_disk().relation_kind.at(0).name, "Tenant");
+}
+
+TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenLeavesEveryNoteAsItWas) {
+  const std::string first = slurp(root() / "Persons" / "I1.md");
+  const std::string head = git({"rev-parse", "HEAD"});
+  // The second note's file changed outside after the vault was read.
+  spit(root() / "Persons" / "I2.md", slurp(root() / "Persons" / "I2.md") + "\nTheir words.\n");
+  const std::string second = slurp(root() / "Persons" / "I2.md");
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  EXPECT_NE(d.app().status, std::nullopt);
+  EXPECT_NE(status(), lookup_text_with_args("vocab.rename_done", {{"old", "Fair"}, {"new", "Feast"}}));
+  EXPECT_EQ(slurp(root() / "Persons" / "I1.md"), first);
+  EXPECT_EQ(slurp(root() / "Persons" / "I2.md"), second);
+  // No rename commit (the automatic snapshot may still take what changed).
+  EXPECT_EQ(git({"log", "--format=%s", head.substr(0, head.size() - 1) + "..HEAD", "--grep=Kind renamed"}), "");
+}
+
+TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
+  add(VocabList::Categories, "Wills");
+  d.send(m::VocabRenameConfirmed{VocabList::Categories, "Wills", "Testaments", root()});
+  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "vocab.toml\n");
+  EXPECT_EQ(on_disk().source_category, (std::vector<NameEntry>{{"Testaments"}}));
+}
+
+TEST_F(VocabularyFixture, AForeignMessageIsHandedBackUnchanged) {
+  const VocabularyEditorState before = editor();
+  HandlerOutcome outcome = handle_vocabulary_message(d.app(), Message(m::GapRuleAdd{}));
+  ASSERT_FALSE(outcome.is_consumed());
+  EXPECT_TRUE(std::get<HandlerOutcome::Pass>(outcome.value).message.get_if<m::GapRuleAdd>());
+  EXPECT_EQ(editor().vocab_tab, before.vocab_tab);
+  EXPECT_EQ(editor().vocab_rename, before.vocab_rename);
+}
+
+}  // namespace
+}  // namespace corvane::ui
