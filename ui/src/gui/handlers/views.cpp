@@ -4,6 +4,8 @@
 
 #include "gui/app/nav_history.hpp"
 #include "gui/handlers/history.hpp"
+#include "gui/handlers/network_arms.hpp"
+#include "gui/handlers/timeline_arms.hpp"
 #include "gui/handlers/tree.hpp"
 #include "gui/handlers/view_arms.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -31,6 +33,8 @@ tk::Task step_history(App& app, bool back) {
 HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = views_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = tree_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = network_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = timeline_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto* m = message.get_if<m::SnapshotReady>()) {
     if (VaultWorkspace* ws = app.workspace())
       for_each_screen_of_kind<SnapshotScreen>(
