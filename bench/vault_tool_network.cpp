@@ -37,6 +37,24 @@ std::string layout_tool_person(const FamilyTree& tree, std::string id) {
   return id;
 }
 
+// The vault's graph, the person named ("I12" for "@I12@") made its id; none,
+// with the error printed, when the vault does not load or has no such person.
+std::optional<FamilyTree> layout_tool_load(const char* vault, std::optional<std::string>& person) {
+  auto loaded = read_family_tree(vault);
+  if (!loaded) {
+    fmt::print(stderr, "error: {}\n", loaded.error().display());
+    return std::nullopt;
+  }
+  if (person) {
+    *person = layout_tool_person(*loaded, *person);
+    if (!loaded->persons.contains(*person)) {
+      fmt::print(stderr, "error: no person {}\n", *person);
+      return std::nullopt;
+    }
+  }
+  return std::move(*loaded);
+}
+
 std::string_view layout_tool_kind(ui::NetworkNodeKind kind) {
   switch (kind) {
     case ui::NetworkNodeKind::Person: return "Person";
@@ -78,18 +96,8 @@ int network_layout_command(int argc, char** argv) {
       return 2;
     }
   }
-  auto loaded = read_family_tree(argv[2]);
-  if (!loaded) {
-    fmt::print(stderr, "error: {}\n", loaded.error().display());
-    return 1;
-  }
-  if (person) {
-    *person = layout_tool_person(*loaded, *person);
-    if (!loaded->persons.contains(*person)) {
-      fmt::print(stderr, "error: no person {}\n", *person);
-      return 1;
-    }
-  }
+  auto loaded = layout_tool_load(argv[2], person);
+  if (!loaded) return 1;
   // The default forces, as a window without saved forces uses them.
   const GraphForcesConfig forces;
   ui::NetworkLayout layout =
@@ -133,12 +141,8 @@ int timeline_layout_command(int argc, char** argv) {
       return 2;
     }
   }
-  auto loaded = read_family_tree(argv[2]);
-  if (!loaded) {
-    fmt::print(stderr, "error: {}\n", loaded.error().display());
-    return 1;
-  }
-  if (person) *person = layout_tool_person(*loaded, *person);
+  auto loaded = layout_tool_load(argv[2], person);
+  if (!loaded) return 1;
   const ui::SharedEventIndex linked = ui::shared_event_index(*loaded);
   const ui::TimelineLayout layout = ui::compute_timeline_layout(
       *loaded, person ? std::optional<std::string_view>(*person) : std::nullopt, hidden, {}, linked);

@@ -13,6 +13,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/views/network/graph.hpp"
@@ -206,6 +207,52 @@ TEST_F(NetworkExample, BackAndForwardBetweenTheNetworkAndThePersonGraph) {
   EXPECT_FALSE(network()->focus);
   d.send(m::NavForward{});
   EXPECT_EQ(network()->focus, "@I1@");
+}
+
+TEST_F(NetworkExample, AParkedNetworkNeitherTicksNorRebuildsUntilShown) {
+  d.send(m::ShowNetwork{});
+  d.send(m::ShowStats{});
+  ASSERT_FALSE(network());
+  auto parked = [&]() -> GraphScreen* {
+    for (ViewTab& t : ws().extra_tabs)
+      if (GraphScreen* g = t.as<GraphScreen>()) return g;
+    return nullptr;
+  };
+  ASSERT_TRUE(parked());
+  d.send(m::GraphTick{});
+  EXPECT_EQ(parked()->sim.steps, 0u);
+  EXPECT_FALSE(parked()->step_in_flight);
+  // A change of the vault marks it; it is built again once shown.
+  d.app().refresh_open_tabs();
+  EXPECT_TRUE(parked()->model_stale);
+  d.send(m::SelectView{view::Graph{}});
+  ASSERT_TRUE(network());
+  EXPECT_FALSE(network()->model_stale);
+  EXPECT_EQ(network()->sim.alpha, 1.0f);
+}
+
+TEST_F(NetworkExample, AStepThatThrowsStopsTheSimulationAndKeepsTheLayout) {
+  d.send(m::ShowNetwork{});
+  d.send(m::GraphTick{});
+  d.send(m::GraphTick{});
+  const std::vector<tk::Point> kept = network()->sim.positions;
+  network()->stepped.reset();
+  network()->step_in_flight = true;
+  d.send(m::GraphStepped{network()->sim_token, nullptr});
+  EXPECT_TRUE(network()->sim.at_rest());
+  EXPECT_EQ(network()->sim.positions, kept);
+  EXPECT_FALSE(network()->step_in_flight);
+}
+
+TEST_F(NetworkExample, EscapeClosesTheQuickFindBeforeTheHighlight) {
+  d.send(m::ShowNetwork{});
+  d.send(m::GraphHighlight{"@I1@"});
+  d.app().quick_find_query = std::string("Wr");
+  d.send(m::GraphClearHighlight{});
+  EXPECT_FALSE(d.app().quick_find_query);
+  EXPECT_TRUE(network()->highlight);
+  d.send(m::GraphClearHighlight{});
+  EXPECT_FALSE(network()->highlight);
 }
 
 TEST_F(NetworkExample, TimelineOpensLaidOutAndTogglesAGroupAtOnce) {

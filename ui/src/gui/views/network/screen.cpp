@@ -7,6 +7,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/helpers.hpp"
+#include "gui/kit/screen_bar.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/views/network/canvas.hpp"
 #include "i18n/locale.hpp"
@@ -14,21 +15,6 @@
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
-
-namespace {
-
-tk::Element network_top_button(std::string label, std::optional<Message> message, std::string id) {
-  const bool active = message.has_value();
-  tk::Button button = tk::button(sized_text(std::move(label), 13))
-                          .padding(tk::Padding(5, 10))
-                          .style([active](const tk::Theme& theme, tk::Status status) {
-                            return pill_button_style(theme, active ? status : tk::Status::Disabled);
-                          });
-  if (message) button.on_press(msg(std::move(*message)));
-  return tk::element(tk::container(std::move(button)).id(std::move(id)));
-}
-
-}  // namespace
 
 tk::Element network_screen_view(const GraphScreen& screen, NetworkScreenFlags flags) {
   std::uint64_t people = 0, places = 0;
@@ -40,9 +26,9 @@ tk::Element network_screen_view(const GraphScreen& screen, NetworkScreenFlags fl
       "screen.network_overview",
       {{"people", lookup_plural_text("count.people", people)}, {"places", lookup_plural_text("count.places", places)}});
   tk::Element top = tk::element(
-      tk::row({network_top_button("← " + lookup_text("nav.back"),
+      tk::row({screen_bar_button("← " + lookup_text("nav.back"),
                                   flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "network-back"),
-               network_top_button(lookup_text("nav.forward") + " →",
+               screen_bar_button(lookup_text("nav.forward") + " →",
                                   flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt,
                                   "network-forward"),
                tk::element(sized_text(lookup_text("screen.graph_network"), 15)),
@@ -54,11 +40,7 @@ tk::Element network_screen_view(const GraphScreen& screen, NetworkScreenFlags fl
           .width(tk::fill()));
   tk::Element body;
   if (screen.focus && screen.graph.nodes.empty()) {
-    body = tk::element(tk::container(sized_text(lookup_text("msg.person_not_found"), 14).style(muted_text_style))
-                           .width(tk::fill())
-                           .height(tk::fill())
-                           .center()
-                           .id("network-notice"));
+    body = screen_notice(lookup_text("msg.person_not_found"), "network-notice");
   } else {
     NetworkCanvas canvas{&screen, flags.dim_dead_ends};
     body = tk::element(tk::container(tk::element(tk::canvas_of(network_canvas_program(canvas))

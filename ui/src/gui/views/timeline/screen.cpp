@@ -9,6 +9,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/helpers.hpp"
+#include "gui/kit/screen_bar.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/views/timeline/canvas.hpp"
 #include "i18n/locale.hpp"
@@ -16,29 +17,6 @@
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
-
-namespace {
-
-tk::Element timeline_top_button(std::string label, std::optional<Message> message, std::string id) {
-  const bool active = message.has_value();
-  tk::Button button = tk::button(sized_text(std::move(label), 13))
-                          .padding(tk::Padding(5, 10))
-                          .style([active](const tk::Theme& theme, tk::Status status) {
-                            return pill_button_style(theme, active ? status : tk::Status::Disabled);
-                          });
-  if (message) button.on_press(msg(std::move(*message)));
-  return tk::element(tk::container(std::move(button)).id(std::move(id)));
-}
-
-tk::Element timeline_notice(std::string text, std::string id) {
-  return tk::element(tk::container(sized_text(std::move(text), 14).style(muted_text_style))
-                         .width(tk::fill())
-                         .height(tk::fill())
-                         .center()
-                         .id(std::move(id)));
-}
-
-}  // namespace
 
 tk::Element timeline_screen_view(const TimelineScreen& screen, TimelineScreenFlags flags) {
   const TimelineLayout* layout = screen.job.result ? &*screen.job.result : nullptr;
@@ -50,24 +28,24 @@ tk::Element timeline_screen_view(const TimelineScreen& screen, TimelineScreenFla
                                       {"to", fmt::format("{}", layout->max_year)},
                                       {"people", lookup_plural_text("count.people", layout->lanes.size())}});
   tk::Element top = tk::element(
-      tk::row({timeline_top_button("← " + lookup_text("nav.back"),
+      tk::row({screen_bar_button("← " + lookup_text("nav.back"),
                                    flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "timeline-back"),
-               timeline_top_button(lookup_text("nav.forward") + " →",
+               screen_bar_button(lookup_text("nav.forward") + " →",
                                    flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt,
                                    "timeline-forward"),
                tk::element(sized_text(std::move(title), 15)),
                tk::element(sized_text(std::move(overview), 12).style(muted_text_style).width(tk::fill())),
-               timeline_top_button("−", m::ZoomStep{false}, "timeline-zoom-out"),
-               timeline_top_button("+", m::ZoomStep{true}, "timeline-zoom-in")})
+               screen_bar_button("−", m::ZoomStep{false}, "timeline-zoom-out"),
+               screen_bar_button("+", m::ZoomStep{true}, "timeline-zoom-in")})
           .spacing(8)
           .padding(tk::Padding(6, 12))
           .align_y(tk::Alignment::Center)
           .width(tk::fill()));
   tk::Element body;
   if (!layout) {
-    body = timeline_notice(lookup_text("status.computing"), "timeline-notice");
+    body = screen_notice(lookup_text("status.computing"), "timeline-notice");
   } else if (layout->lanes.empty()) {
-    body = timeline_notice(lookup_text("timeline.empty"), "timeline-notice");
+    body = screen_notice(lookup_text("timeline.empty"), "timeline-notice");
   } else {
     body = tk::element(tk::container(tk::element(tk::canvas_of(timeline_canvas_program({&screen}))
                                                      .width(tk::fill())
