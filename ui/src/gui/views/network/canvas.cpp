@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "gui/app/messages/shell.hpp"
@@ -25,6 +26,13 @@ struct NetworkCanvasState {
 bool network_dark(const tk::Theme& theme) {
   const tk::Color bg = theme.palette().background;
   return (bg.r + bg.g + bg.b) / 3 < 0.5f;
+}
+
+// The half pixel a point falls on, as one number.
+std::uint64_t network_pixel_key(tk::Point p) {
+  const auto x = static_cast<std::int64_t>(std::lround(std::clamp(p.x * 2.0f, -1e6f, 1e6f)));
+  const auto y = static_cast<std::int64_t>(std::lround(std::clamp(p.y * 2.0f, -1e6f, 1e6f)));
+  return (static_cast<std::uint64_t>(x + (1 << 21)) << 22) ^ static_cast<std::uint64_t>(y + (1 << 21));
 }
 
 bool network_highlighted(const GraphScreen& s, std::uint32_t node) {
@@ -182,8 +190,15 @@ tk::Color network_node_color(const GraphScreen& screen, std::uint32_t node, bool
     case NetworkNodeKind::Family: c = dark ? tk::Color::rgb8(170, 150, 200) : tk::Color::rgb8(128, 104, 164); break;
     case NetworkNodeKind::Place: c = dark ? tk::Color::rgb8(96, 190, 130) : tk::Color::rgb8(46, 140, 84); break;
   }
-  if (dim_dead_ends && n.dead_end) c = c.with_alpha(0.35f);
-  if (screen.highlight && !network_highlighted(screen, node)) c = c.with_alpha(c.a * 0.45f);
+  // Dimmed colours are mixed with the background, so every style stays
+  // opaque (the painter then draws a style's discs as one batch).
+  float weight = 1;
+  if (dim_dead_ends && n.dead_end) weight *= 0.35f;
+  if (screen.highlight && !network_highlighted(screen, node)) weight *= 0.45f;
+  if (weight < 1) {
+    const tk::Color bg = network_background(dark);
+    c = {bg.r + (c.r - bg.r) * weight, bg.g + (c.g - bg.g) * weight, bg.b + (c.b - bg.b) * weight, 1};
+  }
   return c;
 }
 
@@ -204,8 +219,12 @@ void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Si
                                NetworkEdgeKind::RelatedTo}) {
     tk::Path path;
     bool any = false;
+    std::unordered_set<std::uint64_t> drawn;
     for (const NetworkEdge& e : g.graph.edges) {
       if (e.kind != kind || e.source >= n || e.target >= n || !(visible[e.source] || visible[e.target])) continue;
+      // A segment between the same half pixels as one drawn already adds nothing.
+      const std::uint64_t key = network_pixel_key(at[e.source]) * 0x9e3779b97f4a7c15ULL ^ network_pixel_key(at[e.target]);
+      if (!drawn.insert(key).second) continue;
       path.move_to(at[e.source]).line_to(at[e.target]);
       any = true;
     }
@@ -220,10 +239,19 @@ void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Si
     return styles.back().second;
   };
   std::size_t in_view = 0;
+  std::unordered_set<std::uint64_t> covered;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (!visible[i]) continue;
     ++in_view;
-    path_for(network_node_color(g, i, canvas.dim_dead_ends, dark)).circle(at[i], network_radius(g.graph.nodes[i].kind));
+    const tk::Color color = network_node_color(g, i, canvas.dim_dead_ends, dark);
+    const NetworkNodeKind kind = g.graph.nodes[i].kind;
+    // A disc of the same style on the same half pixel as an earlier one is
+    // hidden under it (a zoomed-out vault puts many nodes there).
+    const std::uint64_t key = network_pixel_key(at[i]) ^ (std::uint64_t{static_cast<std::uint8_t>(kind)} << 62) ^
+                              (std::uint64_t(color.r * 255) << 40) ^ (std::uint64_t(color.g * 255) << 48) ^
+                              (std::uint64_t(color.b * 255) << 56);
+    if (!covered.insert(key).second) continue;
+    path_for(color).circle(at[i], network_radius(kind));
   }
   for (auto& [color, path] : styles) frame.fill(path, color);
   if (g.view.scale < kNetworkLabelScale || in_view > kNetworkMaxLabels) return;
