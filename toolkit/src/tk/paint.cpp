@@ -452,11 +452,11 @@ void paint(QPainter& p, const DrawList& list) {
                 return;
               }
             }
-            // Many opaque discs of one colour (a graph's nodes): drawn one by
-            // one, which paints the same pixels as their union and avoids one
-            // path of thousands of curves.
+            // Many opaque discs of one colour filled non-zero (a graph's
+            // nodes): drawn one by one, which paints the same pixels as their
+            // union and avoids one path of thousands of curves.
             if (x.path.commands().size() > 1 && x.fill.style.kind == Background::Kind::Solid &&
-                x.fill.style.color.a >= 1.0f &&
+                x.fill.style.color.a >= 1.0f && x.fill.rule == FillRule::NonZero &&
                 std::all_of(x.path.commands().begin(), x.path.commands().end(),
                             [](const Path::Command& c) { return std::holds_alternative<Path::Circle>(c); })) {
               p.setPen(Qt::NoPen);
