@@ -37,6 +37,9 @@
 //   writes the SVG image of the person's family tree (vault_tool_tree_svg.cpp).
 // corvane-vault-tool map-layout <vault> [--year Y] [--month M] [--hide GROUPS] [--journey N] ...
 //   prints the map's layout at one moment as JSON (vault_tool_map_layout.cpp).
+// corvane-vault-tool network-layout <vault> [--person ID] [--depth N] [--places] [--family-nodes]
+//   [--marriages] [--relations] | timeline-layout <vault> [--person ID] [--hide 0,1,…]
+//   print the settled network and the timeline's lanes as JSON lines (vault_tool_network.cpp).
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
@@ -157,6 +160,8 @@ int terms_command(const char* vault);       // vault_tool_terms.cpp
 int stats_command(const char* vault);       // vault_tool_stats.cpp
 int health_command(const char* vault);      // vault_tool_stats.cpp
 int snapshot_command(int argc, char** argv);  // vault_tool_stats.cpp
+int network_layout_command(int argc, char** argv);   // vault_tool_network.cpp
+int timeline_layout_command(int argc, char** argv);  // vault_tool_network.cpp
 }
 
 int main(int argc, char** argv) {
@@ -245,6 +250,8 @@ int main(int argc, char** argv) {
   if (command == "site") return bench::write_site_command(argc, argv);
   if (command == "tree-svg") return bench::tree_svg_command(argc, argv);
   if (command == "map-layout") return bench::map_layout_command(argc, argv);
+  if (command == "network-layout") return bench::network_layout_command(argc, argv);
+  if (command == "timeline-layout") return bench::timeline_layout_command(argc, argv);
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
@@ -254,6 +261,8 @@ int main(int argc, char** argv) {
              "import <file> <vault> [--replace [--force]|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
              "map-layout <vault> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
+             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>] | "
+             "network-layout <vault> [--person ID] [--depth N] [--places] [--family-nodes] [--marriages] [--relations] | "
+             "timeline-layout <vault> [--person ID] [--hide 0,1,…]\n");
   return 2;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QBuffer>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -451,6 +452,21 @@ void paint(QPainter& p, const DrawList& list) {
                 return;
               }
             }
+            // Many opaque discs of one colour filled non-zero (a graph's
+            // nodes): drawn one by one, which paints the same pixels as their
+            // union and avoids one path of thousands of curves.
+            if (x.path.commands().size() > 1 && x.fill.style.kind == Background::Kind::Solid &&
+                x.fill.style.color.a >= 1.0f && x.fill.rule == FillRule::NonZero &&
+                std::all_of(x.path.commands().begin(), x.path.commands().end(),
+                            [](const Path::Command& c) { return std::holds_alternative<Path::Circle>(c); })) {
+              p.setPen(Qt::NoPen);
+              p.setBrush(qcolor(x.fill.style.color));
+              for (const auto& c : x.path.commands()) {
+                const auto& circle = std::get<Path::Circle>(c);
+                p.drawEllipse(qp(circle.center), circle.radius, circle.radius);
+              }
+              return;
+            }
             QPainterPath qpath = to_qpath(x.path, x.fill.rule);
             QRectF br = qpath.boundingRect();
             p.fillPath(qpath, brush_for(x.fill.style, Rect(float(br.x()), float(br.y()), float(br.width()), float(br.height()))));
@@ -461,6 +477,24 @@ void paint(QPainter& p, const DrawList& list) {
                 p.setPen(pen_for(x.stroke));
                 p.setBrush(Qt::NoBrush);
                 p.drawEllipse(qp(c->center), c->radius, c->radius);
+                return;
+              }
+            }
+            // Many opaque straight segments (each a move and a line, a graph's
+            // edges): one batch of lines instead of one long path.
+            const auto& cmds = x.path.commands();
+            if (cmds.size() > 2 && cmds.size() % 2 == 0 && x.stroke.dash.empty() && x.stroke.color.a >= 1.0f) {
+              bool segments = true;
+              for (std::size_t k = 0; k < cmds.size() && segments; k += 2)
+                segments = std::holds_alternative<Path::MoveTo>(cmds[k]) && std::holds_alternative<Path::LineTo>(cmds[k + 1]);
+              if (segments) {
+                QVector<QLineF> lines;
+                lines.reserve(static_cast<qsizetype>(cmds.size() / 2));
+                for (std::size_t k = 0; k < cmds.size(); k += 2)
+                  lines.append(QLineF(qp(std::get<Path::MoveTo>(cmds[k]).p), qp(std::get<Path::LineTo>(cmds[k + 1]).p)));
+                p.setPen(pen_for(x.stroke));
+                p.setBrush(Qt::NoBrush);
+                p.drawLines(lines);
                 return;
               }
             }

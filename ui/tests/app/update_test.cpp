@@ -170,10 +170,10 @@ TEST_F(Dispatch, WrappersAreUnwrappedOnceInTheirOrder) {
   log::Capture capture;
   app.open_combo = ComboId::TreeTag;
   // A combo pick inside a query pane is unwrapped too.
-  app.update(m::QueryInPane{3, Box<Message>(Message{m::ComboPick{Box<Message>(Message{m::ShowNetwork{}})}})});
+  app.update(m::QueryInPane{3, Box<Message>(Message{m::ComboPick{Box<Message>(Message{m::ShowMap{}})}})});
   EXPECT_FALSE(app.open_combo);
   ASSERT_EQ(app.nav_histories.size(), 1u);
-  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: ShowNetwork"), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: ShowMap"), 1u);
 
   // A query pane inside a combo pick is not unwrapped a second time.
   app.update(m::ComboPick{Box<Message>(Message{m::QueryInPane{0, Box<Message>(Message{m::ShowTimeline{}})}})});
@@ -235,8 +235,8 @@ TEST_F(Dispatch, ReplayDispatchesTheEntryWithoutRecordingIt) {
     EXPECT_TRUE(app.nav_histories.empty());
     if (expected.get_if<m::GoHome>()) {
       EXPECT_TRUE(app.home_shown_at) << "it was dispatched";
-    } else if (expected.get_if<m::GoToTree>()) {
-      EXPECT_EQ(capture.count(log::Level::Warn, "unhandled"), 0u) << "the tree's arm took it";
+    } else if (expected.get_if<m::GoToTree>() || expected.get_if<m::ShowNetwork>()) {
+      EXPECT_EQ(capture.count(log::Level::Warn, "unhandled"), 0u) << "the screen's arm took it";
     } else {
       EXPECT_EQ(capture.count(log::Level::Warn, variant_name(expected)), 1u) << "it was dispatched";
     }

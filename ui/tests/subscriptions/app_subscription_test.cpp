@@ -64,7 +64,7 @@ struct Fixture {
   }
   void graph(double alpha) {
     GraphScreen graph;
-    graph.alpha = alpha;
+    graph.sim.alpha = static_cast<float>(alpha);
     ready().main_tab = ViewTab{graph};
   }
 };
@@ -243,7 +243,7 @@ TEST(AppSubscription, EntriesByPhaseAndCondition) {
       {"graph in the background",
        [](Fixture& f) {
          GraphScreen graph;
-         graph.alpha = 1.0;
+         graph.sim.alpha = 1.0f;
          f.ready().extra_tabs.push_back(ViewTab{graph});
        },
        ready_with({})},

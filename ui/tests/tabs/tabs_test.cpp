@@ -328,8 +328,8 @@ TEST(GraphFit, TheBoundingBoxIsFittedInto880By576) {
 
 TEST_F(Tabs, ARefreshRebuildsEveryOpenTabAndRestartsTheGraphOnce) {
   GraphScreen graph;
-  graph.alpha = 0.001;
-  graph.node_positions = {{3, 4}};
+  graph.sim.alpha = 0.001;
+  graph.sim.positions = {{3, 4}};
   graph.dragged_node = 0;
   TreeScreen tree_tab = tree("I1");
   tree_tab.options.horizontal = true;
@@ -343,9 +343,11 @@ TEST_F(Tabs, ARefreshRebuildsEveryOpenTabAndRestartsTheGraphOnce) {
   app().refresh_open_tabs();
   EXPECT_EQ(app().graph_sim_generation, generation + 1);
   const GraphScreen& g = *ws().main_tab.as<GraphScreen>();
-  EXPECT_GT(g.alpha, 0.0015) << "a new simulation runs";
-  EXPECT_FLOAT_EQ(g.view.scale, 5.0f) << "a single node fits with scale 5";
-  EXPECT_FLOAT_EQ(g.view.offset.x, -15.0f);
+  // The network in front is built again at once from the graph.
+  EXPECT_GT(g.sim.alpha, 0.0015) << "a new simulation runs";
+  EXPECT_FALSE(g.model_stale);
+  EXPECT_EQ(g.sim.positions.size(), g.graph.nodes.size());
+  EXPECT_EQ(g.view, fit_graph_view(g.sim.positions)) << "fitted to the new nodes";
   EXPECT_FALSE(g.dragged_node);
 
   for (const ViewTab& tab : ws().extra_tabs) {
@@ -358,7 +360,7 @@ TEST_F(Tabs, ARefreshRebuildsEveryOpenTabAndRestartsTheGraphOnce) {
       EXPECT_TRUE(s->job.dirty);
     }
     if (const auto* s = tab.as<TimelineScreen>()) {
-      EXPECT_TRUE(s->stale);
+      EXPECT_TRUE(s->job.dirty);
     }
     if (const auto* s = tab.as<AnalysisScreen>()) {
       EXPECT_TRUE(s->job.dirty);

@@ -16,6 +16,7 @@
 #include "gui/shortcuts/shortcut_case.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/vault_ops/reload.hpp"
+#include "gui/views/network/view_model.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 
@@ -251,6 +252,10 @@ tk::Task App::update(Message message) {
     // the one shown (parked tabs wait until they come back).
     if (TreeScreen* tree = workspace()->main_tab.as<TreeScreen>(); tree && tree->model_stale)
       rebuild_tree_screen(*tree, *workspace()->tree, workspace()->data_revision);
+    if (GraphScreen* graph = workspace()->main_tab.as<GraphScreen>(); graph && graph->model_stale) {
+      rebuild_network_screen(*graph, *workspace()->tree, graph_forces);
+      ++graph_sim_generation;
+    }
     mark_stale_map_geometry(*this);                   // C
     follow_panel_transitions(*this);                  // D
   }

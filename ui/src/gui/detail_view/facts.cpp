@@ -101,37 +101,6 @@ tk::Element inspector_section(bool card, std::string_view icon, std::string titl
   return tk::element(tk::column(std::move(items)).spacing(6).width(tk::fill()));
 }
 
-std::span<const SharedEventRef> shared_event_refs_of(const SharedEventIndex& index, std::string_view person_id) {
-  auto it = index.find(person_id);
-  if (it == index.end()) return {};
-  return it->second;
-}
-
-const Event* resolve_shared_event_ref(const FamilyTree& tree, const SharedEventRef& ref) {
-  const std::vector<Event>* events = nullptr;
-  switch (ref.owner.kind) {
-    case EventOwnerRef::Kind::Person: {
-      auto it = tree.persons.find(ref.owner.id);
-      if (it != tree.persons.end()) events = &it->second.events;
-      break;
-    }
-    case EventOwnerRef::Kind::Family: {
-      auto it = tree.families.find(ref.owner.id);
-      if (it != tree.families.end()) events = &it->second.events;
-      break;
-    }
-    case EventOwnerRef::Kind::PersonUnion: {
-      auto it = tree.persons.find(ref.owner.id);
-      if (it == tree.persons.end()) break;
-      const auto& marriages = it->second.unresolved_links.marriages;
-      if (ref.owner.union_index < marriages.size()) events = &marriages[ref.owner.union_index].events;
-      break;
-    }
-  }
-  if (!events || ref.event_index >= events->size()) return nullptr;
-  return &(*events)[ref.event_index];
-}
-
 Rgba event_kind_color(EventKind kind) {
   return event_group_color(event_color_group_of_kind(event_kind_word(kind)));
 }

@@ -12,6 +12,7 @@
 
 #include "config/style.hpp"
 #include "gui/app/derived_records.hpp"
+#include "gui/state/back_references.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
@@ -39,11 +40,6 @@ tk::Element inspector_section(bool card, std::string_view icon, std::string titl
 // The plain form's heading: an 8-pixel gap, the title (Inter semibold 17)
 // and a full-width 1-pixel rule.
 tk::Element inspector_section_heading(std::string title);
-
-// The references the index holds for the person; empty when none.
-std::span<const SharedEventRef> shared_event_refs_of(const SharedEventIndex& index, std::string_view person_id);
-// The event a reference names, or nullptr when a record or a position is gone.
-const Event* resolve_shared_event_ref(const FamilyTree& tree, const SharedEventRef& ref);
 
 // The colour of the kind's group: the one set in the settings, else the
 // built-in one (the same table the timeline filter reads).

@@ -7,6 +7,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/vault_ops/founder.hpp"
 #include "gui/views/openers.hpp"
+#include "gui/handlers/network_arms.hpp"
 
 namespace corvane::ui {
 
@@ -50,8 +51,9 @@ void escape_cascade(App& app) {
     ws->context_menu_person.reset();
     return;
   }
-  // 6. The network's highlight, then 7. the map's pinned person, come with
-  // their screens.
+  // 6. The network's highlight.
+  if (clear_network_highlight_on_escape(app)) return;
+  // 7. The map's pinned person comes with its screen.
 }
 
 std::optional<tk::Task> views_arm(App& app, Message& message) {

@@ -6,6 +6,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/jobs/screen_jobs.hpp"
+#include "gui/jobs/timeline_job.hpp"
 
 namespace corvane::ui {
 
@@ -27,6 +28,7 @@ void register_job_starters(JobStarters& starters) {
   starters.list.push_back(research_health_starter());
   starters.list.push_back(saved_query_starter());
   starters.list.push_back(analysis_starter());
+  starters.list.push_back(timeline_layout_starter());
 }
 
 tk::Task run_job_starters(App& app, const JobStarters& starters) {

@@ -302,4 +302,35 @@ CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> k
 
 }  // namespace
 
+std::span<const SharedEventRef> shared_event_refs_of(const SharedEventIndex& index, std::string_view person_id) {
+  auto it = index.find(person_id);
+  if (it == index.end()) return {};
+  return it->second;
+}
+
+const Event* resolve_shared_event_ref(const FamilyTree& tree, const SharedEventRef& ref) {
+  const std::vector<Event>* events = nullptr;
+  switch (ref.owner.kind) {
+    case EventOwnerRef::Kind::Person: {
+      auto it = tree.persons.find(ref.owner.id);
+      if (it != tree.persons.end()) events = &it->second.events;
+      break;
+    }
+    case EventOwnerRef::Kind::Family: {
+      auto it = tree.families.find(ref.owner.id);
+      if (it != tree.families.end()) events = &it->second.events;
+      break;
+    }
+    case EventOwnerRef::Kind::PersonUnion: {
+      auto it = tree.persons.find(ref.owner.id);
+      if (it == tree.persons.end()) break;
+      const auto& marriages = it->second.unresolved_links.marriages;
+      if (ref.owner.union_index < marriages.size()) events = &marriages[ref.owner.union_index].events;
+      break;
+    }
+  }
+  if (!events || ref.event_index >= events->size()) return nullptr;
+  return &(*events)[ref.event_index];
+}
+
 }  // namespace corvane::ui

@@ -41,6 +41,11 @@ bool cited_by_entry_before(const CitedByEntry& a, const CitedByEntry& b);
 // ("Unknown" for a person without a name).
 std::string cited_by_name(const Person& person);
 
+// The references the index holds for the person; empty when none.
+std::span<const SharedEventRef> shared_event_refs_of(const SharedEventIndex& index, std::string_view person_id);
+// The event a reference names, or nullptr when a record or a position is gone.
+const Event* resolve_shared_event_ref(const FamilyTree& tree, const SharedEventRef& ref);
+
 // The three indexes of one tree, persons and families visited in id order
 // (so every list has one order).
 SharedEventIndex shared_event_index(const FamilyTree& tree);

@@ -9,6 +9,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/overloaded.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/network/view_model.hpp"
 #include "model/year_span.hpp"
 #include "query/eval_run.hpp"
 
@@ -52,6 +53,11 @@ void close_screen_in_tabs(VaultWorkspace& ws, const ViewKind& key) {
   }
   ws.main_tab = std::move(ws.extra_tabs.back());
   ws.extra_tabs.pop_back();
+}
+
+std::uint64_t GraphScreen::next_network_sim_token() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
 }
 
 GraphViewFit fit_graph_view(const std::vector<tk::Point>& positions) {
@@ -157,6 +163,9 @@ void App::refresh_open_tabs() {
     bool graph_rebuilt = rebuild_tab_view_models(*ws->tree, graph_forces, ws->main_tab);
     for (ViewTab& tab : ws->extra_tabs) graph_rebuilt |= rebuild_tab_view_models(*ws->tree, graph_forces, tab);
     if (graph_rebuilt) ++graph_sim_generation;
+    // The network in front is built again at once; parked ones when shown.
+    if (GraphScreen* g = ws->main_tab.as<GraphScreen>(); g && g->model_stale)
+      rebuild_network_screen(*g, *ws->tree, graph_forces);
 
     const auto span = vault_year_span(*ws->tree);
     auto mark_snapshot = [&](ViewTab& tab) {

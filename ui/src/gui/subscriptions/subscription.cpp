@@ -26,8 +26,6 @@ constexpr std::chrono::milliseconds kSettleTick{50};
 constexpr std::chrono::milliseconds kAnimationTick{16};
 constexpr std::chrono::milliseconds kHomeEntrance{1500};
 constexpr std::chrono::milliseconds kInspectorEntrance{600};
-// Below this the network's layout has come to rest.
-constexpr double kGraphAlphaAtRest = 0.0015;
 
 using Listener = std::optional<Message> (*)(const tk::Event&, tk::EventStatus);
 
@@ -96,7 +94,7 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
     settle.with_key("snapshot_settle");
     out.push_back(std::move(settle));
   }
-  if (const GraphScreen* graph = ws.main_tab.as<GraphScreen>(); graph && graph->alpha > kGraphAlphaAtRest)
+  if (const GraphScreen* graph = ws.main_tab.as<GraphScreen>(); graph && !graph->sim.at_rest())
     out.push_back(graph_tick_subscription(app.graph_sim_generation));
   // 7
   bool panels_moving = false;

@@ -67,8 +67,12 @@ PanZoomOutcome canvas_pan_zoom_event(PanZoom& state, const tk::Event& event, con
     const auto at = cursor_inside(bounds, cursor);
     if (!at || e->delta.y == 0) return pan_zoom::Ignored{};
     const float lines = e->pixels ? e->delta.y / 40.0f : e->delta.y;
-    if (wheel_lines_pan && !e->pixels && !state.modifiers.control())
-      return pan_zoom::PanTo{pan + tk::Vector{e->delta.x * 40.0f, e->delta.y * 40.0f}};
+    if (wheel_lines_pan && !e->pixels && !state.modifiers.control()) {
+      // 60 pixels a line; with Shift a turn without a sideways part pans sideways.
+      constexpr float kLinePixels = 60.0f;
+      if (state.modifiers.shift() && e->delta.x == 0) return pan_zoom::PanTo{pan + tk::Vector{e->delta.y * kLinePixels, 0}};
+      return pan_zoom::PanTo{pan + tk::Vector{e->delta.x * kLinePixels, e->delta.y * kLinePixels}};
+    }
     const float factor = std::clamp(1.0f + 0.15f * lines, 0.5f, 1.8f);
     return pan_zoom::ZoomBy{factor, relative_to(bounds, *at)};
   }

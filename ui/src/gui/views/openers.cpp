@@ -1,5 +1,6 @@
 #include "gui/views/openers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -10,7 +11,11 @@
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/today.hpp"
+#include "gui/jobs/era_bands.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/network/graph.hpp"
+#include "gui/views/network/view_model.hpp"
+#include "gui/views/timeline/layout.hpp"
 #include "model/year_span.hpp"
 #include "text.hpp"
 
@@ -110,6 +115,72 @@ void snapshot_settle_tick(App& app, Instant now) {
   screen->pending = false;
   screen->settle_at.reset();
   screen->job.mark_dirty();
+}
+
+namespace {
+
+NetworkOptions network_options_in_front(const VaultWorkspace& ws) {
+  const GraphScreen* shown = ws.main_tab.as<GraphScreen>();
+  return shown ? shown->options : NetworkOptions{};
+}
+
+}  // namespace
+
+void show_network(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const NetworkOptions options = network_options_in_front(*ws);
+  GraphScreen screen = fit_network_layout(build_network_graph(*ws->tree, std::nullopt, options), options, app.graph_forces);
+  screen.replace_simulation();
+  ++app.graph_sim_generation;
+  ws->context_menu_person.reset();
+  open_screen(app, *ws, std::move(screen));
+}
+
+void show_person_graph(App& app, std::string person_id) {
+  if (!app.vault_open()) return;
+  app.close_edit_keeping_changed_drafts();
+  app.set_focus_person_remembered(person_id);
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  GraphScreen screen;
+  screen.options = network_options_in_front(*ws);
+  screen.focus = std::move(person_id);
+  rebuild_network_screen(screen, *ws->tree, app.graph_forces);
+  ++app.graph_sim_generation;
+  ws->context_menu_person.reset();
+  open_screen(app, *ws, std::move(screen));
+}
+
+void show_timeline(App& app, std::optional<std::string> focus) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  TimelineScreen screen;
+  const TimelineScreen* from = ws->main_tab.as<TimelineScreen>();
+  for (std::size_t i = 0; !from && i < ws->extra_tabs.size(); ++i) from = ws->extra_tabs[i].as<TimelineScreen>();
+  if (from) {
+    screen.hidden = from->hidden;
+    screen.bands = from->bands;
+  }
+  screen.person = std::move(focus);
+  TimelineLayout layout = compute_timeline_layout(
+      *ws->tree, screen.person ? std::optional<std::string_view>(*screen.person) : std::nullopt, screen.hidden,
+      installed_era_pack_list(), *ws->dashboard.shared_events);
+  const std::int64_t span = std::int64_t{layout.max_year} - layout.min_year;
+  const double years = span < 2 ? 1.0 : static_cast<double>(span);
+  screen.scale = static_cast<float>(std::clamp(1012.0 / (7.0 * years), 0.45, 1.5));
+  screen.job.store_now(std::move(layout));
+  open_screen(app, *ws, std::move(screen));
+}
+
+TimelineZoom step_timeline_zoom(float scale, tk::Vector pan, bool zoom_in) {
+  const float next = std::clamp(zoom_in ? scale * 1.25f : scale / 1.25f, 0.05f, 20.0f);
+  const float ratio = scale > 0 ? next / scale : 1.0f;
+  return {next, {pan.x * ratio, pan.y}};
+}
+
+void toggle_timeline_bucket(std::set<EventBucket>& hidden, EventBucket bucket) {
+  if (!hidden.erase(bucket)) hidden.insert(bucket);
 }
 
 }  // namespace corvane::ui

@@ -4,9 +4,14 @@
 // without an open vault.
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "gui/app/clock.hpp"
+#include "gui/app/map_options.hpp"
+#include "tk/geometry.hpp"
 
 namespace corvane::ui {
 
@@ -36,5 +41,27 @@ inline constexpr std::chrono::milliseconds kSnapshotSettleQuiet{300};
 // slider was let go or the year stayed still for kSnapshotSettleQuiet; the
 // pass after the message starts it.
 void snapshot_settle_tick(App& app, Instant now);
+
+// The whole family's network, with the switches of the network in front
+// (the defaults without one) and the App's forces.
+void show_network(App& app);
+// The network around a person, who is selected too; the edit form closes
+// (changed drafts kept).
+void show_person_graph(App& app, std::string person_id);
+// A timeline tab, laid out at once: the hidden groups and the bands switch
+// taken from the timeline in front, else from the first other timeline tab;
+// the scale fits its years (1012 / (7 × years), within 0.45 … 1.5).
+void show_timeline(App& app, std::optional<std::string> focus);
+
+// The timeline's next zoom: the scale × or ÷ 1.25 within 0.05 … 20, the
+// pan's x by the same ratio.
+struct TimelineZoom {
+  float scale = 1;
+  tk::Vector pan;
+  bool operator==(const TimelineZoom&) const = default;
+};
+TimelineZoom step_timeline_zoom(float scale, tk::Vector pan, bool zoom_in);
+// Removes the bucket when present, else inserts it.
+void toggle_timeline_bucket(std::set<EventBucket>& hidden, EventBucket bucket);
 
 }  // namespace corvane::ui

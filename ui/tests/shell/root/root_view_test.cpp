@@ -490,7 +490,9 @@ TEST(StatusBanners, FloatAboveAnOverlay) {
   set_locale("en");
   for (bool overlay : {false, true}) {
     SCOPED_TRACE(overlay ? "overlay" : "no overlay");
-    App app = open_app(GraphScreen{});  // a screen still drawn as the placeholder
+    MapScreen map;
+    map.has_geometry = true;
+    App app = open_app(map);  // a screen still drawn as the placeholder
     app.status = StatusLine::ordinary("Saved.");
     if (overlay) app.workspace()->overlay = Overlay{ConfirmOverlay{"t", "b", Box<Message>(m::GoHome{})}};
     tk::testing::Simulator sim([&] { return app.view(); }, {1280, 800});

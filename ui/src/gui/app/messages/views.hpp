@@ -68,7 +68,8 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(GraphTogglePlaces, bool)                                 \
   P(GraphToggleFamilyNodes, bool)                            \
   P(GraphToggleMarriages, bool)                              \
-  P(GraphToggleRelations, bool)
+  P(GraphToggleRelations, bool)                              \
+  P(GraphStepped, std::uint64_t, Shared<NetworkSim>)
 
 #define CORVANE_MSGS_TIMELINE_SNAPSHOT(U, P, N)              \
   P(TimelineToggleBands, bool)                               \

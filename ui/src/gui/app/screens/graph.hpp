@@ -1,12 +1,16 @@
 #pragma once
-// The relationship graph screen. The network and its force simulation are
-// built by the graph view; the tab keeps the simulation's state and the view
-// transform that fits it.
+// The relationship network screen: the graph the network view built, the
+// force simulation placing its nodes, the highlight, the switches and the
+// view transform (pan and scale) that fits it.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/app/graph_options.hpp"
+#include "gui/views/network/records.hpp"
 #include "tk/canvas.hpp"
 #include "tk/geometry.hpp"
 
@@ -29,26 +33,50 @@ GraphViewFit fit_graph_view(const std::vector<tk::Point>& positions);
 
 struct GraphScreen {
   std::optional<std::string> focus;
+  NetworkGraph graph;
+  NetworkOptions options;
   // The simulation: its heat (the tick runs while it is above 0.0015) and
   // where its nodes are.
-  double alpha = 1.0;
-  std::vector<tk::Point> node_positions;
+  NetworkSim sim;
+  // The highlighted nodes (sorted), from `highlight_root` under the mode.
+  std::optional<std::vector<std::uint32_t>> highlight;
+  std::uint32_t highlight_root = 0;
+  HighlightMode highlight_mode = highlight::Lineage{};
+  // Pan (offset) and scale of the canvas.
   GraphViewFit view;
   std::optional<std::size_t> dragged_node;
   // The network (with its options and the focus highlight) no longer
-  // matches the graph; the graph view builds it again.
+  // matches the graph; it is built again before the tab is shown.
   bool model_stale = false;
+  // Steps run off the GUI thread on a copy of `sim`. The token names the
+  // simulation they belong to (a replaced simulation drops them); what the
+  // user changed meanwhile is re-applied when the result is adopted.
+  std::uint64_t sim_token = 0;
+  bool step_in_flight = false;
+  std::shared_ptr<const NetworkSim> stepped;
+  std::vector<std::uint32_t> moved_meanwhile;
+  bool reheated_meanwhile = false;
   tk::canvas::Cache cache;
 
-  // After a change of the graph: a new simulation starts (hot again) and the
-  // view is refitted to its nodes.
+  // A new simulation replaces the old one: steps still running are dropped.
+  void replace_simulation() {
+    sim_token = next_network_sim_token();
+    step_in_flight = false;
+    stepped.reset();
+    moved_meanwhile.clear();
+    reheated_meanwhile = false;
+  }
+  void reheat() {
+    sim.reheat();
+    if (step_in_flight) reheated_meanwhile = true;
+  }
+  // After a change of the graph: built again before it is shown.
   void rebuild() {
     model_stale = true;
-    alpha = 1.0;
-    view = fit_graph_view(node_positions);
     dragged_node.reset();
     cache.clear();
   }
+  static std::uint64_t next_network_sim_token();
 };
 
 }  // namespace corvane::ui

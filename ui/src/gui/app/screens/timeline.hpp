@@ -1,18 +1,33 @@
 #pragma once
-// The timeline screen; its layout comes from its own background job.
+// The timeline screen: its focus person, the hidden event groups and the
+// bands switch it was opened with, its layout (computed at once when it
+// opens or a group is toggled, by its job after a change of the vault),
+// and its pan and scale.
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "gui/app/job_token.hpp"
+#include "gui/app/map_options.hpp"
+#include "gui/views/timeline/records.hpp"
 #include "tk/canvas.hpp"
+#include "tk/geometry.hpp"
 
 namespace corvane::ui {
 
 struct TimelineScreen {
   std::optional<std::string> person;
-  bool stale = false;
+  std::set<EventBucket> hidden;
+  bool bands = false;
+  JobSlot<TimelineLayout> job;
+  tk::Vector pan{0, 0};
+  float scale = 1;
   tk::canvas::Cache cache;
+  // After a change of the vault: laid out again by the job, the old
+  // layout shown meanwhile.
   void rebuild() {
-    stale = true;
+    job.mark_dirty();
     cache.clear();
   }
 };

@@ -137,8 +137,21 @@ ShellViewContext shell_view_context(const App& app, float fade) {
   context.tree_surnames = ws->term_index.surnames;
   context.tree_tags = ws->term_index.tags;
   context.open_combo = app.open_combo;
-  // The timeline layout and the network graph come with their views:
-  // until then the filter says so and the graph options show no graph.
+  // The network and the timeline in front, for the Graph and Filters panels.
+  if (const GraphScreen* g = ws->main_tab.as<GraphScreen>()) {
+    context.network.highlight = g->highlight_mode;
+    context.network.depth = g->options.depth;
+    context.network.person_scope = g->focus.has_value();
+    context.network.show_places = g->options.places;
+    context.network.family_nodes = g->options.family_nodes;
+    context.network.show_marriages = g->options.marriages;
+    context.network.show_relations = g->options.relations;
+  }
+  if (const TimelineScreen* t = ws->main_tab.as<TimelineScreen>()) {
+    context.timeline.laid_out = t->job.result.has_value();
+    for (EventBucket b : t->hidden) context.timeline.hidden[static_cast<std::size_t>(b)] = true;
+    context.timeline.show_bands = t->bands;
+  }
   return context;
 }
 

@@ -14,6 +14,8 @@
 #include "gui/shell/panels/host.hpp"
 #include "gui/views/screens/person_screens.hpp"
 #include "gui/views/screens/screens.hpp"
+#include "gui/views/network/screen.hpp"
+#include "gui/views/timeline/screen.hpp"
 #include "gui/views/tree/screen.hpp"
 #include "tk/widgets.hpp"
 
@@ -57,8 +59,12 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
         } else if constexpr (std::is_same_v<S, CompareScreen>) {
           return compare_screen_view(screen, *ws.tree, ws.vault_root, ws.dashboard);
         } else if constexpr (std::is_same_v<S, TimelineScreen>) {
-          // Its model comes from a job whose result the App does not hold yet.
-          return computing_placeholder();
+          return timeline_screen_view(screen, {history_has_back(app.nav_histories, NavView::Timeline),
+                                               history_has_forward(app.nav_histories, NavView::Timeline)});
+        } else if constexpr (std::is_same_v<S, GraphScreen>) {
+          return network_screen_view(screen, {history_has_back(app.nav_histories, NavView::Graph),
+                                              history_has_forward(app.nav_histories, NavView::Graph),
+                                              app.tree_dim_dead_ends});
         } else {
           return screen_placeholder();
         }

@@ -10,6 +10,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/helpers.hpp"
+#include "gui/kit/screen_bar.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/views/map/tree_filters.hpp"
 #include "gui/views/tree/layout.hpp"
@@ -22,18 +23,6 @@
 namespace corvane::ui {
 
 namespace {
-
-// A button of the top row; without a message it is drawn but does nothing.
-tk::Element tree_top_button(std::string label, std::optional<Message> message, std::string id) {
-  const bool active = message.has_value();
-  tk::Button button = tk::button(sized_text(std::move(label), 13))
-                          .padding(tk::Padding(5, 10))
-                          .style([active](const tk::Theme& theme, tk::Status status) {
-                            return pill_button_style(theme, active ? status : tk::Status::Disabled);
-                          });
-  if (message) button.on_press(msg(std::move(*message)));
-  return tk::element(tk::container(std::move(button)).id(std::move(id)));
-}
 
 // The index of the last graph a tree was built on with the descendant
 // marker: one per graph change, shared by the tabs. GUI thread only, but
@@ -52,13 +41,7 @@ std::shared_ptr<const TreeGraphIndex> tree_graph_index_of(const FamilyTree& tree
   return kept;
 }
 
-tk::Element tree_notice(std::string_view key) {
-  return tk::element(tk::container(sized_text(lookup_text(key), 14).style(muted_text_style))
-                         .width(tk::fill())
-                         .height(tk::fill())
-                         .center()
-                         .id("tree-notice"));
-}
+tk::Element tree_notice(std::string_view key) { return screen_notice(lookup_text(key), "tree-notice"); }
 
 }  // namespace
 
@@ -67,13 +50,13 @@ bool tree_screen_has_cards(const TreeScreen& screen) { return !screen.model.too_
 tk::Element tree_screen_view(const TreeScreen& screen, const std::filesystem::path& vault_root, TreeScreenFlags flags) {
   const bool cards = tree_screen_has_cards(screen);
   tk::Element top = tk::element(
-      tk::row({tree_top_button("← " + lookup_text("nav.back"),
+      tk::row({screen_bar_button("← " + lookup_text("nav.back"),
                                flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "tree-back"),
-               tree_top_button(lookup_text("nav.forward") + " →",
+               screen_bar_button(lookup_text("nav.forward") + " →",
                                flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt, "tree-forward"),
                // The hint takes the room left and wraps, so the SVG button stays whole.
                tk::element(sized_text(lookup_text("screen.tree_hint"), 12).style(muted_text_style).width(tk::fill())),
-               tree_top_button(lookup_text("action.export_svg"),
+               screen_bar_button(lookup_text("action.export_svg"),
                                cards ? std::optional<Message>(m::ExportTreeSvg{}) : std::nullopt, "tree-export-svg")})
           .spacing(8)
           .padding(tk::Padding(6, 12))

@@ -1,0 +1,118 @@
+"""The network and the timeline in the program's real window on a virtual display.
+
+Run under xvfb-run: network_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault the network shortcut (Ctrl+2) opens the
+whole family's network; once it rests, the pixel at a node's centre is the
+person colour, and a click there turns it the highlight colour. The timeline
+shortcut (Ctrl+4) draws the lanes: on the first lane's row the bar colour
+shows. The screenshots stay in the output folder.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, finish, read_ppm, scratch_home  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+PERSON = (44, 102, 184)
+HIGHLIGHT = (232, 112, 40)
+LANE = (188, 198, 216)
+
+
+def near(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def centres(png, colour, limit=400):
+    """Centres of horizontal runs (at least 7 px) of the colour: node discs."""
+    width, height, pixels = read_ppm(png)
+    found = []
+    for y in range(90, height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        run = 0
+        for x in range(width):
+            if near((row[3 * x], row[3 * x + 1], row[3 * x + 2]), colour):
+                run += 1
+            else:
+                if run >= 9:
+                    found.append((x - run // 2 - 1, y))
+                run = 0
+        if len(found) > limit:
+            break
+    return found
+
+
+def shot(window, name):
+    path = os.path.join(OUT, name)
+    subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, timeout=30)
+    return path
+
+
+scratch, home, env = scratch_home("corvane-network-window-", OUT)
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+family = os.path.join(scratch, "family")
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
+            f'managed = false\n')
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        window = ids[0]
+        time.sleep(2)
+        window_driver.press_keys(window, "ctrl+2", env)
+        # The simulation rests within a few seconds: two shots alike.
+        previous = None
+        nodes = []
+        for i in range(40):
+            time.sleep(0.5)
+            path = shot(window, "network-window-rest.png")
+            nodes = centres(path, PERSON)
+            if nodes and nodes == previous:
+                break
+            previous = nodes
+        if check(bool(nodes), f"Ctrl+2 draws the network at rest ({len(nodes)} node rows)"):
+            x, y = nodes[len(nodes) // 2]
+            pixel = window_driver.pixel_of(path, x, y)
+            check(near(pixel, PERSON), f"the pixel at a node ({x}, {y}) is the person colour: {pixel}")
+            window_driver.click(window, (x, y), env)
+            lit = None
+            for _ in range(20):
+                time.sleep(0.3)
+                after = shot(window, "network-window-highlight.png")
+                lit = window_driver.pixel_of(after, x, y)
+                if near(lit, HIGHLIGHT):
+                    break
+            check(lit is not None and near(lit, HIGHLIGHT), f"a click turns it the highlight colour: {lit}")
+        window_driver.press_keys(window, "ctrl+4", env)
+        lane = None
+        for _ in range(30):
+            time.sleep(0.3)
+            path = shot(window, "timeline-window.png")
+            width, height, pixels = read_ppm(path)
+            # The first lane's row: the first row below the axis holding the bar colour.
+            for yy in range(90, min(height, 260)):
+                row = pixels[yy * width * 3:(yy + 1) * width * 3]
+                xs = [xx for xx in range(width) if near((row[3 * xx], row[3 * xx + 1], row[3 * xx + 2]), LANE)]
+                if len(xs) > 40:
+                    lane = (xs[len(xs) // 2], yy)
+                    break
+            if lane:
+                break
+        if check(lane is not None, f"Ctrl+4 draws the timeline's first lane (at {lane})"):
+            check(near(window_driver.pixel_of(path, *lane), LANE), "its pixel is the lane colour")
+        window_driver.close_until_gone(window, proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+
+finish(scratch, OUT)

@@ -1,0 +1,47 @@
+#pragma once
+// The network canvas: the program that draws a network tab's nodes and
+// edges (one batched path per style), and turns presses, drags, wheel turns
+// and right presses into messages: a press on a node that moves past the
+// drag threshold drags it (GraphDragStart, then GraphDragMove), a press
+// released in place highlights the person; elsewhere a drag pans.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "gui/app/screens/graph.hpp"
+#include "tk/canvas.hpp"
+
+namespace corvane::ui {
+
+inline constexpr float kNetworkMinScale = 0.05f;
+inline constexpr float kNetworkMaxScale = 5.0f;
+// Labels are written at this scale and above, for at most this many
+// nodes in view.
+inline constexpr float kNetworkLabelScale = 0.6f;
+inline constexpr std::size_t kNetworkMaxLabels = 300;
+inline constexpr float kNetworkNodeRadius = 6.0f;
+
+// Borrowed views of the tab, built by the network screen on every view pass.
+struct NetworkCanvas {
+  const GraphScreen* screen = nullptr;
+  bool dim_dead_ends = true;
+};
+
+// Where a graph point lands on a canvas of `size`, and back.
+tk::Point network_screen_point(const GraphViewFit& view, tk::Size size, tk::Point p);
+tk::Point network_graph_point(const GraphViewFit& view, tk::Size size, tk::Point at);
+
+// The node under a point relative to the canvas: the last drawn (topmost)
+// within reach; none for empty space.
+std::optional<std::uint32_t> network_node_at(const GraphScreen& screen, tk::Size size, tk::Point at);
+
+// The node's colour as drawn (highlighted, dimmed, by kind), for tests and
+// the window check.
+tk::Color network_node_color(const GraphScreen& screen, std::uint32_t node, bool dim_dead_ends, bool dark);
+tk::Color network_background(bool dark);
+
+void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Size size, bool dark);
+
+std::shared_ptr<const tk::canvas::Program> network_canvas_program(NetworkCanvas canvas);
+
+}  // namespace corvane::ui

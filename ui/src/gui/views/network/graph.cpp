@@ -1,0 +1,257 @@
+#include "gui/views/network/graph.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "model/family_walks.hpp"
+#include "model/graph.hpp"
+#include "model/labels.hpp"
+#include "text.hpp"
+
+namespace corvane::ui {
+namespace {
+
+// The relationship graph's node keys name positions in its vault-wide
+// order: confirmed persons by id, then families by id.
+struct NetworkRecordOrder {
+  std::vector<const Person*> persons;
+  std::vector<const Family*> families;
+
+  explicit NetworkRecordOrder(const FamilyTree& tree) : persons(persons_sorted_excluding_research(tree.persons)) {
+    families.reserve(tree.families.size());
+    for (const auto& [id, f] : tree.families) families.push_back(&f);
+    std::sort(families.begin(), families.end(), [](const Family* a, const Family* b) { return a->id < b->id; });
+  }
+  const Person* person(std::uint64_t key) const { return key < persons.size() ? persons[key] : nullptr; }
+  const Family* family(std::uint64_t key) const {
+    return key >= persons.size() && key - persons.size() < families.size() ? families[key - persons.size()]
+                                                                            : nullptr;
+  }
+};
+
+struct NetworkEdgeKey {
+  std::uint32_t source, target;
+  NetworkEdgeKind kind;
+  bool operator==(const NetworkEdgeKey&) const = default;
+};
+struct NetworkEdgeKeyHash {
+  std::size_t operator()(const NetworkEdgeKey& k) const noexcept {
+    return (std::size_t{k.source} * 0x9e3779b97f4a7c15ULL) ^ (std::size_t{k.target} << 2) ^
+           static_cast<std::size_t>(k.kind);
+  }
+};
+
+class NetworkEdgeSink {
+ public:
+  explicit NetworkEdgeSink(std::vector<NetworkEdge>& edges) : edges_(edges) {}
+  void add(std::uint32_t source, std::uint32_t target, NetworkEdgeKind kind) {
+    if (seen_.insert({source, target, kind}).second) edges_.push_back({source, target, kind});
+  }
+
+ private:
+  std::vector<NetworkEdge>& edges_;
+  std::unordered_set<NetworkEdgeKey, NetworkEdgeKeyHash> seen_;
+};
+
+}  // namespace
+
+NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
+                                 const NetworkOptions& options) {
+  const std::uint32_t depth = std::clamp<std::uint32_t>(options.depth, 1, 8);
+  const corvane::NetworkGraph walk =
+      focus ? build_relationship_graph(tree, *focus, 2 * depth) : build_full_relationship_graph(tree);
+  NetworkGraph g;
+  if (walk.nodes.empty()) return g;
+  const NetworkRecordOrder order(tree);
+
+  // Persons first, in the walk's order, then the families when shown.
+  std::unordered_map<std::uint64_t, std::uint32_t> index_of_key;
+  index_of_key.reserve(walk.nodes.size());
+  std::vector<const Person*> node_person;
+  for (const auto& n : walk.nodes) {
+    const Person* p = order.person(n.key);
+    if (n.kind != "Person" || !p) continue;
+    index_of_key.emplace(n.key, static_cast<std::uint32_t>(g.nodes.size()));
+    g.nodes.push_back({NetworkNodeKind::Person, p->id, format_person_name_global(*p), p->no_descendants});
+    node_person.push_back(p);
+  }
+  if (options.family_nodes)
+    for (const auto& n : walk.nodes) {
+      const Family* f = order.family(n.key);
+      if (n.kind != "Family" || !f) continue;
+      index_of_key.emplace(n.key, static_cast<std::uint32_t>(g.nodes.size()));
+      g.nodes.push_back({NetworkNodeKind::Family, f->id, f->id, false});
+    }
+  auto index = [&](std::uint64_t key) -> const std::uint32_t* {
+    auto it = index_of_key.find(key);
+    return it == index_of_key.end() ? nullptr : &it->second;
+  };
+
+  NetworkEdgeSink sink(g.edges);
+  if (options.family_nodes) {
+    for (const auto& e : walk.edges) {
+      const std::uint32_t* s = index(e.from);
+      const std::uint32_t* t = index(e.to);
+      if (!s || !t) continue;
+      if (e.kind == "SPOUSE_IN") sink.add(*s, *t, NetworkEdgeKind::SpouseIn);
+      else if (e.kind == "HAS_CHILD") sink.add(*s, *t, NetworkEdgeKind::HasChild);
+    }
+  } else {
+    // Each walked family's partners and children, as the walk met them.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> partners, children;
+    std::vector<std::uint64_t> family_order;
+    for (const auto& e : walk.edges) {
+      if (e.kind == "SPOUSE_IN") {
+        if (const std::uint32_t* p = index(e.from)) {
+          auto& list = partners[e.to];
+          if (list.empty() && !children.contains(e.to)) family_order.push_back(e.to);
+          list.push_back(*p);
+        }
+      } else if (e.kind == "HAS_CHILD") {
+        if (const std::uint32_t* c = index(e.to)) {
+          auto& list = children[e.from];
+          if (list.empty() && !partners.contains(e.from)) family_order.push_back(e.from);
+          list.push_back(*c);
+        }
+      }
+    }
+    for (std::uint64_t fam : family_order) {
+      const auto pit = partners.find(fam);
+      if (pit == partners.end()) continue;
+      if (const auto cit = children.find(fam); cit != children.end())
+        for (std::uint32_t parent : pit->second)
+          for (std::uint32_t child : cit->second)
+            if (parent != child) sink.add(parent, child, NetworkEdgeKind::HasChild);
+      if (options.marriages)
+        for (std::size_t a = 0; a < pit->second.size(); ++a)
+          for (std::size_t b = a + 1; b < pit->second.size(); ++b)
+            if (pit->second[a] != pit->second[b]) sink.add(pit->second[a], pit->second[b], NetworkEdgeKind::SpouseIn);
+    }
+  }
+  if (options.relations)
+    for (const auto& e : walk.edges) {
+      if (e.kind != "RELATED_TO") continue;
+      const std::uint32_t* s = index(e.from);
+      const std::uint32_t* t = index(e.to);
+      if (s && t && *s != *t) sink.add(*s, *t, NetworkEdgeKind::RelatedTo);
+    }
+  if (options.places) {
+    std::unordered_map<std::string, std::uint32_t> place_nodes;
+    auto at_place = [&](std::uint32_t person, const std::optional<Event>& event) {
+      if (!event || !event->place) return;
+      const std::string_view text = text::trim(event->place->text);
+      if (text.empty()) return;
+      auto [it, fresh] = place_nodes.try_emplace(std::string(text), static_cast<std::uint32_t>(g.nodes.size()));
+      if (fresh) g.nodes.push_back({NetworkNodeKind::Place, it->first, it->first, false});
+      sink.add(person, it->second, NetworkEdgeKind::AtPlace);
+    };
+    for (std::uint32_t i = 0; i < node_person.size(); ++i) {
+      at_place(i, node_person[i]->birth);
+      at_place(i, node_person[i]->death);
+    }
+  }
+  return g;
+}
+
+std::optional<std::uint32_t> find_network_node(const NetworkGraph& graph, std::string_view person_id) {
+  for (std::uint32_t i = 0; i < graph.nodes.size(); ++i)
+    if (graph.nodes[i].kind == NetworkNodeKind::Person && graph.nodes[i].id == person_id) return i;
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> network_focus_highlight(const std::vector<NetworkEdge>& edges, std::uint32_t node) {
+  std::vector<std::uint32_t> out;
+  for (const auto& e : edges)
+    if (e.source == node && e.kind == NetworkEdgeKind::RelatedTo) out.push_back(e.target);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<std::uint32_t> network_highlight_set(const NetworkGraph& graph, std::uint32_t node,
+                                                 const HighlightMode& mode) {
+  const std::size_t n = graph.nodes.size();
+  if (node >= n) return {};
+  // Adjacency in edge order, both ways.
+  std::vector<std::vector<std::uint32_t>> out_edges(n), in_edges(n);
+  for (std::uint32_t i = 0; i < graph.edges.size(); ++i) {
+    const NetworkEdge& e = graph.edges[i];
+    if (e.source >= n || e.target >= n) continue;
+    out_edges[e.source].push_back(i);
+    in_edges[e.target].push_back(i);
+  }
+  auto is_family = [&](std::uint32_t v) { return graph.nodes[v].kind == NetworkNodeKind::Family; };
+  std::vector<char> seen(n, 0);
+  seen[node] = 1;
+
+  // One directed walk to its end; loops end at nodes already met.
+  auto walk = [&](bool up) {
+    std::vector<char> met(n, 0);
+    met[node] = 1;
+    std::vector<std::uint32_t> stack{node};
+    while (!stack.empty()) {
+      const std::uint32_t v = stack.back();
+      stack.pop_back();
+      auto visit = [&](std::uint32_t w) {
+        if (met[w]) return;
+        met[w] = 1;
+        seen[w] = 1;
+        stack.push_back(w);
+      };
+      if (up) {
+        for (std::uint32_t ei : in_edges[v]) {
+          const NetworkEdge& e = graph.edges[ei];
+          if (e.kind == NetworkEdgeKind::HasChild || (e.kind == NetworkEdgeKind::SpouseIn && is_family(v)))
+            visit(e.source);
+        }
+      } else {
+        for (std::uint32_t ei : out_edges[v]) {
+          const NetworkEdge& e = graph.edges[ei];
+          if (e.kind == NetworkEdgeKind::HasChild || (e.kind == NetworkEdgeKind::SpouseIn && is_family(e.target)))
+            visit(e.target);
+        }
+      }
+    }
+  };
+
+  std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, highlight::Ancestors>) {
+          walk(true);
+        } else if constexpr (std::is_same_v<M, highlight::Descendants>) {
+          walk(false);
+        } else if constexpr (std::is_same_v<M, highlight::Lineage>) {
+          walk(true);
+          walk(false);
+        } else {
+          const std::uint32_t hops = m.v0;
+          std::vector<std::uint32_t> frontier{node};
+          for (std::uint32_t h = 0; h < hops && !frontier.empty(); ++h) {
+            std::vector<std::uint32_t> next;
+            for (std::uint32_t v : frontier) {
+              if (v != node && graph.nodes[v].kind == NetworkNodeKind::Place) continue;
+              auto reach = [&](std::uint32_t w) {
+                if (!seen[w]) {
+                  seen[w] = 1;
+                  next.push_back(w);
+                }
+              };
+              for (std::uint32_t ei : out_edges[v]) reach(graph.edges[ei].target);
+              for (std::uint32_t ei : in_edges[v]) reach(graph.edges[ei].source);
+            }
+            frontier = std::move(next);
+          }
+        }
+      },
+      mode);
+
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (seen[i]) out.push_back(i);
+  return out;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,210 @@
+// The network and timeline canvases driven as a person drives them (the
+// toolkit's Simulator: presses, moves, wheel turns over the drawn canvas),
+// messages applied back as the App applies them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/app/messages/dispatcher.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/views/network/canvas.hpp"
+#include "gui/views/network/simulation.hpp"
+#include "gui/views/network/view_model.hpp"
+#include "gui/views/timeline/canvas.hpp"
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+namespace {
+
+constexpr tk::Size kNetworkWindow{800, 600};
+
+struct NetworkBench {
+  GraphScreen screen;
+  std::vector<Message> seen;
+  tk::testing::Simulator sim{[this] { return view(); }, kNetworkWindow};
+
+  NetworkBench() {
+    NetworkGraph g;
+    g.nodes = {{NetworkNodeKind::Person, "@I1@", "Anna", false}, {NetworkNodeKind::Person, "@I2@", "Jan", false},
+               {NetworkNodeKind::Place, "Lipowiec", "Lipowiec", false}};
+    g.edges = {{0, 1, NetworkEdgeKind::SpouseIn}, {0, 2, NetworkEdgeKind::AtPlace}};
+    screen = fit_network_layout(std::move(g), {}, {});
+    screen.view = {1.0f, {0, 0}};
+    screen.sim.positions = {{-100, 0}, {100, 0}, {0, 150}};
+    sim.set_update([this](const tk::Message& m) {
+      const Message* mine = message_of(m);
+      if (!mine) return;
+      seen.push_back(*mine);
+      if (const auto* pan = mine->get_if<m::CanvasPan>()) screen.view.offset = pan->v0;
+      if (const auto* zoom = mine->get_if<m::Zoom>()) screen.view = {zoom->scale, zoom->offset};
+      if (const auto* drag = mine->get_if<m::GraphDragMove>()) drag_network_node(screen.sim, drag->node, drag->x, drag->y);
+      screen.cache.clear();
+    });
+  }
+  tk::Element view() {
+    return tk::element(tk::canvas_of(network_canvas_program({&screen, true})).width(tk::fill()).height(tk::fill()));
+  }
+  tk::Point node(std::size_t i) const { return network_screen_point(screen.view, kNetworkWindow, screen.sim.positions[i]); }
+  std::vector<Message> take() { return std::exchange(seen, {}); }
+};
+
+TEST(NetworkCanvas, AClickHighlightsAndPinsNothing) {
+  NetworkBench b;
+  b.sim.click_at(b.node(1));
+  const auto seen = b.take();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_TRUE(seen[0].get_if<m::GraphHighlight>());
+  EXPECT_EQ(seen[0].get_if<m::GraphHighlight>()->person_id, "@I2@");
+  // A place node is not a person: nothing.
+  b.sim.click_at(b.node(2));
+  EXPECT_TRUE(b.take().empty());
+}
+
+TEST(NetworkCanvas, ARealPointerDragMovesTheNode) {
+  NetworkBench b;
+  const tk::Point from = b.node(0);
+  b.sim.press_at(from);
+  b.sim.move_to({from.x + 2, from.y + 1});  // within the threshold: still a press
+  EXPECT_TRUE(b.take().empty());
+  b.sim.move_to({from.x + 10, from.y});
+  auto seen = b.take();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_TRUE(seen[0].get_if<m::GraphDragStart>());
+  EXPECT_EQ(seen[0].get_if<m::GraphDragStart>()->v0, 0u);
+  b.sim.move_to({from.x + 40, from.y + 30});
+  seen = b.take();
+  ASSERT_EQ(seen.size(), 1u);
+  const auto* move = seen[0].get_if<m::GraphDragMove>();
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->node, 0u);
+  EXPECT_FLOAT_EQ(move->x, -60);
+  EXPECT_FLOAT_EQ(move->y, 30);
+  b.sim.release_at({from.x + 40, from.y + 30});
+  seen = b.take();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(seen.back().get_if<m::GraphDragEnd>());
+  for (std::size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_TRUE(seen[i].get_if<m::GraphDragMove>());
+  // The node is drawn where it was dropped: a press there finds it.
+  EXPECT_EQ(network_node_at(b.screen, kNetworkWindow, {from.x + 40, from.y + 30}), 0u);
+}
+
+TEST(NetworkCanvas, EmptySpacePansTheWheelZoomsAboutTheCursorAndARightPressAsksForTheMenu) {
+  NetworkBench b;
+  b.sim.press_at({400, 500});
+  b.sim.move_to({420, 510});
+  b.sim.release_at({420, 510});
+  const auto pans = b.take();
+  ASSERT_FALSE(pans.empty());
+  EXPECT_EQ(b.screen.view.offset, (tk::Vector{20, 10}));
+  for (const Message& m : pans) EXPECT_FALSE(m.get_if<m::GraphDragStart>());
+
+  const tk::Point cursor = b.node(1);
+  const tk::Point under = network_graph_point(b.screen.view, kNetworkWindow, cursor);
+  b.sim.scroll_at(cursor, 2);
+  ASSERT_FALSE(b.take().empty());
+  EXPECT_FLOAT_EQ(b.screen.view.scale, 1.3f);
+  const tk::Point after = network_graph_point(b.screen.view, kNetworkWindow, cursor);
+  EXPECT_NEAR(after.x, under.x, 1e-3);
+  EXPECT_NEAR(after.y, under.y, 1e-3);
+  for (int i = 0; i < 40; ++i) b.sim.scroll_at(cursor, 5);
+  EXPECT_FLOAT_EQ(b.screen.view.scale, kNetworkMaxScale);
+
+  b.take();
+  b.screen.view = {1.0f, {0, 0}};
+  b.screen.cache.clear();
+  b.sim.press_at(b.node(0), tk::MouseButton::Right);
+  const auto menu = b.take();
+  ASSERT_EQ(menu.size(), 1u);
+  ASSERT_TRUE(menu[0].get_if<m::OpenContextMenu>());
+  EXPECT_EQ(menu[0].get_if<m::OpenContextMenu>()->person_id, "@I1@");
+}
+
+// Messages other than the pans a click's moves publish.
+std::vector<Message> network_not_pans(const std::vector<Message>& messages) {
+  std::vector<Message> out;
+  for (const Message& m : messages)
+    if (!m.get_if<m::CanvasPan>()) out.push_back(m);
+  return out;
+}
+
+struct TimelineBench {
+  TimelineScreen screen;
+  std::vector<Message> seen;
+  tk::testing::Simulator sim{[this] { return view(); }, kNetworkWindow};
+
+  TimelineBench() {
+    TimelineLayout layout;
+    for (int i = 0; i < 5; ++i) {
+      Lane lane;
+      lane.person_id = "@I" + std::to_string(i + 1) + "@";
+      lane.name = "Person " + std::to_string(i + 1);
+      lane.start = 1850 + i * 10;
+      lane.end = lane.start + 50;
+      lane.events = {{lane.start, EventKind::Birth, {}}};
+      layout.lanes.push_back(lane);
+    }
+    layout.min_year = 1850;
+    layout.max_year = 1940;
+    screen.job.store_now(std::move(layout));
+    sim.set_update([this](const tk::Message& m) {
+      const Message* mine = message_of(m);
+      if (!mine) return;
+      seen.push_back(*mine);
+      if (const auto* pan = mine->get_if<m::CanvasPan>()) screen.pan = pan->v0;
+      if (const auto* zoom = mine->get_if<m::Zoom>()) {
+        screen.pan = zoom->offset;
+        screen.scale = zoom->scale;
+      }
+      screen.cache.clear();
+    });
+  }
+  tk::Element view() {
+    return tk::element(tk::canvas_of(timeline_canvas_program({&screen})).width(tk::fill()).height(tk::fill()));
+  }
+  std::vector<Message> take() { return std::exchange(seen, {}); }
+};
+
+TEST(TimelineCanvas, WheelPansShiftPansSidewaysCtrlZooms) {
+  TimelineBench b;
+  b.sim.scroll_at({400, 100}, -1);
+  ASSERT_FALSE(b.take().empty());
+  EXPECT_EQ(b.screen.pan, (tk::Vector{0, -60}));
+  b.sim.send(tk::event::ModifiersChanged{tk::Modifiers{tk::Modifiers::kShift}});
+  b.sim.scroll_at({400, 100}, -1);
+  EXPECT_EQ(b.screen.pan, (tk::Vector{-60, -60}));
+  b.sim.send(tk::event::ModifiersChanged{tk::Modifiers{tk::Modifiers::kControl}});
+  const float year_x = timeline_year_x(b.screen, 1900);
+  b.take();
+  b.sim.scroll_at({year_x, 100}, 2);
+  const auto zoomed = b.take();
+  ASSERT_EQ(zoomed.size(), 1u);
+  ASSERT_TRUE(zoomed[0].get_if<m::Zoom>());
+  EXPECT_FLOAT_EQ(b.screen.scale, 1.3f);
+  EXPECT_NEAR(timeline_year_x(b.screen, 1900), year_x, 1e-3) << "the year under the cursor stays";
+}
+
+TEST(TimelineCanvas, ALaneClickOpensThePersonARightPressTheMenu) {
+  TimelineBench b;
+  const float lane2 = timeline_lane_y(b.screen, 2) + kTimelineLaneHeight / 2;
+  b.sim.click_at({300, lane2});
+  auto seen = network_not_pans(b.take());
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_TRUE(seen[0].get_if<m::GoToDetail>());
+  EXPECT_EQ(seen[0].get_if<m::GoToDetail>()->person_id, "@I3@");
+  b.sim.press_at({300, timeline_lane_y(b.screen, 0) + 5}, tk::MouseButton::Right);
+  seen = network_not_pans(b.take());
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_TRUE(seen[0].get_if<m::OpenContextMenu>());
+  EXPECT_EQ(seen[0].get_if<m::OpenContextMenu>()->person_id, "@I1@");
+  // Below the last lane: nothing.
+  b.sim.click_at({300, timeline_lane_y(b.screen, 7)});
+  EXPECT_TRUE(network_not_pans(b.take()).empty());
+}
+
+}  // namespace
+}  // namespace corvane::ui
