@@ -175,19 +175,17 @@ TEST_F(VocabularyFixture, RelationRenamesMatchEveryCaseAndAStaleOneChangesNothin
   EXPECT_EQ(on_disk().relation_kind.at(0).name, "Tenant");
 }
 
-TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenLeavesEveryNoteAsItWas) {
-  const std::string first = slurp(root() / "Persons" / "I1.md");
-  const std::string head = git({"rev-parse", "HEAD"});
+TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenIsNamedAndKeptWhileTheOthersAreWritten) {
   // The second note's file changed outside after the vault was read.
   spit(root() / "Persons" / "I2.md", slurp(root() / "Persons" / "I2.md") + "\nTheir words.\n");
   const std::string second = slurp(root() / "Persons" / "I2.md");
   d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
-  EXPECT_NE(d.app().status, std::nullopt);
   EXPECT_NE(status(), lookup_text_with_args("vocab.rename_done", {{"old", "Fair"}, {"new", "Feast"}}));
-  EXPECT_EQ(slurp(root() / "Persons" / "I1.md"), first);
+  EXPECT_NE(status().find("I2.md"), std::string::npos) << status();
   EXPECT_EQ(slurp(root() / "Persons" / "I2.md"), second);
-  // No rename commit (the automatic snapshot may still take what changed).
-  EXPECT_EQ(git({"log", "--format=%s", head.substr(0, head.size() - 1) + "..HEAD", "--grep=Kind renamed"}), "");
+  EXPECT_NE(slurp(root() / "Persons" / "I1.md").find("kind: Feast"), std::string::npos);
+  EXPECT_EQ(git({"log", "-1", "--format=%s"}), "Kind renamed: Fair \xE2\x86\x92 Feast\n");
+  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "Persons/I1.md\nvocab.toml\n");
 }
 
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {

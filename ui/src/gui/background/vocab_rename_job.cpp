@@ -33,8 +33,8 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
   NoteWriteOutcome outcome;
 
   if (!input.persons.empty() || !input.sources.empty()) {
-    // Every note is kept first under the pass journal, so a failure (or a
-    // kill half way) puts each one back as it was.
+    // Every note is kept first under the pass journal, so a kill half way
+    // puts each one back as it was.
     PassJournal plan;
     plan.pass = "vocab-rename";
     plan.entry = text::decode_utf8_lossy(
@@ -62,11 +62,9 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       merge_one(outcome, write_note_batch_sources(session, {note}), note.rel_path, result.failures);
       pass_step_boundary();
     }
-    if (!result.failures.empty()) {
-      pass->roll_back();
-      end_vault_write(std::move(session));
-      return result;
-    }
+    // A note that could not be written stays as it was and is named; the
+    // others keep the new kind and are committed (only a kill half way
+    // puts every note back, from the journal at the next open).
     pass->close(false);
   }
   end_vault_write(std::move(session));
