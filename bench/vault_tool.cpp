@@ -37,6 +37,8 @@
 //   writes the SVG image of the person's family tree (vault_tool_tree_svg.cpp).
 // corvane-vault-tool map-layout <vault> [--year Y] [--month M] [--hide GROUPS] [--journey N] ...
 //   prints the map's layout at one moment as JSON (vault_tool_map_layout.cpp).
+// corvane-vault-tool map-png <vault> <out.png> [map-layout's options] [--size WxH] ...
+//   draws the map canvas offscreen (vault_tool_map_png.cpp).
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
@@ -89,6 +91,7 @@ int write_report_samples(int argc, char** argv);  // vault_tool_reports.cpp
 int write_site_command(int argc, char** argv);    // vault_tool_site.cpp
 int tree_svg_command(int argc, char** argv);      // vault_tool_tree_svg.cpp
 int map_layout_command(int argc, char** argv);    // vault_tool_map_layout.cpp
+int map_png_command(int argc, char** argv);       // vault_tool_map_png.cpp
 }
 
 namespace {
@@ -245,6 +248,7 @@ int main(int argc, char** argv) {
   if (command == "site") return bench::write_site_command(argc, argv);
   if (command == "tree-svg") return bench::tree_svg_command(argc, argv);
   if (command == "map-layout") return bench::map_layout_command(argc, argv);
+  if (command == "map-png") return bench::map_png_command(argc, argv);
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
@@ -253,7 +257,7 @@ int main(int argc, char** argv) {
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
              "import <file> <vault> [--replace [--force]|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
-             "map-layout <vault> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
+             "map-layout <vault> [options] | map-png <vault> <out.png> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>]\n");
   return 2;
 }

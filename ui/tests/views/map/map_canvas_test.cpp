@@ -112,6 +112,13 @@ TEST(MapCanvas, ViewTransformRoundTrips) {
   EXPECT_DOUBLE_EQ(world_latitude(1000), -90);
   EXPECT_FLOAT_EQ(map_cover_zoom({1280, 800}), 0.8f);
   EXPECT_FLOAT_EQ(map_cover_zoom({1080, 1920}), 1.92f);
+  // At zoom 0.8 the world is 1600 x 800 on a 1280 x 800 canvas: x may move
+  // 160 either way, y not at all.
+  const tk::Vector clamped = clamp_map_pan({500, -40}, 0.8f, {1280, 800}, {2000, 1000});
+  EXPECT_FLOAT_EQ(clamped.x, 160);
+  EXPECT_FLOAT_EQ(clamped.y, 0);
+  EXPECT_FLOAT_EQ(clamp_map_pan({-500, 0}, 0.8f, {1280, 800}, {2000, 1000}).x, -160);
+  EXPECT_FLOAT_EQ(clamp_map_pan({50, 0}, 0.8f, {1280, 800}, {2000, 1000}).x, 50);
 }
 
 TEST(MapCanvas, StageIsReportedOnceThenRedrawsGoOn) {

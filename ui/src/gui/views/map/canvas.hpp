@@ -73,5 +73,9 @@ double world_latitude(float y);
 
 // The zoom at which the world covers a canvas: max(w / 2000, h / 1000).
 float map_cover_zoom(tk::Size size);
+// The pan nearest to `pan` at which the world still covers the canvas (the
+// world's edges never come inside it); centred on an axis the world is
+// smaller than.
+tk::Vector clamp_map_pan(tk::Vector pan, float zoom, tk::Size size, tk::Size world);
 
 }  // namespace corvane::ui

@@ -42,6 +42,17 @@ double world_latitude(float y) { return static_cast<double>(y) / -1000 * 180 + 9
 
 float map_cover_zoom(tk::Size size) { return std::max(size.width / 2000, size.height / 1000); }
 
+tk::Vector clamp_map_pan(tk::Vector pan, float zoom, tk::Size size, tk::Size world) {
+  // origin = pan + canvas / 2 - world / 2 x zoom must lie in [canvas - world x zoom, 0].
+  auto axis = [zoom](float p, float canvas, float extent) {
+    const float span = extent * zoom;
+    if (span <= canvas) return 0.0f;
+    const float base = canvas / 2 - span / 2;
+    return std::clamp(p, canvas - span - base, -base);
+  };
+  return {axis(pan.x, size.width, world.width), axis(pan.y, size.height, world.height)};
+}
+
 namespace {
 
 using tk::Color;
@@ -62,24 +73,37 @@ bool map_dark(const tk::Theme& theme) {
 }
 
 Color map_kind_color(std::uint8_t kind) {
-  const Rgba c = event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32)));
-  return {c.r, c.g, c.b, c.a};
+  return to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32))));
 }
 
 void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Size size, bool dark) {
   frame.fill_rectangle({0, 0}, size, dark ? kMapSeaDark : kMapSeaLight);
   const tk::Rect view = visible_world_rect(canvas, size);
-  tk::Path land;
+  tk::Path land, borders;
   bool any = false;
+  // The edges a cut at the date line added lie on x = 0 or x = 2000: filled,
+  // never stroked.
+  auto on_seam = [](Point a, Point b) { return a.x == b.x && (a.x == 0 || a.x == 2000); };
   for (const GroundShape& s : builtin_ground()) {
     if (!s.box.intersects(view) && !(s.box.width == 0 || s.box.height == 0)) continue;
-    bool first = true;
-    for (const Point& p : s.ring) {
-      const Point at = world_to_screen(canvas, p, size);
-      if (first) land.move_to(at), first = false;
+    const std::size_t n = s.ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point at = world_to_screen(canvas, s.ring[i], size);
+      if (i == 0) land.move_to(at);
       else land.line_to(at);
     }
     land.close();
+    bool pen_down = false;
+    for (std::size_t i = 0; i <= n; ++i) {
+      const Point a = s.ring[i % n], b = s.ring[(i + 1) % n];
+      if (i == n || on_seam(a, b)) {
+        pen_down = false;
+        continue;
+      }
+      if (!pen_down) borders.move_to(world_to_screen(canvas, a, size));
+      borders.line_to(world_to_screen(canvas, b, size));
+      pen_down = true;
+    }
     any = true;
   }
   if (!any) return;
@@ -87,7 +111,7 @@ void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Siz
   tk::Stroke border;
   border.color = dark ? kMapBorderDark : kMapBorderLight;
   border.width = 0.6f;
-  frame.stroke(land, border);
+  frame.stroke(borders, border);
 }
 
 void paint_map_overlay(tk::canvas::Frame& frame, const MapCanvas& canvas, const MapCanvasState& state,
