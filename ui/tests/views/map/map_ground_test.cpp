@@ -2,7 +2,11 @@
 // fill a band across the world, and the pole's ring still covers its pole.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gui/views/map/ground.hpp"
+#include "gui/views/map/render.hpp"
+#include "tk/render.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -50,6 +54,42 @@ TEST(MapGround, CutRingTable) {
   corvane::Ring plain = {{10, 0}, {10, 10}, {0, 10}};
   EXPECT_EQ(cut_area_ring(plain).size(), 1u);
   EXPECT_TRUE(cut_area_ring(corvane::Ring{{0, 0}, {1, 1}}).empty());
+}
+
+// The ground as the canvas paints it: land and sea read back from pixels.
+TEST(MapGround, OffscreenRenderShowsTheCutGround) {
+  struct Case {
+    const char* what;
+    double lat, lon;
+    float zoom;
+    bool land;
+  } cases[] = {
+      {"Arctic sea", 68, 0, 0.8f, false},
+      {"Pacific east of Fiji's meridian band", -16.52, -100, 8, false},
+      {"Siberia", 65, 100, 0.8f, true},
+      {"Chukotka", 66, -175, 4, true},
+      {"Antarctica", -88, 0, 0.8f, true},
+  };
+  const tk::Size size{1280, 800};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto layout = std::make_shared<MapLayout>();
+    layout->world_w = 2000;
+    layout->world_h = 1000;
+    MapCanvas canvas;
+    canvas.layout = layout;
+    canvas.zoom = c.zoom;
+    const tk::Point target = ground_test_world(c.lat, c.lon);
+    canvas.pan = clamp_map_pan({(1000 - target.x) * c.zoom, (500 - target.y) * c.zoom}, c.zoom, size, {2000, 1000});
+    const tk::Point at = world_to_screen(canvas, target, size);
+    ASSERT_TRUE(tk::Rect(0, 0, size.width, size.height).contains(at));
+    tk::DrawList list;
+    for (const tk::Geometry& g : draw_map_layers(canvas, MapCanvasState{}, tk::Theme::light(), size))
+      list.push(tk::op::DrawGeometry{g, {}, tk::Rect(0, 0, size.width, size.height)});
+    const tk::Color px = tk::render_list(list, size, tk::Color{1, 1, 1, 1}).at(at);
+    // Sea is blue-grey (blue above red), land a warm cream (red above blue).
+    EXPECT_EQ(px.r > px.b, c.land) << px.r << " " << px.g << " " << px.b;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gui/detail_view/facts.hpp"
 #include "gui/views/map/ground.hpp"
 #include "gui/views/map/hit.hpp"
+#include "gui/views/tree/render.hpp"  // tree_dark_background: one reading of a dark theme
 
 namespace corvane::ui {
 
@@ -66,11 +67,6 @@ constexpr Color kMapBorderLight{0.7f, 0.66f, 0.6f, 1};
 constexpr Color kMapBorderDark{0.34f, 0.36f, 0.4f, 1};
 constexpr Color kMapMarkRing{0.96f, 0.55f, 0.12f, 1};
 constexpr Color kMapRouteColor{0.55f, 0.25f, 0.18f, 0.85f};
-
-bool map_dark(const tk::Theme& theme) {
-  const Color bg = theme.palette().background;
-  return (bg.r + bg.g + bg.b) / 3 < 0.5f;
-}
 
 Color map_kind_color(std::uint8_t kind) {
   return to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32))));
@@ -328,7 +324,7 @@ std::uint64_t base_map_key(const MapCanvas& canvas, tk::Size size, bool dark) {
 
 std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanvasState& state,
                                           const tk::Theme& theme, tk::Size size) {
-  const bool dark = map_dark(theme);
+  const bool dark = tree_dark_background(theme);
   MapRenderCache& cache = *canvas.cache;
   const std::uint64_t key = base_map_key(canvas, size, dark);
   if (cache.base_map_key != key) {
