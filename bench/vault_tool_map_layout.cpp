@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "places/gazetteer.hpp"
 #include "tk/image_decode.hpp"
 #include "vault/media_store.hpp"
+#include "vault_tool_map_options.hpp"
 #include "vault_tool_numbers.hpp"
 
 namespace corvane::bench {
@@ -171,36 +173,30 @@ ordered_json layout_json(const ui::MapLayout& layout) {
 
 }  // namespace
 
-int map_layout_command(int argc, char** argv) {
-  // argv: program, "map-layout", vault, options...
-  if (argc < 3) return map_layout_usage();
-  const std::filesystem::path vault = argv[2];
-  ui::MapSelection selection;
-  ui::MapLayoutRequest request;
-  std::optional<std::int32_t> year;
-  std::optional<std::uint8_t> month;
-  std::optional<std::string> root;
-  std::optional<std::pair<std::string, std::filesystem::path>> portrait;
-  for (int i = 3; i < argc; ++i) {
+bool parse_map_tool_args(int argc, char** argv, int first, MapToolArgs& args,
+                         const std::function<int(int)>& extra) {
+  ui::MapSelection& selection = args.selection;
+  ui::MapLayoutRequest& request = args.request;
+  for (int i = first; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--year" && has_value) {
-      if (!(year = whole_number<std::int32_t>(argv[++i]))) return map_layout_usage();
+      if (!(args.year = whole_number<std::int32_t>(argv[++i]))) return false;
     } else if (arg == "--month" && has_value) {
-      month = whole_number<std::uint8_t>(argv[++i]);
-      if (!month || *month > 12) return map_layout_usage();
+      args.month = whole_number<std::uint8_t>(argv[++i]);
+      if (!args.month || *args.month > 12) return false;
     } else if (arg == "--hide" && has_value) {
       std::string_view list = argv[++i];
       while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const auto group = whole_number<std::uint8_t>(list.substr(0, comma));
-        if (!group || *group > 4) return map_layout_usage();
+        if (!group || *group > 4) return false;
         request.hidden_groups.insert(*group);
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
       }
     } else if (arg == "--journey" && has_value) {
       const auto n = whole_number<std::uint8_t>(argv[++i]);
-      if (!n) return map_layout_usage();
+      if (!n) return false;
       request.journey_generations = *n;
     } else if (arg == "--no-deceased") {
       request.show_deceased = false;
@@ -215,16 +211,13 @@ int map_layout_command(int argc, char** argv) {
     } else if (arg == "--span" && has_value) {
       const std::string_view span = argv[++i];
       const std::size_t colon = span.find(':', 1);
-      if (colon == std::string_view::npos) return map_layout_usage();
+      if (colon == std::string_view::npos) return false;
       const auto from = whole_number<std::int32_t>(span.substr(0, colon));
       const auto to = whole_number<std::int32_t>(span.substr(colon + 1));
-      if (!from || !to || *from > *to) return map_layout_usage();
+      if (!from || !to || *from > *to) return false;
       selection.year_span = std::pair{*from, *to};
     } else if (arg == "--root" && has_value) {
-      root = argv[++i];
-    } else if (arg == "--portrait" && i + 2 < argc) {
-      portrait = std::pair{std::string(argv[i + 1]), std::filesystem::path(argv[i + 2])};
-      i += 2;
+      args.root = argv[++i];
     } else if (arg == "--full-spouse") {
       selection.full_spouse_route = true;
     } else if (arg == "--full-descendants") {
@@ -232,29 +225,63 @@ int map_layout_command(int argc, char** argv) {
     } else if (arg == "--afterlife") {
       selection.afterlife = true;
     } else {
-      return map_layout_usage();
+      const int used = extra ? extra(i) : 0;
+      if (used <= 0) return false;
+      i += used - 1;
     }
   }
+  return true;
+}
+
+std::optional<MapToolLayout> map_tool_layout(const std::filesystem::path& vault, MapToolArgs& args) {
   auto loaded = read_family_tree_read_only(vault);
   if (!loaded) {
     fmt::print(stderr, "error: {}\n", loaded.error().display());
-    return 1;
+    return std::nullopt;
   }
-  const FamilyTree& tree = *loaded;
-  if (root) {
-    const std::string given = *root;
-    *root = person_key(tree, given);
-    if (!tree.persons.contains(*root)) {
+  MapToolLayout out;
+  out.tree = std::make_unique<FamilyTree>(std::move(*loaded));
+  const FamilyTree& tree = *out.tree;
+  if (args.root) {
+    const std::string given = *args.root;
+    *args.root = person_key(tree, given);
+    if (!tree.persons.contains(*args.root)) {
       fmt::print(stderr, "error: no person {}\n", given);
-      return 1;
+      return std::nullopt;
     }
     // The root's descendants, each mapped to the parent it was reached through.
     std::map<std::string, std::string> lineage;
-    for (const RelativeEntry& entry : reachable_relatives(tree, *root, false, true))
-      if (entry.linked_to && entry.id != *root) lineage.emplace(entry.id, *entry.linked_to);
-    selection.lineage = std::move(lineage);
-    selection.lineage_root = *root;
+    for (const RelativeEntry& entry : reachable_relatives(tree, *args.root, false, true))
+      if (entry.linked_to && entry.id != *args.root) lineage.emplace(entry.id, *entry.linked_to);
+    args.selection.lineage = std::move(lineage);
+    args.selection.lineage_root = *args.root;
   }
+  const Gazetteer places = load_place_index(vault);
+  ui::MapGeometryInput input;
+  input.tree = &tree;
+  input.places = &places;
+  out.geometry = ui::build_map_geometry(input, args.selection);
+  args.request.year = args.year.value_or(out.geometry.max_year);
+  args.request.month = args.month.value_or(12);
+  out.layout = ui::compute_map_layout(out.geometry, args.request);
+  return out;
+}
+
+int map_layout_command(int argc, char** argv) {
+  // argv: program, "map-layout", vault, options...
+  if (argc < 3) return map_layout_usage();
+  const std::filesystem::path vault = argv[2];
+  MapToolArgs args;
+  std::optional<std::pair<std::string, std::filesystem::path>> portrait;
+  const bool parsed = parse_map_tool_args(argc, argv, 3, args, [&](int i) {
+    if (std::string_view(argv[i]) != "--portrait" || i + 2 >= argc) return 0;
+    portrait = std::pair{std::string(argv[i + 1]), std::filesystem::path(argv[i + 2])};
+    return 3;
+  });
+  if (!parsed) return map_layout_usage();
+  auto built = map_tool_layout(vault, args);
+  if (!built) return 1;
+  const FamilyTree& tree = *built->tree;
   if (portrait) {
     const std::string given = portrait->first;
     portrait->first = person_key(tree, given);
@@ -263,14 +290,7 @@ int map_layout_command(int argc, char** argv) {
       return 1;
     }
   }
-  const Gazetteer places = load_place_index(vault);
-  ui::MapGeometryInput input;
-  input.tree = &tree;
-  input.places = &places;
-  const ui::MapGeometry geometry = ui::build_map_geometry(input, selection);
-  request.year = year.value_or(geometry.max_year);
-  request.month = month.value_or(12);
-  const std::string text = layout_json(ui::compute_map_layout(geometry, request)).dump(1) + "\n";
+  const std::string text = layout_json(built->layout).dump(1) + "\n";
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     fmt::print(stderr, "error: cannot write the layout\n");
     return 1;

@@ -1,0 +1,41 @@
+# Runs `corvane-vault-tool map-png` on the example vault: the world, the same
+# again (byte for byte), dark differing from light, a zoomed centre, and
+# options that must fail.
+#   cmake -DTOOL=<corvane-vault-tool> -DVAULT=<examples/vault> -DWORK=<scratch folder> -P map_png_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(run_png out)
+  execute_process(COMMAND "${TOOL}" map-png "${VAULT}" "${WORK}/${out}" ${ARGN}
+                  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "map-png ${out} ${ARGN} failed (${status}): ${errors}")
+  endif()
+  if(NOT EXISTS "${WORK}/${out}")
+    message(FATAL_ERROR "map-png wrote no ${out}")
+  endif()
+endfunction()
+
+run_png(world.png --size 640x400)
+run_png(again.png --size 640x400)
+file(SHA256 "${WORK}/world.png" a)
+file(SHA256 "${WORK}/again.png" b)
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "two runs gave different PNG bytes")
+endif()
+run_png(dark.png --size 640x400 --dark)
+file(SHA256 "${WORK}/dark.png" c)
+if(a STREQUAL c)
+  message(FATAL_ERROR "the dark map equals the light one")
+endif()
+run_png(zoomed.png --size 320x320 --centre 52,13 --zoom 8 --places-only)
+
+foreach(bad "--size;0x10" "--size;big" "--zoom;-1" "--centre;north" "--nonsense")
+  execute_process(COMMAND "${TOOL}" map-png "${VAULT}" "${WORK}/bad.png" ${bad}
+                  OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "map-png ${bad} gave ${status}, not 2")
+  endif()
+endforeach()

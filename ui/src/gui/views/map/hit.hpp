@@ -1,0 +1,25 @@
+#pragma once
+// What lies under a point of the map canvas (points relative to the
+// canvas's top-left corner). Every radius is a fixed number of pixels
+// divided by the zoom, so hit areas keep their size on screen.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "gui/views/map/canvas.hpp"
+
+namespace corvane::ui {
+
+// The laid-out event under P: among the events within 7 / z of P's world
+// point, the highest index whose distance is at most the nearest's + 3.5 / z
+// (the one drawn on top).
+std::optional<std::size_t> hit_laid_out_event(const MapCanvas& canvas, tk::Point p, tk::Size size);
+// The nearest entry of `placed_places` within 7 / z; the earlier on ties.
+std::optional<std::size_t> hit_place_dot(const MapCanvas& canvas, tk::Point p, tk::Size size);
+// The nearest of the layout's places within 7 / z; the earlier on ties.
+std::optional<std::size_t> nearest_place(const MapCanvas& canvas, tk::Point p, tk::Size size);
+// The person the pins and strokes highlight: the one of the event under
+// the cursor, else the pinned person.
+std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, tk::Rect bounds, tk::Cursor cursor);
+
+}  // namespace corvane::ui
