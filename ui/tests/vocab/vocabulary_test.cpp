@@ -184,8 +184,9 @@ TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenIsNamedAndKeptWhileTheOthersAr
   EXPECT_NE(status().find("I2.md"), std::string::npos) << status();
   EXPECT_EQ(slurp(root() / "Persons" / "I2.md"), second);
   EXPECT_NE(slurp(root() / "Persons" / "I1.md").find("kind: Feast"), std::string::npos);
-  EXPECT_EQ(git({"log", "-1", "--format=%s"}), "Kind renamed: Fair \xE2\x86\x92 Feast\n");
-  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}), "Persons/I1.md\nvocab.toml\n");
+  // The automatic snapshot may take the outside edit after the rename's commit.
+  EXPECT_EQ(git({"log", "-1", "--grep=Kind renamed", "--name-only", "--format=%s"}),
+            "Kind renamed: Fair \xE2\x86\x92 Feast\n\nPersons/I1.md\nvocab.toml\n");
 }
 
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
