@@ -81,9 +81,21 @@ TEST_F(EditEvents, KindTextsMarkersAndTheDateLook) {
   baseline.event_rows.resize(2);  // row 2 is new
   auto sim = events();
   auto shown = testing::texts_of(*sim);
-  EXPECT_TRUE(testing::has(shown, "pick or type a custom kind\xE2\x80\xA6"));
-  EXPECT_TRUE(testing::has(shown, "  Feast  ")) << "kept as stored";
-  EXPECT_TRUE(testing::has(shown, "Baptism"));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "pick or type a custom kind\xE2\x80\xA6"), 3);
+  // Typing at the end of each kind field shows what the field holds.
+  std::vector<std::string> typed;
+  for (const auto& found : sim->all_texts())
+    if (found.text == "Kind") {
+      sim->take_messages();
+      sim->click_at({found.bounds.x + 40, found.bounds.y + found.bounds.height + 16});
+      sim->tap_key(tk::NamedKey::End);
+      sim->type("x");
+      for (const Message& sent : testing::app_messages(*sim))
+        if (const auto* edit = sent.get_if<m::EditEvent>())
+          if (const auto* name = std::get_if<event_edit::TypeName>(&edit->v1)) typed.push_back(name->v0);
+    }
+  EXPECT_EQ(typed, (std::vector<std::string>{"x", "  Feast  x", "Baptismx"}))
+      << "empty, the stored type with its spaces, the built-in label";
   EXPECT_TRUE(testing::has(shown, "No year found \xE2\x80\x94 saved as typed.")) << "unchanged, still the warning";
   EXPECT_FALSE(testing::has(shown, "CHANGED"));
 
@@ -127,11 +139,11 @@ TEST_F(EditEvents, ParticipantPickerOffersFiftyAndNeverAListedOne) {
 
   draft.event_rows[0].participant_search = "person 5";
   sim->rebuild();
-  EXPECT_EQ(option_labels(testing::texts_of(*sim), "Person ").size(), 11u) << "5 and 50-59";
+  EXPECT_EQ(option_labels(testing::texts_of(*sim), "Person ").size(), 15u) << "5, 15, ..., 45, 50-59: every word contained";
   sim->take_messages();
-  ASSERT_TRUE(sim->click("Person 57"));
+  ASSERT_TRUE(sim->click("Person 15"));
   EXPECT_EQ(testing::app_messages(*sim), (std::vector<Message>{m::ComboPick{Box<Message>(
-                                             Message(m::EditEvent{0, event_edit::AddParticipant{"@P57@"}}))}}));
+                                             Message(m::EditEvent{0, event_edit::AddParticipant{"@P15@"}}))}}));
 }
 
 TEST_F(EditEvents, KindOptionListsOfferEachTextOnce) {

@@ -212,5 +212,32 @@ TEST_F(EditFormWindow, TheMarriedSurnameComesFirstWhenFlagAIsFalse) {
   EXPECT_EQ(state().draft.surname, "Wronax") << "keeps its message";
 }
 
+TEST_F(EditFormWindow, ANewMotherTypedIntoTheParentsPickerIsSavedAsHerOwnNote) {
+  tk::testing::Simulator& sim = edit("@I1@");
+  click(sim, lookup_text("section.family"));
+  const auto picker = sim.find_text(lookup_text("placeholder.add_parents"));
+  ASSERT_TRUE(picker) << "the first couple's picker";
+  sim.click_at({picker->bounds.x + 4, picker->bounds.y + picker->bounds.height / 2});
+  sim.type("Helena Zawada");
+  ASSERT_EQ(state().draft.parent_couples.at(0).search, "Helena Zawada");
+  ASSERT_TRUE(sim.find_text("+ Create new \"Helena Zawada\":"));
+  click(sim, "\xE2\x99\x80");
+  click(sim, lookup_text("action.save"));
+
+  std::string mother_note;
+  for (const auto& entry : fs::directory_iterator(vault / "Persons")) {
+    const std::string text = corvane::testing::slurp(entry.path());
+    if (text.find("Helena") != std::string::npos && text.find("Zawada") != std::string::npos) mother_note = text;
+  }
+  EXPECT_FALSE(mother_note.empty()) << "the new person's note";
+  const std::string own = corvane::testing::slurp(vault / "Persons" / "I1.md");
+  const auto& people = ws().people_rows;
+  const auto listed = std::find_if(people.begin(), people.end(),
+                                   [](const PersonListRow& r) { return r.display_name == "Helena Zawada"; });
+  ASSERT_NE(listed, people.end()) << "the people list shows her";
+  EXPECT_NE(own.find(listed->id.substr(1, listed->id.size() - 2)), std::string::npos)
+      << "the person's note lists the new parent\n" << own;
+}
+
 }  // namespace
 }  // namespace corvane::ui

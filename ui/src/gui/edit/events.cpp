@@ -84,8 +84,7 @@ tk::Element event_kind_row(const EventOwner& owner, const EventRow& row, const E
   std::vector<ComboOption> options;
   if (lists.open && *lists.open == id)
     for (const RankedMatch& match : rank_search_matches(value, lists.kind_options))
-      options.push_back({m::ComboPick{Box<Message>(
-                             event_edit_message(owner, event_edit::TypeName{*match.label}))},
+      options.push_back({Message(event_edit_message(owner, event_edit::TypeName{*match.label})),
                          *match.label, match.exact});
   tk::TextInput input = padded_text_input(lookup_text("placeholder.custom_name"), value)
                             .width(tk::fill())
@@ -120,7 +119,7 @@ tk::Element event_participants(const EventOwner& owner, const EventRow& row, con
     for (const PersonListRow* person :
          person_picker_rows(lists.people_rows, row.participant_search, row.participants, others, kMaxPersonOptions))
       options.push_back(
-          {m::ComboPick{Box<Message>(event_edit_message(owner, event_edit::AddParticipant{person->id}))},
+          {Message(event_edit_message(owner, event_edit::AddParticipant{person->id})),
            name_with_life_span(*person)});
   }
   tk::TextInput input = padded_text_input(lookup_text("placeholder.add_person"), row.participant_search)
@@ -206,7 +205,7 @@ std::vector<tk::Element> attributes_block(const PersonDraft& draft, const Person
     std::vector<ComboOption> options;
     if (open && *open == id)
       for (const RankedMatch& match : rank_search_matches(shown, kind_options))
-        options.push_back({m::ComboPick{Box<Message>(Message(m::EditAttrTypeName{i, *match.label}))}, *match.label,
+        options.push_back({Message(m::EditAttrTypeName{i, *match.label}), *match.label,
                            match.exact});
     tk::TextInput input = padded_text_input(lookup_text("placeholder.custom_name"), shown)
                               .width(tk::fill())

@@ -99,7 +99,7 @@ std::vector<ComboOption> child_picker_options(std::span<const PersonListRow> row
                                               std::span<const std::string> excluded_too, std::size_t max) {
   std::vector<ComboOption> options;
   for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max))
-    options.push_back({m::ComboPick{Box<Message>(Message(m::EditPersonChildAdd{row->id}))}, name_with_life_span(*row)});
+    options.push_back({Message(m::EditPersonChildAdd{row->id}), name_with_life_span(*row)});
   return options;
 }
 
@@ -109,7 +109,7 @@ std::vector<ComboOption> parent_picker_options(Index couple, std::span<const Per
   std::vector<ComboOption> options;
   for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max))
     options.push_back(
-        {m::ComboPick{Box<Message>(Message(m::EditPersonParentAdd{couple, row->id}))}, name_with_life_span(*row)});
+        {Message(m::EditPersonParentAdd{couple, row->id}), name_with_life_span(*row)});
   return options;
 }
 
@@ -226,7 +226,7 @@ tk::Element relations_card(const PersonDraft& draft, const FamilyTree& tree, std
     std::vector<ComboOption> kinds;
     if (open && *open == kind_id)
       for (const RankedMatch& match : rank_search_matches(row.kind, kind_options))
-        kinds.push_back({m::ComboPick{Box<Message>(Message(m::EditRelationKind{r, *match.label}))}, *match.label,
+        kinds.push_back({Message(m::EditRelationKind{r, *match.label}), *match.label,
                          match.exact});
     tk::TextInput kind_input =
         padded_text_input(lookup_text("placeholder.relation_kind"), row.kind)
@@ -248,7 +248,7 @@ tk::Element relations_card(const PersonDraft& draft, const FamilyTree& tree, std
       std::vector<ComboOption> people;
       if (open && *open == person_id)
         for (const PersonListRow* person : person_picker_rows(rows, row.search, own, {}, kMaxPersonOptions))
-          people.push_back({m::ComboPick{Box<Message>(Message(m::SetRelationTarget{r, person->id}))},
+          people.push_back({Message(m::SetRelationTarget{r, person->id}),
                             name_with_life_span(*person)});
       column.push_back(label_above_element(
           lookup_text("label.person"),

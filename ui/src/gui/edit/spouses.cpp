@@ -125,7 +125,7 @@ std::vector<ComboOption> spouse_candidates(const PersonDraft& draft, std::span<c
   const std::string own[] = {draft.id};
   std::vector<ComboOption> options;
   for (const PersonListRow* row : person_picker_rows(rows, query, spouses, own, max))
-    options.push_back({m::ComboPick{Box<Message>(Message(m::EditPersonSpouseAdd{row->id}))}, name_with_life_span(*row)});
+    options.push_back({Message(m::EditPersonSpouseAdd{row->id}), name_with_life_span(*row)});
   return options;
 }
 
