@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dates/comparison.hpp"
+#include "edit/planner.hpp"
 #include "dates/stored_form.hpp"
 #include "text.hpp"
 
@@ -226,7 +227,38 @@ const Family* existing_union_family(const PersonDraft& draft, std::size_t index,
   if (index >= draft.unions.size() || draft.unions[index].is_new) return nullptr;
   auto person = tree.persons.find(draft.id);
   if (person == tree.persons.end()) return nullptr;
-  return family_of_union(tree, person->second, draft.unions[index].partner, draft.unions[index].union_id);
+  // family_of_union's choice, read from the person's own family list: the
+  // form asks for it on every frame, and the whole-vault walk is the save's.
+  const std::string& partner = draft.unions[index].partner;
+  const CoupleKey key = couple_key_of_ids(person->second.id, partner);
+  std::vector<const Family*> mine;
+  for (const auto& fid : person->second.families_as_spouse) {
+    auto it = tree.families.find(fid);
+    if (it != tree.families.end() && std::find(mine.begin(), mine.end(), &it->second) == mine.end())
+      mine.push_back(&it->second);
+  }
+  std::optional<std::uint64_t> number = draft.unions[index].union_id;
+  if (!number) {
+    for (const Family* f : mine) {
+      if (!f->has_couple_key(key)) continue;
+      if (!f->union_id) {
+        number.reset();
+        break;
+      }
+      number = number ? std::min(*number, f->union_id->value) : f->union_id->value;
+    }
+  }
+  auto agrees = [&](const Family& f) {
+    if (!f.union_id) return !number.has_value();
+    return number && f.union_id->value == *number;
+  };
+  const Family* best = nullptr;
+  for (const Family* f : mine)
+    if (f->has_couple_key(key) && agrees(*f) && (!best || family_preferred(*f, *best))) best = f;
+  if (best) return best;
+  for (const Family* f : mine)
+    if ((f->partner1 == partner || f->partner2 == partner) && agrees(*f)) return f;
+  return nullptr;
 }
 
 std::optional<std::string> second_wedding_date(const PersonDraft& draft, std::size_t index, const FamilyTree& tree) {

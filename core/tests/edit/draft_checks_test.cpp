@@ -218,6 +218,18 @@ TEST(UnionOrdinals, StoredUnionsByYearThenNewDraftsOfTheSameSpouse) {
     return u;
   };
   d.unions = {stored("B", 7, "1921"), stored("B", 9), stored("B", 2), stored("C", 1, "1930")};
+  // The per-frame family lookup picks what the save's whole-vault walk picks.
+  auto same_family = [&t, &d] {
+    for (std::size_t i = 0; i < d.unions.size(); ++i)
+      EXPECT_EQ(corvane::existing_union_family(d, i, t),
+                corvane::family_of_union(t, t.persons.at("A"), d.unions[i].partner, d.unions[i].union_id))
+          << i;
+  };
+  same_family();
+  d.unions.push_back(stored("B", std::nullopt));
+  d.unions.push_back(stored("C", std::nullopt));
+  same_family();
+  d.unions.resize(4);
   EXPECT_EQ(ordinals_of(d, t),
             (std::vector<std::optional<UnionOrdinal>>{UnionOrdinal{2, 1921}, UnionOrdinal{1, 1905}, UnionOrdinal{3, {}},
                                                       std::nullopt}))

@@ -164,7 +164,7 @@ TEST_F(EditFamilyGalleryChild, RenderAll) {
         {kFamilySheets[0], form(family, diff, std::nullopt), {460, 3200}},
         {kFamilySheets[1], form(events, events_diff, combo_id(ComboTag::EventKind, 1)), {460, 1900}},
         {kFamilySheets[2], form(events, events_diff, combo_id(ComboTag::EventParticipant, 0)), {460, 1900}},
-        {kFamilySheets[3], form(meta, diff, std::nullopt), {460, 1000}},
+        {kFamilySheets[3], form(meta, diff, std::nullopt), {460, 1150}},
     };
     for (Sheet& sheet : sheets) {
       const tk::Snapshot shot = tk::render_element(std::move(sheet.element), sheet.size, theme);
