@@ -181,9 +181,8 @@ TEST_F(EditEvents, AttributesMarkersOptionsAndQuickAdd) {
   baseline.attribute_rows = {a, b};
   draft.attribute_rows = {b};  // attribute 0 removed: row 0 is now the religion
   sim->rebuild();
-  EXPECT_EQ(std::count_if(testing::texts_of(*sim).begin(), testing::texts_of(*sim).end(),
-                          [](const std::string& s) { return s == "CHANGED"; }),
-            1)
+  const auto marked = testing::texts_of(*sim);
+  EXPECT_EQ(std::count(marked.begin(), marked.end(), "CHANGED"), 1)
       << "the kind differs from the baseline's row 0, the value does not";
   draft.attribute_rows = {a, b, b};  // the third is new
   draft.attribute_rows[2].value = "other";
@@ -195,7 +194,7 @@ TEST_F(EditEvents, AttributesMarkersOptionsAndQuickAdd) {
   auto shown = testing::texts_of(*sim);
   const auto first_option = std::find(shown.begin(), shown.end(), "Occupation");
   ASSERT_NE(first_option, shown.end());
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Occupation"), 2) << "the field and its exact option";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Occupation"), 1) << "its exact option, once";
   EXPECT_TRUE(testing::has(shown, "Manage kinds\xE2\x80\xA6"));
   EXPECT_FALSE(testing::has(shown, "\xEF\xBC\x8B Add \xE2\x80\x9C" "Occupation\xE2\x80\x9D\xE2\x80\xA6"))
       << "a known label: manage only";

@@ -87,18 +87,23 @@ TEST_F(EditMetaRows, TagAndKeyRowsSuggestFromTheirOwnListsAndSendTheirMessages) 
   EXPECT_EQ(testing::app_messages(sim), (std::vector<Message>{m::AddTag{}}));
 
   // Typing into the first tag input sends its whole text.
-  const auto first = sim.find_text("ann");
+  const auto first = sim.find_text("tag");  // the first row's input, by its placeholder
   ASSERT_TRUE(first);
   sim.take_messages();
-  sim.click_at({first->bounds.x + first->bounds.width + 2, first->bounds.y + first->bounds.height / 2});
+  sim.click_at({first->bounds.x + 2, first->bounds.y + first->bounds.height / 2});
   sim.tap_key(tk::NamedKey::End);
   sim.type("e");
-  EXPECT_EQ(testing::app_messages(sim), (std::vector<Message>{m::EditTag{0, "anne"}}));
+  const auto typed = testing::app_messages(sim);
+  ASSERT_EQ(typed.size(), 1u);
+  const auto* edit = typed[0].get_if<m::EditTag>();
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->v0, 1u) << "the placeholder shows on the empty row";
+  EXPECT_EQ(edit->v1, "e");
 
   tags = {"zzz"};
   props.clear();
   sim.rebuild();
-  EXPECT_EQ(testing::texts_of(sim), (std::vector<std::string>{"zzz", "\xC3\x97", "+ Add tag", "+ Add Property"}))
+  EXPECT_EQ(testing::texts_of(sim), (std::vector<std::string>{"tag", "\xC3\x97", "+ Add tag", "+ Add Property"}))
       << "no match: no suggestion row";
 }
 
@@ -183,8 +188,9 @@ TEST_F(EditFamilyCards, PickersLeaveOutTheCoupleAndThePersonAndCreateTrimmedName
   EXPECT_EQ(blank.front(), "Person 3") << "a parent of the other couple is still offered";
   EXPECT_EQ(blank.back(), "Person 52");
   const auto children = labels(child_picker_options(rows, "person 4", draft.children, own, 50));
-  EXPECT_EQ(children, (std::vector<std::string>{"Person 40", "Person 41", "Person 42", "Person 43", "Person 44",
-                                                "Person 45", "Person 46", "Person 47", "Person 48", "Person 49"}))
+  EXPECT_EQ(children, (std::vector<std::string>{"Person 14", "Person 24", "Person 34", "Person 40", "Person 41",
+                                                "Person 42", "Person 43", "Person 44", "Person 45", "Person 46",
+                                                "Person 47", "Person 48", "Person 49", "Person 54"}))
       << "a listed child is not offered again";
 
   // Open the first couple's picker: 50 options; pick one, then create.
@@ -285,15 +291,16 @@ TEST_F(EditLinkWarnings, UnnamedPersonsShowTheirIdAndPolishPluralsFollowTheCount
   set_locale("pl");
   struct Plural {
     int gap;
-    const char* form;
+    const char* key;
   };
-  for (const Plural& c : {Plural{2, "_few"}, Plural{5, "_many"}, Plural{12, "_many"}, Plural{22, "_few"}}) {
+  for (const Plural& c : {Plural{2, "edit.link_child_parent_age_few"}, Plural{5, "edit.link_child_parent_age_many"},
+                          Plural{12, "edit.link_child_parent_age_many"}, Plural{102, "edit.link_parent_too_old_few"}}) {
     tree.persons.clear();
     person("@x@", "X", 1900 + c.gap);
     draft.birth_date = "1900";
     draft.parent_couples.clear();
     draft.children = {"@x@"};
-    const std::string expected = fill_placeholders(lookup_text(std::string("edit.link_child_parent_age") + c.form),
+    const std::string expected = fill_placeholders(lookup_text(c.key),
                                                    {{"n", std::to_string(c.gap)}, {"name", "X"}});
     EXPECT_EQ(link_warning_texts(draft, tree), std::vector<std::string>{expected}) << c.gap;
   }

@@ -95,6 +95,9 @@ TEST_F(EditUnions, OrdinalsKindsSplitAndMerge) {
   EXPECT_EQ(count(shown, "Split off the 1930 wedding as another union"), 1) << "only the union with two weddings";
   EXPECT_EQ(count(shown, "Another union with this person"), 3);
   EXPECT_FALSE(testing::has(shown, "CHANGED"));
+  sim->take_messages();
+  ASSERT_TRUE(sim->click("Merge into the previous union with this person"));
+  EXPECT_EQ(testing::app_messages(*sim), (std::vector<Message>{m::EditSpouseMergeUnion{1}}));
 
   // A new draft holding that wedding: no split any more.
   UnionDraft split = stored("@B@", std::nullopt, "1930");
@@ -105,10 +108,6 @@ TEST_F(EditUnions, OrdinalsKindsSplitAndMerge) {
   shown = testing::texts_of(*sim);
   EXPECT_FALSE(testing::has(shown, "Split off the 1930 wedding as another union"));
   EXPECT_TRUE(testing::has(shown, "Union 3 (1930)")) << "the new union follows the stored ones";
-
-  sim->take_messages();
-  ASSERT_TRUE(sim->click("Merge into the previous union with this person"));
-  EXPECT_EQ(testing::app_messages(*sim), (std::vector<Message>{m::EditSpouseMergeUnion{1}}));
 }
 
 TEST_F(EditUnions, GapControlsAndTheFirstRemovedUnion) {
