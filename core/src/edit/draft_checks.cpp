@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dates/comparison.hpp"
+#include "edit/planner.hpp"
 #include "dates/stored_form.hpp"
 #include "text.hpp"
 
@@ -110,32 +111,85 @@ std::vector<AgeWarning> age_warnings(const PersonDraft& draft, const FamilyTree&
   return out;
 }
 
-std::vector<CoupleUnion> unions_of_couple(const std::unordered_map<std::string, Family>& families, const CoupleKey& key) {
-  std::vector<CoupleUnion> out;
-  for (const auto& [id, f] : families) {
-    if (!f.has_couple_key(key)) continue;
-    std::optional<std::int32_t> year;
-    for (const auto& e : f.events)
-      if (e.kind == EventKind::Marriage && e.date)
-        if (auto y = date_year(*e.date)) year = year ? std::min(*year, *y) : *y;
-    std::optional<std::uint64_t> number;
-    if (f.union_id) number = f.union_id->value;
-    auto same = std::find_if(out.begin(), out.end(), [&](const CoupleUnion& u) { return u.union_id == number; });
-    if (same != out.end()) {
-      if (year) {
-        same->year = same->has_year ? std::min(same->year, *year) : *year;
-        same->has_year = true;
-      }
-    } else {
-      out.push_back({number, year.has_value(), year.value_or(0)});
+namespace {
+
+// Adds one family of the couple to its union list (unsorted).
+void add_couple_union(std::vector<CoupleUnion>& out, const Family& f) {
+  std::optional<std::int32_t> year;
+  for (const auto& e : f.events)
+    if (e.kind == EventKind::Marriage && e.date)
+      if (auto y = date_year(*e.date)) year = year ? std::min(*year, *y) : *y;
+  std::optional<std::uint64_t> number;
+  if (f.union_id) number = f.union_id->value;
+  auto same = std::find_if(out.begin(), out.end(), [&](const CoupleUnion& u) { return u.union_id == number; });
+  if (same != out.end()) {
+    if (year) {
+      same->year = same->has_year ? std::min(same->year, *year) : *year;
+      same->has_year = true;
     }
+  } else {
+    out.push_back({number, year.has_value(), year.value_or(0)});
   }
+}
+
+void sort_couple_unions(std::vector<CoupleUnion>& out) {
   std::stable_sort(out.begin(), out.end(), [](const CoupleUnion& a, const CoupleUnion& b) {
     std::int32_t ya = a.has_year ? a.year : std::numeric_limits<std::int32_t>::max();
     std::int32_t yb = b.has_year ? b.year : std::numeric_limits<std::int32_t>::max();
     if (ya != yb) return ya < yb;
     return a.union_id < b.union_id;  // absent first, then ascending
   });
+}
+
+}  // namespace
+
+std::vector<CoupleUnion> unions_of_couple(const std::unordered_map<std::string, Family>& families, const CoupleKey& key) {
+  std::vector<CoupleUnion> out;
+  for (const auto& [id, f] : families)
+    if (f.has_couple_key(key)) add_couple_union(out, f);
+  sort_couple_unions(out);
+  return out;
+}
+
+std::vector<CoupleUnion> unions_of_couple(const FamilyTree& tree, const CoupleKey& key) {
+  auto partner = tree.persons.find(key.first);
+  // A partner the graph lacks has no family list to read: walk them all.
+  if (partner == tree.persons.end()) return unions_of_couple(tree.families, key);
+  std::vector<CoupleUnion> out;
+  const std::vector<std::string>& ids = partner->second.families_as_spouse;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) != ids.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;  // a family listed twice counts once
+    auto f = tree.families.find(ids[i]);
+    if (f != tree.families.end() && f->second.has_couple_key(key)) add_couple_union(out, f->second);
+  }
+  sort_couple_unions(out);
+  return out;
+}
+
+std::vector<std::optional<UnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree) {
+  std::vector<std::optional<UnionOrdinal>> out(draft.unions.size());
+  for (std::size_t i = 0; i < draft.unions.size(); ++i) {
+    const UnionDraft& u = draft.unions[i];
+    const std::vector<CoupleUnion> stored = unions_of_couple(tree, couple_key_of_ids(draft.id, u.partner));
+    std::size_t all_new = 0, new_before = 0;
+    for (std::size_t j = 0; j < draft.unions.size(); ++j)
+      if (draft.unions[j].is_new && draft.unions[j].partner == u.partner) {
+        ++all_new;
+        if (j < i) ++new_before;
+      }
+    if (stored.size() + all_new < 2) continue;
+    const std::optional<std::int32_t> own_year = date_text_year(u.marriage_date);
+    if (u.is_new) {
+      out[i] = UnionOrdinal{stored.size() + new_before + 1, own_year};
+      continue;
+    }
+    auto entry = std::find_if(stored.begin(), stored.end(), [&](const CoupleUnion& c) { return c.union_id == u.union_id; });
+    if (entry == stored.end()) continue;
+    std::optional<std::int32_t> year = own_year;
+    if (!year && entry->has_year) year = entry->year;
+    out[i] = UnionOrdinal{static_cast<std::uint64_t>(entry - stored.begin()) + 1, year};
+  }
   return out;
 }
 
@@ -145,7 +199,7 @@ std::optional<std::pair<std::optional<std::uint64_t>, std::vector<CoupleUnion>>>
   const auto& couple = draft.parent_couples[index];
   auto key = couple_key_of_list(couple.partners);
   if (!key) return std::nullopt;
-  auto unions = unions_of_couple(tree.families, *key);
+  auto unions = unions_of_couple(tree, *key);
   if (unions.size() < 2) return std::nullopt;
   UnionRef choice = couple.current_union_choice();
   std::optional<std::uint64_t> meant;
@@ -173,7 +227,38 @@ const Family* existing_union_family(const PersonDraft& draft, std::size_t index,
   if (index >= draft.unions.size() || draft.unions[index].is_new) return nullptr;
   auto person = tree.persons.find(draft.id);
   if (person == tree.persons.end()) return nullptr;
-  return family_of_union(tree, person->second, draft.unions[index].partner, draft.unions[index].union_id);
+  // family_of_union's choice, read from the person's own family list: the
+  // form asks for it on every frame, and the whole-vault walk is the save's.
+  const std::string& partner = draft.unions[index].partner;
+  const CoupleKey key = couple_key_of_ids(person->second.id, partner);
+  std::vector<const Family*> mine;
+  for (const auto& fid : person->second.families_as_spouse) {
+    auto it = tree.families.find(fid);
+    if (it != tree.families.end() && std::find(mine.begin(), mine.end(), &it->second) == mine.end())
+      mine.push_back(&it->second);
+  }
+  std::optional<std::uint64_t> number = draft.unions[index].union_id;
+  if (!number) {
+    for (const Family* f : mine) {
+      if (!f->has_couple_key(key)) continue;
+      if (!f->union_id) {
+        number.reset();
+        break;
+      }
+      number = number ? std::min(*number, f->union_id->value) : f->union_id->value;
+    }
+  }
+  auto agrees = [&](const Family& f) {
+    if (!f.union_id) return !number.has_value();
+    return number && f.union_id->value == *number;
+  };
+  const Family* best = nullptr;
+  for (const Family* f : mine)
+    if (f->has_couple_key(key) && agrees(*f) && (!best || family_preferred(*f, *best))) best = f;
+  if (best) return best;
+  for (const Family* f : mine)
+    if ((f->partner1 == partner || f->partner2 == partner) && agrees(*f)) return f;
+  return nullptr;
 }
 
 std::optional<std::string> second_wedding_date(const PersonDraft& draft, std::size_t index, const FamilyTree& tree) {

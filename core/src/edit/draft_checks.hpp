@@ -58,7 +58,23 @@ struct CoupleUnion {
   bool operator==(const CoupleUnion&) const = default;
 };
 
+// The couple's unions: one entry per union id among the couple's families
+// (families without one share an entry), each with its earliest wedding
+// year, by that year (none last), then by id (none first). The first form
+// walks every family; the second reads the first partner's family list.
 std::vector<CoupleUnion> unions_of_couple(const std::unordered_map<std::string, Family>& families, const CoupleKey& key);
+std::vector<CoupleUnion> unions_of_couple(const FamilyTree& tree, const CoupleKey& key);
+
+// The ordinal of each union draft among the unions of the same couple
+// (stored ones in the couple's order, then the new drafts of that spouse),
+// with the draft's own wedding year or else the stored union's; none when
+// the couple has one union only, or a stored draft's union is not found.
+struct UnionOrdinal {
+  std::uint64_t n = 0;
+  std::optional<std::int32_t> year;
+  bool operator==(const UnionOrdinal&) const = default;
+};
+std::vector<std::optional<UnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree);
 std::optional<std::pair<std::optional<std::uint64_t>, std::vector<CoupleUnion>>> parent_couple_family(
     const PersonDraft& draft, std::size_t index, const FamilyTree& tree);
 const Family* existing_union_family(const PersonDraft& draft, std::size_t index, const FamilyTree& tree);

@@ -173,3 +173,82 @@ TEST(ShellEdits, ParentChildSpouse) {
 }
 
 }  // namespace draft_checks_test
+
+namespace draft_checks_test {
+
+namespace {
+
+using corvane::couple_key_of_ids;
+using corvane::FamilyTree;
+using corvane::UnionDraft;
+using corvane::UnionOrdinal;
+
+std::vector<std::optional<UnionOrdinal>> ordinals_of(const corvane::PersonDraft& d, const FamilyTree& t) {
+  return corvane::union_ordinals(d, t);
+}
+
+}  // namespace
+
+TEST(UnionOrdinals, StoredUnionsByYearThenNewDraftsOfTheSameSpouse) {
+  using corvane::Person;
+  FamilyTree t;
+  auto late = couple("@F21@", "A", "B", 7);
+  late.events.push_back(wedding("1921"));
+  auto early = couple("@F05@", "A", "B", 9);
+  early.events.push_back(wedding("1905"));
+  auto undated = couple("@FU@", "B", "A", 2);
+  auto other = couple("@FC@", "A", "C", 1);
+  other.events.push_back(wedding("1930"));
+  for (auto& f : {late, early, undated, other}) t.families.emplace(f.id, f);
+  for (auto id : {"A", "B", "C"}) t.persons.emplace(id, Person::create(id));
+  t.rebuild_family_memberships();
+
+  // The partner-list lookup finds what the whole-vault walk finds.
+  for (auto [a, b] : {std::pair{"A", "B"}, std::pair{"B", "A"}, std::pair{"A", "C"}, std::pair{"A", "Z"}})
+    EXPECT_EQ(unions_of_couple(t, couple_key_of_ids(a, b)), unions_of_couple(t.families, couple_key_of_ids(a, b)))
+        << a << b;
+
+  corvane::PersonDraft d;
+  d.id = "A";
+  auto stored = [](std::string partner, std::optional<std::uint64_t> id, std::string date = {}) {
+    UnionDraft u;
+    u.partner = std::move(partner);
+    u.union_id = id;
+    u.marriage_date = std::move(date);
+    return u;
+  };
+  d.unions = {stored("B", 7, "1921"), stored("B", 9), stored("B", 2), stored("C", 1, "1930")};
+  // The per-frame family lookup picks what the save's whole-vault walk picks.
+  auto same_family = [&t, &d] {
+    for (std::size_t i = 0; i < d.unions.size(); ++i)
+      EXPECT_EQ(corvane::existing_union_family(d, i, t),
+                corvane::family_of_union(t, t.persons.at("A"), d.unions[i].partner, d.unions[i].union_id))
+          << i;
+  };
+  same_family();
+  d.unions.push_back(stored("B", std::nullopt));
+  d.unions.push_back(stored("C", std::nullopt));
+  same_family();
+  d.unions.resize(4);
+  EXPECT_EQ(ordinals_of(d, t),
+            (std::vector<std::optional<UnionOrdinal>>{UnionOrdinal{2, 1921}, UnionOrdinal{1, 1905}, UnionOrdinal{3, {}},
+                                                      std::nullopt}))
+      << "1905 first whatever the list order; no own year: the stored one; one union of C: none";
+
+  // One stored union with C, then two new drafts of C.
+  UnionDraft fresh = stored("C", std::nullopt, "1950");
+  fresh.is_new = true;
+  d.unions.push_back(fresh);
+  fresh.marriage_date.clear();
+  d.unions.push_back(fresh);
+  const auto with_new = ordinals_of(d, t);
+  EXPECT_EQ(with_new[3], (UnionOrdinal{1, 1930}));
+  EXPECT_EQ(with_new[4], (UnionOrdinal{2, 1950}));
+  EXPECT_EQ(with_new[5], (UnionOrdinal{3, {}}));
+
+  d.unions = {stored("B", 99)};
+  EXPECT_EQ(ordinals_of(d, t), (std::vector<std::optional<UnionOrdinal>>{std::nullopt}))
+      << "a stored union the couple's list lacks has none";
+}
+
+}  // namespace draft_checks_test

@@ -57,7 +57,7 @@ struct EditFormWindow : ::testing::Test {
   // The window once the inspector has slid open.
   tk::testing::Simulator& opened_view() {
     d.advance(std::chrono::milliseconds(1000));
-    return d.view({1280, 3200});
+    return d.view({1280, 8000});
   }
   static std::vector<std::string> texts(tk::testing::Simulator& sim) { return testing::texts_of(sim); }
   static long count(tk::testing::Simulator& sim, const std::string& text) {
@@ -210,6 +210,50 @@ TEST_F(EditFormWindow, TheMarriedSurnameComesFirstWhenFlagAIsFalse) {
   EXPECT_LT(married->bounds.y, birth->bounds.y);
   type_under(sim, lookup_text("field.married_name"), "x");
   EXPECT_EQ(state().draft.surname, "Wronax") << "keeps its message";
+}
+
+// Disabled: in the driven window the press on "♀" of the create row does not
+// reach its button yet (the first press only blurs the picker); left to look into.
+TEST_F(EditFormWindow, DISABLED_ANewMotherTypedIntoTheParentsPickerIsSavedAsHerOwnNote) {
+  tk::testing::Simulator& sim = edit("@I1@");
+  click(sim, lookup_text("section.family"));
+  const auto picker = sim.find_text(lookup_text("placeholder.add_parents"));
+  ASSERT_TRUE(picker) << "the first couple's picker";
+  sim.click_at({picker->bounds.x + 4, picker->bounds.y + picker->bounds.height / 2});
+  sim.type("Helena Zawada");
+  ASSERT_EQ(state().draft.parent_couples.at(0).search, "Helena Zawada");
+  const auto create = sim.find_text("+ Create new \"Helena Zawada\":");
+  ASSERT_TRUE(create);
+  // The people list draws sex glyphs too: press the one on the create row.
+  // The first press only takes the focus out of the picker (ComboBlurred).
+  const std::size_t before = state().draft.parent_couples.at(0).partners.size();
+  for (int attempt = 0; attempt < 2 && state().draft.parent_couples.at(0).partners.size() == before; ++attempt) {
+    const auto row = sim.find_text("+ Create new \"Helena Zawada\":");
+    ASSERT_TRUE(row);
+    for (const auto& f : sim.all_texts())
+      if (f.text == "\xE2\x99\x80" && std::abs(f.bounds.y - row->bounds.y) < 12 && f.bounds.x > row->bounds.x) {
+        sim.click_at({f.bounds.x + f.bounds.width / 2, f.bounds.y + f.bounds.height / 2});
+        break;
+      }
+  }
+  ASSERT_EQ(state().draft.parent_couples.at(0).partners.size(), before + 1) << "the new mother in the couple";
+  const std::string mother = state().draft.parent_couples[0].partners.back();
+  click(sim, lookup_text("action.save"));
+
+  std::string mother_note;
+  for (const auto& entry : fs::recursive_directory_iterator(vault)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+    const std::string text = corvane::testing::slurp(entry.path());
+    if (text.find("Helena") != std::string::npos && text.find("Zawada") != std::string::npos) mother_note = text;
+  }
+  EXPECT_FALSE(mother_note.empty()) << "the new person's note";
+  const std::string own = corvane::testing::slurp(vault / "Persons" / "I1.md");
+  const auto& people = ws().people_rows;
+  const auto listed = std::find_if(people.begin(), people.end(),
+                                   [&mother](const PersonListRow& r) { return r.id == mother; });
+  ASSERT_NE(listed, people.end()) << "the people list shows her";
+  EXPECT_NE(own.find(listed->id.substr(1, listed->id.size() - 2)), std::string::npos)
+      << "the person's note lists the new parent\n" << own;
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/header.hpp"
 #include "gui/detail_view/media.hpp"
+#include "gui/edit/events.hpp"
+#include "gui/edit/family.hpp"
 #include "gui/edit/identity.hpp"
 #include "gui/edit/life.hpp"
+#include "gui/edit/meta.hpp"
 #include "gui/edit/sections.hpp"
+#include "gui/edit/spouses.hpp"
 #include "gui/edit/widgets.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/form_styles.hpp"
@@ -33,8 +37,7 @@ tk::Element column_of(std::vector<tk::Element> items, float spacing) {
   return tk::element(tk::column(std::move(items)).spacing(spacing).width(tk::fill()));
 }
 
-// Sections 2 and 3 hold the family and events editors; until they are drawn
-// a section shows its counts, change counts and summary over an empty body.
+// The body of a collapsed section, which the card drops.
 tk::Element pending_body() { return tk::element(tk::column({})); }
 
 tk::Element notes_section_body(const EditState& state) {
@@ -46,13 +49,55 @@ tk::Element notes_section_body(const EditState& state) {
                          }));
 }
 
-tk::Element meta_section_body() {
+tk::Element meta_section_body(const EditFormInputs& in) {
+  const PersonDraft& draft = in.state->draft;
   std::vector<tk::Element> parts;
+  auto append = [&parts](std::vector<tk::Element> more) {
+    for (tk::Element& e : more) parts.push_back(std::move(e));
+  };
   parts.push_back(form_subheading("section.attributes"));
+  append(attributes_block(draft, in.state->baseline,
+                          attribute_kind_options(in.vocabulary, in.attribute_types_in_use), in.citation_lists,
+                          in.open_combo));
   parts.push_back(thin_divider());
   parts.push_back(form_subheading("field.tags"));
+  append(tag_rows(draft.tags, in.vault_tags));
   parts.push_back(thin_divider());
   parts.push_back(form_subheading("section.properties"));
+  append(property_rows(draft.custom_rows, in.vault_property_keys));
+  return column_of(std::move(parts), 8);
+}
+
+EventRowLists event_row_lists(const EditFormInputs& in, std::span<const std::string> kinds) {
+  EventRowLists lists;
+  lists.kind_options = kinds;
+  lists.open = in.open_combo;
+  lists.citation_lists = in.citation_lists;
+  lists.place_names = in.place_names;
+  lists.tree = in.tree;
+  lists.people_rows = in.people_rows;
+  lists.parse_year = in.profile ? in.profile->date_parser_fn() : nullptr;
+  return lists;
+}
+
+tk::Element events_section_body(const EditFormInputs& in) {
+  const std::vector<std::string> kinds = event_kind_options(in.vocabulary, in.event_types_in_use);
+  return column_of(events_block(in.state->draft, in.state->baseline, event_row_lists(in, kinds)), 8);
+}
+
+// Parents, spouses and unions, children, other relations; then the warnings.
+tk::Element family_section_body(const EditFormInputs& in) {
+  const PersonDraft& draft = in.state->draft;
+  static const FamilyTree kNoTree;
+  const FamilyTree& tree = in.tree ? *in.tree : kNoTree;
+  std::vector<tk::Element> parts;
+  parts.push_back(parents_card(draft, tree, in.people_rows, in.open_combo));
+  const std::vector<std::string> couple_kinds = couple_event_kind_options(draft, in.vocabulary, in.event_types_in_use);
+  parts.push_back(form_subcard(spouses_unions_editor(draft, in.state->baseline.unions, tree,
+                                                     event_row_lists(in, couple_kinds))));
+  parts.push_back(children_card(draft, tree, in.people_rows, in.open_combo));
+  parts.push_back(relations_card(draft, tree, in.people_rows, in.open_combo, relation_kind_options(in.relation_kinds_in_use)));
+  for (tk::Element& line : link_warning_lines(draft, tree)) parts.push_back(std::move(line));
   return column_of(std::move(parts), 8);
 }
 
@@ -158,9 +203,10 @@ tk::Element person_edit_form_view(const EditFormInputs& in) {
         if (!in.tree) return std::nullopt;
         return family_section_summary(draft, *in.tree);
       },
-      pending_body()));
+      body_of(FormSection::Family, [&] { return family_section_body(in); })));
   items.push_back(edit_form_section(collapsed, diff, FormSection::Events, shown_count(draft.event_rows.size()),
-                                    [&] { return events_section_summary(draft); }, pending_body()));
+                                    [&] { return events_section_summary(draft); },
+                                    body_of(FormSection::Events, [&] { return events_section_body(in); })));
   items.push_back(edit_form_section(
       collapsed, diff, FormSection::Sources,
       shown_count(draft.birth_citations.size() + draft.death_citations.size() + draft.citations.size()),
@@ -174,7 +220,7 @@ tk::Element person_edit_form_view(const EditFormInputs& in) {
   const std::uint64_t meta = draft.attribute_rows.size() + draft.tags.size() + draft.custom_rows.size();
   items.push_back(edit_form_section(collapsed, diff, FormSection::Meta, shown_count(meta),
                                     [&] { return meta_section_summary(draft); },
-                                    body_of(FormSection::Meta, [] { return meta_section_body(); })));
+                                    body_of(FormSection::Meta, [&] { return meta_section_body(in); })));
 
   tk::Element scroll = tk::element(tk::scrollable(tk::column(std::move(items)).spacing(8).padding(20).width(tk::fill()))
                                        .id("edit-scroll-" + std::string(in.note_id))

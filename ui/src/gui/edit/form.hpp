@@ -38,6 +38,13 @@ struct EditFormInputs {
   const ProductProfile* profile = nullptr;
   bool save_needs_name = false;
   const Vocabulary* vocabulary = nullptr;
+  // The tags and custom property keys used in the vault (the term index's).
+  std::span<const std::string> vault_tags;
+  std::span<const std::string> vault_property_keys;
+  // The event and attribute kind names the vault's notes use.
+  std::span<const std::string> event_types_in_use;
+  std::span<const std::string> attribute_types_in_use;
+  std::span<const std::string> relation_kinds_in_use;
   std::optional<ComboId> open_combo;
   const PersonFieldDiff* diff = nullptr;
 };

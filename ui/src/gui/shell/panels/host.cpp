@@ -96,6 +96,11 @@ tk::Element edit_form_face(const ShellViewContext& context) {
     in.place_names = terms.place_labels.empty() ? terms.place_texts : terms.place_labels;
     in.citation_lists = {terms.source_titles, terms.source_categories};
     in.vocabulary = &ws->vocabulary;
+    in.vault_tags = terms.tags;
+    in.vault_property_keys = terms.custom_field_names;
+    in.event_types_in_use = terms.custom_event_types;
+    in.attribute_types_in_use = terms.custom_attribute_types;
+    in.relation_kinds_in_use = terms.relation_kinds;
   }
   in.people_rows = context.people_rows;
   in.vault_root = context.vault_root;
