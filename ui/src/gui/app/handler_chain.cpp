@@ -2,6 +2,7 @@
 // its stub with one line.
 #include "gui/app/update.hpp"
 #include "gui/handlers/edit_form.hpp"
+#include "gui/handlers/place_review.hpp"
 #include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/shell.hpp"
@@ -27,6 +28,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Settings, handle_settings_message);
   plug(table, Owner::Query, handle_query_message);
   plug(table, Owner::EditForm, handle_edit_form_message);
+  plug(table, Owner::PlaceReview, handle_place_review_message);
   return table;
 }
 

@@ -8,6 +8,7 @@
 
 #include "gui/app/message.hpp"
 #include "tk/element.hpp"
+#include "tk/theme.hpp"
 
 namespace corvane::ui {
 
@@ -30,6 +31,16 @@ struct PageFrame {
   std::optional<tk::Element> under_rail;
   std::optional<tk::Element> footer;
 };
+
+// The selected rail entry's look: the primary colour as text and, faint,
+// as background.
+tk::ButtonStyle rail_entry_selected_style(const tk::Theme& theme, tk::Status status);
+// The rail: one button per entry, then the captions (size 11, faint).
+tk::Element page_rail(std::vector<RailEntry> entries, const std::vector<std::string>& captions);
+// The title (Fraunces 24) with an optional line under it, and the close
+// button at the right.
+tk::Element page_frame_header(std::string title, std::optional<std::string> subtitle, std::string close_label,
+                              Message close);
 
 inline constexpr float kPageFrameWidth = 860;
 inline constexpr float kPageFrameMaxHeight = 616;
