@@ -13,6 +13,7 @@
 
 #include "../kit/run_in_child.hpp"
 #include "gallery/gallery_support.hpp"
+#include "gui/app/place_comparison.hpp"
 #include "gui/app/place_review.hpp"
 #include "gui/shell/frame/frame.hpp"
 #include "gui/shell/place_review_same.hpp"
@@ -31,7 +32,8 @@ using gallery::gallery_dir;
 using gallery::register_window_fonts;
 
 const char* const kReviewShots[] = {"place_review_same", "place_review_within", "place_review_cards",
-                                    "place_review_parked", "place_review_restore", "place_review_window"};
+                                    "place_review_parked", "place_review_restore", "place_review_window",
+                                    "place_review_same_as", "place_merge_window"};
 
 PlaceNote review_gallery_note(std::string id, std::string name, std::optional<std::string> region,
                               std::optional<std::string> country) {
@@ -108,6 +110,30 @@ struct ReviewGalleryScene {
   }
 };
 
+// Brzeziny twice: the kept one with manual coordinates, the other with a
+// chosen hit and eleven citing people, three hits fetched.
+PlaceComparison merge_gallery_comparison() {
+  PlaceComparison c;
+  c.name = "Brzeziny";
+  PlaceNote kept = review_gallery_note("L12", "Brzeziny", "Łódzkie", "Polska");
+  kept.lat = 51.8;
+  kept.lon = 19.75;
+  kept.aliases = {"Brzeziny Łódzkie"};
+  PlaceNote other = review_gallery_note("L57", "Brzeziny", std::nullopt, std::nullopt);
+  c.records = {kept, other};
+  c.kept = "L12";
+  c.absorbed = {"L57"};
+  c.candidates["L57"] = {PlaceCandidate{"Brzeziny, powiat brzeziński, Polska", 51.8, 19.75, "Łódzkie", "Polska"},
+                         PlaceCandidate{"Brzeziny, gmina Kraśnik, Polska", 50.93, 22.2, {}, {}},
+                         PlaceCandidate{"Brzeziny, gmina Wąchock, Polska", 51.07, 21.0, {}, {}}};
+  c.chosen["L57"] = ChosenHit{"Brzeziny, powiat brzeziński, Polska", "Łódzkie", "Polska", 51.8, 19.75};
+  for (int i = 1; i <= 11; ++i) c.references["L57"].push_back(PlaceReference{i <= 5 ? "@I1@" : "@I2@", 0});
+  c.references["L12"] = {PlaceReference{"@I3@", 0}};
+  c.shared_surnames = {"nowak"};
+  c.facts = {{"L12", 40}, {"L57", 11}};
+  return c;
+}
+
 tk::Element review_gallery_card(const ReviewGalleryScene& scene) {
   return tk::element(tk::container(overlay_body_view(same_place_review_view(scene.state, scene.tree)))
                          .width(tk::fill())
@@ -164,6 +190,25 @@ TEST(PlaceReviewGalleryChild, RenderAll) {
     in.overlay = &overlay;
     const tk::Snapshot png = tk::render_element(shell_frame_view(std::move(in)), {1280, 800}, theme);
     EXPECT_TRUE(tk::save_png(png, dir / (std::string("place_review_window") + (dark ? "_dark.png" : "_light.png"))));
+    // The card alone, tall enough for the same-as search under the offers.
+    ReviewGalleryScene same_as;
+    same_as.state.same_as_filter = "Zab";
+    const tk::Snapshot card = tk::render_element(
+        tk::element(tk::container(review_card_view(same_as.state, same_as.tree).first).padding(20).width(tk::fixed(640))),
+        {680, 900}, theme);
+    EXPECT_TRUE(tk::save_png(card, dir / (std::string("place_review_same_as") + (dark ? "_dark.png" : "_light.png"))));
+    // The comparison in the whole window.
+    auto compare = std::make_shared<PlaceGroupReviewState>();
+    compare->comparison = merge_gallery_comparison();
+    const Overlay merge_overlay = PlaceGroupReviewOverlay{compare};
+    ShellFrameInput merge_in;
+    merge_in.content = tk::element(tk::column({}));
+    merge_in.view_kind = view::Tree{};
+    merge_in.panels = &panels;
+    merge_in.family = &window.tree;
+    merge_in.overlay = &merge_overlay;
+    const tk::Snapshot merge_png = tk::render_element(shell_frame_view(std::move(merge_in)), {1280, 800}, theme);
+    EXPECT_TRUE(tk::save_png(merge_png, dir / (std::string("place_merge_window") + (dark ? "_dark.png" : "_light.png"))));
   }
 }
 

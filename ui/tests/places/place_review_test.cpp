@@ -394,3 +394,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceReviewCloseLabel,
                          });
 
 }  // namespace corvane::ui::place_review_test
+
+namespace corvane::ui::place_review_test {
+
+// As a person does it: a click on the drawn "Skip", the key P, the key Z,
+// typing into the same-as search and choosing a result, then Escape.
+TEST_F(PlaceReview, ClicksAndKeysOnTheDrawnReview) {
+  open();
+  tk::testing::Simulator& sim = d.view();
+  ASSERT_TRUE(sim.find_text("Aaxle"));
+  ASSERT_TRUE(sim.click("Skip"));
+  sim.rebuild();
+  EXPECT_EQ(current_id(), "L4");
+  sim.tap_char("p");
+  sim.rebuild();
+  EXPECT_EQ(current_id(), "L5");
+  sim.tap_char("z");
+  sim.rebuild();
+  EXPECT_EQ(current_id(), "L4");
+  sim.tap_char("s");
+  sim.rebuild();
+  ASSERT_TRUE(state()->same_as_filter.has_value());
+  sim.type("Krak");
+  sim.rebuild();
+  EXPECT_EQ(state()->same_as_filter, std::optional<std::string>("Krak"));
+  ASSERT_TRUE(sim.click("L1"));
+  sim.rebuild();
+  EXPECT_EQ(state()->notice, std::optional<std::string>("“Bbyrne” is now the same place as “Kraków”."));
+  EXPECT_FALSE(fs::exists(root() / "Places/L4.md"));
+  sim.tap_key(tk::NamedKey::Escape);
+  EXPECT_FALSE(ws().overlay.has_value());
+}
+
+}  // namespace corvane::ui::place_review_test

@@ -92,7 +92,8 @@ tk::Element record_card(const PlaceComparison& c, const PlaceNote& shown, std::s
   if (c.fetching == id) {
     card.push(tk::element(sized_text(lookup_text("places_merge.fetching"), 12)));
   } else {
-    card.push(merge_link_button("🌐 " + lookup_text("places_merge.fetch"), 12, m::CompareFetch{id}));
+    // The globe glyph of this label is in none of the window's fonts.
+    card.push(merge_link_button(lookup_text("places_merge.fetch"), 12, m::CompareFetch{id}));
   }
   if (auto hits = c.candidates.find(id); hits != c.candidates.end()) {
     if (hits->second.empty()) card.push(tk::element(sized_text(lookup_text("places_merge.no_hits"), 11)));
