@@ -42,14 +42,6 @@ std::optional<std::string> citing_surname(const FamilyTree& tree, const std::str
   return found->second.name.surname_or_maiden();
 }
 
-std::tuple<std::string, std::string, std::string> comparison_person_key(const FamilyTree& tree,
-                                                                        const std::string& id) {
-  auto found = tree.persons.find(id);
-  if (found == tree.persons.end()) return {std::string(), std::string(), id};
-  const PersonName& name = found->second.name;
-  return {name.surname_or_maiden().value_or(std::string()), name.given.value_or(std::string()), id};
-}
-
 // Linked references per record id, over every person and family of the vault.
 std::map<std::string, std::uint64_t> count_linked_facts(const FamilyTree& tree, const std::set<std::string>& ids) {
   std::map<std::string, std::uint64_t> facts;
@@ -95,14 +87,23 @@ std::string joined_ids(const std::vector<std::string>& ids) {
   return out;
 }
 
-tk::Task merge_places_with_snapshot(App& app) {
+// Both decisions: the root (or the migration question), then the
+// comparison out of the slot; `decide` writes and counts.
+template <class Decide>
+tk::Task decide_place_comparison(App& app, Decide decide) {
   RootOrTask root = vault_root_unless_migration_pending(app);
   if (auto* task = std::get_if<tk::Task>(&root)) return std::move(*task);
   std::optional<TakenComparison> taken = take_place_comparison(app);
   if (!taken) return {};
-  const PlaceComparison& c = taken->comparison;
   std::uint64_t decisions = 0;
   tk::Task task;
+  decide(*taken, decisions, task);
+  return after_place_decision_written(app, taken->from_review, taken->review_decisions + decisions, std::move(task));
+}
+
+tk::Task merge_places_with_snapshot(App& app) {
+  return decide_place_comparison(app, [&](const TakenComparison& taken, std::uint64_t& decisions, tk::Task& task) {
+  const PlaceComparison& c = taken.comparison;
   if (parse_place_id(c.kept)) {
     const std::vector<PlaceNote> working = records_with_chosen_hits(c.records, c.chosen);
     std::vector<std::string> absorb;
@@ -112,7 +113,7 @@ tk::Task merge_places_with_snapshot(App& app) {
     if (!plan.absorbed_ids.empty()) {
       const std::string dropped = joined_ids(plan.absorbed_ids);
       std::optional<std::string> message;
-      if (!taken->from_review)
+      if (!taken.from_review)
         message = lookup_text_with_args("places_merge.snapshot", {{"dropped", dropped}, {"keep", c.kept}});
       PlaceWriteOutcome outcome = apply_place_writes(app, place_writes::Merge{{std::move(plan)}}, message);
       if (auto* failed = std::get_if<place_write_outcome::Failed>(&outcome)) {
@@ -124,17 +125,12 @@ tk::Task merge_places_with_snapshot(App& app) {
       }
     }
   }
-  return after_place_decision_written(app, taken->from_review, taken->review_decisions + decisions, std::move(task));
+  });
 }
 
 tk::Task keep_places_separate(App& app) {
-  RootOrTask root = vault_root_unless_migration_pending(app);
-  if (auto* task = std::get_if<tk::Task>(&root)) return std::move(*task);
-  std::optional<TakenComparison> taken = take_place_comparison(app);
-  if (!taken) return {};
-  const PlaceComparison& c = taken->comparison;
-  std::uint64_t decisions = 0;
-  tk::Task task;
+  return decide_place_comparison(app, [&](const TakenComparison& taken, std::uint64_t& decisions, tk::Task& task) {
+  const PlaceComparison& c = taken.comparison;
   if (!c.chosen.empty()) {
     std::vector<PlaceNote> changed;
     for (const PlaceNote& record : c.records)
@@ -147,21 +143,13 @@ tk::Task keep_places_separate(App& app) {
       decisions = 1;
     }
   }
-  return after_place_decision_written(app, taken->from_review, taken->review_decisions + decisions, std::move(task));
+  });
 }
 
 }  // namespace
 
 tk::Task open_place_comparison(App& app, const std::string& name, const std::vector<std::string>& ids) {
-  if (app.import_progress.busy) {
-    show_error(app, lookup_text("status.import_busy"));
-    return {};
-  }
-  if (!app.vault_open()) return {};
-  if (app.geocode_run) {
-    show_error(app, lookup_text("status.geocode_busy"));
-    return {};
-  }
+  if (place_writes_refused(app)) return {};
   VaultWorkspace& ws = *app.workspace();
   const std::vector<PlaceNote> notes = read_place_notes(ws.vault_root);
   PlaceComparison c;
@@ -177,9 +165,7 @@ tk::Task open_place_comparison(App& app, const std::string& name, const std::vec
   for (const PlaceNote& record : c.records) {
     record_ids.insert(record.id);
     std::vector<PlaceReference> refs = find_place_references(tree, *ws.place_index, record.id);
-    std::stable_sort(refs.begin(), refs.end(), [&](const PlaceReference& a, const PlaceReference& b) {
-      return comparison_person_key(tree, a.person_id) < comparison_person_key(tree, b.person_id);
-    });
+    sort_place_references_by_person(tree, refs);
     for (const PlaceReference& ref : refs)
       if (auto surname = citing_surname(tree, ref.person_id)) surnames[text::to_lower(*surname)].insert(record.id);
     c.references[record.id] = std::move(refs);

@@ -24,20 +24,6 @@ namespace {
 
 namespace pr = place_review;
 
-// Busy guards of opening and of storing sure positions, in their order;
-// true to go on.
-bool review_guards_pass(App& app) {
-  if (app.import_progress.busy) {
-    show_error(app, lookup_text("status.import_busy"));
-    return false;
-  }
-  if (!app.vault_open()) return false;
-  if (app.geocode_run) {
-    show_error(app, lookup_text("status.geocode_busy"));
-    return false;
-  }
-  return true;
-}
 
 std::map<std::string, PlaceNote> read_place_note_map(const std::filesystem::path& root) {
   std::map<std::string, PlaceNote> notes;
@@ -49,21 +35,13 @@ std::map<std::string, PlaceNote> read_place_note_map(const std::filesystem::path
   return notes;
 }
 
-// The citing person's sort key: surname (else maiden name) trimmed, given
-// name as stored, id; a reference to no known person sorts with empty names.
-std::tuple<std::string, std::string, std::string> review_person_key(const FamilyTree& tree, const std::string& id) {
-  auto found = tree.persons.find(id);
-  if (found == tree.persons.end()) return {std::string(), std::string(), id};
-  const PersonName& name = found->second.name;
-  return {name.surname_or_maiden().value_or(std::string()), name.given.value_or(std::string()), id};
-}
 
 tk::Task apply_review_build(App& app, std::uint64_t asked, std::shared_ptr<const Review> queue) {
   PlaceReviewState* state = open_place_review_state(app);
   if (!state || asked != state->request || !queue) return {};
   if (!queue->sure.empty()) {
     const std::filesystem::path root = app.workspace()->vault_root;
-    if (!review_guards_pass(app)) {
+    if (!!place_writes_refused(app)) {
       if (PlaceReviewState* still = open_place_review_state(app)) still->building = false;
       return {};
     }
@@ -295,7 +273,7 @@ PlaceReviewState* open_place_review_state(App& app) {
 tk::Task open_place_review(App& app) {
   RootOrTask root = vault_root_unless_migration_pending(app);
   if (auto* task = std::get_if<tk::Task>(&root)) return std::move(*task);
-  if (!review_guards_pass(app)) return {};
+  if (!!place_writes_refused(app)) return {};
   auto state = std::make_shared<PlaceReviewState>();
   state->place_notes = read_place_note_map(std::get<std::filesystem::path>(root));
   state->first_build = true;
@@ -328,9 +306,7 @@ void load_current_card(App& app) {
   if (!card) return;
   const VaultWorkspace& ws = *app.workspace();
   state->people = find_place_references(*ws.tree, *ws.place_index, card->place.id);
-  std::stable_sort(state->people.begin(), state->people.end(), [&](const PlaceReference& a, const PlaceReference& b) {
-    return review_person_key(*ws.tree, a.person_id) < review_person_key(*ws.tree, b.person_id);
-  });
+  sort_place_references_by_person(*ws.tree, state->people);
 }
 
 void label_review_snapshot(App& app, std::uint64_t decisions) {

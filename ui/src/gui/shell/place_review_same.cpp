@@ -549,13 +549,7 @@ tk::Element overlay_body_view(PlaceReviewPage page) {
 
   tk::Column right;
   right.spacing(8).width(tk::fill()).height(tk::fill());
-  right.push(tk::element(tk::scrollable(tk::element(tk::container(std::move(page.body))
-                                                        .padding(tk::Padding(0, 14, 0, 0))
-                                                        .width(tk::fill())))
-                             .height(tk::fill())
-                             .width(tk::fill())
-                             .bar_width(10)
-                             .scroller_width(10)));
+  right.push(page_frame_scroll(std::move(page.body)));
   if (page.extra) right.push(std::move(*page.extra));
 
   tk::Row middle = tk::row({tk::element(tk::container(std::move(left)).width(tk::fixed(190))), tk::element(std::move(right))});
@@ -566,11 +560,7 @@ tk::Element overlay_body_view(PlaceReviewPage page) {
   if (page.progress) card.push(std::move(*page.progress));
   card.push(tk::element(std::move(middle)));
   if (page.footer) card.push(std::move(*page.footer));
-  return tk::element(tk::opaque(tk::container(std::move(card))
-                                    .padding(20)
-                                    .width(tk::fixed(kPageFrameWidth))
-                                    .max_height(kPageFrameMaxHeight)
-                                    .style(modal_card_style)));
+  return page_frame_card(std::move(card));
 }
 
 }  // namespace corvane::ui

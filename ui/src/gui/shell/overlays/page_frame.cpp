@@ -38,6 +38,22 @@ tk::Element page_rail(std::vector<RailEntry> entries, const std::vector<std::str
   return tk::element(std::move(rail));
 }
 
+tk::Element page_frame_scroll(tk::Element body) {
+  return tk::element(tk::scrollable(tk::element(tk::container(std::move(body)).padding(tk::Padding(0, 14, 0, 0)).width(tk::fill())))
+                         .height(tk::fill())
+                         .width(tk::fill())
+                         .bar_width(10)
+                         .scroller_width(10));
+}
+
+tk::Element page_frame_card(tk::Column card) {
+  return tk::element(tk::opaque(tk::container(std::move(card))
+                                    .padding(20)
+                                    .width(tk::fixed(kPageFrameWidth))
+                                    .max_height(kPageFrameMaxHeight)
+                                    .style(modal_card_style)));
+}
+
 tk::Element page_frame_header(std::string title, std::optional<std::string> subtitle, std::string close_label,
                               Message close) {
   tk::Column heading;
@@ -67,13 +83,7 @@ tk::Element sectioned_page_frame(PageFrame page) {
 
   tk::Column body_column;
   for (std::size_t i = 0; i < selected; ++i) body_column.push(tk::element(tk::Space(tk::fixed(0), tk::fixed(0))));
-  body_column.push(tk::element(tk::scrollable(tk::element(
-                                                  tk::container(std::move(page.body)).padding(tk::Padding(0, 14, 0, 0))
-                                                      .width(tk::fill())))
-                                   .height(tk::fill())
-                                   .width(tk::fill())
-                                   .bar_width(10)
-                                   .scroller_width(10)));
+  body_column.push(page_frame_scroll(std::move(page.body)));
   body_column.width(tk::fill()).height(tk::fill());
 
   tk::Row middle = tk::row({tk::element(tk::container(std::move(left)).width(tk::fixed(190))),
@@ -88,11 +98,7 @@ tk::Element sectioned_page_frame(PageFrame page) {
   if (page.footer)
     card.push(tk::element(tk::row({tk::element(tk::Space(tk::fixed(0), tk::fixed(24))), std::move(*page.footer)})
                               .align_y(tk::Alignment::Center)));
-  return tk::element(tk::opaque(tk::container(std::move(card))
-                                    .padding(20)
-                                    .width(tk::fixed(kPageFrameWidth))
-                                    .max_height(kPageFrameMaxHeight)
-                                    .style(modal_card_style)));
+  return page_frame_card(std::move(card));
 }
 
 }  // namespace corvane::ui
