@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,10 +35,12 @@
 #include "places/gazetteer.hpp"
 #include "places/merge.hpp"
 #include "places/place_notes_scan.hpp"
+#include "places/place_walk.hpp"
 #include "synthetic_vault.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/user_interface.hpp"
+#include "tk/widgets.hpp"
 
 namespace {
 
@@ -124,6 +127,9 @@ void BM_ReviewCardsFrame(benchmark::State& state) {
     review->review.cards.push_back(card);
   }
   review->step = ui::ReviewStep::Cards;
+  // As the same-as toggle leaves it.
+  review->same_as_index =
+      std::make_shared<const std::vector<ui::SameAsEntry>>(ui::build_same_as_index(review->place_notes));
   const ui::Overlay overlay = ui::PlaceReviewOverlay{review};
   std::vector<PanelSlot> panels;
   const tk::Size window{1280, 800};
@@ -160,15 +166,27 @@ ThousandMerge thousand_merge(ui::App& app) {
   std::sort(notes.begin(), notes.end(), [](const PlaceNote& a, const PlaceNote& b) {
     return parse_id_number('L', a.id).value_or(0) < parse_id_number('L', b.id).value_or(0);
   });
+  // Linked references per place, counted once; the absorbed places are
+  // taken in id order until they hold 1,000.
+  std::map<std::string, std::size_t> linked;
+  walk_place_refs_in_id_order(
+      tree,
+      [&](const Person&, PlaceRefSlot, const PlaceRef& ref) {
+        if (ref.id) ++linked[ref.id->value];
+      },
+      [&](const Family&, PlaceRefSlot, const Event& event) {
+        if (event.place && event.place->id) ++linked[event.place->id->value];
+      });
   ThousandMerge out;
   std::vector<std::string> absorbed;
   std::vector<PlaceNote> group{notes.front()};
-  for (std::size_t i = 1; i < notes.size(); ++i) {
+  std::size_t held = 0;
+  for (std::size_t i = 1; i < notes.size() && held < 1000; ++i) {
     absorbed.push_back(notes[i].id);
     group.push_back(notes[i]);
-    out.plan = plan_place_merge(tree, group, notes.front().id, absorbed);
-    if (out.plan.sites.size() >= 1000) break;
+    held += linked[notes[i].id];
   }
+  out.plan = plan_place_merge(tree, group, notes.front().id, absorbed);
   out.moved = out.plan.sites.size();
   ui::review_history::Changed undo = ui::review_merge_undo(out.plan, tree, group);
   out.undo = ui::place_writes::Restore{undo.notes, undo.links, {}};

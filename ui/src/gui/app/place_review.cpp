@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/app/message.hpp"
+#include "i18n/folding.hpp"
 #include "i18n/text_args.hpp"
 #include "places/gazetteer.hpp"
 
@@ -81,6 +82,26 @@ void forget_place(PlaceReviewState& state, const std::string& id) {
   for (WithinGroup& group : state.review.within)
     std::erase_if(group.records, [&](const Unplaced& record) { return record.id == id; });
   std::erase_if(state.review.within, [](const WithinGroup& group) { return group.records.empty(); });
+}
+
+std::vector<SameAsEntry> build_same_as_index(const std::map<std::string, PlaceNote>& notes) {
+  std::vector<const PlaceNote*> order;
+  order.reserve(notes.size());
+  for (const auto& [id, note] : notes) order.push_back(&note);
+  std::stable_sort(order.begin(), order.end(), [](const PlaceNote* a, const PlaceNote* b) {
+    if (a->name != b->name) return a->name < b->name;
+    return a->id < b->id;
+  });
+  std::vector<SameAsEntry> index;
+  index.reserve(order.size());
+  for (const PlaceNote* note : order) {
+    SameAsEntry entry;
+    strip_combining_marks(note->name, entry.unmarked);
+    entry.id = note->id;
+    entry.off_map = place_note_off_map(*note);
+    index.push_back(std::move(entry));
+  }
+  return index;
 }
 
 std::string review_snapshot_label(std::uint64_t decisions) {

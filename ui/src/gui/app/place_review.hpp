@@ -117,6 +117,16 @@ struct Pack {
 }  // namespace review_offer
 using ReviewOffer = std::variant<review_offer::Within, review_offer::Stored, review_offer::Online, review_offer::Pack>;
 
+// One place note as the same-as search reads it: its name without
+// combining marks, its id, whether it is kept off the map. The index is in
+// the order the results show (name, then id).
+struct SameAsEntry {
+  std::string unmarked;
+  std::string id;
+  bool off_map = false;
+};
+std::vector<SameAsEntry> build_same_as_index(const std::map<std::string, PlaceNote>& notes);
+
 struct PlaceReviewState {
   Review review;
   std::vector<std::string> skipped;  // in skip order
@@ -126,6 +136,9 @@ struct PlaceReviewState {
   std::optional<std::string> notice;
   std::optional<std::string> same_as_filter;  // none: the same-as search is closed
   std::map<std::string, PlaceNote> place_notes;  // by place id
+  // Made when the same-as search opens (place_notes do not change while it
+  // is open): the search walks it instead of folding every name per frame.
+  std::shared_ptr<const std::vector<SameAsEntry>> same_as_index;
   std::uint64_t request = 0;
   std::size_t picked = 0;
   std::uint64_t earlier_decisions = 0;  // taken before a comparison, now final

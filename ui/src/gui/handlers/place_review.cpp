@@ -236,6 +236,8 @@ tk::Task run_review_action(App& app, const PlaceReviewMsg& msg) {
               return {};
             }
             state->same_as_filter = std::string();
+            state->same_as_index =
+                std::make_shared<const std::vector<SameAsEntry>>(build_same_as_index(state->place_notes));
             return tk::Task::focus("review_same_as_input");
           } else if constexpr (std::is_same_v<A, pr::SameAsFilter>) {
             if (state->same_as_filter) state->same_as_filter = a.v0;

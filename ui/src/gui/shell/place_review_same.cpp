@@ -140,6 +140,8 @@ std::string review_unmarked(std::string_view text) {
   return out;
 }
 
+// The first matches in name order: every word of the filter (marks
+// dropped) inside the name (marks dropped), case kept.
 std::vector<const PlaceNote*> same_as_results(const PlaceReviewState& state, const Card& card,
                                               const std::string& filter) {
   const std::string unmarked = review_unmarked(filter);
@@ -148,14 +150,18 @@ std::vector<const PlaceNote*> same_as_results(const PlaceReviewState& state, con
     if (!word.empty()) words.emplace_back(word);
   std::vector<const PlaceNote*> found;
   if (words.empty()) return found;
-  for (const auto& [id, note] : state.place_notes) {
-    if (id == card.place.id || place_note_off_map(note)) continue;
-    const std::string name = review_unmarked(note.name);
-    if (std::all_of(words.begin(), words.end(), [&](const std::string& w) { return name.find(w) != std::string::npos; }))
-      found.push_back(&note);
+  std::shared_ptr<const std::vector<SameAsEntry>> index = state.same_as_index;
+  if (!index) index = std::make_shared<const std::vector<SameAsEntry>>(build_same_as_index(state.place_notes));
+  for (const SameAsEntry& entry : *index) {
+    if (entry.id == card.place.id || entry.off_map) continue;
+    if (!std::all_of(words.begin(), words.end(),
+                     [&](const std::string& w) { return entry.unmarked.find(w) != std::string::npos; }))
+      continue;
+    auto note = state.place_notes.find(entry.id);
+    if (note == state.place_notes.end()) continue;
+    found.push_back(&note->second);
+    if (found.size() == kSameAsResults) break;
   }
-  sort_place_notes_by_name(found);
-  if (found.size() > kSameAsResults) found.resize(kSameAsResults);
   return found;
 }
 
