@@ -427,3 +427,82 @@ TEST_F(PlaceReview, ClicksAndKeysOnTheDrawnReview) {
 }
 
 }  // namespace corvane::ui::place_review_test
+
+namespace corvane::ui::place_review_test {
+
+SameGroup review_same_group(std::string name, std::vector<std::string> ids, bool chain) {
+  SameGroup group{std::move(name), {}, chain};
+  for (std::string& id : ids) group.records.push_back(SameRecord{Unplaced{std::move(id), "x", "", 1}, false});
+  return group;
+}
+
+struct GroupMergeCase {
+  std::string_view what;
+  std::vector<SameGroup> groups;
+  std::optional<std::string> only;  // MergeGroup's id; none: MergeChains
+  std::vector<std::string> gone;    // notes absorbed
+  std::optional<std::string> notice;
+};
+
+class PlaceReviewGroups : public PlaceReview, public ::testing::WithParamInterface<GroupMergeCase> {};
+
+TEST_P(PlaceReviewGroups, MergeOnlyWholeUnambiguousGroups) {
+  const GroupMergeCase& c = GetParam();
+  open();
+  state()->review.same = c.groups;
+  state()->merge_all_asking = true;
+  if (c.only) {
+    act(pr::MergeGroup{*c.only});
+  } else {
+    act(pr::MergeChains{});
+  }
+  for (const std::string& id : c.gone) {
+    EXPECT_FALSE(fs::exists(root() / "Places" / (id + ".md"))) << id;
+    EXPECT_FALSE(state()->place_notes.contains(id)) << id;
+  }
+  EXPECT_EQ(state()->notice, c.notice);
+  EXPECT_EQ(state()->history.size(), c.gone.empty() ? 0u : 1u);
+  EXPECT_EQ(state()->merge_all_asking, c.gone.empty());
+  EXPECT_EQ(fs::exists(root() / "Places/L1.md"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceReviewGroups,
+    ::testing::Values(
+        GroupMergeCase{"all_chains_but_an_odd_id",
+                       {review_same_group("Kraków", {"L1", "L3"}, true), review_same_group("B", {"L4", "L5"}, true),
+                        review_same_group("C", {"L1", "L7b"}, true)},
+                       std::nullopt,
+                       {"L3", "L5"},
+                       "Merged 2 groups of records."},
+        GroupMergeCase{"second_record_id", {review_same_group("Kraków", {"L1", "L3"}, true)}, "L3", {}, std::nullopt},
+        GroupMergeCase{"not_a_chain", {review_same_group("Kraków", {"L1", "L3"}, false)}, "L1", {}, std::nullopt},
+        GroupMergeCase{"one_record", {review_same_group("Kraków", {"L1"}, true)}, std::nullopt, {}, std::nullopt},
+        GroupMergeCase{"a_missing_note", {review_same_group("Kraków", {"L1", "L3", "L9"}, true)}, std::nullopt, {},
+                       std::nullopt},
+        GroupMergeCase{"one_group", {review_same_group("Kraków", {"L1", "L3"}, true), review_same_group("B", {"L4", "L5"}, true)},
+                       "L4", {"L5"}, "Merged 1 group of records."}),
+    [](const ::testing::TestParamInfo<GroupMergeCase>& info) { return std::string(info.param.what); });
+
+TEST_F(PlaceReview, GroupsDoNothingWhileBuilding) {
+  open();
+  state()->review.same = {review_same_group("Kraków", {"L1", "L3"}, true)};
+  state()->building = true;
+  act(pr::MergeChains{});
+  EXPECT_TRUE(fs::exists(root() / "Places/L3.md"));
+  EXPECT_TRUE(state()->history.empty());
+}
+
+TEST_F(PlaceReview, AGroupMergeIsUndoneInOneStep) {
+  open();
+  state()->review.same = {review_same_group("Kraków", {"L1", "L3"}, true), review_same_group("B", {"L4", "L5"}, true)};
+  act(pr::MergeChains{});
+  ASSERT_EQ(state()->history.size(), 1u);
+  EXPECT_EQ(ws().tree->persons.at("@I1@").birth->place->id, PlaceId{"L1"});
+  act(pr::Undo{});
+  EXPECT_EQ(slurp(root() / "Places/L3.md"), kAaxleNote);
+  EXPECT_TRUE(fs::exists(root() / "Places/L5.md"));
+  EXPECT_EQ(ws().tree->persons.at("@I1@").birth->place->id, PlaceId{"L3"});
+}
+
+}  // namespace corvane::ui::place_review_test

@@ -10,6 +10,7 @@
 #include "gui/handlers/media.hpp"
 #include "gui/handlers/place_merge.hpp"
 #include "gui/handlers/place_review.hpp"
+#include "gui/handlers/place_upkeep.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -133,6 +134,7 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     return HandlerOutcome::consumed();
   }
   if (auto task = place_merge_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = place_upkeep_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_panel_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
