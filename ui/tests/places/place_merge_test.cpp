@@ -3,6 +3,7 @@
 // commit and the way back to the review with the review's count.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -202,5 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FromReviewCase{"refused_autocommit_on", true, true, true, 0, "Place review: 4 decisions"},
                       FromReviewCase{"refused_autocommit_off", true, true, false, 0, std::nullopt}),
     [](const ::testing::TestParamInfo<FromReviewCase>& info) { return std::string(info.param.what); });
+
+}  // namespace corvane::ui::place_merge_test
+
+namespace corvane::ui::place_merge_test {
+
+// The health panel's Places tab: "Compare…" on the namesake group opens the
+// comparison, "Review places (1)…" the review.
+TEST_F(PlaceMerge, TheHealthPanelOpensTheComparisonAndTheReview) {
+  d.send(m::OpenPlaceDups{});
+  d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  tk::testing::Simulator& sim = d.view();
+  ASSERT_TRUE(sim.click("Compare…"));
+  ASSERT_NE(group(), nullptr);
+  EXPECT_EQ(c().records.size(), 3u);
+  d.send(m::CloseModal{});
+  sim.rebuild();
+  ASSERT_TRUE(sim.click("Review places (1)…"));
+  EXPECT_NE(open_place_review_state(d.app()), nullptr);
+}
 
 }  // namespace corvane::ui::place_merge_test
