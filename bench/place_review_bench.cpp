@@ -78,6 +78,9 @@ ui::App& review_app() {
     ws.panel_layout = default_panel_layout();
     a->phase = ui::Ready{std::move(ws)};
     a->autocommit = false;
+    // The generator's place notes are not in the writer's form: the first
+    // persist would render all 20,000, and an exact undo put them all back.
+    ui::persist_place_index(*a);
     return a;
   }();
   return *app;
