@@ -33,7 +33,7 @@ using gallery::register_window_fonts;
 
 const char* const kReviewShots[] = {"place_review_same", "place_review_within", "place_review_cards",
                                     "place_review_parked", "place_review_restore", "place_review_window",
-                                    "place_review_same_as", "place_merge_window"};
+                                    "place_review_same_as", "place_merge_window", "place_merge_people"};
 
 PlaceNote review_gallery_note(std::string id, std::string name, std::optional<std::string> region,
                               std::optional<std::string> country) {
@@ -209,6 +209,20 @@ TEST(PlaceReviewGalleryChild, RenderAll) {
     merge_in.overlay = &merge_overlay;
     const tk::Snapshot merge_png = tk::render_element(shell_frame_view(std::move(merge_in)), {1280, 800}, theme);
     EXPECT_TRUE(tk::save_png(merge_png, dir / (std::string("place_merge_window") + (dark ? "_dark.png" : "_light.png"))));
+    // The same scrolled down to the second record's hits and people.
+    tk::testing::Simulator scrolled(
+        [&] {
+          ShellFrameInput in2;
+          in2.content = tk::element(tk::column({}));
+          in2.view_kind = view::Tree{};
+          in2.panels = &panels;
+          in2.family = &window.tree;
+          in2.overlay = &merge_overlay;
+          return shell_frame_view(std::move(in2));
+        },
+        {1280, 800}, theme);
+    scrolled.scroll_at({640, 400}, -30);
+    EXPECT_TRUE(tk::save_png(scrolled.snapshot(), dir / (std::string("place_merge_people") + (dark ? "_dark.png" : "_light.png"))));
   }
 }
 
