@@ -6,6 +6,7 @@
 #include "logging.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
+#include "notes/title.hpp"
 #include "places/place_index_notes.hpp"
 #include "vault/git_commit.hpp"
 
@@ -74,12 +75,18 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   // it was loaded fails the whole write instead of citing a deleted place.
   std::vector<std::string> persons;
   if (!failed) {
-    for (const std::string& id : batch.owners) {
-      auto person = tree.persons.find(id);
-      if (person == tree.persons.end()) continue;
-      NoteWriteOutcome outcome = write_note_batch_persons_relations(session, tree, person->second);
+    // Titled against the whole tree once: one note at a time would title
+    // every person again for each note (a merge of a thousand references
+    // took minutes).
+    std::vector<Person> owners;
+    for (const std::string& id : batch.owners)
+      if (auto person = tree.persons.find(id); person != tree.persons.end()) owners.push_back(person->second);
+    const std::vector<PreparedPersonNote> prepared = prepare_person_notes(tree, owners);
+    const SourceLinkNames links = source_link_names(tree);
+    for (const PreparedPersonNote& note : prepared) {
+      NoteWriteOutcome outcome = write_note_batch_persons(session, {note}, links);
       if ((failed = first_place_decision_failure(outcome, result))) break;
-      persons.push_back(id);
+      persons.push_back(note.person.id);
     }
   }
   // Then the index's notes, in a write of its own inside this one.

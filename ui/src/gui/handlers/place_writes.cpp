@@ -1,5 +1,7 @@
 #include "gui/handlers/place_writes.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "gui/app/app.hpp"
@@ -17,20 +19,6 @@
 namespace corvane::ui {
 
 namespace {
-
-// Busy guards in the order every place write checks them.
-bool place_writes_refused(App& app) {
-  if (app.import_progress.busy) {
-    show_error(app, lookup_text("status.import_busy"));
-    return true;
-  }
-  if (!app.vault_open()) return true;
-  if (app.geocode_run) {
-    show_error(app, lookup_text("status.geocode_busy"));
-    return true;
-  }
-  return false;
-}
 
 void add_link_owners(const FamilyTree& tree, const std::vector<PlaceRefLink>& links, std::set<std::string>& owners) {
   std::vector<PlaceRefSite> sites;
@@ -127,6 +115,33 @@ StatusLine place_write_failure_line(const PlaceDecisionWriteResult& result) {
 }
 
 }  // namespace
+
+bool place_writes_refused(App& app) {
+  if (app.import_progress.busy) {
+    show_error(app, lookup_text("status.import_busy"));
+    return true;
+  }
+  if (!app.vault_open()) return true;
+  if (app.geocode_run) {
+    show_error(app, lookup_text("status.geocode_busy"));
+    return true;
+  }
+  return false;
+}
+
+std::tuple<std::string, std::string, std::string> place_reference_person_key(const FamilyTree& tree,
+                                                                             const std::string& id) {
+  auto found = tree.persons.find(id);
+  if (found == tree.persons.end()) return {std::string(), std::string(), id};
+  const PersonName& name = found->second.name;
+  return {name.surname_or_maiden().value_or(std::string()), name.given.value_or(std::string()), id};
+}
+
+void sort_place_references_by_person(const FamilyTree& tree, std::vector<PlaceReference>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), [&](const PlaceReference& a, const PlaceReference& b) {
+    return place_reference_person_key(tree, a.person_id) < place_reference_person_key(tree, b.person_id);
+  });
+}
 
 void collect_site_owners(const FamilyTree& tree, const std::vector<PlaceRefSite>& sites, std::set<std::string>& owners) {
   for (const PlaceRefSite& site : sites) {

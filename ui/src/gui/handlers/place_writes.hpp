@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "notes/note_parsers.hpp"
 #include "places/merge.hpp"
 #include "places/person_place_refs.hpp"
+#include "places/place_references.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {
@@ -67,6 +69,19 @@ struct Written {
 
 using PlaceWriteOutcome =
     std::variant<place_write_outcome::Refused, place_write_outcome::Failed, place_write_outcome::Written>;
+
+// The busy guards every place decision checks, in order: an import
+// running, no vault open (nothing shown), a geocoding run active; true
+// when one stops it (its reason is on the status line).
+bool place_writes_refused(App& app);
+
+// The citing person's sort key of a place reference: surname (else maiden
+// name) trimmed, given name as stored, the id; an owner that is no person
+// sorts with empty names.
+std::tuple<std::string, std::string, std::string> place_reference_person_key(const FamilyTree& tree,
+                                                                             const std::string& id);
+// The references sorted stably by that key.
+void sort_place_references_by_person(const FamilyTree& tree, std::vector<PlaceReference>& refs);
 
 // The persons whose notes hold the sites: a person's id, both partners of
 // a union; a union that is not found adds nothing.

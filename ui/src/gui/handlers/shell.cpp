@@ -10,6 +10,9 @@
 #include "gui/handlers/add_relative.hpp"
 #include "gui/handlers/media.hpp"
 #include "gui/handlers/media_tags.hpp"
+#include "gui/handlers/place_merge.hpp"
+#include "gui/handlers/place_review.hpp"
+#include "gui/handlers/place_upkeep.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -124,9 +127,16 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     return HandlerOutcome::consumed();
   }
   if (message.get_if<m::CloseModal>()) {
+    // The review's decisions are in the notes already; with autocommit on,
+    // the next snapshot is labelled with their count.
+    if (const PlaceReviewState* review = open_place_review_state(app))
+      label_review_snapshot(app, count_review_decisions(*review));
+    if (auto task = close_place_comparison(app)) return HandlerOutcome::consumed(std::move(*task));
     if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
     return HandlerOutcome::consumed();
   }
+  if (auto task = place_merge_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = place_upkeep_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = add_relative_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = photo_overlay_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));

@@ -10,6 +10,8 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/edit_form.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/place_review.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/helpers.hpp"
@@ -211,6 +213,16 @@ tk::Element places_tab(const VaultWorkspace& ws) {
                        chip("places_dups.filter_indistinct", places.indistinguishable_groups.size(), PlaceDupFilter::Indistinct),
                        chip("places_dups.filter_ambiguous", places.ambiguous_place_uses.size(), PlaceDupFilter::Ambiguous)})
                   .spacing(4));
+  // The ways into the place review and the backfill of place notes.
+  std::vector<tk::Element> actions;
+  if (places.place_counts.unlocated > 0)
+    actions.push_back(tk::element(health_pill(
+        lookup_text_with_args("places_review.open", {{"n", fmt::format("{}", places.place_counts.unlocated)}}),
+        place_review_message(place_review::Open{}))));
+  if (places.backfill_counts.create > 0)
+    actions.push_back(tk::element(health_pill(lookup_plural_text("places_dups.backfill_btn", places.backfill_counts.create),
+                                              m::BackfillPlaces{})));
+  if (!actions.empty()) column.push(tk::wrapping_row(std::move(actions)).spacing(4).line_spacing(4));
   tk::Column list = tk::column({}).spacing(2).width(tk::fill());
   std::size_t n = 0;
   if (filter == PlaceDupFilter::Ambiguous) {
@@ -226,12 +238,19 @@ tk::Element places_tab(const VaultWorkspace& ws) {
   } else {
     const auto& groups = filter == PlaceDupFilter::Same ? places.namesake_groups : places.indistinguishable_groups;
     n = groups.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      std::vector<std::string> ids;
+      for (const PlaceGroupMember& member : groups[i].members) ids.push_back(member.id);
       list.push(striped_row_container(
           tk::row({tk::element(sized_text(groups[i].name, 12)),
-                   tk::element(sized_text(plain_count(groups[i].members.size()), 11).style(muted_text_style))})
-              .spacing(6),
+                   tk::element(sized_text(plain_count(groups[i].members.size()), 11).style(muted_text_style)),
+                   tk::element(tk::horizontal_space()),
+                   tk::element(health_pill(lookup_text("places_merge.compare_btn"),
+                                           m::OpenComparePlaces{groups[i].name, std::move(ids)}, 11))})
+              .spacing(6)
+              .align_y(tk::Alignment::Center),
           i % 2 == 1));
+    }
   }
   if (n == 0) list.push(sized_text(lookup_text("places_dups.none"), 13));
   tk::Element body = n > 0 ? tk::element(tk::scrollable(std::move(list)).width(tk::fill()).height(tk::fill()))

@@ -24,7 +24,7 @@ bool is_plain_escape(const tk::event::KeyPressed& press) {
 }
 
 Message review_message(PlaceReviewMsg action) {
-  return m::PlaceReview{std::make_shared<const PlaceReviewMsg>(std::move(action))};
+  return place_review_message(std::move(action));
 }
 
 Message review_key(std::uint8_t code, std::uint8_t number) {

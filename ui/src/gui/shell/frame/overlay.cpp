@@ -13,9 +13,11 @@
 #include "gui/app/profile.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/places/place_merge_view.hpp"
 #include "gui/settings/dialog.hpp"
 #include "gui/shell/overlays/page_frame.hpp"
 #include "gui/shell/photo/faces.hpp"
+#include "gui/shell/place_review_same.hpp"
 #include "gui/app/settings_msg.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -31,6 +33,7 @@ constexpr float kErrorDetailsWidth = 700;
 constexpr float kReportsWidth = 440;
 constexpr float kPlaceDataWidth = 460;
 constexpr float kPhotoWidth = 920;
+constexpr float kPlaceMergeWidth = 640;
 
 tk::Element pill(std::string text, tk::ButtonStyleFn style, Message message, tk::Padding padding) {
   return tk::element(tk::button(sized_text(std::move(text), 13)).padding(padding).style(std::move(style)).on_press(
@@ -203,7 +206,7 @@ tk::Element overlay_card(tk::Element content, float width, bool close_button) {
       tk::opaque(tk::container(std::move(column)).padding(20).width(tk::fixed(width)).style(modal_card_style)));
 }
 
-OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, const OverlayInputs& inputs) {
+OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree* tree, const OverlayInputs& inputs) {
   if (const auto* confirm = std::get_if<ConfirmOverlay>(&overlay))
     return {overlay_card(confirm_content(*confirm), kConfirmWidth, false), false};
   if (const auto* error = std::get_if<ErrorDetailsOverlay>(&overlay))
@@ -219,6 +222,13 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree*, con
     const VaultWorkspace& ws = *inputs.app->workspace();
     return {overlay_card(photo_faces_view(*photo->state, *ws.tree, ws.vault_root, ws.people_rows), kPhotoWidth, true),
             true};
+  }
+  if (const auto* review = std::get_if<PlaceReviewOverlay>(&overlay)) {
+    if (review->state && tree) return {overlay_body_view(same_place_review_view(*review->state, *tree)), false};
+  }
+  if (const auto* group = std::get_if<PlaceGroupReviewOverlay>(&overlay)) {
+    if (group->state && tree)
+      return {overlay_card(places_merge_overlay_view(group->state->comparison, *tree), kPlaceMergeWidth, false), false};
   }
   if (std::holds_alternative<PlaceDataOfferOverlay>(overlay))
     return {overlay_card(place_data_content(), kPlaceDataWidth, true), false};

@@ -10,9 +10,7 @@
 
 namespace corvane::ui {
 
-namespace {
-
-tk::ButtonStyle page_rail_selected_style(const tk::Theme& theme, tk::Status status) {
+tk::ButtonStyle rail_entry_selected_style(const tk::Theme& theme, tk::Status status) {
   const tk::Color primary = theme.palette().primary;
   tk::ButtonStyle s;
   const bool active = status == tk::Status::Hovered || status == tk::Status::Pressed;
@@ -31,7 +29,7 @@ tk::Element page_rail(std::vector<RailEntry> entries, const std::vector<std::str
     if (entry.secondary) line.push(sized_text(std::move(*entry.secondary), 12).style(muted_text_style));
     tk::Button button = tk::button(std::move(line)).padding(tk::Padding(3, 8)).width(tk::fill());
     if (entry.selected)
-      button.style(page_rail_selected_style);
+      button.style(rail_entry_selected_style);
     else
       button.style(soft_tinted_style);
     rail.push(tk::element(std::move(button.on_press(msg(std::move(entry.message))))));
@@ -40,17 +38,37 @@ tk::Element page_rail(std::vector<RailEntry> entries, const std::vector<std::str
   return tk::element(std::move(rail));
 }
 
-}  // namespace
+tk::Element page_frame_scroll(tk::Element body) {
+  return tk::element(tk::scrollable(tk::element(tk::container(std::move(body)).padding(tk::Padding(0, 14, 0, 0)).width(tk::fill())))
+                         .height(tk::fill())
+                         .width(tk::fill())
+                         .bar_width(10)
+                         .scroller_width(10));
+}
+
+tk::Element page_frame_card(tk::Column card) {
+  return tk::element(tk::opaque(tk::container(std::move(card))
+                                    .padding(20)
+                                    .width(tk::fixed(kPageFrameWidth))
+                                    .max_height(kPageFrameMaxHeight)
+                                    .style(modal_card_style)));
+}
+
+tk::Element page_frame_header(std::string title, std::optional<std::string> subtitle, std::string close_label,
+                              Message close) {
+  tk::Column heading;
+  heading.spacing(2).push(sized_text(std::move(title), 24).font(tk::Font::named("Fraunces", tk::Weight::Semibold)));
+  if (subtitle) heading.push(sized_text(std::move(*subtitle), 12).style(muted_text_style));
+  return tk::element(tk::row({tk::element(std::move(heading)), tk::element(tk::horizontal_space()),
+                              tk::element(tk::button(sized_text(std::move(close_label), 13))
+                                              .padding(tk::Padding(6, 12))
+                                              .style(pill_button_style)
+                                              .on_press(msg(std::move(close))))}));
+}
 
 tk::Element sectioned_page_frame(PageFrame page) {
-  tk::Column heading;
-  heading.spacing(2).push(sized_text(std::move(page.title), 24).font(tk::Font::named("Fraunces", tk::Weight::Semibold)));
-  if (page.subtitle) heading.push(sized_text(std::move(*page.subtitle), 12).style(muted_text_style));
-  tk::Row header = tk::row({tk::element(std::move(heading)), tk::element(tk::horizontal_space()),
-                            tk::element(tk::button(sized_text(std::move(page.close_label), 13))
-                                            .padding(tk::Padding(6, 12))
-                                            .style(pill_button_style)
-                                            .on_press(msg(std::move(page.close))))});
+  tk::Element header =
+      page_frame_header(std::move(page.title), std::move(page.subtitle), std::move(page.close_label), std::move(page.close));
 
   std::size_t selected = 0;
   for (std::size_t i = 0; i < page.rail.size(); ++i)
@@ -65,13 +83,7 @@ tk::Element sectioned_page_frame(PageFrame page) {
 
   tk::Column body_column;
   for (std::size_t i = 0; i < selected; ++i) body_column.push(tk::element(tk::Space(tk::fixed(0), tk::fixed(0))));
-  body_column.push(tk::element(tk::scrollable(tk::element(
-                                                  tk::container(std::move(page.body)).padding(tk::Padding(0, 14, 0, 0))
-                                                      .width(tk::fill())))
-                                   .height(tk::fill())
-                                   .width(tk::fill())
-                                   .bar_width(10)
-                                   .scroller_width(10)));
+  body_column.push(page_frame_scroll(std::move(page.body)));
   body_column.width(tk::fill()).height(tk::fill());
 
   tk::Row middle = tk::row({tk::element(tk::container(std::move(left)).width(tk::fixed(190))),
@@ -82,15 +94,11 @@ tk::Element sectioned_page_frame(PageFrame page) {
   if (page.notice) main.push(std::move(*page.notice));
 
   tk::Column card;
-  card.spacing(12).push(tk::element(std::move(header))).push(tk::element(std::move(main)));
+  card.spacing(12).push(std::move(header)).push(tk::element(std::move(main)));
   if (page.footer)
     card.push(tk::element(tk::row({tk::element(tk::Space(tk::fixed(0), tk::fixed(24))), std::move(*page.footer)})
                               .align_y(tk::Alignment::Center)));
-  return tk::element(tk::opaque(tk::container(std::move(card))
-                                    .padding(20)
-                                    .width(tk::fixed(kPageFrameWidth))
-                                    .max_height(kPageFrameMaxHeight)
-                                    .style(modal_card_style)));
+  return page_frame_card(std::move(card));
 }
 
 }  // namespace corvane::ui

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "gui/app/message.hpp"
+#include "tk/column.hpp"
 #include "tk/element.hpp"
+#include "tk/theme.hpp"
 
 namespace corvane::ui {
 
@@ -33,6 +35,21 @@ struct PageFrame {
 
 inline constexpr float kPageFrameWidth = 860;
 inline constexpr float kPageFrameMaxHeight = 616;
+
+// The body's scroll area (its bar beside a 14-pixel gap).
+tk::Element page_frame_scroll(tk::Element body);
+// The modal card: 860 wide, at most 616 high, padded 20.
+tk::Element page_frame_card(tk::Column card);
+// The selected rail entry's look: the primary colour as text and, faint,
+// as background.
+tk::ButtonStyle rail_entry_selected_style(const tk::Theme& theme, tk::Status status);
+// The rail: one button per entry, then the captions (size 11, faint).
+tk::Element page_rail(std::vector<RailEntry> entries, const std::vector<std::string>& captions);
+// The title (Fraunces 24) with an optional line under it, and the close
+// button at the right.
+tk::Element page_frame_header(std::string title, std::optional<std::string> subtitle, std::string close_label,
+                              Message close);
+
 
 // The card: 860 wide, at most 616 high (less when the window leaves less),
 // its body scrolling. The body follows as many empty spacers as the first
