@@ -26,15 +26,6 @@ using namespace std::chrono_literals;
 
 using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
 
-// The archive's bytes as the download holds them.
-std::string archive_of(const fs::path& dir, const Entries& entries) {
-  const fs::path file = dir / "archive.zip";
-  corvane::testing::make_zip(file, entries);
-  std::string bytes = corvane::testing::slurp(file);
-  fs::remove(file);
-  return bytes;
-}
-
 // A tree of the folder: "name" for files (with their text), "name/" for folders.
 std::set<std::string> tree_of(const fs::path& root) {
   std::set<std::string> out;
@@ -125,7 +116,7 @@ TEST(DataDownloadUnpack, WritesOnlyNamesThatStayInsideTheFolder) {
     const fs::path folder = dir / "out";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const std::string bytes = archive_of(dir, c.entries);
+    const std::string bytes = corvane::testing::make_zip_bytes(dir, c.entries);
     ASSERT_TRUE(unpack_archive_into(folder, bytes, c.allow_subfolders));
     EXPECT_EQ(tree_of(folder), c.expected);
     EXPECT_FALSE(fs::exists(dir / "x"));
@@ -148,7 +139,7 @@ TEST(DataDownloadUnpack, BackslashNamesAndRepeatedNames) {
     // A backslash is a folder separator: a subfolder, or refused at the top.
     // ("#" is patched to "\\" after writing, which the zip writer would mangle.)
     const std::string bytes = renamed_entry(
-        archive_of(dir, {{"sub#f.txt", "a", false}, {"..#esc", "evil", false}}), "#", "\\");
+        corvane::testing::make_zip_bytes(dir, {{"sub#f.txt", "a", false}, {"..#esc", "evil", false}}), "#", "\\");
     fs::create_directories(folder);
     ASSERT_TRUE(unpack_archive_into(folder, bytes, true));
     EXPECT_EQ(tree_of(folder), (std::set<std::string>{"sub/", "sub/f.txt=a"}));
@@ -162,7 +153,7 @@ TEST(DataDownloadUnpack, BackslashNamesAndRepeatedNames) {
   {
     // Two entries of one name: the later one wins.
     const std::string bytes =
-        renamed_entry(archive_of(dir, {{"dup.txt", "first", false}, {"dup.tx2", "second", false}}), "dup.tx2", "dup.txt");
+        renamed_entry(corvane::testing::make_zip_bytes(dir, {{"dup.txt", "first", false}, {"dup.tx2", "second", false}}), "dup.tx2", "dup.txt");
     fs::create_directories(folder);
     ASSERT_TRUE(unpack_archive_into(folder, bytes, false));
     EXPECT_EQ(tree_of(folder), (std::set<std::string>{"dup.txt=second"}));
@@ -171,7 +162,7 @@ TEST(DataDownloadUnpack, BackslashNamesAndRepeatedNames) {
     // A link entry is written as a plain file with the link's text, never as a link.
     fs::remove_all(folder);
     fs::create_directories(folder);
-    ASSERT_TRUE(unpack_archive_into(folder, archive_of(dir, {{"l", "/etc/passwd", true}}), false));
+    ASSERT_TRUE(unpack_archive_into(folder, corvane::testing::make_zip_bytes(dir, {{"l", "/etc/passwd", true}}), false));
     EXPECT_FALSE(fs::is_symlink(folder / "l"));
     EXPECT_EQ(corvane::testing::slurp(folder / "l"), "/etc/passwd");
   }
@@ -185,7 +176,7 @@ struct InstallBench {
   fs::path target = dir / "geodata" / "places-v3";
   int validated = 0;
   int released = 0;
-  std::string archive = archive_of(dir, {{"places.db", "new", false}});
+  std::string archive = corvane::testing::make_zip_bytes(dir, {{"places.db", "new", false}});
 
   Result<int> install(std::function<Result<int>(const fs::path&)> validate, const DataInstallHooks& hooks = {}) {
     return install_data_archive(

@@ -8,6 +8,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/media.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -124,6 +125,10 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
   if (message.get_if<m::CloseModal>()) {
     if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
     return HandlerOutcome::consumed();
+  }
+  if (message.get_if<m::PlaceDataInstall>()) {
+    if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
+    return HandlerOutcome::consumed(start_place_data_download(app));
   }
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = handle_rebind_message(app, message)) return HandlerOutcome::consumed(std::move(*task));
