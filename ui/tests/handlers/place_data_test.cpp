@@ -38,7 +38,7 @@ using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
 
 void write_place_data_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Pd";
-  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\nbirthplace: Zawada\n---\n");
+  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
   home.write_settings(
       fmt::format("update_check = false\n[[vaults]]\nid = \"p\"\nname = \"Pd\"\npath = \"{}\"\n", vault.string()));
 }
@@ -109,6 +109,17 @@ struct PlaceDataDownloads : ::testing::Test {
     host.serve("/places-v3-2026-09-22.zip", corvane::testing::make_zip_bytes(d.home().root(), entries));
   }
   bool is_error() const { return d.app().status && d.app().status->is_error(); }
+  // The download's outcome handled, and the status it set before the
+  // offline look-up it starts takes the line; then that look-up runs.
+  std::string install_places_status() {
+    std::vector<Message> done = d.run_collect(start_place_data_download(d.app()));
+    EXPECT_EQ(done.size(), 1u);
+    if (done.size() != 1 || !done[0].get_if<m::MapPlaceDataInstalled>()) return {};
+    tk::Task lookup = finish_place_data_download(d.app(), std::move(done[0].get_if<m::MapPlaceDataInstalled>()->v0));
+    std::string status = testing::status_text(d.app());
+    d.run(std::move(lookup));
+    return status;
+  }
 };
 
 TEST_F(PlaceDataDownloads, InstallsThePackAndSweepsSupersededFolders) {
@@ -116,8 +127,7 @@ TEST_F(PlaceDataDownloads, InstallsThePackAndSweepsSupersededFolders) {
   fs::create_directories(geodata() / "places-v2");
   spit(geodata() / "places-v2" / "MANIFEST.toml", "format = 2\n");
   spit(geodata() / "places-v9", "a file, not a pack");
-  d.send(m::MapInstallPlaceData{});
-  EXPECT_EQ(testing::status_text(d.app()), "Place database installed — 1,234 places");
+  EXPECT_EQ(install_places_status(), "Place database installed — 1,234 places");
   EXPECT_FALSE(is_error());
   EXPECT_FALSE(place_data_download_running());
   EXPECT_FALSE(fs::exists(geodata() / "places-v2"));
@@ -202,7 +212,8 @@ TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {
   EXPECT_EQ(host.requests(), 0u);
 }
 
-constexpr std::string_view kReliefTestManifest = "format = 1\nlevels = [[1024, 512]]\ntile = 256\n";
+constexpr std::string_view kReliefTestManifest =
+    "format = 1\nlevels = [[1024, 512]]\ntile = 256\nsource = \"test\"\nmade = \"2026-10-20\"\n";
 
 Entries relief_entries(bool all_tiles) {
   Entries out = {{"manifest.toml", std::string(kReliefTestManifest), false}};
@@ -245,7 +256,9 @@ TEST_F(PlaceDataDownloads, TheOfferComesOnceAndInstallsFromIt) {
   serve_places(place_pack_entries("format = 3\nplaces = 2\n"));
   d.send(m::PlaceDataInstall{});
   EXPECT_FALSE(d.app().workspace()->overlay);
-  EXPECT_EQ(testing::status_text(d.app()), "Place database installed — 2 places");
+  EXPECT_TRUE(fs::exists(place_pack_dir() / "MANIFEST.toml"));
+  ASSERT_NE(installed_place_pack(), nullptr);
+  EXPECT_EQ(installed_place_pack()->places, 2u);
 
   offer_place_database(d.app());
   EXPECT_FALSE(d.app().workspace()->overlay);
