@@ -6,6 +6,8 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +31,19 @@ inline void make_zip(const std::filesystem::path& path,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
   }
   ASSERT_EQ(zip_close(za), 0);
+}
+
+// The same archive's bytes, as a download holds them; written through a
+// scratch file in `dir`, which is removed again.
+inline std::string make_zip_bytes(const std::filesystem::path& dir,
+                                  const std::vector<std::tuple<std::string, std::string, bool>>& items) {
+  const std::filesystem::path file = dir / "zip-bytes.zip";
+  make_zip(file, items);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(file);
+  return bytes;
 }
 
 }  // namespace corvane::testing

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,11 @@ struct BodySink {
   std::string bytes;
   std::size_t cap = 0;
   bool too_big = false;
+  // To size the body once from its declared length, so that a large one
+  // is not grown (and copied) chunk after chunk.
+  const Curl* api = nullptr;
+  CURL* handle = nullptr;
+  bool sized = false;
 };
 
 // Decoded bytes arrive here chunk by chunk, so a compressed body that
@@ -120,6 +126,13 @@ struct BodySink {
 std::size_t take_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const std::size_t len = size * count;
+  if (!sink->sized) {
+    sink->sized = true;
+    curl_off_t declared = -1;
+    if (sink->api->easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+        declared > 0)
+      sink->bytes.reserve(std::min(static_cast<std::size_t>(declared), sink->cap));
+  }
   if (len > sink->cap - sink->bytes.size()) {
     sink->too_big = true;
     return 0;  // anything but len aborts the transfer
@@ -146,7 +159,7 @@ Result<std::string> http_get(const std::string& address, const HttpGetOptions& o
   std::unique_ptr<CURL, CurlEasyFree> handle(api.easy_init(), CurlEasyFree{&api});
   if (!handle) return fail("out of memory");
   CURL* h = handle.get();
-  BodySink sink{.bytes = {}, .cap = options.body_cap, .too_big = false};
+  BodySink sink{.bytes = {}, .cap = options.body_cap, .too_big = false, .api = &api, .handle = h, .sized = false};
   char error_text[CURL_ERROR_SIZE] = {};
   api.easy_setopt(h, CURLOPT_CURLU, url.get());
   api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -154,6 +167,12 @@ Result<std::string> http_get(const std::string& address, const HttpGetOptions& o
   api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   api.easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeout.count()));
+  if (options.connect_timeout.count() > 0)
+    api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
+  if (options.stall_bytes_per_second > 0 && options.stall_time.count() > 0) {
+    api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.stall_bytes_per_second));
+    api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_time.count()));
+  }
   api.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
   api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   if (!options.user_agent.empty()) api.easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());

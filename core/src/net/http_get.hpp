@@ -19,6 +19,12 @@ struct HttpGetOptions {
   std::string too_big_message = "response too big";
   // Sent as the User-Agent header; none is sent when empty.
   std::string user_agent;
+  // For making the connection alone; zero leaves it to `timeout`.
+  std::chrono::seconds connect_timeout{0};
+  // A transfer that stays under `stall_bytes_per_second` for `stall_time`
+  // is ended as stalled (the client's own text); zero for either: never.
+  std::size_t stall_bytes_per_second = 0;
+  std::chrono::seconds stall_time{0};
 };
 
 // Fetches `address` and gives its body. Refused before any request: an

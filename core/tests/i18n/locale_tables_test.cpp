@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1903u);
-    EXPECT_EQ(doc.entries.size(), 1903u);
+    EXPECT_EQ(total, 1905u);
+    EXPECT_EQ(doc.entries.size(), 1905u);
   }
 }
 

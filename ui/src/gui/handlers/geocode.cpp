@@ -21,14 +21,19 @@
 
 namespace corvane::ui {
 
-namespace {
-
-// An import rewrites the vault: a look-up begun now would write place notes
-// in the middle of it.
 bool geocode_import_running(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   return app.import_progress.busy || (ws && vault_import_in_flight(ws->vault_root));
 }
+
+void refresh_after_places_changed(App& app) {
+  persist_place_index(app);
+  app.rebuild_place_state();
+  app.refresh_quality_audit();
+  app.recompute_query_panes();
+}
+
+namespace {
 
 void show_geocode_progress(App& app, std::string text) { app.replace_status(StatusLine::ordinary(std::move(text))); }
 
@@ -97,13 +102,6 @@ void store_geocode_result(Gazetteer& index, const GeocodeResult& result, std::se
   index.set_coord_for_name(result.key, std::nullopt);
   if (tried.contains(result.key))
     if (auto id = index.resolve_text_to_id(result.key)) tried.insert(*id);
-}
-
-void refresh_after_places_changed(App& app) {
-  persist_place_index(app);
-  app.rebuild_place_state();
-  app.refresh_quality_audit();
-  app.recompute_query_panes();
 }
 
 }  // namespace

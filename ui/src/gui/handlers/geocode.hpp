@@ -16,6 +16,13 @@ namespace corvane::ui {
 
 struct App;
 
+// An import rewrites the vault: a look-up or a prune begun now would write
+// place notes in the middle of it.
+bool geocode_import_running(const App& app);
+// After the place index changed: written to the vault, the place state,
+// the quality audit and the query panes rebuilt.
+void refresh_after_places_changed(App& app);
+
 // The places of a run: the index's entries without a coordinate (by key),
 // then one per place text nothing resolves.
 std::vector<GeocodeTarget> geocode_targets(const App& app);

@@ -13,6 +13,7 @@
 #include "gui/handlers/place_merge.hpp"
 #include "gui/handlers/place_review.hpp"
 #include "gui/handlers/place_upkeep.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/handlers/shell_arms.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -137,6 +138,10 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
   }
   if (auto task = place_merge_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = place_upkeep_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (message.get_if<m::PlaceDataInstall>()) {
+    if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
+    return HandlerOutcome::consumed(start_place_data_download(app));
+  }
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = add_relative_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = photo_overlay_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));

@@ -6,9 +6,11 @@
 #include "gui/handlers/geocode.hpp"
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/map.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/handlers/places_file.hpp"
 #include "gui/handlers/network_arms.hpp"
 #include "gui/handlers/timeline_arms.hpp"
+#include "gui/handlers/relief.hpp"
 #include "gui/handlers/tree.hpp"
 #include "gui/handlers/view_arms.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -41,6 +43,8 @@ HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = places_file_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = network_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = timeline_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = place_data_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = relief_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto* m = message.get_if<m::SnapshotReady>()) {
     if (VaultWorkspace* ws = app.workspace())
       for_each_screen_of_kind<SnapshotScreen>(

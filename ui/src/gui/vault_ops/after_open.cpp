@@ -1,5 +1,6 @@
 #include "gui/vault_ops/after_open.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -8,15 +9,20 @@
 
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/vault_ops/demo.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "places/data_download.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane::ui {
 
 namespace {
 
+constexpr const char* kAfterOpenLog = "corvane_ui::gui::vault_ops::after_open";
 constexpr std::uint32_t kDefaultNagAfterDays = 14;
 constexpr std::uint64_t kSecondsPerDay = 86'400;
 
@@ -81,6 +87,23 @@ void check_places_rule(App& app) {
   stamp_places_rule(ws->vault_root);
 }
 
-void offer_place_database(App&) {}
+void mark_place_data_prompted() {
+  if (auto saved = update_app_config([](AppConfig& config) { config.place_data_prompted = true; }); !saved)
+    LOG_WARN(kAfterOpenLog, "place data offer: settings not saved: {}", saved.error().message);
+}
+
+void offer_place_database(App& app) {
+  if (load_app_config().place_data_prompted) return;
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr) return;
+  // Without a download address the offer's one button could only fail.
+  if (!data_host_base()) return;
+  const bool has_person = std::ranges::any_of(ws->tree->persons, [](const auto& entry) { return !entry.second.research; });
+  if (!has_person) return;
+  if (ws->overlay || !ws->main_tab.is_home()) return;
+  if (const auto demo = demo_vault_location(); demo && *demo == ws->vault_root) return;
+  mark_place_data_prompted();
+  ws->overlay = PlaceDataOfferOverlay{};
+}
 
 }  // namespace corvane::ui

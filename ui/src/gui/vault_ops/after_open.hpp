@@ -28,8 +28,12 @@ void show_deferred_status(App& app, const std::optional<std::filesystem::path>& 
 // program, is left alone.
 void check_places_rule(App& app);
 
-// The offer to install the world place database comes with its download;
-// until then it offers nothing and place_data_prompted stays unset.
+// Once for all vaults: the offer to install the world place database, on
+// the home screen of a vault with a person (not the demo), with no other
+// overlay open. Without a download address there is no offer and
+// place_data_prompted stays unset.
 void offer_place_database(App& app);
+// place_data_prompted := true in the settings.
+void mark_place_data_prompted();
 
 }  // namespace corvane::ui

@@ -1,0 +1,173 @@
+#include "places/data_download.hpp"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "files.hpp"
+#include "i18n/locale.hpp"
+#include "net/http_get.hpp"
+#include "places/web_geocode_search.hpp"
+#include "text.hpp"
+#include "vault/bundle.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<Error> data_io_failure(const fs::path& path, const std::error_code& ec) {
+  return fail(fmt::format("{}: {}", display_path(path), ec.message()));
+}
+
+void remove_tree_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+struct DataZipCloser {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+
+}  // namespace
+
+fs::path sibling_path_with_suffix(const fs::path& path, std::string_view suffix) {
+  fs::path last = path.filename();
+  if (last.empty()) return path / fs::path(std::string(suffix));
+  std::string name = text::decode_utf8_lossy(last.native());
+  name += suffix;
+  return path.parent_path() / fs::path(name);
+}
+
+std::optional<std::string> data_host_base() {
+  const char* set = std::getenv("CORVANE_DATA_HOST_URL");
+  if (!set || text::is_blank(set)) return std::nullopt;
+  std::string_view base = text::trim(set);
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  if (base.empty()) return std::nullopt;
+  return std::string(base);
+}
+
+std::string no_data_host_text() { return lookup_text("status.no_data_host"); }
+
+Result<std::string> fetch_data_archive(std::string_view archive_path, const DataFetchOptions& options) {
+  const std::optional<std::string> base = options.host_base ? options.host_base : data_host_base();
+  if (!base || base->empty()) return fail(no_data_host_text());
+  HttpGetOptions get;
+  get.timeout = options.timeout;
+  get.body_cap = options.body_cap;
+  get.connect_timeout = options.connect_timeout;
+  get.stall_bytes_per_second = options.stall_bytes_per_second;
+  get.stall_time = options.stall_time;
+  get.user_agent = web_geocode_user_agent({});
+  return http_get(*base + std::string(archive_path), get);
+}
+
+Status unpack_archive_into(const fs::path& folder, std::string_view archive, bool allow_subfolders) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  if (!source) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return fail(std::move(text));
+  }
+  std::unique_ptr<zip_t, DataZipCloser> za(zip_open_from_source(source, ZIP_RDONLY, &error));
+  if (!za) {
+    zip_source_free(source);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return fail(std::move(text));
+  }
+  zip_error_fini(&error);
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  if (count < 0) return fail(zip_strerror(za.get()));
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za.get(), i, 0, &st) != 0) return fail(zip_strerror(za.get()));
+    const std::string_view stored = st.name ? st.name : "";
+    const std::optional<std::string> name = safe_entry_name(stored);
+    if (!name || name->empty()) continue;
+    if (!allow_subfolders && name->find('/') != std::string::npos) continue;
+    if (stored.ends_with('/') || stored.ends_with('\\')) continue;
+    // Empty parts ("a//b") name the same place as single ones.
+    fs::path path = folder;
+    for (std::size_t at = 0; at < name->size();) {
+      std::size_t end = name->find('/', at);
+      if (end == std::string::npos) end = name->size();
+      if (end > at) path /= fs::path(name->substr(at, end - at));
+      at = end + 1;
+    }
+    if (path == folder) continue;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return data_io_failure(path.parent_path(), ec);
+    // A later entry of the same name replaces the earlier one.
+    if (fs::is_regular_file(fs::symlink_status(path, ec))) {
+      fs::remove(path, ec);
+      if (ec) return data_io_failure(path, ec);
+    }
+    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    auto written = unpack_zip_entry_to_file(za.get(), i, stored, declared, path);
+    if (!written) return fail(std::move(written.error().message));
+  }
+  return {};
+}
+
+Status install_data_archive_steps(const fs::path& target, std::string_view archive, bool allow_subfolders,
+                                  const std::function<Status(const fs::path&)>& validate,
+                                  const std::function<void()>& release, const DataInstallHooks& hooks) {
+  const auto rename = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (hooks.rename)
+      hooks.rename(from, to, ec);
+    else
+      fs::rename(from, to, ec);
+  };
+  std::error_code ec;
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : target;
+  fs::create_directories(parent, ec);
+  if (ec) return data_io_failure(parent, ec);
+
+  const fs::path staging = sibling_path_with_suffix(target, kStagingSuffix);
+  remove_tree_quietly(staging);
+  fs::create_directories(staging, ec);
+  if (ec) return data_io_failure(staging, ec);
+
+  if (auto unpacked = unpack_archive_into(staging, archive, allow_subfolders); !unpacked) {
+    remove_tree_quietly(staging);
+    return unpacked;
+  }
+  if (auto checked = validate(staging); !checked) {
+    remove_tree_quietly(staging);
+    return checked;
+  }
+  if (release) release();
+
+  const fs::path parked = sibling_path_with_suffix(target, kPreviousSuffix);
+  remove_tree_quietly(parked);
+  bool moved_old = false;
+  if (fs::symlink_status(target, ec).type() != fs::file_type::not_found && !ec) {
+    rename(target, parked, ec);
+    if (ec) return data_io_failure(target, ec);
+    moved_old = true;
+  }
+  ec.clear();
+  rename(staging, target, ec);
+  if (ec) {
+    const std::error_code first = ec;
+    if (moved_old) {
+      std::error_code ignored;
+      rename(parked, target, ignored);
+    }
+    return data_io_failure(target, first);
+  }
+  remove_tree_quietly(parked);
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,331 @@
+// The data-pack download: the GET against a server on 127.0.0.1, the
+// unpacking of hostile archives, and the swap that never leaves a half
+// installed copy.
+#include "places/data_download.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "test_support.hpp"
+#include "zip_fixtures.hpp"
+
+namespace corvane::data_download_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+
+// A tree of the folder: "name" for files (with their text), "name/" for folders.
+std::set<std::string> tree_of(const fs::path& root) {
+  std::set<std::string> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).generic_string();
+    if (e.is_directory())
+      out.insert(rel + "/");
+    else
+      out.insert(rel + "=" + corvane::testing::slurp(e.path()));
+  }
+  return out;
+}
+
+class ArchiveServer {
+ public:
+  ArchiveServer() {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::function<void(httplib::Response&)> answer;
+      {
+        std::lock_guard guard(lock_);
+        targets_.push_back(req.target);
+        agents_.push_back(req.get_header_value("User-Agent"));
+        answer = answer_;
+      }
+      answer(res);
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~ArchiveServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  void answer(std::function<void(httplib::Response&)> a) {
+    std::lock_guard guard(lock_);
+    answer_ = std::move(a);
+  }
+  std::vector<std::string> targets() {
+    std::lock_guard guard(lock_);
+    return targets_;
+  }
+  std::vector<std::string> agents() {
+    std::lock_guard guard(lock_);
+    return agents_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex lock_;
+  std::function<void(httplib::Response&)> answer_ = [](httplib::Response& res) { res.status = 404; };
+  std::vector<std::string> targets_;
+  std::vector<std::string> agents_;
+};
+
+TEST(DataDownloadPaths, SiblingTakesTheSuffixOnItsLastComponent) {
+  EXPECT_EQ(sibling_path_with_suffix("/data/geodata/places-v3", ".incoming"), fs::path("/data/geodata/places-v3.incoming"));
+  EXPECT_EQ(sibling_path_with_suffix("places-v3", ".previous"), fs::path("places-v3.previous"));
+  EXPECT_EQ(sibling_path_with_suffix("/data/geodata/", ".incoming"), fs::path("/data/geodata/.incoming"));
+  EXPECT_EQ(sibling_path_with_suffix(fs::path("/d") / std::string("a\xff"), ".x"), fs::path("/d/a\xEF\xBF\xBD.x"));
+}
+
+struct UnpackCase {
+  const char* what;
+  Entries entries;
+  bool allow_subfolders;
+  std::set<std::string> expected;
+};
+
+TEST(DataDownloadUnpack, WritesOnlyNamesThatStayInsideTheFolder) {
+  const std::vector<UnpackCase> cases = {
+      {"subfolder allowed", {{"sub/file.txt", "a", false}, {"top.txt", "b", false}}, true,
+       {"sub/", "sub/file.txt=a", "top.txt=b"}},
+      {"subfolder refused", {{"sub/file.txt", "a", false}, {"top.txt", "b", false}}, false, {"top.txt=b"}},
+      {"parent step", {{"../x", "evil", false}, {"a/../../y", "evil", false}, {"ok", "1", false}}, true, {"ok=1"}},
+      {"absolute", {{"/x", "evil", false}, {"ok", "1", false}}, true, {"ok=1"}},
+      {"drive", {{"C:x", "evil", false}, {"c:/x", "evil", false}, {"ok", "1", false}}, true, {"ok=1"}},
+      {"directory entry", {{"empty/", "", false}, {"ok", "1", false}}, true, {"ok=1"}},
+      {"dot part", {{"./x", "evil", false}, {"ok", "1", false}}, true, {"ok=1"}},
+  };
+  const fs::path dir = corvane::testing::fresh_test_dir("data-unpack");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / "out";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string bytes = corvane::testing::make_zip_bytes(dir, c.entries);
+    ASSERT_TRUE(unpack_archive_into(folder, bytes, c.allow_subfolders));
+    EXPECT_EQ(tree_of(folder), c.expected);
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir / "y"));
+  }
+  fs::remove_all(dir);
+}
+
+// Patches one stored name into another of the same length, in both headers.
+std::string renamed_entry(std::string bytes, std::string_view from, std::string_view to) {
+  for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+    bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+TEST(DataDownloadUnpack, BackslashNamesAndRepeatedNames) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-unpack-names");
+  const fs::path folder = dir / "out";
+  {
+    // A backslash is a folder separator: a subfolder, or refused at the top.
+    // ("#" is patched to "\\" after writing, which the zip writer would mangle.)
+    const std::string bytes = renamed_entry(
+        corvane::testing::make_zip_bytes(dir, {{"sub#f.txt", "a", false}, {"..#esc", "evil", false}}), "#", "\\");
+    fs::create_directories(folder);
+    ASSERT_TRUE(unpack_archive_into(folder, bytes, true));
+    EXPECT_EQ(tree_of(folder), (std::set<std::string>{"sub/", "sub/f.txt=a"}));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(unpack_archive_into(folder, bytes, false));
+    EXPECT_TRUE(tree_of(folder).empty());
+    EXPECT_FALSE(fs::exists(dir / "esc"));
+    fs::remove_all(folder);
+  }
+  {
+    // Two entries of one name: the later one wins.
+    const std::string bytes =
+        renamed_entry(corvane::testing::make_zip_bytes(dir, {{"dup.txt", "first", false}, {"dup.tx2", "second", false}}), "dup.tx2", "dup.txt");
+    fs::create_directories(folder);
+    ASSERT_TRUE(unpack_archive_into(folder, bytes, false));
+    EXPECT_EQ(tree_of(folder), (std::set<std::string>{"dup.txt=second"}));
+  }
+  {
+    // A link entry is written as a plain file with the link's text, never as a link.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(unpack_archive_into(folder, corvane::testing::make_zip_bytes(dir, {{"l", "/etc/passwd", true}}), false));
+    EXPECT_FALSE(fs::is_symlink(folder / "l"));
+    EXPECT_EQ(corvane::testing::slurp(folder / "l"), "/etc/passwd");
+  }
+  EXPECT_FALSE(unpack_archive_into(folder, "not a zip at all", false));
+  fs::remove_all(dir);
+}
+
+// An installed copy and the calls the install made of its callbacks.
+struct InstallBench {
+  fs::path dir = corvane::testing::fresh_test_dir("data-install");
+  fs::path target = dir / "geodata" / "places-v3";
+  int validated = 0;
+  int released = 0;
+  std::string archive = corvane::testing::make_zip_bytes(dir, {{"places.db", "new", false}});
+
+  Result<int> install(std::function<Result<int>(const fs::path&)> validate, const DataInstallHooks& hooks = {}) {
+    return install_data_archive(
+        target, archive, false,
+        [&](const fs::path& staged) {
+          ++validated;
+          EXPECT_EQ(staged, sibling_path_with_suffix(target, kStagingSuffix));
+          return validate(staged);
+        },
+        [&] { ++released; }, hooks);
+  }
+  void old_copy() {
+    fs::create_directories(target);
+    corvane::testing::spit(target / "places.db", "old");
+  }
+  ~InstallBench() { fs::remove_all(dir); }
+};
+
+Result<int> count_files(const fs::path& staged) {
+  return static_cast<int>(std::distance(fs::directory_iterator(staged), fs::directory_iterator()));
+}
+
+TEST(DataDownloadInstall, FirstInstallAndLeftOvers) {
+  {
+    InstallBench b;
+    auto got = b.install(count_files);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, 1);
+    EXPECT_EQ(tree_of(b.target), (std::set<std::string>{"places.db=new"}));
+    EXPECT_EQ(b.released, 1);
+    EXPECT_EQ(tree_of(b.dir / "geodata"), (std::set<std::string>{"places-v3/", "places-v3/places.db=new"}));
+  }
+  {
+    // Left-over staging and parking folders from a cut-off attempt.
+    InstallBench b;
+    b.old_copy();
+    fs::create_directories(b.dir / "geodata" / "places-v3.incoming");
+    corvane::testing::spit(b.dir / "geodata" / "places-v3.incoming" / "stale.db", "stale");
+    fs::create_directories(b.dir / "geodata" / "places-v3.previous");
+    corvane::testing::spit(b.dir / "geodata" / "places-v3.previous" / "older.db", "older");
+    auto got = b.install(count_files);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, 1);
+    EXPECT_EQ(tree_of(b.dir / "geodata"), (std::set<std::string>{"places-v3/", "places-v3/places.db=new"}));
+  }
+}
+
+TEST(DataDownloadInstall, AFailedStepKeepsTheInstalledCopy) {
+  {
+    // validate fails: the old copy stays loaded, release is never called.
+    InstallBench b;
+    b.old_copy();
+    auto got = b.install([](const fs::path&) -> Result<int> { return fail("not a place pack"); });
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message, "not a place pack");
+    EXPECT_EQ(b.released, 0);
+    EXPECT_EQ(tree_of(b.dir / "geodata"), (std::set<std::string>{"places-v3/", "places-v3/places.db=old"}));
+  }
+  {
+    // A damaged archive: nothing validated, nothing released, nothing changed.
+    InstallBench b;
+    b.old_copy();
+    b.archive = b.archive.substr(0, b.archive.size() / 2);
+    auto got = b.install(count_files);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(b.validated, 0);
+    EXPECT_EQ(b.released, 0);
+    EXPECT_EQ(tree_of(b.dir / "geodata"), (std::set<std::string>{"places-v3/", "places-v3/places.db=old"}));
+  }
+  {
+    // The final move fails: the parked copy is put back.
+    InstallBench b;
+    b.old_copy();
+    DataInstallHooks hooks;
+    hooks.rename = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
+      if (from.filename() == "places-v3.incoming") {
+        ec = std::make_error_code(std::errc::permission_denied);
+        return;
+      }
+      fs::rename(from, to, ec);
+    };
+    auto got = b.install(count_files, hooks);
+    ASSERT_FALSE(got);
+    EXPECT_NE(got.error().message.find(std::make_error_code(std::errc::permission_denied).message()), std::string::npos);
+    EXPECT_EQ(b.released, 1);
+    EXPECT_EQ(tree_of(b.target), (std::set<std::string>{"places.db=old"}));
+    EXPECT_FALSE(fs::exists(sibling_path_with_suffix(b.target, kPreviousSuffix)));
+  }
+}
+
+TEST(DataDownloadFetch, GetsTheArchiveWithTheProgramsAgent) {
+  ArchiveServer server;
+  server.answer([](httplib::Response& res) { res.set_content(std::string(5000, 'z'), "application/zip"); });
+  DataFetchOptions options;
+  options.host_base = server.base();
+  auto got = fetch_data_archive(kPlaceDataArchivePath, options);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(got->size(), 5000u);
+  ASSERT_EQ(server.targets(), std::vector<std::string>{"/places-v3-2026-09-22.zip"});
+  EXPECT_TRUE(server.agents()[0].find("(desktop family-tree app") != std::string::npos) << server.agents()[0];
+
+  server.answer([](httplib::Response& res) { res.status = 404; });
+  got = fetch_data_archive(kReliefArchivePath, options);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, server.base() + "/relief-v1-2026-10-20.zip: status code 404");
+}
+
+TEST(DataDownloadFetch, TooBigAndStalledBodiesFailWithTheirTexts) {
+  ArchiveServer server;
+  DataFetchOptions options;
+  options.host_base = server.base();
+  options.body_cap = 1000;
+  server.answer([](httplib::Response& res) { res.set_content(std::string(1001, 'z'), "application/zip"); });
+  auto got = fetch_data_archive(kPlaceDataArchivePath, options);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, "response too big");
+
+  // A server that sends a little and then nothing.
+  std::atomic<bool> stop{false};
+  server.answer([&stop](httplib::Response& res) {
+    res.set_chunked_content_provider("application/zip", [&stop](std::size_t, httplib::DataSink& sink) {
+      sink.write("PK", 2);
+      for (int i = 0; i < 50 && !stop; ++i) std::this_thread::sleep_for(100ms);
+      return false;
+    });
+  });
+  options.body_cap = kDownloadBodyLimit;
+  options.stall_bytes_per_second = 1000;
+  options.stall_time = 1s;
+  got = fetch_data_archive(kPlaceDataArchivePath, options);
+  stop = true;
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.error().message.find("Operation too slow"), std::string::npos) << got.error().message;
+}
+
+TEST(DataDownloadFetch, WithoutAHostNoRequestIsMade) {
+  ArchiveServer server;
+  corvane::testing::ScopedEnv unset("CORVANE_DATA_HOST_URL", nullptr);
+  EXPECT_FALSE(data_host_base());
+  auto got = fetch_data_archive(kPlaceDataArchivePath);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, "no download address is set for this build");
+  EXPECT_TRUE(server.targets().empty());
+
+  corvane::testing::ScopedEnv blank("CORVANE_DATA_HOST_URL", "  ");
+  EXPECT_FALSE(data_host_base());
+  corvane::testing::ScopedEnv set("CORVANE_DATA_HOST_URL", (server.base() + "/").c_str());
+  EXPECT_EQ(data_host_base(), server.base());
+}
+
+}  // namespace
+}  // namespace corvane::data_download_test

@@ -1,0 +1,132 @@
+#include "gui/handlers/place_data.hpp"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/status.hpp"
+#include "gui/background/spawn.hpp"
+#include "gui/handlers/geocode.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "logging.hpp"
+#include "places/data_download.hpp"
+#include "places/pack.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlaceDataPackLog = "corvane_core::places::pack";
+
+// One per process, with or without a vault: every download of the pack
+// stages in the same folder of the data folder. The GUI thread's alone.
+bool place_data_running = false;
+
+// Packs of other format numbers (and any folder named like one) beside
+// the installed one.
+void remove_superseded_place_packs(const fs::path& installed) {
+  std::error_code ec;
+  fs::directory_iterator it(installed.parent_path(), ec);
+  if (ec) return;
+  for (const fs::directory_entry& entry : it) {
+    const fs::path& path = entry.path();
+    const std::string name = path.filename().string();
+    if (!name.starts_with("places-v") || path == installed) continue;
+    std::error_code kind;
+    if (!fs::is_directory(path, kind)) continue;
+    LOG_INFO(kPlaceDataPackLog, "place pack: removing superseded {}", path.string());
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+}
+
+}  // namespace
+
+bool place_data_download_running() { return place_data_running; }
+
+std::string place_data_size_label(std::string_view key) { return lookup_text_with_args(key, {{"size", "200"}}); }
+
+std::expected<std::string, std::string> place_data_install_job() {
+  auto archive = fetch_data_archive(kPlaceDataArchivePath);
+  if (!archive) return std::unexpected(std::move(archive.error().message));
+  const fs::path target = place_pack_dir();
+  auto count = install_data_archive(
+      target, *archive, false,
+      [](const fs::path& staged) -> Result<std::uint64_t> {
+        auto pack = PlacePack::open(staged);
+        if (!pack) return std::unexpected(std::move(pack.error()));
+        return (*pack)->places;
+      },
+      [] { unload_place_pack(); });
+  // The archive is not needed past the unpacking.
+  archive->clear();
+  archive->shrink_to_fit();
+  if (!count) return std::unexpected(std::move(count.error().message));
+  remove_superseded_place_packs(target);
+  reload_place_pack();
+  return lookup_plural_text("status.place_data_installed", *count);
+}
+
+tk::Task start_place_data_download(App& app) {
+  if (place_data_running) return {};
+  place_data_running = true;
+  app.replace_status(StatusLine::ordinary(lookup_text("status.place_data_downloading")));
+  return spawn_job([] { return place_data_install_job(); },
+                   [](std::expected<std::string, std::string> outcome) -> Message {
+                     return m::MapPlaceDataInstalled{std::move(outcome)};
+                   },
+                   [](std::string why) -> Message { return m::MapPlaceDataInstalled{std::unexpected(std::move(why))}; });
+}
+
+tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome) {
+  place_data_running = false;
+  if (!outcome) {
+    show_error(app, lookup_text_with_args("status.place_data_failed", {{"err", outcome.error()}}));
+    return {};
+  }
+  app.set_status(StatusLine::ordinary(std::move(*outcome)));
+  if (app.vault_open() && app.geocode_progress.none() && !geocode_import_running(app)) {
+    app.places_mut().drop_uncoordinated_unlinked();
+    refresh_after_places_changed(app);
+    app.offline_geocode_tried.clear();
+    return geocode_places_batch(app);
+  }
+  // Geocoding or an import is under way (or no vault is open): the next
+  // answer of a look-up re-checks the places.
+  if (app.vault_open()) app.rebuild_place_state();
+  app.place_data_recheck_pending = true;
+  return {};
+}
+
+void remove_place_data(App& app) {
+  unload_place_pack();
+  const fs::path folder = place_pack_dir();
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (ec || status.type() == fs::file_type::not_found || !fs::is_directory(status)) return;
+  fs::remove_all(folder, ec);
+  if (ec) {
+    show_error(app, lookup_text_with_args("status.place_data_remove_failed", {{"err", ec.message()}}));
+    return;
+  }
+  app.offline_geocode_tried.clear();
+  if (app.vault_open()) app.rebuild_place_state();
+  app.set_status(StatusLine::ordinary(lookup_text("status.place_data_removed")));
+}
+
+std::optional<tk::Task> place_data_arm(App& app, Message& message) {
+  if (message.get_if<m::MapInstallPlaceData>()) return start_place_data_download(app);
+  if (auto* done = message.get_if<m::MapPlaceDataInstalled>()) return finish_place_data_download(app, std::move(done->v0));
+  if (message.get_if<m::MapRemovePlaceData>()) {
+    remove_place_data(app);
+    return tk::Task::none();
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The world place database from the window: its download (fetched,
+// checked and swapped in by the core's data download), the outcome on the
+// status line with a fresh offline look-up in the new pack, and its
+// removal. One download at a time.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gui/app/message.hpp"
+#include "tk/task.hpp"
+
+namespace corvane::ui {
+
+struct App;
+
+// A download was started and its outcome has not arrived (the views show
+// "map.place_data_busy" instead of the button).
+bool place_data_download_running();
+
+// The key's text with {size} = "200" (the pack's download size in MB).
+std::string place_data_size_label(std::string_view key);
+
+// Blocking: fetch, install into place_pack_dir(), sweep superseded
+// "places-v*" folders, reload the pack slot. The status text of success.
+std::expected<std::string, std::string> place_data_install_job();
+
+// MapInstallPlaceData and PlaceDataInstall; nothing while one runs.
+tk::Task start_place_data_download(App& app);
+// MapPlaceDataInstalled: the offline look-up's task when one starts.
+tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome);
+// MapRemovePlaceData.
+void remove_place_data(App& app);
+
+std::optional<tk::Task> place_data_arm(App& app, Message& message);
+
+}  // namespace corvane::ui

@@ -1,0 +1,69 @@
+#include "gui/handlers/relief.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/status.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/background/spawn.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "places/data_download.hpp"
+#include "places/relief.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// One per process, with or without a vault: every download stages in the
+// same folder of the data folder. The GUI thread's alone.
+bool relief_running = false;
+
+}  // namespace
+
+bool relief_download_running() { return relief_running; }
+
+std::expected<void, std::string> relief_install_job() {
+  auto archive = fetch_data_archive(kReliefArchivePath);
+  if (!archive) return std::unexpected(std::move(archive.error().message));
+  auto installed = install_data_archive(
+      relief_dir(), *archive, true,
+      [](const std::filesystem::path& staged) { return load_relief_manifest(staged); }, [] { clear_relief_cache(); });
+  if (!installed) return std::unexpected(std::move(installed.error().message));
+  load_installed_relief();
+  return {};
+}
+
+tk::Task start_relief_download(App& app) {
+  if (relief_running) return {};
+  relief_running = true;
+  app.replace_status(StatusLine::ordinary(lookup_text("status.relief_downloading")));
+  return spawn_job([] { return relief_install_job(); },
+                   [](std::expected<void, std::string> outcome) -> Message {
+                     return m::MapReliefInstalled{std::move(outcome)};
+                   },
+                   [](std::string why) -> Message { return m::MapReliefInstalled{std::unexpected(std::move(why))}; });
+}
+
+void finish_relief_download(App& app, const std::expected<void, std::string>& outcome) {
+  const bool usable = cached_installed_relief() != nullptr;
+  relief_running = false;
+  if (VaultWorkspace* ws = app.workspace()) ws->place_state.relief_installed = usable;
+  if (outcome)
+    app.set_status(StatusLine::ordinary(lookup_text("status.relief_installed")));
+  else
+    show_error(app, lookup_text_with_args("status.relief_failed", {{"err", outcome.error()}}));
+}
+
+std::optional<tk::Task> relief_arm(App& app, Message& message) {
+  if (message.get_if<m::MapInstallRelief>()) return start_relief_download(app);
+  if (auto* done = message.get_if<m::MapReliefInstalled>()) {
+    finish_relief_download(app, done->v0);
+    return tk::Task::none();
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The terrain relief from the window: one download at a time, fetched,
+// checked (every tile the manifest lists) and swapped in by the core's
+// data download; the map asks the relief cache, so the new pack shows at
+// its next frame.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "gui/app/message.hpp"
+#include "tk/task.hpp"
+
+namespace corvane::ui {
+
+struct App;
+
+// A download was started and its outcome has not arrived (the buttons show
+// "map.look_relief_busy" and send nothing).
+bool relief_download_running();
+
+// Blocking: fetch, install into relief_dir(), reload the relief cache.
+std::expected<void, std::string> relief_install_job();
+
+// MapInstallRelief; nothing while one runs.
+tk::Task start_relief_download(App& app);
+// MapReliefInstalled.
+void finish_relief_download(App& app, const std::expected<void, std::string>& outcome);
+
+std::optional<tk::Task> relief_arm(App& app, Message& message);
+
+}  // namespace corvane::ui

@@ -1,0 +1,277 @@
+// The place database and the relief downloaded from a data host on
+// 127.0.0.1 through the App driver: the status texts, the packs on disk,
+// one download at a time, the re-check after a new pack, removal, and the
+// one-time offer on the first open.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "config/settings_file.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/handlers/place_data.hpp"
+#include "gui/handlers/relief.hpp"
+#include "gui/views/map/relief.hpp"
+#include "gui/vault_ops/after_open.hpp"
+#include "places/data_download.hpp"
+#include "places/pack.hpp"
+#include "places/relief.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "zip_fixtures.hpp"
+
+namespace corvane::ui::place_data_test {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+
+void write_place_data_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Pd";
+  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
+  home.write_settings(
+      fmt::format("update_check = false\n[[vaults]]\nid = \"p\"\nname = \"Pd\"\npath = \"{}\"\n", vault.string()));
+}
+
+class DataHost {
+ public:
+  DataHost() {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard guard(lock_);
+      targets_.push_back(req.target);
+      if (auto it = files_.find(req.target); it != files_.end())
+        res.set_content(it->second, "application/zip");
+      else
+        res.status = 404;
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~DataHost() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  void serve(const std::string& path, std::string bytes) {
+    std::lock_guard guard(lock_);
+    files_[path] = std::move(bytes);
+  }
+  std::size_t requests() {
+    std::lock_guard guard(lock_);
+    return targets_.size();
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex lock_;
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> targets_;
+};
+
+Entries place_pack_entries(std::string_view manifest, std::string_view folder = "") {
+  const std::string at(folder);
+  return {{at + "MANIFEST.toml", std::string(manifest), false},
+          {at + "places.tsv", "", false},
+          {at + "aliases.tsv", "", false},
+          {at + "by_region.tsv", "", false}};
+}
+
+struct PlaceDataDownloads : ::testing::Test {
+  DataHost host;
+  testing::Driver d{write_place_data_vault};
+  std::optional<corvane::testing::ScopedEnv> host_env;
+
+  void SetUp() override {
+    host_env.emplace("CORVANE_DATA_HOST_URL", host.base().c_str());
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+
+  void TearDown() override {
+    unload_place_pack();
+    clear_relief_cache();
+  }
+  fs::path geodata() const { return place_pack_dir().parent_path(); }
+  void serve_places(const Entries& entries) {
+    host.serve("/places-v3-2026-09-22.zip", corvane::testing::make_zip_bytes(d.home().root(), entries));
+  }
+  bool is_error() const { return d.app().status && d.app().status->is_error(); }
+  // The download's outcome handled, and the status it set before the
+  // offline look-up it starts takes the line; then that look-up runs.
+  std::string install_places_status() {
+    std::vector<Message> done = d.run_collect(start_place_data_download(d.app()));
+    EXPECT_EQ(done.size(), 1u);
+    if (done.size() != 1 || !done[0].get_if<m::MapPlaceDataInstalled>()) return {};
+    tk::Task lookup = finish_place_data_download(d.app(), std::move(done[0].get_if<m::MapPlaceDataInstalled>()->v0));
+    std::string status = testing::status_text(d.app());
+    d.run(std::move(lookup));
+    return status;
+  }
+};
+
+TEST_F(PlaceDataDownloads, InstallsThePackAndSweepsSupersededFolders) {
+  serve_places(place_pack_entries("format = 3\nplaces = 1234\n"));
+  fs::create_directories(geodata() / "places-v2");
+  spit(geodata() / "places-v2" / "MANIFEST.toml", "format = 2\n");
+  spit(geodata() / "places-v9", "a file, not a pack");
+  EXPECT_EQ(install_places_status(), "Place database installed — 1,234 places");
+  EXPECT_FALSE(is_error());
+  EXPECT_FALSE(place_data_download_running());
+  EXPECT_FALSE(fs::exists(geodata() / "places-v2"));
+  EXPECT_TRUE(fs::is_regular_file(geodata() / "places-v9"));
+  EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
+  ASSERT_NE(installed_place_pack(), nullptr);
+  EXPECT_EQ(installed_place_pack()->places, 1234u);
+  EXPECT_EQ(d.app().workspace()->place_state.place_pack_summary->first, 1234u);
+  EXPECT_FALSE(d.app().place_data_recheck_pending);
+
+  // Removal: the folder goes, the status says so; a second removal is silent.
+  d.send(m::MapRemovePlaceData{});
+  EXPECT_FALSE(fs::exists(place_pack_dir()));
+  EXPECT_EQ(testing::status_text(d.app()), "Place database removed — back to the built-in one.");
+  d.app().status.reset();
+  d.send(m::MapRemovePlaceData{});
+  EXPECT_FALSE(d.app().status);
+}
+
+TEST_F(PlaceDataDownloads, FailuresLeaveTheInstalledPackAsItWas) {
+  fs::create_directories(place_pack_dir());
+  spit(place_pack_dir() / "MANIFEST.toml", "format = 3\nplaces = 7\n");
+  for (const char* name : {"places.tsv", "aliases.tsv", "by_region.tsv"}) spit(place_pack_dir() / name, "");
+  struct Case {
+    const char* what;
+    std::optional<Entries> served;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"404", std::nullopt, fmt::format("{}/places-v3-2026-09-22.zip: status code 404", host.base())},
+      {"format 2", place_pack_entries("format = 2\nplaces = 5\n"), "place pack format 2 — this build reads 3"},
+      {"inside a folder", place_pack_entries("format = 3\nplaces = 5\n", "pack/"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.served) serve_places(*c.served);
+    d.send(m::MapInstallPlaceData{});
+    const std::string status = testing::status_text(d.app());
+    EXPECT_TRUE(status.starts_with("Couldn't install the place database: ")) << status;
+    if (!c.err.empty()) {
+      EXPECT_EQ(status, "Couldn't install the place database: " + c.err);
+    }
+    EXPECT_TRUE(is_error());
+    EXPECT_FALSE(place_data_download_running());
+    EXPECT_EQ(slurp(place_pack_dir() / "MANIFEST.toml"), "format = 3\nplaces = 7\n");
+    EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
+  }
+}
+
+TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
+  serve_places(place_pack_entries("format = 3\nplaces = 1\n"));
+  tk::Task first = start_place_data_download(d.app());
+  EXPECT_FALSE(first.is_none());
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database…");
+  EXPECT_TRUE(start_place_data_download(d.app()).is_none());
+  d.run(std::move(first));
+  EXPECT_EQ(host.requests(), 1u);
+  EXPECT_FALSE(place_data_download_running());
+
+  // A success while geocoding or an import runs re-checks later.
+  d.app().geocode_progress = GeocodeProgress::offline();
+  EXPECT_TRUE(finish_place_data_download(d.app(), std::string("done")).is_none());
+  EXPECT_TRUE(d.app().place_data_recheck_pending);
+  EXPECT_EQ(testing::status_text(d.app()), "done");
+  d.app().geocode_progress = {};
+  d.app().place_data_recheck_pending = false;
+  d.app().import_progress.busy = true;
+  EXPECT_TRUE(finish_place_data_download(d.app(), std::string("done")).is_none());
+  EXPECT_TRUE(d.app().place_data_recheck_pending);
+  d.app().import_progress.busy = false;
+}
+
+TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {
+  host_env.reset();
+  corvane::testing::ScopedEnv unset("CORVANE_DATA_HOST_URL", nullptr);
+  d.send(m::MapInstallPlaceData{});
+  EXPECT_EQ(testing::status_text(d.app()),
+            "Couldn't install the place database: no download address is set for this build");
+  d.send(m::MapInstallRelief{});
+  EXPECT_EQ(testing::status_text(d.app()),
+            "Couldn't install the terrain relief: no download address is set for this build");
+  EXPECT_EQ(host.requests(), 0u);
+}
+
+constexpr std::string_view kReliefTestManifest =
+    "format = 1\nlevels = [[1024, 512]]\ntile = 256\nsource = \"test\"\nmade = \"2026-10-20\"\n";
+
+Entries relief_entries(bool all_tiles) {
+  Entries out = {{"manifest.toml", std::string(kReliefTestManifest), false}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      if (all_tiles || x + y > 0) out.emplace_back(fmt::format("tiles/L0/{}_{}.png", x, y), "png", false);
+  return out;
+}
+
+TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
+  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), relief_entries(false)));
+  d.send(m::MapInstallRelief{});
+  EXPECT_EQ(testing::status_text(d.app()), "Couldn't install the terrain relief: relief pack: no tile L0 0_0");
+  EXPECT_FALSE(fs::exists(relief_dir()));
+  EXPECT_FALSE(fs::exists(sibling_path_with_suffix(relief_dir(), ".incoming")));
+  EXPECT_FALSE(relief_download_running());
+
+  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), relief_entries(true)));
+  tk::Task first = start_relief_download(d.app());
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the terrain relief…");
+  EXPECT_TRUE(start_relief_download(d.app()).is_none());
+  d.run(std::move(first));
+  EXPECT_EQ(host.requests(), 2u);
+  EXPECT_EQ(testing::status_text(d.app()), "Terrain relief installed — it shows on the map");
+  EXPECT_FALSE(relief_download_running());
+  EXPECT_TRUE(d.app().workspace()->place_state.relief_installed);
+  ASSERT_NE(cached_installed_relief(), nullptr);
+  EXPECT_EQ(cached_installed_relief()->folder, relief_dir());
+  EXPECT_EQ(relief_download_label(), "Download terrain relief (5 MB)");
+  EXPECT_EQ(place_data_size_label("map.place_data_note").substr(0, 9), "About 200");
+}
+
+TEST_F(PlaceDataDownloads, TheOfferComesOnceAndInstallsFromIt) {
+  // The first open of a vault with a person, a host being set, offered it.
+  ASSERT_TRUE(d.app().workspace()->overlay);
+  EXPECT_TRUE(std::holds_alternative<PlaceDataOfferOverlay>(*d.app().workspace()->overlay));
+  EXPECT_TRUE(load_app_config().place_data_prompted);
+  EXPECT_TRUE(d.view().find_text("Install"));
+
+  serve_places(place_pack_entries("format = 3\nplaces = 2\n"));
+  d.send(m::PlaceDataInstall{});
+  EXPECT_FALSE(d.app().workspace()->overlay);
+  EXPECT_TRUE(fs::exists(place_pack_dir() / "MANIFEST.toml"));
+  ASSERT_NE(installed_place_pack(), nullptr);
+  EXPECT_EQ(installed_place_pack()->places, 2u);
+
+  offer_place_database(d.app());
+  EXPECT_FALSE(d.app().workspace()->overlay);
+}
+
+TEST(PlaceDataOffer, NoHostNoOffer) {
+  corvane::testing::ScopedEnv unset("CORVANE_DATA_HOST_URL", nullptr);
+  testing::Driver d{write_place_data_vault};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  offer_place_database(d.app());
+  EXPECT_FALSE(d.app().workspace()->overlay);
+  EXPECT_FALSE(load_app_config().place_data_prompted);
+}
+
+}  // namespace corvane::ui::place_data_test
