@@ -10,6 +10,7 @@
 #include "gui/app/messages/query.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
+#include "gui/app/place_review.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
@@ -289,6 +290,7 @@ tk::Element places_slot_view(const App& app) {
     in.place_revision = ws->place_revision;
     in.data_revision = ws->data_revision;
     in.summary = places_placed_summary(ws->place_state.place_counts);
+    in.review_open = place_review_message(place_review::Open{});
     return places_panel_view(in);
   }
   if (panel.editor.editing) return place_editor_view(app, panel);
