@@ -122,7 +122,7 @@ bool place_writes_refused(App& app) {
     return true;
   }
   if (!app.vault_open()) return true;
-  if (app.geocode_run) {
+  if (app.geocode_run || !app.geocode_progress.none()) {  // online or offline look-up
     show_error(app, lookup_text("status.geocode_busy"));
     return true;
   }
