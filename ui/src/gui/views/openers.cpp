@@ -13,6 +13,7 @@
 #include "gui/app/today.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/map/canvas.hpp"
 #include "gui/views/network/graph.hpp"
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/layout.hpp"
@@ -53,6 +54,21 @@ std::optional<std::int32_t> parse_year(std::string_view typed) {
 
 void show_statistics(App& app) {
   if (VaultWorkspace* ws = app.workspace()) open_screen(app, *ws, StatsScreen{});
+}
+
+void show_map(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const ViewKind key = view::Map{};
+  const bool open = tab_has_key(ws->main_tab, key) ||
+                    std::ranges::any_of(ws->extra_tabs, [&](const ViewTab& t) { return tab_has_key(t, key); });
+  if (open) {
+    app.select_view(key);
+    return;
+  }
+  MapScreen screen;
+  screen.render_cache = std::make_shared<MapRenderCache>();
+  open_screen(app, *ws, std::move(screen));
 }
 
 void show_research_health(App& app) {

@@ -20,6 +20,8 @@ struct App;
 // A new tab of its screen, without content: its job computes it.
 void show_statistics(App& app);
 void show_research_health(App& app);
+// The map tab, brought to the front when one is open (its geometry kept).
+void show_map(App& app);
 // The analysis of the product's list with this identifier; an identifier
 // the product does not list opens nothing.
 void show_analysis(App& app, std::string_view id);

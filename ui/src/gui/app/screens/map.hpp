@@ -2,13 +2,22 @@
 // The map screen, in map or life-story mode. Its geometry, playback and
 // story plan are built by the map screen's own jobs; the tab keeps what the
 // tab set, the subscriptions and the side panels read.
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "gui/app/job_token.hpp"
 #include "gui/app/revision.hpp"
+#include "gui/views/map/stage.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
+
+struct MapGeometry;
+struct MapLayout;
+struct MapRenderCache;
+struct MapSelection;
+struct Portrait;
 
 struct MapScreen {
   bool life_story = false;
@@ -29,6 +38,24 @@ struct MapScreen {
   bool geometry_stale = false;
   tk::canvas::Cache cache;
 
+  // What the map shows: none is the whole vault (the filters panel fills it).
+  std::shared_ptr<const MapSelection> selection;
+  // The geometry of the selection, built by the map's job; the portrait of
+  // the tab's person (kept when a run does not ask for one); the layout of
+  // the map clock's moment.
+  JobSlot<std::shared_ptr<const MapGeometry>> geometry_job;
+  std::shared_ptr<const Portrait> portrait;
+  std::shared_ptr<const MapLayout> layout;
+  // Camera: pan in screen pixels, zoom in pixels per world unit; 0 until the
+  // canvas reports its stage, which sets both zooms to cover the canvas.
+  tk::Vector pan;
+  float zoom = 0;
+  float min_zoom = 0;
+  std::optional<Stage> stage;
+  // The canvas's caches and last size, one per tab (set on first view).
+  std::shared_ptr<MapRenderCache> render_cache;
+  std::shared_ptr<tk::Size> last_bounds = std::make_shared<tk::Size>();
+
   // Only the main tab's map plays: a map leaving the main place stops its
   // playback and drops its story plan.
   void pause_for_parking() {
@@ -44,6 +71,7 @@ struct MapScreen {
     relayout = true;
     cache.clear();
     has_geometry = false;
+    geometry_job.mark_dirty();
   }
 };
 

@@ -14,6 +14,7 @@
 #include "gui/shell/panels/host.hpp"
 #include "gui/views/screens/person_screens.hpp"
 #include "gui/views/screens/screens.hpp"
+#include "gui/views/map/screen.hpp"
 #include "gui/views/network/screen.hpp"
 #include "gui/views/timeline/screen.hpp"
 #include "gui/views/tree/screen.hpp"
@@ -43,6 +44,7 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
                                    history_has_forward(app.nav_histories, NavView::Tree)});
         } else if constexpr (std::is_same_v<S, MapScreen>) {
           if (!screen.has_geometry) return computing_placeholder();
+          if (screen.layout) return map_screen_view(screen);
           return screen_placeholder();
         } else if constexpr (std::is_same_v<S, StatsScreen>) {
           return stats_screen_view(screen);

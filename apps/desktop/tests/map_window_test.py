@@ -1,0 +1,100 @@
+"""The map in the program's real window on a virtual display.
+
+Run under xvfb-run: map_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault the map shortcut (Ctrl+3) draws the
+world: sea and land, and the family's pins; a drag across the canvas moves
+the pins with the pointer. The screenshots stay in the output folder.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, finish, read_ppm, scratch_home  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+SEA = (199, 219, 232)
+LAND = (242, 237, 224)
+DRAG = (120, 0)
+
+
+def near(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def census(png):
+    """Sea and land pixel counts, and the strongly coloured pixels (pins) on
+    rows holding sea: the canvas, not the frame around it."""
+    width, height, pixels = read_ppm(png)
+    sea = land = 0
+    pins = set()
+    for y in range(0, height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        colours = [(row[3 * x], row[3 * x + 1], row[3 * x + 2]) for x in range(width)]
+        row_sea = sum(1 for c in colours if near(c, SEA))
+        sea += row_sea
+        land += sum(1 for c in colours if near(c, LAND))
+        if row_sea < width // 4:
+            continue
+        for x, c in enumerate(colours):
+            if max(c) - min(c) > 80 and not near(c, SEA, 12):
+                pins.add((x, y))
+    return sea, land, pins
+
+
+def shot(window, name):
+    path = os.path.join(OUT, name)
+    subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, timeout=30)
+    return path
+
+
+scratch, home, env = scratch_home("corvane-map-window-", OUT)
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+family = os.path.join(scratch, "family")
+shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
+            f'managed = false\n')
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        window = ids[0]
+        time.sleep(2)
+        window_driver.press_keys(window, "ctrl+3", env)
+        sea = land = 0
+        pins = set()
+        for _ in range(40):
+            time.sleep(0.5)
+            path = shot(window, "map-window.png")
+            sea, land, pins = census(path)
+            if sea > 20000 and land > 20000 and len(pins) > 20:
+                break
+        check(sea > 20000 and land > 20000, f"Ctrl+3 draws sea and land ({sea} and {land} px)")
+        if check(len(pins) > 20, f"and the family's pins ({len(pins)} px)"):
+            xs = sorted(p[0] for p in pins)
+            ys = sorted(p[1] for p in pins)
+            start = (xs[len(xs) // 2], ys[len(ys) // 2] + 60)
+            window_driver.drag(window, start, DRAG, env=env)
+            moved = 0
+            for _ in range(20):
+                time.sleep(0.3)
+                after = shot(window, "map-window-dragged.png")
+                _, _, later = census(after)
+                moved = sum(1 for (x, y) in pins if (x + DRAG[0], y + DRAG[1]) in later)
+                if moved * 2 >= len(pins):
+                    break
+            check(moved * 2 >= len(pins), f"a drag of {DRAG} moves the pins with it ({moved} of {len(pins)} px)")
+        window_driver.close_until_gone(window, proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+
+finish(scratch, OUT)

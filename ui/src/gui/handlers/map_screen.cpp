@@ -1,0 +1,115 @@
+#include "gui/handlers/map_screen.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "gui/app/messages/views.hpp"
+#include "gui/handlers/geocode.hpp"
+#include "gui/jobs/deliver.hpp"
+#include "gui/views/map/canvas.hpp"
+#include "gui/views/map/layout.hpp"
+#include "gui/views/openers.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+// The main tab's map while it holds a layout: the canvas is on screen.
+MapScreen* shown_map_canvas(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  MapScreen* map = ws ? ws->main_tab.as<MapScreen>() : nullptr;
+  return map && map->layout ? map : nullptr;
+}
+
+void clear_map_strokes(MapScreen& map) {
+  if (map.render_cache) map.render_cache->strokes.clear();
+}
+
+// The pan kept where the world still covers the canvas the stage reports.
+tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
+  if (!map.stage || map.stage->viewport.width <= 0 || map.stage->viewport.height <= 0) return pan;
+  return clamp_map_pan(pan, map.zoom, map.stage->viewport, map.stage->world);
+}
+
+// The layout of the map clock's moment: the first December of the last
+// year, every group shown, journeys of 3 generations, the deceased shown,
+// points at the persons, no life story.
+std::shared_ptr<const MapLayout> layout_at_map_clock(const MapGeometry& geometry) {
+  MapLayoutRequest request;
+  request.year = geometry.max_year;
+  request.month = 12;
+  return std::make_shared<const MapLayout>(compute_map_layout(geometry, request));
+}
+
+void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready) {
+  for_each_screen_of_kind<MapScreen>(ws, [&](MapScreen& map) {
+    if (!ready.v1 || !deliver_result(app, map.geometry_job, ready.v0, ready.v1)) return;
+    map.has_geometry = true;
+    map.geometry_place_revision = ws.place_revision;
+    map.geometry_stale = false;
+    map.relayout = false;
+    if (ready.v2) map.portrait = *ready.v2;
+    map.layout = layout_at_map_clock(*ready.v1);
+    map.cache.clear();
+    if (map.render_cache) {
+      map.render_cache->base_map.clear();
+      map.render_cache->base_map_key.reset();
+      map.render_cache->strokes.clear();
+    }
+  });
+}
+
+}  // namespace
+
+std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
+  if (message.get_if<m::ShowMap>()) {
+    if (!app.workspace()) return std::nullopt;
+    show_map(app);
+    // Showing the map looks its places up offline as well.
+    return geocode_places_batch(app);
+  }
+  if (auto* m = message.get_if<m::MapGeometryReady>()) {
+    if (VaultWorkspace* ws = app.workspace()) take_map_geometry(app, *ws, *m);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapGeometryFailed>()) {
+    tk::Task wake;
+    if (VaultWorkspace* ws = app.workspace())
+      for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
+        if (tk::Task t = deliver_failure(app, map.geometry_job, m->v0); !t.is_none()) wake = std::move(t);
+      });
+    return wake;
+  }
+  if (const auto* m = message.get_if<m::MapStage>()) {
+    MapScreen* map = shown_map_canvas(app);
+    if (!map || !m->v0) return std::nullopt;
+    map->stage = *m->v0;
+    const float cover = map_cover_zoom(map->stage->viewport);
+    if (cover > 0) {
+      map->min_zoom = cover;
+      map->zoom = std::max(map->zoom, cover);
+    }
+    map->pan = covered_map_pan(*map, map->pan);
+    clear_map_strokes(*map);
+    return tk::Task{};
+  }
+  if (const auto* m = message.get_if<m::CanvasPan>()) {
+    MapScreen* map = shown_map_canvas(app);
+    if (!map) return std::nullopt;
+    map->pan = covered_map_pan(*map, m->v0);
+    clear_map_strokes(*map);
+    return tk::Task{};
+  }
+  if (const auto* m = message.get_if<m::Zoom>()) {
+    MapScreen* map = shown_map_canvas(app);
+    if (!map) return std::nullopt;
+    map->zoom = std::clamp(m->scale, map->min_zoom, kMapMaxZoom);
+    map->pan = covered_map_pan(*map, m->offset);
+    clear_map_strokes(*map);
+    return tk::Task{};
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,119 @@
+// The map tab in the window without a window: the map shortcut's message
+// opens the tab, the geometry job runs, its result is laid out at the map
+// clock and the canvas shows it; a drag pans and a wheel turn zooms about
+// the cursor, through the views handler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "gui/app/messages/views.hpp"
+#include "gui/views/map/canvas.hpp"
+#include "gui/views/map/layout.hpp"
+#include "gui/views/map/screen.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+// Two places with coordinates, three persons born and dying there.
+void write_map_tab_vault(testing::ScratchHome& home) {
+  namespace fs = std::filesystem;
+  const fs::path vault = home.root() / "Map family";
+  const auto place = [&](const char* id, const char* name, const char* lat, const char* lon) {
+    corvane::testing::spit(vault / "Places" / fmt::format("{}.md", id),
+                           fmt::format("---\ntype: place\nid: {}\nname: {}\nlat: {}\nlon: {}\nsource: manual\n---\n", id,
+                                       name, lat, lon));
+  };
+  place("L1", "Lipowiec", "50.02", "20.11");
+  place("L2", "Boston", "42.36", "-71.06");
+  const auto person = [&](const char* id, const char* given, const char* born, const char* at) {
+    corvane::testing::spit(vault / "Persons" / fmt::format("{}.md", id),
+                           fmt::format("---\ntype: person\ngiven: {}\nsurname: Wrona\nborn: {}\nbirthplace: '[[{}]]'\n---\n",
+                                       given, born, at));
+  };
+  person("I1", "Wojciech", "1840-04-23", "L1");
+  person("I2", "Jan", "1866-02-01", "L1");
+  person("I3", "Anna", "1895-07-09", "L2");
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"map\"\nname = \"Map\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+struct MapTab : ::testing::Test {
+  testing::Driver d{write_map_tab_vault};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+  MapScreen* map() { return d.app().workspace()->main_tab.as<MapScreen>(); }
+};
+
+TEST_F(MapTab, ShowMapBuildsTheGeometryAndLaysItOutAtTheLastYear) {
+  d.send(m::ShowMap{});
+  ASSERT_NE(map(), nullptr);
+  ASSERT_TRUE(map()->has_geometry);
+  ASSERT_TRUE(map()->layout);
+  const MapLayout& layout = *map()->layout;
+  EXPECT_EQ(layout.max_year, 1895);
+  EXPECT_EQ(layout.events.size(), 3u) << "every birth has happened by December of the last year";
+  // Shown again, the tab and its geometry are kept.
+  const auto held = map()->layout;
+  d.send(m::ShowTree{std::string("I1")});
+  d.send(m::ShowMap{});
+  ASSERT_NE(map(), nullptr);
+  EXPECT_EQ(map()->layout, held);
+}
+
+TEST_F(MapTab, TheCanvasCoversTheWindowAndPansAndZoomsTheTab) {
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map() && map()->layout);
+  tk::testing::Simulator& sim = d.view({1280, 800});
+  sim.redraw();  // the canvas reports its stage
+  sim.rebuild();
+  ASSERT_TRUE(map()->stage);
+  const tk::Size viewport = map()->stage->viewport;
+  const auto canvas = sim.find_id("map-canvas");
+  ASSERT_TRUE(canvas);
+  EXPECT_FLOAT_EQ(viewport.width, canvas->bounds.width);
+  EXPECT_FLOAT_EQ(viewport.height, canvas->bounds.height);
+  const float cover = std::max(viewport.width / 2000, viewport.height / 1000);
+  EXPECT_FLOAT_EQ(map()->min_zoom, cover);
+  EXPECT_FLOAT_EQ(map()->zoom, cover);
+
+  // A wheel step zooms in; the world point under the cursor stays there.
+  const tk::Point cursor{canvas->bounds.x + 300, canvas->bounds.y + 200};
+  const tk::Point local{cursor.x - canvas->bounds.x, cursor.y - canvas->bounds.y};
+  const tk::Point before = screen_to_world(map_tab_canvas(*map()), local, viewport);
+  sim.scroll_at(cursor, 2);
+  sim.rebuild();
+  EXPECT_GT(map()->zoom, cover);
+  const tk::Point after = screen_to_world(map_tab_canvas(*map()), local, viewport);
+  EXPECT_NEAR(after.x, before.x, 1e-2f);
+  EXPECT_NEAR(after.y, before.y, 1e-2f);
+
+  // A drag moves the world with the pointer.
+  const tk::Vector pan = map()->pan;
+  const tk::Point from{canvas->bounds.x + 600, canvas->bounds.y + 400};
+  sim.press_at(from);
+  sim.move_to({from.x + 40, from.y + 25});
+  sim.release_at({from.x + 40, from.y + 25});
+  sim.rebuild();
+  EXPECT_FLOAT_EQ(map()->pan.x, pan.x + 40);
+  EXPECT_FLOAT_EQ(map()->pan.y, pan.y + 25);
+
+  // Dragged far, the world still covers the canvas.
+  sim.press_at(from);
+  sim.move_to({from.x + 5000, from.y});
+  sim.release_at({from.x + 5000, from.y});
+  sim.rebuild();
+  const tk::Point corner = world_to_screen(map_tab_canvas(*map()), {0, 0}, viewport);
+  EXPECT_LE(corner.x, 0.01f);
+  EXPECT_LE(corner.y, 0.01f);
+}
+
+}  // namespace
+}  // namespace corvane::ui
