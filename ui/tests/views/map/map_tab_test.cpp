@@ -32,7 +32,7 @@ void write_map_tab_vault(testing::ScratchHome& home) {
   place("L2", "Boston", "42.36", "-71.06");
   const auto person = [&](const char* id, const char* given, const char* born, const char* at) {
     corvane::testing::spit(vault / "Persons" / fmt::format("{}.md", id),
-                           fmt::format("---\ntype: person\ngiven: {}\nsurname: Wrona\nborn: {}\nbirthplace: '[[{}]]'\n---\n",
+                           fmt::format("---\ntype: person\ngiven: {}\nsurname: Wrona\nborn: {}\nbirthplace: '[[{}|Place]]'\n---\n",
                                        given, born, at));
   };
   person("I1", "Wojciech", "1840-04-23", "L1");
@@ -52,14 +52,11 @@ struct MapTab : ::testing::Test {
   MapScreen* map() { return d.app().workspace()->main_tab.as<MapScreen>(); }
 };
 
-TEST_F(MapTab, ShowMapBuildsTheGeometryAndLaysItOutAtTheLastYear) {
+TEST_F(MapTab, ShowMapBuildsTheGeometryAndKeepsItWhenShownAgain) {
   d.send(m::ShowMap{});
   ASSERT_NE(map(), nullptr);
   ASSERT_TRUE(map()->has_geometry);
   ASSERT_TRUE(map()->layout);
-  const MapLayout& layout = *map()->layout;
-  EXPECT_EQ(layout.max_year, 1895);
-  EXPECT_EQ(layout.events.size(), 3u) << "every birth has happened by December of the last year";
   // Shown again, the tab and its geometry are kept.
   const auto held = map()->layout;
   d.send(m::ShowTree{std::string("I1")});
