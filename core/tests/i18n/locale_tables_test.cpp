@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 161},
+    {"status", 163},
     {"place", 4},
     {"map", 269},
     {"mappacks", 13},
