@@ -1,0 +1,280 @@
+// The sources list face and its cards, drawn and clicked through the
+// toolkit's Simulator on small hand-made trees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/panels/sources/source_list.hpp"
+#include "i18n/folding.hpp"
+#include "i18n/locale.hpp"
+#include "support/simulated_messages.hpp"
+#include "tk/testing.hpp"
+
+namespace corvane::ui::source_list_test {
+
+using testing::app_messages;
+using testing::has;
+using testing::texts_of;
+
+Source make_source(std::string id, std::string title) {
+  Source s;
+  s.id = "@" + id + "@";
+  s.title = std::move(title);
+  return s;
+}
+
+void cite(CitedByIndex& index, const Source& s, std::size_t n) {
+  index[s.id] = std::vector<CitedByEntry>(n, CitedByEntry{"@I1@", "Anna"});
+}
+
+FileTime at_minute(int minute) { return FileTime{} + std::chrono::minutes(minute); }
+
+struct SourceListView : ::testing::Test {
+  FamilyTree tree;
+  SourcesPanelState state;
+  CitedByIndex cited_by;
+  std::filesystem::path root = "/nonexistent-vault";
+  void add(Source s) { tree.sources.emplace(s.id, std::move(s)); }
+  tk::Element view() { return sources_list_view(tree, state, cited_by, root); }
+  tk::testing::Simulator sim{[this] { return view(); }, {360, 30000}};
+  std::vector<std::string> texts() {
+    sim.rebuild();
+    return texts_of(sim);
+  }
+  // The card titles in drawing order (titles all start with "T").
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const std::string& t : texts())
+      if (t.starts_with("T ")) out.push_back(t);
+    return out;
+  }
+};
+
+TEST_F(SourceListView, TheCardShowsTitleDescriptionAndCount) {
+  Source blank = make_source("S1", "  ");
+  blank.category = " Parish register ";
+  blank.repository = " ";
+  Source cited = make_source("S2", " Census 1921 ");
+  cited.author = "Kowalski";
+  cited.repository = "State archive";
+  cite(cited_by, cited, 1234);
+  Source one = make_source("S3", "One");
+  cite(cited_by, one, 1);
+  add(blank), add(cited), add(one);
+  const auto shown = texts();
+  for (const char* t : {"(untitled source)", "Parish register", " Census 1921 ", "Kowalski · State archive",
+                        "cited by 1,234", "cited by 1", "uncited", "3 sources", "1 uncited", "3 without a scan"})
+    EXPECT_TRUE(has(shown, t)) << t;
+  // Polish groups five digits with a no-break space, four without.
+  ThreadLocaleOverride polish(build_locale_table("pl"));
+  cite(cited_by, cited, 12345);
+  cite(cited_by, one, 1234);
+  const auto pl = texts();
+  bool five = false, four = false;
+  for (const std::string& t : pl) {
+    five = five || t.find("12\u00a0345") != std::string::npos;
+    four = four || (t.find("1234") != std::string::npos && t.find("1\u00a0234") == std::string::npos);
+  }
+  EXPECT_TRUE(five);
+  EXPECT_TRUE(four);
+}
+
+TEST_F(SourceListView, PressingACardViewsItsSource) {
+  add(make_source("S7", "T Lipowiec"));
+  ASSERT_TRUE(sim.click("T Lipowiec"));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::ViewSource>());
+  EXPECT_EQ(sent[0].get_if<m::ViewSource>()->v0, "@S7@");
+}
+
+TEST(SourceOrders, FoldedTitlesAndRecency) {
+  const Source a = make_source("S1", "Église de Saint-Ours"), b = make_source("S2", "eglise de saint-ours");
+  EXPECT_FALSE(source_title_less(a, b));
+  EXPECT_FALSE(source_title_less(b, a));
+  EXPECT_TRUE(source_title_less(make_source("S3", "lodz census"), make_source("S4", "Łódź parish")));
+  FamilyTree tree;
+  const Source zed = make_source("S5", "Zed"), alpha = make_source("S6", "Alpha"), mid = make_source("S7", "Mid");
+  EXPECT_EQ(compare_source_recency(tree, zed, alpha), std::weak_ordering::greater);  // no times: by title
+  tree.source_mtimes[zed.id] = at_minute(5);
+  tree.source_mtimes[mid.id] = at_minute(2);
+  EXPECT_EQ(compare_source_recency(tree, zed, mid), std::weak_ordering::less);      // later first
+  EXPECT_EQ(compare_source_recency(tree, mid, alpha), std::weak_ordering::less);    // timed first
+  tree.source_mtimes[alpha.id] = at_minute(5);
+  EXPECT_EQ(compare_source_recency(tree, alpha, zed), std::weak_ordering::less);    // a tie: by title
+  EXPECT_EQ(compare_source_recency(tree, a, b), std::weak_ordering::equivalent);
+  EXPECT_EQ(citation_style_label(CitationFormat::EvidenceExplained), "Evidence Explained");
+  EXPECT_EQ(citation_style_label(CitationFormat::Chicago), "Chicago");
+}
+
+TEST_F(SourceListView, AnEmptyVaultSaysHowToStart) {
+  const auto shown = texts();
+  EXPECT_TRUE(has(shown, "0 sources"));
+  EXPECT_TRUE(has(shown, "Recently edited"));
+  EXPECT_TRUE(has(shown, "No sources yet. Create one with “+ Add source”, or import a GEDCOM."));
+  EXPECT_FALSE(has(shown, "(no category)"));
+  EXPECT_FALSE(has(shown, "Add from an archive link"));
+}
+
+TEST_F(SourceListView, RecentShowsTheTwentyNewestThenTheUntimedByTitle) {
+  for (int i = 0; i < 30; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {:02}", i));
+    if (i < 15) tree.source_mtimes[s.id] = at_minute(i);
+    add(std::move(s));
+  }
+  std::vector<std::string> expected;
+  for (int i = 14; i >= 0; --i) expected.push_back(fmt::format("T {:02}", i));
+  for (int i = 15; i < 20; ++i) expected.push_back(fmt::format("T {:02}", i));
+  EXPECT_EQ(titles(), expected);
+  // A search of spaces is no search; a real one lists all matches by title under "All".
+  state.search = "   ";
+  EXPECT_EQ(titles().size(), 20u);
+  state.search = "t";
+  EXPECT_EQ(titles().size(), 30u);
+  EXPECT_EQ(titles().front(), "T 00");
+  EXPECT_TRUE(has(texts(), "All"));
+}
+
+TEST_F(SourceListView, SearchFoldsAndNeedsEveryWordInTitleOrAuthor) {
+  Source church = make_source("S1", "T Église Saint-Ours");
+  Source wedding = make_source("S2", "T Ślub 1890");
+  wedding.author = "Jan Kowalski";
+  Source other = make_source("S3", "T Census");
+  other.repository = "kowalski ślub archive";
+  other.abbreviation = "eglise";
+  add(church), add(wedding), add(other);
+  struct Case {
+    const char* search;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {{"eglise", {"T Église Saint-Ours"}},
+                        {"kowalski ślub", {"T Ślub 1890"}},
+                        {"KOWALSKI", {"T Ślub 1890"}},
+                        {"kowalski census", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    state.search = c.search;
+    EXPECT_EQ(titles(), c.titles);
+  }
+  EXPECT_TRUE(has(texts(), "Nothing matches these filters"));
+}
+
+TEST_F(SourceListView, TheFlatListStopsAt250WithAHint) {
+  state.scope = ListScope::All;
+  for (int i = 0; i < 250; ++i) add(make_source(fmt::format("S{}", i), fmt::format("T {:04}", i)));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_FALSE(has(texts(), "… 250 total — narrow with search"));
+  add(make_source("S999", "T 9999"));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_TRUE(has(texts(), "… 251 total — narrow with search"));
+}
+
+TEST_F(SourceListView, GroupsByKeyInByteOrderAndTheCapCountsCards) {
+  state.scope = ListScope::All;
+  state.group_by = SourceGrouping::Category;
+  const char* categories[] = {"Parish", "census", nullptr, " "};
+  for (int i = 0; i < 4; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {}", i));
+    if (categories[i]) s.category = categories[i];
+    add(std::move(s));
+  }
+  std::vector<std::string> headings;
+  for (const std::string& t : texts())
+    if (t.find(" · ") != std::string::npos && !t.starts_with("T ")) headings.push_back(t);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Parish · 1", "census · 1", "— · 2"}));
+  // With a search the list is flat again.
+  state.search = "t";
+  EXPECT_FALSE(has(texts(), "Parish · 1"));
+
+  tree.sources.clear();
+  state.search.clear();
+  for (int i = 0; i < 260; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {:04}", i));
+    s.category = i < 250 ? "A" : "B";
+    add(std::move(s));
+  }
+  const auto shown = texts();
+  EXPECT_TRUE(has(shown, "A · 250"));
+  EXPECT_TRUE(has(shown, "B · 10"));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_TRUE(has(shown, "… 260 total — narrow with search"));
+}
+
+TEST_F(SourceListView, CategoryChipsCountUnderTheQuickFiltersAndToggle) {
+  for (int i = 0; i < 5; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {}", i));
+    s.category = i < 3 ? "Census" : "Parish";
+    s.media = {"scan.pdf"};
+    if (i != 0) cite(cited_by, s, 1);
+    add(std::move(s));
+  }
+  state.quick_uncited = true;
+  auto shown = texts();
+  EXPECT_TRUE(has(shown, "Census (1)"));
+  EXPECT_TRUE(has(shown, "Parish (0)"));
+  ASSERT_TRUE(sim.click("Census (1)"));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::SourcesCategory>());
+  EXPECT_EQ(sent[0].get_if<m::SourcesCategory>()->v0, std::optional<std::string>("Census"));
+  state.category_filter = "Census";
+  sim.rebuild();
+  ASSERT_TRUE(sim.click("Census (1)"));
+  sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].get_if<m::SourcesCategory>()->v0.has_value());
+  // "Uncited" toggles off; "No scan" on.
+  ASSERT_TRUE(sim.click("Uncited"));
+  ASSERT_TRUE(sim.click("No scan"));
+  sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].get_if<m::SourcesQuickUncited>()->v0);
+  EXPECT_TRUE(sent[1].get_if<m::SourcesQuickNoMedia>()->v0);
+}
+
+TEST_F(SourceListView, BlankCategoriesShareTheNoCategoryChip) {
+  Source spaces = make_source("S1", "T spaces");
+  spaces.category = "  ";
+  add(spaces);
+  add(make_source("S2", "T none"));
+  Source parish = make_source("S3", "T parish");
+  parish.category = "Parish";
+  add(parish);
+  EXPECT_TRUE(has(texts(), "(no category) (2)"));
+  state.category_filter = "";
+  EXPECT_EQ(titles(), (std::vector<std::string>{"T none", "T spaces"}));
+}
+
+TEST_F(SourceListView, TheCaptureBoxIsPolishOnlyAndWantsAnAddress) {
+  add(make_source("S1", "T one"));
+  EXPECT_FALSE(has(texts(), "Capture source"));
+  ThreadLocaleOverride polish(build_locale_table("pl"));
+  const std::string button = lookup_text("capture.source_only");
+  state.capture_url = "   ";
+  EXPECT_TRUE(has(texts(), button));
+  ASSERT_TRUE(sim.click(button));
+  EXPECT_TRUE(app_messages(sim).empty());
+  state.capture_url = "https://geneteka.genealodzy.pl/index.php?op=gt";
+  sim.rebuild();
+  ASSERT_TRUE(sim.click(button));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].get_if<m::CaptureSource>());
+}
+
+TEST_F(SourceListView, TypingIntoTheSearchSendsTheWholeText) {
+  add(make_source("S1", "T one"));
+  sim.rebuild();
+  ASSERT_TRUE(sim.click_id("sources-search"));
+  sim.type("ab");
+  auto sent = app_messages(sim);
+  ASSERT_FALSE(sent.empty());
+  ASSERT_TRUE(sent.back().get_if<m::SourcesSearch>());
+  EXPECT_EQ(sent.back().get_if<m::SourcesSearch>()->v0, "b");  // the view's value stays "" until the update
+}
+
+}  // namespace corvane::ui::source_list_test
