@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/panels/sources/citation.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
@@ -275,6 +276,44 @@ TEST_F(SourceListView, TypingIntoTheSearchSendsTheWholeText) {
   ASSERT_FALSE(sent.empty());
   ASSERT_TRUE(sent.back().get_if<m::SourcesSearch>());
   EXPECT_EQ(sent.back().get_if<m::SourcesSearch>()->v0, "b");  // the view's value stays "" until the update
+}
+
+TEST(SourceCitation, BothStylesOfTheWorkedRows) {
+  struct Case {
+    const char *author, *title, *abbreviation, *publication, *repository, *call_number, *url;
+    const char *evidence, *chicago;
+  };
+  const Case cases[] = {
+      {"Anna Nowak", "Births 1820–1830", nullptr, "Parish of St. Mary", "Diocesan Archive", "Box 4", nullptr,
+       "Anna Nowak, Births 1820–1830 (Parish of St. Mary); Diocesan Archive, Box 4.",
+       "Anna Nowak. Births 1820–1830. Parish of St. Mary. Diocesan Archive, Box 4."},
+      {"Smith, J.", "Parish register", nullptr, nullptr, nullptr, nullptr, nullptr, "Smith, J. Parish register.",
+       "Smith, J. Parish register."},
+      {nullptr, "   ", "BR-1820", nullptr, "State Archive", nullptr, nullptr, "BR-1820; State Archive.",
+       "BR-1820. State Archive."},
+      {"Anna Nowak", nullptr, nullptr, "Kraków 1820", nullptr, nullptr, nullptr, "Anna Nowak, Kraków 1820.",
+       "Anna Nowak. Kraków 1820."},
+      {nullptr, nullptr, nullptr, nullptr, "Diocesan Archive", nullptr, nullptr, "Diocesan Archive.",
+       "Diocesan Archive."},
+      {nullptr, "Who were they?", nullptr, nullptr, nullptr, nullptr, nullptr, "Who were they?", "Who were they?"},
+      {"Anna Nowak", "Births", nullptr, nullptr, "Archive;", "Box 4", nullptr, "Anna Nowak, Births; Archive; Box 4.",
+       "Anna Nowak. Births. Archive; Box 4."},
+      // the last letter is multi-byte; the address is last, a stop after its slash
+      {nullptr, " Akta Łódź ", nullptr, nullptr, nullptr, nullptr, " https://a.example/ ", "Akta Łódź; https://a.example/.",
+       "Akta Łódź. https://a.example/."},
+      {nullptr, " Akta Łódź ", nullptr, nullptr, nullptr, nullptr, nullptr, "Akta Łódź.", "Akta Łódź."},
+      {nullptr, " ", nullptr, nullptr, " ", nullptr, nullptr, "", ""},
+  };
+  auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.evidence);
+    Source s = make_source("S1", c.title ? c.title : "");
+    s.author = opt(c.author), s.abbreviation = opt(c.abbreviation), s.publication = opt(c.publication);
+    s.repository = opt(c.repository), s.call_number = opt(c.call_number), s.url = opt(c.url);
+    s.category = "Parish", s.notes = "only notes";
+    EXPECT_EQ(compose_source_citation(s, CitationFormat::EvidenceExplained), c.evidence);
+    EXPECT_EQ(compose_source_citation(s, CitationFormat::Chicago), c.chicago);
+  }
 }
 
 }  // namespace corvane::ui::source_list_test

@@ -75,7 +75,7 @@ std::optional<fs::path> source_thumbnail_path(const Source& source, const fs::pa
   return std::nullopt;
 }
 
-bool title_is_blank(const std::string& title) { return !trimmed_nonempty(title).has_value(); }
+bool source_title_is_blank(const std::string& title) { return !trimmed_nonempty(title).has_value(); }
 
 // A source with its folded title, folded once per draw.
 struct FoldedSource {
@@ -83,9 +83,9 @@ struct FoldedSource {
   std::string folded;
 };
 
-bool folded_less(const FoldedSource& a, const FoldedSource& b) { return a.folded < b.folded; }
+bool folded_source_less(const FoldedSource& a, const FoldedSource& b) { return a.folded < b.folded; }
 
-std::weak_ordering folded_recency(const FamilyTree& tree, const FoldedSource& a, const FoldedSource& b) {
+std::weak_ordering folded_source_recency(const FamilyTree& tree, const FoldedSource& a, const FoldedSource& b) {
   if (!tree.source_mtimes.empty()) {
     auto ta = tree.source_mtimes.find(a.source->id);
     auto tb = tree.source_mtimes.find(b.source->id);
@@ -155,7 +155,7 @@ bool source_title_less(const Source& a, const Source& b) {
 }
 
 std::weak_ordering compare_source_recency(const FamilyTree& tree, const Source& a, const Source& b) {
-  return folded_recency(tree, FoldedSource{&a, strip_diacritics(a.title)}, FoldedSource{&b, strip_diacritics(b.title)});
+  return folded_source_recency(tree, FoldedSource{&a, strip_diacritics(a.title)}, FoldedSource{&b, strip_diacritics(b.title)});
 }
 
 tk::Element source_card(const Source& source, const CitedByIndex& cited_by, const fs::path& vault_root, bool striped) {
@@ -163,7 +163,7 @@ tk::Element source_card(const Source& source, const CitedByIndex& cited_by, cons
   const std::size_t n = found == cited_by.end() ? 0 : found->second.size();
   std::vector<tk::Element> lines;
   lines.push_back(tk::element(
-      sized_text(title_is_blank(source.title) ? lookup_text("sources.untitled") : source.title, 14)));
+      sized_text(source_title_is_blank(source.title) ? lookup_text("sources.untitled") : source.title, 14)));
   if (std::optional<std::string> description = source_description_line(source))
     lines.push_back(tk::element(source_list_muted(std::move(*description), 11)));
   if (n > 0)
@@ -298,7 +298,7 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
                            : lookup_text("list.no_match");
     rows.push_back(panel_section_card("sources", std::move(text), std::nullopt));
   } else if (recent_mode) {
-    auto less = [&tree](const FoldedSource& a, const FoldedSource& b) { return folded_recency(tree, a, b) < 0; };
+    auto less = [&tree](const FoldedSource& a, const FoldedSource& b) { return folded_source_recency(tree, a, b) < 0; };
     if (matches.size() > kRecentSourceCount) {
       std::nth_element(matches.begin(), matches.begin() + (kRecentSourceCount - 1), matches.end(), less);
       matches.resize(kRecentSourceCount);
@@ -317,14 +317,14 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
     for (auto& [group_key, members] : groups) {
       if (drawn >= kSourceListCap) break;
       std::stable_sort(members.begin(), members.end(),
-                       [](const FoldedSource* a, const FoldedSource* b) { return folded_less(*a, *b); });
+                       [](const FoldedSource* a, const FoldedSource* b) { return folded_source_less(*a, *b); });
       rows.push_back(tk::element(source_list_muted(fmt::format("{} \u00b7 {}", group_key, members.size()), 13)));
       for (std::size_t i = 0; i < members.size() && drawn < kSourceListCap; ++i, ++drawn)
         rows.push_back(source_card(*members[i]->source, cited_by, vault_root, i % 2 == 1));
     }
     hint();
   } else {
-    std::stable_sort(matches.begin(), matches.end(), folded_less);
+    std::stable_sort(matches.begin(), matches.end(), folded_source_less);
     const std::size_t shown = std::min(matches.size(), kSourceListCap);
     for (std::size_t i = 0; i < shown; ++i) rows.push_back(source_card(*matches[i].source, cited_by, vault_root, i % 2 == 1));
     hint();
