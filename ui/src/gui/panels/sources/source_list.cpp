@@ -17,6 +17,7 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
+#include "gui/kit/panel_page.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/panels/sources.hpp"
 #include "i18n/folding.hpp"
@@ -127,7 +128,8 @@ tk::Element source_capture_box(const SourcesPanelState& state) {
                                 tk::element(source_list_muted(lookup_text("capture.portals"), 11)),
                                 tk::element(std::move(capture))})
                         .spacing(4);
-  return icon_titled_card_single("research", lookup_text("capture.title"), tk::element(std::move(body)));
+  return panel_section_with_child("research", lookup_text("capture.title"), tk::element(std::move(body)),
+                                  tk::ContainerStyleFn(card_style));
 }
 
 }  // namespace
