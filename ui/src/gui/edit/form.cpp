@@ -96,7 +96,6 @@ tk::Element photos_section_body(std::span<const std::string> media, const fs::pa
   std::vector<tk::Element> rows;
   const std::optional<fs::path> real_root = media.empty() ? std::nullopt : vault_real_root(vault_root);
   const std::optional<std::string> portrait = media.empty() ? std::nullopt : vault_portrait_entry(vault_root, media);
-  VaultFolderMemo memo;
   for (Index i = 0; i < media.size(); ++i) {
     const std::string& entry = media[i];
     std::vector<tk::Element> row;
@@ -106,7 +105,7 @@ tk::Element photos_section_body(std::span<const std::string> media, const fs::pa
         sized_text(slash == std::string::npos ? entry : entry.substr(slash + 1), 12).width(tk::fill())));
     if (portrait && *portrait == entry) {
       row.push_back(tk::element(sized_text(lookup_text("media.primary"), 11).style(muted_text_style)));
-    } else if (path_extension_in(entry, IMAGE_EXTENSIONS) && vault_media_file(vault_root, real_root, entry, memo)) {
+    } else if (path_extension_in(entry, IMAGE_EXTENSIONS) && vault_media_file(vault_root, real_root, entry)) {
       row.push_back(tk::element(tk::button(sized_text(lookup_text("media.set_primary"), 12))
                                     .padding(tk::Padding(2, 6))
                                     .style(ghost_button_style)
