@@ -20,6 +20,7 @@
 #include "gui/kit/panel_page.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/panels/sources.hpp"
+#include "gui/panels/sources/source_page.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/search_key.hpp"
@@ -340,10 +341,7 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
 tk::Element sources_slot_view(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !ws->tree) return tk::element(tk::column({}));
-  const SourcesPanelState& state = ws->sources;
-  // The source page and the edit form are other faces of this slot.
-  if (state.draft || state.open_source) return tk::element(tk::column({}));
-  return sources_list_view(*ws->tree, state, ws->dashboard.cited_by, ws->vault_root);
+  return source_detail_view(*ws->tree, ws->sources, ws->vault_root, ws->dashboard.cited_by);
 }
 
 }  // namespace corvane::ui
