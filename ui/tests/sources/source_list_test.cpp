@@ -10,6 +10,8 @@
 
 #include "gui/panels/sources/citation.hpp"
 #include "gui/panels/sources/source_list.hpp"
+#include "gui/panels/sources/source_page.hpp"
+#include "gui/app/messages/shell.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
 #include "support/simulated_messages.hpp"
@@ -314,6 +316,71 @@ TEST(SourceCitation, BothStylesOfTheWorkedRows) {
     EXPECT_EQ(compose_source_citation(s, CitationFormat::EvidenceExplained), c.evidence);
     EXPECT_EQ(compose_source_citation(s, CitationFormat::Chicago), c.chicago);
   }
+}
+
+struct SourcePageView : SourceListView {
+  tk::testing::Simulator page{[this] { return source_detail_view(tree, state, root, cited_by); }, {360, 30000}};
+  std::vector<std::string> page_texts() {
+    page.rebuild();
+    return texts_of(page);
+  }
+};
+
+TEST_F(SourcePageView, TheFacesFollowTheOpenSourceAndTheDraft) {
+  Source s = make_source("S1", "T Births");
+  s.author = " Anna Nowak ";
+  s.publication = "Parish of St. Mary";
+  s.repository = "Diocesan Archive";
+  s.url = " https://archive.example/b ";
+  s.category = " ";
+  add(s);
+  EXPECT_TRUE(has(page_texts(), "+ Add source"));  // the list
+  state.open_source = "@S9@";
+  EXPECT_TRUE(has(page_texts(), "No sources yet. Create one with “+ Add source”, or import a GEDCOM."));
+  state.open_source = "@S1@";
+  auto shown = page_texts();
+  for (const char* t : {"T Births", "Anna Nowak", "Publication (where/when published)", "Parish of St. Mary",
+                        "https://archive.example/b", "Evidence Explained",
+                        "Anna Nowak, T Births (Parish of St. Mary); Diocesan Archive; https://archive.example/b.",
+                        "Cited by (0)", "Delete source"})
+    EXPECT_TRUE(has(shown, t)) << t;
+  EXPECT_FALSE(has(shown, "Category (kind of source)"));  // blank: no block
+  ASSERT_TRUE(page.select("Evidence Explained", "Chicago"));
+  auto sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::CitationStyle>());
+  EXPECT_EQ(sent[0].get_if<m::CitationStyle>()->v0, CitationFormat::Chicago);
+  state.citation_style = CitationFormat::Chicago;
+  page.rebuild();
+  ASSERT_TRUE(page.click("Copy citation"));
+  ASSERT_TRUE(page.click("https://archive.example/b"));
+  ASSERT_TRUE(page.click("← Back"));
+  sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_TRUE(sent[0].get_if<m::CopyToClipboard>());
+  EXPECT_EQ(sent[0].get_if<m::CopyToClipboard>()->v0,
+            "Anna Nowak. T Births. Parish of St. Mary. Diocesan Archive. https://archive.example/b.");
+  ASSERT_TRUE(sent[1].get_if<m::OpenUrl>());
+  EXPECT_EQ(sent[1].get_if<m::OpenUrl>()->v0, "https://archive.example/b");
+  EXPECT_TRUE(sent[2].get_if<m::CancelSourceEdit>());
+}
+
+TEST_F(SourcePageView, TheCitedByCardDrawsTheFirst250AndCountsAll) {
+  Source s = make_source("S1", "T Census");
+  add(s);
+  std::vector<CitedByEntry> entries;
+  for (int i = 0; i < 251; ++i) entries.push_back(CitedByEntry{fmt::format("@I{}@", i), fmt::format("P {:03}", i)});
+  cited_by[s.id] = entries;
+  state.open_source = s.id;
+  std::size_t names = 0;
+  const auto shown = page_texts();
+  for (const std::string& t : shown) names += t.starts_with("P ") ? 1 : 0;
+  EXPECT_EQ(names, 250u);
+  EXPECT_TRUE(has(shown, "Cited by (251)"));
+  EXPECT_TRUE(has(shown, "… 251 total — narrow with search"));
+  ASSERT_TRUE(page.click("P 007"));
+  auto sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 1u);
 }
 
 }  // namespace corvane::ui::source_list_test
