@@ -13,6 +13,7 @@
 
 #include "../kit/run_in_child.hpp"
 #include "gui/app/app.hpp"
+#include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
@@ -54,6 +55,20 @@ TEST(SourcesGalleryChild, RenderAll) {
     }
   };
   shot("recent");
+  d.send(m::ViewSource{"@S1@"});
+  shot("page");
+  d.send(m::CancelSourceEdit{});
+  for (bool dark : {false, true}) {
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::container(research_log_slot_view(app)).padding(12).width(tk::fixed(340))); },
+        {340, 900}, app_theme(dark));
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string("research_list") + (dark ? "_dark.png" : "_light.png"))));
+    ASSERT_FALSE(app.workspace()->tree->research_notes.empty());
+    app.workspace()->research_log.open_note = app.workspace()->tree->research_notes.begin()->first;
+    sim.rebuild();
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string("research_page") + (dark ? "_dark.png" : "_light.png"))));
+    app.workspace()->research_log.open_note.reset();
+  }
   d.send(m::BrowseScope{ListScope::All});
   d.send(m::SourcesGroup{SourceGrouping::Repository});
   shot("grouped");
@@ -67,7 +82,7 @@ TEST(SourcesGalleryChild, RenderAll) {
 TEST(SourcesGallery, Renders) {
   if (testing::in_child()) GTEST_SKIP();
   EXPECT_EQ(testing::run_in_child("SourcesGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
-  for (const char* name : {"sources_recent", "sources_grouped", "sources_capture_pl"})
+  for (const char* name : {"sources_recent", "sources_page", "sources_grouped", "sources_capture_pl", "research_list", "research_page"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
 }
