@@ -19,6 +19,7 @@
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/panels/anniversaries/anniversaries_panel.hpp"
 #include "gui/panels/places/places_panel.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
@@ -211,7 +212,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::Health: return context.app ? quality_panel_view(context.app->health_tab, *context.app) : not_drawn_yet();
     case PanelId::Sources: return context.app ? sources_slot_view(*context.app) : not_drawn_yet();
     case PanelId::ResearchLog: return context.app ? research_log_slot_view(*context.app) : not_drawn_yet();
-    case PanelId::Anniversaries: return not_drawn_yet();
+    case PanelId::Anniversaries: return context.app ? anniversaries_slot_view(*context.app) : not_drawn_yet();
   }
   return not_drawn_yet();
 }
