@@ -18,7 +18,6 @@
 #include "gui/kit/styles.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "gui/panels/sources.hpp"
-#include "gui/shell/home/anniversaries_card.hpp"
 #include "gui/state/anniversaries.hpp"
 #include "i18n/locale.hpp"
 #include "tk/widgets.hpp"
