@@ -13,6 +13,7 @@
 
 #include "../kit/run_in_child.hpp"
 #include "gui/app/app.hpp"
+#include "gui/panels/anniversaries/anniversaries_panel.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/locale.hpp"
@@ -77,12 +78,18 @@ TEST(SourcesGalleryChild, RenderAll) {
   d.send(m::CaptureUrlInput{"https://geneteka.genealodzy.pl/index.php?op=gt&w=04lo&rid=B"});
   ThreadLocaleOverride polish(build_locale_table("pl"));
   shot("capture_pl");
+  for (bool dark : {false, true}) {
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::container(anniversaries_slot_view(app)).padding(12).width(tk::fixed(340))); },
+        {340, 1100}, app_theme(dark));
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string("anniversaries") + (dark ? "_dark.png" : "_light.png"))));
+  }
 }
 
 TEST(SourcesGallery, Renders) {
   if (testing::in_child()) GTEST_SKIP();
   EXPECT_EQ(testing::run_in_child("SourcesGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
-  for (const char* name : {"sources_recent", "sources_page", "sources_grouped", "sources_capture_pl", "research_list", "research_page"})
+  for (const char* name : {"sources_recent", "sources_page", "sources_grouped", "sources_capture_pl", "research_list", "research_page", "anniversaries"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
 }
