@@ -76,8 +76,10 @@ TEST(SourcesGalleryChild, RenderAll) {
   d.send(m::BrowseScope{ListScope::Recent});
   d.send(m::SourcesGroup{SourceGrouping::None});
   d.send(m::CaptureUrlInput{"https://geneteka.genealodzy.pl/index.php?op=gt&w=04lo&rid=B"});
-  ThreadLocaleOverride polish(build_locale_table("pl"));
-  shot("capture_pl");
+  {
+    ThreadLocaleOverride polish(build_locale_table("pl"));
+    shot("capture_pl");
+  }
   for (bool dark : {false, true}) {
     tk::testing::Simulator sim(
         [&] { return tk::element(tk::container(anniversaries_slot_view(app)).padding(12).width(tk::fixed(340))); },
