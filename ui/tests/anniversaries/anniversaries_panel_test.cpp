@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include <fmt/format.h>
+
 #include "dates/custom.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/today.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/panels/anniversaries/anniversaries_panel.hpp"
+#include "support/driver.hpp"
 #include "support/simulated_messages.hpp"
 #include "tk/testing.hpp"
 
@@ -165,3 +172,25 @@ TEST_F(AnniversariesPanelView, MovableFeastsFollowTheTypedYearsCalendar) {
 }
 
 }  // namespace corvane::ui::anniversaries_panel_test
+
+namespace corvane::ui::anniversaries_open_test {
+
+// Opening a vault puts the panel on today's local day and this year's feasts.
+TEST(AnniversariesOnOpen, StartAtTodayAndThisYear) {
+  testing::Driver d{[](testing::ScratchHome& home) {
+    const std::filesystem::path vault = home.root() / "Example";
+    std::filesystem::copy(corvane::testing::source_dir() / "examples" / "vault", vault,
+                          std::filesystem::copy_options::recursive);
+    home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+                                    vault.string()));
+  }};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const CivilDate today = local_today(*d.app().clock);
+  const AnniversariesState& state = d.app().workspace()->anniversaries;
+  EXPECT_EQ(state.month, today.month);
+  EXPECT_EQ(state.day, today.day);
+  EXPECT_EQ(state.feast_year_text, std::to_string(today.year));
+}
+
+}  // namespace corvane::ui::anniversaries_open_test
