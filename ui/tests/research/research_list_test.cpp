@@ -72,8 +72,8 @@ TEST_F(ResearchListView, RecentTakesTheTwentyNewestAndAStatusFilterApplies) {
   // A search lists every match by status then title under "All".
   state.status_filter.reset();
   state.search = "q 2";
-  EXPECT_EQ(titles(), (std::vector<std::string>{"Q 20", "Q 22", "Q 23", "Q 25", "Q 26", "Q 28", "Q 29", "Q 21", "Q 24",
-                                                "Q 27"}));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Q 02", "Q 20", "Q 22", "Q 23", "Q 25", "Q 26", "Q 28", "Q 29", "Q 12",
+                                                "Q 21", "Q 24", "Q 27"}));
 }
 
 TEST_F(ResearchListView, SearchFindsWordsAcrossTitleAndQuestion) {

@@ -316,14 +316,22 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
           state.group_by == SourceGrouping::Category ? match.source->category : match.source->repository;
       groups[source_trimmed(field).value_or(std::string(kSourceNoGroupKey))].push_back(&match);
     }
+    // The cap counts cards: a group's heading is drawn, and drawing ends at
+    // the first card past the cap.
     std::size_t drawn = 0;
+    bool full = false;
     for (auto& [group_key, members] : groups) {
-      if (drawn >= kSourceListCap) break;
+      if (full) break;
       std::stable_sort(members.begin(), members.end(),
                        [](const FoldedSource* a, const FoldedSource* b) { return folded_source_less(*a, *b); });
       rows.push_back(tk::element(source_list_muted(fmt::format("{} \u00b7 {}", group_key, members.size()), 13)));
-      for (std::size_t i = 0; i < members.size() && drawn < kSourceListCap; ++i, ++drawn)
+      for (std::size_t i = 0; i < members.size(); ++i, ++drawn) {
+        if (drawn == kSourceListCap) {
+          full = true;
+          break;
+        }
         rows.push_back(source_card(*members[i]->source, cited_by, vault_root, i % 2 == 1));
+      }
     }
     hint();
   } else {
