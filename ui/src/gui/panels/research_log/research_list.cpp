@@ -223,8 +223,7 @@ std::vector<const ResearchNote*> research_list_filter(const FamilyTree& tree, co
     if (state.status_filter && note.status != *state.status_filter) continue;
     if (!key.words.empty()) {
       const std::string haystack = strip_diacritics(note.title) + "\n" + strip_diacritics(note.question);
-      if (!std::ranges::all_of(key.words, [&](const std::string& w) { return haystack.find(w) != std::string::npos; }))
-        continue;
+      if (!folded_text_has_all_words(key, haystack)) continue;
     }
     out.push_back(&note);
   }

@@ -135,6 +135,10 @@ tk::Element source_capture_box(const SourcesPanelState& state) {
 
 }  // namespace
 
+bool folded_text_has_all_words(const SearchKey& key, std::string_view folded) {
+  return std::ranges::all_of(key.words, [folded](const std::string& w) { return folded.find(w) != std::string_view::npos; });
+}
+
 tk::Color accent_text_style(const tk::Theme& theme) {
   const Rgb c = current_accent_color()[theme.is_dark() ? 1 : 0];
   return tk::Color::rgb8(c.r, c.g, c.b);
@@ -207,8 +211,7 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
     if (searching) {
       std::string haystack = folded;
       if (source.author) haystack += "\n" + strip_diacritics(*source.author);
-      if (!std::ranges::all_of(key.words, [&](const std::string& w) { return haystack.find(w) != std::string::npos; }))
-        continue;
+      if (!folded_text_has_all_words(key, haystack)) continue;
     }
     if (state.quick_uncited && !uncited) continue;
     if (state.quick_no_media && !source.media.empty()) continue;

@@ -5,6 +5,7 @@
 #include <compare>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/panel_drafts.hpp"
@@ -13,9 +14,16 @@
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
 
+namespace corvane {
+struct SearchKey;
+}  // namespace corvane
+
 namespace corvane::ui {
 
 struct App;
+
+// Every word of `key` occurs in `folded` (a text already folded).
+bool folded_text_has_all_words(const SearchKey& key, std::string_view folded);
 
 // The most rows a list draws; past it comes the "… n total" hint.
 inline constexpr std::size_t kSourceListCap = 250;
