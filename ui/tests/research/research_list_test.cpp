@@ -106,6 +106,7 @@ TEST_F(ResearchListView, ChipsRowsAndThePage) {
   n.log = {LogEntry{std::nullopt, "Wrote to the parish", {}}};
   n.conclusion = "  ";
   add(n);
+  sim.rebuild();
   ASSERT_TRUE(sim.click("solved"));
   ASSERT_TRUE(sim.click("Q Births"));
   auto sent = app_messages(sim);

@@ -88,6 +88,7 @@ TEST_F(SourceListView, TheCardShowsTitleDescriptionAndCount) {
 
 TEST_F(SourceListView, PressingACardViewsItsSource) {
   add(make_source("S7", "T Lipowiec"));
+  sim.rebuild();
   ASSERT_TRUE(sim.click("T Lipowiec"));
   auto sent = app_messages(sim);
   ASSERT_EQ(sent.size(), 1u);
