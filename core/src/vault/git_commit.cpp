@@ -1,6 +1,8 @@
 #include "vault/git_commit.hpp"
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -63,6 +65,39 @@ void store_first_commit_blobs_in_one_pack(const fs::path& vault, const std::vect
       !stored)
     LOG_WARN(kGitCommitLog, "the first commit's blobs were not packed ({}): git add stores them one by one",
              stored.error().display());
+}
+
+// A pass over a whole vault (a replacing or merging import, a rewrite) can
+// leave tens of thousands of loose objects, and git's own upkeep after the
+// commit would then repack them in the background once the command has
+// ended, slowing whatever runs next. The pass commits with that upkeep off
+// and, from this many loose objects on, puts them into one pack itself, in
+// the foreground. Fewer are left for git's upkeep after an ordinary commit.
+constexpr std::uint64_t kPackLooseObjectsFrom = 1000;
+
+std::vector<std::string> without_git_upkeep(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-c", "gc.auto=0", "-c", "maintenance.auto=false"});
+  return args;
+}
+
+// The number of loose objects, from "<n> objects, <k> kilobytes".
+std::optional<std::uint64_t> loose_object_count(const fs::path& vault) {
+  auto out = git_output(vault, {"count-objects"});
+  if (!out) return std::nullopt;
+  std::uint64_t count = 0;
+  const char* end = out->data() + out->size();
+  if (std::from_chars(out->data(), end, count).ec != std::errc{}) return std::nullopt;
+  return count;
+}
+
+void pack_loose_objects_if_many(const fs::path& vault) {
+  auto loose = loose_object_count(vault);
+  if (!loose || *loose < kPackLooseObjectsFrom) return;
+  // No deltas: looking for them is most of a repack's time, and loose
+  // objects have none either.
+  if (auto packed = git_run(vault, without_git_upkeep({"repack", "-d", "-q", "--window=0"})); !packed)
+    LOG_WARN(kGitCommitLog, "the {} loose objects of {} were not packed: {}", *loose, vault.string(),
+             packed.error().display());
 }
 
 }  // namespace
@@ -133,9 +168,10 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    if (auto c = git_run(vault, {"commit", "--no-verify", "-m", std::string(message)}); !c)
+    if (auto c = git_run(vault, without_git_upkeep({"commit", "--no-verify", "-m", std::string(message)})); !c)
       return std::unexpected(c.error());
     committed = true;
+    pack_loose_objects_if_many(vault);
   }
   write_own_work_note(vault, std::nullopt);
   return committed;

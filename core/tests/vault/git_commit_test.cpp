@@ -197,5 +197,28 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   fs::remove_all(plain, ec);
 }
 
+// A later pass that changes many notes packs their objects itself, at
+// once, and leaves git no upkeep to start in the background; a small one
+// leaves its few objects loose.
+TEST_F(GitCommitting, ALargeLaterPassPacksItsObjectsInTheForeground) {
+  put(vault_ / "root.md", "r\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "First"));
+  auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
+  const int before = loose();
+  put(vault_ / "root.md", "r2\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "Small"));
+  EXPECT_EQ(loose(), before + 3);  // the blob, the tree, the commit
+
+  for (std::size_t i = 0; i < 1100; ++i)
+    put(vault_ / "Persons" / fmt::format("I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i));
+  auto made = git_commit_vault(vault_, "Import");
+  ASSERT_TRUE(made && *made);
+  EXPECT_EQ(loose(), 0);
+  EXPECT_FALSE(fs::exists(vault_ / ".git" / "gc.pid"));
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
+  EXPECT_EQ(commit_count(), 3);
+}
+
 }  // namespace
 }  // namespace corvane::git_commit_test
