@@ -72,7 +72,7 @@ for round in 1 2 3; do
   cp -a "$work/small-base" "$work/small"
   sync
   taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
-    "\"\$0\" import \"\$1\" \"\$2\" --replace >/dev/null && sleep 0.5 && while [ -e \"\$2/.git/gc.pid\" ]; do sleep 0.1; done" \
+    "\"\$0\" import \"\$1\" \"\$2\" --replace --force >/dev/null && sleep 0.5 && while [ -e \"\$2/.git/gc.pid\" ]; do sleep 0.1; done" \
     "$tool" "$work/export-$largest.ged" "$work/small"
   read -r wall user sys <"$work/time"
   loose=$(find "$work/small/.git/objects" -type f -path '*/objects/??/*' | wc -l)
