@@ -35,7 +35,7 @@ const std::vector<Listed> kListed = {
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
          "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
-    {"Views", Owner::Views, 206,
+    {"Views", Owner::Views, 207,
          "ShowFounderTree HomeRootPickToggle MapEmptyDismiss ShowNetwork GraphTick GraphDragEnd "
          "GraphClearHighlight NavBack NavForward GraphResetForces ShowStats ShowSnapshot ShowResearchHealth "
          "ShowTimeline ExportTreeSvg ExportMapSvg ShowMap MapCancelGeocode MapInstallRelief SpaceKey "
@@ -71,7 +71,7 @@ const std::vector<Listed> kListed = {
          "SoundFileDefault MapShowPanel MapSetSpeed MapPlaceFilter MapCandidates OpenPlaceEditor "
          "MapPlaceDataInstalled MapHistNameEdit MapExportPlacesTo MapImportPlacesFrom SetManualCoord CanvasPan "
          "MapStage Zoom ZoomStep ShowAnalysis MapGeometryReady StoryPlanReady TimelineLayoutReady MapDensity "
-         "SnapshotSettleTick SnapshotReady GraphStepped"},
+         "SnapshotSettleTick SnapshotReady GraphStepped MapPlaceListScroll"},
     {"Map presets", Owner::MapPreset, 3,
          "MapPreset MapFiltersTab MapFiltersMore"},
     {"Queries", Owner::Query, 31,

@@ -160,6 +160,128 @@ TEST_F(PlacesPanelView, AnEmptyVault) {
   EXPECT_FALSE(has(texts, "Review places (0)…"));
 }
 
+// 20,000 places, "Wola 00000" first (most uses) to "Wola 19999" last; each
+// has the id "W<n>". The scroll handler's answer is the test's update.
+struct ManyPlacesList : ::testing::Test {
+  PlacesPanelState panel;
+  PlaceDerivedState places = [] {
+    PlaceDerivedState p;
+    for (int i = 0; i < 20000; ++i)
+      p.place_uses.push_back(place_row(fmt::format("Wola {:05}", i), fmt::format("W{}", i),
+                                       static_cast<std::size_t>(20000 - i), i % 3 != 0));
+    for (const PlaceUse& row : p.place_uses) p.used_place_ids.insert(*row.note_id);
+    p.place_counts = testing::place_counts_of(p.place_uses);
+    return p;
+  }();
+  bool list_shown = true;
+  tk::Element view() {
+    if (!list_shown) return tk::element(tk::text("elsewhere"));
+    PlacesPanelInputs in;
+    in.panel = &panel;
+    in.places = &places;
+    in.summary = places_placed_summary(places.place_counts);
+    in.place_revision = 1;
+    return places_panel_view(in);
+  }
+  tk::testing::Simulator sim{[this] { return view(); }, {360, 900}};
+  ManyPlacesList() {
+    panel.place_filter = PlaceListFilter::All;
+    sim.rebuild();
+    sim.set_update([this](const tk::Message& sent) {
+      const Message* m = message_of(sent);
+      if (auto* s = m ? m->get_if<m::MapPlaceListScroll>() : nullptr) {
+        panel.list_scroll = s->v0;
+        ++panel.list_scroll_serial;
+      }
+    });
+  }
+  // The place a click at `p` opens ("" for none), and the place whose label
+  // is drawn across `p`'s height ("" for none).
+  std::pair<std::string, std::string> opened_and_drawn_at(tk::Point p) {
+    (void)sim.take_messages();
+    std::string drawn;
+    for (const tk::testing::Found& f : sim.all_texts())
+      if (f.text.starts_with("Wola ") && f.bounds.y <= p.y && p.y < f.bounds.y + f.bounds.height)
+        drawn = "W" + std::to_string(std::stoi(f.text.substr(5)));
+    sim.click_at(p);
+    std::string opened;
+    for (const Message& m : app_messages(sim))
+      if (auto* s = m.get_if<m::MapSelectPlaceRecord>()) opened = s->v0;
+    return {opened, drawn};
+  }
+  std::size_t rows_made() {
+    std::size_t n = 0;
+    for (const std::string& t : texts_of(sim)) n += t.starts_with("Wola ");
+    return n;
+  }
+};
+
+TEST_F(ManyPlacesList, WheelThenClickOpensThePlaceUnderThePointer) {
+  const auto first = sim.find_text("Wola 00000");
+  const auto second = sim.find_text("Wola 00001");
+  ASSERT_TRUE(first && second);
+  const float pitch = second->bounds.y - first->bounds.y;
+  const tk::Point at{first->bounds.x + 20, first->bounds.y + 200};
+  EXPECT_LT(rows_made(), 400u);  // not 20,000
+  // Before any scroll: the row under the pointer.
+  const int before = static_cast<int>((at.y - first->bounds.y + pitch / 2) / pitch);
+  EXPECT_EQ(opened_and_drawn_at(at), std::pair(fmt::format("W{}", before), fmt::format("W{}", before)));
+  // Wheel down 100 lines (60 px each), then 150 more: rows far below the
+  // first screen, the one under the pointer opened.
+  for (float lines : {-100.f, -150.f}) {
+    sim.scroll_at(at, lines);
+    const int under = static_cast<int>((at.y - first->bounds.y + panel.list_scroll + pitch / 2) / pitch);
+    SCOPED_TRACE(under);
+    EXPECT_GT(under, 200);
+    EXPECT_EQ(opened_and_drawn_at(at), std::pair(fmt::format("W{}", under), fmt::format("W{}", under)));
+    EXPECT_LT(rows_made(), 400u);
+  }
+  // To the very end: the last place is drawn and opens.
+  for (int i = 0; i < 10; ++i) sim.scroll_at(at, -1000);
+  const auto last = sim.find_text("Wola 19999");
+  ASSERT_TRUE(last);
+  EXPECT_LT(last->bounds.y, 900.f);
+  const tk::Point on_last{last->bounds.x + 5, last->bounds.y + last->bounds.height / 2};
+  EXPECT_EQ(opened_and_drawn_at(on_last), std::pair(std::string("W19999"), std::string("W19999")));
+  // And back up by the wheel to the top.
+  for (int i = 0; i < 10; ++i) sim.scroll_at(at, 1000);
+  EXPECT_EQ(opened_and_drawn_at(at), std::pair(fmt::format("W{}", before), fmt::format("W{}", before)));
+}
+
+TEST_F(ManyPlacesList, RowsUnderThePointerWhenTheScrollAreaMovedOnItsOwn) {
+  const auto first = sim.find_text("Wola 00000");
+  ASSERT_TRUE(first);
+  const tk::Point at{first->bounds.x + 20, first->bounds.y + 300};
+  for (int i = 0; i < 5; ++i) sim.scroll_at(at, -1000);  // far down: about row 10,800
+  ASSERT_GT(panel.list_scroll, 250000.f);
+  // A search of ten rows clamps the scroll area to its top; the whole list
+  // back, it stays there and its rows are drawn, not space.
+  panel.place_search = "wola 1999";
+  sim.rebuild();
+  EXPECT_EQ(opened_and_drawn_at({at.x, first->bounds.y + 5}), std::pair(std::string("W19990"), std::string("W19990")));
+  panel.place_search.clear();
+  sim.rebuild();
+  auto [opened, drawn] = opened_and_drawn_at(at);
+  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(opened, drawn);
+  EXPECT_EQ(opened_and_drawn_at({at.x, first->bounds.y + 5}), std::pair(std::string("W0"), std::string("W0")));
+  // Scrolled far again, the list gives way to another view and comes back:
+  // a new scroll area, at its top.
+  for (int i = 0; i < 5; ++i) sim.scroll_at(at, -1000);
+  list_shown = false;
+  sim.rebuild();
+  list_shown = true;
+  sim.rebuild();
+  std::tie(opened, drawn) = opened_and_drawn_at(at);
+  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(opened, drawn);
+  // A few small wheel steps from there keep the rows in step.
+  for (int i = 0; i < 3; ++i) sim.scroll_at(at, -7);
+  std::tie(opened, drawn) = opened_and_drawn_at(at);
+  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(opened, drawn);
+}
+
 TEST(PlacesBusyView, OfflineAndOnline) {
   GeocodeProgress progress = GeocodeProgress::offline();
   tk::testing::Simulator sim([&] { return places_busy_view(progress); }, {360, 600});
