@@ -13,25 +13,17 @@ fixed places; Quick find's row is the last, reached by scrolling the body to
 its end.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, finish, scratch_home  # noqa: E402
+from window_driver import check, finish, example_vault_home, file_bytes  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-scratch, home, env = scratch_home("corvane-settings-window-", OUT)
-vault = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n'
-            f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n')
+scratch, home, env, vault, config = example_vault_home("corvane-settings-window-", SOURCE, OUT)
 
 # Window coordinates of the page's controls in the 1024 x 768 window the
 # program opens here (see the module's note).
@@ -46,10 +38,6 @@ def file_text():
     with open(config, encoding="utf-8") as f:
         return f.read()
 
-
-def shot_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def shot(wid, name):
@@ -87,12 +75,12 @@ def first_run(wid):
     window_driver.press_keys(wid, "ctrl+comma", env)
     time.sleep(2)
     general = shot(wid, "general")
-    check(shot_bytes(general) != shot_bytes(home_shot), "Ctrl+, opens the settings page")
+    check(file_bytes(general) != file_bytes(home_shot), "Ctrl+, opens the settings page")
 
     window_driver.click(wid, RAIL_SHORTCUTS, env)
     time.sleep(1.5)
     shortcuts = shot(wid, "shortcuts")
-    check(shot_bytes(shortcuts) != shot_bytes(general), "Shortcuts on the rail shows its section")
+    check(file_bytes(shortcuts) != file_bytes(general), "Shortcuts on the rail shows its section")
     # The chosen rail entry is filled now; General is not any more.
     check(window_driver.pixel_of(shortcuts, 105, RAIL_SHORTCUTS[1]) != window_driver.pixel_of(general, 105, RAIL_SHORTCUTS[1])
           and window_driver.pixel_of(shortcuts, 105, RAIL_GENERAL[1]) != window_driver.pixel_of(general, 105, RAIL_GENERAL[1]),
@@ -106,7 +94,7 @@ def first_run(wid):
     window_driver.press_keys(wid, "ctrl+shift+y", env)
     time.sleep(1.5)
     rebound = shot(wid, "rebound")
-    check(shot_bytes(rebound) != shot_bytes(pending), "the pressed chord ends the pending rebind")
+    check(file_bytes(rebound) != file_bytes(pending), "the pressed chord ends the pending rebind")
     text = file_text()
     check('quick_find = "ctrl+shift+y"' in text, "config.toml holds Quick find on Ctrl+Shift+Y")
 
