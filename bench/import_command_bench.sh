@@ -17,6 +17,21 @@
 # the YAML of each note are most of it now; the goal of 3 times the
 # in-process import is not met.
 #
+# Then, on 2 cores of a machine at load 13 to 32 (medians of 5 alternating
+# runs; wall time waits for any repack git left running): a new note
+# written unnamed and linked under its name instead of a temporary name
+# and a rename, and the blob stream's git keeping its freed memory:
+#  50,000 persons, new vault:  wall 40.6 s, CPU 26.5 s (sys 13.7)
+#                          ->  wall 32.1 s, CPU 20.2 s (sys 8.2)
+# A later pass (the 50,000-person file replacing a vault of 2,000), where
+# git add wrote 50,000 loose objects and git's upkeep repacked them in the
+# background after the command, now one blob stream of the notes written:
+#                              wall 71.1 s, CPU 28.0 s (repack not counted)
+#                          ->  wall 21.1 s, CPU 19.2 s, 8 loose objects
+# against BM_ImportFile 3.0 s and BM_ImportIntoNewVault 21.5 s (CPU 13.2 s)
+# in the same hour: the command is still 6.7 times the in-process import in
+# CPU, over the goal of 3.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
@@ -38,8 +53,29 @@ for persons in "$@"; do
     taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" "$tool" import "$work/export-$persons.ged" \
       "$work/vault-$persons" >/dev/null
     read -r wall user sys <"$work/time"
+    # A repack git left running in the background belongs to the command.
+    while [ -e "$work/vault-$persons/.git/gc.pid" ]; do sleep 0.1; done
     loose=$(find "$work/vault-$persons/.git/objects" -type f -path '*/objects/??/*' | wc -l)
     echo "$persons persons, round $round: wall $wall s, CPU $(awk "BEGIN { print $user + $sys }") s (user $user, sys $sys)," \
       "$(git -C "$work/vault-$persons" rev-list --count HEAD) commit, $loose loose objects"
   done
+done
+
+# A later pass over a whole vault: the largest file replacing the notes of
+# a vault of 2,000 persons, timed until any repack git started has ended.
+largest=$(for persons in "$@"; do echo "$persons"; done | sort -n | tail -1)
+"$tool" generate "$work/small-source" 2000 >/dev/null
+"$tool" export "$work/small-source" "$work/small.ged" --keep-living >/dev/null
+"$tool" import "$work/small.ged" "$work/small-base" >/dev/null
+for round in 1 2 3; do
+  rm -rf "$work/small"
+  cp -a "$work/small-base" "$work/small"
+  sync
+  taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
+    "\"\$0\" import \"\$1\" \"\$2\" --replace --force >/dev/null && sleep 0.5 && while [ -e \"\$2/.git/gc.pid\" ]; do sleep 0.1; done" \
+    "$tool" "$work/export-$largest.ged" "$work/small"
+  read -r wall user sys <"$work/time"
+  loose=$(find "$work/small/.git/objects" -type f -path '*/objects/??/*' | wc -l)
+  echo "$largest persons replacing 2000, round $round: wall $wall s (repack included), CPU $(awk "BEGIN { print $user + $sys }") s," \
+    "$loose loose objects"
 done

@@ -1,8 +1,9 @@
 // The places side panel with 20,000 places (made-up rows as the place state
 // holds them), beside the toolkit's text-rows frame (run on two cores with
 // taskset). Goals:
-// - BM_PlacesPanelFrame/<0: All, 1: search "kra"> (the panel built, laid
-//   out, drawn and painted at 1280 x 800, its rows kept) <= 2 x BM_TextRowsFrame;
+// - BM_PlacesPanelFrame/<0: All, 1: search "kra", 2: All scrolled half way
+//   down> (the panel built, laid out, drawn and painted at 1280 x 800, its
+//   rows kept) <= 2 x BM_TextRowsFrame;
 // - BM_PlacesSearchKeystroke (a new search text: the rows chosen again, then
 //   the frame) <= 2 x BM_TextRowsFrame.
 #include <benchmark/benchmark.h>
@@ -79,9 +80,13 @@ void BM_PlacesPanelFrame(benchmark::State& state) {
   ui::PlacesPanelState panel;
   panel.place_filter = ui::PlaceListFilter::All;
   if (state.range(0) == 1) panel.place_search = "kra";
+  if (state.range(0) == 2) {
+    panel.list_scroll = 270000;  // as the scroll area reports it: about row 10,000
+    panel.list_scroll_serial = 1;
+  }
   for (auto _ : state) panel_frame(ui, surface, theme, panel, 1);
 }
-BENCHMARK(BM_PlacesPanelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacesPanelFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PlacesSearchKeystroke(benchmark::State& state) {
   ensure_panel_platform();

@@ -8,6 +8,11 @@
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
+//
+// On 2 cores at load 13 to 21, medians of 5 alternating runs of one export
+// each, before and after new files were written unnamed and then linked:
+// export 2,984 -> 2,495 ms against a floor of 692 -> 648 ms (4.1 -> 3.9
+// times, the goal of 1.5 still missed: composing is 1.5 s of it).
 #include <algorithm>
 #include <charconv>
 #include <chrono>

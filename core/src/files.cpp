@@ -9,6 +9,7 @@
 
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
+#include "platform/one_step_write.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -94,6 +95,16 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
   if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
+  // A new name is given to a whole unnamed file, where the system can: one
+  // entry made in the folder instead of a temporary one made and renamed.
+  if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush)) {
+    if (!*made) return std::unexpected(made->error());
+    if (!skip_flush) {
+      if (auto st = platform::flush_folder(target.parent_path()); !st)
+        LOG_WARN(kFilesLog, "{}: {}", display_path(target), st.error().message);
+    }
+    return {};
+  }
   const fs::path tmp = atomic_temp_path(target);
 
   auto file = platform::NewFile::create(tmp);

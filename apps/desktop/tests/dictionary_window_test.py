@@ -7,30 +7,19 @@ the screenshot stays in the output folder (dictionary-card.png) for a person
 to read the card's tabs and groups.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, finish, scratch_home  # noqa: E402
+from window_driver import check, finish, example_vault_home, file_bytes  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-scratch, home, env = scratch_home("corvane-dictionary-window-", OUT)
-vault = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n[keybindings]\ntoggle_vocabulary = "ctrl+shift+y"\n\n'
-            f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n')
+scratch, home, env, vault, config = example_vault_home("corvane-dictionary-window-", SOURCE, OUT,
+                                                         '[keybindings]\ntoggle_vocabulary = "ctrl+shift+y"\n\n')
 
-
-def shot_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -45,7 +34,7 @@ try:
         time.sleep(2)
         card_shot = os.path.join(OUT, "dictionary-card.png")
         window_driver.screenshot(wid, card_shot, lambda c: c is not None, env)
-        check(shot_bytes(card_shot) != shot_bytes(home_shot), "the dictionary shortcut changes the window (the card)")
+        check(file_bytes(card_shot) != file_bytes(home_shot), "the dictionary shortcut changes the window (the card)")
         window_driver.press_keys(wid, "Escape", env)
         time.sleep(1)
         window_driver.close_until_gone(wid, proc, seconds=120)

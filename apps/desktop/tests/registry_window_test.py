@@ -7,30 +7,18 @@ output folder (registry-health.png, registry-screen.png) for a person to read
 "Data consistency" and the Registry's rows (scrolled to by the wheel).
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, failures, finish, scratch_home  # noqa: E402
+from window_driver import check, failures, finish, example_vault_home, file_bytes  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-scratch, home, env = scratch_home("corvane-registry-window-", OUT)
-vault = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), vault)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\n'
-            f'managed = false\n')
+scratch, home, env, vault, config = example_vault_home("corvane-registry-window-", SOURCE, OUT)
 
-
-def shot_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -45,7 +33,7 @@ try:
         time.sleep(3)  # the audit runs as the panel opens
         health_shot = os.path.join(OUT, "registry-health.png")
         window_driver.screenshot(wid, health_shot, lambda c: c is not None, env)
-        check(shot_bytes(health_shot) != shot_bytes(home_shot), "Ctrl+Q changes the window (the health panel)")
+        check(file_bytes(health_shot) != file_bytes(home_shot), "Ctrl+Q changes the window (the health panel)")
         window_driver.press_keys(wid, "ctrl+8", env)
         time.sleep(3)
         # The wheel over the pane brings the results table into view.
@@ -57,7 +45,7 @@ try:
         time.sleep(1)
         registry_shot = os.path.join(OUT, "registry-screen.png")
         window_driver.screenshot(wid, registry_shot, lambda c: c is not None, env)
-        check(shot_bytes(registry_shot) != shot_bytes(health_shot), "Ctrl+8 changes the window (the Registry)")
+        check(file_bytes(registry_shot) != file_bytes(health_shot), "Ctrl+8 changes the window (the Registry)")
         window_driver.close_until_gone(wid, proc, seconds=120)
     proc.communicate(timeout=120)
 except Exception:

@@ -53,6 +53,27 @@ def scratch_home(prefix, out):
     return scratch, home, env
 
 
+def example_vault_home(prefix, source, out, settings=""):
+    """scratch_home with a copy of the source tree's examples/vault as the one
+    known vault, in the light theme without the update check; `settings` is
+    config text put ahead of the vault list (a [keybindings] table, say).
+    Returns (scratch, home, env, vault, config)."""
+    scratch, home, env = scratch_home(prefix, out)
+    vault = os.path.join(scratch, "family")
+    shutil.copytree(os.path.join(source, "examples", "vault"), vault)
+    config = os.path.join(home, ".config", "corvane-family", "config.toml")
+    os.makedirs(os.path.dirname(config), exist_ok=True)
+    with open(config, "w", encoding="utf-8") as f:
+        f.write(f'update_check = false\ntheme = "light"\n\n{settings}'
+                f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n')
+    return scratch, home, env, vault, config
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def finish(scratch, out):
     """The script's verdict: the scratch folder is kept when a check failed."""
     if failures:

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -27,6 +28,8 @@ constexpr const char* kSettingsFileLog = "corvane_core::config";
 // Set the first time in the run that an unparsable settings file is met.
 std::atomic<bool> g_warned{false};
 std::atomic<std::uint64_t> g_settings_reads{0};
+// Per thread: a save on a worker must not be named on the window's line.
+thread_local std::optional<KeptSettingsCopy> t_kept_settings_copy;
 
 // The first of "<name>.bad", "<name>.bad.1", ... that does not exist yet:
 // an older copy of another broken version is never replaced.
@@ -57,6 +60,7 @@ Status set_broken_settings_aside(const fs::path& file) {
   if (!kept) return std::unexpected(Error{fmt::format("{} does not parse and cannot be set aside; not written over",
                                                       display_path(file))});
   LOG_WARN(kSettingsFileLog, "config: the unparsable settings were kept as {}", display_path(*kept));
+  t_kept_settings_copy = KeptSettingsCopy{file, *kept};
   return {};
 }
 
@@ -99,6 +103,7 @@ AppConfig load_app_config_from(const fs::path& file) {
 AppConfig load_app_config() { return load_app_config_from(app_config_path()); }
 
 Status save_app_config_to(const fs::path& file, const AppConfig& config) {
+  t_kept_settings_copy.reset();
   auto text = serialize_app_config(config);
   if (!text) {
     // Never dropped in silence: the change is lost, so say why.
@@ -120,6 +125,8 @@ Status save_app_config_to(const fs::path& file, const AppConfig& config) {
   }
   return {};
 }
+
+std::optional<KeptSettingsCopy> take_kept_settings_copy() { return std::exchange(t_kept_settings_copy, std::nullopt); }
 
 Status save_app_config(const AppConfig& config) { return save_app_config_to(app_config_path(), config); }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "config/app_config.hpp"
 #include "result.hpp"
@@ -53,6 +54,14 @@ std::uint64_t settings_file_reads();
 // error is also returned for callers that want it.
 Status save_app_config(const AppConfig& config);
 Status save_app_config_to(const std::filesystem::path& file, const AppConfig& config);
+// A broken settings file a save moved aside, and where it went.
+struct KeptSettingsCopy {
+  std::filesystem::path file;
+  std::filesystem::path copy;
+};
+// What the latest save on this thread set aside, once: the caller names it
+// on the status line (none when nothing was set aside).
+std::optional<KeptSettingsCopy> take_kept_settings_copy();
 
 // The process-wide lock around every load-change-save of config.toml.
 std::mutex& settings_lock();

@@ -248,9 +248,11 @@ const Family* existing_union_family(const PersonDraft& draft, std::size_t index,
       number = number ? std::min(*number, f->union_id->value) : f->union_id->value;
     }
   }
+  const bool numbered = number.has_value();
+  const std::uint64_t wanted = number.value_or(0);
   auto agrees = [&](const Family& f) {
-    if (!f.union_id) return !number.has_value();
-    return number && f.union_id->value == *number;
+    if (!f.union_id) return !numbered;
+    return numbered && f.union_id->value == wanted;
   };
   const Family* best = nullptr;
   for (const Family* f : mine)

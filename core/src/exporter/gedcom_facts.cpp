@@ -243,8 +243,9 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
 }
 
 void write_gedcom_attribute(std::string& out, const Attribute& attribute, const ExportContext& context) {
-  write_gedcom_value_line(out, 1, kAttributeTags[static_cast<std::size_t>(attribute.kind)],
-                          attribute.value.value_or(std::string()));
+  // An empty value leaves no space after the tag, as on every other line.
+  write_gedcom_line(out, 1, kAttributeTags[static_cast<std::size_t>(attribute.kind)],
+                    attribute.value ? std::string_view(*attribute.value) : std::string_view());
   if (!text::absent_or_blank(attribute.attribute_type)) write_gedcom_line(out, 2, "TYPE", *attribute.attribute_type);
   write_date(out, attribute.date);
   if (attribute.place && !attribute.place->text.empty()) write_gedcom_place(out, attribute.place->text, context);

@@ -526,14 +526,18 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
 
   std::optional<std::string> simple[4];  // occupation, religion, education, nationality
   std::vector<EventFm> facts;
+  // A note reads the simple keys first, in slot order, then the facts: an
+  // attribute takes its simple key only where that keeps the list's order.
+  int last_slot = -1;
   for (const auto& a : person.attributes) {
     int slot = a.kind == AttributeKind::Occupation       ? 0
                : a.kind == AttributeKind::Religion       ? 1
                : a.kind == AttributeKind::Education      ? 2
                : a.kind == AttributeKind::NationalOrigin ? 3
                                                          : -1;
-    if (slot >= 0 && !simple[slot] && simple_attribute(a)) {
+    if (slot > last_slot && facts.empty() && simple_attribute(a)) {
       simple[slot] = std::string(text::trim(*a.value));
+      last_slot = slot;
     } else {
       facts.push_back(fact_to_front_matter(a, source_titles));
     }

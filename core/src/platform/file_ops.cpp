@@ -1,4 +1,5 @@
 #include "platform/file_ops.hpp"
+#include "platform/one_step_write.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -582,6 +583,45 @@ bool occupy_closed_standard_streams() {
   }
   return output_closed;
 }
+
+#endif
+
+#if defined(__linux__) && defined(O_TMPFILE)
+
+std::optional<Status> write_new_file_in_one_step(const fs::path& target, std::string_view bytes, bool flush) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return std::nullopt;  // not on this file system: the caller's way
+  auto done = [&](std::optional<Status> result) {
+    ::close(fd);
+    return result;
+  };
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done(Status(fail(fmt::format("cannot write {}: {}", target.string(), errno_text(errno)))));
+    if (n == 0) return done(Status(fail(fmt::format("cannot write {}: no progress", target.string()))));
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (flush && ::fsync(fd) != 0)
+    return done(Status(fail(fmt::format("cannot flush {}: {}", target.string(), errno_text(errno)))));
+  // The descriptor's link in /proc names the unnamed file; linking by the
+  // descriptor itself would need a privilege.
+  const std::string self = fmt::format("/proc/self/fd/{}", fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    // Taken meanwhile, or no /proc: the caller's way.
+    if (err == EEXIST || err == ENOENT || err == EPERM || err == EXDEV || err == EOPNOTSUPP) return done(std::nullopt);
+    return done(Status(fail(fmt::format("cannot create {}: {}", target.string(), errno_text(err)))));
+  }
+  return done(Status{});
+}
+
+#else
+
+std::optional<Status> write_new_file_in_one_step(const fs::path&, std::string_view, bool) { return std::nullopt; }
 
 #endif
 

@@ -212,7 +212,8 @@ void remove_stale_index_lock(const fs::path& vault, const std::string& key) {
 }
 
 GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault, const std::vector<std::string>& args,
-                                                std::optional<std::string> input = std::nullopt) {
+                                                std::optional<std::string> input = std::nullopt,
+                                                std::vector<std::pair<std::string, std::string>> env = {}) {
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
   // git looks for a repository in the vault folder only, never in a
   // repository that happens to hold the vault.
@@ -223,6 +224,7 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault, const std
   options.cwd = vault;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
   for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
+  for (auto& kv : env) options.env.push_back(std::move(kv));
   options.stdin_text = std::move(input);
 
   const std::string key = absolute.string();
@@ -312,8 +314,24 @@ GitStatus git_run(const fs::path& vault, const std::vector<std::string>& args) {
   return {};
 }
 
+namespace {
+
+// The allocator settings of a child fed a large input: git stores each
+// object it reads (fast-import's tens of thousands of blobs) with a fresh
+// compressor, whose memory the C library would give back to the system
+// after each one and then take anew, a page fault per page. Kept, the
+// child spends a tenth of the system time. Settings the caller gave stay
+// in force after ours.
+std::vector<std::pair<std::string, std::string>> large_input_allocator_env() {
+  std::string tunables = "glibc.malloc.trim_threshold=67108864:glibc.malloc.mmap_threshold=8388608";
+  if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own) tunables.append(":").append(own);
+  return {{"GLIBC_TUNABLES", std::move(tunables)}};
+}
+
+}  // namespace
+
 GitStatus git_run_with_input(const fs::path& vault, const std::vector<std::string>& args, std::string input) {
-  auto out = run_in_vault(vault, args, std::move(input));
+  auto out = run_in_vault(vault, args, std::move(input), large_input_allocator_env());
   if (!out) return std::unexpected(out.error());
   if (out->exit_code != 0)
     return std::unexpected(GitError::exited(out->exit_code, text::decode_utf8_lossy(out->stderr_text)));

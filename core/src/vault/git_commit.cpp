@@ -1,6 +1,8 @@
 #include "vault/git_commit.hpp"
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -52,17 +54,56 @@ std::string blob_stream_of(const std::vector<fs::path>& files, std::uint64_t max
 // pack; a failure here leaves the add to store the blobs itself. No deltas
 // (depth 0): loose blobs have none either, and looking for them is a good
 // part of the stream's time.
-void store_first_commit_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>& notes) {
-  if (notes.size() < kOnePackFirstCommitNotes || git_rev_is_commit(vault, "HEAD")) return;
-  std::vector<fs::path> files = notes;
+// A later pass that wrote many notes stores the blobs of those it wrote the
+// same way (blobs already in a pack are not stored again).
+void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>& notes,
+                             const std::vector<fs::path>* written) {
+  const bool first = !git_rev_is_commit(vault, "HEAD");
+  if (!first && !written) return;
+  const std::vector<fs::path>& packed_notes = first ? notes : *written;
+  if (packed_notes.size() < kOnePackFirstCommitNotes) return;
+  std::vector<fs::path> files = packed_notes;
   for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) files.push_back(vault / name);
   constexpr std::uint64_t kMostStreamBytes = std::uint64_t{1} << 30;
   if (auto stored =
           git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blob_stream_of(files, kMostStreamBytes));
       !stored)
-    LOG_WARN(kGitCommitLog, "the first commit's blobs were not packed ({}): git add stores them one by one",
+    LOG_WARN(kGitCommitLog, "the new blobs were not packed ({}): git add stores them one by one",
              stored.error().display());
+}
+
+// A pass over a whole vault (a replacing or merging import, a rewrite) can
+// leave tens of thousands of loose objects, and git's own upkeep after the
+// commit would then repack them in the background once the command has
+// ended, slowing whatever runs next. The pass commits with that upkeep off
+// and, from this many loose objects on, puts them into one pack itself, in
+// the foreground. Fewer are left for git's upkeep after an ordinary commit.
+constexpr std::uint64_t kPackLooseObjectsFrom = 1000;
+
+std::vector<std::string> without_git_upkeep(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-c", "gc.auto=0", "-c", "maintenance.auto=false"});
+  return args;
+}
+
+// The number of loose objects, from "<n> objects, <k> kilobytes".
+std::optional<std::uint64_t> loose_object_count(const fs::path& vault) {
+  auto out = git_output(vault, {"count-objects"});
+  if (!out) return std::nullopt;
+  std::uint64_t count = 0;
+  const char* end = out->data() + out->size();
+  if (std::from_chars(out->data(), end, count).ec != std::errc{}) return std::nullopt;
+  return count;
+}
+
+void pack_loose_objects_if_many(const fs::path& vault) {
+  auto loose = loose_object_count(vault);
+  if (!loose || *loose < kPackLooseObjectsFrom) return;
+  // No deltas: looking for them is most of a repack's time, and loose
+  // objects have none either.
+  if (auto packed = git_run(vault, without_git_upkeep({"repack", "-d", "-q", "--window=0"})); !packed)
+    LOG_WARN(kGitCommitLog, "the {} loose objects of {} were not packed: {}", *loose, vault.string(),
+             packed.error().display());
 }
 
 }  // namespace
@@ -112,6 +153,11 @@ GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>
 }
 
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message) {
+  return git_commit_vault(vault, message, nullptr);
+}
+
+GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
+                                 const std::vector<fs::path>* written) {
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
@@ -121,7 +167,7 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
     write_own_work_note(vault, std::nullopt);
     return false;
   }
-  store_first_commit_blobs_in_one_pack(vault, notes);
+  store_blobs_in_one_pack(vault, notes, written);
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
@@ -133,9 +179,10 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    if (auto c = git_run(vault, {"commit", "--no-verify", "-m", std::string(message)}); !c)
+    if (auto c = git_run(vault, without_git_upkeep({"commit", "--no-verify", "-m", std::string(message)})); !c)
       return std::unexpected(c.error());
     committed = true;
+    pack_loose_objects_if_many(vault);
   }
   write_own_work_note(vault, std::nullopt);
   return committed;

@@ -38,6 +38,11 @@ inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message);
+// The same after a pass that wrote the notes `written` (full paths): from
+// kOnePackFirstCommitNotes of them on, their blobs are stored in one pack
+// before the add, as a first commit's are.
+GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message,
+                                 const std::vector<std::filesystem::path>* written);
 
 // With a text: writes the note (only when `.git` is a folder). Without:
 // deletes it. Failures are logged, never returned.

@@ -451,20 +451,18 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // The notes went out unflushed, one write each: they reach the disk in one
   // flush before the journal says the pass is done, so that a power cut
   // after it cannot leave a note empty or torn.
-  {
-    std::vector<fs::path> written;
-    written.reserve(written_paths.size());
-    for (const auto& rel : written_paths)
-      if (auto path = join_vault_relative_path(vault, rel)) written.push_back(std::move(*path));
-    if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
-  }
+  std::vector<fs::path> written;
+  written.reserve(written_paths.size());
+  for (const auto& rel : written_paths)
+    if (auto path = join_vault_relative_path(vault, rel)) written.push_back(std::move(*path));
+  if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it
   // left as they were go.
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
-  if (auto commit = git_commit_vault(vault, request.commit_message);
+  if (auto commit = git_commit_vault(vault, request.commit_message, &written);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();

@@ -133,5 +133,36 @@ TEST_F(ImportRoundTrip, ThroughVaultFoldersTheFixpointComesAfterOneCycle) {
   EXPECT_EQ(export_vault(base_ / "b"), g2);
 }
 
+// A residence without a value, before an occupation, and a religion before
+// an occupation: the import into a vault and its export give the file back,
+// with no space after an empty value and the facts in the file's order.
+TEST_F(ImportRoundTrip, EmptyResidenceAndFactOrderComeBackFromTheFirstCycle) {
+  FamilyTree tree;
+  auto add = [&](std::string id, std::string given) -> Person& {
+    Person person = Person::create(id);
+    person.name.given = std::move(given);
+    person.name.surname = "Hill";
+    person.sex = Sex::Male;
+    person.birth = fact(EventKind::Birth, "1850");
+    return tree.persons.emplace(id, std::move(person)).first->second;
+  };
+  Person& first = add("@I1@", "Adam");
+  first.events.push_back(fact(EventKind::Residence, "1870"));
+  first.attributes.push_back(attribute(AttributeKind::Occupation, std::nullopt, "farmer"));
+  Person& second = add("@I2@", "Bert");
+  Attribute residence;
+  residence.kind = AttributeKind::Residence;
+  residence.date = "1875";
+  second.attributes.push_back(residence);
+  second.attributes.push_back(attribute(AttributeKind::Religion, std::nullopt, "Catholic"));
+  second.attributes.push_back(attribute(AttributeKind::Occupation, std::nullopt, "smith"));
+  const std::string g1 = write_gedcom(tree, ExportContext{});
+  EXPECT_EQ(g1.find(" \n"), std::string::npos) << g1;
+  spit(base_ / "g1.ged", g1);
+  auto imported = replace_import(base_ / "g1.ged", base_ / "a", ImportMode::Fresh, {});
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(export_vault(base_ / "a"), g1);
+}
+
 }  // namespace
 }  // namespace corvane::import_roundtrip_test

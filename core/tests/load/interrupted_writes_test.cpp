@@ -70,12 +70,20 @@ TEST(InterruptedWrites, TemporaryFilesStayOutOfBackupsAndGoWhenTheVaultIsOpened)
   const fs::path vault = dir.path() / "vault";
   write_file(vault / "Persons" / "Jan.md", "---\ntype: person\nid: \"@I1@\"\nname: Jan\n---\n");
   write_file(vault / "Media" / "scan.jpg", "scan");
+  write_file(vault / "counters.toml", "[counters]\n");
   for (const fs::path& target : {vault / "Persons" / "Jan.md", vault / "counters.toml", vault / "Media" / "scan.jpg"})
     killed_writer(target);
   std::set<std::string> left_behind;
   for (const auto& name : files_under(vault))
     if (name.ends_with(".tmp")) left_behind.insert(name);
   ASSERT_EQ(left_behind.size(), 3u);
+  // A new file killed while written leaves nothing where the system writes
+  // it unnamed first, and else a temporary file as above.
+  killed_writer(vault / "Persons" / "Ewa.md");
+  EXPECT_FALSE(fs::exists(vault / "Persons" / "Ewa.md"));
+  for (const auto& name : files_under(vault))
+    if (name.ends_with(".tmp")) left_behind.insert(name);
+  EXPECT_LE(left_behind.size(), 4u);
 
   // A write of this running process, and files that only look alike: the
   // user's own.
@@ -87,7 +95,7 @@ TEST(InterruptedWrites, TemporaryFilesStayOutOfBackupsAndGoWhenTheVaultIsOpened)
 
   auto backup = write_vault_backup(vault, "v", dir.path() / "backups", 10);
   ASSERT_TRUE(backup) << backup.error().text();
-  std::set<std::string> expected_in_backup = {"Persons/Jan.md", "Media/scan.jpg"};
+  std::set<std::string> expected_in_backup = {"Persons/Jan.md", "Media/scan.jpg", "counters.toml"};
   expected_in_backup.insert(lookalikes.begin(), lookalikes.end());
   EXPECT_EQ(zip_names(backup->path), expected_in_backup);
 

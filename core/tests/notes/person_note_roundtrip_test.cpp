@@ -121,6 +121,47 @@ TEST(PersonNoteRoundTrip, SecondWriteIsUnchanged) {
   fs::remove_all(dir);
 }
 
+// The attributes of a person come back from its note in their order; a
+// list that begins with simple values in key order keeps its simple keys.
+TEST(PersonNoteRoundTrip, AttributesKeepTheirOrder) {
+  auto simple = [](AttributeKind kind, std::string value) {
+    Attribute a;
+    a.kind = kind;
+    a.value = std::move(value);
+    return a;
+  };
+  Attribute dated = simple(AttributeKind::Occupation, "miller");
+  dated.date = "1880";
+  Attribute residence;
+  residence.kind = AttributeKind::Residence;
+  residence.date = "1875";
+  struct Case {
+    const char* name;
+    std::vector<Attribute> attributes;
+    std::size_t simple_keys;  // of occupation, religion, education, nationality
+  };
+  const Case cases[] = {
+      {"simple in key order", {simple(AttributeKind::Occupation, "smith"), simple(AttributeKind::Religion, "Catholic")}, 2},
+      {"simple against key order", {simple(AttributeKind::Religion, "Catholic"), simple(AttributeKind::Occupation, "smith")}, 1},
+      {"a residence first", {residence, simple(AttributeKind::Occupation, "farmer")}, 0},
+      {"a dated one first", {dated, simple(AttributeKind::Education, "trade school")}, 0},
+      {"simple, fact, simple", {simple(AttributeKind::Occupation, "smith"), residence, simple(AttributeKind::Religion, "Catholic")}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person = Person::create("@I1@");
+    person.attributes = c.attributes;
+    auto written = render_person_note(person, "", {}, {});
+    ASSERT_TRUE(written.has_value());
+    std::size_t keys = 0;
+    for (const char* key : {"\noccupation: ", "\nreligion: ", "\neducation: ", "\nnationality: "})
+      keys += written->find(key) != std::string::npos;
+    EXPECT_EQ(keys, c.simple_keys) << *written;
+    Built back = build_from_note(*written);
+    EXPECT_TRUE(back.person.attributes == c.attributes) << *written;
+  }
+}
+
 }  // namespace
 
 }  // namespace person_note_roundtrip_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "git_test_support.hpp"
 #include "logging.hpp"
 
@@ -195,6 +197,53 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   EXPECT_EQ(commit_count(), 2);
   std::error_code ec;
   fs::remove_all(plain, ec);
+}
+
+// A later pass that changes many notes packs their objects itself, at
+// once, and leaves git no upkeep to start in the background; a small one
+// leaves its few objects loose.
+TEST_F(GitCommitting, ALargeLaterPassPacksItsObjectsInTheForeground) {
+  put(vault_ / "root.md", "r\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "First"));
+  auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
+  const int before = loose();
+  put(vault_ / "root.md", "r2\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "Small"));
+  EXPECT_EQ(loose(), before + 3);  // the blob, the tree, the commit
+
+  for (std::size_t i = 0; i < 1100; ++i)
+    put(vault_ / "Persons" / fmt::format("I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i));
+  auto made = git_commit_vault(vault_, "Import");
+  ASSERT_TRUE(made && *made);
+  EXPECT_EQ(loose(), 0);
+  EXPECT_FALSE(fs::exists(vault_ / ".git" / "gc.pid"));
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
+  EXPECT_EQ(commit_count(), 3);
+}
+
+// A later pass that names the many notes it wrote stores their blobs in
+// one pack before the add: nothing is left to repack, and the history is
+// the same.
+TEST_F(GitCommitting, ALaterPassOfManyWrittenNotesStoresThemInOnePack) {
+  put(vault_ / "root.md", "r\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "First"));
+  std::vector<fs::path> written;
+  for (std::size_t i = 0; i < kOnePackFirstCommitNotes + 10; ++i) {
+    written.push_back(vault_ / "Persons" / fmt::format("I{}.md", i));
+    put(written.back(), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i));
+  }
+  written.push_back(vault_ / "root.md");  // unchanged: already stored
+  auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
+  const int before = loose();
+  auto made = git_commit_vault(vault_, "Import", &written);
+  ASSERT_TRUE(made && *made);
+  EXPECT_EQ(loose(), before + 3);  // two trees and the commit
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  const std::string listed = raw_git(vault_, {"ls-files", "Persons"});
+  EXPECT_EQ(static_cast<std::size_t>(std::count(listed.begin(), listed.end(), '\n')), kOnePackFirstCommitNotes + 10);
+  EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
+  EXPECT_EQ(commit_count(), 2);
 }
 
 }  // namespace

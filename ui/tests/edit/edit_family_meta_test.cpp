@@ -3,6 +3,7 @@
 // simulator on small fixture trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -208,6 +209,55 @@ TEST_F(EditFamilyCards, PickersLeaveOutTheCoupleAndThePersonAndCreateTrimmedName
   ASSERT_TRUE(sim->click("Person 5"));
   EXPECT_EQ(testing::app_messages(*sim), (std::vector<Message>{m::ComboPick{Box<Message>(Message(
                                              m::EditPersonParentAdd{0, "@P5@"}))}}));
+}
+
+// In the narrow inspector a long typed name leaves no room on the create row's
+// line: its sex buttons must still be pressable, not squeezed to nothing.
+TEST_F(EditFamilyCards, CreateButtonsOfALongTypedNameInANarrowCardAreStillPressed) {
+  draft.id = "@ME@";
+  draft.parent_couples.resize(1);
+  struct Case {
+    const char* placeholder;
+    Message expected;
+  };
+  const Case cases[] = {
+      {"placeholder.add_parents", m::EditPersonParentCreate{0, "Helena Zawada", Sex::Female}},
+      {"placeholder.add_children", m::EditPersonChildCreate{"Helena Zawada", Sex::Female}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placeholder);
+    draft.parent_couples[0].search.clear();
+    draft.child_search.clear();
+    open.reset();
+    tk::testing::Simulator sim(
+        [this] {
+          return tk::element(tk::column({parents_card(draft, tree, rows, open), children_card(draft, tree, rows, open)}));
+        },
+        tk::Size{260, 2000});
+    sim.set_update([this](const tk::Message& sent) {
+      const Message* mine = message_of(sent);
+      if (!mine) return;
+      if (const auto* o = mine->get_if<m::ComboOpen>()) open = o->v0;
+      if (const auto* e = mine->get_if<m::EditPersonParentSearch>()) draft.parent_couples[e->v0].search = e->v1;
+      if (const auto* e = mine->get_if<m::EditPersonChildSearch>()) draft.child_search = e->v0;
+    });
+    const auto picker = sim.find_text(lookup_text(c.placeholder));
+    ASSERT_TRUE(picker);
+    sim.click_at({picker->bounds.x + 4, picker->bounds.y + picker->bounds.height / 2});
+    sim.type("Helena Zawada");
+    // The glyph drawn right after the create row's label is its "\xE2\x99\x80".
+    const auto all = sim.all_texts();
+    const auto label = std::find_if(all.begin(), all.end(), [](const tk::testing::Found& f) {
+      return f.text == "+ Create new \"Helena Zawada\":";
+    });
+    ASSERT_NE(label, all.end());
+    const auto glyph = std::find_if(label, all.end(), [](const tk::testing::Found& f) { return f.text == "\xE2\x99\x80"; });
+    ASSERT_NE(glyph, all.end());
+    EXPECT_GT(glyph->bounds.width, 0) << "the glyph is drawn, not squeezed out";
+    sim.take_messages();
+    sim.click_at({glyph->bounds.x + glyph->bounds.width / 2, glyph->bounds.y + glyph->bounds.height / 2});
+    EXPECT_EQ(testing::app_messages(sim), std::vector<Message>{c.expected}) << "one press creates";
+  }
 }
 
 TEST_F(EditFamilyCards, FamilyCountOfTwoCouplesAUnionAndThreeChildren) {

@@ -212,31 +212,29 @@ TEST_F(EditFormWindow, TheMarriedSurnameComesFirstWhenFlagAIsFalse) {
   EXPECT_EQ(state().draft.surname, "Wronax") << "keeps its message";
 }
 
-// Disabled: in the driven window the press on "♀" of the create row does not
-// reach its button yet (the first press only blurs the picker); left to look into.
-TEST_F(EditFormWindow, DISABLED_ANewMotherTypedIntoTheParentsPickerIsSavedAsHerOwnNote) {
+TEST_F(EditFormWindow, ANewMotherTypedIntoTheParentsPickerIsSavedAsHerOwnNote) {
   tk::testing::Simulator& sim = edit("@I1@");
   click(sim, lookup_text("section.family"));
   const auto picker = sim.find_text(lookup_text("placeholder.add_parents"));
   ASSERT_TRUE(picker) << "the first couple's picker";
   sim.click_at({picker->bounds.x + 4, picker->bounds.y + picker->bounds.height / 2});
   sim.type("Helena Zawada");
+  ASSERT_EQ(state().draft.parent_couples.at(0).partners.size(), 0u);
   ASSERT_EQ(state().draft.parent_couples.at(0).search, "Helena Zawada");
-  const auto create = sim.find_text("+ Create new \"Helena Zawada\":");
-  ASSERT_TRUE(create);
-  // The people list draws sex glyphs too: press the one on the create row.
-  // The first press only takes the focus out of the picker (ComboBlurred).
-  const std::size_t before = state().draft.parent_couples.at(0).partners.size();
-  for (int attempt = 0; attempt < 2 && state().draft.parent_couples.at(0).partners.size() == before; ++attempt) {
-    const auto row = sim.find_text("+ Create new \"Helena Zawada\":");
-    ASSERT_TRUE(row);
-    for (const auto& f : sim.all_texts())
-      if (f.text == "\xE2\x99\x80" && std::abs(f.bounds.y - row->bounds.y) < 12 && f.bounds.x > row->bounds.x) {
-        sim.click_at({f.bounds.x + f.bounds.width / 2, f.bounds.y + f.bounds.height / 2});
-        break;
-      }
-  }
-  ASSERT_EQ(state().draft.parent_couples.at(0).partners.size(), before + 1) << "the new mother in the couple";
+  // The people list draws sex glyphs too: press the one drawn after the create
+  // row's label (the narrow inspector may put the buttons on the next line).
+  const auto all = sim.all_texts();
+  const auto row = std::find_if(all.begin(), all.end(), [](const tk::testing::Found& f) {
+    return f.text == "+ Create new \"Helena Zawada\":";
+  });
+  ASSERT_NE(row, all.end());
+  const auto glyph =
+      std::find_if(row, all.end(), [](const tk::testing::Found& f) { return f.text == "\xE2\x99\x80"; });
+  ASSERT_NE(glyph, all.end());
+  ASSERT_TRUE(d.app().open_combo) << "pressed while the picker is open";
+  sim.click_at({glyph->bounds.x + glyph->bounds.width / 2, glyph->bounds.y + glyph->bounds.height / 2});
+  ASSERT_EQ(state().draft.parent_couples.at(0).partners.size(), 1u)
+      << "one press on the open picker's create button adds the new mother";
   const std::string mother = state().draft.parent_couples[0].partners.back();
   click(sim, lookup_text("action.save"));
 

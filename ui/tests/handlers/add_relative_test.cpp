@@ -107,7 +107,9 @@ TEST_F(AddRelative, TwoAddsInARowGiveConsecutiveIdsAndTwoEditStates) {
   std::set<std::string> ids;
   for (const auto& [id, original] : patch.families) {
     EXPECT_TRUE(ids.insert(id).second) << id;
-    if (original) EXPECT_NE(std::ranges::find(original->children, first), original->children.end());
+    if (original) {
+      EXPECT_NE(std::ranges::find(original->children, first), original->children.end());
+    }
   }
   EXPECT_FALSE(ids.empty());
 }

@@ -181,7 +181,9 @@ TEST_F(PhotoTags, TheCutOutNameAndTheOverlaysOwnMessages) {
   EXPECT_FALSE(ws().overlay);
   d.send(m::PreviewImage{vault / "Media" / "x.png"});
   ASSERT_TRUE(ws().overlay);
-  EXPECT_EQ(photo(), (PhotoTagState{vault / "Media" / "x.png"}));
+  PhotoTagState fresh;
+  fresh.path = vault / "Media" / "x.png";
+  EXPECT_EQ(photo(), fresh);
   tk::Task focus = d.app().update(m::PhotoRegionDrawn{0.1f, 0.2f, 0.3f, 0.4f});
   EXPECT_FALSE(focus.is_none()) << "the search box takes the focus";
   d.send(m::PhotoTagSearch{"Wro"});

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include "support/simulated_messages.hpp"
 #include "tk/testing.hpp"
+#include "tk/widgets.hpp"
 
 namespace corvane::ui::places_panel_test {
 
@@ -158,6 +159,113 @@ TEST_F(PlacesPanelView, AnEmptyVault) {
   EXPECT_TRUE(has(texts, lookup_plural_text("map.all_placed", 0)));
   EXPECT_FALSE(has(texts, "Fetch all missing"));
   EXPECT_FALSE(has(texts, "Review places (0)…"));
+}
+
+// 20,000 places, "Wola 00000" first (most uses) to "Wola 19999" last; each
+// has the id "W<n>". The scroll handler's answer is the test's update.
+struct ManyPlacesList : ::testing::Test {
+  PlacesPanelState panel;
+  PlaceDerivedState places = [] {
+    PlaceDerivedState p;
+    for (int i = 0; i < 20000; ++i)
+      p.place_uses.push_back(place_row(fmt::format("Wola {:05}", i), fmt::format("W{}", i),
+                                       static_cast<std::size_t>(20000 - i), i % 3 != 0));
+    for (const PlaceUse& row : p.place_uses) p.used_place_ids.insert(*row.note_id);
+    p.place_counts = testing::place_counts_of(p.place_uses);
+    return p;
+  }();
+  bool list_shown = true;
+  tk::Element view() {
+    if (!list_shown) return tk::element(tk::Space(tk::fill(), tk::fixed(10)));
+    PlacesPanelInputs in;
+    in.panel = &panel;
+    in.places = &places;
+    in.summary = places_placed_summary(places.place_counts);
+    in.place_revision = 1;
+    return places_panel_view(in);
+  }
+  tk::testing::Simulator sim{[this] { return view(); }, {360, 900}};
+  ManyPlacesList() {
+    panel.place_filter = PlaceListFilter::All;
+    sim.rebuild();
+    sim.set_update([this](const tk::Message& sent) {
+      const Message* m = message_of(sent);
+      if (auto* s = m ? m->get_if<m::MapPlaceListScroll>() : nullptr) {
+        panel.list_scroll = s->v0;
+        ++panel.list_scroll_serial;
+      }
+    });
+  }
+  // The place a click at `p` opens ("" for none).
+  std::string opened_at(tk::Point p) {
+    (void)sim.take_messages();
+    sim.click_at(p);
+    std::string opened;
+    for (const Message& m : app_messages(sim))
+      if (auto* s = m.get_if<m::MapSelectPlaceRecord>()) opened = s->v0;
+    return opened;
+  }
+  std::size_t rows_made() {
+    std::size_t n = 0;
+    for (const std::string& t : texts_of(sim)) n += t.starts_with("Wola ");
+    return n;
+  }
+};
+
+TEST_F(ManyPlacesList, WheelThenClickOpensThePlaceUnderThePointer) {
+  const auto first = sim.find_text("Wola 00000");
+  const auto second = sim.find_text("Wola 00001");
+  ASSERT_TRUE(first && second);
+  const float pitch = second->bounds.y - first->bounds.y;
+  const float row_top = first->bounds.y - 5;  // the row's padding above its label
+  const tk::Point at{first->bounds.x + 20, first->bounds.y + 200};
+  EXPECT_LT(rows_made(), 400u);  // not 20,000
+  const auto under = [&] { return fmt::format("W{}", static_cast<int>((at.y - row_top + panel.list_scroll) / pitch)); };
+  EXPECT_EQ(opened_at(at), under());
+  // Wheel down 100 lines (60 px each), then 150 more: rows far below the
+  // first screen, the one under the pointer opened.
+  for (float lines : {-100.f, -150.f}) {
+    sim.scroll_at(at, lines);
+    EXPECT_GT(panel.list_scroll, 5000.f);
+    EXPECT_EQ(opened_at(at), under());
+    EXPECT_LT(rows_made(), 400u);
+  }
+  // To the very end: the last row is at the bottom of the list and opens.
+  for (int i = 0; i < 10; ++i) sim.scroll_at(at, -1000);
+  EXPECT_EQ(opened_at(at), under());
+  EXPECT_EQ(opened_at({at.x, row_top + 19999 * pitch - panel.list_scroll + 10}), "W19999");
+  // And back up by the wheel to the top.
+  for (int i = 0; i < 10; ++i) sim.scroll_at(at, 1000);
+  EXPECT_EQ(opened_at(at), under());
+}
+
+TEST_F(ManyPlacesList, RowsUnderThePointerWhenTheScrollAreaMovedOnItsOwn) {
+  const auto first = sim.find_text("Wola 00000");
+  ASSERT_TRUE(first);
+  const tk::Point at{first->bounds.x + 20, first->bounds.y + 300};
+  const tk::Point top{at.x, first->bounds.y + 5};
+  for (int i = 0; i < 5; ++i) sim.scroll_at(at, -1000);  // far down: about row 10,800
+  ASSERT_GT(panel.list_scroll, 250000.f);
+  // A search of eleven rows clamps the scroll area to its top; the whole
+  // list back, it stays there and its rows are drawn, not space.
+  panel.place_search = "wola 1999";
+  sim.rebuild();
+  EXPECT_EQ(opened_at(top), "W1999");
+  panel.place_search.clear();
+  sim.rebuild();
+  EXPECT_EQ(opened_at(top), "W0");
+  EXPECT_EQ(opened_at(at), "W11");
+  // Scrolled far again, the list gives way to another view and comes back:
+  // a new scroll area, at its top, its rows made.
+  for (int i = 0; i < 5; ++i) sim.scroll_at(at, -1000);
+  list_shown = false;
+  sim.rebuild();
+  list_shown = true;
+  sim.rebuild();
+  EXPECT_EQ(opened_at(top), "W0");
+  // A few small wheel steps from there keep the rows in step.
+  for (int i = 0; i < 3; ++i) sim.scroll_at(at, -7);
+  EXPECT_EQ(opened_at(at), fmt::format("W{}", static_cast<int>((300 + 5 + panel.list_scroll) / 27.6f)));
 }
 
 TEST(PlacesBusyView, OfflineAndOnline) {

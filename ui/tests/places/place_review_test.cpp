@@ -24,6 +24,15 @@ namespace corvane::ui::place_review_test {
 
 namespace fs = std::filesystem;
 namespace pr = place_review;
+
+// A position found in the place database.
+PlaceCoord review_geonames_coord(double lat, double lon) {
+  PlaceCoord coord;
+  coord.lat = lat;
+  coord.lon = lon;
+  coord.source = CoordSource::GeoNames;
+  return coord;
+}
 using corvane::testing::slurp;
 using corvane::testing::spit;
 
@@ -143,8 +152,8 @@ TEST_F(PlaceReview, SurePositionsAreStoredAndTheReviewBuiltAgain) {
   open();
   const std::uint64_t request = state()->request;
   Review sure = state()->review;
-  sure.sure.emplace_back("L4", PlaceCoord{51.5, 17.25, CoordSource::GeoNames});
-  sure.sure.emplace_back("L5", PlaceCoord{52.5, 18.25, CoordSource::GeoNames});
+  sure.sure.emplace_back("L4", review_geonames_coord(51.5, 17.25));
+  sure.sure.emplace_back("L5", review_geonames_coord(52.5, 18.25));
   act(pr::Built{request, std::make_shared<const Review>(sure)});
   EXPECT_EQ(state()->request, request + 1);  // built again
   EXPECT_FALSE(state()->building);
@@ -159,7 +168,7 @@ TEST_F(PlaceReview, ASureBuildThatStoresNothingIsInstalledOnce) {
   open();
   const std::uint64_t request = state()->request;
   Review sure = state()->review;
-  sure.sure.emplace_back("L1", PlaceCoord{1, 1, CoordSource::GeoNames});  // L1's position is manual
+  sure.sure.emplace_back("L1", review_geonames_coord(1, 1));  // L1's position is manual
   act(pr::Built{request, std::make_shared<const Review>(sure)});
   EXPECT_EQ(state()->request, request);
   EXPECT_FALSE(state()->building);

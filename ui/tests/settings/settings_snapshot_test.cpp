@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/settings_file.hpp"
 #include "config/settings_reader.hpp"
@@ -59,6 +61,54 @@ TEST_F(SettingsSnapshot, RedrawsReadNoFileAndEachMessageReadsItOnce) {
   EXPECT_EQ(settings_file_reads() - reads, 0u);
   (void)app.update(m::FounderSearch{"a"});
   EXPECT_EQ(settings_file_reads() - reads, 1u);
+}
+
+// By its message and by its shortcut, whose message is handled inside the
+// key's own.
+TEST_F(SettingsSnapshot, OpeningThePageReadsTheFileOnce) {
+  home.write_settings("[app]\nshow_church_feasts = false\n");
+  (void)app.update(m::FounderSearch{""});  // the fixture's first message builds its lists
+  for (bool by_shortcut : {false, true}) {
+    app.workspace()->overlay.reset();
+    const std::uint64_t before = settings_file_reads();
+    (void)app.update(by_shortcut ? Message(m::Shortcut{ShortcutAction::ToggleSettings})
+                                 : settings_message(SettingsMsg::Toggle{}));
+    ASSERT_TRUE(app.workspace()->overlay) << by_shortcut;
+    EXPECT_EQ(settings_file_reads() - before, 1u) << by_shortcut;
+    EXPECT_EQ(app.settings_snapshot->app.count("show_church_feasts"), 1u);
+  }
+}
+
+// Each broken version a change meets is moved aside and named on the
+// status line; the one before it stays where it was.
+TEST_F(SettingsSnapshot, AChangeOverABrokenFileNamesTheKeptCopy) {
+  (void)app.update(settings_message(SettingsMsg::Toggle{}));
+  const fs::path file = app_config_path();
+  const std::string versions[] = {"[app\nfirst broken", "= second broken"};
+  std::vector<fs::path> named;
+  for (const std::string& broken : versions) {
+    home.write_settings(broken);
+    app.status.reset();
+    (void)app.update(m::ToggleChurchFeasts{false});
+    ASSERT_TRUE(app.status) << broken;
+    EXPECT_FALSE(app.status->is_error()) << app.status->text;
+    const std::string prefix = "config.toml could not be read; it is kept as ";
+    ASSERT_TRUE(app.status->text.starts_with(prefix)) << app.status->text;
+    const fs::path copy = app.status->text.substr(prefix.size());
+    EXPECT_EQ(copy.parent_path(), file.parent_path());
+    EXPECT_TRUE(copy.filename().string().starts_with("config.toml.bad")) << copy;
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), broken);
+    for (const fs::path& earlier : named) EXPECT_NE(copy, earlier);
+    named.push_back(copy);
+    auto read = deserialize_app_config(file_text());
+    ASSERT_TRUE(read) << file_text();
+    EXPECT_EQ(read->app.count("show_church_feasts"), 1u);
+  }
+  // A change over a sound file names nothing.
+  app.status.reset();
+  (void)app.update(m::ToggleChurchFeasts{true});
+  EXPECT_FALSE(app.status);
 }
 
 TEST_F(SettingsSnapshot, ToggledChurchFeastsReachTheFileAndThePageAtOnce) {

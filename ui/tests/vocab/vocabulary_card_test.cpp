@@ -66,7 +66,9 @@ TEST_F(VocabularyCardFixture, GroupsSplitBuiltInOwnAndOutsideTerms) {
   // row counts only the exact name.
   EXPECT_EQ(names(relations.imported), (std::vector<std::string>{"Tenant"}));
   for (const VocabRow& r : relations.builtin) {
-    if (r.name == "witness") EXPECT_EQ(r.uses, 2u);
+    if (r.name == "witness") {
+      EXPECT_EQ(r.uses, 2u);
+    }
   }
   EXPECT_EQ(relations.yours.at(0).placement_shown, PlacementShown::Editable);
   EXPECT_EQ(relations.imported.at(0).placement_shown, PlacementShown::Fixed);

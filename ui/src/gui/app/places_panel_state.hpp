@@ -89,12 +89,20 @@ struct PlaceRowsMemo {
   bool valid = false;
   std::vector<std::size_t> shown;
   std::size_t unused = 0;
+  // The list's scroll area clamps its offset when the rows get fewer: the
+  // lowest list height since the last reported scroll bounds where it can be.
+  std::uint64_t scroll_serial = 0;
+  float scroll_cap = 0;
 };
 
 struct PlacesPanelState {
   std::string place_search;
   PlaceListFilter place_filter = PlaceListFilter::Missing;
   PlaceEditorState editor;
+  // The list's scroll offset as its scroll area last reported it, and a
+  // count of those reports: the list makes only the rows near it.
+  float list_scroll = 0;
+  std::uint64_t list_scroll_serial = 0;
   // Filled by the view (a cache, no state of the panel).
   std::shared_ptr<PlaceRowsMemo> rows_memo = std::make_shared<PlaceRowsMemo>();
 };

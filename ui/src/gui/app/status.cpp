@@ -1,5 +1,7 @@
 #include "gui/app/status.hpp"
 
+#include "config/settings_file.hpp"
+#include "files.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
 #include "i18n/locale.hpp"
@@ -48,7 +50,15 @@ std::optional<StatusLine> report_note_write_error(std::string_view name, const S
 void show_error(App& app, std::string text) { app.set_status(status_line_error(std::move(text))); }
 
 void report_settings_save(App& app, const Status& saved) {
-  if (!saved) show_error(app, lookup_text_with_args("status.save_failed", {{"err", saved.error().message}}));
+  const std::optional<KeptSettingsCopy> kept = take_kept_settings_copy();
+  if (!saved) {
+    show_error(app, lookup_text_with_args("status.save_failed", {{"err", saved.error().message}}));
+    return;
+  }
+  // The broken file the save moved aside holds the user's words: say where.
+  if (kept)
+    app.set_status(StatusLine::ordinary(lookup_text_with_args(
+        "status.config_kept", {{"file", display_path(kept->file.filename())}, {"copy", display_path(kept->copy)}})));
 }
 
 void report_diff_failed(App& app, std::string_view error) {

@@ -8,6 +8,7 @@
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/links.hpp"
 #include "gui/handlers/record_capture.hpp"
+#include "gui/handlers/settings.hpp"
 #include "gui/handlers/views.hpp"
 #include "gui/views/tree/screen.hpp"
 #include "gui/panels/research_log.hpp"
@@ -235,6 +236,7 @@ tk::Task App::update(Message message) {
 
   const bool rereads_vaults = rereads_known_vaults(message);
   const bool rereads_settings = !keeps_pending_rebind(message);
+  const std::uint64_t snapshots_before = settings_snapshots_taken();
   tk::Task own;
   if (!skip) {
     // 4. View visits are recorded before they are handled.
@@ -245,7 +247,8 @@ tk::Task App::update(Message message) {
 
   // Post-steps, in this order, after every message.
   stamp_status(*this, status_before);                 // A
-  if (rereads_settings && settings_page_open(*this)) refresh_settings_snapshot();
+  if (rereads_settings && settings_page_open(*this) && settings_snapshots_taken() == snapshots_before)
+    refresh_settings_snapshot();
   if (vault_open()) {
     rebuild_derived_lists_if_stale(*this);            // B
     // A tree tab marked stale by a graph change is built again once it is

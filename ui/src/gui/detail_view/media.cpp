@@ -33,19 +33,6 @@ ThumbnailHandleCache& thumbnail_handles() {
   return cache;
 }
 
-tk::ImageHandle thumbnail_handle(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_time_type changed = fs::last_write_time(path, ec);
-  ThumbnailHandleCache& cache = thumbnail_handles();
-  std::lock_guard guard(cache.lock);
-  const std::string key = path.string();
-  auto it = cache.handles.find(key);
-  if (it != cache.handles.end() && it->second.first == changed) return it->second.second;
-  if (cache.handles.size() >= kThumbnailHandleLimit) cache.handles.clear();
-  tk::ImageHandle handle = tk::ImageHandle::from_path(path);
-  cache.handles.insert_or_assign(key, std::pair{changed, handle});
-  return handle;
-}
 
 // The part after the last "/" or "\".
 std::string_view media_file_name(std::string_view entry) {
@@ -62,6 +49,20 @@ std::optional<std::string> first_vault_portrait(const fs::path& vault_root, cons
 }
 
 }  // namespace
+
+tk::ImageHandle thumbnail_handle(const std::filesystem::path& path) {
+  std::error_code ec;
+  const fs::file_time_type changed = fs::last_write_time(path, ec);
+  ThumbnailHandleCache& cache = thumbnail_handles();
+  std::lock_guard guard(cache.lock);
+  const std::string key = path.string();
+  auto it = cache.handles.find(key);
+  if (it != cache.handles.end() && it->second.first == changed) return it->second.second;
+  if (cache.handles.size() >= kThumbnailHandleLimit) cache.handles.clear();
+  tk::ImageHandle handle = tk::ImageHandle::from_path(path);
+  cache.handles.insert_or_assign(key, std::pair{changed, handle});
+  return handle;
+}
 
 std::optional<fs::path> vault_real_root(const fs::path& vault_root) {
   std::error_code ec;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tk/element.hpp"
+#include "tk/image.hpp"
 #include "vault/media_store.hpp"
 
 namespace corvane::ui {
@@ -55,6 +56,10 @@ std::optional<tk::Element> media_tiles_row(std::span<const std::string> media, c
 // there is none, and then nothing when the row is empty.
 std::optional<tk::Element> person_media_strip(std::span<const std::string> media,
                                               const std::filesystem::path& vault_root, bool skip_portrait);
+
+// One image handle per picture file and modification time, so that the
+// painter decodes a thumbnail once and not every frame.
+tk::ImageHandle thumbnail_handle(const std::filesystem::path& path);
 
 // The widget id of an image tile of `entry` (tests find the tile by it).
 std::string media_tile_id(std::string_view entry);

@@ -52,7 +52,10 @@ tk::Element create_new_row(const std::string& name, std::vector<tk::Element> but
   std::vector<tk::Element> items;
   items.push_back(tk::element(sized_text(lookup_text("action.create_new") + " \"" + name + "\":", 13)));
   for (tk::Element& b : buttons) items.push_back(std::move(b));
-  return tk::element(tk::row(std::move(items)).spacing(6).align_y(tk::Alignment::Center));
+  // A wrap, not a row: a long typed name in the narrow inspector moves the
+  // buttons to the next line instead of squeezing them to nothing.
+  return tk::element(
+      tk::Wrap(std::move(items)).spacing(6).line_spacing(4).align_y(tk::Alignment::Center).width(tk::fill()));
 }
 
 tk::Button create_person_button(std::string glyph, Message message) {

@@ -422,6 +422,13 @@ std::optional<tk::Task> map_place_arm(App& app, Message& message) {
     if (panel) panel->place_search = std::move(m->v0);
     return tk::Task{};
   }
+  if (auto* m = message.get_if<m::MapPlaceListScroll>()) {
+    if (panel) {
+      panel->list_scroll = m->v0;
+      ++panel->list_scroll_serial;
+    }
+    return tk::Task{};
+  }
   if (auto* m = message.get_if<m::MapSelectPlaceRecord>()) {
     open_place_editor_by_id(app, m->v0);
     return tk::Task{};

@@ -1,5 +1,7 @@
 #include "gui/handlers/settings.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -14,6 +16,8 @@
 namespace corvane::ui {
 
 namespace {
+
+std::atomic<std::uint64_t> g_settings_snapshots{0};
 
 SettingsOverlay* settings_page(VaultWorkspace& ws) {
   return ws.overlay ? std::get_if<SettingsOverlay>(&*ws.overlay) : nullptr;
@@ -89,8 +93,11 @@ HandlerOutcome handle_settings_message(App& app, Message message) {
   return HandlerOutcome::consumed(handle(app, std::move(msg)));
 }
 
+std::uint64_t settings_snapshots_taken() { return g_settings_snapshots.load(std::memory_order_relaxed); }
+
 void App::refresh_settings_snapshot() {
   settings_snapshot = std::make_shared<const AppConfig>(load_app_config_quietly(app_config_path()));
+  g_settings_snapshots.fetch_add(1, std::memory_order_relaxed);
 }
 
 void App::reset_settings_page_inputs() {

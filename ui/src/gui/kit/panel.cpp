@@ -83,15 +83,20 @@ tk::Element panel_list_entry(std::string label, tk::Text detail, Message message
       tk::column({std::move(button), std::move(detail)}).spacing(2).width(tk::fill()).align_x(tk::Alignment::Center));
 }
 
-tk::Element scroll_list(tk::Column rows) {
+tk::Element scroll_list(tk::Column rows, std::function<tk::Message(float)> on_scroll) {
   tk::Container padded = tk::container(std::move(rows)).padding(tk::Padding(0, 14, 0, 0)).style(tk::style::transparent);
   const tk::Length width = padded.width_hint().is_fill() ? tk::fill() : tk::shrink();
-  return tk::element(
-      tk::scrollable(std::move(padded)).width(width).height(tk::fill()).bar_width(10).scroller_width(10));
+  return tk::element(tk::scrollable(std::move(padded))
+                         .width(width)
+                         .height(tk::fill())
+                         .bar_width(10)
+                         .scroller_width(10)
+                         .on_scroll(std::move(on_scroll)));
 }
 
-tk::Element panel_list_frame(std::string icon, std::string title, tk::Column rows, bool scrolling) {
-  tk::Element body = scrolling ? scroll_list(std::move(rows)) : tk::element(std::move(rows));
+tk::Element panel_list_frame(std::string icon, std::string title, tk::Column rows, bool scrolling,
+                             std::function<tk::Message(float)> on_scroll) {
+  tk::Element body = scrolling ? scroll_list(std::move(rows), std::move(on_scroll)) : tk::element(std::move(rows));
   const tk::Length height = scrolling ? tk::fill() : tk::shrink();
   tk::Element column = tk::element(tk::column({icon_title_row(icon, std::move(title)), std::move(body)})
                                        .spacing(6)

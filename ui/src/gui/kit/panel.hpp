@@ -5,6 +5,7 @@
 // and the callbacks that turn a control's new value into one message.
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,10 +38,12 @@ std::string person_label_with_birth(const FamilyTree& tree, std::string_view per
 tk::Element panel_section_card(std::string icon, std::string message,
                                std::optional<std::pair<std::string, Message>> action);
 tk::Element panel_list_entry(std::string label, tk::Text detail, Message message);
-// A titled card around rows; scrolling, it fills the height and scrolls inside.
-tk::Element panel_list_frame(std::string icon, std::string title, tk::Column rows, bool scrolling);
+// A titled card around rows; scrolling, it fills the height and scrolls
+// inside, telling `on_scroll` (when given) each new offset.
+tk::Element panel_list_frame(std::string icon, std::string title, tk::Column rows, bool scrolling,
+                             std::function<tk::Message(float)> on_scroll = {});
 // Rows in a vertical scroll area, 14 free on the right for the bar.
-tk::Element scroll_list(tk::Column rows);
+tk::Element scroll_list(tk::Column rows, std::function<tk::Message(float)> on_scroll = {});
 tk::Button deep_search_link(QueryEntityKind kind);
 tk::Element panel_header_card(std::string title, std::optional<std::string> subtitle);
 // One people-list row: "✎ " while the person has unsaved edits, the name and

@@ -292,4 +292,22 @@ tk::Element anniversary_row(const FamilyTree& tree, const AnniversaryEntry& entr
           .on_press(msg(m::GoToDetail{entry.person_id})));
 }
 
+namespace {
+constexpr std::array<std::uint8_t, 12> kAnniversaryMonthLengths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+}  // namespace
+
+std::uint8_t anniversary_months_in_year(const CustomCalendar* calendar) {
+  if (!calendar) return 12;
+  return static_cast<std::uint8_t>(std::clamp<std::size_t>(calendar->month.size(), 1, 12));
+}
+
+std::uint8_t anniversary_month_length(const CustomCalendar* calendar, std::uint8_t month) {
+  if (calendar && month >= 1 && month <= calendar->month.size()) {
+    const std::uint16_t days = calendar->month[month - 1].days;
+    return static_cast<std::uint8_t>(std::clamp<std::uint16_t>(days, 1, 31));
+  }
+  if (month >= 1 && month <= 12) return kAnniversaryMonthLengths[month - 1];
+  return 0;
+}
+
 }  // namespace corvane::ui

@@ -15,6 +15,10 @@
 #include "model/records.hpp"
 #include "tk/element.hpp"
 
+namespace corvane {
+struct CustomCalendar;
+}  // namespace corvane
+
 namespace corvane::ui {
 
 // Marks the day and appends the entry to its list. A month outside 1-12 or
@@ -66,5 +70,11 @@ std::string anniversary_row_text(const FamilyTree& tree, const AnniversaryEntry&
 // a wedding leads to the partner it was recorded under.
 tk::Element anniversary_row(const FamilyTree& tree, const AnniversaryEntry& entry, bool with_count,
                             std::int32_t current_year);
+
+// Months in the year (the custom calendar's, 1 to 12) and the length of a
+// month (its days, 1 to 31; without a calendar February has 29, so that a
+// 29 February is usable in every year).
+std::uint8_t anniversary_months_in_year(const CustomCalendar* calendar);
+std::uint8_t anniversary_month_length(const CustomCalendar* calendar, std::uint8_t month);
 
 }  // namespace corvane::ui

@@ -10,6 +10,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
+#include "gui/app/today.hpp"
 #include "gui/kit/search.hpp"
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
@@ -200,6 +201,11 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   if (app.profile) labels = translated_label_list([&] { return app.profile->source_categories(); });
 
   VaultWorkspace ws = build_workspace(std::move(vault), settings, std::move(selection), std::move(labels));
+  // The anniversaries panel starts at today's day and this year's feasts.
+  const CivilDate today = local_today(*app.clock);
+  ws.anniversaries.month = today.month;
+  ws.anniversaries.day = today.day;
+  ws.anniversaries.feast_year_text = fmt::format("{}", today.year);
   const std::filesystem::path root = ws.vault_root;
   app.derived_lists_revision = ws.data_revision;
   tk::Task freeing = app.replace_vault_phase(Ready{std::move(ws)});

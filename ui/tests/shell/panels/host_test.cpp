@@ -192,7 +192,8 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     SCOPED_TRACE(enum_name(kind));
     auto sim = simulate(kind);
     const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
-                            kind == PanelId::Tree || kind == PanelId::Health || kind == PanelId::Places;
+                            kind == PanelId::Tree || kind == PanelId::Health || kind == PanelId::Places ||
+                            kind == PanelId::Sources || kind == PanelId::ResearchLog || kind == PanelId::Anniversaries;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }

@@ -29,7 +29,9 @@ struct MapVault {
   void place(const std::string& id, const std::string& name, double lat, double lon) {
     GazetteerEntry e;
     e.raw_first_seen = name;
-    e.coord = PlaceCoord{lat, lon};
+    e.coord = PlaceCoord{};
+    e.coord->lat = lat;
+    e.coord->lon = lon;
     places.entries[id] = std::move(e);
     places.reindex();
   }

@@ -57,7 +57,9 @@ TEST(MapPortrait, SquareSidesAndFeathering) {
     EXPECT_EQ(pixels->shadow->width, c.side);
     EXPECT_FALSE(pixels->silhouette) << "an opaque border";
     EXPECT_DOUBLE_EQ(pixels->shadow_sigma, c.sigma);
-    if (c.taps) EXPECT_EQ(gaussian_taps(c.sigma), c.taps);
+    if (c.taps) {
+      EXPECT_EQ(gaussian_taps(c.sigma), c.taps);
+    }
   }
   EXPECT_EQ(gaussian_taps(1), 5u);
   EXPECT_EQ(gaussian_taps(0.5), 3u);

@@ -135,7 +135,9 @@ TEST(MapRandomVaults, IndicesRanksAndDeterminism) {
       const MapGeometry g = v.build(selection);
       expect_valid_geometry(g);
       expect_tables_equal_scans(g);
-      if (selection.lineage) EXPECT_FALSE(g.child_hosts.empty()) << "the lineage has children to host";
+      if (selection.lineage) {
+        EXPECT_FALSE(g.child_hosts.empty()) << "the lineage has children to host";
+      }
       for (std::int32_t year : {1830, 1870, 1950}) {
         MapLayoutRequest r = map_testing::at_year(year, static_cast<std::uint8_t>(year % 13));
         r.life_story = year == 1870;

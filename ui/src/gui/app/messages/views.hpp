@@ -193,6 +193,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
 #define CORVANE_MSGS_MAP_PLACE_LIST(U, P, N)                 \
   P(MapPlaceFilter, PlaceListFilter)                         \
   P(MapPlaceSearch, std::string)                             \
+  P(MapPlaceListScroll, float)                               \
   P(MapSelectUnresolved, std::string)                        \
   P(MapSelectPlaceRecord, std::string)                       \
   P(ShowPlaceRecord, std::string)                            \

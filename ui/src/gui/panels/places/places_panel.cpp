@@ -107,16 +107,65 @@ tk::Element place_dot(const PlaceUse& row) {
                          }));
 }
 
+// Every row is one line of this height, so that the rows out of view can
+// be left as space of their height: the label does not wrap.
+constexpr float kPlaceRowHeight = 5 * 2 + 12 * 1.3f;
+constexpr float kPlaceRowSpacing = 2;
+constexpr float kPlaceRowPitch = kPlaceRowHeight + kPlaceRowSpacing;
+// Rows made on each side of the scroll offset: more than the tallest list
+// a screen shows.
+constexpr std::size_t kPlaceRowsAround = 100;
+
+tk::Element place_rows_space(std::size_t rows) {
+  return tk::element(tk::Space(tk::fill(), tk::fixed(static_cast<float>(rows) * kPlaceRowPitch - kPlaceRowSpacing)));
+}
+
+// The runs of rows to make, in order and apart; the rest is space.
+struct PlaceRowSpans {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // [begin, end)
+};
+
+// The scroll area keeps its own offset: as reported, lower when fewer rows
+// clamped it since (the memo keeps the lowest list height since the last
+// report), or 0 when the list was shown anew. The rows around the first and
+// the top rows cover all three.
+PlaceRowSpans place_rows_in_view(const PlacesPanelState& panel, const PlaceRowsMemo& rows) {
+  PlaceRowsMemo& memo = *panel.rows_memo;
+  const float height = static_cast<float>(rows.shown.size()) * kPlaceRowPitch;
+  if (memo.scroll_serial != panel.list_scroll_serial) {
+    memo.scroll_serial = panel.list_scroll_serial;
+    memo.scroll_cap = height;
+  } else {
+    memo.scroll_cap = std::min(memo.scroll_cap, height);
+  }
+  const float offset = std::max(0.f, std::min(panel.list_scroll, memo.scroll_cap));
+  const std::size_t n = rows.shown.size();
+  const std::size_t first = std::min(n, static_cast<std::size_t>(offset / kPlaceRowPitch));
+  const std::size_t top_end = std::min(n, kPlaceRowsAround);
+  const std::size_t begin = first > kPlaceRowsAround ? first - kPlaceRowsAround : 0;
+  const std::size_t end = std::min(n, first + kPlaceRowsAround);
+  PlaceRowSpans out;
+  if (begin <= top_end) {
+    out.spans.emplace_back(0, std::max(top_end, end));
+  } else {
+    out.spans.emplace_back(0, top_end);
+    out.spans.emplace_back(begin, end);
+  }
+  return out;
+}
+
 tk::Element place_list_row(const PlaceUse& row, std::size_t position, bool namesake) {
   Message select = row.note_id ? Message(m::MapSelectPlaceRecord{*row.note_id}) : Message(m::MapSelectUnresolved{row.name});
-  tk::Row content = tk::row({place_dot(row), tk::element(sized_text(place_label_with_region(row), 12)),
-                             tk::element(places_muted(fmt::format("· {}", row.uses), 11))})
+  tk::Row content = tk::row({place_dot(row),
+                             tk::element(sized_text(place_label_with_region(row), 12).wrapping(tk::Wrapping::None)),
+                             tk::element(places_muted(fmt::format("· {}", row.uses), 11).wrapping(tk::Wrapping::None))})
                         .spacing(4)
                         .align_y(tk::Alignment::Center);
   std::vector<tk::Element> parts;
   parts.push_back(tk::element(tk::button(std::move(content))
                                   .padding(tk::Padding(5, 10))
                                   .width(tk::fill())
+                                  .height(tk::fixed(kPlaceRowHeight))
                                   .style(position % 2 == 1 ? zebra_row_style : soft_tinted_style)
                                   .on_press(msg(std::move(select)))));
   if (namesake)
@@ -226,14 +275,21 @@ tk::Element places_panel_view(const PlacesPanelInputs& in) {
   for (const PlaceDisplayGroup& group : places.namesake_groups)
     for (const PlaceGroupMember& member : group.members) namesake_ids.insert(member.id);
   std::vector<tk::Element> list;
-  list.reserve(rows.shown.size());
-  for (std::size_t i = 0; i < rows.shown.size(); ++i) {
-    const PlaceUse& row = places.place_uses[rows.shown[i]];
-    list.push_back(place_list_row(row, i, row.note_id && namesake_ids.contains(*row.note_id)));
+  const PlaceRowSpans spans = place_rows_in_view(panel, rows);
+  std::size_t made = 0;
+  for (const auto& [begin, end] : spans.spans) {
+    if (begin > made) list.push_back(place_rows_space(begin - made));
+    for (std::size_t i = begin; i < end; ++i) {
+      const PlaceUse& row = places.place_uses[rows.shown[i]];
+      list.push_back(place_list_row(row, i, row.note_id && namesake_ids.contains(*row.note_id)));
+    }
+    made = end;
   }
+  if (made < rows.shown.size()) list.push_back(place_rows_space(rows.shown.size() - made));
   if (list.empty()) list.push_back(tk::element(places_muted(lookup_text("map.no_match"), 11)));
   items.push_back(panel_list_frame("places", filter_title(panel.place_filter, counts, rows.unused),
-                                   tk::column(std::move(list)).spacing(2).width(tk::fill()), true));
+                                   tk::column(std::move(list)).spacing(kPlaceRowSpacing).width(tk::fill()), true,
+                                   [](float offset) { return msg(m::MapPlaceListScroll{offset}); }));
 
   if (panel.place_filter == PlaceListFilter::Unused && rows.unused != 0)
     items.push_back(tk::element(tk::button(sized_text(lookup_text("map.delete_unused"), 12))

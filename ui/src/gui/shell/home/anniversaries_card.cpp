@@ -24,7 +24,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr std::size_t kRowsPerGroup = 6;
-constexpr std::array<std::uint8_t, 12> kMonthLengths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool usable(const AnniversaryDay& key, const CustomCalendar* calendar) {
   return key.month >= 1 && key.month <= anniversary_months_in_year(calendar) &&
@@ -45,19 +44,6 @@ std::string_view group_title_key(AnniversaryKind kind) {
 
 }  // namespace
 
-std::uint8_t anniversary_months_in_year(const CustomCalendar* calendar) {
-  if (!calendar) return 12;
-  return static_cast<std::uint8_t>(std::clamp<std::size_t>(calendar->month.size(), 1, 12));
-}
-
-std::uint8_t anniversary_month_length(const CustomCalendar* calendar, std::uint8_t month) {
-  if (calendar && month >= 1 && month <= calendar->month.size()) {
-    const std::uint16_t days = calendar->month[month - 1].days;
-    return static_cast<std::uint8_t>(std::clamp<std::uint16_t>(days, 1, 31));
-  }
-  if (month >= 1 && month <= 12) return kMonthLengths[month - 1];
-  return 0;
-}
 
 AnniversaryDay pick_anniversary_day(const AnniversaryIndex& index, CivilDate today, const CustomCalendar* calendar) {
   const AnniversaryDay now{today.month, today.day};

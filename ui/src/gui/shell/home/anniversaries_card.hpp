@@ -18,12 +18,6 @@ namespace corvane::ui {
 
 using AnniversaryIndex = std::map<AnniversaryDay, std::vector<AnniversaryEntry>>;
 
-// Months in the year (the custom calendar's, 1 to 12) and the length of a
-// month (its days, 1 to 31; without a calendar February has 29, so that a
-// 29 February is usable in every year).
-std::uint8_t anniversary_months_in_year(const CustomCalendar* calendar);
-std::uint8_t anniversary_month_length(const CustomCalendar* calendar, std::uint8_t month);
-
 // The day the card shows: the first usable day of the index on or after
 // today's (month, day); else the first usable day of all (next year's);
 // else today. A day is usable when its month is in the year and its day

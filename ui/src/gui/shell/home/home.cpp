@@ -88,8 +88,8 @@ HomeInputs home_inputs_of(const App& app) {
   HomeInputs inputs;
   inputs.dark = system_prefers_dark(app);
   inputs.church_feasts = app.show_church_feasts;
-  // This product describes the real world: years count and church feasts show.
-  inputs.reduced = false;
+  // An invented-world product hides the years and the church feasts.
+  inputs.reduced = app.profile && app.profile->zero_value();
   inputs.first_steps_source = app.first_steps_pick;
   inputs.count_up = app.home_shown_at ? static_cast<float>(count_up_progress(*app.home_shown_at, app.clock->now())) : 1;
   inputs.today = local_today(*app.clock);

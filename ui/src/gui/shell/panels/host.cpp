@@ -19,7 +19,10 @@
 #include "gui/kit/icons.hpp"
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/panels/anniversaries/anniversaries_panel.hpp"
 #include "gui/panels/places/places_panel.hpp"
+#include "gui/panels/research_log/research_list.hpp"
+#include "gui/panels/sources/source_list.hpp"
 #include "gui/shell/panels/graph_options.hpp"
 #include "gui/shell/panels/people_list.hpp"
 #include "gui/state/edit_states.hpp"
@@ -225,9 +228,9 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::Tree:
       return tree_options_panel(context.tree_options, context.tree_surnames, context.tree_tags, context.open_combo);
     case PanelId::Health: return context.app ? quality_panel_view(context.app->health_tab, *context.app) : not_drawn_yet();
-    case PanelId::Sources: return not_drawn_yet();
-    case PanelId::ResearchLog: return not_drawn_yet();
-    case PanelId::Anniversaries: return not_drawn_yet();
+    case PanelId::Sources: return context.app ? sources_slot_view(*context.app) : not_drawn_yet();
+    case PanelId::ResearchLog: return context.app ? research_log_slot_view(*context.app) : not_drawn_yet();
+    case PanelId::Anniversaries: return context.app ? anniversaries_slot_view(*context.app) : not_drawn_yet();
   }
   return not_drawn_yet();
 }

@@ -1,0 +1,161 @@
+#include "gui/panels/sources/source_page.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/link.hpp"
+#include "gui/detail_view/media.hpp"
+#include "gui/kit/form.hpp"
+#include "gui/kit/helpers.hpp"
+#include "gui/kit/icons.hpp"
+#include "gui/kit/panel.hpp"
+#include "gui/kit/panel_page.hpp"
+#include "gui/kit/styles.hpp"
+#include "gui/panels/sources.hpp"
+#include "gui/panels/sources/citation.hpp"
+#include "gui/panels/sources/source_list.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr CitationFormat kPageCitationStyles[] = {CitationFormat::EvidenceExplained, CitationFormat::Chicago};
+
+// The photos as 96-px tiles that wrap, so a narrow panel cuts none; files
+// that are not in the vault are left out.
+std::optional<tk::Element> source_page_photos(const Source& source, const fs::path& vault_root) {
+  const std::optional<fs::path> real_root = vault_real_root(vault_root);
+  std::vector<tk::Element> tiles;
+  for (const std::string& entry : source.media)
+    if (vault_media_file(vault_root, real_root, entry)) tiles.push_back(media_tile(vault_root, entry, 96));
+  if (tiles.empty()) return std::nullopt;
+  return panel_section_with_child("camera", lookup_text("media.title"),
+                                  tk::element(tk::wrapping_row(std::move(tiles)).spacing(4).line_spacing(4)),
+                                  tk::ContainerStyleFn(card_style));
+}
+
+std::optional<tk::Element> source_citation_card(const Source& source, CitationFormat style) {
+  std::string citation = compose_source_citation(source, style);
+  if (citation.empty()) return std::nullopt;
+  std::vector<std::string> labels;
+  std::optional<std::size_t> at;
+  for (std::size_t i = 0; i < std::size(kPageCitationStyles); ++i) {
+    labels.push_back(citation_style_label(kPageCitationStyles[i]));
+    if (kPageCitationStyles[i] == style) at = i;
+  }
+  tk::Row controls =
+      tk::row({tk::element(tk::pick_list(std::move(labels), at,
+                                         [](std::size_t i) {
+                                           return msg(m::CitationStyle{
+                                               kPageCitationStyles[i < std::size(kPageCitationStyles) ? i : 0]});
+                                         })
+                               .text_size(11)
+                               .padding(tk::Padding(5, 10))),
+               tk::element(tk::button(sized_text(lookup_text("sources.copy_citation"), 13))
+                               .padding(tk::Padding(3, 8))
+                               .style(pill_button_style)
+                               .on_press(msg(m::CopyToClipboard{citation})))})
+          .spacing(4)
+          .align_y(tk::Alignment::Center);
+  return icon_titled_card_single(
+      "sources", lookup_text("sources.citation"),
+      tk::element(tk::column({tk::element(sized_text(std::move(citation), 12)), tk::element(std::move(controls))})
+                      .spacing(6)));
+}
+
+std::optional<tk::Element> source_details_card(const Source& source) {
+  std::vector<tk::Element> blocks;
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+      {"sources.field.category", &source.category},       {"sources.field.publication", &source.publication},
+      {"sources.field.abbreviation", &source.abbreviation}, {"sources.field.repository", &source.repository},
+      {"sources.field.call_number", &source.call_number},   {"sources.field.text", &source.text},
+      {"sources.field.notes", &source.notes}};
+  for (const auto& [key, value] : fields)
+    if (std::optional<tk::Element> block = labelled_value_block(key, *value)) blocks.push_back(std::move(*block));
+  if (source.url)
+    if (std::optional<std::string> url = trimmed_nonempty(*source.url))
+      blocks.push_back(tk::element(tk::button(sized_text(*url, 12).style(primary_text_style))
+                                       .padding(tk::Padding(1, 0))
+                                       .style(link_button_style)
+                                       .on_press(msg(m::OpenUrl{*url}))));
+  if (blocks.empty()) return std::nullopt;
+  return icon_titled_card_single("sources", lookup_text("section.details"),
+                                 tk::element(tk::column(std::move(blocks)).spacing(6)));
+}
+
+}  // namespace
+
+std::optional<tk::Element> labelled_value_block(std::string_view label_key, const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  std::optional<std::string> kept = trimmed_nonempty(*value);
+  if (!kept) return std::nullopt;
+  return tk::element(tk::column({tk::element(sized_text(lookup_text(label_key), 11).style(muted_text_style)),
+                                 tk::element(sized_text(std::move(*kept), 13))})
+                         .spacing(1));
+}
+
+tk::Element cited_by_card(std::string_view source_id, const CitedByIndex& cited_by) {
+  auto found = cited_by.find(source_id);
+  const std::size_t n = found == cited_by.end() ? 0 : found->second.size();
+  std::vector<tk::Element> rows;
+  if (n > 0) {
+    const std::vector<CitedByEntry>& entries = found->second;
+    const std::size_t shown = std::min(n, kSourceListCap);
+    for (std::size_t i = 0; i < shown; ++i)
+      rows.push_back(tk::element(tk::button(sized_text(entries[i].name, 12).style(primary_text_style))
+                                     .padding(tk::Padding(1, 0))
+                                     .style(link_button_style)
+                                     .on_press(msg(go_to_detail_link(entries[i].person_id)))));
+    if (n > kSourceListCap)
+      rows.push_back(tk::element(
+          sized_text(lookup_text_with_args("list.total_hint", {{"n", format_count(n)}}), 12).style(muted_text_style)));
+  } else {
+    rows.push_back(tk::element(sized_text(lookup_text("sources.uncited_badge"), 12).style(muted_text_style)));
+  }
+  return icon_titled_card_single("people", lookup_text_with_args("sources.cited_by_people", {{"n", format_count(n)}}),
+                                 tk::element(tk::column(std::move(rows)).spacing(2)));
+}
+
+tk::Element source_page_view(const Source& source, const SourcesPanelState& state, const fs::path& vault_root,
+                             const CitedByIndex& cited_by) {
+  std::vector<tk::Element> items;
+  items.push_back(action_button_pair(lookup_text("action.back"), m::CancelSourceEdit{}, lookup_text("action.edit"),
+                                     m::EditSource{source.id}));
+  const bool untitled = !trimmed_nonempty(source.title);
+  items.push_back(panel_header_card(untitled ? lookup_text("sources.untitled") : source.title,
+                                    source.author ? trimmed_nonempty(*source.author) : std::nullopt));
+  if (std::optional<tk::Element> details = source_details_card(source)) items.push_back(std::move(*details));
+  if (std::optional<tk::Element> citation = source_citation_card(source, state.citation_style))
+    items.push_back(std::move(*citation));
+  if (std::optional<tk::Element> photos = source_page_photos(source, vault_root)) items.push_back(std::move(*photos));
+  items.push_back(cited_by_card(source.id, cited_by));
+  items.push_back(spaced_danger_button(lookup_text("sources.delete"), m::DeleteSource{source.id}));
+  return scrolling_panel_body(tk::column(std::move(items)).spacing(8));
+}
+
+tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& state, const fs::path& vault_root,
+                               const CitedByIndex& cited_by) {
+  // The edit form is drawn by its own face; until it is, a draft shows nothing.
+  if (state.draft) return tk::element(tk::column({}));
+  if (state.open_source) {
+    auto found = tree.sources.find(*state.open_source);
+    if (found != tree.sources.end()) return source_page_view(found->second, state, vault_root, cited_by);
+    return tk::element(
+        tk::column({tk::element(sized_text(lookup_text_with_args("sources.empty", {{"button", lookup_text("sources.new")}}), 13)),
+                    tk::element(tk::button(sized_text(lookup_text("action.back"), 13))
+                                    .padding(tk::Padding(3, 8))
+                                    .style(pill_button_style)
+                                    .on_press(msg(m::CancelSourceEdit{})))})
+            .spacing(8));
+  }
+  return sources_list_view(tree, state, cited_by, vault_root);
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,387 @@
+// The sources list face and its cards, drawn and clicked through the
+// toolkit's Simulator on small hand-made trees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/panels/sources/citation.hpp"
+#include "gui/panels/sources/source_list.hpp"
+#include "gui/panels/sources/source_page.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "i18n/folding.hpp"
+#include "i18n/locale.hpp"
+#include "support/simulated_messages.hpp"
+#include "tk/testing.hpp"
+
+namespace corvane::ui::source_list_test {
+
+using testing::app_messages;
+using testing::has;
+using testing::texts_of;
+
+Source make_source(std::string id, std::string title) {
+  Source s;
+  s.id = "@" + id + "@";
+  s.title = std::move(title);
+  return s;
+}
+
+void cite(CitedByIndex& index, const Source& s, std::size_t n) {
+  index[s.id] = std::vector<CitedByEntry>(n, CitedByEntry{"@I1@", "Anna"});
+}
+
+FileTime at_minute(int minute) { return FileTime{} + std::chrono::minutes(minute); }
+
+struct SourceListView : ::testing::Test {
+  FamilyTree tree;
+  SourcesPanelState state;
+  CitedByIndex cited_by;
+  std::filesystem::path root = "/nonexistent-vault";
+  void add(Source s) { tree.sources.emplace(s.id, std::move(s)); }
+  tk::Element view() { return sources_list_view(tree, state, cited_by, root); }
+  tk::testing::Simulator sim{[this] { return view(); }, {360, 30000}};
+  std::vector<std::string> texts() {
+    sim.rebuild();
+    return texts_of(sim);
+  }
+  // The card titles in drawing order (titles all start with "T").
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const std::string& t : texts())
+      if (t.starts_with("T ")) out.push_back(t);
+    return out;
+  }
+};
+
+TEST_F(SourceListView, TheCardShowsTitleDescriptionAndCount) {
+  Source blank = make_source("S1", "  ");
+  blank.category = " Parish register ";
+  blank.repository = " ";
+  Source cited = make_source("S2", " Census 1921 ");
+  cited.author = "Kowalski";
+  cited.repository = "State archive";
+  cite(cited_by, cited, 1234);
+  Source one = make_source("S3", "One");
+  cite(cited_by, one, 1);
+  add(blank), add(cited), add(one);
+  const auto shown = texts();
+  for (const char* t : {"(untitled source)", "Parish register", " Census 1921 ", "Kowalski · State archive",
+                        "cited by 1,234", "cited by 1", "uncited", "3 sources", "1 uncited", "3 without a scan"})
+    EXPECT_TRUE(has(shown, t)) << t;
+  // Polish groups five digits with a no-break space, four without.
+  ThreadLocaleOverride polish(build_locale_table("pl"));
+  cite(cited_by, cited, 12345);
+  cite(cited_by, one, 1234);
+  const auto pl = texts();
+  bool five = false, four = false;
+  for (const std::string& t : pl) {
+    five = five || t.find("12\u00a0345") != std::string::npos;
+    four = four || (t.find("1234") != std::string::npos && t.find("1\u00a0234") == std::string::npos);
+  }
+  EXPECT_TRUE(five);
+  EXPECT_TRUE(four);
+}
+
+TEST_F(SourceListView, PressingACardViewsItsSource) {
+  add(make_source("S7", "T Lipowiec"));
+  sim.rebuild();
+  ASSERT_TRUE(sim.click("T Lipowiec"));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::ViewSource>());
+  EXPECT_EQ(sent[0].get_if<m::ViewSource>()->v0, "@S7@");
+}
+
+TEST(SourceOrders, FoldedTitlesAndRecency) {
+  const Source a = make_source("S1", "Église de Saint-Ours"), b = make_source("S2", "eglise de saint-ours");
+  EXPECT_FALSE(source_title_less(a, b));
+  EXPECT_FALSE(source_title_less(b, a));
+  EXPECT_TRUE(source_title_less(make_source("S3", "lodz census"), make_source("S4", "Łódź parish")));
+  FamilyTree tree;
+  const Source zed = make_source("S5", "Zed"), alpha = make_source("S6", "Alpha"), mid = make_source("S7", "Mid");
+  EXPECT_EQ(compare_source_recency(tree, zed, alpha), std::weak_ordering::greater);  // no times: by title
+  tree.source_mtimes[zed.id] = at_minute(5);
+  tree.source_mtimes[mid.id] = at_minute(2);
+  EXPECT_EQ(compare_source_recency(tree, zed, mid), std::weak_ordering::less);      // later first
+  EXPECT_EQ(compare_source_recency(tree, mid, alpha), std::weak_ordering::less);    // timed first
+  tree.source_mtimes[alpha.id] = at_minute(5);
+  EXPECT_EQ(compare_source_recency(tree, alpha, zed), std::weak_ordering::less);    // a tie: by title
+  EXPECT_EQ(compare_source_recency(tree, a, b), std::weak_ordering::equivalent);
+  EXPECT_EQ(citation_style_label(CitationFormat::EvidenceExplained), "Evidence Explained");
+  EXPECT_EQ(citation_style_label(CitationFormat::Chicago), "Chicago");
+}
+
+TEST_F(SourceListView, AnEmptyVaultSaysHowToStart) {
+  const auto shown = texts();
+  EXPECT_TRUE(has(shown, "0 sources"));
+  EXPECT_TRUE(has(shown, "Recently edited"));
+  EXPECT_TRUE(has(shown, "No sources yet. Create one with “+ Add source”, or import a GEDCOM."));
+  EXPECT_FALSE(has(shown, "(no category)"));
+  EXPECT_FALSE(has(shown, "Add from an archive link"));
+}
+
+TEST_F(SourceListView, RecentShowsTheTwentyNewestThenTheUntimedByTitle) {
+  for (int i = 0; i < 30; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {:02}", i));
+    if (i < 15) tree.source_mtimes[s.id] = at_minute(i);
+    add(std::move(s));
+  }
+  std::vector<std::string> expected;
+  for (int i = 14; i >= 0; --i) expected.push_back(fmt::format("T {:02}", i));
+  for (int i = 15; i < 20; ++i) expected.push_back(fmt::format("T {:02}", i));
+  EXPECT_EQ(titles(), expected);
+  // A search of spaces is no search; a real one lists all matches by title under "All".
+  state.search = "   ";
+  EXPECT_EQ(titles().size(), 20u);
+  state.search = "t";
+  EXPECT_EQ(titles().size(), 30u);
+  EXPECT_EQ(titles().front(), "T 00");
+  EXPECT_TRUE(has(texts(), "All"));
+}
+
+TEST_F(SourceListView, SearchFoldsAndNeedsEveryWordInTitleOrAuthor) {
+  Source church = make_source("S1", "T Église Saint-Ours");
+  Source wedding = make_source("S2", "T Ślub 1890");
+  wedding.author = "Jan Kowalski";
+  Source other = make_source("S3", "T Census");
+  other.repository = "kowalski ślub archive";
+  other.abbreviation = "eglise";
+  add(church), add(wedding), add(other);
+  struct Case {
+    const char* search;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {{"eglise", {"T Église Saint-Ours"}},
+                        {"kowalski ślub", {"T Ślub 1890"}},
+                        {"KOWALSKI", {"T Ślub 1890"}},
+                        {"kowalski census", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    state.search = c.search;
+    EXPECT_EQ(titles(), c.titles);
+  }
+  EXPECT_TRUE(has(texts(), "Nothing matches these filters"));
+}
+
+TEST_F(SourceListView, TheFlatListStopsAt250WithAHint) {
+  state.scope = ListScope::All;
+  for (int i = 0; i < 250; ++i) add(make_source(fmt::format("S{}", i), fmt::format("T {:04}", i)));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_FALSE(has(texts(), "… 250 total — narrow with search"));
+  add(make_source("S999", "T 9999"));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_TRUE(has(texts(), "… 251 total — narrow with search"));
+}
+
+TEST_F(SourceListView, GroupsByKeyInByteOrderAndTheCapCountsCards) {
+  state.scope = ListScope::All;
+  state.group_by = SourceGrouping::Category;
+  const char* categories[] = {"Parish", "census", nullptr, " "};
+  for (int i = 0; i < 4; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {}", i));
+    if (categories[i]) s.category = categories[i];
+    add(std::move(s));
+  }
+  std::vector<std::string> headings;
+  for (const std::string& t : texts())
+    if (t.find(" · ") != std::string::npos && !t.starts_with("T ")) headings.push_back(t);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Parish · 1", "census · 1", "— · 2"}));
+  // With a search the list is flat again.
+  state.search = "t";
+  EXPECT_FALSE(has(texts(), "Parish · 1"));
+
+  tree.sources.clear();
+  state.search.clear();
+  for (int i = 0; i < 260; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {:04}", i));
+    s.category = i < 250 ? "A" : "B";
+    add(std::move(s));
+  }
+  const auto shown = texts();
+  EXPECT_TRUE(has(shown, "A · 250"));
+  EXPECT_TRUE(has(shown, "B · 10"));
+  EXPECT_EQ(titles().size(), 250u);
+  EXPECT_TRUE(has(shown, "… 260 total — narrow with search"));
+}
+
+TEST_F(SourceListView, CategoryChipsCountUnderTheQuickFiltersAndToggle) {
+  for (int i = 0; i < 5; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {}", i));
+    s.category = i < 3 ? "Census" : "Parish";
+    s.media = {"scan.pdf"};
+    if (i != 0) cite(cited_by, s, 1);
+    add(std::move(s));
+  }
+  state.quick_uncited = true;
+  auto shown = texts();
+  EXPECT_TRUE(has(shown, "Census (1)"));
+  EXPECT_TRUE(has(shown, "Parish (0)"));
+  ASSERT_TRUE(sim.click("Census (1)"));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::SourcesCategory>());
+  EXPECT_EQ(sent[0].get_if<m::SourcesCategory>()->v0, std::optional<std::string>("Census"));
+  state.category_filter = "Census";
+  sim.rebuild();
+  ASSERT_TRUE(sim.click("Census (1)"));
+  sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].get_if<m::SourcesCategory>()->v0.has_value());
+  // "Uncited" toggles off; "No scan" on.
+  ASSERT_TRUE(sim.click("Uncited"));
+  ASSERT_TRUE(sim.click("No scan"));
+  sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].get_if<m::SourcesQuickUncited>()->v0);
+  EXPECT_TRUE(sent[1].get_if<m::SourcesQuickNoMedia>()->v0);
+}
+
+TEST_F(SourceListView, BlankCategoriesShareTheNoCategoryChip) {
+  Source spaces = make_source("S1", "T spaces");
+  spaces.category = "  ";
+  add(spaces);
+  add(make_source("S2", "T none"));
+  Source parish = make_source("S3", "T parish");
+  parish.category = "Parish";
+  add(parish);
+  EXPECT_TRUE(has(texts(), "(no category) (2)"));
+  state.category_filter = "";
+  EXPECT_EQ(titles(), (std::vector<std::string>{"T none", "T spaces"}));
+}
+
+TEST_F(SourceListView, TheCaptureBoxIsPolishOnlyAndWantsAnAddress) {
+  add(make_source("S1", "T one"));
+  EXPECT_FALSE(has(texts(), "Capture source"));
+  ThreadLocaleOverride polish(build_locale_table("pl"));
+  const std::string button = lookup_text("capture.source_only");
+  state.capture_url = "   ";
+  EXPECT_TRUE(has(texts(), button));
+  ASSERT_TRUE(sim.click(button));
+  EXPECT_TRUE(app_messages(sim).empty());
+  state.capture_url = "https://geneteka.genealodzy.pl/index.php?op=gt";
+  sim.rebuild();
+  ASSERT_TRUE(sim.click(button));
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].get_if<m::CaptureSource>());
+}
+
+TEST_F(SourceListView, TypingIntoTheSearchSendsTheWholeText) {
+  add(make_source("S1", "T one"));
+  sim.rebuild();
+  ASSERT_TRUE(sim.click_id("sources-search"));
+  sim.type("a");
+  auto sent = app_messages(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::SourcesSearch>());
+  EXPECT_EQ(sent[0].get_if<m::SourcesSearch>()->v0, "a");
+}
+
+TEST(SourceCitation, BothStylesOfTheWorkedRows) {
+  struct Case {
+    const char *author, *title, *abbreviation, *publication, *repository, *call_number, *url;
+    const char *evidence, *chicago;
+  };
+  const Case cases[] = {
+      {"Anna Nowak", "Births 1820–1830", nullptr, "Parish of St. Mary", "Diocesan Archive", "Box 4", nullptr,
+       "Anna Nowak, Births 1820–1830 (Parish of St. Mary); Diocesan Archive, Box 4.",
+       "Anna Nowak. Births 1820–1830. Parish of St. Mary. Diocesan Archive, Box 4."},
+      {"Smith, J.", "Parish register", nullptr, nullptr, nullptr, nullptr, nullptr, "Smith, J. Parish register.",
+       "Smith, J. Parish register."},
+      {nullptr, "   ", "BR-1820", nullptr, "State Archive", nullptr, nullptr, "BR-1820; State Archive.",
+       "BR-1820. State Archive."},
+      {"Anna Nowak", nullptr, nullptr, "Kraków 1820", nullptr, nullptr, nullptr, "Anna Nowak, Kraków 1820.",
+       "Anna Nowak. Kraków 1820."},
+      {nullptr, nullptr, nullptr, nullptr, "Diocesan Archive", nullptr, nullptr, "Diocesan Archive.",
+       "Diocesan Archive."},
+      {nullptr, "Who were they?", nullptr, nullptr, nullptr, nullptr, nullptr, "Who were they?", "Who were they?"},
+      {"Anna Nowak", "Births", nullptr, nullptr, "Archive;", "Box 4", nullptr, "Anna Nowak, Births; Archive; Box 4.",
+       "Anna Nowak. Births. Archive; Box 4."},
+      // the last letter is multi-byte; the address is last, a stop after its slash
+      {nullptr, " Akta Łódź ", nullptr, nullptr, nullptr, nullptr, " https://a.example/ ", "Akta Łódź; https://a.example/.",
+       "Akta Łódź. https://a.example/."},
+      {nullptr, " Akta Łódź ", nullptr, nullptr, nullptr, nullptr, nullptr, "Akta Łódź.", "Akta Łódź."},
+      {nullptr, " ", nullptr, nullptr, " ", nullptr, nullptr, "", ""},
+  };
+  auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.evidence);
+    Source s = make_source("S1", c.title ? c.title : "");
+    s.author = opt(c.author), s.abbreviation = opt(c.abbreviation), s.publication = opt(c.publication);
+    s.repository = opt(c.repository), s.call_number = opt(c.call_number), s.url = opt(c.url);
+    s.category = "Parish", s.notes = "only notes";
+    EXPECT_EQ(compose_source_citation(s, CitationFormat::EvidenceExplained), c.evidence);
+    EXPECT_EQ(compose_source_citation(s, CitationFormat::Chicago), c.chicago);
+  }
+}
+
+struct SourcePageView : SourceListView {
+  tk::testing::Simulator page{[this] { return source_detail_view(tree, state, root, cited_by); }, {360, 30000}};
+  std::vector<std::string> page_texts() {
+    page.rebuild();
+    return texts_of(page);
+  }
+};
+
+TEST_F(SourcePageView, TheFacesFollowTheOpenSourceAndTheDraft) {
+  Source s = make_source("S1", "T Births");
+  s.author = " Anna Nowak ";
+  s.publication = "Parish of St. Mary";
+  s.repository = "Diocesan Archive";
+  s.url = " https://archive.example/b ";
+  s.category = " ";
+  add(s);
+  EXPECT_TRUE(has(page_texts(), "+ Add source"));  // the list
+  state.open_source = "@S9@";
+  EXPECT_TRUE(has(page_texts(), "No sources yet. Create one with “+ Add source”, or import a GEDCOM."));
+  state.open_source = "@S1@";
+  auto shown = page_texts();
+  for (const char* t : {"T Births", "Anna Nowak", "Publication (where/when published)", "Parish of St. Mary",
+                        "https://archive.example/b", "Evidence Explained",
+                        "Anna Nowak, T Births (Parish of St. Mary); Diocesan Archive; https://archive.example/b.",
+                        "Cited by (0)", "Delete source"})
+    EXPECT_TRUE(has(shown, t)) << t;
+  EXPECT_FALSE(has(shown, "Category (kind of source)"));  // blank: no block
+  ASSERT_TRUE(page.select("Evidence Explained", "Chicago"));
+  auto sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::CitationStyle>());
+  EXPECT_EQ(sent[0].get_if<m::CitationStyle>()->v0, CitationFormat::Chicago);
+  state.citation_style = CitationFormat::Chicago;
+  page.rebuild();
+  ASSERT_TRUE(page.click("Copy citation"));
+  ASSERT_TRUE(page.click("https://archive.example/b"));
+  ASSERT_TRUE(page.click("← Back"));
+  sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_TRUE(sent[0].get_if<m::CopyToClipboard>());
+  EXPECT_EQ(sent[0].get_if<m::CopyToClipboard>()->v0,
+            "Anna Nowak. T Births. Parish of St. Mary. Diocesan Archive. https://archive.example/b.");
+  ASSERT_TRUE(sent[1].get_if<m::OpenUrl>());
+  EXPECT_EQ(sent[1].get_if<m::OpenUrl>()->v0, "https://archive.example/b");
+  EXPECT_TRUE(sent[2].get_if<m::CancelSourceEdit>());
+}
+
+TEST_F(SourcePageView, TheCitedByCardDrawsTheFirst250AndCountsAll) {
+  Source s = make_source("S1", "T Census");
+  add(s);
+  std::vector<CitedByEntry> entries;
+  for (int i = 0; i < 251; ++i) entries.push_back(CitedByEntry{fmt::format("@I{}@", i), fmt::format("P {:03}", i)});
+  cited_by[s.id] = entries;
+  state.open_source = s.id;
+  std::size_t names = 0;
+  const auto shown = page_texts();
+  for (const std::string& t : shown) names += t.starts_with("P ") ? 1 : 0;
+  EXPECT_EQ(names, 250u);
+  EXPECT_TRUE(has(shown, "Cited by (251)"));
+  EXPECT_TRUE(has(shown, "… 251 total — narrow with search"));
+  ASSERT_TRUE(page.click("P 007"));
+  auto sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 1u);
+}
+
+}  // namespace corvane::ui::source_list_test
