@@ -19,7 +19,7 @@ PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
 SEA = (199, 219, 232)
 LAND = (242, 237, 224)
-DRAG = (120, 0)
+DRAG = (-60, 0)
 
 
 def near(a, b, tolerance=3):
@@ -27,21 +27,22 @@ def near(a, b, tolerance=3):
 
 
 def census(png):
-    """Sea and land pixel counts, and the strongly coloured pixels (pins) on
-    rows holding sea: the canvas, not the frame around it."""
+    """Sea and land pixel counts, and the pin pixels (strongly coloured or
+    dark: borders and coasts are mid grey) inside the canvas, clear of the
+    header and the two rails."""
     width, height, pixels = read_ppm(png)
     sea = land = 0
     pins = set()
     for y in range(0, height):
         row = pixels[y * width * 3:(y + 1) * width * 3]
         colours = [(row[3 * x], row[3 * x + 1], row[3 * x + 2]) for x in range(width)]
-        row_sea = sum(1 for c in colours if near(c, SEA))
-        sea += row_sea
+        sea += sum(1 for c in colours if near(c, SEA))
         land += sum(1 for c in colours if near(c, LAND))
-        if row_sea < width // 4:
+        if y < 45 or y > height - 24:
             continue
-        for x, c in enumerate(colours):
-            if max(c) - min(c) > 80 and not near(c, SEA, 12):
+        for x in range(60, width - 60):
+            c = colours[x]
+            if (max(c) - min(c) > 80 or max(c) < 100) and not near(c, SEA, 12):
                 pins.add((x, y))
     return sea, land, pins
 
@@ -77,6 +78,14 @@ try:
             if sea > 20000 and land > 20000 and len(pins) > 20:
                 break
         check(sea > 20000 and land > 20000, f"Ctrl+3 draws sea and land ({sea} and {land} px)")
+        # Showing the map also looks its places up; the pins may move once
+        # when that lands, so the drag starts from a settled picture.
+        for _ in range(20):
+            time.sleep(1.0)
+            _, _, again = census(shot(window, "map-window.png"))
+            if again == pins:
+                break
+            pins = again
         if check(len(pins) > 20, f"and the family's pins ({len(pins)} px)"):
             xs = sorted(p[0] for p in pins)
             ys = sorted(p[1] for p in pins)

@@ -32,8 +32,8 @@ void write_map_tab_vault(testing::ScratchHome& home) {
   place("L2", "Boston", "42.36", "-71.06");
   const auto person = [&](const char* id, const char* given, const char* born, const char* at) {
     corvane::testing::spit(vault / "Persons" / fmt::format("{}.md", id),
-                           fmt::format("---\ntype: person\ngiven: {}\nsurname: Wrona\nborn: {}\nbirthplace: '[[{}|Place]]'\n---\n",
-                                       given, born, at));
+                           fmt::format("---\ntype: person\nid: {}\ngiven: {}\nsurname: Wrona\nborn: {}\nbirthplace: '[[{}|Place]]'\n---\n",
+                                       id, given, born, at));
   };
   person("I1", "Wojciech", "1840-04-23", "L1");
   person("I2", "Jan", "1866-02-01", "L1");
@@ -57,6 +57,8 @@ TEST_F(MapTab, ShowMapBuildsTheGeometryAndKeepsItWhenShownAgain) {
   ASSERT_NE(map(), nullptr);
   ASSERT_TRUE(map()->has_geometry);
   ASSERT_TRUE(map()->layout);
+  // The three births are laid out at their places.
+  EXPECT_EQ(map()->layout->events.size(), 3u);
   // Shown again, the tab and its geometry are kept.
   const auto held = map()->layout;
   d.send(m::ShowTree{std::string("I1")});
