@@ -80,12 +80,14 @@ try:
         check(sea > 20000 and land > 20000, f"Ctrl+3 draws sea and land ({sea} and {land} px)")
         # Showing the map also looks its places up; the pins may move once
         # when that lands, so the drag starts from a settled picture.
-        for _ in range(20):
+        same = 0
+        for _ in range(40):
             time.sleep(1.0)
             _, _, again = census(shot(window, "map-window.png"))
-            if again == pins:
-                break
+            same = same + 1 if again == pins else 0
             pins = again
+            if same >= 3:
+                break
         if check(len(pins) > 20, f"and the family's pins ({len(pins)} px)"):
             xs = sorted(p[0] for p in pins)
             ys = sorted(p[1] for p in pins)

@@ -66,6 +66,9 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
   if (message.get_if<m::ShowMap>()) {
     if (!app.workspace()) return std::nullopt;
     show_map(app);
+    // The canvas's caches belong to the tab from its first showing.
+    if (MapScreen* map = app.workspace()->main_tab.as<MapScreen>(); map && !map->render_cache)
+      map->render_cache = std::make_shared<MapRenderCache>();
     // Showing the map looks its places up offline as well.
     return geocode_places_batch(app);
   }

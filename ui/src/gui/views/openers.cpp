@@ -13,7 +13,6 @@
 #include "gui/app/today.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/state/panels.hpp"
-#include "gui/views/map/canvas.hpp"
 #include "gui/views/network/graph.hpp"
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/layout.hpp"
@@ -66,9 +65,7 @@ void show_map(App& app) {
     app.select_view(key);
     return;
   }
-  MapScreen screen;
-  screen.render_cache = std::make_shared<MapRenderCache>();
-  open_screen(app, *ws, std::move(screen));
+  open_screen(app, *ws, MapScreen{});
 }
 
 void show_research_health(App& app) {
