@@ -12,7 +12,9 @@
 #include "gui/app/derived_records.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/edit/family.hpp"
+#include "gui/edit/sections.hpp"
 #include "gui/edit/spouses.hpp"
+#include "gui/state/edit_states.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "model/records.hpp"
@@ -118,6 +120,11 @@ TEST_F(EditUnions, GapControlsAndTheFirstRemovedUnion) {
   auto sim = card();
   auto shown = testing::texts_of(*sim);
   EXPECT_FALSE(testing::has(shown, "CHANGED")) << "the remaining block pairs with its own baseline union";
+  // The section's count pairs rows by position: the removed first row and
+  // the one that moved up into its place.
+  PersonDraft before = draft;
+  before.unions = baseline;
+  EXPECT_EQ(section_change_count(person_field_diff(before, draft), FormSection::Family), 2u);
   EXPECT_FALSE(testing::has(shown, "Not explained")) << "no date, no place, no gap: no gap control";
   draft.unions[0].marriage_place = "Lublin";
   sim->rebuild();
