@@ -27,9 +27,15 @@ constexpr std::size_t kSummaryKept = 43;
 tk::Element form_section_card(SectionCardInput input, Message toggle, tk::Element body) {
   std::vector<tk::Element> header;
   header.push_back(icon_title_row(input.icon, std::move(input.title)));
-  header.push_back(tk::element(tk::Space(tk::fill(), tk::shrink())));
+  // The summary takes what the row leaves, right-aligned, and wraps there
+  // rather than pushing the counts and the arrow over each other.
   if (!input.expanded && input.summary)
-    header.push_back(tk::element(sized_text(std::move(*input.summary), 11).style(faint_text_style)));
+    header.push_back(tk::element(sized_text(std::move(*input.summary), 11)
+                                     .style(faint_text_style)
+                                     .width(tk::fill())
+                                     .align_x(tk::Alignment::End)));
+  else
+    header.push_back(tk::element(tk::Space(tk::fill(), tk::shrink())));
   if (input.change_count > 0) {
     header.push_back(tk::element(sized_text(lookup_plural_text("form.changes", input.change_count), 11)
                                      .font(tk::Font::named("Inter", tk::Weight::Semibold))
