@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <any>
 #include <filesystem>
 #include <functional>
@@ -196,6 +197,37 @@ void gallery_dateline(MapLayout& l, MapCanvas& c, MapCanvasState&) {
   c.route_labels = true;
 }
 
+// Mid-film: the focus's second leg half travelled, the events of the month
+// just reached popping in.
+void gallery_film(MapLayout& l, MapCanvas& c, MapCanvasState& s) {
+  gallery_lineage(l, c, s);
+  c.marked.reset();
+  auto run = std::make_shared<RouteRun>();
+  const MapRoute& focus = l.routes[0];
+  for (std::size_t i = 0; i + 1 < focus.points.size(); ++i) {
+    RouteLeg leg;
+    leg.person = focus.person_id;
+    leg.segment = i;
+    leg.start = std::chrono::seconds(4 * static_cast<int>(i));
+    leg.travel = std::chrono::seconds(4);
+    leg.to_x = focus.points[i + 1].x;
+    leg.to_y = focus.points[i + 1].y;
+    leg.month = focus.points[i + 1].year * 12;
+    run->legs.push_back(leg);
+  }
+  for (const LaidOutEvent& e : l.events) {
+    RouteMarker m;
+    m.month = e.year * 12 + (e.month == 0 ? 0 : e.month - 1);
+    m.at = std::chrono::milliseconds(5600);
+    m.beat = std::chrono::seconds(1);
+    run->markers.push_back(m);
+  }
+  c.run = run;
+  c.film_time = std::chrono::milliseconds(6000);
+  c.playback_year = 1864;
+  c.playback_month = 6;
+}
+
 void gallery_editor(MapLayout& l, MapCanvas& c, MapCanvasState&) {
   l.events = {gallery_event("@A@", "Anna", 46.9, 7.4, EventKind::Birth, 1850, true)};
   c.editor_tool = MapEditorTool::Land;
@@ -214,6 +246,7 @@ TEST(MapCanvasGallery, Scenes) {
       {"dateline-east", gallery_dateline, -16, 179, 8},
       {"dateline-west", gallery_dateline, -16, -179, 8},
       {"editor", gallery_editor, 46.8, 8.2, 12},
+      {"film", gallery_film, 50, -32, 1.6f},
   };
   for (const GalleryScene& scene : scenes)
     for (bool dark : {false, true})

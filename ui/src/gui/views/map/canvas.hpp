@@ -13,6 +13,7 @@
 #include "gui/views/canvas_pan_zoom.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/stage.hpp"
+#include "gui/views/map/tempo.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
@@ -70,8 +71,11 @@ struct MapCanvas {
   // Persons.
   std::optional<std::string> pinned;
   std::optional<std::string> marked;
-  // Playback: the year and month the film's clock shows (ageing of routes
-  // and trails; absent outside playback).
+  // Playback: the film's route run and its film time now (both present
+  // while a film plays); the year and month the film's clock shows (ageing
+  // of routes and trails; absent outside playback).
+  std::shared_ptr<const RouteRun> run;
+  std::optional<FilmTime> film_time;
   std::optional<std::int32_t> playback_year;
   std::uint8_t playback_month = 0;
   // Stage and captions.

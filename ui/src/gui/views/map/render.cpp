@@ -322,13 +322,14 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   }
   out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
   if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
-    const bool clusters = clusters_shown(canvas, size);
-    if (!clusters) {
-      // The film's markers: the links being revealed; the pins pop in as
-      // the playback reaches them.
+    if (map_playing(canvas) && canvas.routes) {
+      tk::canvas::Frame travel(size);
+      draw_travelling_segment(travel, ctx);
+      out.push_back(travel.into_geometry());
+    }
+    if (!clusters_shown(canvas, size)) {
       tk::canvas::Frame markers(size);
-      markers.translate(ctx.origin);
-      draw_link_lines(canvas, markers, ctx.view, 9.5f / canvas.zoom, true);
+      draw_playback_markers(markers, ctx);
       out.push_back(markers.into_geometry());
     }
     if (map_auto_clusters(canvas, size)) {

@@ -57,6 +57,11 @@ RouteSegmentSplit split_route_segment(const std::vector<tk::Point>& points, std:
   return {q0, r0, paths_lerp(r0, r1, t), r1};
 }
 
+float map_smooth(float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return (3 - 2 * t) * t * t;
+}
+
 tk::Point cubic_point_at(const MapCubic& c, float t) { return split_cubic_at(c, t).first[3]; }
 
 std::pair<MapCubic, MapCubic> split_cubic_at(const MapCubic& c, float t) {

@@ -36,6 +36,9 @@ RouteSegmentSplit split_route_segment(const std::vector<tk::Point>& points, std:
 // 0.001 are dropped. A period of 0 or less keeps the cubic whole.
 std::vector<MapCubic> split_cubic_at_wrap_seams(const MapCubic& cubic, float offset, float period);
 
+// (3 − 2t) t² with t clamped to [0, 1].
+float map_smooth(float t);
+
 // The point of a cubic at t and the cubic cut there (de Casteljau).
 tk::Point cubic_point_at(const MapCubic& c, float t);
 std::pair<MapCubic, MapCubic> split_cubic_at(const MapCubic& c, float t);

@@ -157,4 +157,77 @@ void draw_person_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx, cons
   }
 }
 
+float map_pop_scale(float p) {
+  if (p >= 1) return 1;
+  if (p <= 0.6f) return 1.15f * map_smooth(p / 0.6f);
+  return 1.15f - 0.15f * map_smooth((p - 0.6f) / 0.4f);
+}
+
+void draw_playback_markers(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  if (!canvas.layout || !(canvas.zoom > 0)) return;
+  frame.translate(ctx.origin);
+  draw_link_lines(canvas, frame, ctx.view, 9.5f / canvas.zoom, true);
+  if (!map_playing(canvas)) return;
+  const MapLayout& layout = *canvas.layout;
+  const RouteRun& run = *canvas.run;
+  const FilmTime t = *canvas.film_time;
+  const float z = canvas.zoom;
+  const float margin = 9.5f / z;
+  auto halo = [&](tk::Point at, float base, float p, tk::Color c, float alpha) {
+    const float m = std::min(p, 1.0f);
+    const float f = (1 - m) * 0.8f;
+    if (f > 0) frame.stroke(tk::Path::make_circle(at, (1 + 1.6f * m) * base), pins_stroke({c.r, c.g, c.b, f * alpha}, 1.5f));
+  };
+  if (canvas.place_grouping) {
+    const auto groups = current_place_groups(canvas);
+    for (const MapPlaceGroup& g : *groups) {
+      if (!pins_inside(ctx.view, margin, g.position.first, g.position.second) || g.latest >= layout.events.size()) continue;
+      const LaidOutEvent& e = layout.events[g.latest];
+      const float p = event_reveal_progress(run, e, t);
+      if (!(p > 0) || !event_reveal_instant(run, e)) continue;
+      const tk::Point at{g.position.first * z, g.position.second * z};
+      const tk::Color c = map_kind_color(e.kind);
+      halo(at, 6, p, c, c.a);
+      const tk::Path circle = tk::Path::make_circle(at, 6 * map_pop_scale(p));
+      if (layout.approximate && layout.approximate->contains(g.key)) {
+        frame.fill(circle, kPinsWhite);
+        frame.stroke(circle, pins_stroke(c, 2));
+      } else {
+        frame.fill(circle, c);
+        frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
+      }
+      if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size());
+    }
+    return;
+  }
+  const RouteStyleTable roles = route_styles_by_key(layout.routes, ctx.has_routes, ctx.highlighted, canvas.marked);
+  std::unordered_set<std::string_view> seen_ids;
+  for (const LaidOutEvent& e : layout.events) {
+    bool seen = false;
+    if (ctx.has_routes) seen = !seen_ids.insert(e.person_id).second;
+    if (!pins_inside(ctx.view, margin, e.x, e.y)) continue;
+    const float p = event_reveal_progress(run, e, t);
+    if (!(p > 0) || !event_reveal_instant(run, e)) continue;
+    const float base = e.current ? 4.5f : 3.5f;
+    const float r = base * map_pop_scale(p);
+    const tk::Point at{e.x * z, e.y * z};
+    tk::Color c;
+    const auto role = roles.roles.find(e.person_id);
+    if (!roles.roles.empty() && role != roles.roles.end() && !seen) c = route_stroke_style(role->second).color;
+    else c = ctx.has_routes ? kPinsPlainPerson : map_kind_color(e.kind);
+    float a = c.a;
+    if (!(ctx.highlighted && *ctx.highlighted == e.person_id)) {
+      if (e.status == 2) a = 0.35f;
+      if (ctx.highlighted) a *= 0.16f;
+    }
+    if (canvas.marked && *canvas.marked == e.person_id)
+      frame.stroke(tk::Path::make_circle(at, r + 4), pins_stroke(kPinsMarkRing, 2.5f));
+    halo(at, base, p, c, a);
+    const tk::Path circle = tk::Path::make_circle(at, r);
+    frame.fill(circle, tk::Color{c.r, c.g, c.b, a});
+    if (e.current) frame.stroke(circle, pins_stroke(kPinsWhite, 1));
+  }
+}
+
 }  // namespace corvane::ui

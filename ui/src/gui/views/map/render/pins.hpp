@@ -14,6 +14,13 @@ void draw_place_dots(tk::canvas::Frame& frame, const MapPaintContext& ctx);
 void draw_place_group_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx);
 void draw_person_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx, const RouteStyleTable& roles);
 
+// The film's markers: links being revealed, and the events (or place
+// groups) popping in as the film reaches them, overshooting to 115 % with a
+// widening halo. Into an untranslated frame of the canvas size.
+void draw_playback_markers(tk::canvas::Frame& frame, const MapPaintContext& ctx);
+// 1.15 × smooth(p / 0.6) up to 0.6, then settling back to 1.
+float map_pop_scale(float p);
+
 // A count badge at a pin's screen centre: its rectangle, max(chars × 5.5 + 8, 14) wide.
 tk::Rect map_badge_rect(tk::Point centre, std::size_t count);
 void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t count);

@@ -134,14 +134,61 @@ void draw_person_line_strokes(tk::canvas::Frame& frame, const MapPaintContext& c
 
 }  // namespace
 
-float map_smooth(float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return (3 - 2 * t) * t * t;
+std::size_t route_revealed_length(const MapCanvas& canvas, const MapRoute& route) {
+  if (!map_playing(canvas)) return route.points.size();
+  std::optional<std::uint64_t> smallest;
+  for (const RouteLeg& leg : canvas.run->legs)
+    if (leg.person == route.person_id && (!smallest || leg.segment < *smallest)) smallest = leg.segment;
+  if (!smallest) return route.points.size();
+  return static_cast<std::size_t>(std::min<std::uint64_t>(route.points.size(), *smallest + 1));
 }
 
-std::size_t route_revealed_length(const MapCanvas& canvas, const MapRoute& route) {
-  (void)canvas;
-  return route.points.size();
+void draw_travelling_segment(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  if (!map_playing(canvas) || !canvas.layout || !(canvas.zoom > 0)) return;
+  const MapLayout& layout = *canvas.layout;
+  const float z = canvas.zoom;
+  const float screen_period = map_wrap_period() * z;
+  for (const RouteLeg& leg : canvas.run->legs) {
+    std::size_t k = layout.routes.size();
+    for (std::size_t r = 0; r < layout.routes.size(); ++r)
+      if (layout.routes[r].person_id == leg.person) {
+        k = r;
+        break;
+      }
+    if (k == layout.routes.size()) continue;
+    const MapRoute& route = layout.routes[k];
+    const std::uint64_t i = leg.segment;
+    if (!(i + 1 < route.points.size())) continue;
+    const auto progress = plan_step_progress(canvas.run->legs, leg.person, i, *canvas.film_time);
+    if (!progress) continue;
+    const std::vector<float>* bends = k < layout.route_bends.size() ? &layout.route_bends[k] : nullptr;
+    const float bend = bends && i < bends->size() ? (*bends)[i] : 0.0f;
+    RouteStrokeStyle style = route_stroke_style(route.role);
+    if (route.role.kind == MapRole::Kind::Focus && !(ctx.highlighted && *ctx.highlighted == route.person_id))
+      style.color = {0.86f, 0.16f, 0.14f, 0.95f};
+    if (ctx.highlighted && *ctx.highlighted != route.person_id) style.color.a *= 0.16f;
+    std::vector<tk::Point> screen;
+    screen.reserve(route.points.size());
+    for (const RoutePoint& p : route.points) screen.push_back({p.x * z + ctx.origin.x, p.y * z + ctx.origin.y});
+    screen = unwrap_polyline_longitudes(screen, screen_period);
+    const float e = map_smooth(*progress);
+    const RouteSegmentSplit cut = split_route_segment(screen, static_cast<std::size_t>(i), e, bend);
+    tk::Stroke s;
+    s.color = style.color;
+    s.width = style.width;
+    if (route.dashed) s.dash = {8, 6};
+    frame.stroke(cubic_path_split_at_seams(ctx.origin.x, screen_period, {screen[i], cut.q0, cut.r0, cut.s}), s);
+    // The head points along the curve: B − (R − Q2).
+    tk::Point tail{cut.s.x - (cut.r1.x - cut.r0.x), cut.s.y - (cut.r1.y - cut.r0.y)};
+    tk::Point tip = cut.s;
+    if (screen_period > 0) {
+      const float shift = static_cast<float>(strokes_floor_index((tip.x - ctx.origin.x) / screen_period)) * screen_period;
+      tail.x -= shift;
+      tip.x -= shift;
+    }
+    draw_arrowhead(frame, tail, tip, style.width, style.color);
+  }
 }
 
 void draw_strokes(tk::canvas::Frame& frame, const MapPaintContext& ctx) {

@@ -10,12 +10,13 @@ namespace corvane::ui {
 // Into a frame translated by the view origin.
 void draw_strokes(tk::canvas::Frame& frame, const MapPaintContext& ctx);
 
+// The film's travelling segments: each leg's route segment drawn up to its
+// progress, with an arrowhead at the moving head; into an untranslated frame.
+void draw_travelling_segment(tk::canvas::Frame& frame, const MapPaintContext& ctx);
+
 // The smallest revealed point count of a person's route: its length
 // without playback, else one past the smallest route point the film's
 // legs of that person have reached.
 std::size_t route_revealed_length(const MapCanvas& canvas, const MapRoute& route);
-
-// (3 − 2t) t² with t clamped to [0, 1].
-float map_smooth(float t);
 
 }  // namespace corvane::ui
