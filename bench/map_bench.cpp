@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "benchmark_main.hpp"
 #include "canvas_frames.hpp"
 #include "gui/views/map/render.hpp"
+#include "gui/views/map/render/links.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/portrait.hpp"
@@ -38,6 +40,7 @@
 #include "places/pack.hpp"
 #include "synthetic_vault.hpp"
 #include "tk/image_decode.hpp"
+#include "tk/platform.hpp"
 
 namespace {
 
@@ -204,9 +207,25 @@ void BM_BuildPortrait(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPortrait)->Unit(benchmark::kMillisecond);
 
-void BM_CanvasPinsFrame(benchmark::State& state) { tk_bench::canvas_pins_frame(state, false); }
+// The offscreen platform that text and painting need, once.
+void map_bench_platform() {
+  static const bool ready = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tk::init_platform(true);
+    return true;
+  }();
+  (void)ready;
+}
+
+void BM_CanvasPinsFrame(benchmark::State& state) {
+  map_bench_platform();
+  tk_bench::canvas_pins_frame(state, false);
+}
 BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
-void BM_CanvasLinesFrame(benchmark::State& state) { tk_bench::canvas_lines_frame(state); }
+void BM_CanvasLinesFrame(benchmark::State& state) {
+  map_bench_platform();
+  tk_bench::canvas_lines_frame(state);
+}
 BENCHMARK(BM_CanvasLinesFrame)->Unit(benchmark::kMillisecond);
 
 const MapLayout& whole_period_layout() {
@@ -252,6 +271,7 @@ std::size_t bench_events_in_view(const MapCanvas& c) {
 
 // Frames of the map canvas: the pointer's event, then rebuild, draw, paint.
 void map_frames(benchmark::State& state, MapCanvas canvas, bool pan) {
+  map_bench_platform();
   tk::UserInterface ui(tk_bench::kWindow);
   tk::Surface surface(tk_bench::kWindow);
   const tk::Theme theme = tk::Theme::light();
@@ -293,12 +313,23 @@ void BM_MapTrailsFrame(benchmark::State& state) {
   MapCanvas c = bench_pan_canvas();
   c.routes = true;
   map_frames(state, c, true);
+  // The length of the trails the painter draws (those whose box meets the view).
+  const tk::Rect v = visible_world_rect(c, tk_bench::kWindow);
+  const float m = 9.5f / c.zoom;
+  const tk::Rect grown(v.x - m, v.y - m, v.width + 2 * m, v.height + 2 * m);
   double length = 0;
-  for (const PersonLine& line : c.layout->person_lines)
-    for (std::size_t i = 1; i < line.points.size(); ++i)
-      length += std::hypot(line.points[i].first - line.points[i - 1].first,
-                           line.points[i].second - line.points[i - 1].second) * c.zoom;
+  std::size_t drawn = 0;
+  for (const PersonLine& line : c.layout->person_lines) {
+    if (line.points.size() < 2) continue;
+    std::vector<tk::Point> pts;
+    for (const auto& [x, y] : line.points) pts.push_back({x, y});
+    if (!wrapped_bbox(map_wrap_period(), pts).intersects(grown)) continue;
+    ++drawn;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+      length += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y) * c.zoom;
+  }
   state.counters["length_px"] = length;
+  state.counters["trails"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
 

@@ -523,6 +523,9 @@ TEST(MapPaint, ClusterModeAndBinning) {
   const tk::Rect view = visible_world_rect(edge.canvas, kPaintSize);
   edge.layout->events = {paint_event("@A@", view.x - 4, 200)};
   EXPECT_FALSE(clusters_shown(edge.canvas, kPaintSize));
+  // A new layout, as the map view's relayout makes one.
+  edge.layout = std::make_shared<MapLayout>(*edge.layout);
+  edge.canvas.layout = edge.layout;
   edge.layout->events = {paint_event("@A@", view.x - 3, 200)};
   EXPECT_TRUE(clusters_shown(edge.canvas, kPaintSize));
   MapRoute r;

@@ -34,6 +34,11 @@ struct MapRenderCache {
   // forgot to.
   std::optional<std::uint64_t> strokes_key;
   std::optional<std::string> remembered_target;
+  // The crowding test of the last view asked about: update and draw ask it
+  // several times for one view, each a pass over every laid-out event. The
+  // layout is held so that no later layout can take its address.
+  std::shared_ptr<const MapLayout> crowded_layout;
+  std::optional<std::pair<std::uint64_t, bool>> crowded;
 };
 
 struct MapCanvas {

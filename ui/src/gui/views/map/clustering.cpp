@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "gui/views/map/geometry.hpp"
+#include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/reveal.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -24,12 +25,6 @@ constexpr float kClusterEpsilon = std::numeric_limits<float>::epsilon();
 
 OccupancyCell cluster_cell_of(float x, float y, float cell) {
   return {saturating_round(x / cell, 1), saturating_round(y / cell, 1)};
-}
-
-// Floats in their total order: -0 before +0, NaN at the ends.
-std::int32_t cluster_total_order(float f) {
-  const auto bits = std::bit_cast<std::int32_t>(f);
-  return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
 ClusterMember cluster_member_of(const LaidOutEvent& e) {
@@ -53,12 +48,10 @@ std::string cluster_entry_label(std::uint8_t kind, const std::optional<std::stri
 
 bool map_events_in_view_above(const std::vector<LaidOutEvent>& events, tk::Rect view, float margin,
                               std::uint64_t threshold, bool current_only) {
-  const float left = view.x - margin, top = view.y - margin;
-  const float right = view.x + view.width + margin, bottom = view.y + view.height + margin;
   std::uint64_t count = 0;
   for (const LaidOutEvent& e : events) {
     if (current_only && !e.current) continue;
-    if (e.x >= left && e.x <= right && e.y >= top && e.y <= bottom && ++count > threshold) return true;
+    if (map_within(view, margin, e.x, e.y) && ++count > threshold) return true;
   }
   return false;
 }
@@ -67,8 +60,22 @@ bool clusters_shown(const MapCanvas& canvas, tk::Size size) {
   if (canvas.place_grouping) return false;
   if (canvas.forced_clusters) return true;
   if (!canvas.layout || !canvas.layout->routes.empty() || !(canvas.zoom > 0)) return false;
-  return map_events_in_view_above(canvas.layout->events, visible_world_rect(canvas, size), 3.5f / canvas.zoom,
-                                  canvas.cluster_threshold);
+  // What the count depends on; a NaN pan never matches, so it is counted afresh.
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  for (float f : {canvas.pan.x, canvas.pan.y, canvas.zoom, size.width, size.height}) mix(std::bit_cast<std::uint32_t>(f));
+  mix(canvas.cluster_threshold);
+  const bool stable = canvas.pan.x == canvas.pan.x && canvas.pan.y == canvas.pan.y;
+  MapRenderCache* memo = canvas.cache.get();
+  if (stable && memo && memo->crowded && memo->crowded_layout == canvas.layout && memo->crowded->first == key)
+    return memo->crowded->second;
+  const bool crowded = map_events_in_view_above(canvas.layout->events, visible_world_rect(canvas, size),
+                                                3.5f / canvas.zoom, canvas.cluster_threshold);
+  if (stable && memo) {
+    memo->crowded_layout = canvas.layout;
+    memo->crowded = std::pair{key, crowded};
+  }
+  return crowded;
 }
 
 std::vector<PointCluster> build_point_clusters(const std::vector<LaidOutEvent>& events, float cell) {
@@ -91,9 +98,9 @@ std::vector<PointCluster> build_point_clusters(const std::vector<LaidOutEvent>& 
     out.push_back({s.count, static_cast<float>(s.x / static_cast<double>(s.count)),
                    static_cast<float>(s.y / static_cast<double>(s.count))});
   std::stable_sort(out.begin(), out.end(), [](const PointCluster& a, const PointCluster& b) {
-    const auto ax = cluster_total_order(a.x), bx = cluster_total_order(b.x);
+    const auto ax = map_float_order(a.x), bx = map_float_order(b.x);
     if (ax != bx) return ax < bx;
-    return cluster_total_order(a.y) < cluster_total_order(b.y);
+    return map_float_order(a.y) < map_float_order(b.y);
   });
   return out;
 }

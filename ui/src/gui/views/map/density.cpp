@@ -10,6 +10,7 @@
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/fan.hpp"
 #include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/reveal.hpp"
 
@@ -22,16 +23,6 @@ constexpr tk::Color kDensityPlaceTextDark{0.78f, 0.84f, 0.95f, 1};
 constexpr tk::Color kDensityBox{1.0f, 0.99f, 0.965f, 0.94f};
 constexpr tk::Color kDensityText{0.14f, 0.12f, 0.10f, 1};
 constexpr tk::Color kDensityLeader{0.66f, 0.60f, 0.51f, 0.50f};
-
-std::int32_t density_total_order(float f) {
-  const auto bits = std::bit_cast<std::int32_t>(f);
-  return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
-}
-
-bool density_inside(const tk::Rect& view, float margin, float x, float y) {
-  return x >= view.x - margin && x <= view.x + view.width + margin && y >= view.y - margin &&
-         y <= view.y + view.height + margin;
-}
 
 // Calls f for every cell the rectangle covers, column by column; stops when f says so.
 template <class F>
@@ -58,36 +49,19 @@ std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
   if (canvas.place_name_mode != 2)
     for (const PlaceTally& p : layout.places) {
       if (layout.approximate && layout.approximate->contains(p.key)) continue;
-      if (!density_inside(ctx.view, margin, p.x, p.y) || !place_label_revealed(canvas, p.key)) continue;
+      if (!map_within(ctx.view, margin, p.x, p.y) || !place_label_revealed(canvas, p.key)) continue;
       out.push_back({canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y});
     }
   for (const ApproximateLabel& a : layout.approximate_labels) {
-    if (!density_inside(ctx.view, margin, a.x, a.y) || !place_label_revealed(canvas, a.key)) continue;
+    if (!map_within(ctx.view, margin, a.x, a.y) || !place_label_revealed(canvas, a.key)) continue;
     out.push_back({a.text, a.x, a.y});
   }
   return out;
 }
 
-void density_text(tk::canvas::Frame& frame, std::string text, tk::Point at, tk::Color color, bool centred) {
-  tk::canvas::Text t;
-  t.content = std::move(text);
-  t.position = at;
-  t.color = color;
-  t.size = 11;
-  t.line_height = tk::LineHeight::factor(1.2f);
-  if (centred) t.align_x = tk::Alignment::Center;
-  frame.fill_text(std::move(t));
-}
-
 }  // namespace
 
-std::int32_t occupancy_cell(float c) {
-  const float f = std::floor(c / 64);
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(f);
-}
+std::int32_t occupancy_cell(float c) { return map_floor_i32(c / 64); }
 
 void occupy(OccupancyGrid& grid, const tk::Rect& r) {
   const std::size_t index = grid.rects.size();
@@ -118,7 +92,7 @@ std::optional<tk::Rect> lowest_overlap_in_cell(const OccupancyGrid& grid, Occupa
   for (std::size_t i : it->second) {
     const tk::Rect& o = grid.rects[i];
     if (!labels_overlap(query, o)) continue;
-    if (running && density_total_order(running->y + running->height) > density_total_order(o.y + o.height)) continue;
+    if (running && map_float_order(running->y + running->height) > map_float_order(o.y + o.height)) continue;
     running = o;
   }
   return running;
@@ -168,7 +142,7 @@ std::vector<std::size_t> label_priority(const std::vector<LabelCandidate>& candi
     const LabelCandidate& y = candidates[b];
     if (x.hovered != y.hovered) return x.hovered;
     if (x.hovered) {
-      const auto ax = density_total_order(x.anchor_y), ay = density_total_order(y.anchor_y);
+      const auto ax = map_float_order(x.anchor_y), ay = map_float_order(y.anchor_y);
       if (ax != ay) return ax < ay;
       return false;
     }
@@ -182,8 +156,8 @@ std::vector<std::size_t> label_priority(const std::vector<LabelCandidate>& candi
 void draw_place_names(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   const float z = ctx.canvas.zoom;
   for (DensityName& n : density_place_names(ctx))
-    density_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, ctx.dark ? kDensityPlaceTextDark : kDensityPlaceText,
-                 true);
+    map_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, 11, ctx.dark ? kDensityPlaceTextDark : kDensityPlaceText,
+             tk::Alignment::Center);
 }
 
 std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
@@ -197,7 +171,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
                 [&] {
                   std::uint64_t n = 0;
                   for (const LaidOutEvent& e : layout.events)
-                    if (e.current && density_inside(ctx.view, 9.5f / z, e.x, e.y) && ++n > 30) return true;
+                    if (e.current && map_within(ctx.view, 9.5f / z, e.x, e.y) && ++n > 30) return true;
                   return false;
                 }()))
     return {};
@@ -225,7 +199,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   for (std::size_t i = 0; i < layout.events.size(); ++i) {
     const LaidOutEvent& e = layout.events[i];
     if (ctx.hovered && *ctx.hovered == i) continue;
-    if (!density_inside(ctx.view, 300 / z, e.x, e.y)) continue;
+    if (!map_within(ctx.view, 300 / z, e.x, e.y)) continue;
     if (playing && !event_revealed(canvas, e)) continue;
     if (fan_events.contains(i)) continue;
     if (ctx.highlighted) {
@@ -267,7 +241,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       occupy(grid, tk::Rect(box->x - ctx.origin.x, box->y - ctx.origin.y, box->width, box->height));
   if (canvas.place_grouping)
     for (const MapPlaceGroup& g : *groups) {
-      if (!density_inside(ctx.view, 300 / z, g.position.first, g.position.second)) continue;
+      if (!map_within(ctx.view, 300 / z, g.position.first, g.position.second)) continue;
       const tk::Point s{g.position.first * z, g.position.second * z};
       occupy(grid, tk::Rect(s.x - 6, s.y - 6, 12, 12));
       if (g.persons.size() >= 2) occupy(grid, map_badge_rect(s, g.persons.size()));
@@ -339,7 +313,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     frame.fill_rectangle(l.corner, l.size, box);
     tk::Color ink = kDensityText;
     if (faint) ink.a = 0.5f;
-    density_text(frame, l.text, {l.corner.x + 3, l.corner.y + 3}, ink, false);
+    map_text(frame, l.text, {l.corner.x + 3, l.corner.y + 3}, 11, ink);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "gui/views/map/clustering.hpp"
 #include "gui/views/map/fan.hpp"
@@ -56,18 +57,23 @@ std::optional<std::size_t> hit_laid_out_event(const MapCanvas& canvas, tk::Point
   const tk::Point q = screen_to_world(canvas, p, size);
   const float r = 7 / canvas.zoom;
   const bool playing = map_playing(canvas);
+  // Only events within the radius count; the box test spares the distance
+  // of every other one.
+  auto near = [&](const LaidOutEvent& e) { return std::abs(e.x - q.x) <= r && std::abs(e.y - q.y) <= r; };
   auto candidate = [&](const LaidOutEvent& e, float d) { return d <= r && (!playing || event_revealed(canvas, e)); };
   float nearest = std::numeric_limits<float>::infinity();
-  for (const LaidOutEvent& e : events) {
-    const float d = hit_distance(q, e.x, e.y);
-    if (d < nearest && candidate(e, d)) nearest = d;
-  }
-  if (!std::isfinite(nearest)) return std::nullopt;
-  const float reach = nearest + 3.5f / canvas.zoom;
-  for (std::size_t i = events.size(); i-- > 0;) {
+  std::vector<std::size_t> close;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!near(events[i])) continue;
     const float d = hit_distance(q, events[i].x, events[i].y);
-    if (d <= reach && candidate(events[i], d)) return i;
+    if (!candidate(events[i], d)) continue;
+    close.push_back(i);
+    nearest = std::min(nearest, d);
   }
+  if (close.empty()) return std::nullopt;
+  const float reach = nearest + 3.5f / canvas.zoom;
+  for (std::size_t k = close.size(); k-- > 0;)
+    if (hit_distance(q, events[close[k]].x, events[close[k]].y) <= reach) return close[k];
   return std::nullopt;
 }
 
@@ -94,14 +100,19 @@ std::optional<std::size_t> hover_target_unless_clustered(const MapCanvas& canvas
 
 std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
                                                    tk::Rect bounds, tk::Cursor cursor) {
+  return pick_highlighted_person(canvas, target, bounds, cursor, hover_target_unless_clustered(canvas, cursor, bounds));
+}
+
+std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
+                                                   tk::Rect bounds, tk::Cursor cursor,
+                                                   std::optional<std::size_t> hovered) {
   if (!canvas.layout || canvas.places_only) return canvas.pinned;
-  if (const auto at = cursor.position_over(bounds)) {
-    const tk::Point local{at->x - bounds.x, at->y - bounds.y};
-    if (const auto row = hit_fan_item(canvas, target, local, bounds.width, bounds.height)) return row->first;
-  }
-  if (const auto hit = hover_target_unless_clustered(canvas, cursor, bounds);
-      hit && *hit < canvas.layout->events.size())
-    return canvas.layout->events[*hit].person_id;
+  if (target)
+    if (const auto at = cursor.position_over(bounds)) {
+      const tk::Point local{at->x - bounds.x, at->y - bounds.y};
+      if (const auto row = hit_fan_item(canvas, target, local, bounds.width, bounds.height)) return row->first;
+    }
+  if (hovered && *hovered < canvas.layout->events.size()) return canvas.layout->events[*hovered].person_id;
   return canvas.pinned;
 }
 

@@ -29,5 +29,10 @@ std::optional<std::size_t> hover_target_unless_clustered(const MapCanvas& canvas
 // the cursor, else of the event under it, else the pinned person.
 std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
                                                    tk::Rect bounds, tk::Cursor cursor);
+// The same with the event under the cursor already known
+// (hover_target_unless_clustered's answer).
+std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
+                                                   tk::Rect bounds, tk::Cursor cursor,
+                                                   std::optional<std::size_t> hovered);
 
 }  // namespace corvane::ui

@@ -205,15 +205,7 @@ void draw_editor_sketch(tk::canvas::Frame& frame, const MapCanvas& canvas) {
   for (const Point& p : pts) frame.fill(tk::Path::make_circle(p, 3), kMapEditorMark);
 }
 
-void map_card_text(tk::canvas::Frame& frame, std::string text, Point at) {
-  tk::canvas::Text t;
-  t.content = std::move(text);
-  t.position = at;
-  t.color = kMapCardInk;
-  t.size = 12;
-  t.line_height = tk::LineHeight::factor(1.2f);
-  frame.fill_text(std::move(t));
-}
+void map_card_text(tk::canvas::Frame& frame, std::string text, Point at) { map_text(frame, std::move(text), at, 12, kMapCardInk); }
 
 tk::Stroke map_card_stroke(Color c, float w) {
   tk::Stroke s;
@@ -293,7 +285,7 @@ MapPaintContext map_paint_context(const MapCanvas& canvas, const MapCanvasState&
   const tk::Size size = bounds.size();
   MapPaintContext ctx{canvas, state, size, false, std::nullopt, std::nullopt, {}, {}, false};
   ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
-  ctx.highlighted = pick_highlighted_person(canvas, state.hover_target, bounds, cursor);
+  ctx.highlighted = pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
   ctx.has_routes = canvas.layout && !canvas.layout->routes.empty();
   ctx.origin = map_view_origin(canvas, size);
   ctx.view = canvas.zoom > 0 ? visible_world_rect(canvas, size) : tk::Rect();
@@ -530,9 +522,11 @@ class MapCanvasProgram : public tk::canvas::Program {
     const auto at = cursor.position_over(bounds);
     std::optional<Point> local;
     if (at) local = Point{at->x - bounds.x, at->y - bounds.y};
+    // The event under the cursor: the hover gate's answer (none outside the
+    // canvas and in cluster mode), also in places-only mode for the pick.
+    const std::optional<std::size_t> under = hover_target_unless_clustered(canvas_, cursor, bounds);
     std::optional<std::size_t> hovered;
-    if (local && !canvas_.places_only && !clusters_shown(canvas_, size))
-      hovered = hit_laid_out_event(canvas_, *local, size);
+    if (!canvas_.places_only) hovered = under;
     std::optional<MapPlaceKey> target;
     if (local && canvas_.place_grouping) {
       if (s.hover_target && keeps_fan(s, *local, size)) {
@@ -542,7 +536,7 @@ class MapCanvasProgram : public tk::canvas::Program {
         target = group->key;
       }
     }
-    std::optional<std::string> lit = pick_highlighted_person(canvas_, target, bounds, cursor);
+    std::optional<std::string> lit = pick_highlighted_person(canvas_, target, bounds, cursor, under);
     bool changed = hovered != s.hovered_event || target != s.hover_target;
     s.hovered_event = hovered;
     s.hover_target = std::move(target);

@@ -23,14 +23,6 @@ tk::Color link_branch_color(std::uint8_t branch, std::uint8_t generation) {
   return {base[0] + l * (1 - base[0]), base[1] + l * (1 - base[1]), base[2] + l * (1 - base[2]), 0.9f};
 }
 
-std::int32_t link_floor_index(float v) {
-  if (std::isnan(v)) return 0;
-  const float f = std::floor(v);
-  if (f >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(f);
-}
-
 // min/max that keep the other operand when one is not a number.
 float link_min(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
 float link_max(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
@@ -99,7 +91,7 @@ WrappedBox wrapped_bbox(float period, const std::vector<tk::Point>& points) {
     b.bottom = link_max(b.bottom, p.y);
   }
   if (!(period > 0)) return b;
-  const std::int32_t kl = link_floor_index(b.left / period), kr = link_floor_index(b.right / period);
+  const std::int32_t kl = map_floor_i32(b.left / period), kr = map_floor_i32(b.right / period);
   if (kl == kr) {
     const float shift = static_cast<float>(kl) * period;
     b.left -= shift;

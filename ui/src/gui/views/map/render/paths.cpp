@@ -1,7 +1,9 @@
 #include "gui/views/map/render/paths.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace corvane::ui {
 
@@ -55,6 +57,36 @@ RouteSegmentSplit split_route_segment(const std::vector<tk::Point>& points, std:
   const tk::Point q0 = paths_lerp(p1, c1, t), q1 = paths_lerp(c1, c2, t), q2 = paths_lerp(c2, p2, t);
   const tk::Point r0 = paths_lerp(q0, q1, t), r1 = paths_lerp(q1, q2, t);
   return {q0, r0, paths_lerp(r0, r1, t), r1};
+}
+
+std::int32_t map_floor_i32(float v) {
+  if (std::isnan(v)) return 0;
+  const float f = std::floor(v);
+  if (f >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
+  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(f);
+}
+
+std::int32_t map_float_order(float f) {
+  const auto bits = std::bit_cast<std::int32_t>(f);
+  return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
+}
+
+bool map_within(const tk::Rect& r, float margin, float x, float y) {
+  return x >= r.x - margin && x <= r.x + r.width + margin && y >= r.y - margin && y <= r.y + r.height + margin;
+}
+
+void map_text(tk::canvas::Frame& frame, std::string text, tk::Point at, float size, tk::Color color,
+              tk::Alignment align_x, tk::Alignment align_y) {
+  tk::canvas::Text t;
+  t.content = std::move(text);
+  t.position = at;
+  t.color = color;
+  t.size = size;
+  t.line_height = tk::LineHeight::factor(1.2f);
+  t.align_x = align_x;
+  t.align_y = align_y;
+  frame.fill_text(std::move(t));
 }
 
 float map_smooth(float t) {

@@ -4,9 +4,12 @@
 // through their points (bowed apart by a bend), a segment cut at a
 // parameter, and cubics cut where they cross the world's seams.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "tk/canvas.hpp"
 #include "tk/geometry.hpp"
 
 namespace corvane::ui {
@@ -35,6 +38,16 @@ RouteSegmentSplit split_route_segment(const std::vector<tk::Point>& points, std:
 // that it starts in [offset, offset + period); end pieces shorter than
 // 0.001 are dropped. A period of 0 or less keeps the cubic whole.
 std::vector<MapCubic> split_cubic_at_wrap_seams(const MapCubic& cubic, float offset, float period);
+
+// floor(v) as a 32-bit integer, saturated, NaN as 0.
+std::int32_t map_floor_i32(float v);
+// A float's place in the total order of floats (−0 before +0, NaN at the ends).
+std::int32_t map_float_order(float f);
+// Whether (x, y) lies in the rectangle grown by `margin`, edges included.
+bool map_within(const tk::Rect& r, float margin, float x, float y);
+// A text of the map's own: default face, line height 1.2.
+void map_text(tk::canvas::Frame& frame, std::string text, tk::Point at, float size, tk::Color color,
+              tk::Alignment align_x = tk::Alignment::Start, tk::Alignment align_y = tk::Alignment::Start);
 
 // (3 − 2t) t² with t clamped to [0, 1].
 float map_smooth(float t);

@@ -25,28 +25,30 @@ constexpr tk::Color kPinsWhite{1, 1, 1, 1};
 // The place-name text on a dark ground.
 constexpr tk::Color kPinsPlaceTextDark{0.78f, 0.84f, 0.95f, 1};
 
-bool pins_inside(const tk::Rect& view, float margin, float x, float y) {
-  return x >= view.x - margin && x <= view.x + view.width + margin && y >= view.y - margin &&
-         y <= view.y + view.height + margin;
-}
-
-void pins_text_centred(tk::canvas::Frame& frame, std::string text, tk::Point at, float size, tk::Color color) {
-  tk::canvas::Text t;
-  t.content = std::move(text);
-  t.position = at;
-  t.color = color;
-  t.size = size;
-  t.line_height = tk::LineHeight::factor(1.2f);
-  t.align_x = tk::Alignment::Center;
-  t.align_y = tk::Alignment::Center;
-  frame.fill_text(std::move(t));
-}
-
 tk::Stroke pins_stroke(tk::Color c, float w) {
   tk::Stroke s;
   s.color = c;
   s.width = w;
   return s;
+}
+
+void pins_text_centred(tk::canvas::Frame& frame, std::string text, tk::Point at, float size, tk::Color color) {
+  map_text(frame, std::move(text), at, size, color, tk::Alignment::Center, tk::Alignment::Center);
+}
+
+// A place group's pin: white with a ring of its colour where the place is
+// only approximately known, else filled with a white edge; its badge.
+void pins_group_pin(tk::canvas::Frame& frame, const MapLayout& layout, const MapPlaceGroup& g, tk::Point at,
+                    float radius, tk::Color c) {
+  const tk::Path circle = tk::Path::make_circle(at, radius);
+  if (layout.approximate && layout.approximate->contains(g.key)) {
+    frame.fill(circle, kPinsWhite);
+    frame.stroke(circle, pins_stroke(c, 2));
+  } else {
+    frame.fill(circle, c);
+    frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
+  }
+  if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size());
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ void draw_cluster_bubbles(tk::canvas::Frame& frame, const MapPaintContext& ctx) 
   const float z = canvas.zoom;
   for (const PointCluster& c : build_point_clusters(canvas.layout->events, 42 / z)) {
     const float r = cluster_radius(c.count);
-    if (!pins_inside(ctx.view, r / z, c.x, c.y)) continue;
+    if (!map_within(ctx.view, r / z, c.x, c.y)) continue;
     const tk::Point at{c.x * z, c.y * z};
     const tk::Path circle = tk::Path::make_circle(at, r);
     frame.fill(circle, kPinsBubble);
@@ -85,19 +87,13 @@ void draw_place_dots(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   const MapCanvas& canvas = ctx.canvas;
   const float z = canvas.zoom;
   for (const PlaceLabel& p : canvas.layout->placed_places) {
-    if (!pins_inside(ctx.view, 300 / z, p.x, p.y)) continue;
+    if (!map_within(ctx.view, 300 / z, p.x, p.y)) continue;
     const tk::Point at{p.x * z, p.y * z};
     const tk::Path circle = tk::Path::make_circle(at, 4.5f);
     frame.fill(circle, kPinsPlaceDot);
     frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
-    tk::canvas::Text t;
-    t.content = p.shown;
-    t.position = {at.x, at.y + 6};
-    t.color = ctx.dark ? kPinsPlaceTextDark : kPinsPlaceText;
-    t.size = 11;
-    t.line_height = tk::LineHeight::factor(1.2f);
-    t.align_x = tk::Alignment::Center;
-    frame.fill_text(std::move(t));
+    map_text(frame, p.shown, {at.x, at.y + 6}, 11, ctx.dark ? kPinsPlaceTextDark : kPinsPlaceText,
+             tk::Alignment::Center);
   }
 }
 
@@ -107,19 +103,11 @@ void draw_place_group_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx)
   const float z = canvas.zoom;
   const auto groups = current_place_groups(canvas);
   for (const MapPlaceGroup& g : *groups) {
-    if (!pins_inside(ctx.view, 9.5f / z, g.position.first, g.position.second)) continue;
+    if (!map_within(ctx.view, 9.5f / z, g.position.first, g.position.second)) continue;
     if (g.latest >= layout.events.size()) continue;
     const tk::Color c = map_kind_color(layout.events[g.latest].kind);
     const tk::Point at{g.position.first * z, g.position.second * z};
-    const tk::Path circle = tk::Path::make_circle(at, 6);
-    if (layout.approximate && layout.approximate->contains(g.key)) {
-      frame.fill(circle, kPinsWhite);
-      frame.stroke(circle, pins_stroke(c, 2));
-    } else {
-      frame.fill(circle, c);
-      frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
-    }
-    if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size());
+    pins_group_pin(frame, layout, g, at, 6, c);
   }
 }
 
@@ -132,7 +120,7 @@ void draw_person_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx, cons
   for (const LaidOutEvent& e : layout.events) {
     bool first = false;
     if (ctx.has_routes) first = seen.insert(e.person_id).second;
-    if (!pins_inside(ctx.view, 9.5f / z, e.x, e.y)) continue;
+    if (!map_within(ctx.view, 9.5f / z, e.x, e.y)) continue;
     if (playing && !event_revealed(canvas, e)) continue;
     const float r = e.current ? 4.5f : 3.5f;
     tk::Color c;
@@ -182,22 +170,14 @@ void draw_playback_markers(tk::canvas::Frame& frame, const MapPaintContext& ctx)
   if (canvas.place_grouping) {
     const auto groups = current_place_groups(canvas);
     for (const MapPlaceGroup& g : *groups) {
-      if (!pins_inside(ctx.view, margin, g.position.first, g.position.second) || g.latest >= layout.events.size()) continue;
+      if (!map_within(ctx.view, margin, g.position.first, g.position.second) || g.latest >= layout.events.size()) continue;
       const LaidOutEvent& e = layout.events[g.latest];
       const float p = event_reveal_progress(run, e, t);
       if (!(p > 0) || !event_reveal_instant(run, e)) continue;
       const tk::Point at{g.position.first * z, g.position.second * z};
       const tk::Color c = map_kind_color(e.kind);
       halo(at, 6, p, c, c.a);
-      const tk::Path circle = tk::Path::make_circle(at, 6 * map_pop_scale(p));
-      if (layout.approximate && layout.approximate->contains(g.key)) {
-        frame.fill(circle, kPinsWhite);
-        frame.stroke(circle, pins_stroke(c, 2));
-      } else {
-        frame.fill(circle, c);
-        frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
-      }
-      if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size());
+      pins_group_pin(frame, layout, g, at, 6 * map_pop_scale(p), c);
     }
     return;
   }
@@ -206,7 +186,7 @@ void draw_playback_markers(tk::canvas::Frame& frame, const MapPaintContext& ctx)
   for (const LaidOutEvent& e : layout.events) {
     bool seen = false;
     if (ctx.has_routes) seen = !seen_ids.insert(e.person_id).second;
-    if (!pins_inside(ctx.view, margin, e.x, e.y)) continue;
+    if (!map_within(ctx.view, margin, e.x, e.y)) continue;
     const float p = event_reveal_progress(run, e, t);
     if (!(p > 0) || !event_reveal_instant(run, e)) continue;
     const float base = e.current ? 4.5f : 3.5f;

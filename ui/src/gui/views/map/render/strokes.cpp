@@ -13,14 +13,6 @@ namespace corvane::ui {
 
 namespace {
 
-std::int32_t strokes_floor_index(float v) {
-  if (std::isnan(v)) return 0;
-  const float f = std::floor(v);
-  if (f >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(f);
-}
-
 std::int32_t strokes_saturating_sub(std::int32_t a, std::int32_t b) {
   const std::int64_t d = static_cast<std::int64_t>(a) - b;
   return static_cast<std::int32_t>(
@@ -91,7 +83,7 @@ void draw_route_strokes(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
       const tk::Point m = head[3];
       const tk::Point d{tail[1].x - head[2].x, tail[1].y - head[2].y};
       const float shift =
-          screen_period > 0 ? -static_cast<float>(strokes_floor_index(m.x / screen_period)) * screen_period : 0.0f;
+          screen_period > 0 ? -static_cast<float>(map_floor_i32(m.x / screen_period)) * screen_period : 0.0f;
       draw_arrowhead(frame, {m.x - d.x + shift, m.y - d.y}, {m.x + shift, m.y}, 0.9f * w, c);
     }
   }
@@ -183,7 +175,7 @@ void draw_travelling_segment(tk::canvas::Frame& frame, const MapPaintContext& ct
     tk::Point tail{cut.s.x - (cut.r1.x - cut.r0.x), cut.s.y - (cut.r1.y - cut.r0.y)};
     tk::Point tip = cut.s;
     if (screen_period > 0) {
-      const float shift = static_cast<float>(strokes_floor_index((tip.x - ctx.origin.x) / screen_period)) * screen_period;
+      const float shift = static_cast<float>(map_floor_i32((tip.x - ctx.origin.x) / screen_period)) * screen_period;
       tail.x -= shift;
       tip.x -= shift;
     }
