@@ -12,6 +12,7 @@
 
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render.hpp"
+#include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/render/strokes.hpp"
 #include "gui/views/map/reveal.hpp"
@@ -244,6 +245,46 @@ TEST(MapReveal, UnrevealedEventsCannotBeHit) {
   const auto groups = current_place_groups(b.canvas);
   ASSERT_EQ(groups->size(), 1u);
   EXPECT_EQ((*groups)[0].events, std::vector<std::size_t>{1});
+}
+
+TEST(MapReveal, CaptionPickFollowsTheFilm) {
+  RevealBench b;
+  MapRoute focus;
+  focus.person_id = "@F@";
+  focus.role = MapRole::focus();
+  b.layout->routes = {focus};
+  b.layout->events = {reveal_event("@F@", 100, 100, 1899), reveal_event("@F@", 200, 100),
+                      reveal_event("@O@", 300, 100), reveal_event("@F@", 400, 100)};
+  // No film: the last story event of the latest month.
+  b.canvas.film_time.reset();
+  auto pick = pick_cinema_caption(b.canvas);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->event, 3u);
+  EXPECT_FLOAT_EQ(pick->reveal, 1);
+  EXPECT_FALSE(pick->reading_elapsed);
+  // Key stops only, none in the latest month: no caption, though an earlier one is.
+  b.layout->events[0].is_key_stop = true;
+  b.canvas.key_stop = true;
+  EXPECT_FALSE(pick_cinema_caption(b.canvas));
+  b.canvas.key_stop = false;
+  // In the film: the latest month's events appear from 10 s; read at the stop.
+  RouteMarker m = reveal_marker(seconds(10), seconds(2));
+  m.read_extended = 1;
+  m.reading_pct = 150;
+  b.run->markers = {m};
+  b.canvas.film_time = seconds(9);
+  pick = pick_cinema_caption(b.canvas);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->event, 0u) << "the latest month has not begun: an earlier event";
+  b.canvas.film_time = seconds(11);
+  pick = pick_cinema_caption(b.canvas);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->event, 3u);
+  EXPECT_FLOAT_EQ(pick->reveal, 0.5f);
+  EXPECT_EQ(pick->reading_elapsed, FilmTime(0)) << "still appearing";
+  EXPECT_EQ(pick->reading_tempo, 150);
+  b.canvas.film_time = seconds(15);
+  EXPECT_EQ(pick_cinema_caption(b.canvas)->reading_elapsed, FilmTime(seconds(3)));
 }
 
 }  // namespace

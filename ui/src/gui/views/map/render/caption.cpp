@@ -34,6 +34,36 @@ bool caption_child_of_focus(const LaidOutEvent& e, const std::vector<MapRoute>& 
   return false;
 }
 
+// The reading marks of the stop at the event (a settled leg or a leg at its
+// exact place in its month, its own person's first), else of the month's
+// marker; the time since the event finished appearing when bit 0 is set.
+void caption_reading_of(const RouteRun& run, const LaidOutEvent& e, FilmTime now, CinemaCaptionPick& pick) {
+  const std::int32_t k = month_number(e.year, e.month);
+  const RouteMarker* marker = nullptr;
+  for (const RouteMarker& m : run.markers)
+    if (m.month == k) {
+      marker = &m;
+      break;
+    }
+  if (!marker) return;
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> marks, first;
+  auto consider = [&](const std::string& person, float x, float y, std::int32_t month, std::uint16_t flags,
+                      std::uint16_t pct) {
+    if (marks || month != k || x != e.x || y != e.y) return;
+    if (person == e.person_id) marks = std::pair{flags, pct};
+    else if (!first) first = std::pair{flags, pct};
+  };
+  for (const SettledLeg& s : run.settled) consider(s.person, s.to_x, s.to_y, s.month, s.read_extended, s.reading_pct);
+  for (const RouteLeg& l : run.legs) consider(l.person, l.to_x, l.to_y, l.month, l.read_extended, l.reading_pct);
+  if (!marks) marks = first;
+  if (!marks) marks = std::pair{marker->read_extended, marker->reading_pct};
+  const auto start = event_reveal_instant(run, e);
+  if (!start || !(marks->first & 1)) return;
+  const FilmTime end = *start + marker->beat;
+  pick.reading_elapsed = now > end ? now - end : FilmTime{0};
+  pick.reading_tempo = marks->second;
+}
+
 }  // namespace
 
 std::string event_caption_label(std::uint8_t hint, const LaidOutEvent& event, const std::vector<MapRoute>& routes) {
@@ -130,12 +160,13 @@ std::optional<CinemaCaptionPick> pick_cinema_caption(const MapCanvas& canvas) {
   for (std::size_t i = 0; i < layout.events.size(); ++i) {
     const LaidOutEvent& e = layout.events[i];
     if (!draw_event_matches_entries(false, e, layout.routes)) continue;
-    float r = 1;
+    CinemaCaptionPick pick{i, 1, std::nullopt, 100};
     if (playing) {
-      r = event_reveal_progress(canvas, e);
-      if (!(r > 0)) continue;
+      pick.reveal = event_reveal_progress(canvas, e);
+      if (!(pick.reveal > 0)) continue;
+      caption_reading_of(*canvas.run, e, *canvas.film_time, pick);
     }
-    candidates.push_back({i, r});
+    candidates.push_back(pick);
     const std::int32_t k = month_number(e.year, e.month);
     if (!kmax || k > *kmax) kmax = k;
   }
@@ -176,7 +207,7 @@ std::optional<MapCaption> current_caption(const MapCanvas& canvas) {
   const LaidOutEvent& e = layout.events[pick->event];
   const std::string label = event_caption_label(canvas.caption_style, e, layout.routes);
   return MapCaption{map_caption_date(e, layout, label, canvas.caption_notes, canvas.show_ages, canvas.caption_style),
-                    pick->event, pick->reveal};
+                    pick->event, pick->reveal, pick->reading_elapsed, pick->reading_tempo};
 }
 
 CaptionFont caption_font(std::uint8_t style, bool sub_line) {

@@ -60,6 +60,11 @@ bool draw_event_matches_entries(bool match_all, const LaidOutEvent& event, const
 struct CinemaCaptionPick {
   std::size_t event = 0;  // index into the layout's events
   float reveal = 1;
+  // Time since the event finished appearing, when the film reads its
+  // caption at this stop (the leg's marks at the event, else its month's
+  // marker's), with the reading pace in percent.
+  std::optional<FilmTime> reading_elapsed;
+  std::uint16_t reading_tempo = 100;
 };
 std::optional<CinemaCaptionPick> pick_cinema_caption(const MapCanvas& canvas);
 
@@ -71,6 +76,8 @@ struct MapCaption {
   CaptionText text;
   std::size_t event = 0;
   float reveal = 1;
+  std::optional<FilmTime> reading_elapsed;
+  std::uint16_t reading_tempo = 100;
 };
 std::optional<MapCaption> current_caption(const MapCanvas& canvas);
 
