@@ -6,16 +6,30 @@
 //   (the synthetic family goes on past today, whose year the map ends in:
 //   BM_MapLayoutEveryEvent lays out at the vault's last year, every event);
 // - BM_MapLayoutLargestLineage (life story on) <= 0.04 x BM_ReadFamilyTree;
-// - BM_BuildPortrait (4,000 x 3,000) <= 1 x BM_DecodePicture.
+// - BM_BuildPortrait (4,000 x 3,000) <= 1 x BM_DecodePicture;
+// - the map canvas at 1280 x 800 over the whole-period layout, update +
+//   draw + paint, beside the toolkit's reference frames of this run:
+//   BM_MapPanFrame (about 5,000 events in view, no clusters, trails and
+//   marriages off, crowd labels at most 100) <= 8 x BM_CanvasPinsFrame; its
+//   BM_MapHoverFrame (the overlay cached) <= 1.5 x BM_CanvasPinsFrame;
+//   BM_MapAllPlacesFrame (the whole world, automatic clusters) <= 3 x
+//   BM_CanvasPinsFrame; BM_MapTrailsFrame (trails on) <= 1.5 x
+//   BM_CanvasLinesFrame for the same length of line (counter length_px).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "benchmark_main.hpp"
+#include "canvas_frames.hpp"
+#include "gui/views/map/render.hpp"
+#include "gui/views/map/render/links.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/portrait.hpp"
@@ -26,6 +40,7 @@
 #include "places/pack.hpp"
 #include "synthetic_vault.hpp"
 #include "tk/image_decode.hpp"
+#include "tk/platform.hpp"
 
 namespace {
 
@@ -191,6 +206,132 @@ void BM_BuildPortrait(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildPortrait)->Unit(benchmark::kMillisecond);
+
+// The offscreen platform that text and painting need, once.
+void map_bench_platform() {
+  static const bool ready = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tk::init_platform(true);
+    return true;
+  }();
+  (void)ready;
+}
+
+void BM_CanvasPinsFrame(benchmark::State& state) {
+  map_bench_platform();
+  tk_bench::canvas_pins_frame(state, false);
+}
+BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
+void BM_CanvasLinesFrame(benchmark::State& state) {
+  map_bench_platform();
+  tk_bench::canvas_lines_frame(state);
+}
+BENCHMARK(BM_CanvasLinesFrame)->Unit(benchmark::kMillisecond);
+
+const MapLayout& whole_period_layout() {
+  static const MapLayout layout = [] {
+    MapLayoutRequest r;
+    r.year = vault_year_span(bench::bench_tree(bench::kBenchPersons))->second;
+    r.month = 12;
+    return compute_map_layout(whole_geometry(), r);
+  }();
+  return layout;
+}
+
+// The canvas over the whole-period layout; `dense` centres it where about
+// 5,000 events are in view.
+MapCanvas bench_canvas(bool dense) {
+  MapCanvas c;
+  c.layout = std::shared_ptr<const MapLayout>(&whole_period_layout(), [](const MapLayout*) {});
+  c.min_zoom = map_cover_zoom(tk_bench::kWindow);
+  c.zoom = c.min_zoom;
+  if (!dense) return c;
+  const auto& events = whole_period_layout().events;
+  double sx = 0, sy = 0;
+  for (const LaidOutEvent& e : events) sx += e.x, sy += e.y;
+  const float cx = static_cast<float>(sx / static_cast<double>(events.size()));
+  const float cy = static_cast<float>(sy / static_cast<double>(events.size()));
+  for (float z = c.min_zoom; z < kMapMaxZoom; z *= 1.05f) {
+    c.zoom = z;
+    c.pan = clamp_map_pan({(1000 - cx) * z, (500 - cy) * z}, z, tk_bench::kWindow, {2000, 1000});
+    const tk::Rect v = visible_world_rect(c, tk_bench::kWindow);
+    std::size_t n = 0;
+    for (const LaidOutEvent& e : events) n += v.contains({e.x, e.y});
+    if (n <= 5000) break;
+  }
+  return c;
+}
+
+std::size_t bench_events_in_view(const MapCanvas& c) {
+  const tk::Rect v = visible_world_rect(c, tk_bench::kWindow);
+  std::size_t n = 0;
+  for (const LaidOutEvent& e : c.layout->events) n += v.contains({e.x, e.y});
+  return n;
+}
+
+// Frames of the map canvas: the pointer's event, then rebuild, draw, paint.
+void map_frames(benchmark::State& state, MapCanvas canvas, bool pan) {
+  map_bench_platform();
+  tk::UserInterface ui(tk_bench::kWindow);
+  tk::Surface surface(tk_bench::kWindow);
+  const tk::Theme theme = tk::Theme::light();
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    if (pan) canvas.pan.x += (step % 2 ? 1.0f : -1.0f);
+    ui.rebuild(tk::element(tk::canvas::Canvas(map_canvas_program(canvas)).width(tk::fill()).height(tk::fill())));
+    // A pointer move over empty sea in a corner: the hover upkeep runs.
+    ui.dispatch(tk::event::CursorMoved{{3.0f + static_cast<float>(step % 2), 3.0f}});
+    tk::DrawList list;
+    ui.draw(list, theme);
+    surface.paint(list, theme.palette().background);
+  }
+  state.counters["in_view"] = static_cast<double>(bench_events_in_view(canvas));
+  state.counters["events"] = static_cast<double>(canvas.layout->events.size());
+}
+
+MapCanvas bench_pan_canvas() {
+  MapCanvas c = bench_canvas(true);
+  c.cluster_threshold = 1'000'000;
+  c.routes = false;
+  c.marriages = false;
+  c.crowd_labels = true;
+  c.label_count = 100;
+  return c;
+}
+
+void BM_MapPanFrame(benchmark::State& state) { map_frames(state, bench_pan_canvas(), true); }
+BENCHMARK(BM_MapPanFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MapHoverFrame(benchmark::State& state) { map_frames(state, bench_pan_canvas(), false); }
+BENCHMARK(BM_MapHoverFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MapAllPlacesFrame(benchmark::State& state) { map_frames(state, bench_canvas(false), true); }
+BENCHMARK(BM_MapAllPlacesFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MapTrailsFrame(benchmark::State& state) {
+  MapCanvas c = bench_pan_canvas();
+  c.routes = true;
+  map_frames(state, c, true);
+  // The length of the trails the painter draws (those whose box meets the view).
+  const tk::Rect v = visible_world_rect(c, tk_bench::kWindow);
+  const float m = 9.5f / c.zoom;
+  const tk::Rect grown(v.x - m, v.y - m, v.width + 2 * m, v.height + 2 * m);
+  double length = 0;
+  std::size_t drawn = 0;
+  for (const PersonLine& line : c.layout->person_lines) {
+    if (line.points.size() < 2) continue;
+    std::vector<tk::Point> pts;
+    for (const auto& [x, y] : line.points) pts.push_back({x, y});
+    if (!wrapped_bbox(map_wrap_period(), pts).intersects(grown)) continue;
+    ++drawn;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+      length += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y) * c.zoom;
+  }
+  state.counters["length_px"] = length;
+  state.counters["trails"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,11 +9,14 @@
 #include "tk/render.hpp"
 #include "tk/typed.hpp"
 #include "tk/widgets.hpp"
+#include "canvas_frames.hpp"
 
 using namespace tk;
 
 namespace {
-constexpr Size kWindow{1280, 800};
+using tk_bench::kWindow;
+using tk_bench::canvas_pins_frame;
+using tk_bench::canvas_lines_frame;
 
 Element rows_view(int generation) {
   std::vector<Element> rows;
@@ -24,35 +27,6 @@ Element rows_view(int generation) {
                                .spacing(8)
                                .padding(Padding(2, 8))));
   return element(scrollable(column(std::move(rows)).width(fill())).id("rows"));
-}
-
-class Pins : public canvas::Program {
- public:
-  Pins(const std::vector<Point>* pins, canvas::Cache* cache) : pins_(pins), cache_(cache) {}
-  std::vector<Geometry> draw(const std::any&, const Theme& theme, Rect bounds, Cursor) const override {
-    auto paint = [&](canvas::Frame& f) {
-      for (const auto& pt : *pins_) {
-        Path p = Path::make_circle(pt, 4);
-        f.fill(p, theme.palette().primary);
-        f.stroke(p, Stroke{}.with_color(theme.palette().text).with_width(1));
-      }
-    };
-    if (cache_) return {cache_->draw(bounds.size(), paint)};
-    canvas::Frame f(bounds.size());
-    paint(f);
-    return {f.into_geometry()};
-  }
-
- private:
-  const std::vector<Point>* pins_;
-  canvas::Cache* cache_;
-};
-
-std::vector<Point> make_pins() {
-  std::vector<Point> pins;
-  for (int i = 0; i < 5000; ++i)
-    pins.push_back({float(std::fmod(i * 97.31, 1270.0)) + 5, float(std::fmod(i * 53.17, 790.0)) + 5});
-  return pins;
 }
 
 void BM_TextRowsFrame(benchmark::State& state) {
@@ -79,23 +53,12 @@ void BM_TextRowsRebuildAndLayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TextRowsRebuildAndLayoutOnly)->Unit(benchmark::kMillisecond);
 
-void pins_frame(benchmark::State& state, bool cached) {
-  auto pins = make_pins();
-  canvas::Cache cache;
-  UserInterface ui(kWindow);
-  Surface surface(kWindow);
-  Theme theme = Theme::light();
-  for (auto _ : state) {
-    ui.rebuild(element(canvas::Canvas(std::make_shared<Pins>(&pins, cached ? &cache : nullptr)).width(fill()).height(fill())));
-    DrawList list;
-    ui.draw(list, theme);
-    surface.paint(list, theme.palette().background);
-  }
-}
-void BM_CanvasPinsFrame(benchmark::State& state) { pins_frame(state, false); }
-void BM_CanvasPinsFrameCached(benchmark::State& state) { pins_frame(state, true); }
+void BM_CanvasPinsFrame(benchmark::State& state) { canvas_pins_frame(state, false); }
+void BM_CanvasPinsFrameCached(benchmark::State& state) { canvas_pins_frame(state, true); }
+void BM_CanvasLinesFrame(benchmark::State& state) { canvas_lines_frame(state); }
 BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasPinsFrameCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasLinesFrame)->Unit(benchmark::kMillisecond);
 
 // Clearing a 1280×800 surface, for reference.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -367,27 +367,23 @@ struct SpriteKeyHash {
 std::mutex g_sprite_mutex;
 std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
 
-// A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
-bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
-  auto* f = std::get_if<op::FillPath>(&a);
-  auto* s = std::get_if<op::StrokePath>(&b);
-  if (!f || !s || f->path.commands().size() != 1 || s->path.commands().size() != 1) return false;
-  if (f->fill.style.kind != Background::Kind::Solid || !s->stroke.dash.empty() || s->stroke.width <= 0) return false;
-  auto* c1 = std::get_if<Path::Circle>(&f->path.commands()[0]);
-  auto* c2 = std::get_if<Path::Circle>(&s->path.commands()[0]);
-  if (!c1 || !c2 || c1->center != c2->center || c1->radius != c2->radius) return false;
+// One disc, filled and outlined (`s`) or only filled: many equal pins are
+// drawn once into a sprite and then only copied.
+bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePath* s) {
+  auto* c1 = std::get_if<Path::Circle>(&f.path.commands()[0]);
   const QTransform& t = p.transform();
   qreal scale = std::abs(t.m11());
   if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
-    p.setPen(pen_for(s->stroke));
-    p.setBrush(qcolor(f->fill.style.color));
+    if (s) p.setPen(pen_for(s->stroke));
+    else p.setPen(Qt::NoPen);
+    p.setBrush(qcolor(f.fill.style.color));
     p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
     return true;
   }
-  // Many equal pins: draw the disc once into a sprite, then only copy it.
   qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const float r = c1->radius + s->stroke.width / 2 + 1;
-  SpriteKey key{c1->radius, s->stroke.width, qcolor(f->fill.style.color).rgba(), qcolor(s->stroke.color).rgba(),
+  const float width = s ? s->stroke.width : 0;
+  const float r = c1->radius + width / 2 + 1;
+  SpriteKey key{c1->radius, width, qcolor(f.fill.style.color).rgba(), s ? qcolor(s->stroke.color).rgba() : 0,
                 float(scale * dpr)};
   QImage sprite;
   {
@@ -401,8 +397,9 @@ bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
     QPainter sp(&sprite);
     sp.setRenderHint(QPainter::Antialiasing);
     sp.scale(key.scale, key.scale);
-    sp.setPen(pen_for(s->stroke));
-    sp.setBrush(qcolor(f->fill.style.color));
+    if (s) sp.setPen(pen_for(s->stroke));
+    else sp.setPen(Qt::NoPen);
+    sp.setBrush(qcolor(f.fill.style.color));
     sp.drawEllipse(QPointF(r, r), c1->radius, c1->radius);
     sp.end();
     std::lock_guard lock(g_sprite_mutex);
@@ -412,12 +409,33 @@ bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
   p.drawImage(QRectF(c1->center.x - r, c1->center.y - r, 2 * r, 2 * r), sprite);
   return true;
 }
+
+// A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
+bool paint_outlined_circle(QPainter& p, const DrawOp& a, const DrawOp& b) {
+  auto* f = std::get_if<op::FillPath>(&a);
+  auto* s = std::get_if<op::StrokePath>(&b);
+  if (!f || !s || f->path.commands().size() != 1 || s->path.commands().size() != 1) return false;
+  if (f->fill.style.kind != Background::Kind::Solid || !s->stroke.dash.empty() || s->stroke.width <= 0) return false;
+  auto* c1 = std::get_if<Path::Circle>(&f->path.commands()[0]);
+  auto* c2 = std::get_if<Path::Circle>(&s->path.commands()[0]);
+  if (!c1 || !c2 || c1->center != c2->center || c1->radius != c2->radius) return false;
+  return paint_circle_sprite(p, *f, s);
+}
+
+// A lone filled circle (a pin without an outline).
+bool paint_filled_circle(QPainter& p, const DrawOp& a) {
+  auto* f = std::get_if<op::FillPath>(&a);
+  if (!f || f->path.commands().size() != 1 || f->fill.style.kind != Background::Kind::Solid) return false;
+  if (!std::get_if<Path::Circle>(&f->path.commands()[0])) return false;
+  return paint_circle_sprite(p, *f, nullptr);
+}
 }  // namespace
 
 void paint(QPainter& p, const DrawList& list) {
   const auto& ops = list.ops();
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
+    if (paint_filled_circle(p, ops[i])) continue;
     const auto& o = ops[i];
     std::visit(
         [&](const auto& x) {

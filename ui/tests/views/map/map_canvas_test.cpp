@@ -12,6 +12,7 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/views/map/clustering.hpp"
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/stage.hpp"
@@ -374,6 +375,101 @@ TEST(MapCanvas, HoverHighlightsAndClearsTheStrokesCache) {
   b.canvas.cache->strokes.draw({10, 10}, [&](tk::canvas::Frame&) { ++painted; });
   EXPECT_EQ(painted, 2) << "the same person: kept";
   EXPECT_TRUE(b.take().empty()) << "hover sends no message";
+}
+
+// A place group of two persons at the world's centre.
+void map_canvas_two_at_a_place(MapCanvasBench& b) {
+  LaidOutEvent a = map_canvas_event("@A@", 1000, 500), c = map_canvas_event("@C@", 1000, 500);
+  a.place = c.place = MapPlaceKey{MapPlaceKey::Form::Entry, "here"};
+  a.place_x = c.place_x = 1000;
+  a.place_y = c.place_y = 500;
+  a.person_name = "Ann";
+  c.person_name = "Carl";
+  b.layout->events = {a, c};
+  MapPlaceGroup g;
+  g.key = a.place;
+  g.label = "Here";
+  g.events = {0, 1};
+  g.persons = {"@A@", "@C@"};
+  g.latest = 1;
+  g.position = {1000, 500};
+  b.layout->place_groups = {g};
+  b.canvas.place_grouping = true;
+}
+
+TEST(MapCanvas, FanStaysOpenNearItsPinAndClosesFarther) {
+  struct Case {
+    float above;
+    bool open;
+  } cases[] = {{40, true}, {50, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.above);
+    MapCanvasBench b;
+    map_canvas_two_at_a_place(b);
+    b.settle();
+    const tk::Point pin = b.screen_of(1000, 500);
+    b.sim.move_to(pin);  // the fan opens
+    b.sim.move_to({pin.x, pin.y - c.above});
+    // The right column's row, 40 px right of the pin.
+    const tk::Point row{pin.x + 40, pin.y};
+    b.sim.move_to(row);
+    b.take();
+    // A press and a release without a move between (a move while pressed
+    // is a drag, which closes the fan).
+    b.sim.press_at(row);
+    b.sim.send(tk::event::ButtonReleased{tk::MouseButton::Left});
+    const auto got = map_canvas_not_pans(b.take());
+    ASSERT_EQ(got.size(), 1u);
+    if (c.open) {
+      const auto* detail = got[0].get_if<m::GoToDetail>();
+      ASSERT_TRUE(detail) << "a click on the open fan's row: " << debug_text(got[0]);
+      EXPECT_EQ(detail->person_id, "@C@");
+    } else {
+      EXPECT_TRUE(got[0].get_if<m::MapClosePanel>()) << "the fan had closed";
+    }
+  }
+}
+
+TEST(MapCanvas, PlaceGroupClickShowsItsPeople) {
+  MapCanvasBench b;
+  map_canvas_two_at_a_place(b);
+  b.settle();
+  b.sim.click_at(b.screen_of(1000, 500));
+  const auto panels = map_canvas_all<m::MapShowPanel>(b.take());
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].v0->title, "Here");
+  EXPECT_EQ(panels[0].v0->entries.size(), 2u);
+  // A group of one person: its one event is hit directly.
+  MapCanvasBench one;
+  map_canvas_two_at_a_place(one);
+  one.layout->events[1].person_id = "@A@";
+  one.layout->place_groups[0].persons = {"@A@"};
+  one.settle();
+  one.sim.click_at(one.screen_of(1000, 500));
+  const auto got = map_canvas_not_pans(one.take());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].get_if<m::GoToDetail>());
+}
+
+TEST(MapCanvas, ClusterClickShowsThePeopleOfItsCell) {
+  MapCanvasBench b;
+  b.canvas.forced_clusters = true;
+  LaidOutEvent a = map_canvas_event("@A@", 1000, 500), c = map_canvas_event("@C@", 1001, 500);
+  a.current = c.current = true;
+  a.place_x = 1000;
+  c.place_x = 1001;
+  a.place_y = c.place_y = 500;
+  b.layout->events = {a, c};
+  b.settle();
+  b.sim.click_at(b.screen_of(1000.5f, 500));
+  const auto panels = map_canvas_all<m::MapShowPanel>(b.take());
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].v0->entries.size(), 2u);
+  EXPECT_FALSE(panels[0].v0->place);
+  b.sim.click_at({10, 10});
+  const auto got = map_canvas_not_pans(b.take());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].get_if<m::MapClosePanel>()) << "no bubble: nothing, the panel closes";
 }
 
 }  // namespace

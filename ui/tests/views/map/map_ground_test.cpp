@@ -84,7 +84,7 @@ TEST(MapGround, OffscreenRenderShowsTheCutGround) {
     const tk::Point at = world_to_screen(canvas, target, size);
     ASSERT_TRUE(tk::Rect(0, 0, size.width, size.height).contains(at));
     tk::DrawList list;
-    for (const tk::Geometry& g : draw_map_layers(canvas, MapCanvasState{}, tk::Theme::light(), size))
+    for (const tk::Geometry& g : draw_map_layers(canvas, MapCanvasState{}, tk::Theme::light(), tk::Rect(0, 0, size.width, size.height), tk::Cursor()))
       list.push(tk::op::DrawGeometry{g, {}, tk::Rect(0, 0, size.width, size.height)});
     const tk::Color px = tk::render_list(list, size, tk::Color{1, 1, 1, 1}).at(at);
     // Sea is blue-grey (blue above red), land a warm cream (red above blue).

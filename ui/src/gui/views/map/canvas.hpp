@@ -6,10 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "config/app_config.hpp"
 #include "gui/views/canvas_pan_zoom.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/stage.hpp"
+#include "gui/views/map/tempo.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
@@ -21,11 +25,20 @@ enum class MapEditorTool : std::uint8_t { Off, Point, River, Country, Land, Sele
 // The map tab's drawing caches: the base map with the key it was drawn
 // for, the strokes (cleared when the highlighted person changes) and the
 // remembered-target slot. Single owner: update and draw never hold it at once.
+struct BaseLayerKey;
 struct MapRenderCache {
   tk::canvas::Cache base_map;
-  std::optional<std::uint64_t> base_map_key;
+  std::shared_ptr<const BaseLayerKey> base_map_key;
   tk::canvas::Cache strokes;
+  // What the kept overlay was drawn for; a change clears it, whoever else
+  // forgot to.
+  std::optional<std::uint64_t> strokes_key;
   std::optional<std::string> remembered_target;
+  // The crowding test of the last view asked about: update and draw ask it
+  // several times for one view, each a pass over every laid-out event. The
+  // layout is held so that no later layout can take its address.
+  std::shared_ptr<const MapLayout> crowded_layout;
+  std::optional<std::pair<std::uint64_t, bool>> crowded;
 };
 
 struct MapCanvas {
@@ -34,20 +47,72 @@ struct MapCanvas {
   tk::Vector pan;
   float zoom = 1;
   float min_zoom = 0;
+  // Crowding: more events in view than this fold into clusters.
+  std::uint64_t cluster_threshold = 400;
+  // Labels.
+  std::optional<std::uint64_t> label_limit_routes;
+  std::optional<std::uint64_t> label_limit_plain;
+  std::uint64_t label_count = 100;
+  bool crowd_labels = false;
+  bool route_labels = true;
+  bool place_names = true;
+  std::uint8_t place_name_mode = 0;  // 0 shown text, 1 historical where known, 2 approximate only
+  bool label_all = false;
+  bool key_stop = false;
   // Switches.
   bool places_only = false;
+  bool forced_clusters = false;
   bool place_grouping = false;
   bool routes = true;
+  bool marriages = true;
+  bool fan_per_event = false;  // one fan row per event instead of per person
+  bool show_ages = false;
+  std::uint8_t caption_style = 3;  // 3: the ordinary caption, else the riddle hint
+  bool captions = false;
+  bool caption_notes = false;
+  bool life_story = false;
+  bool fade_off = false;
+  std::uint16_t fade_span = 15;
   // Persons.
   std::optional<std::string> pinned;
   std::optional<std::string> marked;
+  // Playback: the film's route run and its film time now (both present
+  // while a film plays); the year and month the film's clock shows (ageing
+  // of routes and trails; absent outside playback).
+  std::shared_ptr<const RouteRun> run;
+  std::optional<FilmTime> film_time;
+  std::optional<std::int32_t> playback_year;
+  std::uint8_t playback_month = 0;
   // Stage and captions.
   std::optional<Stage> stage;
   std::uint16_t text_scale = 100;
   bool captions_shown = false;  // the pinned-person bar of the stage
+  // The film's caption block: its look (0 outline, 1 band, 2 parchment),
+  // the legend height kept free below it, and whether a card is showing
+  // (the labels keep clear of the caption only while none is).
+  std::uint8_t caption_look = 0;
+  float legend_height = 0;
+  bool card_shown = false;
   // Editing and placing.
   MapEditorTool editor_tool = MapEditorTool::Off;
+  bool move_armed = false;
+  std::optional<std::uint64_t> selected_element;
+  std::vector<std::pair<double, double>> sketch;  // latitude, longitude
   std::optional<std::string> manual_target;
+  // Base map: the stores of historical maps and of the user's overlay
+  // (compared by identity), the second year of a fade with its weight, the
+  // look switches and the base layers.
+  std::shared_ptr<const void> eras;
+  std::shared_ptr<const void> overlay;
+  std::optional<std::int32_t> second_year;
+  float blend = 0;
+  MapLook look;
+  bool urban = false;
+  bool provinces = false;
+  bool rivers = false;
+  bool annotations = false;
+  bool country_names = true;
+  bool cities = false;
   // Cells written during drawing and input.
   std::shared_ptr<MapRenderCache> cache = std::make_shared<MapRenderCache>();
   std::shared_ptr<tk::Size> last_bounds = std::make_shared<tk::Size>();

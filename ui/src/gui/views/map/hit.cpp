@@ -2,6 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "gui/views/map/clustering.hpp"
+#include "gui/views/map/fan.hpp"
+#include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/reveal.hpp"
 
 namespace corvane::ui {
 
@@ -29,22 +35,45 @@ std::optional<std::size_t> hit_nearest_within(std::size_t count, tk::Point q, fl
 
 }  // namespace
 
+std::optional<MapPlaceGroup> hit_place_group(const MapCanvas& canvas, tk::Point p, tk::Size size) {
+  if (!canvas.place_grouping || !canvas.layout || !(canvas.zoom > 0)) return std::nullopt;
+  const auto groups = current_place_groups(canvas);
+  const auto hit = hit_nearest_within(groups->size(), screen_to_world(canvas, p, size), 9.5f / canvas.zoom,
+                                      [&](std::size_t i) { return (*groups)[i].position; });
+  if (!hit) return std::nullopt;
+  return (*groups)[*hit];
+}
+
 std::optional<std::size_t> hit_laid_out_event(const MapCanvas& canvas, tk::Point p, tk::Size size) {
   if (!canvas.layout || !(canvas.zoom > 0)) return std::nullopt;
+  const auto& events = canvas.layout->events;
+  if (canvas.place_grouping) {
+    const auto group = hit_place_group(canvas, p, size);
+    if (!group) return std::nullopt;
+    const auto entries = fan_entries(*group, events, canvas.fan_per_event);
+    if (entries.size() != 1) return std::nullopt;
+    return entries[0].event;
+  }
   const tk::Point q = screen_to_world(canvas, p, size);
   const float r = 7 / canvas.zoom;
-  const auto& events = canvas.layout->events;
+  const bool playing = map_playing(canvas);
+  // Only events within the radius count; the box test spares the distance
+  // of every other one.
+  auto near = [&](const LaidOutEvent& e) { return std::abs(e.x - q.x) <= r && std::abs(e.y - q.y) <= r; };
+  auto candidate = [&](const LaidOutEvent& e, float d) { return d <= r && (!playing || event_revealed(canvas, e)); };
   float nearest = std::numeric_limits<float>::infinity();
-  for (const LaidOutEvent& e : events) {
-    const float d = hit_distance(q, e.x, e.y);
-    if (d <= r && d < nearest) nearest = d;
-  }
-  if (!std::isfinite(nearest)) return std::nullopt;
-  const float reach = nearest + 3.5f / canvas.zoom;
-  for (std::size_t i = events.size(); i-- > 0;) {
+  std::vector<std::size_t> close;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!near(events[i])) continue;
     const float d = hit_distance(q, events[i].x, events[i].y);
-    if (d <= r && d <= reach) return i;
+    if (!candidate(events[i], d)) continue;
+    close.push_back(i);
+    nearest = std::min(nearest, d);
   }
+  if (close.empty()) return std::nullopt;
+  const float reach = nearest + 3.5f / canvas.zoom;
+  for (std::size_t k = close.size(); k-- > 0;)
+    if (hit_distance(q, events[close[k]].x, events[close[k]].y) <= reach) return close[k];
   return std::nullopt;
 }
 
@@ -62,12 +91,28 @@ std::optional<std::size_t> nearest_place(const MapCanvas& canvas, tk::Point p, t
                             [&](std::size_t i) { return std::pair{places[i].x, places[i].y}; });
 }
 
-std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, tk::Rect bounds, tk::Cursor cursor) {
-  if (const auto at = cursor.position_over(bounds); at && canvas.layout && !canvas.places_only) {
-    const tk::Point local{at->x - bounds.x, at->y - bounds.y};
-    if (const auto hit = hit_laid_out_event(canvas, local, bounds.size()))
-      return canvas.layout->events[*hit].person_id;
-  }
+std::optional<std::size_t> hover_target_unless_clustered(const MapCanvas& canvas, tk::Cursor cursor, tk::Rect bounds) {
+  if (clusters_shown(canvas, bounds.size())) return std::nullopt;
+  const auto at = cursor.position_over(bounds);
+  if (!at) return std::nullopt;
+  return hit_laid_out_event(canvas, {at->x - bounds.x, at->y - bounds.y}, bounds.size());
+}
+
+std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
+                                                   tk::Rect bounds, tk::Cursor cursor) {
+  return pick_highlighted_person(canvas, target, bounds, cursor, hover_target_unless_clustered(canvas, cursor, bounds));
+}
+
+std::optional<std::string> pick_highlighted_person(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
+                                                   tk::Rect bounds, tk::Cursor cursor,
+                                                   std::optional<std::size_t> hovered) {
+  if (!canvas.layout || canvas.places_only) return canvas.pinned;
+  if (target)
+    if (const auto at = cursor.position_over(bounds)) {
+      const tk::Point local{at->x - bounds.x, at->y - bounds.y};
+      if (const auto row = hit_fan_item(canvas, target, local, bounds.width, bounds.height)) return row->first;
+    }
+  if (hovered && *hovered < canvas.layout->events.size()) return canvas.layout->events[*hovered].person_id;
   return canvas.pinned;
 }
 

@@ -10,9 +10,19 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
-#include "gui/detail_view/facts.hpp"
+#include "gui/views/map/clustering.hpp"
+#include "gui/views/map/density.hpp"
+#include "gui/views/map/fan.hpp"
 #include "gui/views/map/ground.hpp"
 #include "gui/views/map/hit.hpp"
+#include "gui/views/map/render/caption.hpp"
+#include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/pins.hpp"
+#include "gui/views/map/render/strokes.hpp"
+#include "gui/views/map/reveal.hpp"
+#include "i18n/locale.hpp"
+#include "places/relief.hpp"
 #include "gui/views/tree/render.hpp"  // tree_dark_background: one reading of a dark theme
 
 namespace corvane::ui {
@@ -65,13 +75,6 @@ constexpr Color kMapLandLight{0.95f, 0.93f, 0.88f, 1};
 constexpr Color kMapLandDark{0.2f, 0.22f, 0.25f, 1};
 constexpr Color kMapBorderLight{0.7f, 0.66f, 0.6f, 1};
 constexpr Color kMapBorderDark{0.34f, 0.36f, 0.4f, 1};
-constexpr Color kMapMarkRing{0.96f, 0.55f, 0.12f, 1};
-constexpr Color kMapRouteColor{0.55f, 0.25f, 0.18f, 0.85f};
-
-Color map_kind_color(std::uint8_t kind) {
-  return to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32))));
-}
-
 void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Size size, bool dark) {
   frame.fill_rectangle({0, 0}, size, dark ? kMapSeaDark : kMapSeaLight);
   const tk::Rect view = visible_world_rect(canvas, size);
@@ -110,58 +113,11 @@ void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Siz
   frame.stroke(borders, border);
 }
 
-void paint_map_overlay(tk::canvas::Frame& frame, const MapCanvas& canvas, const MapCanvasState& state,
-                       tk::Size size, bool dark) {
-  if (!canvas.layout) return;
-  const MapLayout& layout = *canvas.layout;
-  const std::optional<std::string>& lit = state.highlighted;
-  if (canvas.places_only) {
-    for (const PlaceLabel& p : layout.placed_places) {
-      const Point at = world_to_screen(canvas, {p.x, p.y}, size);
-      frame.fill(tk::Path::make_circle(at, 4.5f), Color{0.2f, 0.45f, 0.7f, 1});
-    }
-    return;
-  }
-  if (canvas.routes) {
-    for (const MapRoute& r : layout.routes) {
-      if (r.points.size() < 2) continue;
-      tk::Path path;
-      path.move_to(world_to_screen(canvas, {r.points[0].x, r.points[0].y}, size));
-      for (std::size_t i = 1; i < r.points.size(); ++i)
-        path.line_to(world_to_screen(canvas, {r.points[i].x, r.points[i].y}, size));
-      tk::Stroke s;
-      s.color = kMapRouteColor;
-      if (lit && *lit != r.person_id) s.color.a = 0.16f;
-      s.width = 2;
-      s.cap = tk::LineCap::Round;
-      s.join = tk::LineJoin::Round;
-      if (r.dashed) s.dash = {6, 4};
-      frame.stroke(path, s);
-    }
-  }
-  const tk::Rect view(-8, -8, size.width + 16, size.height + 16);
-  const Color rim = dark ? Color{0.08f, 0.09f, 0.12f, 1} : Color{1, 1, 1, 1};
-  auto pin = [&](const LaidOutEvent& e, bool top) {
-    const Point at = world_to_screen(canvas, {e.x, e.y}, size);
-    if (!view.contains(at)) return;
-    Color fill = map_kind_color(e.kind);
-    if (lit && !top) fill.a = 0.35f;
-    const float r = top ? 5.5f : 4.5f;
-    frame.fill(tk::Path::make_circle(at, r + 1.2f), rim);
-    frame.fill(tk::Path::make_circle(at, r), fill);
-    if (canvas.marked && *canvas.marked == e.person_id) {
-      tk::Stroke ring;
-      ring.color = kMapMarkRing;
-      ring.width = 2;
-      frame.stroke(tk::Path::make_circle(at, r + 3), ring);
-    }
-  };
-  for (const LaidOutEvent& e : layout.events)
-    if (!lit || *lit != e.person_id) pin(e, false);
-  if (lit)
-    for (const LaidOutEvent& e : layout.events)
-      if (*lit == e.person_id) pin(e, true);
-}
+constexpr Color kMapCardFill{1, 0.99f, 0.965f, 0.94f};
+constexpr Color kMapCardInk{0.14f, 0.12f, 0.1f, 1};
+constexpr Color kMapHintEdge{0.66f, 0.6f, 0.51f, 1};
+constexpr Color kMapCaptionEdge{0.95f, 0.55f, 0.1f, 1};
+constexpr Color kMapEditorMark{0.83f, 0.42f, 0.12f, 1};
 
 struct MapFnv {
   std::uint64_t h = 1469598103934665603ull;
@@ -169,7 +125,235 @@ struct MapFnv {
     for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
   }
   void add_float(float f) { add(std::bit_cast<std::uint32_t>(f)); }
+  void add_text(std::string_view t) {
+    add(t.size());
+    for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+  }
+  void add_opt(const std::optional<std::string>& t) {
+    add(t ? 1 : 0);
+    if (t) add_text(*t);
+  }
 };
+
+// What the overlay layer depends on; a NaN in it never matches, so such an
+// overlay is drawn afresh.
+std::uint64_t map_overlay_key(const MapPaintContext& ctx) {
+  const MapCanvas& c = ctx.canvas;
+  MapFnv f;
+  f.add(reinterpret_cast<std::uintptr_t>(c.layout.get()));
+  for (float v : {c.pan.x, c.pan.y, c.zoom, ctx.size.width, ctx.size.height, c.legend_height}) f.add_float(v);
+  f.add(ctx.dark);
+  f.add_opt(ctx.highlighted);
+  f.add(ctx.hovered ? *ctx.hovered + 1 : 0);
+  f.add(ctx.state.hover_target ? 1 + static_cast<std::uint64_t>(ctx.state.hover_target->form) : 0);
+  if (ctx.state.hover_target) f.add_text(ctx.state.hover_target->text);
+  f.add_opt(c.marked);
+  f.add(c.cluster_threshold);
+  f.add(c.label_limit_routes ? *c.label_limit_routes + 1 : 0);
+  f.add(c.label_limit_plain ? *c.label_limit_plain + 1 : 0);
+  f.add(c.label_count);
+  const bool switches[] = {c.crowd_labels, c.route_labels, c.place_names, c.label_all,     c.key_stop,
+                           c.places_only,  c.forced_clusters, c.place_grouping, c.routes, c.marriages,
+                           c.fan_per_event, c.show_ages, c.captions, c.caption_notes, c.life_story,
+                           c.fade_off, c.card_shown, c.move_armed};
+  for (bool b : switches) f.add(b);
+  f.add(c.place_name_mode);
+  f.add(c.caption_style);
+  f.add(c.caption_look);
+  f.add(c.fade_span);
+  f.add(c.text_scale);
+  f.add(c.playback_year ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(*c.playback_year)) + 1 : 0);
+  f.add(c.playback_month);
+  f.add(c.editor_tool == MapEditorTool::Off ? 0 : static_cast<std::uint64_t>(c.editor_tool) + 1);
+  f.add(c.sketch.size());
+  for (const auto& [lat, lon] : c.sketch) {
+    f.add(std::bit_cast<std::uint64_t>(lat));
+    f.add(std::bit_cast<std::uint64_t>(lon));
+  }
+  f.add(c.selected_element ? *c.selected_element + 1 : 0);
+  return f.h;
+}
+
+bool map_overlay_key_stable(const MapPaintContext& ctx) {
+  const MapCanvas& c = ctx.canvas;
+  return c.pan.x == c.pan.x && c.pan.y == c.pan.y && c.zoom == c.zoom;
+}
+
+void draw_editor_sketch(tk::canvas::Frame& frame, const MapCanvas& canvas) {
+  if (canvas.editor_tool == MapEditorTool::Off || canvas.editor_tool == MapEditorTool::Select || canvas.sketch.empty())
+    return;
+  const float z = canvas.zoom;
+  std::vector<Point> pts;
+  pts.reserve(canvas.sketch.size());
+  for (const auto& [lat, lon] : canvas.sketch)
+    pts.push_back({static_cast<float>((lon + 180) / 360 * 2000) * z, static_cast<float>((90 - lat) / 180 * 1000) * z});
+  if (pts.size() >= 2) {
+    tk::Path line;
+    line.move_to(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) line.line_to(pts[i]);
+    tk::Stroke s;
+    s.color = kMapEditorMark;
+    s.width = 1.6f;
+    frame.stroke(line, s);
+  }
+  if (pts.size() > 2 && (canvas.editor_tool == MapEditorTool::Country || canvas.editor_tool == MapEditorTool::Land)) {
+    tk::Stroke s;
+    s.color = map_faded(kMapEditorMark, 0.45f);
+    s.width = 1;
+    frame.stroke(tk::Path::line(pts.back(), pts.front()), s);
+  }
+  for (const Point& p : pts) frame.fill(tk::Path::make_circle(p, 3), kMapEditorMark);
+}
+
+void map_card_text(tk::canvas::Frame& frame, std::string text, Point at) { map_text(frame, std::move(text), at, 12, kMapCardInk); }
+
+tk::Stroke map_card_stroke(Color c, float w) {
+  tk::Stroke s;
+  s.color = c;
+  s.width = w;
+  return s;
+}
+
+// Automatic cluster mode: no switch forces or forbids it, no routes, and
+// more events in view than the threshold.
+bool map_auto_clusters(const MapCanvas& canvas, tk::Size size) {
+  return !canvas.forced_clusters && !canvas.place_grouping && canvas.layout && canvas.layout->routes.empty() &&
+         clusters_shown(canvas, size);
+}
+
+}  // namespace
+
+void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame) {
+  const MapCanvas& canvas = ctx.canvas;
+  if (!canvas.layout || !(canvas.zoom > 0)) return;
+  frame.translate(ctx.origin);
+  const bool clusters = !canvas.places_only && clusters_shown(canvas, ctx.size);
+  if (canvas.place_names && !canvas.places_only) draw_place_names(frame, ctx);
+  if (!canvas.places_only) draw_link_lines(canvas, frame, ctx.view, 9.5f / canvas.zoom, false);
+  if (canvas.places_only) {
+    draw_place_dots(frame, ctx);
+  } else if (clusters) {
+    draw_cluster_bubbles(frame, ctx);
+  } else {
+    if (canvas.routes) draw_strokes(frame, ctx);
+    const RouteStyleTable roles =
+        route_styles_by_key(canvas.layout->routes, ctx.has_routes, ctx.highlighted, canvas.marked);
+    if (canvas.place_grouping) draw_place_group_pins(frame, ctx);
+    else draw_person_pins(frame, ctx, roles);
+    place_person_labels(frame, ctx);
+  }
+  draw_editor_sketch(frame, canvas);
+}
+
+BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height) {
+  BaseLayerKey k;
+  k.language = current_language();
+  k.size = {width, height};
+  k.zoom = canvas.zoom;
+  k.offset = map_view_origin(canvas, {width, height});
+  // No installed era store is read yet: the built-in world stands for every year.
+  k.era = 0;
+  k.second_era = canvas.second_year ? 0 : 2;
+  k.fade = canvas.blend;
+  k.eras = canvas.eras;
+  k.overlay = canvas.overlay;
+  k.look = canvas.look;
+  k.urban = canvas.urban;
+  k.provinces = canvas.provinces;
+  k.rivers = canvas.rivers;
+  k.annotations = canvas.annotations;
+  k.country_names = canvas.country_names;
+  k.cities = canvas.cities;
+  k.relief_elsewhere = canvas.look.relief && map_wrap_period() > 0 && cached_installed_relief() != nullptr;
+  return k;
+}
+
+bool base_map_key_equal(const BaseLayerKey& a, const BaseLayerKey& b) {
+  if (a.language != b.language || a.size.width != b.size.width || a.size.height != b.size.height) return false;
+  if (a.zoom != b.zoom || a.offset.x != b.offset.x || a.offset.y != b.offset.y) return false;
+  if (a.era != b.era || (a.era == 1 && (a.from != b.from || a.to != b.to))) return false;
+  if (a.second_era != b.second_era) return false;
+  if (a.second_era == 1 && (a.second_from != b.second_from || a.second_to != b.second_to)) return false;
+  if (a.second_era != 2 && a.fade != b.fade) return false;
+  if (a.eras != b.eras || a.overlay != b.overlay || !(a.look == b.look)) return false;
+  return a.urban == b.urban && a.provinces == b.provinces && a.rivers == b.rivers && a.annotations == b.annotations &&
+         a.country_names == b.country_names && a.cities == b.cities && a.relief_elsewhere == b.relief_elsewhere;
+}
+
+MapPaintContext map_paint_context(const MapCanvas& canvas, const MapCanvasState& state, const tk::Theme& theme,
+                                  tk::Rect bounds, tk::Cursor cursor) {
+  const tk::Size size = bounds.size();
+  MapPaintContext ctx{canvas, state, size, false, std::nullopt, std::nullopt, {}, {}, false};
+  ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
+  ctx.highlighted = pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
+  ctx.has_routes = canvas.layout && !canvas.layout->routes.empty();
+  ctx.origin = map_view_origin(canvas, size);
+  ctx.view = canvas.zoom > 0 ? visible_world_rect(canvas, size) : tk::Rect();
+  ctx.dark = tree_dark_background(theme);
+  return ctx;
+}
+
+std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanvasState& state,
+                                          const tk::Theme& theme, tk::Rect bounds, tk::Cursor cursor) {
+  const tk::Size size = bounds.size();
+  const MapPaintContext ctx = map_paint_context(canvas, state, theme, bounds, cursor);
+  const bool dark = ctx.dark;
+  *canvas.last_bounds = size;
+  MapRenderCache& cache = *canvas.cache;
+  const BaseLayerKey key = base_map_key(canvas, size.width, size.height);
+  if (!cache.base_map_key || !base_map_key_equal(*cache.base_map_key, key)) {
+    cache.base_map.clear();
+    cache.base_map_key = std::make_shared<const BaseLayerKey>(key);
+  }
+  std::vector<tk::Geometry> out;
+  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, canvas, size, dark); }));
+  const std::uint64_t overlay_key = map_overlay_key(ctx);
+  if (!map_overlay_key_stable(ctx) || cache.strokes_key != overlay_key) {
+    cache.strokes.clear();
+    cache.strokes_key = overlay_key;
+  }
+  out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
+  if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
+    if (map_playing(canvas) && canvas.routes) {
+      tk::canvas::Frame travel(size);
+      draw_travelling_segment(travel, ctx);
+      out.push_back(travel.into_geometry());
+    }
+    if (!clusters_shown(canvas, size)) {
+      tk::canvas::Frame markers(size);
+      draw_playback_markers(markers, ctx);
+      out.push_back(markers.into_geometry());
+    }
+    if (map_auto_clusters(canvas, size)) {
+      tk::canvas::Frame top(size);
+      const std::string text = lookup_text("map.grouped_hint");
+      const float bw = map_text_chars(text) * 12 * 0.55f + 12;
+      const Point corner{(size.width - bw) / 2, 8};
+      const tk::Path box = tk::Path::make_rectangle(corner, {bw, 24});
+      top.fill(box, kMapCardFill);
+      top.stroke(box, map_card_stroke(kMapHintEdge, 1));
+      map_card_text(top, text, {corner.x + 6, 14});
+      out.push_back(top.into_geometry());
+    } else if (ctx.hovered && *ctx.hovered < canvas.layout->events.size()) {
+      const LaidOutEvent& e = canvas.layout->events[*ctx.hovered];
+      tk::canvas::Frame top(size);
+      const std::string caption = draw_event_caption(e, canvas.show_ages, canvas.caption_style, *canvas.layout);
+      const Point at = world_to_screen(canvas, {e.x, e.y}, size);
+      top.stroke(tk::Path::make_circle(at, canvas.place_grouping ? 9 : 6.5f), map_card_stroke(kMapCardInk, 1.5f));
+      const float bw = map_text_chars(caption) * 12 * 0.55f + 8;
+      const tk::Path box = tk::Path::make_rectangle({at.x + 8, at.y - 28}, {bw, 20});
+      top.fill(box, kMapCardFill);
+      top.stroke(box, map_card_stroke(kMapCaptionEdge, 1.5f));
+      map_card_text(top, caption, {at.x + 12, at.y - 24});
+      out.push_back(top.into_geometry());
+    }
+  }
+  if (state.hover_target) cache.remembered_target = state.hover_target->text;
+  else cache.remembered_target.reset();
+  return out;
+}
+
+namespace {
 
 class MapCanvasProgram : public tk::canvas::Program {
  public:
@@ -178,10 +362,9 @@ class MapCanvasProgram : public tk::canvas::Program {
   std::any create_state() const override { return MapCanvasState{}; }
 
   std::vector<tk::Geometry> draw(const std::any& state, const tk::Theme& theme, tk::Rect bounds,
-                                 tk::Cursor) const override {
+                                 tk::Cursor cursor) const override {
     if (bounds.width < 1 || bounds.height < 1) return {};
-    *canvas_.last_bounds = bounds.size();
-    return draw_map_layers(canvas_, std::any_cast<const MapCanvasState&>(state), theme, bounds.size());
+    return draw_map_layers(canvas_, std::any_cast<const MapCanvasState&>(state), theme, bounds, cursor);
   }
 
   std::optional<tk::canvas::Action> update(std::any& state, const tk::Event& event, tk::Rect bounds,
@@ -221,16 +404,23 @@ class MapCanvasProgram : public tk::canvas::Program {
       }
     } else if (const auto* click = std::get_if<pan_zoom::Click>(&outcome)) {
       action.capture = true;
-      action.message = click_chain(click->at, size);
+      action.message = click_chain(s, click->at, size);
     } else if (const auto* press = std::get_if<pan_zoom::ContextPress>(&outcome)) {
       action.capture = true;
-      if (const auto hit = hit_laid_out_event(canvas_, press->at, size); hit && canvas_.layout)
-        action.message = msg(m::OpenContextMenu{press->window.x, press->window.y, canvas_.layout->events[*hit].person_id});
+      if (canvas_.layout) {
+        std::optional<std::size_t> hit = hit_laid_out_event(canvas_, press->at, size);
+        if (!hit)
+          if (const auto row = hit_fan_item(canvas_, s.hover_target, press->at, size.width, size.height))
+            hit = row->second;
+        if (hit && *hit < canvas_.layout->events.size())
+          action.message =
+              msg(m::OpenContextMenu{press->window.x, press->window.y, canvas_.layout->events[*hit].person_id});
+      }
     }
     if (!action.redraw) {
       const tk::Interaction shape = mouse_interaction(state, bounds, cursor);
-      if (std::holds_alternative<tk::event::RedrawRequested>(event)) s_last_shape(s) = shape;
-      else if (s_last_shape(s) && *s_last_shape(s) != shape) action.redraw = true;
+      if (std::holds_alternative<tk::event::RedrawRequested>(event)) s.last_shape = shape;
+      else if (s.last_shape && *s.last_shape != shape) action.redraw = true;
     }
     if (!action.message && !action.redraw && !action.capture) return std::nullopt;
     return action;
@@ -252,15 +442,15 @@ class MapCanvasProgram : public tk::canvas::Program {
     }
     if (dragging) return tk::Interaction::Grabbing;
     if (!at) return tk::Interaction::None;
-    if (hit_laid_out_event(canvas_, {at->x - bounds.x, at->y - bounds.y}, bounds.size()))
+    const Point local{at->x - bounds.x, at->y - bounds.y};
+    if (hit_laid_out_event(canvas_, local, bounds.size()) || hit_place_group(canvas_, local, bounds.size()) ||
+        hit_fan_item(canvas_, s.hover_target, local, bounds.width, bounds.height))
       return tk::Interaction::Pointer;
     return tk::Interaction::None;
   }
 
  private:
-  static std::optional<tk::Interaction>& s_last_shape(MapCanvasState& s) { return s.last_shape; }
-
-  std::optional<tk::Message> click_chain(Point p, tk::Size size) const {
+  std::optional<tk::Message> click_chain(const MapCanvasState& s, Point p, tk::Size size) const {
     if (!canvas_.layout) return std::nullopt;
     const MapLayout& layout = *canvas_.layout;
     const Point q = screen_to_world(canvas_, p, size);
@@ -276,24 +466,80 @@ class MapCanvasProgram : public tk::canvas::Program {
     }
     if (canvas_.manual_target)
       return msg(m::SetManualCoord{*canvas_.manual_target, world_latitude(q.y), world_longitude(q.x)});
-    if (const auto hit = hit_laid_out_event(canvas_, p, size)) {
-      const std::string& person = layout.events[*hit].person_id;
+    std::optional<std::size_t> event;
+    std::optional<MapPanel> panel;
+    if (clusters_shown(canvas_, size)) {
+      if (const auto c = hit_cluster(canvas_, p, size))
+        panel = people_in_cluster_cell(layout.events, 42 / canvas_.zoom, c->x, c->y);
+    } else if (const auto hit = hit_laid_out_event(canvas_, p, size)) {
+      event = hit;
+    } else if (fan_more_hit(canvas_, s.hover_target, p, size.width, size.height)) {
+      if (const auto group = fan_group_of_target(canvas_, s.hover_target))
+        panel = people_at_place_group(layout.events, *group);
+    } else if (const auto row = hit_fan_item(canvas_, s.hover_target, p, size.width, size.height)) {
+      event = row->second;
+    } else if (const auto group = hit_place_group(canvas_, p, size)) {
+      panel = people_at_place_group(layout.events, *group);
+    } else if (const auto place = nearest_place(canvas_, p, size)) {
+      panel = people_at_place(canvas_, layout.places[*place]);
+    }
+    if (event && *event < layout.events.size()) {
+      const std::string& person = layout.events[*event].person_id;
       if (!layout.routes.empty()) return msg(m::MapPin{person});
       return msg(m::GoToDetail{person});
     }
+    if (panel && !panel->entries.empty()) return msg(m::MapShowPanel{std::make_shared<const MapPanel>(std::move(*panel))});
     if (!layout.routes.empty() && canvas_.pinned) return msg(m::MapPin{std::nullopt});
     return msg(m::MapClosePanel{});
   }
 
+  // The fan stays open while the pointer is on it, near its centre or
+  // inside the box of its rows grown by 10.
+  bool keeps_fan(const MapCanvasState& s, Point local, tk::Size size) const {
+    const auto group = fan_group_of_target(canvas_, s.hover_target);
+    if (!group) return false;
+    const FanLayout fan = layout_fan(canvas_, *group, size.width, size.height);
+    for (const FanItem& item : fan.items)
+      if (fan_rect_holds(item.rect, local)) return true;
+    if (fan.more_slot && fan_rect_holds(fan.more_rect, local)) return true;
+    if (hit_place_group(canvas_, local, size)) return false;
+    if (std::hypot(local.x - fan.centre.x, local.y - fan.centre.y) <= 44) return true;
+    float left = fan.centre.x, top = fan.centre.y, right = fan.centre.x, bottom = fan.centre.y;
+    auto take = [&](const FanSlot& slot) {
+      left = std::min(left, fan.centre.x + slot.x);
+      top = std::min(top, fan.centre.y + slot.y);
+      right = std::max(right, fan.centre.x + slot.x + slot.width);
+      bottom = std::max(bottom, fan.centre.y + slot.y + slot.height);
+    };
+    for (const FanSlot& slot : fan.slots) take(slot);
+    if (fan.more_slot) take(*fan.more_slot);
+    return local.x >= left - 10 && local.x <= right + 10 && local.y >= top - 10 && local.y <= bottom + 10;
+  }
+
   // The hover upkeep; true when what the canvas shows changed.
   bool hover(MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor) const {
+    const tk::Size size = bounds.size();
+    const auto at = cursor.position_over(bounds);
+    std::optional<Point> local;
+    if (at) local = Point{at->x - bounds.x, at->y - bounds.y};
+    // The event under the cursor: the hover gate's answer (none outside the
+    // canvas and in cluster mode), also in places-only mode for the pick.
+    const std::optional<std::size_t> under = hover_target_unless_clustered(canvas_, cursor, bounds);
     std::optional<std::size_t> hovered;
-    if (const auto at = cursor.position_over(bounds); at && !canvas_.places_only)
-      hovered = hit_laid_out_event(canvas_, {at->x - bounds.x, at->y - bounds.y}, bounds.size());
-    std::optional<std::string> lit = pick_highlighted_person(canvas_, bounds, cursor);
-    bool changed = hovered != s.hovered_event || s.hover_target.has_value();
+    if (!canvas_.places_only) hovered = under;
+    std::optional<MapPlaceKey> target;
+    if (local && canvas_.place_grouping) {
+      if (s.hover_target && keeps_fan(s, *local, size)) {
+        target = s.hover_target;
+      } else if (const auto group = hit_place_group(canvas_, *local, size);
+                 group && fan_entries(*group, canvas_.layout->events, canvas_.fan_per_event).size() >= 2) {
+        target = group->key;
+      }
+    }
+    std::optional<std::string> lit = pick_highlighted_person(canvas_, target, bounds, cursor, under);
+    bool changed = hovered != s.hovered_event || target != s.hover_target;
     s.hovered_event = hovered;
-    s.hover_target.reset();
+    s.hover_target = std::move(target);
     if (lit != s.highlighted) {
       s.highlighted = std::move(lit);
       canvas_.cache->strokes.clear();
@@ -306,38 +552,6 @@ class MapCanvasProgram : public tk::canvas::Program {
 };
 
 }  // namespace
-
-std::uint64_t base_map_key(const MapCanvas& canvas, tk::Size size, bool dark) {
-  MapFnv f;
-  f.add_float(canvas.pan.x);
-  f.add_float(canvas.pan.y);
-  f.add_float(canvas.zoom);
-  f.add_float(size.width);
-  f.add_float(size.height);
-  f.add(dark ? 1 : 0);
-  if (canvas.layout) {
-    f.add_float(canvas.layout->world_w);
-    f.add_float(canvas.layout->world_h);
-  }
-  return f.h;
-}
-
-std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanvasState& state,
-                                          const tk::Theme& theme, tk::Size size) {
-  const bool dark = tree_dark_background(theme);
-  MapRenderCache& cache = *canvas.cache;
-  const std::uint64_t key = base_map_key(canvas, size, dark);
-  if (cache.base_map_key != key) {
-    cache.base_map.clear();
-    cache.base_map_key = key;
-  }
-  std::vector<tk::Geometry> out;
-  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, canvas, size, dark); }));
-  tk::canvas::Frame overlay(size);
-  paint_map_overlay(overlay, canvas, state, size, dark);
-  out.push_back(overlay.into_geometry());
-  return out;
-}
 
 std::shared_ptr<const tk::canvas::Program> map_canvas_program(MapCanvas canvas) {
   return std::make_shared<MapCanvasProgram>(std::move(canvas));

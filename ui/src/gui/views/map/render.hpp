@@ -2,22 +2,55 @@
 // The interactive map canvas: the program the toolkit drives for a map
 // tab. It reports the stage, turns drags, wheel turns, clicks and right
 // presses into messages, keeps the hover in its state and paints the map
-// in layers (ground, routes, pins, the highlighted person on top).
+// in layers: the base map, the overlay (links, strokes, pins, labels), the
+// film's travelling segment and markers, and the hint or caption card.
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/views/map/canvas.hpp"
+#include "gui/views/map/render/context.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
 
-// The layers of one frame, bottom first: the ground from the base-map
-// cache, then the overlay (routes and pins) drawn afresh.
-std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanvasState& state,
-                                          const tk::Theme& theme, tk::Size size);
+// What the base layer was drawn for, compared field by field.
+struct BaseLayerKey {
+  std::string language;
+  tk::Size size;
+  float zoom = 0;
+  tk::Vector offset;
+  // The era of the year: 1 when an installed era holds it, else 0.
+  std::uint8_t era = 0;
+  std::int32_t from = 0, to = 0;
+  // The fade's other era: 2 without a second year, else as `era`.
+  std::uint8_t second_era = 2;
+  std::int32_t second_from = 0, second_to = 0;
+  float fade = 0;
+  std::shared_ptr<const void> eras;
+  std::shared_ptr<const void> overlay;
+  MapLook look;
+  bool urban = false, provinces = false, rivers = false, annotations = false, country_names = false, cities = false;
+  bool relief_elsewhere = false;
+};
 
-// The base map's key: the camera and the theme it was drawn for.
-std::uint64_t base_map_key(const MapCanvas& canvas, tk::Size size, bool dark);
+BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height);
+// Floats by value (a NaN never equals), stores by identity, years only
+// where an era was found, the fade only with a second year.
+bool base_map_key_equal(const BaseLayerKey& a, const BaseLayerKey& b);
+
+// The layers of one frame, bottom first.
+std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanvasState& state,
+                                          const tk::Theme& theme, tk::Rect bounds, tk::Cursor cursor);
+
+// The painter context of one frame: the hovered event and the highlighted
+// person under the cursor, the view transform, the theme's darkness.
+MapPaintContext map_paint_context(const MapCanvas& canvas, const MapCanvasState& state, const tk::Theme& theme,
+                                  tk::Rect bounds, tk::Cursor cursor);
+
+// The overlay layer into a frame of the canvas size.
+void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame);
 
 // The program; it keeps the record by value.
 std::shared_ptr<const tk::canvas::Program> map_canvas_program(MapCanvas canvas);

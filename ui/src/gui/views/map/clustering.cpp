@@ -1,0 +1,200 @@
+#include "gui/views/map/clustering.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "gui/views/map/geometry.hpp"
+#include "gui/views/map/render/paths.hpp"
+#include "gui/views/map/reveal.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "model/kind_labels.hpp"
+#include "reports/english_names.hpp"
+#include "text.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr float kClusterEpsilon = std::numeric_limits<float>::epsilon();
+
+OccupancyCell cluster_cell_of(float x, float y, float cell) {
+  return {saturating_round(x / cell, 1), saturating_round(y / cell, 1)};
+}
+
+ClusterMember cluster_member_of(const LaidOutEvent& e) {
+  return {e.person_id, e.person_name, e.event_type, e.year, e.kind};
+}
+
+std::string_view cluster_kind_english(std::uint8_t kind) {
+  return event_kind_english_name(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32)));
+}
+
+std::string cluster_entry_label(std::uint8_t kind, const std::optional<std::string>& type) {
+  const auto k = static_cast<EventKind>(std::min<std::uint8_t>(kind, 32));
+  if (k == EventKind::Other && type) {
+    const std::string_view own = text::trim(*type);
+    if (!own.empty()) return std::string(own);
+  }
+  return lookup_text(event_kind_label_key(k));
+}
+
+}  // namespace
+
+bool map_events_in_view_above(const std::vector<LaidOutEvent>& events, tk::Rect view, float margin,
+                              std::uint64_t threshold, bool current_only) {
+  std::uint64_t count = 0;
+  for (const LaidOutEvent& e : events) {
+    if (current_only && !e.current) continue;
+    if (map_within(view, margin, e.x, e.y) && ++count > threshold) return true;
+  }
+  return false;
+}
+
+bool clusters_shown(const MapCanvas& canvas, tk::Size size) {
+  if (canvas.place_grouping) return false;
+  if (canvas.forced_clusters) return true;
+  if (!canvas.layout || !canvas.layout->routes.empty() || !(canvas.zoom > 0)) return false;
+  // What the count depends on; a NaN pan never matches, so it is counted afresh.
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  for (float f : {canvas.pan.x, canvas.pan.y, canvas.zoom, size.width, size.height}) mix(std::bit_cast<std::uint32_t>(f));
+  mix(canvas.cluster_threshold);
+  const bool stable = canvas.pan.x == canvas.pan.x && canvas.pan.y == canvas.pan.y;
+  MapRenderCache* memo = canvas.cache.get();
+  if (stable && memo && memo->crowded && memo->crowded_layout == canvas.layout && memo->crowded->first == key)
+    return memo->crowded->second;
+  const bool crowded = map_events_in_view_above(canvas.layout->events, visible_world_rect(canvas, size),
+                                                3.5f / canvas.zoom, canvas.cluster_threshold);
+  if (stable && memo) {
+    memo->crowded_layout = canvas.layout;
+    memo->crowded = std::pair{key, crowded};
+  }
+  return crowded;
+}
+
+std::vector<PointCluster> build_point_clusters(const std::vector<LaidOutEvent>& events, float cell) {
+  if (!(cell >= kClusterEpsilon)) cell = kClusterEpsilon;
+  struct Sum {
+    std::uint64_t count = 0;
+    double x = 0, y = 0;
+  };
+  std::unordered_map<OccupancyCell, Sum, OccupancyCellHash> cells;
+  for (const LaidOutEvent& e : events) {
+    if (!e.current) continue;
+    Sum& s = cells[cluster_cell_of(e.place_x, e.place_y, cell)];
+    ++s.count;
+    s.x += e.place_x;
+    s.y += e.place_y;
+  }
+  std::vector<PointCluster> out;
+  out.reserve(cells.size());
+  for (const auto& [key, s] : cells)
+    out.push_back({s.count, static_cast<float>(s.x / static_cast<double>(s.count)),
+                   static_cast<float>(s.y / static_cast<double>(s.count))});
+  std::stable_sort(out.begin(), out.end(), [](const PointCluster& a, const PointCluster& b) {
+    const auto ax = map_float_order(a.x), bx = map_float_order(b.x);
+    if (ax != bx) return ax < bx;
+    return map_float_order(a.y) < map_float_order(b.y);
+  });
+  return out;
+}
+
+float cluster_radius(std::uint64_t count) {
+  return std::min(3 * std::sqrt(static_cast<float>(count)) + 5, 22.0f);
+}
+
+std::optional<PointCluster> hit_cluster(const MapCanvas& canvas, tk::Point p, tk::Size size) {
+  if (!canvas.layout || !(canvas.zoom > 0)) return std::nullopt;
+  const tk::Point q = screen_to_world(canvas, p, size);
+  std::optional<PointCluster> best;
+  float best_d = std::numeric_limits<float>::infinity();
+  for (const PointCluster& c : build_point_clusters(canvas.layout->events, 42 / canvas.zoom)) {
+    const float d = std::hypot(q.x - c.x, q.y - c.y);
+    if (d <= cluster_radius(c.count) / canvas.zoom && d < best_d) {
+      best = c;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+std::vector<PanelEntry> group_people_by_person(const std::vector<ClusterMember>& members) {
+  struct Line {
+    std::int32_t year;
+    std::uint8_t kind;
+    std::optional<std::string> type;
+  };
+  struct Person {
+    std::string id, name;
+    std::vector<Line> lines;
+  };
+  std::vector<Person> persons;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const ClusterMember& m : members) {
+    auto [it, fresh] = index.try_emplace(m.person_id, persons.size());
+    if (fresh) persons.push_back({m.person_id, m.name, {}});
+    persons[it->second].lines.push_back({m.year, m.kind, m.event_type});
+  }
+  std::vector<PanelEntry> out;
+  out.reserve(persons.size());
+  for (Person& p : persons) {
+    std::stable_sort(p.lines.begin(), p.lines.end(), [](const Line& a, const Line& b) {
+      if (a.year != b.year) return a.year < b.year;
+      const std::string_view ka = cluster_kind_english(a.kind), kb = cluster_kind_english(b.kind);
+      if (ka != kb) return ka < kb;
+      return a.type < b.type;  // an absent type first, then byte order
+    });
+    std::string detail;
+    const Line* prev = nullptr;
+    for (const Line& l : p.lines) {
+      if (prev && prev->year == l.year && prev->kind == l.kind && prev->type == l.type) continue;
+      if (!detail.empty()) detail += " \xc2\xb7 ";
+      detail += fmt::format("{} {}", cluster_entry_label(l.kind, l.type), l.year);
+      prev = &l;
+    }
+    out.push_back({p.id, p.name, std::move(detail)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const PanelEntry& a, const PanelEntry& b) {
+    if (a.name != b.name) return a.name < b.name;
+    return a.person_id < b.person_id;
+  });
+  return out;
+}
+
+MapPanel people_in_cluster_cell(const std::vector<LaidOutEvent>& events, float cell, float x, float y) {
+  if (!(cell >= kClusterEpsilon)) cell = kClusterEpsilon;
+  const OccupancyCell target = cluster_cell_of(x, y, cell);
+  std::vector<ClusterMember> members;
+  for (const LaidOutEvent& e : events)
+    if (e.current && cluster_cell_of(e.place_x, e.place_y, cell) == target) members.push_back(cluster_member_of(e));
+  MapPanel panel;
+  panel.entries = group_people_by_person(members);
+  panel.title = panel.entries.size() == 1 ? panel.entries[0].name
+                                          : lookup_plural_text("map.people_here", panel.entries.size());
+  return panel;
+}
+
+MapPanel people_at_place_group(const std::vector<LaidOutEvent>& events, const MapPlaceGroup& group) {
+  std::vector<ClusterMember> members;
+  members.reserve(group.events.size());
+  for (std::size_t i : group.events)
+    if (i < events.size()) members.push_back(cluster_member_of(events[i]));
+  return {group.label, group.key, group_people_by_person(members)};
+}
+
+MapPanel people_at_place(const MapCanvas& canvas, const PlaceTally& place) {
+  if (canvas.layout) {
+    const auto groups = current_place_groups(canvas);
+    for (const MapPlaceGroup& g : *groups)
+      if (g.key == place.key) return people_at_place_group(canvas.layout->events, g);
+  }
+  return {place.label, place.key, {}};
+}
+
+}  // namespace corvane::ui

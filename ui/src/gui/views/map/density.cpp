@@ -1,0 +1,321 @@
+#include "gui/views/map/density.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "gui/views/map/order.hpp"
+#include "gui/views/map/render/caption.hpp"
+#include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/paths.hpp"
+#include "gui/views/map/render/pins.hpp"
+#include "gui/views/map/reveal.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr tk::Color kDensityPlaceText{0.15f, 0.20f, 0.42f, 1};
+constexpr tk::Color kDensityPlaceTextDark{0.78f, 0.84f, 0.95f, 1};
+constexpr tk::Color kDensityBox{1.0f, 0.99f, 0.965f, 0.94f};
+constexpr tk::Color kDensityText{0.14f, 0.12f, 0.10f, 1};
+constexpr tk::Color kDensityLeader{0.66f, 0.60f, 0.51f, 0.50f};
+
+// Calls f for every cell the rectangle covers, column by column; stops when f says so.
+template <class F>
+void density_cells_of(const tk::Rect& r, F f) {
+  const std::int32_t c0 = occupancy_cell(r.x), c1 = occupancy_cell(r.x + r.width);
+  const std::int32_t r0 = occupancy_cell(r.y), r1 = occupancy_cell(r.y + r.height);
+  for (std::int64_t c = c0; c <= c1; ++c)
+    for (std::int64_t w = r0; w <= r1; ++w)
+      if (!f(OccupancyGrid::CellKey{static_cast<std::int32_t>(c), static_cast<std::int32_t>(w)})) return;
+}
+
+// One place name as drawn: its text and world position.
+struct DensityName {
+  std::string text;
+  float x = 0, y = 0;
+};
+
+std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  const MapLayout& layout = *canvas.layout;
+  std::vector<DensityName> out;
+  if (!canvas.place_names || canvas.places_only) return out;
+  const float margin = 300 / canvas.zoom;
+  if (canvas.place_name_mode != 2)
+    for (const PlaceTally& p : layout.places) {
+      if (layout.approximate && layout.approximate->contains(p.key)) continue;
+      if (!map_within(ctx.view, margin, p.x, p.y) || !place_label_revealed(canvas, p.key)) continue;
+      out.push_back({canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y});
+    }
+  for (const ApproximateLabel& a : layout.approximate_labels) {
+    if (!map_within(ctx.view, margin, a.x, a.y) || !place_label_revealed(canvas, a.key)) continue;
+    out.push_back({a.text, a.x, a.y});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int32_t occupancy_cell(float c) { return map_floor_i32(c / 64); }
+
+void occupy(OccupancyGrid& grid, const tk::Rect& r) {
+  const std::size_t index = grid.rects.size();
+  grid.rects.push_back(r);
+  density_cells_of(r, [&](OccupancyGrid::CellKey cell) {
+    grid.cells[cell].push_back(index);
+    return true;
+  });
+}
+
+bool labels_overlap(const tk::Rect& a, const tk::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::optional<tk::Rect> first_overlap_in_cell(const OccupancyGrid& grid, OccupancyGrid::CellKey cell,
+                                              const tk::Rect& query) {
+  const auto it = grid.cells.find(cell);
+  if (it == grid.cells.end()) return std::nullopt;
+  for (std::size_t i : it->second)
+    if (labels_overlap(query, grid.rects[i])) return grid.rects[i];
+  return std::nullopt;
+}
+
+std::optional<tk::Rect> lowest_overlap_in_cell(const OccupancyGrid& grid, OccupancyGrid::CellKey cell,
+                                               const tk::Rect& query, std::optional<tk::Rect> running) {
+  const auto it = grid.cells.find(cell);
+  if (it == grid.cells.end()) return running;
+  for (std::size_t i : it->second) {
+    const tk::Rect& o = grid.rects[i];
+    if (!labels_overlap(query, o)) continue;
+    if (running && map_float_order(running->y + running->height) > map_float_order(o.y + o.height)) continue;
+    running = o;
+  }
+  return running;
+}
+
+std::optional<tk::Rect> first_overlap(const OccupancyGrid& grid, const tk::Rect& query) {
+  std::optional<tk::Rect> hit;
+  density_cells_of(query, [&](OccupancyGrid::CellKey cell) {
+    hit = first_overlap_in_cell(grid, cell, query);
+    return !hit;
+  });
+  return hit;
+}
+
+std::optional<tk::Rect> lowest_overlap(const OccupancyGrid& grid, const tk::Rect& query) {
+  std::optional<tk::Rect> running;
+  density_cells_of(query, [&](OccupancyGrid::CellKey cell) {
+    running = lowest_overlap_in_cell(grid, cell, query, running);
+    return true;
+  });
+  return running;
+}
+
+std::uint64_t label_fnv1a(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::vector<std::size_t> newest_first(const std::vector<LabelCandidate>& candidates) {
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (candidates[a].recency != candidates[b].recency) return candidates[a].recency > candidates[b].recency;
+    return a > b;
+  });
+  return order;
+}
+
+std::vector<std::size_t> label_priority(const std::vector<LabelCandidate>& candidates) {
+  std::vector<std::uint64_t> hash(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) hash[i] = label_fnv1a(candidates[i].text);
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const LabelCandidate& x = candidates[a];
+    const LabelCandidate& y = candidates[b];
+    if (x.hovered != y.hovered) return x.hovered;
+    if (x.hovered) {
+      const auto ax = map_float_order(x.anchor_y), ay = map_float_order(y.anchor_y);
+      if (ax != ay) return ax < ay;
+      return false;
+    }
+    if (hash[a] != hash[b]) return hash[a] < hash[b];
+    if (x.text != y.text) return x.text < y.text;
+    return a < b;
+  });
+  return order;
+}
+
+void draw_place_names(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
+  const float z = ctx.canvas.zoom;
+  for (DensityName& n : density_place_names(ctx))
+    map_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, 11, ctx.dark ? kDensityPlaceTextDark : kDensityPlaceText,
+             tk::Alignment::Center);
+}
+
+std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  const MapLayout& layout = *canvas.layout;
+  const float z = canvas.zoom;
+  const bool routes = ctx.has_routes;
+  // The gate.
+  if (routes ? !canvas.route_labels
+             : (!canvas.crowd_labels &&
+                [&] {
+                  std::uint64_t n = 0;
+                  for (const LaidOutEvent& e : layout.events)
+                    if (e.current && map_within(ctx.view, 9.5f / z, e.x, e.y) && ++n > 30) return true;
+                  return false;
+                }()))
+    return {};
+  const bool playing = map_playing(canvas);
+  const bool shown = caption_shown(canvas);
+  std::unordered_set<std::string_view> companions;
+  if (ctx.highlighted && routes)
+    for (const MapRoute& r : layout.routes)
+      if (r.person_id == *ctx.highlighted) {
+        companions.insert(r.hosted.begin(), r.hosted.end());
+        break;
+      }
+  const auto groups = current_place_groups(canvas);
+  std::unordered_set<std::size_t> group_latest;
+  if (canvas.place_grouping)
+    for (const MapPlaceGroup& g : *groups) group_latest.insert(g.latest);
+  const std::optional<MapPlaceGroup> fan_group = fan_group_of_target(canvas, ctx.state.hover_target);
+  std::optional<FanLayout> fan;
+  if (fan_group) fan = layout_fan(canvas, *fan_group, ctx.size.width, ctx.size.height);
+  std::unordered_set<std::size_t> fan_events;
+  if (fan_group) fan_events.insert(fan_group->events.begin(), fan_group->events.end());
+
+  std::vector<LabelCandidate> labels;
+  std::vector<std::pair<std::string, bool>> texts;
+  for (std::size_t i = 0; i < layout.events.size(); ++i) {
+    const LaidOutEvent& e = layout.events[i];
+    if (ctx.hovered && *ctx.hovered == i) continue;
+    if (!map_within(ctx.view, 300 / z, e.x, e.y)) continue;
+    if (playing && !event_revealed(canvas, e)) continue;
+    if (fan_events.contains(i)) continue;
+    if (ctx.highlighted) {
+      const bool own = e.person_id == *ctx.highlighted;
+      const bool companion = e.kind == static_cast<std::uint8_t>(EventKind::Birth) && companions.contains(e.person_id);
+      if (!own && !companion) continue;
+    } else {
+      if (routes && !draw_event_matches_entries(canvas.label_all, e, layout.routes)) continue;
+      if (routes && shown && draw_event_matches_entries(false, e, layout.routes) && !(canvas.key_stop && !e.is_key_stop))
+        continue;
+      if (canvas.place_grouping ? !group_latest.contains(i) : !e.current) continue;
+    }
+    std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
+    LabelCandidate c;
+    c.text = e.person_id;
+    c.anchor_x = e.x * z;
+    c.anchor_y = e.y * z;
+    c.width = map_text_chars(text) * 11 * 0.55f + 6;
+    c.height = 17;
+    c.recency = month_number(e.year, e.month);
+    c.hovered = ctx.highlighted.has_value();
+    labels.push_back(std::move(c));
+    texts.emplace_back(std::move(text), e.kind == static_cast<std::uint8_t>(EventKind::Death));
+  }
+  if (labels.empty()) return {};
+
+  OccupancyGrid grid;
+  for (const DensityName& n : density_place_names(ctx)) {
+    const float tw = map_text_chars(n.text) * 11 * 0.55f;
+    occupy(grid, tk::Rect(n.x * z - tw / 2, n.y * z + 6, tw, 15));
+  }
+  if (ctx.hovered && *ctx.hovered < layout.events.size()) {
+    const LaidOutEvent& e = layout.events[*ctx.hovered];
+    const std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
+    occupy(grid, tk::Rect(e.x * z + 8, e.y * z - 28, map_text_chars(text) * 12 * 0.55f + 8, 20));
+  }
+  if (shown && routes && !canvas.card_shown)
+    if (const auto box = map_caption_obstacle(canvas))
+      occupy(grid, tk::Rect(box->x - ctx.origin.x, box->y - ctx.origin.y, box->width, box->height));
+  if (canvas.place_grouping)
+    for (const MapPlaceGroup& g : *groups) {
+      if (!map_within(ctx.view, 300 / z, g.position.first, g.position.second)) continue;
+      const tk::Point s{g.position.first * z, g.position.second * z};
+      occupy(grid, tk::Rect(s.x - 6, s.y - 6, 12, 12));
+      if (g.persons.size() >= 2) occupy(grid, map_badge_rect(s, g.persons.size()));
+    }
+  if (fan) {
+    for (const FanItem& item : fan->items)
+      occupy(grid, tk::Rect(item.rect.x - ctx.origin.x, item.rect.y - ctx.origin.y, item.rect.width, item.rect.height));
+    if (fan->more_slot)
+      occupy(grid, tk::Rect(fan->more_rect.x - ctx.origin.x, fan->more_rect.y - ctx.origin.y, fan->more_rect.width,
+                            fan->more_rect.height));
+  }
+
+  // The newest-labels limit of this kind of layout.
+  std::vector<bool> dropped(labels.size(), false);
+  const std::optional<std::uint64_t> limit = routes ? canvas.label_limit_routes : canvas.label_limit_plain;
+  if (limit && !ctx.highlighted) {
+    const std::vector<std::size_t> ranked = newest_first(labels);
+    for (std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(*limit, ranked.size())); k < ranked.size(); ++k)
+      dropped[ranked[k]] = true;
+  }
+  std::vector<std::optional<tk::Point>> placed(labels.size());
+  std::uint64_t normal_placed = 0;
+  for (std::size_t i : label_priority(labels)) {
+    const LabelCandidate& c = labels[i];
+    if (dropped[i]) continue;
+    if (!c.hovered && normal_placed >= canvas.label_count) continue;
+    float x = c.anchor_x + 7, y = c.anchor_y - 6 - c.height;
+    bool give_up = false;
+    for (int moves = 0;; ++moves) {
+      const tk::Rect test(x - 2, y - 2, c.width + 4, c.height + 4);
+      const auto lowest = first_overlap(grid, test) ? lowest_overlap(grid, test) : std::nullopt;
+      if (!lowest) break;
+      if (!c.hovered && moves >= 6) {
+        give_up = true;
+        break;
+      }
+      if (moves >= 10000) break;
+      y = std::max(lowest->y + lowest->height + 2, std::nextafter(y, std::numeric_limits<float>::infinity()));
+    }
+    if (give_up) continue;
+    occupy(grid, tk::Rect(x, y, c.width, c.height));
+    placed[i] = tk::Point{x, y};
+    if (!c.hovered) ++normal_placed;
+  }
+
+  std::vector<PlacedLabel> out;
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (placed[i])
+      out.push_back({std::move(texts[i].first), static_cast<std::uint8_t>(texts[i].second ? 1 : 0),
+                     {labels[i].anchor_x, labels[i].anchor_y}, *placed[i], {labels[i].width, labels[i].height}});
+  for (const PlacedLabel& l : out) {
+    const float bottom = l.corner.y + l.size.height;
+    if (!(bottom > l.anchor.y + 8)) continue;
+    tk::Point from = l.anchor;
+    if (canvas.place_grouping) {
+      const float dx = l.corner.x - l.anchor.x, dy = bottom - l.anchor.y;
+      const float d = std::max(std::hypot(dx, dy), 1.0f);
+      from = {l.anchor.x + dx / d * 7, l.anchor.y + dy / d * 7};
+    }
+    tk::Stroke s;
+    s.color = kDensityLeader;
+    s.width = 0.7f;
+    frame.stroke(tk::Path::line(from, {l.corner.x, bottom}), s);
+  }
+  for (const PlacedLabel& l : out) {
+    const bool faint = l.flags & 1;
+    tk::Color box = kDensityBox;
+    if (faint) box.a = 0.658f;
+    frame.fill_rectangle(l.corner, l.size, box);
+    tk::Color ink = kDensityText;
+    if (faint) ink.a = 0.5f;
+    map_text(frame, l.text, {l.corner.x + 3, l.corner.y + 3}, 11, ink);
+  }
+  return out;
+}
+
+}  // namespace corvane::ui
