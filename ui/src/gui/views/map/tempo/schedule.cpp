@@ -62,30 +62,6 @@ struct ScheduleSlot {
 
 }  // namespace
 
-void fit_legs_to_deadline(FilmTime deadline, FilmTime base, std::span<LegSlot> slots) {
-  if (base >= deadline || slots.empty()) return;
-  std::vector<FilmTime> entry;
-  entry.reserve(slots.size());
-  for (const LegSlot& s : slots) entry.push_back(s.travel);
-  FilmTime cursor{0};
-  for (std::size_t j = 0; j < slots.size(); ++j) {
-    cursor = std::max(cursor, slots[j].start);
-    FilmTime chain_end = cursor + entry[j];
-    FilmTime chain = entry[j];
-    for (std::size_t k = j + 1; k < slots.size() && slots[k].start < chain_end; ++k) {
-      chain_end += entry[k];
-      chain += entry[k];
-    }
-    const FilmTime remaining = film_time_after(deadline, cursor);
-    if (chain.count() != 0 && remaining < chain) {
-      const double fitted = std::floor(static_cast<double>(entry[j].count()) * static_cast<double>(remaining.count()) /
-                                       static_cast<double>(chain.count()));
-      slots[j].travel = std::max(slots[j].travel_floor, FilmTime{static_cast<std::int64_t>(fitted)});
-    }
-    cursor += slots[j].travel;
-  }
-}
-
 void schedule_route_run(RouteRun& run, Instant now, const MapLayout& layout, std::span<const std::int32_t> months,
                         std::int32_t already_shown, const StorySwitches& sw, const CaptionMeasure* measure) {
   const FilmTimeMap* fresh = sw.pacing.kind == PacingSlot::Kind::Map ? &sw.pacing.map : nullptr;

@@ -7,21 +7,11 @@
 #include <span>
 
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/tempo.hpp"
 #include "gui/views/map/tempo/timing.hpp"
 
 namespace corvane::ui {
-
-// One leg being timed before it joins the run.
-struct LegSlot {
-  FilmTime start{0};
-  FilmTime travel{0};
-  FilmTime travel_floor{0};
-};
-
-// Squeezes the slots' travel so that they end by the deadline, each at
-// least its floor; nothing when base is at or after the deadline.
-void fit_legs_to_deadline(FilmTime deadline, FilmTime base, std::span<LegSlot> slots);
 
 // `months`: ascending candidate stop months; events at or before
 // `already_shown` neither flash nor get a beat. `measure` gives the
