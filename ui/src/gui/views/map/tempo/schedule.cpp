@@ -38,16 +38,6 @@ std::uint16_t schedule_reading_pct(const FilmTimeMap* fresh, bool read_extended,
   return static_cast<std::uint16_t>(pct);
 }
 
-// The on-screen distance of a segment, the x difference taken the short
-// way round the 2000-unit world.
-float schedule_distance(const RoutePoint& a, const RoutePoint& b, const StorySwitches& sw) {
-  if (!sw.trails) return 0;
-  float dx = b.x - a.x;
-  dx -= std::round(dx / 2000.0f) * 2000.0f;
-  const float dy = b.y - a.y;
-  return std::sqrt(dx * dx + dy * dy) * sw.zoom;
-}
-
 struct ScheduleSlot {
   LegSlot timing;
   std::int32_t departure = 0;
@@ -127,7 +117,7 @@ void schedule_route_run(RouteRun& run, Instant now, const MapLayout& layout, std
       slot.from = &route.points[i];
       slot.to = &route.points[i + 1];
       slot.segment = i;
-      slot.distance = schedule_distance(*slot.from, *slot.to, sw);
+      slot.distance = route_section_distance(*slot.from, *slot.to, sw.trails, sw.zoom);
       if (story) {
         const StopReadingLoad r = stop_reading_load(reading, route.person_id, arrival, slot.to->x, slot.to->y);
         if (r.has_caption && !fresh) {

@@ -100,6 +100,14 @@ bool belongs_to_person(std::string_view person, const std::vector<MapRoute>& rou
   return !has_own_route;
 }
 
+float route_section_distance(const RoutePoint& a, const RoutePoint& b, bool trails, float zoom) {
+  if (!trails) return 0;
+  float dx = b.x - a.x;
+  dx -= std::round(dx / 2000.0f) * 2000.0f;
+  const float dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy) * zoom;
+}
+
 std::int32_t laid_event_month(const LaidOutEvent& e) { return month_number(e.year, e.month); }
 std::int32_t route_point_month(const RoutePoint& p) { return month_number(p.year, p.month); }
 

@@ -89,6 +89,11 @@ struct StopReadingContext {
 StopReadingLoad stop_reading_load(const StopReadingContext& ctx, std::string_view person, std::int32_t month, float x,
                                   float y);
 
+// The on-screen length of a route section: the world distance, the x
+// difference taken the short way round the 2000-unit world, times the
+// zoom; 0 with trails off.
+float route_section_distance(const RoutePoint& a, const RoutePoint& b, bool trails, float zoom);
+
 // The month index of a laid event and of a route point.
 std::int32_t laid_event_month(const LaidOutEvent& e);
 std::int32_t route_point_month(const RoutePoint& p);
