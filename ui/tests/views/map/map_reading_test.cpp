@@ -50,7 +50,7 @@ TEST(MapReading, ScheduleTable) {
       {"\u00e9t\u00e9 \u5927", 100, reading_ms({0, 220}), milliseconds(440)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" @" << c.tempo);
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" @" << c.tempo);
     const ReadingSchedule s = reading_schedule(c.text, c.tempo);
     EXPECT_EQ(s.word_starts, c.starts);
     EXPECT_EQ(s.end, c.end);

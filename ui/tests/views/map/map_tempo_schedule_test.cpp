@@ -85,7 +85,7 @@ TEST(MapLegTiming, TravelTable) {
       {240, 12, -1, milliseconds(300), milliseconds(300)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.distance << " @" << int(c.speed) << " pace " << c.pace);
+    SCOPED_TRACE(::testing::Message() << c.distance << " @" << int(c.speed) << " pace " << c.pace);
     const LegTiming t = leg_timing(c.distance, c.speed, c.pace);
     EXPECT_EQ(t.travel, c.travel);
     EXPECT_EQ(t.travel_floor, c.floor);

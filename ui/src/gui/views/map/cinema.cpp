@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/frames.hpp"
 
 namespace corvane::ui {
@@ -193,6 +194,71 @@ StoryTiming compute_story_plan(const StoryPlan& plan, std::int32_t after_month, 
     cur = *next;
   }
   return acc;
+}
+
+std::uint64_t film_descendants(const MapFilmSettings& film, std::uint8_t generations) {
+  const std::size_t n = generations > 2 ? film.generation_counts.size()
+                                        : std::min<std::size_t>(generations, film.generation_counts.size());
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += film.generation_counts[i];
+  return sum;
+}
+
+std::optional<LegacyHold> film_legacy_hold(const MapFilmSettings& film, std::uint8_t generations) {
+  const auto* timed = std::get_if<legacy::Seconds>(&film.legacy_length);
+  if (!timed || film.whole_story) return std::nullopt;
+  if (film_descendants(film, generations) == 0) return std::nullopt;
+  return LegacyHold::of(timed->v0, film.legacy_card);
+}
+
+std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& film, const MapLayoutRequest& options,
+                                                      const std::optional<std::string>& focus,
+                                                      const std::shared_ptr<const MapGeometry>& geometry,
+                                                      const MapLayout* layout, const MapCamera& camera,
+                                                      const FilmFit& pace, bool stepped) {
+  if (!layout || !geometry) return std::nullopt;
+  StoryPlanInput in;
+  in.camera = camera;
+  in.geometry = geometry;
+  in.options = options;
+  in.focus = focus;
+  in.end_month = month_number(layout->max_year, 12);
+  const bool unlimited = std::holds_alternative<film::Unlimited>(film.film_length);
+  StorySwitches& sw = in.switches;
+  sw.pacing = PacingSlot::no_map();
+  sw.pace = pace;
+  if (film.read_along && film.captions &&
+      (unlimited || (!film.whole_story && film.express && film.key_stops && layout->root_key_stops != 0))) {
+    sw.read_along = 1;
+    sw.reading_tempo = film.reading_tempo;
+  }
+  sw.riddle_kind = film.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(film.riddle_hint) : 3;
+  sw.speed = unlimited ? std::max<std::uint8_t>(film.speed, 1) : 1;
+  sw.zoom = camera.zoom;
+  sw.trails = film.trails;
+  sw.whole_story = film.whole_story;
+  sw.labels = film.labels;
+  sw.dot_labels = film.dot_labels;
+  sw.captions = film.captions;
+  sw.caption_notes = film.caption_notes;
+  sw.key_stops = film.key_stops;
+  in.descendants = film_descendants(film, options.journey_generations);
+  in.hold = film_legacy_hold(film, options.journey_generations);
+  in.legacy_mode = std::holds_alternative<legacy::Off>(film.legacy_length)    ? 0
+                   : std::holds_alternative<legacy::Auto>(film.legacy_length) ? 1
+                                                                              : 2;
+  if (const auto* timed = std::get_if<legacy::Seconds>(&film.legacy_length)) in.legacy_seconds = timed->v0;
+  in.stepped = stepped;
+  in.placement = film.follow_target == FollowTarget::Clear ? 1 : film.follow_target == FollowTarget::Whole ? 2 : 0;
+  return in;
+}
+
+StoryPlan compute_film_plan(StoryPlanInput input) { return build_story_plan_from_input(input); }
+
+std::optional<FilmTime> film_length_job(StoryPlanInput input) {
+  const StoryPlan plan = build_story_plan_from_input(input);
+  const StoryTiming timing = compute_story_plan(plan, std::numeric_limits<std::int32_t>::min(), false, 0, 1, true);
+  return story_film_length(timing);
 }
 
 }  // namespace corvane::ui

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "gui/app/screens/map_playback.hpp"
 #include "gui/views/map/tempo.hpp"
+#include "gui/views/map/tempo/plan.hpp"
 
 namespace corvane::ui {
 
@@ -33,5 +35,24 @@ StoryTiming tail_timing(const StoryPlan& plan, std::int32_t after_month, bool to
 StoryTiming range_timing(const StoryPlan& plan, std::size_t first, std::size_t end, bool totals_only);
 // a followed by b.
 StoryTiming append_timing(StoryTiming a, const StoryTiming& b);
+
+// The view's state the film plan is made from; none without a layout or a
+// geometry. `options` carries the current month.
+std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& film, const MapLayoutRequest& options,
+                                                      const std::optional<std::string>& focus,
+                                                      const std::shared_ptr<const MapGeometry>& geometry,
+                                                      const MapLayout* layout, const MapCamera& camera,
+                                                      const FilmFit& pace, bool stepped);
+// The number of descendants the legacy part shows: the first `generations`
+// counts, all of them above 2.
+std::uint64_t film_descendants(const MapFilmSettings& film, std::uint8_t generations);
+// The legacy hold of the settings: a timed legacy part with descendants,
+// scope Person.
+std::optional<LegacyHold> film_legacy_hold(const MapFilmSettings& film, std::uint8_t generations);
+
+// The plan of a film, built at once (the GUI thread's form of the job).
+StoryPlan compute_film_plan(StoryPlanInput input);
+// The background job: the whole film's length; none when a sum overflows.
+std::optional<FilmTime> film_length_job(StoryPlanInput input);
 
 }  // namespace corvane::ui

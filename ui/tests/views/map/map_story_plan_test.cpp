@@ -1,0 +1,140 @@
+// The film plan: the film simulated at unit pace over real layouts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+
+#include "gui/views/map/cinema.hpp"
+#include "gui/views/map/order.hpp"
+#include "gui/views/map/tempo/plan.hpp"
+#include "map_fixture.hpp"
+
+namespace corvane::ui {
+namespace {
+
+using map_testing::MapVault;
+using std::chrono::milliseconds;
+
+// a: born 1850 at Alton, lived at Brill from 1870, at Cley from 1880, died
+// 1900 at Alton; a child c born 1875 at Brill.
+MapGeometry story_plan_geometry() {
+  MapVault v;
+  v.place("pl-a", "Alton", 50, 0);
+  v.place("pl-b", "Brill", 52, 8);
+  v.place("pl-c", "Cley", 40, -20);
+  v.person("a", "1850-03-01", "Alton");
+  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
+  v.event("a", EventKind::Residence, "1880-07-01", "Cley");
+  v.died("a", "1900-02-01", "Alton");
+  v.person("b", "1852-01-01", "Brill");
+  v.person("c", "1875-05-01", "Brill");
+  v.family("f1", "a", "b", {"c"});
+  MapSelection sel;
+  sel.lineage = std::map<std::string, std::string>{{"c", "a"}, {"b", "a"}};
+  sel.lineage_root = "a";
+  return v.build(sel);
+}
+
+MapLayoutRequest story_plan_options(std::int32_t year, std::uint8_t month) {
+  MapLayoutRequest r;
+  r.year = year;
+  r.month = month;
+  r.life_story = true;
+  return r;
+}
+
+StorySwitches story_plan_switches() {
+  StorySwitches sw;
+  sw.trails = true;
+  sw.captions = true;
+  sw.zoom = 2;
+  return sw;
+}
+
+void expect_plan_invariants(const StoryPlan& p) {
+  const std::size_t n = p.steps.size();
+  EXPECT_EQ(p.step_months.size(), n);
+  EXPECT_EQ(p.step_frames.size(), n);
+  EXPECT_EQ(p.step_timings.size(), n);
+  EXPECT_EQ(p.step_flights.size(), n);
+  EXPECT_EQ(p.step_zoom_outs.size(), n);
+  EXPECT_TRUE(std::is_sorted(p.step_months.begin(), p.step_months.end()));
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(p.steps[i].times.stops, 1u);
+    EXPECT_EQ(p.step_months[i], p.steps[i].month);
+    EXPECT_FALSE(p.step_timings[i].empty());
+  }
+  EXPECT_EQ(p.tail.stops, 0u);
+  EXPECT_EQ(p.tail.dwell, FilmTime{0});
+  EXPECT_EQ(p.tail.approach, FilmTime{0});
+  EXPECT_EQ(p.tail.fade, FilmTime{0});
+}
+
+TEST(MapStoryPlan, AtTheEndNothingPlays) {
+  const MapGeometry g = story_plan_geometry();
+  const std::int32_t end = month_number(1900, 12);
+  const StoryPlan p = build_story_plan(g, story_plan_options(1901, 1), std::string("a"), end, story_plan_switches(), 0,
+                                       std::nullopt, 0, false, MapCamera{}, 0);
+  EXPECT_TRUE(p.steps.empty());
+  EXPECT_TRUE(p.tail_frames.empty());
+  EXPECT_EQ(p.tail, StoryTimes{});
+}
+
+TEST(MapStoryPlan, StopsFramesAndTail) {
+  const MapGeometry g = story_plan_geometry();
+  const std::int32_t end = month_number(1900, 12);
+  MapCamera cam;
+  cam.zoom = 2;
+  cam.stage = Stage{tk::Rect(0, 0, 800, 600), {800, 600}, {2000, 1000}};
+  const StoryPlan p = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, story_plan_switches(), 0,
+                                       std::nullopt, 0, false, cam, 0);
+  expect_plan_invariants(p);
+  ASSERT_GE(p.steps.size(), 3u);
+  // The focus person's moves are stops; each step's last frame is its month.
+  for (std::size_t i = 0; i < p.steps.size(); ++i) EXPECT_EQ(p.step_frames[i].back(), p.steps[i].month);
+  EXPECT_TRUE(std::find(p.step_months.begin(), p.step_months.end(), month_number(1870, 7)) != p.step_months.end());
+  // After the last stop the frames run to the end: the tail.
+  if (!p.tail_frames.empty()) {
+    EXPECT_EQ(p.tail_frames.back(), end);
+    EXPECT_EQ(p.tail.beat, milliseconds(120));
+  }
+  // The same input plans the same film.
+  const StoryPlan again = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end,
+                                           story_plan_switches(), 0, std::nullopt, 0, false, cam, 0);
+  EXPECT_EQ(again, p);
+  const StoryTiming t = compute_story_plan(p, std::numeric_limits<std::int32_t>::min(), false, 0, 1, true);
+  ASSERT_TRUE(story_film_length(t));
+  EXPECT_GT(*story_film_length(t), FilmTime{0});
+  // Trails off: no travel, arrivals from the markers alone.
+  StorySwitches off = story_plan_switches();
+  off.trails = false;
+  const StoryPlan still = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, off, 0,
+                                           std::nullopt, 0, false, cam, 0);
+  expect_plan_invariants(still);
+  EXPECT_EQ(still.steps.size(), p.steps.size());
+}
+
+TEST(MapStoryPlan, LegacyHoldWithTheCard) {
+  const MapGeometry g = story_plan_geometry();
+  const std::int32_t end = month_number(1900, 12);
+  const LegacyHold hold = LegacyHold::of(5, true);
+  const StoryPlan p = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, story_plan_switches(), 2,
+                                       hold, 3, false, MapCamera{}, 0);
+  expect_plan_invariants(p);
+  if (p.has_legacy_hold) {
+    ASSERT_TRUE(p.legacy_hold_mark);
+    // 1.7 s + 0.12 s + ticks × 0.12 s: at least the card and one tick.
+    EXPECT_GE(p.legacy_hold_mark->second, milliseconds(1700 + 120 + 120));
+    for (FilmTime z : p.step_zoom_outs) EXPECT_EQ(z, FilmTime{0});
+  }
+  // Whole story: no hold, no zoom-out.
+  StorySwitches whole = story_plan_switches();
+  whole.whole_story = true;
+  const StoryPlan w = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, whole, 2, hold, 3,
+                                       false, MapCamera{}, 0);
+  expect_plan_invariants(w);
+  for (FilmTime z : w.step_zoom_outs) EXPECT_EQ(z, FilmTime{0});
+}
+
+}  // namespace
+}  // namespace corvane::ui
