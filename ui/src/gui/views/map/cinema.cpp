@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/views/map/order.hpp"
+#include "gui/views/map/playback/clocks.hpp"
 #include "gui/views/map/playback/frames.hpp"
 
 namespace corvane::ui {
@@ -194,21 +195,6 @@ StoryTiming compute_story_plan(const StoryPlan& plan, std::int32_t after_month, 
     cur = *next;
   }
   return acc;
-}
-
-std::uint64_t film_descendants(const MapFilmSettings& film, std::uint8_t generations) {
-  const std::size_t n = generations > 2 ? film.generation_counts.size()
-                                        : std::min<std::size_t>(generations, film.generation_counts.size());
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += film.generation_counts[i];
-  return sum;
-}
-
-std::optional<LegacyHold> film_legacy_hold(const MapFilmSettings& film, std::uint8_t generations) {
-  const auto* timed = std::get_if<legacy::Seconds>(&film.legacy_length);
-  if (!timed || film.whole_story) return std::nullopt;
-  if (film_descendants(film, generations) == 0) return std::nullopt;
-  return LegacyHold::of(timed->v0, film.legacy_card);
 }
 
 std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& film, const MapLayoutRequest& options,

@@ -43,13 +43,6 @@ std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& fil
                                                       const std::shared_ptr<const MapGeometry>& geometry,
                                                       const MapLayout* layout, const MapCamera& camera,
                                                       const FilmFit& pace, bool stepped);
-// The number of descendants the legacy part shows: the first `generations`
-// counts, all of them above 2.
-std::uint64_t film_descendants(const MapFilmSettings& film, std::uint8_t generations);
-// The legacy hold of the settings: a timed legacy part with descendants,
-// scope Person.
-std::optional<LegacyHold> film_legacy_hold(const MapFilmSettings& film, std::uint8_t generations);
-
 // The plan of a film, built at once (the GUI thread's form of the job).
 StoryPlan compute_film_plan(StoryPlanInput input);
 // The background job: the whole film's length; none when a sum overflows.
