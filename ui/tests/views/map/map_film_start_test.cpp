@@ -1,0 +1,91 @@
+// Starting and pausing the film with a fake clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "gui/views/map/playback/start.hpp"
+#include "map_fixture.hpp"
+
+namespace corvane::ui {
+namespace {
+
+using map_testing::MapVault;
+using std::chrono::seconds;
+
+TEST(MapFilmStart, ExpressRestartAndRebase) {
+  FakeClock clock;
+  MapPlayback p;
+  p.film.express = true;
+  p.film.film_length = film::Seconds{15};
+  p.playing = true;
+  // A paused time left is replaced by the whole budget on a restart.
+  p.film_time_left = seconds(3);
+  set_map_playback_running(p, clock.now(), true, true, std::nullopt, std::nullopt, 0);
+  EXPECT_EQ(p.film_budget, seconds(15));
+  EXPECT_EQ(p.film_deadline, clock.now() + seconds(15));
+  // Pausing only freezes the clocks.
+  clock.advance(seconds(4));
+  set_map_playback_running(p, clock.now(), false, false, std::nullopt, std::nullopt, 0);
+  EXPECT_EQ(p.film_time_left, seconds(11));
+  EXPECT_EQ(p.film_budget, seconds(15));
+  clock.advance(seconds(10));
+  EXPECT_EQ(film_elapsed(p, clock.now()), seconds(4));
+
+  // No clock yet and an express map: rebased at the current month.
+  MapPlayback q;
+  q.film = p.film;
+  q.playing = true;
+  FilmTimeMap map;
+  map.from = 0;
+  map.to = 10;
+  map.length = seconds(10);
+  set_map_playback_running(q, clock.now(), true, false, std::nullopt, map, 6);
+  EXPECT_EQ(q.film_deadline, clock.now() + seconds(9));  // 15 s less the 6 s played
+  EXPECT_EQ(film_elapsed(q, clock.now()), seconds(6));
+}
+
+TEST(MapFilmStart, SecondsFilmPlansAtOnce) {
+  FakeClock clock;
+  MapPlayback p;
+  p.film.film_length = film::Seconds{20};
+  p.playing = true;
+  // Without a layout: no plan, and the clocks are left alone.
+  set_map_playback_running(p, clock.now(), true, true, std::nullopt, std::nullopt, 0);
+  EXPECT_FALSE(p.film_plan);
+  EXPECT_FALSE(p.clock_started);
+
+  MapVault v;
+  v.place("pl-a", "Alton", 50, 0);
+  v.place("pl-b", "Brill", 52, 8);
+  v.person("a", "1850-03-01", "Alton");
+  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
+  MapSelection sel;
+  sel.lineage = std::map<std::string, std::string>{};
+  sel.lineage_root = "a";
+  auto g = std::make_shared<const MapGeometry>(v.build(sel));
+  MapLayoutRequest options;
+  options.life_story = true;
+  options.year = 1850;
+  options.month = 1;
+  MapLayoutRequest end = options;
+  end.year = g->max_year;
+  end.month = 12;
+  const MapLayout layout = compute_map_layout(*g, end);
+  const std::optional<StoryPlanInput> input =
+      map_playback_plan_input(p.film, options, std::string("a"), g, &layout, MapCamera{}, FilmFit{}, false);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->switches.speed, 1);
+  set_map_playback_running(p, clock.now(), true, true, input, std::nullopt, 0);
+  ASSERT_TRUE(p.film_plan);
+  EXPECT_FALSE(p.film_plan->steps.empty());
+  EXPECT_EQ(p.film_deadline, clock.now() + seconds(20));
+
+  // Unlimited: no plan, no film clock.
+  p.film.film_length = film::Unlimited{};
+  set_map_playback_running(p, clock.now(), true, false, input, std::nullopt, 0);
+  EXPECT_FALSE(p.film_plan);
+  EXPECT_FALSE(p.film_deadline);
+}
+
+}  // namespace
+}  // namespace corvane::ui
