@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/start.hpp"
 #include "map_fixture.hpp"
 
@@ -85,6 +86,65 @@ TEST(MapFilmStart, SecondsFilmPlansAtOnce) {
   set_map_playback_running(p, clock.now(), true, false, input, std::nullopt, 0);
   EXPECT_FALSE(p.film_plan);
   EXPECT_FALSE(p.film_deadline);
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// An express 15 s film with a 5 s legacy part and its card, started with a
+// fake clock: its time map ends at the budget, after which the film shows
+// the last story stop; a pause leaves the elapsed time alone.
+TEST(MapFilmStart, ExpressFilmEndsItsMapAtTheBudget) {
+  MapVault v;
+  v.place("pl-a", "Alton", 50, 0);
+  v.place("pl-b", "Brill", 52, 8);
+  v.place("pl-c", "Cley", 40, -20);
+  v.person("a", "1850-03-01", "Alton");
+  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
+  v.event("a", EventKind::Residence, "1880-07-01", "Cley");
+  v.died("a", "1900-02-01", "Alton");
+  v.person("c", "1875-05-01", "Brill");
+  v.family("f1", "a", std::nullopt, {"c"});
+  MapSelection sel;
+  sel.lineage = std::map<std::string, std::string>{{"c", "a"}};
+  sel.lineage_root = "a";
+  const MapGeometry g = v.build(sel);
+  MapLayoutRequest end;
+  end.life_story = true;
+  end.year = g.max_year;
+  end.month = 12;
+  const MapLayout story = compute_map_layout(g, end);
+
+  FakeClock clock;
+  MapPlayback p;
+  p.film.express = true;
+  p.film.film_length = film::Seconds{15};
+  p.film.legacy_length = legacy::Seconds{5};
+  p.film.legacy_card = true;
+  p.film.generation_counts = {1};
+  p.playing = true;
+  const std::optional<FilmTimeMap> map = build_express_time_map(
+      p, story, 1, 1280, 800, 3, false, [](const LaidOutEvent&) { return FilmTime{std::chrono::milliseconds(800)}; });
+  ASSERT_TRUE(map);
+  const FilmTime budget = express_budget(15, LegacyHold::of(5, true));
+  EXPECT_EQ(budget, std::chrono::milliseconds(15000 - 1700 - 42 * 120));
+  EXPECT_EQ(map->start + map->length, budget);
+  const std::int32_t target = map->to;
+  EXPECT_EQ(month_at_time(*map, budget), target);
+  EXPECT_EQ(month_at_time(*map, budget + seconds(30)), target);
+  EXPECT_LT(month_at_time(*map, budget / 2), target);
+
+  set_map_playback_running(p, clock.now(), true, true, std::nullopt, map, month_number(1850, 3));
+  clock.advance(seconds(3));
+  EXPECT_EQ(film_elapsed(p, clock.now()), seconds(3));
+  set_map_playback_running(p, clock.now(), false, false, std::nullopt, map, 0);
+  clock.advance(seconds(10));
+  EXPECT_EQ(film_elapsed(p, clock.now()), seconds(3));
+  set_map_playback_running(p, clock.now(), true, false, std::nullopt, map, 0);
+  EXPECT_EQ(film_elapsed(p, clock.now()), seconds(3));
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct MapPlayback {
   FilmFit film_fit;
   std::optional<RouteRun> run;
   bool stepped = false;
+  // The express time map could not give the captions their reading time.
+  bool captions_cut = false;
 };
 
 // The main clock's reading.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gui/views/map/cinema.hpp"
+#include "gui/views/map/express.hpp"
 #include "gui/views/map/playback/clocks.hpp"
 
 namespace corvane::ui {
@@ -17,5 +18,15 @@ namespace corvane::ui {
 void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool restart,
                               const std::optional<StoryPlanInput>& input, const std::optional<FilmTimeMap>& express_map,
                               std::int32_t month);
+
+// The express film's time map (none for an unlimited film): travel
+// measured on `story` (the whole story's layout; the current one when there
+// is none) at the zoom that frames it in the frame, over the film's budget,
+// or, for an automatic film, its natural length, which is recorded with the
+// clock adjustments a changed length asks for. Sets `captions_cut`.
+std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayout& story, float camera_zoom,
+                                                  float frame_w, float frame_h, std::uint8_t generations,
+                                                  bool key_stops,
+                                                  std::function<FilmTime(const LaidOutEvent&)> card_reading_time);
 
 }  // namespace corvane::ui
