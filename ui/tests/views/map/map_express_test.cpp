@@ -106,3 +106,25 @@ TEST(MapExpress, FitsTheBudget) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+TEST(MapExpress, KeyframesGrow) {
+  const std::vector<std::int32_t> months = {10, 20, 30};
+  const std::vector<FramingPoint> route = {{10, 0, 0}, {20, 10, 5}, {30, -4, 2}};
+  const std::vector<FramingPoint> events = {{5, 1, -3}};  // before the first point: in the first box
+  const std::vector<FramingKeyframe> k = framing_keyframes(months, route, events);
+  ASSERT_EQ(k.size(), 3u);
+  EXPECT_EQ(k[0].box, (FramingBox{0, -3, 1, 0}));
+  EXPECT_EQ(k[1].box, (FramingBox{0, -3, 10, 5}));
+  EXPECT_EQ(k[2].box, (FramingBox{-4, -3, 10, 5}));
+  EXPECT_TRUE(framing_keyframes(std::vector<std::int32_t>{1}, route, {}).empty());
+  // A single point: zero extent, 150 on both sides, clamped to 40.
+  EXPECT_EQ(express_measure_zoom(FramingBox{1, 1, 1, 1}, 800, 600, 3), 40);
+  EXPECT_EQ(express_measure_zoom(std::nullopt, 800, 600, 3), 3);
+  EXPECT_EQ(express_measure_zoom(FramingBox{0, 0, 100, 10}, 800, 600, 3), 6.4f);
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -126,8 +126,11 @@ TEST(MapFilmStart, ExpressFilmEndsItsMapAtTheBudget) {
   p.film.legacy_card = true;
   p.film.generation_counts = {1};
   p.playing = true;
+  std::optional<FramingSchedule> cache;
+  const FramingSchedule* schedule = express_framing_schedule(cache, g.max_year, &g, end, {1, 1});
+  ASSERT_TRUE(schedule);
   const std::optional<FilmTimeMap> map = build_express_time_map(
-      p, story, 1, 1280, 800, 3, false, [](const LaidOutEvent&) { return FilmTime{std::chrono::milliseconds(800)}; });
+      p, *schedule->story_layout, schedule->whole, 1, 1280, 800, 3, false, [](const LaidOutEvent&) { return FilmTime{std::chrono::milliseconds(800)}; });
   ASSERT_TRUE(map);
   const FilmTime budget = express_budget(15, LegacyHold::of(5, true));
   EXPECT_EQ(budget, std::chrono::milliseconds(15000 - 1700 - 42 * 120));
@@ -145,6 +148,38 @@ TEST(MapFilmStart, ExpressFilmEndsItsMapAtTheBudget) {
   EXPECT_EQ(film_elapsed(p, clock.now()), seconds(3));
   set_map_playback_running(p, clock.now(), true, false, std::nullopt, map, 0);
   EXPECT_EQ(film_elapsed(p, clock.now()), seconds(3));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+TEST(MapFilmStart, FramingScheduleCache) {
+  MapVault v;
+  v.place("pl-a", "Alton", 50, 0);
+  v.place("pl-b", "Brill", 52, 8);
+  v.person("a", "1850-03-01", "Alton");
+  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
+  MapSelection sel;
+  sel.lineage = std::map<std::string, std::string>{};
+  sel.lineage_root = "a";
+  const MapGeometry g = v.build(sel);
+  MapLayoutRequest r;
+  r.life_story = true;
+  std::optional<FramingSchedule> cache;
+  const FramingSchedule* s = express_framing_schedule(cache, g.max_year, &g, r, {1, 2});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->focus_key, "a");
+  const auto frames = s->keyframes;
+  // Another month only: the same schedule, even without a geometry.
+  r.year = 1860;
+  EXPECT_EQ(express_framing_schedule(cache, g.max_year, nullptr, r, {1, 2})->keyframes, frames);
+  // A hidden bucket or a new geometry: rebuilt.
+  r.hidden_groups = {4};
+  EXPECT_NE(express_framing_schedule(cache, g.max_year, &g, r, {1, 2})->keyframes, frames);
+  EXPECT_FALSE(express_framing_schedule(cache, g.max_year, nullptr, r, {1, 3}));
 }
 
 }  // namespace

@@ -288,25 +288,68 @@ std::pair<FilmTimeMap, bool> fit_express_time_map(const MapLayout& source, bool 
   return {time_map_from_anchors(std::move(anchors)), k && cut};
 }
 
-float express_measure_zoom(const MapLayout& story, float frame_w, float frame_h, float camera_zoom) {
-  const MapRoute* focus = express_focus_route(story);
-  if (!focus || !(frame_w > 0) || !(frame_h > 0)) return camera_zoom;
-  float min_x = std::numeric_limits<float>::max(), min_y = min_x;
-  float max_x = std::numeric_limits<float>::lowest(), max_y = max_x;
-  bool any = false;
-  auto take = [&](float x, float y) {
-    min_x = std::min(min_x, x);
-    min_y = std::min(min_y, y);
-    max_x = std::max(max_x, x);
-    max_y = std::max(max_y, y);
-    any = true;
-  };
-  for (const RoutePoint& pt : focus->points) take(pt.x, pt.y);
-  for (const LaidOutEvent& e : story.events)
-    if (e.person_id == focus->person_id) take(e.x, e.y);
-  if (!any) return camera_zoom;
-  const float ex = max_x - min_x;
-  const float ey = max_y - min_y;
+std::vector<FramingKeyframe> framing_keyframes(std::span<const std::int32_t> months,
+                                               std::span<const FramingPoint> route_points,
+                                               std::span<const FramingPoint> event_points) {
+  std::vector<FramingKeyframe> out;
+  for (std::int32_t m : months) {
+    std::optional<FramingBox> box;
+    auto take = [&](const FramingPoint& p) {
+      if (p.month > m) return;
+      if (!box) box = FramingBox{p.x, p.y, p.x, p.y};
+      box->min_x = std::min(box->min_x, p.x);
+      box->min_y = std::min(box->min_y, p.y);
+      box->max_x = std::max(box->max_x, p.x);
+      box->max_y = std::max(box->max_y, p.y);
+    };
+    for (const FramingPoint& p : route_points) take(p);
+    for (const FramingPoint& p : event_points) take(p);
+    if (box) out.push_back({m, *box});
+  }
+  return out;
+}
+
+const FramingSchedule* express_framing_schedule(std::optional<FramingSchedule>& cache, std::int32_t last_year,
+                                                const MapGeometry* geometry, const MapLayoutRequest& request,
+                                                std::pair<std::uint64_t, std::uint64_t> stamp) {
+  if (cache && cache->geometry_stamp == stamp && cache->options.journey_generations == request.journey_generations &&
+      cache->options.show_deceased == request.show_deceased &&
+      cache->options.points_at_places == request.points_at_places &&
+      cache->options.hidden_groups == request.hidden_groups)
+    return &*cache;
+  if (!geometry) return nullptr;
+  MapLayoutRequest at = request;
+  at.year = last_year;
+  at.month = 12;
+  auto layout = std::make_shared<const MapLayout>(compute_map_layout(*geometry, at));
+  const MapRoute* focus = express_focus_route(*layout);
+  if (!focus) return nullptr;
+  std::vector<FramingPoint> route_points, event_points;
+  for (const RoutePoint& p : focus->points) route_points.push_back({route_point_month(p), p.x, p.y});
+  for (const LaidOutEvent& e : layout->events)
+    if (e.person_id == focus->person_id) event_points.push_back({laid_event_month(e), e.x, e.y});
+  std::vector<std::int32_t> months;
+  for (const FramingPoint& p : route_points) months.push_back(p.month);
+  std::sort(months.begin(), months.end());
+  months.erase(std::unique(months.begin(), months.end()), months.end());
+  const std::vector<FramingKeyframe> whole_frames =
+      framing_keyframes(std::vector<std::int32_t>{std::numeric_limits<std::int32_t>::max()}, route_points, event_points);
+  if (whole_frames.empty()) return nullptr;
+  FramingSchedule s;
+  s.focus_key = focus->person_id;
+  s.options = request;
+  s.keyframes = std::make_shared<const std::vector<FramingKeyframe>>(framing_keyframes(months, route_points, event_points));
+  s.story_layout = std::move(layout);
+  s.geometry_stamp = stamp;
+  s.whole = whole_frames.front().box;
+  cache = std::move(s);
+  return &*cache;
+}
+
+float express_measure_zoom(const std::optional<FramingBox>& whole, float frame_w, float frame_h, float camera_zoom) {
+  if (!whole || !(frame_w > 0) || !(frame_h > 0)) return camera_zoom;
+  const float ex = whole->max_x - whole->min_x;
+  const float ey = whole->max_y - whole->min_y;
   const float zx = ex > 0 ? 0.8f * frame_w / ex : 150.0f;
   const float zy = ey > 0 ? 0.8f * frame_h / ey : 150.0f;
   const float z = zy < zx ? zy : zx;

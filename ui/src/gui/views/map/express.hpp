@@ -5,6 +5,9 @@
 // keeping the time they need while the rest is scaled.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,9 +45,48 @@ FilmTimeMap time_map_from_anchors(std::vector<TimeAnchor> anchors);
 std::pair<FilmTimeMap, bool> fit_express_time_map(const MapLayout& source, bool legacy_off, std::int32_t start,
                                                   std::int32_t end, std::optional<FilmTime> budget,
                                                   const ExpressSwitches& sw);
-// The zoom travel is measured at: the focus person's whole story framed in
-// 80 % of the frame, within 0.5..40; the camera's zoom without a story box
-// or a frame.
-float express_measure_zoom(const MapLayout& story, float frame_w, float frame_h, float camera_zoom);
+// A world box.
+struct FramingBox {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool operator==(const FramingBox&) const = default;
+};
+
+// The box of everything of the focus person drawn up to a month.
+struct FramingKeyframe {
+  std::int32_t month = 0;
+  FramingBox box;
+  bool operator==(const FramingKeyframe&) const = default;
+};
+
+// The express framing schedule of a story, cached by the view until the
+// geometry (its stamp) or the options that shape the story change.
+struct FramingSchedule {
+  std::string focus_key;
+  MapLayoutRequest options;
+  std::shared_ptr<const std::vector<FramingKeyframe>> keyframes;
+  std::shared_ptr<const MapLayout> story_layout;  // December of the last year
+  std::pair<std::uint64_t, std::uint64_t> geometry_stamp;
+  FramingBox whole;
+};
+
+// (month, x, y) of a route point or an event.
+struct FramingPoint {
+  std::int32_t month = 0;
+  float x = 0, y = 0;
+};
+// For each month (ascending, distinct), the box of the points up to it; a
+// month that covers no point yields nothing.
+std::vector<FramingKeyframe> framing_keyframes(std::span<const std::int32_t> months,
+                                               std::span<const FramingPoint> route_points,
+                                               std::span<const FramingPoint> event_points);
+// The cached schedule, rebuilt on a miss; none without a geometry or a
+// focus route with points (the cache is then left as it is).
+const FramingSchedule* express_framing_schedule(std::optional<FramingSchedule>& cache, std::int32_t last_year,
+                                                const MapGeometry* geometry, const MapLayoutRequest& request,
+                                                std::pair<std::uint64_t, std::uint64_t> stamp);
+
+// The zoom travel is measured at: the whole story's box framed in 80 % of
+// the frame, within 0.5..40; the camera's zoom without a box or a frame.
+float express_measure_zoom(const std::optional<FramingBox>& whole, float frame_w, float frame_h, float camera_zoom);
 
 }  // namespace corvane::ui

@@ -59,7 +59,8 @@ void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool re
   update_film_clocks(p, now);
 }
 
-std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayout& story, float camera_zoom,
+std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayout& story,
+                                                  const std::optional<FramingBox>& whole, float camera_zoom,
                                                   float frame_w, float frame_h, std::uint8_t generations,
                                                   bool key_stops,
                                                   std::function<FilmTime(const LaidOutEvent&)> card_reading_time) {
@@ -73,7 +74,7 @@ std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayou
   const std::int32_t start = film_start_month(story, p.film.whole_story);
   const std::optional<LegacyHold> hold = film_legacy_hold(p.film, generations);
   ExpressSwitches sw;
-  sw.zoom = express_measure_zoom(story, frame_w, frame_h, camera_zoom);
+  sw.zoom = express_measure_zoom(whole, frame_w, frame_h, camera_zoom);
   sw.road_tempo = automatic ? p.film.road_tempo : 100;
   sw.captions = p.film.captions;
   sw.trails = p.film.trails;

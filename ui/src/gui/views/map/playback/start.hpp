@@ -20,11 +20,13 @@ void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool re
                               std::int32_t month);
 
 // The express film's time map (none for an unlimited film): travel
-// measured on `story` (the whole story's layout; the current one when there
-// is none) at the zoom that frames it in the frame, over the film's budget,
+// measured on `story` (the framing schedule's layout of the whole story, or
+// the current layout without one) at the zoom that frames `whole` in the
+// frame (the camera's zoom without it), over the film's budget,
 // or, for an automatic film, its natural length, which is recorded with the
 // clock adjustments a changed length asks for. Sets `captions_cut`.
-std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayout& story, float camera_zoom,
+std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayout& story,
+                                                  const std::optional<FramingBox>& whole, float camera_zoom,
                                                   float frame_w, float frame_h, std::uint8_t generations,
                                                   bool key_stops,
                                                   std::function<FilmTime(const LaidOutEvent&)> card_reading_time);
