@@ -38,11 +38,11 @@ std::string film_month_text(std::int32_t index) {
   return fmt::format("{}-{:02}", year, month);
 }
 
-double film_seconds(ui::FilmTime t) { return std::chrono::duration<double>(t).count(); }
+double film_tool_seconds(ui::FilmTime t) { return std::chrono::duration<double>(t).count(); }
 
 std::string film_times_text(const ui::StoryTimes& t) {
-  return fmt::format("roll {} s, dwell {} s, approach {} s, beat {} s, fade {} s", film_seconds(t.roll),
-                     film_seconds(t.dwell), film_seconds(t.approach), film_seconds(t.beat), film_seconds(t.fade));
+  return fmt::format("roll {} s, dwell {} s, approach {} s, beat {} s, fade {} s", film_tool_seconds(t.roll),
+                     film_tool_seconds(t.dwell), film_tool_seconds(t.approach), film_tool_seconds(t.beat), film_tool_seconds(t.fade));
 }
 
 }  // namespace
@@ -122,13 +122,13 @@ int film_command(int argc, char** argv) {
   out += fmt::format("tail ({} frames): {}\n", plan.tail_frames.size(), film_times_text(plan.tail));
   if (plan.legacy_hold_mark)
     out += fmt::format("legacy hold at {}: {} s\n", film_month_text(plan.legacy_hold_mark->first),
-                       film_seconds(plan.legacy_hold_mark->second));
+                       film_tool_seconds(plan.legacy_hold_mark->second));
   const std::optional<ui::FilmTime> length = ui::film_length_job(*input);
   if (!length) {
     fmt::print(stderr, "error: the film's length overflows\n");
     return 1;
   }
-  out += fmt::format("length {} s\n", film_seconds(*length));
+  out += fmt::format("length {} s\n", film_tool_seconds(*length));
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
     fmt::print(stderr, "error: cannot write the plan\n");
     return 1;
