@@ -94,7 +94,10 @@ void BM_LegacyJumpOneTick(benchmark::State& state) {
     return;
   }
   const std::int32_t end = s.input.end_month;
-  const std::int32_t next = std::min(*last + 12, end);
+  // The first frame of the legacy part, as the film steps into it.
+  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, ui::film_start_month(s.end_layout, false),
+                                                 end, 1, 1.0f, 1, s.input.hold, true)
+                                .month;
   const ui::MapLayout before = ui::layout_at_month(*s.geometry, s.input.options, true, *last);
   const ui::MapLayout after = ui::layout_at_month(*s.geometry, s.input.options, true, next);
   ui::LegacySegmentContext ctx{&s.end_layout, ui::film_start_month(s.end_layout, false), end, 1, ui::FilmFit{},
