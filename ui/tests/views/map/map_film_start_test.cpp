@@ -5,12 +5,11 @@
 
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/start.hpp"
-#include "map_fixture.hpp"
+#include "film_fixture.hpp"
 
 namespace corvane::ui {
 namespace {
 
-using map_testing::MapVault;
 using std::chrono::seconds;
 
 TEST(MapFilmStart, ExpressRestartAndRebase) {
@@ -55,15 +54,7 @@ TEST(MapFilmStart, SecondsFilmPlansAtOnce) {
   EXPECT_FALSE(p.film_plan);
   EXPECT_FALSE(p.clock_started);
 
-  MapVault v;
-  v.place("pl-a", "Alton", 50, 0);
-  v.place("pl-b", "Brill", 52, 8);
-  v.person("a", "1850-03-01", "Alton");
-  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
-  MapSelection sel;
-  sel.lineage = std::map<std::string, std::string>{};
-  sel.lineage_root = "a";
-  auto g = std::make_shared<const MapGeometry>(v.build(sel));
+  auto g = std::make_shared<const MapGeometry>(film_testing::film_short_geometry());
   MapLayoutRequest options;
   options.life_story = true;
   options.year = 1850;
@@ -98,20 +89,7 @@ namespace {
 // fake clock: its time map ends at the budget, after which the film shows
 // the last story stop; a pause leaves the elapsed time alone.
 TEST(MapFilmStart, ExpressFilmEndsItsMapAtTheBudget) {
-  MapVault v;
-  v.place("pl-a", "Alton", 50, 0);
-  v.place("pl-b", "Brill", 52, 8);
-  v.place("pl-c", "Cley", 40, -20);
-  v.person("a", "1850-03-01", "Alton");
-  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
-  v.event("a", EventKind::Residence, "1880-07-01", "Cley");
-  v.died("a", "1900-02-01", "Alton");
-  v.person("c", "1875-05-01", "Brill");
-  v.family("f1", "a", std::nullopt, {"c"});
-  MapSelection sel;
-  sel.lineage = std::map<std::string, std::string>{{"c", "a"}};
-  sel.lineage_root = "a";
-  const MapGeometry g = v.build(sel);
+  const MapGeometry g = film_testing::film_story_geometry();
   MapLayoutRequest end;
   end.life_story = true;
   end.year = g.max_year;
@@ -157,15 +135,7 @@ namespace corvane::ui {
 namespace {
 
 TEST(MapFilmStart, FramingScheduleCache) {
-  MapVault v;
-  v.place("pl-a", "Alton", 50, 0);
-  v.place("pl-b", "Brill", 52, 8);
-  v.person("a", "1850-03-01", "Alton");
-  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
-  MapSelection sel;
-  sel.lineage = std::map<std::string, std::string>{};
-  sel.lineage_root = "a";
-  const MapGeometry g = v.build(sel);
+  const MapGeometry g = film_testing::film_short_geometry();
   MapLayoutRequest r;
   r.life_story = true;
   std::optional<FramingSchedule> cache;

@@ -14,6 +14,7 @@
 #include "model/family_walks.hpp"
 #include "places/gazetteer.hpp"
 #include "places/pack.hpp"
+#include "film_fixture.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
@@ -63,17 +64,7 @@ TEST(MapFilmVault, EveryPersonEveryMode) {
           map_playback_plan_input(film, options, id, g, &layout, camera, FilmFit{}, false);
       ASSERT_TRUE(in);
       const StoryPlan p = compute_film_plan(*in);
-      const std::size_t n = p.steps.size();
-      EXPECT_EQ(p.step_months.size(), n);
-      EXPECT_EQ(p.step_frames.size(), n);
-      EXPECT_EQ(p.step_timings.size(), n);
-      EXPECT_EQ(p.step_flights.size(), n);
-      EXPECT_EQ(p.step_zoom_outs.size(), n);
-      EXPECT_TRUE(std::is_sorted(p.step_months.begin(), p.step_months.end()));
-      for (const StoryStep& s : p.steps) EXPECT_EQ(s.times.stops, 1u);
-      for (const auto& t : p.step_timings) EXPECT_FALSE(t.empty());
-      EXPECT_EQ(p.tail.stops, 0u);
-      EXPECT_EQ(p.tail.dwell + p.tail.approach + p.tail.fade, FilmTime{0});
+      film_testing::expect_film_plan_invariants(p);
       EXPECT_TRUE(film_length_job(*in));
       ++planned;
     }

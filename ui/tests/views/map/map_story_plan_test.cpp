@@ -7,33 +7,14 @@
 #include "gui/views/map/cinema.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/tempo/plan.hpp"
-#include "map_fixture.hpp"
+#include "film_fixture.hpp"
 
 namespace corvane::ui {
 namespace {
 
-using map_testing::MapVault;
+using film_testing::expect_film_plan_invariants;
+using film_testing::film_story_geometry;
 using std::chrono::milliseconds;
-
-// a: born 1850 at Alton, lived at Brill from 1870, at Cley from 1880, died
-// 1900 at Alton; a child c born 1875 at Brill.
-MapGeometry story_plan_geometry() {
-  MapVault v;
-  v.place("pl-a", "Alton", 50, 0);
-  v.place("pl-b", "Brill", 52, 8);
-  v.place("pl-c", "Cley", 40, -20);
-  v.person("a", "1850-03-01", "Alton");
-  v.event("a", EventKind::Residence, "1870-07-01", "Brill");
-  v.event("a", EventKind::Residence, "1880-07-01", "Cley");
-  v.died("a", "1900-02-01", "Alton");
-  v.person("b", "1852-01-01", "Brill");
-  v.person("c", "1875-05-01", "Brill");
-  v.family("f1", "a", "b", {"c"});
-  MapSelection sel;
-  sel.lineage = std::map<std::string, std::string>{{"c", "a"}, {"b", "a"}};
-  sel.lineage_root = "a";
-  return v.build(sel);
-}
 
 MapLayoutRequest story_plan_options(std::int32_t year, std::uint8_t month) {
   MapLayoutRequest r;
@@ -51,27 +32,8 @@ StorySwitches story_plan_switches() {
   return sw;
 }
 
-void expect_plan_invariants(const StoryPlan& p) {
-  const std::size_t n = p.steps.size();
-  EXPECT_EQ(p.step_months.size(), n);
-  EXPECT_EQ(p.step_frames.size(), n);
-  EXPECT_EQ(p.step_timings.size(), n);
-  EXPECT_EQ(p.step_flights.size(), n);
-  EXPECT_EQ(p.step_zoom_outs.size(), n);
-  EXPECT_TRUE(std::is_sorted(p.step_months.begin(), p.step_months.end()));
-  for (std::size_t i = 0; i < n; ++i) {
-    EXPECT_EQ(p.steps[i].times.stops, 1u);
-    EXPECT_EQ(p.step_months[i], p.steps[i].month);
-    EXPECT_FALSE(p.step_timings[i].empty());
-  }
-  EXPECT_EQ(p.tail.stops, 0u);
-  EXPECT_EQ(p.tail.dwell, FilmTime{0});
-  EXPECT_EQ(p.tail.approach, FilmTime{0});
-  EXPECT_EQ(p.tail.fade, FilmTime{0});
-}
-
 TEST(MapStoryPlan, AtTheEndNothingPlays) {
-  const MapGeometry g = story_plan_geometry();
+  const MapGeometry g = film_story_geometry();
   const std::int32_t end = month_number(1900, 12);
   const StoryPlan p = build_story_plan(g, story_plan_options(1901, 1), std::string("a"), end, story_plan_switches(), 0,
                                        std::nullopt, 0, false, MapCamera{}, 0);
@@ -81,14 +43,14 @@ TEST(MapStoryPlan, AtTheEndNothingPlays) {
 }
 
 TEST(MapStoryPlan, StopsFramesAndTail) {
-  const MapGeometry g = story_plan_geometry();
+  const MapGeometry g = film_story_geometry();
   const std::int32_t end = month_number(1900, 12);
   MapCamera cam;
   cam.zoom = 2;
   cam.stage = Stage{tk::Rect(0, 0, 800, 600), {800, 600}, {2000, 1000}};
   const StoryPlan p = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, story_plan_switches(), 0,
                                        std::nullopt, 0, false, cam, 0);
-  expect_plan_invariants(p);
+  expect_film_plan_invariants(p);
   ASSERT_GE(p.steps.size(), 3u);
   // The focus person's moves are stops; each step's last frame is its month.
   for (std::size_t i = 0; i < p.steps.size(); ++i) EXPECT_EQ(p.step_frames[i].back(), p.steps[i].month);
@@ -110,17 +72,17 @@ TEST(MapStoryPlan, StopsFramesAndTail) {
   off.trails = false;
   const StoryPlan still = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, off, 0,
                                            std::nullopt, 0, false, cam, 0);
-  expect_plan_invariants(still);
+  expect_film_plan_invariants(still);
   EXPECT_EQ(still.steps.size(), p.steps.size());
 }
 
 TEST(MapStoryPlan, LegacyHoldWithTheCard) {
-  const MapGeometry g = story_plan_geometry();
+  const MapGeometry g = film_story_geometry();
   const std::int32_t end = month_number(1900, 12);
   const LegacyHold hold = LegacyHold::of(5, true);
   const StoryPlan p = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, story_plan_switches(), 2,
                                        hold, 3, false, MapCamera{}, 0);
-  expect_plan_invariants(p);
+  expect_film_plan_invariants(p);
   if (p.has_legacy_hold) {
     ASSERT_TRUE(p.legacy_hold_mark);
     // 1.7 s + 0.12 s + ticks × 0.12 s: at least the card and one tick.
@@ -132,7 +94,7 @@ TEST(MapStoryPlan, LegacyHoldWithTheCard) {
   whole.whole_story = true;
   const StoryPlan w = build_story_plan(g, story_plan_options(1850, 1), std::string("a"), end, whole, 2, hold, 3,
                                        false, MapCamera{}, 0);
-  expect_plan_invariants(w);
+  expect_film_plan_invariants(w);
   for (FilmTime z : w.step_zoom_outs) EXPECT_EQ(z, FilmTime{0});
 }
 
