@@ -336,3 +336,8 @@ BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) { return corvane::bench::run_benchmarks(argc, argv); }
+
+namespace corvane::bench {
+// The life-story geometry the film benchmarks plan on (film_bench.cpp).
+const ui::MapGeometry& largest_lineage_geometry() { return lineage_geometry(); }
+}  // namespace corvane::bench

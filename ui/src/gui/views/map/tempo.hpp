@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/app/clock.hpp"
@@ -93,6 +94,67 @@ struct RouteRun {
   // The run in the slot, or a new empty one whose clock starts at t.
   static RouteRun& get_or_start(std::optional<RouteRun>& slot, Instant t);
   bool operator==(const RouteRun&) const = default;
+};
+
+// The times of one step of the film plan, added field by field when steps
+// are combined. The film length of a step is roll + dwell + approach +
+// beat; the fade overlaps what follows.
+struct StoryTimes {
+  FilmTime roll{0};      // the month counter passing the step's frames
+  FilmTime dwell{0};     // the pause at the stop
+  FilmTime approach{0};  // camera flight, arrivals, the zoom-out's excess
+  FilmTime fade{0};
+  FilmTime beat{0};      // the closing beat, or the legacy hold
+  std::uint32_t stops = 0;
+  bool operator==(const StoryTimes&) const = default;
+};
+
+struct StoryStep {
+  std::int32_t month = 0;  // the stop month
+  StoryTimes times;
+  bool operator==(const StoryStep&) const = default;
+};
+
+// What one person's routes ask of a stop; the key "#" and the month
+// stands in for a stop without routes.
+struct StopTiming {
+  std::string key;
+  FilmTime arrival{0};
+  FilmTime dwell{0};
+  FilmTime fade{0};
+  bool operator==(const StopTiming&) const = default;
+};
+
+// A time still to play and the part of it that pace fitting cannot shorten.
+using FadeWindow = std::pair<FilmTime, FilmTime>;
+
+// A frame after the last stop month and what the legacy run still has
+// scheduled after it.
+struct LegacyTick {
+  std::int32_t month = 0;
+  std::vector<FadeWindow> windows;
+  bool operator==(const LegacyTick&) const = default;
+};
+
+// The film simulated at unit pace: every stop's times, the frames between
+// them, the tail after the last stop and the legacy part's frames. The
+// per-step lists all have the length of `steps`; `step_months` ascends.
+struct StoryPlan {
+  std::vector<StoryStep> steps;
+  std::vector<std::int32_t> step_months;
+  std::vector<std::vector<std::int32_t>> step_frames;
+  std::vector<std::int32_t> tail_frames;
+  std::vector<std::vector<StopTiming>> step_timings;  // never empty lists
+  std::vector<FilmTime> step_flights;
+  std::vector<FilmTime> step_zoom_outs;
+  std::vector<LegacyTick> legacy_ticks;
+  bool has_legacy_hold = false;
+  std::int32_t legacy_start_month = 0;  // meaningful with has_legacy_hold
+  StoryTimes tail;
+  // The month the hold falls on (the 32-bit maximum after the last step)
+  // and its duration.
+  std::optional<std::pair<std::int32_t, FilmTime>> legacy_hold_mark;
+  bool operator==(const StoryPlan&) const = default;
 };
 
 // The later of start + travel and not_before.

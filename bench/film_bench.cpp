@@ -1,0 +1,121 @@
+// The map film's planning on the life story of the 50,000-person synthetic
+// vault's person with the most descendants (legacy 5 s with its card, 3
+// generations), in the same run as the vault's load (BM_ReadFamilyTree of
+// map_bench.cpp). Goals, on 2 cores (taskset -c 0,1), against the map
+// canvas's pins frame (BM_CanvasPinsFrame) where it is built beside:
+// - BM_ComputeFilmPlan <= 6 x the pins frame;
+// - BM_LegacyJumpOneTick (the legacy segments and the scheduling of one
+//   tick) <= 0.5 x the pins frame;
+// - BM_FilmLengthJob <= 0.5 x BM_ReadFamilyTree.
+#include <benchmark/benchmark.h>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "gui/views/map/cinema.hpp"
+#include "gui/views/map/framing.hpp"
+#include "gui/views/map/legacy/plan.hpp"
+#include "gui/views/map/order.hpp"
+#include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/segment.hpp"
+#include "gui/views/map/tempo/cinema_frames.hpp"
+#include "gui/views/map/tempo/schedule.hpp"
+
+namespace corvane::bench {
+const ui::MapGeometry& largest_lineage_geometry();
+}  // namespace corvane::bench
+
+namespace {
+
+using corvane::bench::largest_lineage_geometry;
+namespace ui = corvane::ui;
+
+struct FilmBenchSetup {
+  std::shared_ptr<const ui::MapGeometry> geometry;
+  ui::MapLayout end_layout;
+  ui::StoryPlanInput input;
+};
+
+const FilmBenchSetup& film_bench_setup() {
+  static const FilmBenchSetup setup = [] {
+    FilmBenchSetup s;
+    s.geometry = std::shared_ptr<const ui::MapGeometry>(&largest_lineage_geometry(), [](const ui::MapGeometry*) {});
+    ui::MapLayoutRequest options;
+    options.life_story = true;
+    options.journey_generations = 3;
+    s.end_layout = ui::layout_at_year_end(*s.geometry, options, s.geometry->max_year);
+    ui::MapFilmSettings film;
+    film.film_length = ui::film::Seconds{60};
+    film.legacy_length = ui::legacy::Seconds{5};
+    film.legacy_card = true;
+    film.generation_counts.assign(3, 0);
+    for (const ui::MapRole& role : s.geometry->roles)
+      if (role.kind == ui::MapRole::Kind::Descendant && role.generation >= 1 && role.generation <= 3)
+        ++film.generation_counts[role.generation - 1];
+    std::tie(options.year, options.month) = ui::month_of_index(ui::film_start_month(s.end_layout, false));
+    const ui::Framing framing = ui::framing_of_layout(s.end_layout);
+    ui::MapCamera camera;
+    camera.zoom = framing.zoom;
+    camera.pan = {framing.pan_x, framing.pan_y};
+    camera.stage = ui::Stage{tk::Rect(0, 0, 1280, 800), {1280, 800}, {2000, 1000}};
+    s.input = *ui::map_playback_plan_input(film, options, s.geometry->selection.lineage_root, s.geometry,
+                                           &s.end_layout, camera, ui::FilmFit{}, false);
+    return s;
+  }();
+  return setup;
+}
+
+void BM_ComputeFilmPlan(benchmark::State& state) {
+  const FilmBenchSetup& s = film_bench_setup();
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    const ui::StoryPlan plan = ui::compute_film_plan(s.input);
+    steps = plan.steps.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_ComputeFilmPlan)->Unit(benchmark::kMillisecond);
+
+void BM_FilmLengthJob(benchmark::State& state) {
+  const FilmBenchSetup& s = film_bench_setup();
+  for (auto _ : state) benchmark::DoNotOptimize(ui::film_length_job(s.input));
+}
+BENCHMARK(BM_FilmLengthJob)->Unit(benchmark::kMillisecond);
+
+// The tick that crosses the last story stop: the layouts before and after
+// are laid out beforehand, as the tick holds them.
+void BM_LegacyJumpOneTick(benchmark::State& state) {
+  const FilmBenchSetup& s = film_bench_setup();
+  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
+  if (!last) {
+    state.SkipWithError("no story stop");
+    return;
+  }
+  const std::int32_t end = s.input.end_month;
+  // The first frame of the legacy part, as the film steps into it.
+  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, ui::film_start_month(s.end_layout, false),
+                                                 end, 1, 1.0f, 1, s.input.hold, true)
+                                .month;
+  const ui::MapLayout before = ui::layout_at_month(*s.geometry, s.input.options, true, *last);
+  const ui::MapLayout after = ui::layout_at_month(*s.geometry, s.input.options, true, next);
+  ui::LegacySegmentContext ctx{&s.end_layout, ui::film_start_month(s.end_layout, false), end, 1, ui::FilmFit{},
+                               s.input.hold, std::nullopt, false};
+  const ui::Instant t0 = ui::Instant{} + std::chrono::hours(1);
+  std::size_t legs = 0;
+  for (auto _ : state) {
+    std::optional<ui::RouteRun> slot;
+    ui::RouteRun& run = ui::RouteRun::get_or_start(slot, t0);
+    ui::build_legacy_segments(run, t0, before, after, next, s.input.switches, ctx);
+    ui::StorySwitches sw = s.input.switches;
+    sw.pacing = ui::PacingSlot::run_map();
+    ui::schedule_route_run_for_range(run, t0, after, *last, next, *last, sw);
+    legs = run.legs.size();
+    benchmark::DoNotOptimize(run);
+  }
+  state.counters["legs"] = static_cast<double>(legs);
+}
+BENCHMARK(BM_LegacyJumpOneTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

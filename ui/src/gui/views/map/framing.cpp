@@ -1,0 +1,69 @@
+#include "gui/views/map/framing.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <vector>
+
+namespace corvane::ui {
+
+namespace {
+
+struct FramingRange {
+  float lo = 0;
+  float hi = 0;
+};
+
+// Sorted in the total order of floats, the values at the 5 % and 95 %
+// quantile indices.
+FramingRange framing_quantiles(std::vector<float>& v) {
+  std::stable_sort(v.begin(), v.end(), [](float a, float b) {
+    auto key = [](float f) {
+      std::int32_t i = std::bit_cast<std::int32_t>(f);
+      return i ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(i >> 31) >> 1);
+    };
+    return key(a) < key(b);
+  });
+  const float n1 = static_cast<float>(v.size() - 1);
+  const auto lo = static_cast<std::size_t>(std::round(0.05f * n1));
+  const auto hi = static_cast<std::size_t>(std::round(0.95f * n1));
+  return {v[lo], v[hi]};
+}
+
+float framing_zoom(FramingRange x, FramingRange y) {
+  const float z = std::min(770.0f / std::max(x.hi - x.lo, 1.0f), 504.0f / std::max(y.hi - y.lo, 1.0f));
+  return std::clamp(z, 0.5f, 150.0f);
+}
+
+}  // namespace
+
+Framing framing_of_layout(const MapLayout& layout) {
+  if (layout.events.empty()) return {};
+  std::vector<float> xs, ys;
+  xs.reserve(layout.events.size());
+  ys.reserve(layout.events.size());
+  for (const LaidOutEvent& e : layout.events) {
+    xs.push_back(e.x);
+    ys.push_back(e.y);
+  }
+  const FramingRange x = framing_quantiles(xs);
+  const FramingRange y = framing_quantiles(ys);
+  const float zoom = framing_zoom(x, y);
+  return {zoom, (layout.world_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom,
+          (layout.world_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+}
+
+Framing framing_of_box(double min_lat, double max_lat, double min_lon, double max_lon, float world_w, float world_h,
+                       float centre_w, float centre_h) {
+  std::vector<float> xs = {(static_cast<float>(min_lon) + 180.0f) / 360.0f * world_w,
+                           (static_cast<float>(max_lon) + 180.0f) / 360.0f * world_w};
+  std::vector<float> ys = {(90.0f - static_cast<float>(max_lat)) / 180.0f * world_h,
+                           (90.0f - static_cast<float>(min_lat)) / 180.0f * world_h};
+  const FramingRange x = framing_quantiles(xs);
+  const FramingRange y = framing_quantiles(ys);
+  const float zoom = framing_zoom(x, y);
+  return {zoom, (centre_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom, (centre_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+}
+
+}  // namespace corvane::ui
