@@ -139,18 +139,6 @@ CaptionText map_caption_date(const LaidOutEvent& event, const MapLayout& layout,
   return out;
 }
 
-bool draw_event_matches_entries(bool match_all, const LaidOutEvent& event, const std::vector<MapRoute>& routes) {
-  if (match_all) return true;
-  for (const MapRoute& r : routes) {
-    if (r.role.kind != MapRole::Kind::Focus) continue;
-    if (r.person_id == event.person_id) return true;
-    if (caption_is_birth(event))
-      for (const std::string& h : r.hosted)
-        if (h == event.person_id) return true;
-  }
-  return false;
-}
-
 std::optional<CinemaCaptionPick> pick_cinema_caption(const MapCanvas& canvas) {
   if (!canvas.layout || canvas.layout->events.empty()) return std::nullopt;
   const MapLayout& layout = *canvas.layout;

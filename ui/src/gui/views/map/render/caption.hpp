@@ -10,6 +10,7 @@
 
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/tempo/timing.hpp"
 
 namespace corvane::ui {
 
@@ -50,10 +51,6 @@ struct CaptionText {
 // date when notes are captioned, else "label — place" over "year (age)".
 CaptionText map_caption_date(const LaidOutEvent& event, const MapLayout& layout, const std::string& label,
                              bool caption_notes, bool show_ages, std::uint8_t hint);
-
-// Whether an event belongs to the focus person's story: the focus
-// route's own, or the birth of a child it hosts; always with `match_all`.
-bool draw_event_matches_entries(bool match_all, const LaidOutEvent& event, const std::vector<MapRoute>& routes);
 
 // The event the film's caption tells now: the latest story event that has
 // begun to appear (a key stop when `key_stops_only`), with its reveal.
