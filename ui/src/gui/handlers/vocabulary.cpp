@@ -15,6 +15,7 @@
 #include "gui/background/vocab_rename_job.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/settings_files.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "i18n/text_args.hpp"
@@ -201,6 +202,40 @@ bool rename_event(Event& e, const std::string& old, const std::string& new_, con
     e.event_type = new_;
   }
   return true;
+}
+
+// The records rename_in_graph changes, found before it changes them.
+GraphChange rename_graph_change(const FamilyTree& tree, VocabList list, const std::string& old) {
+  GraphChange change;
+  const auto renamed = [&](const Event& e) {
+    return e.kind == EventKind::Other && e.event_type && *e.event_type == old;
+  };
+  switch (list) {
+    case VocabList::Events:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.events, renamed)) change.persons.push_back(id);
+      for (const auto& [id, family] : tree.families)
+        if (std::ranges::any_of(family.events, renamed)) change.families.push_back(id);
+      break;
+    case VocabList::Attrs:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.attributes, [&](const Attribute& a) {
+              return a.kind == AttributeKind::Other && a.attribute_type && *a.attribute_type == old;
+            }))
+          change.persons.push_back(id);
+      break;
+    case VocabList::Relations:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.relations,
+                                [&](const Relation& r) { return text::ascii_equal_ignoring_case(r.kind, old); }))
+          change.persons.push_back(id);
+      break;
+    case VocabList::Categories:
+      for (const auto& [id, source] : tree.sources)
+        if (source.category && *source.category == old) change.sources.push_back(id);
+      break;
+  }
+  return change;
 }
 
 // Changes the graph; the ids of the persons and sources whose notes change.
@@ -423,7 +458,7 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   const RenameTarget target = rename_target(app, list, new_);
 
   // One fresh data revision; running jobs keep the graph they hold.
-  FamilyTree& tree = app.tree_mut();
+  FamilyTree& tree = tree_mut_changing(app, rename_graph_change(*ws.tree, list, old));
   auto [person_ids, source_ids] = rename_in_graph(tree, list, old, new_, target);
   rename_in_drafts(app, list, old, new_, target);
   rename_in_vocabulary(ws.vocabulary, list, old, new_, target.any());
