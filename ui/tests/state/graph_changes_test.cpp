@@ -250,14 +250,35 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
   d.start();
   ASSERT_TRUE(d.app().vault_open());
   VaultWorkspace& ws = *d.app().workspace();
+  auto expect_as_a_full_rebuild = [&](const std::string& what) {
+    // The same App built whole: its panels, place state and note times alike.
+    const std::vector<PersonListRow> rows = ws.people_rows;
+    const VaultTermIndex terms = ws.term_index;
+    VaultDashboard kept = ws.dashboard;
+    const SharedEventIndex shared = *kept.shared_events;
+    d.app().derived_lists_revision.reset();
+    d.app().rebuild_derived_lists();
+    EXPECT_EQ(rows, ws.people_rows) << what;
+    EXPECT_EQ(terms, ws.term_index) << what;
+    EXPECT_EQ(kept.founder, ws.dashboard.founder) << what;
+    EXPECT_EQ(kept.person_count, ws.dashboard.person_count) << what;
+    EXPECT_EQ(kept.family_count, ws.dashboard.family_count) << what;
+    EXPECT_EQ(kept.year_span, ws.dashboard.year_span) << what;
+    EXPECT_EQ(kept.anniversaries.by_day, ws.dashboard.anniversaries.by_day) << what;
+    EXPECT_EQ(shared, *ws.dashboard.shared_events) << what;
+    EXPECT_EQ(kept.relation_backrefs, ws.dashboard.relation_backrefs) << what;
+    EXPECT_EQ(kept.cited_by, ws.dashboard.cited_by) << what;
+  };
   auto save = [&](const std::string& id, Message edit, const std::string& what) {
+    const SharedEventIndex* shared_before = ws.dashboard.shared_events.get();
     ws.selected_person = id;
     d.send(m::BeginEdit{});
     ASSERT_EQ(ws.edited_person, id) << what;
     d.send(std::move(edit));
     d.send(m::Save{});
     EXPECT_FALSE(ws.edited_person) << what << ": the form closes";
-    expect_lists_as_built_afresh(d.app(), what);
+    EXPECT_EQ(ws.dashboard.shared_events.get(), shared_before) << what << ": no participant changed, the index stays";
+    expect_as_a_full_rebuild(what);
   };
   save("@I1@", m::EditBirthNote{"christened at home"}, "a birth note");
   save("@I1@", m::EditGiven{"Wojtek"}, "a name");
