@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "edit/note_writes.hpp"
 #include "logging.hpp"
@@ -469,17 +471,25 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
                          lookup_text_with_args("history.commit_vocab_rename", {{"old", old}, {"new", new_}}),
                          {}, {}, source_link_names(tree), app.autocommit};
   const TitleMap titles = assign_person_note_titles(tree.persons);
-  for (const std::string& id : person_ids) {
-    const auto found = tree.persons.find(id);
-    if (found == tree.persons.end()) continue;
-    PreparedPersonNote note;
-    note.person = found->second;
-    if (const auto title = titles.find(id); title != titles.end()) note.title = title->second;
-    note.relations = person_relations_for_note(found->second, tree.families, titles, input.source_links);
-    note.rel_path = person_note_rel_path(tree, id);
-    note.loaded = loaded_note_state(tree, NoteKind::Person, id);
-    input.persons.push_back(std::move(note));
-  }
+  // Each note is made from the graph alone: thousands of them, on the pool.
+  std::vector<const Person*> renamed;
+  for (const std::string& id : person_ids)
+    if (const auto found = tree.persons.find(id); found != tree.persons.end()) renamed.push_back(&found->second);
+  input.persons.resize(renamed.size());
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, renamed.size(), 64),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                const Person& person = *renamed[i];
+                                PreparedPersonNote& note = input.persons[i];
+                                note.person = person;
+                                if (const auto title = titles.find(person.id); title != titles.end())
+                                  note.title = title->second;
+                                note.relations =
+                                    person_relations_for_note(person, tree.families, titles, input.source_links);
+                                note.rel_path = person_note_rel_path(tree, person.id);
+                                note.loaded = loaded_note_state(tree, NoteKind::Person, person.id);
+                              }
+                            });
   for (const std::string& id : source_ids) {
     const auto found = tree.sources.find(id);
     if (found == tree.sources.end()) continue;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_reduce.h>
 
 #include "gui/app/app.hpp"
 #include "gui/state/back_references.hpp"
@@ -123,20 +127,17 @@ bool marriages_alike(const Family& a, const Family& b) {
   return x == nullptr || *x == *y;
 }
 
-void compare_persons(const Person* was, const Person* now, DerivedTablesTouched& t) {
+void compare_persons(const PersonEntry* was, const PersonEntry* now, DerivedTablesTouched& t) {
   if (was == nullptr || now == nullptr) {
     // Made or removed: every table that counts persons or resolves ids.
     t = DerivedTablesTouched{true, true, true, true, true, true, true, true, true};
     return;
   }
-  const Person& a = *was;
-  const Person& b = *now;
+  const Person& a = was->second;
+  const Person& b = now->second;
   t.rows |= !person_rows_alike(a, b);
   t.terms |= !terms_alike(a, b);
-  if (!t.place_texts) {
-    const std::pair<const std::string, Person> ea{a.id, a}, eb{b.id, b};
-    t.place_texts = a.research != b.research || person_place_texts(ea) != person_place_texts(eb);
-  }
+  if (!t.place_texts) t.place_texts = a.research != b.research || person_place_texts(*was) != person_place_texts(*now);
   t.cited_by |= cited_sources(a) != cited_sources(b) || cited_by_name(a) != cited_by_name(b);
   t.shared_events |= !shared_events_alike(a, b);
   t.relation_backrefs |= !std::ranges::equal(a.relations, b.relations, [](const Relation& x, const Relation& y) {
@@ -148,21 +149,18 @@ void compare_persons(const Person* was, const Person* now, DerivedTablesTouched&
   t.counts |= a.research != b.research;
 }
 
-void compare_families(const Family* was, const Family* now, DerivedTablesTouched& t) {
+void compare_families(const FamilyEntry* was, const FamilyEntry* now, DerivedTablesTouched& t) {
   if (was == nullptr || now == nullptr) {
     t.counts = true;
-    t.terms |= !(was ? was->events : now->events).empty();
+    t.terms |= !(was ? was->second.events : now->second.events).empty();
     t.place_texts = t.cited_by = t.shared_events = t.anniversaries = t.year_span = true;
     return;
   }
-  const Family& a = *was;
-  const Family& b = *now;
+  const Family& a = was->second;
+  const Family& b = now->second;
   const bool partners_alike = a.partner1 == b.partner1 && a.partner2 == b.partner2;
   t.terms |= !terms_alike_events(a.events, b.events);
-  if (!t.place_texts) {
-    const std::pair<const std::string, Family> ea{a.id, a}, eb{b.id, b};
-    t.place_texts = family_place_texts(ea) != family_place_texts(eb);
-  }
+  if (!t.place_texts) t.place_texts = family_place_texts(*was) != family_place_texts(*now);
   t.cited_by |= !partners_alike || cited_sources(a) != cited_sources(b);
   t.shared_events |= record_person_ids(a) != record_person_ids(b) || !participants_alike(a.events, b.events);
   t.anniversaries |= !partners_alike || !marriages_alike(a, b);
@@ -170,26 +168,53 @@ void compare_families(const Family* was, const Family* now, DerivedTablesTouched
       !std::ranges::equal(a.events, b.events, [](const Event& x, const Event& y) { return x.date == y.date; });
 }
 
-void compare_sources(const Source* was, const Source* now, DerivedTablesTouched& t) {
-  if (was == nullptr || now == nullptr || was->title != now->title || was->category != now->category) t.terms = true;
+void compare_sources(const GraphChangeLog::SourceEntry* was, const GraphChangeLog::SourceEntry* now,
+                     DerivedTablesTouched& t) {
+  if (was == nullptr || now == nullptr || was->second.title != now->second.title ||
+      was->second.category != now->second.category)
+    t.terms = true;
 }
 
-template <class Map, class Record, class Compare>
-void compare_logged(const std::unordered_map<std::string, std::optional<Record>>& logged, const Map& now,
+DerivedTablesTouched& operator|=(DerivedTablesTouched& a, const DerivedTablesTouched& b) {
+  a.rows |= b.rows;
+  a.terms |= b.terms;
+  a.place_texts |= b.place_texts;
+  a.cited_by |= b.cited_by;
+  a.shared_events |= b.shared_events;
+  a.relation_backrefs |= b.relation_backrefs;
+  a.anniversaries |= b.anniversaries;
+  a.year_span |= b.year_span;
+  a.counts |= b.counts;
+  return a;
+}
+
+// The records are compared on the pool: a rename names thousands.
+template <class Map, class Entry, class Compare>
+void compare_logged(const std::unordered_map<std::string, std::optional<Entry>>& logged, const Map& now,
                     DerivedTablesTouched& t, Compare&& compare) {
+  std::vector<std::pair<const Entry*, const Entry*>> pairs;
+  pairs.reserve(logged.size());
   for (const auto& [id, was] : logged) {
     const auto found = now.find(id);
-    compare(was ? &*was : nullptr, found != now.end() ? &found->second : nullptr, t);
+    pairs.emplace_back(was ? &*was : nullptr, found != now.end() ? &*found : nullptr);
   }
+  t |= oneapi::tbb::parallel_reduce(
+      oneapi::tbb::blocked_range<std::size_t>(0, pairs.size(), 64), DerivedTablesTouched{},
+      [&](const oneapi::tbb::blocked_range<std::size_t>& range, DerivedTablesTouched part) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) compare(pairs[i].first, pairs[i].second, part);
+        return part;
+      },
+      [](DerivedTablesTouched a, const DerivedTablesTouched& b) { return a |= b; });
 }
 
-template <class Map, class Record>
-void keep_first_copy(std::unordered_map<std::string, std::optional<Record>>& logged, const Map& now,
+template <class Map, class Entry>
+void keep_first_copy(std::unordered_map<std::string, std::optional<Entry>>& logged, const Map& now,
                      const std::vector<std::string>& ids) {
   for (const std::string& id : ids) {
     if (logged.contains(id)) continue;
     const auto found = now.find(id);
-    logged.emplace(id, found != now.end() ? std::optional<Record>(found->second) : std::nullopt);
+    auto& slot = logged[id];
+    if (found != now.end()) slot.emplace(*found);
   }
 }
 

@@ -39,10 +39,15 @@ class GraphChangeLog {
   bool valid = false;
   Revision base = 0;
   Revision upto = 0;
-  // The records as they were at `base`; none for a record made since.
-  std::unordered_map<std::string, std::optional<Person>> persons;
-  std::unordered_map<std::string, std::optional<Family>> families;
-  std::unordered_map<std::string, std::optional<Source>> sources;
+  // The records as they were at `base` (as the graph's map entries, so
+  // that they compare with the graph's without a copy); none for a record
+  // made since.
+  using PersonEntry = decltype(FamilyTree::persons)::value_type;
+  using FamilyEntry = decltype(FamilyTree::families)::value_type;
+  using SourceEntry = decltype(FamilyTree::sources)::value_type;
+  std::unordered_map<std::string, std::optional<PersonEntry>> persons;
+  std::unordered_map<std::string, std::optional<FamilyEntry>> families;
+  std::unordered_map<std::string, std::optional<SourceEntry>> sources;
   // The tree's own place texts of the last build, before the place index's
   // texts join them (the term index holds the joined list).
   std::vector<std::string> tree_place_texts;
