@@ -24,6 +24,7 @@
 #include "gui/app/app.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "gui/state/term_index.hpp"
 #include "i18n/locale.hpp"
 #include "load/vault_load.hpp"
@@ -125,6 +126,30 @@ void BM_RebuildDerivedListsAfterEdit(benchmark::State& state) {
   }
 }
 
+// The same edits named through tree_mut_changing, as a saved form names
+// them: arg 0 types a birth note (no list reads it), arg 1 changes the name
+// and the birth date as above.
+void BM_RebuildDerivedListsAfterNamedEdit(benchmark::State& state) {
+  ui::App app = open_app(bench::kBenchPersons);
+  app.rebuild_derived_lists();
+  std::vector<std::string> ids;
+  for (const auto& [id, person] : app.workspace()->tree->persons) ids.push_back(id);
+  std::size_t edits = 0;
+  for (auto _ : state) {
+    const std::string& id = ids[++edits % ids.size()];
+    Person& person = ui::tree_mut_changing(app, {{id}, {}, {}}).persons.at(id);
+    if (!person.birth) person.birth = Event{};
+    if (state.range(0) == 0) {
+      person.birth->note = "note " + std::to_string(edits);
+    } else {
+      person.name.given = "Edit" + std::to_string(edits);
+      person.birth->date = std::to_string(1800 + edits % 200);
+    }
+    app.rebuild_derived_lists();
+    benchmark::DoNotOptimize(app.workspace()->term_index);
+  }
+}
+
 // The dashboard's parts, for its breakdown.
 template <class Part>
 void part(benchmark::State& state, Part&& build) {
@@ -170,6 +195,7 @@ BENCHMARK(BM_RebuildDerivedListsAfterEdit)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+BENCHMARK(BM_RebuildDerivedListsAfterNamedEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VaultTermIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -60,6 +60,8 @@ struct SaveBenchVault {
     ws.selected_person = person;
     app.phase = ui::Ready{std::move(ws)};
     app.autocommit = false;
+    // The lists derived at the open, as the window has them before any save.
+    app.update(ui::m::StatusTick{});
   }
   ~SaveBenchVault() { fs::remove_all(root); }
 };

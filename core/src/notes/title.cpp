@@ -1,7 +1,11 @@
 #include "notes/title.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <unordered_map>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
@@ -18,6 +22,19 @@ TitleEntry title_entry_of(const Person& person) { return {person.id, person_note
 void sort_title_entries(std::vector<TitleEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TitleEntry& a, const TitleEntry& b) { return a.id < b.id; });
+}
+
+std::vector<TitleEntry> title_entries_in_id_order(std::vector<const Person*> persons) {
+  // The persons are put in order first (stable, as the entries' sort is), so
+  // no entry is moved; the candidates are the costly part.
+  std::stable_sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+  std::vector<TitleEntry> entries(persons.size());
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, persons.size(), 512),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i)
+                                entries[i] = title_entry_of(*persons[i]);
+                            });
+  return entries;
 }
 
 std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second) {
@@ -47,8 +64,13 @@ using TitleTable = ViewTable<TitleUse>;
 
 }  // namespace
 
-std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
-                                                     std::deque<std::string>& made) {
+namespace {
+
+// The pass over entries given by reference, so that a caller merging lists
+// moves no entry.
+std::vector<std::string_view> note_titles_of_entry_refs(std::span<const TitleEntry* const> refs,
+                                                        std::deque<std::string>& made) {
+  const auto entries = refs | std::views::transform([](const TitleEntry* e) -> const TitleEntry& { return *e; });
   std::size_t total = 0;
   for (const auto& e : entries) total += e.candidates.size();
   TitleTable table(total + entries.size() / 8);
@@ -99,15 +121,49 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
   return out;
 }
 
+NoteTitles assign_note_titles_of_refs(std::span<const TitleEntry* const> refs,
+                                      const std::unordered_set<std::string>* record_only) {
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_entry_refs(refs, made);
+  NoteTitles out;
+  out.reserve(record_only ? record_only->size() : refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i)
+    if (!record_only || record_only->contains(refs[i]->id)) out.insert_or_assign(refs[i]->id, std::string(titles[i]));
+  return out;
+}
+
+// merge_title_entries on references.
+std::vector<const TitleEntry*> merged_title_refs(const std::vector<TitleEntry>& first,
+                                                 const std::vector<TitleEntry>& second) {
+  std::vector<const TitleEntry*> out;
+  out.reserve(first.size() + second.size());
+  std::size_t i = 0, j = 0;
+  while (i < first.size() && j < second.size()) {
+    if (second[j].id < first[i].id) out.push_back(&second[j++]);
+    else out.push_back(&first[i++]);
+  }
+  for (; i < first.size(); ++i) out.push_back(&first[i]);
+  for (; j < second.size(); ++j) out.push_back(&second[j]);
+  return out;
+}
+
+std::vector<const TitleEntry*> title_refs(const std::vector<TitleEntry>& entries) {
+  std::vector<const TitleEntry*> refs;
+  refs.reserve(entries.size());
+  for (const TitleEntry& e : entries) refs.push_back(&e);
+  return refs;
+}
+
+}  // namespace
+
+std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntry>& entries,
+                                                     std::deque<std::string>& made) {
+  return note_titles_of_entry_refs(title_refs(entries), made);
+}
+
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
                               const std::unordered_set<std::string>* record_only) {
-  std::deque<std::string> made;
-  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
-  NoteTitles out;
-  out.reserve(record_only ? record_only->size() : entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!record_only || record_only->contains(entries[i].id)) out.insert_or_assign(entries[i].id, std::string(titles[i]));
-  return out;
+  return assign_note_titles_of_refs(title_refs(entries), record_only);
 }
 
 SourceLinkNames source_link_names(const FamilyTree& tree) {
@@ -127,15 +183,16 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
   plan.persons.insert_or_assign(saved.id, saved);
   for (const auto& p : further) plan.persons.insert_or_assign(p.id, p);
 
-  std::vector<TitleEntry> unchanged;
+  std::vector<const Person*> others;
+  others.reserve(tree.persons.size());
   for (const auto& [key, person] : tree.persons)
-    if (!plan.persons.contains(person.id)) unchanged.push_back(title_entry_of(person));
-  sort_title_entries(unchanged);
+    if (!plan.persons.contains(person.id)) others.push_back(&person);
+  const std::vector<TitleEntry> unchanged = title_entries_in_id_order(std::move(others));
 
   std::vector<TitleEntry> changed;
   for (const auto& [key, person] : plan.persons) changed.push_back(title_entry_of(person));
   sort_title_entries(changed);
-  plan.titles = assign_note_titles(merge_title_entries(unchanged, changed));
+  plan.titles = assign_note_titles_of_refs(merged_title_refs(unchanged, changed), nullptr);
   plan.source_links = source_link_names(tree);
   plan.families = tree.families;
   for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
@@ -162,7 +219,7 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
       }
     }
     sort_title_entries(stored);
-    NoteTitles old_titles = assign_note_titles(merge_title_entries(unchanged, std::move(stored)), &stored_ids);
+    NoteTitles old_titles = assign_note_titles_of_refs(merged_title_refs(unchanged, stored), &stored_ids);
 
     std::unordered_set<std::string> retitled;
     for (const auto& [key, person] : plan.persons) {

@@ -26,6 +26,9 @@ struct TitleEntry {
 TitleEntry title_entry_of(const Person& person);
 // By id in byte order.
 void sort_title_entries(std::vector<TitleEntry>& entries);
+// The entries of `persons`, as sort_title_entries leaves them after one
+// entry per person in list order; the candidates are made on the pool.
+std::vector<TitleEntry> title_entries_in_id_order(std::vector<const Person*> persons);
 // Both lists in id order; on equal ids the entry of `first` comes first.
 std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second);
 // The title pass: `entries` in id order; a candidate's count is how often

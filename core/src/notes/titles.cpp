@@ -12,11 +12,7 @@ namespace corvane {
 
 TitleMap assign_person_note_titles(const std::vector<const Person*>& input) {
   // The title pass of the note writing; persons in id order.
-  std::vector<TitleEntry> entries;
-  entries.reserve(input.size());
-  for (const Person* p : input) entries.push_back(title_entry_of(*p));
-  sort_title_entries(entries);
-  return assign_note_titles(entries);
+  return assign_note_titles(title_entries_in_id_order(input));
 }
 
 TitleMap assign_person_note_titles(const std::unordered_map<std::string, Person>& persons) {

@@ -105,6 +105,24 @@ TEST(TitlePass, TitlesAsViewsMatchTheCountedPass) {
   expect_views_give_the_same_titles(std::move(unknown));
 }
 
+// The pooled form against the plain one: an entry per person in list
+// order, then the stable sort by id (two records of one id keep their order).
+TEST(TitlePass, EntriesInIdOrderEqualThoseSortedOneByOne) {
+  std::deque<Person> persons;
+  for (int i = 0; i < 3000; ++i) {
+    Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", (i * 7919) % 2000)));
+    p.name.given = i % 3 ? "Anna" : "Jan";
+    p.name.surname = fmt::format("Nowak{}", i % 11);
+  }
+  std::vector<const Person*> list;
+  for (const Person& p : persons) list.push_back(&p);
+  std::vector<TitleEntry> plain;
+  for (const Person* p : list) plain.push_back(title_entry_of(*p));
+  sort_title_entries(plain);
+  EXPECT_EQ(title_entries_in_id_order(list), plain);
+  EXPECT_TRUE(title_entries_in_id_order({}).empty());
+}
+
 TEST(TitlePass, MergeAndLinkNames) {
   auto merged = merge_title_entries({{"A", {}}, {"C", {}}}, {{"B", {}}});
   ASSERT_EQ(merged.size(), 3u);

@@ -12,6 +12,7 @@
 #include "gui/app/status.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -334,7 +335,11 @@ tk::Task save_edited_person(App& app) {
   std::vector<Family> families = std::move(plan.families);
   {
     auto lists = citation_lists(applied, families);
-    const Status sources = create_cited_sources(app.tree_mut(), lists, root);
+    // Made sources are not named beforehand: then the lists are built whole.
+    FamilyTree& graph = tree_mut_changing(app, {});
+    const std::size_t held_sources = graph.sources.size();
+    const Status sources = create_cited_sources(graph, lists, root);
+    if (graph.sources.size() != held_sources) forget_graph_changes(app);
     if (auto line = report_note_write_error(lookup_text("sources.title"), sources)) app.set_status(std::move(*line));
   }
   return finish(commit_saved_person(app, std::move(applied), std::move(relatives), std::move(families), root, founded));
@@ -391,7 +396,13 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   applied.persons.push_back(person);
   for (const Person& r : relatives) applied.persons.push_back(r);
   applied.families = std::move(families);
-  FamilyTree& tree = app.tree_mut();
+  GraphChange change;
+  for (const Person& p : applied.persons) change.persons.push_back(p.id);
+  for (const Family& f : applied.families) change.families.push_back(f.id);
+  change.persons.insert(change.persons.end(), batch.affected.begin(), batch.affected.end());
+  if (edit != ws->edit_states.end() && edit->second.graph_patch)
+    for (const auto& [made, record] : edit->second.graph_patch->persons) change.persons.push_back(made);
+  FamilyTree& tree = tree_mut_changing(app, change);
   apply_edit_plan(tree, applied);
   // Relatives made in the form that the saved plan no longer names go.
   if (edit != ws->edit_states.end() && edit->second.graph_patch)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "edit/note_writes.hpp"
 #include "logging.hpp"
@@ -15,6 +17,7 @@
 #include "gui/background/vocab_rename_job.hpp"
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/settings_files.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "i18n/text_args.hpp"
@@ -201,6 +204,40 @@ bool rename_event(Event& e, const std::string& old, const std::string& new_, con
     e.event_type = new_;
   }
   return true;
+}
+
+// The records rename_in_graph changes, found before it changes them.
+GraphChange rename_graph_change(const FamilyTree& tree, VocabList list, const std::string& old) {
+  GraphChange change;
+  const auto renamed = [&](const Event& e) {
+    return e.kind == EventKind::Other && e.event_type && *e.event_type == old;
+  };
+  switch (list) {
+    case VocabList::Events:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.events, renamed)) change.persons.push_back(id);
+      for (const auto& [id, family] : tree.families)
+        if (std::ranges::any_of(family.events, renamed)) change.families.push_back(id);
+      break;
+    case VocabList::Attrs:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.attributes, [&](const Attribute& a) {
+              return a.kind == AttributeKind::Other && a.attribute_type && *a.attribute_type == old;
+            }))
+          change.persons.push_back(id);
+      break;
+    case VocabList::Relations:
+      for (const auto& [id, person] : tree.persons)
+        if (std::ranges::any_of(person.relations,
+                                [&](const Relation& r) { return text::ascii_equal_ignoring_case(r.kind, old); }))
+          change.persons.push_back(id);
+      break;
+    case VocabList::Categories:
+      for (const auto& [id, source] : tree.sources)
+        if (source.category && *source.category == old) change.sources.push_back(id);
+      break;
+  }
+  return change;
 }
 
 // Changes the graph; the ids of the persons and sources whose notes change.
@@ -423,7 +460,7 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   const RenameTarget target = rename_target(app, list, new_);
 
   // One fresh data revision; running jobs keep the graph they hold.
-  FamilyTree& tree = app.tree_mut();
+  FamilyTree& tree = tree_mut_changing(app, rename_graph_change(*ws.tree, list, old));
   auto [person_ids, source_ids] = rename_in_graph(tree, list, old, new_, target);
   rename_in_drafts(app, list, old, new_, target);
   rename_in_vocabulary(ws.vocabulary, list, old, new_, target.any());
@@ -434,17 +471,25 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
                          lookup_text_with_args("history.commit_vocab_rename", {{"old", old}, {"new", new_}}),
                          {}, {}, source_link_names(tree), app.autocommit};
   const TitleMap titles = assign_person_note_titles(tree.persons);
-  for (const std::string& id : person_ids) {
-    const auto found = tree.persons.find(id);
-    if (found == tree.persons.end()) continue;
-    PreparedPersonNote note;
-    note.person = found->second;
-    if (const auto title = titles.find(id); title != titles.end()) note.title = title->second;
-    note.relations = person_relations_for_note(found->second, tree.families, titles, input.source_links);
-    note.rel_path = person_note_rel_path(tree, id);
-    note.loaded = loaded_note_state(tree, NoteKind::Person, id);
-    input.persons.push_back(std::move(note));
-  }
+  // Each note is made from the graph alone: thousands of them, on the pool.
+  std::vector<const Person*> renamed;
+  for (const std::string& id : person_ids)
+    if (const auto found = tree.persons.find(id); found != tree.persons.end()) renamed.push_back(&found->second);
+  input.persons.resize(renamed.size());
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, renamed.size(), 64),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                const Person& person = *renamed[i];
+                                PreparedPersonNote& note = input.persons[i];
+                                note.person = person;
+                                if (const auto title = titles.find(person.id); title != titles.end())
+                                  note.title = title->second;
+                                note.relations =
+                                    person_relations_for_note(person, tree.families, titles, input.source_links);
+                                note.rel_path = person_note_rel_path(tree, person.id);
+                                note.loaded = loaded_note_state(tree, NoteKind::Person, person.id);
+                              }
+                            });
   for (const std::string& id : source_ids) {
     const auto found = tree.sources.find(id);
     if (found == tree.sources.end()) continue;

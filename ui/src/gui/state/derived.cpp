@@ -1,4 +1,5 @@
 #include "gui/state/derived.hpp"
+#include "gui/state/graph_changes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -190,6 +191,7 @@ class PeopleRowsMemo {
   std::vector<std::uint32_t> slot_of_row;
   std::vector<std::uint32_t> by_id;  // the list's rows in the persons' id order
   std::shared_ptr<TreeIdOrderMemo> id_order;  // the order the last rows were made in
+  GraphChangeLog changes;  // the graph changes since these rows were made
 
   const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
   std::uint32_t take_slot(PeopleRowSource source) {
@@ -203,6 +205,18 @@ class PeopleRowsMemo {
     return slot;
   }
 };
+
+GraphChangeLog& graph_change_log(std::shared_ptr<PeopleRowsMemo>& memo) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  return memo->changes;
+}
+
+bool person_rows_alike(const Person& a, const Person& b) { return PeopleRowSource::of(a, false).made_alike(b); }
+
+bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, const std::vector<PersonListRow>& rows) {
+  return memo && memo->rows != nullptr && memo->rows == rows.data() && memo->row_count == rows.size() &&
+         memo->settings == PeopleRowSettings::now();
+}
 
 TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo) {
   if (!memo) memo = std::make_shared<PeopleRowsMemo>();

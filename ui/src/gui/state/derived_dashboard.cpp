@@ -6,6 +6,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/state/derived_order.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "model/labels.hpp"
 #include "model/year_span.hpp"
 
@@ -13,11 +14,15 @@ namespace corvane::ui {
 
 namespace {
 
-void count_persons_and_families(const FamilyTree& tree, VaultDashboard& dashboard) {
+void count_persons(const FamilyTree& tree, VaultDashboard& dashboard) {
   for (const auto& [id, person] : tree.persons)
     if (!person.research) ++dashboard.person_count;
   dashboard.only_research_persons = dashboard.person_count == 0;
   dashboard.family_count = tree.families.size();
+}
+
+void count_persons_and_families(const FamilyTree& tree, VaultDashboard& dashboard) {
+  count_persons(tree, dashboard);
   dashboard.year_span = vault_year_span(tree);
 }
 
@@ -60,6 +65,40 @@ VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, 
       },
       [&] {
         count_persons_and_families(tree, dashboard);
+        find_founder(tree, vault_root, dashboard);
+      });
+  return dashboard;
+}
+
+VaultDashboard patch_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
+                                                      const TreeIdOrder& order,
+                                                      std::shared_ptr<AnniversaryDateMemo>& dates,
+                                                      VaultDashboard& previous, const DerivedTablesTouched& touched) {
+  VaultDashboard dashboard;
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        dashboard.shared_events = touched.shared_events
+                                      ? std::make_shared<const SharedEventIndex>(shared_event_index(order))
+                                      : std::move(previous.shared_events);
+      },
+      [&] {
+        dashboard.relation_backrefs =
+            touched.relation_backrefs ? relation_backref_index(order) : std::move(previous.relation_backrefs);
+      },
+      [&] {
+        dashboard.anniversaries =
+            touched.anniversaries ? anniversary_calendar_of(tree, order, dates) : std::move(previous.anniversaries);
+      },
+      [&] {
+        if (touched.counts) {
+          count_persons(tree, dashboard);
+        } else {
+          dashboard.person_count = previous.person_count;
+          dashboard.only_research_persons = previous.only_research_persons;
+          dashboard.family_count = previous.family_count;
+        }
+        dashboard.year_span = touched.year_span ? vault_year_span(tree) : previous.year_span;
+        // The settings file may name another founder since: read as always.
         find_founder(tree, vault_root, dashboard);
       });
   return dashboard;

@@ -28,4 +28,14 @@ VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, 
                                                         const TreeIdOrder& order,
                                                         std::shared_ptr<AnniversaryDateMemo>* dates = nullptr);
 
+struct DerivedTablesTouched;
+
+// The same again after logged graph changes: each part `touched` marks
+// unchanged is moved from `previous` (built from the tree before those
+// changes), the others are built again. Equal to the call above.
+VaultDashboard patch_vault_dashboard_without_cited_by(const FamilyTree& tree, std::string_view vault_root,
+                                                      const TreeIdOrder& order,
+                                                      std::shared_ptr<AnniversaryDateMemo>& dates,
+                                                      VaultDashboard& previous, const DerivedTablesTouched& touched);
+
 }  // namespace corvane::ui

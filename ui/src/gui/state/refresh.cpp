@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "gui/app/app.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "load/refs.hpp"
 #include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
@@ -142,7 +143,11 @@ class BatchRefresh {
       if (moved) record_location(app_.tree_locations_mut(), kind, id, event.file_stem, event.relative_path);
       return {};
     }
-    FamilyTree& changed = app_.tree_mut();
+    // The derived lists read no research note.
+    GraphChange change;
+    if (kind == NoteKind::Person) change.persons.push_back(id);
+    else if (kind == NoteKind::Source) change.sources.push_back(id);
+    FamilyTree& changed = tree_mut_changing(app_, change);
     record_location(changed, kind, id, event.file_stem, event.relative_path);
     records_of<Record>(changed).insert_or_assign(id, std::move(record));
     touch(changed, kind, id);

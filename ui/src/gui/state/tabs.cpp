@@ -167,10 +167,12 @@ void App::refresh_open_tabs() {
     if (GraphScreen* g = ws->main_tab.as<GraphScreen>(); g && g->model_stale)
       rebuild_network_screen(*g, *ws->tree, graph_forces);
 
-    const auto span = vault_year_span(*ws->tree);
+    // The span walks every date: only for an open snapshot tab.
+    std::optional<std::optional<std::pair<std::int32_t, std::int32_t>>> span;
     auto mark_snapshot = [&](ViewTab& tab) {
       if (SnapshotScreen* s = tab.as<SnapshotScreen>()) {
-        s->year_span = span;
+        if (!span) span = vault_year_span(*ws->tree);
+        s->year_span = *span;
         s->job.mark_dirty();
       }
     };

@@ -20,6 +20,7 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/recent_people.hpp"
 #include "model/records.hpp"
@@ -153,6 +154,24 @@ void collect_terms(const FamilyTree& tree, const std::vector<std::string>& categ
   index.source_categories = to_list(categories);
 }
 
+// The lists collect_terms fills, moved from `from` into `to`.
+void take_collected_terms(VaultTermIndex& to, VaultTermIndex& from) {
+  to.event_kind_counts = std::move(from.event_kind_counts);
+  to.attribute_kind_counts = std::move(from.attribute_kind_counts);
+  to.custom_event_counts = std::move(from.custom_event_counts);
+  to.custom_attribute_counts = std::move(from.custom_attribute_counts);
+  to.relation_kind_counts = std::move(from.relation_kind_counts);
+  to.source_category_counts = std::move(from.source_category_counts);
+  to.custom_event_types = std::move(from.custom_event_types);
+  to.custom_attribute_types = std::move(from.custom_attribute_types);
+  to.relation_kinds = std::move(from.relation_kinds);
+  to.custom_field_names = std::move(from.custom_field_names);
+  to.tags = std::move(from.tags);
+  to.surnames = std::move(from.surnames);
+  to.source_titles = std::move(from.source_titles);
+  to.source_categories = std::move(from.source_categories);
+}
+
 }  // namespace
 
 VaultTermIndex build_vault_term_index(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
@@ -178,6 +197,15 @@ void App::rebuild_derived_lists() {
   // side by side on the pool (each also spreads its own work over it). The
   // cited-by lists take their names from the rows, so they follow them, and
   // take the lists an edit left as they were from the dashboard they replace.
+  // After changes that named their records (graph_changes.hpp), only the
+  // tables those records differ in are built again; the rest are kept.
+  GraphChangeLog& log = graph_change_log(ws->people_rows_memo);
+  const bool patch = log.valid && derived_lists_revision == log.base && log.upto == ws->data_revision &&
+                     log.base != ws->data_revision && labels == ws->source_category_labels;
+  DerivedTablesTouched touched;
+  if (patch) touched = derived_tables_touched(log, *ws->tree);
+  log.clear();
+
   ws->source_category_labels = std::move(labels);
   const TreeIdOrder order = tree_id_order_of_rows(*ws->tree, ws->people_rows_memo);
   std::vector<PersonListRow> rows;
@@ -188,15 +216,45 @@ void App::rebuild_derived_lists() {
   VaultDashboard dashboard;
   oneapi::tbb::parallel_invoke(
       [&] {
-        std::vector<RowName> names;
-        rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
-        cited_by = cited_by_index(order, names, ws->dashboard.cited_by);
+        if (patch && !touched.rows && people_rows_still_current(ws->people_rows_memo, previous_rows)) {
+          rows = std::move(previous_rows);  // the rows' memo knows them where they lie
+          previous_rows.clear();
+          if (!touched.cited_by) cited_by = std::move(ws->dashboard.cited_by);
+          else cited_by = cited_by_index(order, {}, ws->dashboard.cited_by);
+        } else {
+          std::vector<RowName> names;
+          rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);
+          if (patch && !touched.cited_by) cited_by = std::move(ws->dashboard.cited_by);
+          else cited_by = cited_by_index(order, names, ws->dashboard.cited_by);
+        }
         recent = recent_people_rows(rows, *ws->tree);
       },
-      [&] { terms = build_vault_term_index(*ws->tree, order, ws->source_category_labels); },
       [&] {
-        dashboard = compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
-                                                             &ws->anniversary_dates);
+        if (!patch) {
+          terms = build_vault_term_index(*ws->tree, order, ws->source_category_labels);
+          log.tree_place_texts = terms.place_texts;
+          return;
+        }
+        oneapi::tbb::parallel_invoke(
+            [&] {
+              if (touched.place_texts) log.tree_place_texts = distinct_place_texts(order.persons, order.families);
+              terms.place_texts = log.tree_place_texts;
+            },
+            [&] {
+              if (!touched.terms) {
+                take_collected_terms(terms, ws->term_index);
+                return;
+              }
+              VaultTermIndex collected;
+              collect_terms(*ws->tree, ws->source_category_labels, collected);
+              take_collected_terms(terms, collected);
+            });
+      },
+      [&] {
+        dashboard = patch ? patch_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
+                                                                   ws->anniversary_dates, ws->dashboard, touched)
+                          : compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
+                                                                     &ws->anniversary_dates);
       });
   dashboard.cited_by = std::move(cited_by);
   // The lists replaced are a few hundred thousand strings: freeing them is

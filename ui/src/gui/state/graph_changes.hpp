@@ -1,0 +1,96 @@
+#pragma once
+// Graph changes that name the records they touch, so that the derived lists
+// built after them are patched for those records instead of built whole.
+//
+// A change made through tree_mut_changing keeps, once per record until the
+// next rebuild, a copy of the record as it was (or that there was none). The
+// rebuild compares each copy with the record now in the graph, table by
+// table, through what that table reads of a record: a table whose inputs are
+// equal for every named record is kept as it is; the others are built again.
+// A plain App::tree_mut() in between (which names nothing), a new graph or
+// a rebuild asked for outright builds every table, so the result is always
+// what a full build of the graph gives.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gui/app/derived_records.hpp"
+#include "gui/app/revision.hpp"
+#include "model/records.hpp"
+
+namespace corvane::ui {
+
+struct App;
+class PeopleRowsMemo;
+
+// The ids of the records a change is about to change, add or remove.
+struct GraphChange {
+  std::vector<std::string> persons;
+  std::vector<std::string> families;
+  std::vector<std::string> sources;
+};
+
+class GraphChangeLog {
+ public:
+  // Whether the copies cover every change since the lists were built at
+  // revision `base`, the last one drawing revision `upto`.
+  bool valid = false;
+  Revision base = 0;
+  Revision upto = 0;
+  // The records as they were at `base` (as the graph's map entries, so
+  // that they compare with the graph's without a copy); none for a record
+  // made since.
+  using PersonEntry = decltype(FamilyTree::persons)::value_type;
+  using FamilyEntry = decltype(FamilyTree::families)::value_type;
+  using SourceEntry = decltype(FamilyTree::sources)::value_type;
+  std::unordered_map<std::string, std::optional<PersonEntry>> persons;
+  std::unordered_map<std::string, std::optional<FamilyEntry>> families;
+  std::unordered_map<std::string, std::optional<SourceEntry>> sources;
+  // The tree's own place texts of the last build, before the place index's
+  // texts join them (the term index holds the joined list).
+  std::vector<std::string> tree_place_texts;
+
+  void clear() {
+    valid = false;
+    persons.clear();
+    families.clear();
+    sources.clear();
+  }
+};
+
+// The log kept beside the people rows' memo (created with it when null).
+GraphChangeLog& graph_change_log(std::shared_ptr<PeopleRowsMemo>& memo);
+
+// Whether the two records give the same people row.
+bool person_rows_alike(const Person& a, const Person& b);
+// Whether `rows` are the list the memo last made, under the settings of now
+// (name order, language): then rows of unchanged persons need no check.
+bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, const std::vector<PersonListRow>& rows);
+
+// App::tree_mut() for a change of exactly the records `change` names: what
+// else the caller changes in the graph must leave the derived lists as they
+// are (note paths, titles, times). Call it before changing them.
+FamilyTree& tree_mut_changing(App& app, const GraphChange& change);
+
+// The log no longer covers the changes made since the last build (a caller
+// changed records it had not named): the next build is a full one.
+void forget_graph_changes(App& app);
+
+// Which of the derived tables may differ after the logged changes: those a
+// named record differs in for what the table reads of it.
+struct DerivedTablesTouched {
+  bool rows = false;               // the people rows (and the names they give)
+  bool terms = false;              // the term index but its place texts
+  bool place_texts = false;        // the tree's place texts
+  bool cited_by = false;
+  bool shared_events = false;
+  bool relation_backrefs = false;
+  bool anniversaries = false;
+  bool year_span = false;
+  bool counts = false;             // the person and family counts
+};
+DerivedTablesTouched derived_tables_touched(const GraphChangeLog& log, const FamilyTree& tree);
+
+}  // namespace corvane::ui
