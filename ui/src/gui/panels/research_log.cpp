@@ -5,10 +5,13 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "dates/gedcom_value.hpp"
 #include "edit/note_writes.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/app/today.hpp"
 #include "gui/panels/sources.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/locale.hpp"
@@ -113,8 +116,7 @@ tk::Task save_research(App& app) {
   if (!app.vault_open()) return {};
   // The draft stays, so the user can save again once the import is done.
   if (!check_no_import_running(app)) return {};
-  save_research_note(app, std::get<std::filesystem::path>(guard));
-  return {};
+  return save_research_note(app, std::get<std::filesystem::path>(guard));
 }
 
 tk::Task delete_research(App& app, const std::string& id) {
@@ -149,7 +151,7 @@ void cancel_research_edit(ResearchLogState& log) {
 }
 
 // The cases that change the draft; each does nothing without one.
-bool edit_draft(ResearchDraft* draft, const Message& message) {
+bool edit_draft(ResearchDraft* draft, const Message& message, const Clock& today) {
   if (const auto* m = message.get_if<m::ResearchField>()) {
     if (draft) draft_text(*draft, m->v0) = m->v1;
   } else if (message.get_if<m::ResearchAddLog>()) {
@@ -171,7 +173,7 @@ bool edit_draft(ResearchDraft* draft, const Message& message) {
   } else if (const auto* m = message.get_if<m::ResearchRemovePerson>()) {
     remove_row(draft, &ResearchDraft::people, m->v0);
   } else if (message.get_if<m::ResearchAddAttempt>()) {
-    if (draft) draft->attempts.push_back(new_attempt_row());
+    if (draft) draft->attempts.push_back(new_attempt_row(today));
   } else if (const auto* m = message.get_if<m::ResearchRemoveAttempt>()) {
     remove_row(draft, &ResearchDraft::attempts, m->v0);
   } else if (const auto* m = message.get_if<m::ResearchAttemptField>()) {
@@ -230,9 +232,10 @@ ResearchDraft ResearchDraft::from_note(const ResearchNote& note,
   return draft;
 }
 
-AttemptRowDraft new_attempt_row() {
+AttemptRowDraft new_attempt_row(const Clock& clock) {
   AttemptRowDraft row;
-  row.date = today_iso_date();
+  const CivilDate today = local_today(clock);
+  row.date = fmt::format("{:04}-{:02}-{:02}", today.year, today.month, today.day);
   return row;
 }
 
@@ -258,19 +261,26 @@ SearchAttempt search_attempt_from_row(const AttemptRowDraft& row) {
   return attempt;
 }
 
-void save_research_note(App& app, const std::filesystem::path& vault_root) {
+tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws) return;
+  if (!ws) return {};
   ResearchLogState& log = ws->research_log;
-  log.pristine_draft.reset();
-  if (!log.draft) return;
+  if (!log.draft) {
+    log.pristine_draft.reset();
+    return {};
+  }
   ResearchDraft draft = std::move(*log.draft);
+  std::optional<ResearchDraft> pristine = std::exchange(log.pristine_draft, std::nullopt);
   log.draft.reset();
 
   FamilyTree& tree = app.tree_mut();
   // A typed id is kept as typed; only a blank one draws a new number.
   std::string id = text::is_blank(draft.id) ? next_research_xref(tree) : draft.id;
   log.open_note = id;
+  // What comes back into the editor when the note is not written, under the
+  // id it drew, so saving again writes the same note.
+  draft.id = id;
+  ResearchDraft kept = draft;
   ResearchNote note = note_from_draft(std::move(draft), id);
   resolve_found_titles(note.searches, tree);
   const std::string title = trimmed(note.title);
@@ -287,9 +297,16 @@ void save_research_note(App& app, const std::filesystem::path& vault_root) {
 
   if (auto failure = report_note_write_error(title, note_write_report_error(std::move(outcome)))) {
     app.set_status(std::move(*failure));
-  } else {
-    show_saved_status(app, lookup_text("msg.saved"), {});
+    // Nothing typed is lost: the editor comes back with the draft, and the
+    // graph reads the note as the file is (a second Save writes over it).
+    if (VaultWorkspace* now = app.workspace()) {
+      now->research_log.draft = std::move(kept);
+      now->research_log.pristine_draft = std::move(pristine);
+    }
+    return reread_unwritten_note(app, NoteKind::Research, id);
   }
+  show_saved_status(app, lookup_text("msg.saved"), {});
+  return {};
 }
 
 std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
@@ -297,7 +314,7 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   ResearchLogState* log = ws ? &ws->research_log : nullptr;
   ResearchDraft* draft = log && log->draft ? &*log->draft : nullptr;
 
-  if (edit_draft(draft, message)) return tk::Task{};
+  if (edit_draft(draft, message, *app.clock)) return tk::Task{};
   if (const auto* m = message.get_if<m::ResearchSearch>()) {
     if (log) log->search = m->v0;
     return tk::Task{};
