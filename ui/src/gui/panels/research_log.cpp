@@ -12,6 +12,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/today.hpp"
+#include "gui/panels/research_log/research_editor.hpp"
 #include "gui/panels/sources.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/locale.hpp"
@@ -87,29 +88,6 @@ void remove_row(ResearchDraft* draft, std::vector<Row> ResearchDraft::* list, In
   if (row_at(draft, list, index)) (draft->*list).erase((draft->*list).begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::string& draft_text(ResearchDraft& draft, ResearchFormField field) {
-  switch (field) {
-    case ResearchFormField::Title: return draft.title;
-    case ResearchFormField::Question: return draft.question;
-    case ResearchFormField::Conclusion: return draft.conclusion;
-    case ResearchFormField::Notes: break;
-  }
-  return draft.notes;
-}
-
-std::string& attempt_text(AttemptRowDraft& row, AttemptField field) {
-  switch (field) {
-    case AttemptField::Date: return row.date;
-    case AttemptField::Portal: return row.portal;
-    case AttemptField::Place: return row.place;
-    case AttemptField::YearFrom: return row.year_from;
-    case AttemptField::YearTo: return row.year_to;
-    case AttemptField::Found: return row.found;
-    case AttemptField::Note: break;
-  }
-  return row.note;
-}
-
 tk::Task save_research(App& app) {
   RootOrTask guard = vault_root_unless_migration_pending(app);
   if (auto* task = std::get_if<tk::Task>(&guard)) return std::move(*task);
@@ -153,7 +131,7 @@ void cancel_research_edit(ResearchLogState& log) {
 // The cases that change the draft; each does nothing without one.
 bool edit_draft(ResearchDraft* draft, const Message& message, const Clock& today) {
   if (const auto* m = message.get_if<m::ResearchField>()) {
-    if (draft) draft_text(*draft, m->v0) = m->v1;
+    if (draft) research_draft_text(*draft, m->v0) = m->v1;
   } else if (message.get_if<m::ResearchAddLog>()) {
     if (draft) draft->log.emplace_back();
   } else if (const auto* m = message.get_if<m::ResearchRemoveLog>()) {
@@ -177,7 +155,7 @@ bool edit_draft(ResearchDraft* draft, const Message& message, const Clock& today
   } else if (const auto* m = message.get_if<m::ResearchRemoveAttempt>()) {
     remove_row(draft, &ResearchDraft::attempts, m->v0);
   } else if (const auto* m = message.get_if<m::ResearchAttemptField>()) {
-    if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) attempt_text(*row, m->v1) = m->v2;
+    if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) research_attempt_text(*row, m->v1) = m->v2;
   } else if (const auto* m = message.get_if<m::ResearchAttemptKind>()) {
     if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) {
       auto at = std::find(row->kinds.begin(), row->kinds.end(), m->v1);

@@ -39,29 +39,6 @@ constexpr ResearchKindChip kResearchKindChips[] = {{SearchKind::Birth, "record_k
                                                    {SearchKind::Marriage, "record_kind.marriage"},
                                                    {SearchKind::Death, "record_kind.death"}};
 
-const std::string& research_draft_text(const ResearchDraft& draft, ResearchFormField field) {
-  switch (field) {
-    case ResearchFormField::Title: return draft.title;
-    case ResearchFormField::Question: return draft.question;
-    case ResearchFormField::Conclusion: return draft.conclusion;
-    case ResearchFormField::Notes: break;
-  }
-  return draft.notes;
-}
-
-const std::string& research_attempt_text(const AttemptRowDraft& row, AttemptField field) {
-  switch (field) {
-    case AttemptField::Date: return row.date;
-    case AttemptField::Portal: return row.portal;
-    case AttemptField::Place: return row.place;
-    case AttemptField::YearFrom: return row.year_from;
-    case AttemptField::YearTo: return row.year_to;
-    case AttemptField::Found: return row.found;
-    case AttemptField::Note: break;
-  }
-  return row.note;
-}
-
 struct ResearchTextRow {
   const char* label_key;
   ResearchFormField field;
@@ -115,7 +92,8 @@ tk::Element research_attempt_card(std::size_t i, const AttemptRowDraft& row) {
                                 input("research_log.portal", AttemptField::Portal, tk::portion(2)),
                                 input("research_log.place", AttemptField::Place, tk::portion(3))},
                                m::ResearchRemoveAttempt{i}),
-       tk::element(tk::row({tk::element(tk::row(std::move(chips)).spacing(4)),
+       // The chips wrap, so that a narrow panel keeps both years in view.
+       tk::element(tk::row({tk::element(tk::wrapping_row(std::move(chips)).spacing(4).line_spacing(4).width(tk::fill())),
                             input("research_log.year_from", AttemptField::YearFrom, tk::fixed(72)),
                             input("research_log.year_to", AttemptField::YearTo, tk::fixed(72))})
                        .spacing(4)

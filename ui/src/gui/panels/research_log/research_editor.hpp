@@ -16,6 +16,33 @@
 
 namespace corvane::ui {
 
+// The text of `draft` (a ResearchDraft, const or not) that `field` names.
+template <class Draft>
+auto& research_draft_text(Draft& draft, ResearchFormField field) {
+  switch (field) {
+    case ResearchFormField::Title: return draft.title;
+    case ResearchFormField::Question: return draft.question;
+    case ResearchFormField::Conclusion: return draft.conclusion;
+    case ResearchFormField::Notes: break;
+  }
+  return draft.notes;
+}
+
+// The text of an attempt row (const or not) that `field` names.
+template <class Row>
+auto& research_attempt_text(Row& row, AttemptField field) {
+  switch (field) {
+    case AttemptField::Date: return row.date;
+    case AttemptField::Portal: return row.portal;
+    case AttemptField::Place: return row.place;
+    case AttemptField::YearFrom: return row.year_from;
+    case AttemptField::YearTo: return row.year_to;
+    case AttemptField::Found: return row.found;
+    case AttemptField::Note: break;
+  }
+  return row.note;
+}
+
 // "open", "solved" or "abandoned" in the current language.
 std::string research_status_label(ResearchStatus status);
 

@@ -64,7 +64,12 @@ tk::Element source_category_field(const SourceFormRow& row, const std::string& v
       options.push_back({m::SourceField{SourceFormField::Category, *match.label}, *match.label, match.exact});
     foot = vocab_quick_add_entries(VocabList::Categories, value, categories);
   }
-  return combo_field(kSourceCategoryCombo, open, source_form_input(row, lookup_text("placeholder.category"), value),
+  // The input keeps the plain look even when changed: only its label is marked.
+  return combo_field(kSourceCategoryCombo, open,
+                     source_form_input(row, lookup_text("placeholder.category"), value)
+                         .style([](const tk::Theme& theme, tk::Status status) {
+                           return field_look_style(theme, status, FieldLook::Plain);
+                         }),
                      std::move(options), std::move(foot));
 }
 
