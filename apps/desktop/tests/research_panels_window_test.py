@@ -34,6 +34,16 @@ try:
             shot = os.path.join(OUT, f"panel-{name}.png")
             window_driver.screenshot(wid, shot, lambda c: c is not None, env)
             check(file_bytes(shot) != file_bytes(home_shot), f"{chord} opens the {name} panel (the window changes)")
+            if name == "research":
+                # "+ Add question", the panel's first button at the top of the
+                # left panel (the panel's layout at the window's first size).
+                window_driver.click(wid, (230, 68), env)
+                time.sleep(2)
+                editor = os.path.join(OUT, "panel-research-editor.png")
+                window_driver.screenshot(wid, editor, lambda c: c is not None, env)
+                check(file_bytes(editor) != file_bytes(shot), "+ Add question opens the question editor")
+                window_driver.press_keys(wid, "Escape", env)
+                time.sleep(1)
             window_driver.press_keys(wid, chord, env)
             time.sleep(2)
         window_driver.close_until_gone(wid, proc, seconds=120)

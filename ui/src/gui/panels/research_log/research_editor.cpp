@@ -151,6 +151,11 @@ tk::Element research_status_field(const ResearchDraft& draft, const std::optiona
                         std::move(pick));
 }
 
+// A card's foot button, on a row that takes the card's whole width.
+tk::Element research_foot_button(std::string label, Message message) {
+  return tk::element(tk::row({tk::element(small_text_button(std::move(label), std::move(message))), tk::horizontal_space()}));
+}
+
 }  // namespace
 
 std::string research_status_label(ResearchStatus status) {
@@ -201,7 +206,7 @@ tk::Element research_question_editor(std::span<const PersonListRow> rows, const 
 
   std::vector<tk::Element> attempts;
   for (std::size_t i = 0; i < draft.attempts.size(); ++i) attempts.push_back(research_attempt_card(i, draft.attempts[i]));
-  attempts.push_back(tk::element(small_text_button(lookup_text("research_log.add_attempt"), m::ResearchAddAttempt{})));
+  attempts.push_back(research_foot_button(lookup_text("research_log.add_attempt"), m::ResearchAddAttempt{}));
   attempts.push_back(tk::element(sized_text(lookup_text("research_log.negative_hint"), 11)));
   std::optional<std::uint64_t> attempt_count;
   if (!draft.attempts.empty()) attempt_count = draft.attempts.size();
@@ -219,7 +224,7 @@ tk::Element research_question_editor(std::span<const PersonListRow> rows, const 
                          .on_input([i](std::string typed) { return msg(m::ResearchLogText{i, std::move(typed)}); })
                          .width(tk::portion(5)))},
         m::ResearchRemoveLog{i}));
-  steps.push_back(tk::element(small_text_button(lookup_text("research_log.add_step"), m::ResearchAddLog{})));
+  steps.push_back(research_foot_button(lookup_text("research_log.add_step"), m::ResearchAddLog{}));
   std::optional<std::uint64_t> step_count;
   if (!draft.log.empty()) step_count = draft.log.size();
   body.push_back(icon_titled_card("history", lookup_text("research_log.log"), step_count, std::move(steps)));

@@ -79,6 +79,11 @@ std::string source_media_file_name(const std::string& entry) {
   return slash == std::string::npos ? entry : entry.substr(slash + 1);
 }
 
+// A card's foot button, on a row that takes the card's whole width.
+tk::Element source_foot_button(std::string label, Message message) {
+  return tk::element(tk::row({tk::element(small_text_button(std::move(label), std::move(message))), tk::horizontal_space()}));
+}
+
 tk::Element source_form_photos(const SourceEditorFields& draft, const fs::path& vault_root) {
   std::vector<tk::Element> rows;
   for (std::size_t i = 0; i < draft.media.size(); ++i)
@@ -87,7 +92,7 @@ tk::Element source_form_photos(const SourceEditorFields& draft, const fs::path& 
                                         tk::element(close_x_button(m::SourceRemoveMedia{i}))})
                                    .spacing(4)
                                    .align_y(tk::Alignment::Center)));
-  rows.push_back(tk::element(small_text_button(lookup_text("media.add"), m::SourceAddMedia{})));
+  rows.push_back(source_foot_button(lookup_text("media.add"), m::SourceAddMedia{}));
   std::optional<std::uint64_t> count;
   if (!draft.media.empty()) count = draft.media.size();
   return icon_titled_card("camera", lookup_text("media.title"), count, std::move(rows));
