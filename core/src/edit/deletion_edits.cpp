@@ -8,11 +8,11 @@
 
 namespace corvane {
 
-std::optional<Family> DeletionView::family(const std::string& id) const {
-  if (std::find(removed.begin(), removed.end(), id) != removed.end()) return std::nullopt;
-  if (auto it = working.find(id); it != working.end()) return it->second;
-  if (auto it = tree->families.find(id); it != tree->families.end()) return it->second;
-  return std::nullopt;
+const Family* DeletionView::family(const std::string& id) const {
+  if (std::find(removed.begin(), removed.end(), id) != removed.end()) return nullptr;
+  if (auto it = working.find(id); it != working.end()) return &it->second;
+  if (auto it = tree->families.find(id); it != tree->families.end()) return &it->second;
+  return nullptr;
 }
 
 void DeletionView::remove_family(const std::string& id) {
@@ -76,7 +76,7 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
   std::set<CoupleIdentity> changed_identities;
 
   for (const auto& fid : deleted.families_as_spouse) {
-    auto f = view.family(fid);
+    const Family* f = view.family(fid);
     if (!f) continue;
     for (const auto* slot : {&f->partner1, &f->partner2})
       if (*slot && **slot != person_id) affected.insert(**slot);
@@ -92,7 +92,7 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
   }
 
   for (const auto& fid : deleted.families_as_child) {
-    auto f = view.family(fid);
+    const Family* f = view.family(fid);
     if (!f) continue;
     Family c = *f;
     std::erase(c.children, person_id);
@@ -109,7 +109,7 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
 
   FamilyMap candidates;
   for (const auto& [fid, stored] : tree.families) {
-    auto f = view.family(fid);
+    const Family* f = view.family(fid);
     if (!f) continue;
     auto identity = couple_identity_of_family(*f);
     if (identity && changed_identities.contains(*identity)) candidates.emplace(f->id, *f);

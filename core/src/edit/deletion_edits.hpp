@@ -25,7 +25,10 @@ struct DeletionView {
   const FamilyTree* tree = nullptr;
   std::unordered_map<std::string, Family> working;
 
-  std::optional<Family> family(const std::string& id) const;
+  // The family as the plan has left it so far: none once removed, else the
+  // plan's changed copy, else the tree's. Valid until the view or the tree
+  // changes.
+  const Family* family(const std::string& id) const;
   void remove_family(const std::string& id);
   void put_family(Family family);
 };

@@ -12,6 +12,7 @@
 #include "edit/draft.hpp"
 #include "i18n/locale.hpp"
 #include "support/citations.hpp"
+#include "gui/app/today.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -200,7 +201,11 @@ TEST_F(CaptureVault, LoggingAGenetekaSearchGoesToTheOpenQuestionWithTheSmallestI
   EXPECT_EQ(draft->id, "@Q10@");
   ASSERT_EQ(draft->attempts.size(), 1u);
   const AttemptRowDraft& a = draft->attempts.back();
-  EXPECT_EQ(a.date, today_iso_date());
+  {
+    const CivilDate today = local_today(*d->app().clock);
+    EXPECT_EQ(a.date, fmt::format("{:04}-{:02}-{:02}", today.year, today.month, today.day))
+        << "the local day of the App's clock";
+  }
   EXPECT_EQ(a.portal, "Geneteka");
   EXPECT_EQ(a.place, "warmińsko-mazurskie");
   EXPECT_EQ(a.year_from, "1899");

@@ -31,7 +31,7 @@ struct ResearchListView : ::testing::Test {
   FamilyTree tree;
   ResearchLogState state;
   void add(ResearchNote n) { tree.research_notes.emplace(n.id, std::move(n)); }
-  tk::testing::Simulator sim{[this] { return research_log_panel(tree, state); }, {360, 30000}};
+  tk::testing::Simulator sim{[this] { return research_log_panel({}, tree, state); }, {360, 30000}};
   std::vector<std::string> texts() {
     sim.rebuild();
     return texts_of(sim);

@@ -14,6 +14,7 @@
 #include "i18n/locale.hpp"
 #include "load/vault_load.hpp"
 #include "support/app_status.hpp"
+#include "gui/app/today.hpp"
 #include "support/driver.hpp"
 #include "vault/counters.hpp"
 #include "vault/safety_net.hpp"
@@ -68,7 +69,11 @@ TEST_F(ResearchLog, ANewQuestionIsSavedUnderTheNextResearchIdAsANoteOnDisk) {
   d.send(m::ResearchAddLog{});
   d.send(m::ResearchLogDate{1, "2024-05-01"});  // a date without text is dropped
   d.send(m::ResearchAddAttempt{});
-  EXPECT_EQ(draft().attempts[0].date, today_iso_date());
+  {
+    const CivilDate today = local_today(*d.app().clock);
+    EXPECT_EQ(draft().attempts[0].date, fmt::format("{:04}-{:02}-{:02}", today.year, today.month, today.day))
+        << "the local day of the App's clock";
+  }
   d.send(m::ResearchAttemptField{0, AttemptField::Portal, " Geneteka "});
   d.send(m::ResearchAttemptField{0, AttemptField::YearFrom, "1899"});
   d.send(m::ResearchAttemptField{0, AttemptField::YearTo, "19o3"});
@@ -190,7 +195,7 @@ TEST_F(ResearchLog, DeletionAsksKeepsASafetyNetCopyAndForgetsTheQuestion) {
             lookup_text("msg.delete_confirm_research") + " — " + lookup_text("research_log.untitled"));
 }
 
-TEST_F(ResearchLog, ANoteThatCannotBeWrittenIsReportedAndTheQuestionStaysShown) {
+TEST_F(ResearchLog, ANoteThatCannotBeWrittenIsReportedAndTheEditorComesBack) {
   fs::remove_all(vault / "Research");
   spit(vault / "Research", "not a folder");
   d.send(m::NewResearch{});
@@ -200,7 +205,8 @@ TEST_F(ResearchLog, ANoteThatCannotBeWrittenIsReportedAndTheQuestionStaysShown) 
   EXPECT_TRUE(d.app().status->is_error());
   EXPECT_TRUE(status_text().starts_with("Failed to write the note “Lost”: IO error: ")) << status_text();
   EXPECT_EQ(log().open_note, "@Q2@");
-  EXPECT_FALSE(log().draft) << "a failed write does not bring the editor back";
+  ASSERT_TRUE(log().draft) << "a failed write brings the editor back with the draft";
+  EXPECT_EQ(log().draft->title, " Lost ");
   EXPECT_TRUE(ws().tree->research_notes.contains("@Q2@"));
 }
 

@@ -1,6 +1,8 @@
 // The sources panel's list face for a person to look at, light and dark,
 // rendered offscreen to PNGs under build/gallery/ from the example vault:
-// the recent list, the list grouped by category, and the Polish capture box.
+// the recent list, the list grouped by category, the Polish capture box, a
+// source's page and its form with changes, the research list, page and
+// editor, the anniversaries panel, and the calendar editor's fold.
 // It runs in a child process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@
 
 #include "../kit/run_in_child.hpp"
 #include "gui/app/app.hpp"
+#include "gui/handlers/calendar.hpp"
 #include "gui/panels/anniversaries/anniversaries_panel.hpp"
+#include "gui/panels/anniversaries/calendar_editor.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/locale.hpp"
@@ -58,6 +62,11 @@ TEST(SourcesGalleryChild, RenderAll) {
   shot("recent");
   d.send(m::ViewSource{"@S1@"});
   shot("page");
+  d.send(m::EditSource{"@S1@"});
+  d.send(m::SourceField{SourceFormField::CallNumber, "AD 14/3/7"});
+  d.send(m::SourceField{SourceFormField::Author, "Parish priest"});
+  shot("form");
+  d.send(m::CancelSourceEdit{});
   d.send(m::CancelSourceEdit{});
   for (bool dark : {false, true}) {
     tk::testing::Simulator sim(
@@ -69,6 +78,41 @@ TEST(SourcesGalleryChild, RenderAll) {
     sim.rebuild();
     EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string("research_page") + (dark ? "_dark.png" : "_light.png"))));
     app.workspace()->research_log.open_note.reset();
+  }
+  d.send(m::EditResearchNote{"@Q1@"});
+  d.send(m::ResearchField{ResearchFormField::Conclusion, "Not yet known"});
+  d.send(m::ResearchAddAttempt{});
+  d.send(m::ResearchAttemptKind{1, SearchKind::Marriage});
+  d.send(m::ResearchPeopleSearch{"a"});
+  for (bool dark : {false, true}) {
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::container(research_log_slot_view(app)).padding(12).width(tk::fixed(340))); },
+        {340, 1700}, app_theme(dark));
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string("research_editor") + (dark ? "_dark.png" : "_light.png"))));
+  }
+  d.send(m::CancelResearchEdit{});
+  {
+    CalendarEditorState empty;
+    empty.open = true;
+    CalendarEditorState full;
+    full.open = true;
+    full.dirty = true;
+    full.months = default_month_rows();
+    full.months.resize(4);
+    full.months[3].name = " ";
+    full.eras = {{"Age of Frost", "-44"}};
+    full.named_days = {{"Midwinter", 1, "21"}, {"Far day", 9, "1"}};
+    CalendarEditorState failed = full;
+    failed.message = lookup_text("cal.zero_days");
+    const std::pair<const char*, const CalendarEditorState*> folds[] = {
+        {"calendar_fold_empty", &empty}, {"calendar_fold_full", &full}, {"calendar_fold_message", &failed}};
+    for (const auto& [name, state] : folds)
+      for (bool dark : {false, true}) {
+        tk::testing::Simulator sim(
+            [&] { return tk::element(tk::container(calendar_editor_view(*state)).padding(12).width(tk::fixed(340))); },
+            {340, 900}, app_theme(dark));
+        EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / (std::string(name) + (dark ? "_dark.png" : "_light.png"))));
+      }
   }
   d.send(m::BrowseScope{ListScope::All});
   d.send(m::SourcesGroup{SourceGrouping::Repository});
@@ -91,7 +135,9 @@ TEST(SourcesGalleryChild, RenderAll) {
 TEST(SourcesGallery, Renders) {
   if (testing::in_child()) GTEST_SKIP();
   EXPECT_EQ(testing::run_in_child("SourcesGalleryChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
-  for (const char* name : {"sources_recent", "sources_page", "sources_grouped", "sources_capture_pl", "research_list", "research_page", "anniversaries"})
+  for (const char* name : {"sources_recent", "sources_page", "sources_form", "sources_grouped", "sources_capture_pl",
+                           "research_list", "research_page", "research_editor", "anniversaries", "calendar_fold_empty",
+                           "calendar_fold_full", "calendar_fold_message"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
 }

@@ -1,6 +1,7 @@
 // The one place where handlers join the chain: each built handler replaces
 // its stub with one line.
 #include "gui/app/update.hpp"
+#include "gui/handlers/calendar.hpp"
 #include "gui/handlers/edit_form.hpp"
 #include "gui/handlers/gap_rules.hpp"
 #include "gui/handlers/place_review.hpp"
@@ -33,6 +34,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::GapRules, handle_gap_rule_message);
   plug(table, Owner::Vocabulary, handle_vocabulary_message);
   plug(table, Owner::PlaceReview, handle_place_review_message);
+  plug(table, Owner::CalendarEdit, handle_calendar_edit_message);
   return table;
 }
 

@@ -49,6 +49,10 @@ struct SourcesPanelState : DraftPair<SourceEditorFields> {
   bool quick_no_media = false;
   SourceGrouping group_by = SourceGrouping::None;
   ListScope people_scope = ListScope::Recent;
+  // The draft (under the id it is saved as) and its copy from when editing
+  // began, while the background save writes its note: a save that fails
+  // brings them back into the form.
+  std::optional<DraftPair<SourceEditorFields>> saving;
 };
 
 // One step of the research log, as typed.

@@ -17,6 +17,7 @@
 #include "gap_rules/gap_rules.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/edit_state.hpp"
+#include "gui/app/calendar_editor.hpp"
 #include "gui/app/gap_rule_form.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/layouts.hpp"
@@ -64,7 +65,6 @@ struct AnniversariesState {
   std::uint8_t day = 0;
   std::string feast_year_text;
 };
-struct CalendarEditorState {};
 struct MapScreenState {};
 struct MapEditorState {};
 

@@ -12,6 +12,7 @@
 #include "edit/draft.hpp"
 #include "edit/note_writes.hpp"
 #include "gui/app/status.hpp"
+#include "gui/panels/research_log.hpp"
 #include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -184,8 +185,7 @@ void log_archive_search(App& app, const std::string& person_id, const std::strin
     if (auto code = geneteka_voivodeship_setting())
       if (auto name = voivodeship_name(*code)) place = std::string(*name);
 
-  AttemptRowDraft attempt;
-  attempt.date = today_iso_date();
+  AttemptRowDraft attempt = new_attempt_row(*app.clock);
   attempt.portal = provider;
   attempt.place = std::move(place);
   if (auto year = person->second.birth_year()) {

@@ -5,10 +5,14 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "dates/gedcom_value.hpp"
 #include "edit/note_writes.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/app/today.hpp"
+#include "gui/panels/research_log/research_editor.hpp"
 #include "gui/panels/sources.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/locale.hpp"
@@ -84,37 +88,13 @@ void remove_row(ResearchDraft* draft, std::vector<Row> ResearchDraft::* list, In
   if (row_at(draft, list, index)) (draft->*list).erase((draft->*list).begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::string& draft_text(ResearchDraft& draft, ResearchFormField field) {
-  switch (field) {
-    case ResearchFormField::Title: return draft.title;
-    case ResearchFormField::Question: return draft.question;
-    case ResearchFormField::Conclusion: return draft.conclusion;
-    case ResearchFormField::Notes: break;
-  }
-  return draft.notes;
-}
-
-std::string& attempt_text(AttemptRowDraft& row, AttemptField field) {
-  switch (field) {
-    case AttemptField::Date: return row.date;
-    case AttemptField::Portal: return row.portal;
-    case AttemptField::Place: return row.place;
-    case AttemptField::YearFrom: return row.year_from;
-    case AttemptField::YearTo: return row.year_to;
-    case AttemptField::Found: return row.found;
-    case AttemptField::Note: break;
-  }
-  return row.note;
-}
-
 tk::Task save_research(App& app) {
   RootOrTask guard = vault_root_unless_migration_pending(app);
   if (auto* task = std::get_if<tk::Task>(&guard)) return std::move(*task);
   if (!app.vault_open()) return {};
   // The draft stays, so the user can save again once the import is done.
   if (!check_no_import_running(app)) return {};
-  save_research_note(app, std::get<std::filesystem::path>(guard));
-  return {};
+  return save_research_note(app, std::get<std::filesystem::path>(guard));
 }
 
 tk::Task delete_research(App& app, const std::string& id) {
@@ -149,9 +129,9 @@ void cancel_research_edit(ResearchLogState& log) {
 }
 
 // The cases that change the draft; each does nothing without one.
-bool edit_draft(ResearchDraft* draft, const Message& message) {
+bool edit_draft(ResearchDraft* draft, const Message& message, const Clock& today) {
   if (const auto* m = message.get_if<m::ResearchField>()) {
-    if (draft) draft_text(*draft, m->v0) = m->v1;
+    if (draft) research_draft_text(*draft, m->v0) = m->v1;
   } else if (message.get_if<m::ResearchAddLog>()) {
     if (draft) draft->log.emplace_back();
   } else if (const auto* m = message.get_if<m::ResearchRemoveLog>()) {
@@ -171,11 +151,11 @@ bool edit_draft(ResearchDraft* draft, const Message& message) {
   } else if (const auto* m = message.get_if<m::ResearchRemovePerson>()) {
     remove_row(draft, &ResearchDraft::people, m->v0);
   } else if (message.get_if<m::ResearchAddAttempt>()) {
-    if (draft) draft->attempts.push_back(new_attempt_row());
+    if (draft) draft->attempts.push_back(new_attempt_row(today));
   } else if (const auto* m = message.get_if<m::ResearchRemoveAttempt>()) {
     remove_row(draft, &ResearchDraft::attempts, m->v0);
   } else if (const auto* m = message.get_if<m::ResearchAttemptField>()) {
-    if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) attempt_text(*row, m->v1) = m->v2;
+    if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) research_attempt_text(*row, m->v1) = m->v2;
   } else if (const auto* m = message.get_if<m::ResearchAttemptKind>()) {
     if (auto* row = row_at(draft, &ResearchDraft::attempts, m->v0)) {
       auto at = std::find(row->kinds.begin(), row->kinds.end(), m->v1);
@@ -230,9 +210,10 @@ ResearchDraft ResearchDraft::from_note(const ResearchNote& note,
   return draft;
 }
 
-AttemptRowDraft new_attempt_row() {
+AttemptRowDraft new_attempt_row(const Clock& clock) {
   AttemptRowDraft row;
-  row.date = today_iso_date();
+  const CivilDate today = local_today(clock);
+  row.date = fmt::format("{:04}-{:02}-{:02}", today.year, today.month, today.day);
   return row;
 }
 
@@ -258,19 +239,26 @@ SearchAttempt search_attempt_from_row(const AttemptRowDraft& row) {
   return attempt;
 }
 
-void save_research_note(App& app, const std::filesystem::path& vault_root) {
+tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws) return;
+  if (!ws) return {};
   ResearchLogState& log = ws->research_log;
-  log.pristine_draft.reset();
-  if (!log.draft) return;
+  if (!log.draft) {
+    log.pristine_draft.reset();
+    return {};
+  }
   ResearchDraft draft = std::move(*log.draft);
+  std::optional<ResearchDraft> pristine = std::exchange(log.pristine_draft, std::nullopt);
   log.draft.reset();
 
   FamilyTree& tree = app.tree_mut();
   // A typed id is kept as typed; only a blank one draws a new number.
   std::string id = text::is_blank(draft.id) ? next_research_xref(tree) : draft.id;
   log.open_note = id;
+  // What comes back into the editor when the note is not written, under the
+  // id it drew, so saving again writes the same note.
+  draft.id = id;
+  ResearchDraft kept = draft;
   ResearchNote note = note_from_draft(std::move(draft), id);
   resolve_found_titles(note.searches, tree);
   const std::string title = trimmed(note.title);
@@ -287,9 +275,16 @@ void save_research_note(App& app, const std::filesystem::path& vault_root) {
 
   if (auto failure = report_note_write_error(title, note_write_report_error(std::move(outcome)))) {
     app.set_status(std::move(*failure));
-  } else {
-    show_saved_status(app, lookup_text("msg.saved"), {});
+    // Nothing typed is lost: the editor comes back with the draft, and the
+    // graph reads the note as the file is (a second Save writes over it).
+    if (VaultWorkspace* now = app.workspace()) {
+      now->research_log.draft = std::move(kept);
+      now->research_log.pristine_draft = std::move(pristine);
+    }
+    return reread_unwritten_note(app, NoteKind::Research, id);
   }
+  show_saved_status(app, lookup_text("msg.saved"), {});
+  return {};
 }
 
 std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
@@ -297,7 +292,7 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   ResearchLogState* log = ws ? &ws->research_log : nullptr;
   ResearchDraft* draft = log && log->draft ? &*log->draft : nullptr;
 
-  if (edit_draft(draft, message)) return tk::Task{};
+  if (edit_draft(draft, message, *app.clock)) return tk::Task{};
   if (const auto* m = message.get_if<m::ResearchSearch>()) {
     if (log) log->search = m->v0;
     return tk::Task{};

@@ -17,10 +17,12 @@
 namespace corvane::ui {
 
 struct App;
+class Clock;
 class Message;
 
-// A search attempt as typed: a new one is dated today (UTC).
-AttemptRowDraft new_attempt_row();
+// A new search attempt, dated with the local day of `clock` (the day the
+// user's calendar shows, not the UTC one).
+AttemptRowDraft new_attempt_row(const Clock& clock);
 
 LogEntry log_entry_from_row(const LogRowDraft& row);
 SearchAttempt search_attempt_from_row(const AttemptRowDraft& row);
@@ -28,8 +30,10 @@ SearchAttempt search_attempt_from_row(const AttemptRowDraft& row);
 // Takes the draft out of the research log, gives a new question the next
 // research id, shows it read-only, puts it into the graph and writes its
 // note into `vault_root` in one vault write; the outcome goes to the status
-// line. Nothing happens without a vault or a draft.
-void save_research_note(App& app, const std::filesystem::path& vault_root);
+// line. A note not written (a failure, or its file changed on disk) brings
+// the editor back with the draft, and the task reads the note back as the
+// file is. Nothing happens without a vault or a draft.
+tk::Task save_research_note(App& app, const std::filesystem::path& vault_root);
 
 // The dispatcher's cases of the research log: search, scope and filter,
 // opening, editing, saving and deleting questions. None for a message that

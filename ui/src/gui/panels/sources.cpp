@@ -37,14 +37,23 @@ tk::Task save_source(App& app) {
   // The draft stays, so the user can save again once the import is done.
   if (!check_no_import_running(app)) return {};
   SourcesPanelState& panel = ws->sources;
-  panel.pristine_draft.reset();
-  if (!panel.draft) return {};
+  if (!panel.draft) {
+    panel.pristine_draft.reset();
+    return {};
+  }
   SourceEditorFields fields = std::move(*panel.draft);
+  std::optional<SourceEditorFields> pristine = std::exchange(panel.pristine_draft, std::nullopt);
   panel.draft.reset();
 
   FamilyTree& tree = app.tree_mut();
   // A typed id is kept as typed; only a blank one draws a new number.
   std::string id = text::is_blank(fields.id) ? next_source_xref(tree) : fields.id;
+  // Kept until the note is written; a failed save gives it back under the
+  // id it drew, so saving again writes the same note.
+  fields.id = id;
+  panel.saving.emplace();
+  panel.saving->draft = fields;
+  panel.saving->pristine_draft = std::move(pristine);
   // What the graph knew of the note's file, before the save restamps it.
   const LoadedNoteState loaded = loaded_note_state(tree, NoteKind::Source, id);
   Source source = source_from_editor_fields(std::move(fields), id);

@@ -121,26 +121,45 @@ bool make_sole_person_founder(App& app, const std::string& person_id) {
   return true;
 }
 
-tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids) {
+namespace {
+
+struct UnwrittenNote {
+  NoteKind kind;
+  std::string id;
+  std::string rel;
+};
+
+std::unordered_map<std::string, FileTime>* note_stamps_of(FamilyTree& tree, NoteKind kind) {
+  switch (kind) {
+    case NoteKind::Person: return &tree.person_mtimes;
+    case NoteKind::Source: return &tree.source_mtimes;
+    case NoteKind::Research: return &tree.research_mtimes;
+    default: return nullptr;
+  }
+}
+
+tk::Task reread_note_files(App& app, const std::vector<UnwrittenNote>& notes) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || ids.empty()) return {};
+  if (!ws || notes.empty()) return {};
   std::vector<TreeEvent> events;
-  std::vector<std::pair<std::string, NoteDiskStamp>> read_back;
-  for (const std::string& id : ids) {
-    if (!ws->tree->persons.contains(id)) continue;
-    const std::string rel = person_note_rel_path(*ws->tree, id);
-    const fs::path file = ws->vault_root / fs::path(rel);
+  std::vector<std::pair<const UnwrittenNote*, NoteDiskStamp>> read_back;
+  std::vector<const UnwrittenNote*> missing;
+  for (const UnwrittenNote& note : notes) {
+    const fs::path file = ws->vault_root / fs::path(note.rel);
     std::error_code ec;
     const fs::file_time_type modified = fs::last_write_time(file, ec);
-    if (ec) continue;
+    if (ec) {
+      missing.push_back(&note);
+      continue;
+    }
     auto read = read_changed_note(file);
     if (!read || !*read) {
-      LOG_WARN(kSaveResultsLog, "unwritten note {} cannot be read back: the vault is read again", rel);
+      LOG_WARN(kSaveResultsLog, "unwritten note {} cannot be read back: the vault is read again", note.rel);
       app.full_reload_pending = true;
       continue;
     }
-    if (auto stamp = note_disk_stamp(file)) read_back.emplace_back(id, *stamp);
-    events.push_back(WatchUpdated{std::move(*read), file.stem().string(), rel, modified});
+    if (auto stamp = note_disk_stamp(file)) read_back.emplace_back(&note, *stamp);
+    events.push_back(WatchUpdated{std::move(*read), file.stem().string(), note.rel, modified});
   }
   std::vector<tk::Task> tasks;
   for (std::size_t at = 0; at < events.size(); at += kIncrementalRefreshLimit) {
@@ -150,15 +169,39 @@ tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids) {
   }
   // The graph knows each note read back as the file is, so the next save
   // writes it (the refresh stamps the time it read, which a file dated
-  // later would fail).
-  if (app.vault_open() && !read_back.empty()) {
+  // later would fail). A source or question the save stamped before its
+  // file could be made has no file to know: the next save writes it new.
+  if (app.vault_open() && (!read_back.empty() || !missing.empty())) {
     FamilyTree& tree = app.tree_locations_mut();
-    for (const auto& [id, stamp] : read_back)
-      if (tree.persons.contains(id)) tree.person_mtimes.insert_or_assign(id, stamp.mtime);
+    for (const auto& [note, stamp] : read_back)
+      if (auto* stamps = note_stamps_of(tree, note->kind); stamps && stamps->contains(note->id))
+        stamps->insert_or_assign(note->id, stamp.mtime);
+    for (const UnwrittenNote* note : missing)
+      if (note->kind != NoteKind::Person)
+        if (auto* stamps = note_stamps_of(tree, note->kind)) stamps->erase(note->id);
   }
   if (auto full = app.start_full_vault_reload()) tasks.push_back(std::move(*full));
   if (tasks.empty()) return {};
   return tk::Task::batch(std::move(tasks));
+}
+
+}  // namespace
+
+tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || ids.empty()) return {};
+  std::vector<UnwrittenNote> notes;
+  for (const std::string& id : ids)
+    if (ws->tree->persons.contains(id)) notes.push_back({NoteKind::Person, id, person_note_rel_path(*ws->tree, id)});
+  return reread_note_files(app, notes);
+}
+
+tk::Task reread_unwritten_note(App& app, NoteKind kind, const std::string& id) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  std::string rel = kind == NoteKind::Source ? source_note_rel_path(*ws->tree, id) : research_note_rel_path(*ws->tree, id);
+  if (rel.empty()) return {};
+  return reread_note_files(app, {UnwrittenNote{kind, id, std::move(rel)}});
 }
 
 void report_note_write_failures(App& app, const TextPairs& failures) {
@@ -190,12 +233,27 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message) {
     return person_saved(app, **done->v0);
   }
   if (const auto* done = message.get_if<m::SourceSaveDone>()) {
-    if (!done->errors.empty()) {
-      report_note_write_failures(app, done->errors);
-    } else {
+    VaultWorkspace* ws = app.workspace();
+    if (ws && !same_vault_root(ws->vault_root, done->vault)) ws = nullptr;
+    std::optional<DraftPair<SourceEditorFields>> saved;
+    if (ws) saved = std::exchange(ws->sources.saving, std::nullopt);
+    if (done->errors.empty()) {
       show_saved_status(app, lookup_text("msg.saved"), done->warnings);
+      return tk::Task{};
     }
-    return tk::Task{};
+    report_note_write_failures(app, done->errors);
+    if (!saved || !saved->draft) return tk::Task{};
+    const std::string id = saved->draft->id;
+    // Nothing typed is lost: the form comes back with the draft, unless
+    // another one was opened meanwhile.
+    if (!ws->sources.draft) {
+      ws->sources.draft = std::move(saved->draft);
+      ws->sources.pristine_draft = std::move(saved->pristine_draft);
+      ws->sources.open_source = id;
+    } else {
+      LOG_WARN(kSaveResultsLog, "the unsaved draft of source {} gave way to the one open", id);
+    }
+    return reread_unwritten_note(app, NoteKind::Source, id);
   }
   return std::nullopt;
 }

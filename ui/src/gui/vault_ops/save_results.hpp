@@ -47,6 +47,9 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message);
 // note, or the full reload that keeps the edit states). A note not on disk
 // (a person the save would have created) keeps its record: its edit holds it.
 tk::Task reread_unwritten_notes(App& app, const std::vector<std::string>& ids);
+// The same for the one source or research note (`kind`) of `id` after a save
+// that did not write it; a note with no file keeps its record, unstamped.
+tk::Task reread_unwritten_note(App& app, NoteKind kind, const std::string& id);
 
 // One error line for a batch of failed note writes ("status.note_write_failed"
 // for one, "status.note_write_failed_many" naming the first of several);

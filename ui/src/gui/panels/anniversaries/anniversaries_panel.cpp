@@ -10,6 +10,7 @@
 #include "dates/custom.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
+#include "gui/panels/anniversaries/calendar_editor.hpp"
 #include "gui/app/today.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
@@ -135,6 +136,7 @@ tk::Element anniversaries_panel(const AnniversariesPanelInputs& in) {
             fmt::format("{} \u2014 {}", lookup_text(fmt::format("feast.{}", feast.key)), day_month_label(feast.day, feast.month)),
             11)));
   }
+  if (inputs.invented_world && inputs.calendar_editor) items.push_back(calendar_editor_view(*inputs.calendar_editor));
   return tk::element(tk::scrollable(tk::column(std::move(items)).spacing(8).padding(4).width(tk::fill()))
                          .width(tk::fill())
                          .height(tk::fill()));
@@ -152,6 +154,7 @@ tk::Element anniversaries_slot_view(const App& app) {
   in.invented_world = app.profile && app.profile->zero_value();
   in.church_feasts = app.show_church_feasts;
   in.current_year = local_today(*app.clock).year;
+  in.calendar_editor = &ws->calendar_editor;
   return anniversaries_panel(in);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/app/calendar_editor.hpp"
 #include "gui/app/derived_records.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
@@ -27,6 +28,8 @@ struct AnniversariesPanelInputs {
   bool invented_world = false;
   bool church_feasts = true;
   std::int32_t current_year = 1970;
+  // Drawn as the last fold when `invented_world`; none draws no fold.
+  const CalendarEditorState* calendar_editor = nullptr;
 };
 
 tk::Element anniversaries_panel(const AnniversariesPanelInputs& in);

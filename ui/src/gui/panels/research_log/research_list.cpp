@@ -182,15 +182,6 @@ tk::Element research_page_view(const FamilyTree& tree, const ResearchNote& note)
 
 }  // namespace
 
-std::string research_status_label(ResearchStatus status) {
-  switch (status) {
-    case ResearchStatus::Solved: return lookup_text("research_log.solved");
-    case ResearchStatus::Abandoned: return lookup_text("research_log.abandoned");
-    case ResearchStatus::Open: break;
-  }
-  return lookup_text("research_log.open");
-}
-
 tk::ContainerStyle research_status_dot_style(const tk::Theme& theme, ResearchStatus status) {
   const tk::Color color = status == ResearchStatus::Open     ? theme.palette().primary
                           : status == ResearchStatus::Solved ? theme.palette().success
@@ -230,9 +221,9 @@ std::vector<const ResearchNote*> research_list_filter(const FamilyTree& tree, co
   return out;
 }
 
-tk::Element research_log_panel(const FamilyTree& tree, const ResearchLogState& state) {
-  // The question editor is a face of its own; until it is drawn a draft shows nothing.
-  if (state.draft) return tk::element(tk::column({}));
+tk::Element research_log_panel(std::span<const PersonListRow> rows, const FamilyTree& tree,
+                               const ResearchLogState& state) {
+  if (state.draft) return research_question_editor(rows, tree, *state.draft, state.pristine_draft);
   if (state.open_note)
     if (auto found = tree.research_notes.find(*state.open_note); found != tree.research_notes.end())
       return research_page_view(tree, found->second);
@@ -242,7 +233,7 @@ tk::Element research_log_panel(const FamilyTree& tree, const ResearchLogState& s
 tk::Element research_log_slot_view(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !ws->tree) return tk::element(tk::column({}));
-  return research_log_panel(*ws->tree, ws->research_log);
+  return research_log_panel(ws->people_rows, *ws->tree, ws->research_log);
 }
 
 }  // namespace corvane::ui

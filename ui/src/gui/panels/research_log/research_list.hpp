@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
 #include "gui/app/panel_drafts.hpp"
+#include "gui/panels/research_log/research_editor.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
@@ -14,8 +17,6 @@ namespace corvane::ui {
 
 struct App;
 
-// "open", "solved" or "abandoned" in the current language.
-std::string research_status_label(ResearchStatus status);
 // The 8 × 8 dot of a status: primary while open, success when solved,
 // muted when abandoned.
 tk::ContainerStyle research_status_dot_style(const tk::Theme& theme, ResearchStatus status);
@@ -30,7 +31,8 @@ std::vector<const ResearchNote*> research_list_filter(const FamilyTree& tree, co
 
 // The editor while a draft is open, else the page of the open question,
 // else the list.
-tk::Element research_log_panel(const FamilyTree& tree, const ResearchLogState& state);
+tk::Element research_log_panel(std::span<const PersonListRow> rows, const FamilyTree& tree,
+                               const ResearchLogState& state);
 
 // The research log slot of the side-panel host.
 tk::Element research_log_slot_view(const App& app);

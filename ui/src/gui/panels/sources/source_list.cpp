@@ -352,7 +352,8 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
 tk::Element sources_slot_view(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !ws->tree) return tk::element(tk::column({}));
-  return source_detail_view(*ws->tree, ws->sources, ws->vault_root, ws->dashboard.cited_by);
+  return source_detail_view(*ws->tree, ws->sources, ws->vault_root, ws->dashboard.cited_by,
+                            ws->term_index.source_categories, app.open_combo);
 }
 
 }  // namespace corvane::ui

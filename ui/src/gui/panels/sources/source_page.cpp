@@ -15,6 +15,7 @@
 #include "gui/kit/styles.hpp"
 #include "gui/panels/sources.hpp"
 #include "gui/panels/sources/citation.hpp"
+#include "gui/panels/sources/source_form.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -141,9 +142,10 @@ tk::Element source_page_view(const Source& source, const SourcesPanelState& stat
 }
 
 tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& state, const fs::path& vault_root,
-                               const CitedByIndex& cited_by) {
-  // The edit form is drawn by its own face; until it is, a draft shows nothing.
-  if (state.draft) return tk::element(tk::column({}));
+                               const CitedByIndex& cited_by, std::span<const std::string> categories,
+                               const std::optional<ComboId>& open_combo) {
+  if (state.draft)
+    return source_edit_form(*state.draft, state.pristine_draft, vault_root, cited_by, categories, open_combo);
   if (state.open_source) {
     auto found = tree.sources.find(*state.open_source);
     if (found != tree.sources.end()) return source_page_view(found->second, state, vault_root, cited_by);

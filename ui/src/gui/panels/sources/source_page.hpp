@@ -4,9 +4,11 @@
 // persons citing it.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "gui/app/combo_id.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/panel_drafts.hpp"
 #include "model/records.hpp"
@@ -26,8 +28,11 @@ tk::Element source_page_view(const Source& source, const SourcesPanelState& stat
                              const std::filesystem::path& vault_root, const CitedByIndex& cited_by);
 
 // The panel's face: the edit form while a draft is open, else the page of
-// the open source (or a not-found note), else the list.
+// the open source (or a not-found note), else the list. `categories` are
+// the category combo's names, `open_combo` the combo field that is open.
 tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& state,
-                               const std::filesystem::path& vault_root, const CitedByIndex& cited_by);
+                               const std::filesystem::path& vault_root, const CitedByIndex& cited_by,
+                               std::span<const std::string> categories = {},
+                               const std::optional<ComboId>& open_combo = std::nullopt);
 
 }  // namespace corvane::ui

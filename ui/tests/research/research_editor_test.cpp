@@ -1,0 +1,287 @@
+// The research question editor: drawn from a draft (person matches, kind
+// chips, the change count, Save's rule) and, in the window on a copy of the
+// example vault, typed and clicked as a person does, saved as a note, and a
+// save that meets a note changed on disk or cannot write, which brings the
+// editor back with everything typed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/app/clock.hpp"
+#include "gui/panels/research_log.hpp"
+#include "gui/panels/research_log/research_editor.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/kit/text_helpers.hpp"
+#include "support/simulated_messages.hpp"
+#include "test_support.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::vector<PersonListRow> editor_rows(std::size_t n) {
+  std::vector<PersonListRow> rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    PersonListRow row;
+    row.id = fmt::format("@I{}@", i + 1);
+    row.display_name = fmt::format("Anna Lis {:02}", i + 1);
+    row.search_text = fmt::format("anna lis {:02}", i + 1);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+TEST(ResearchEditorView, OfTheFirstEightMatchesTheChosenOnesAreLeftOutNotReplaced) {
+  const std::vector<PersonListRow> rows = editor_rows(20);
+  FamilyTree tree;
+  ResearchDraft draft;
+  draft.title = "Lis";
+  draft.people = {"@I2@", "@I5@"};
+  draft.people_search = "  anna  ";
+  tk::testing::Simulator sim([&] { return research_question_editor(rows, tree, draft, draft); }, {360, 4000});
+  const std::vector<std::string> texts = testing::texts_of(sim);
+  std::vector<std::string> shown;
+  for (const std::string& t : texts)
+    if (t.starts_with("Anna Lis")) shown.push_back(t);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Anna Lis 01", "Anna Lis 03", "Anna Lis 04", "Anna Lis 06", "Anna Lis 07",
+                                             "Anna Lis 08"}));
+  EXPECT_TRUE(std::count(texts.begin(), texts.end(), "@I2@") == 1) << "a chosen id not in the graph shows bare";
+  ASSERT_TRUE(sim.click("Anna Lis 03"));
+  const auto sent = sim.take_messages();
+  ASSERT_FALSE(sent.empty());
+  const Message* m = message_of(sent.back());
+  ASSERT_TRUE(m && m->get_if<m::ResearchAddPerson>());
+  EXPECT_EQ(m->get_if<m::ResearchAddPerson>()->v0, "@I3@");
+
+  draft.people_search = "   ";
+  tk::testing::Simulator blank([&] { return research_question_editor(rows, tree, draft, draft); }, {360, 4000});
+  EXPECT_FALSE(blank.find_text("Anna Lis 01")) << "a blank search shows no matches";
+}
+
+TEST(ResearchEditorView, SaveNeedsATitleOrAQuestionAndTheCountHasEightParts) {
+  EXPECT_FALSE(research_draft_savable(ResearchDraft{}));
+  ResearchDraft spaces;
+  spaces.title = " \t";
+  EXPECT_FALSE(research_draft_savable(spaces));
+  ResearchDraft question;
+  question.question = "q";
+  EXPECT_TRUE(research_draft_savable(question));
+
+  ResearchDraft p;
+  p.title = "T";
+  p.log = {LogRowDraft{"2024", "a", {}}};
+  p.attempts = {AttemptRowDraft{}};
+  struct Case {
+    const char* what;
+    void (*change)(ResearchDraft&);
+    std::uint64_t n;
+  };
+  const Case cases[] = {
+      {"nothing", [](ResearchDraft&) {}, 0},
+      {"title and back", [](ResearchDraft& d) { d.title = "T"; }, 0},
+      {"two log steps and the status",
+       [](ResearchDraft& d) {
+         d.log.emplace_back();
+         d.log.emplace_back();
+         d.status = ResearchStatus::Solved;
+       },
+       2},
+      {"every part",
+       [](ResearchDraft& d) {
+         d.title += "x";
+         d.question = "q";
+         d.conclusion = "c";
+         d.notes = "n";
+         d.status = ResearchStatus::Abandoned;
+         d.log[0].text = "b";
+         d.people = {"@I1@"};
+         d.attempts[0].kinds = {SearchKind::Death};
+       },
+       8},
+      {"search text, id and aliases", [](ResearchDraft& d) { d.people_search = "x"; d.id = "@Q9@"; d.aliases = {"a"}; }, 0},
+  };
+  for (const Case& c : cases) {
+    ResearchDraft d = p;
+    c.change(d);
+    EXPECT_EQ(research_change_count(d, p), c.n) << c.what;
+  }
+}
+
+TEST(ResearchEditorView, ANewAttemptIsDatedWithTheLocalDay) {
+  // 22:30 UTC on 1 June 2026 is already 2 June two hours east.
+  const WallTime wall = std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} + std::chrono::hours(22) +
+                        std::chrono::minutes(30);
+  FakeClock clock(Instant{} + std::chrono::hours(1000), wall);
+  struct Case {
+    const char* tz;
+    const char* date;
+  };
+  for (const Case& c : {Case{"UTC0", "2026-06-01"}, Case{"<+02>-2", "2026-06-02"}}) {
+    corvane::testing::ScopedEnv tz("TZ", c.tz);
+    tzset();
+    EXPECT_EQ(new_attempt_row(clock).date, c.date) << c.tz;
+  }
+  tzset();
+}
+
+struct ResearchEditorWindow : ::testing::Test {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Example";
+    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    d.send(m::TogglePanel{PanelId::ResearchLog});
+    d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  ResearchLogState& log() { return ws().research_log; }
+  tk::testing::Simulator& sim() { return d.view({1280, 4000}); }
+  bool shows(const std::string& text) { return sim().find_text(text).has_value(); }
+  void click(const std::string& text) { ASSERT_TRUE(sim().click(text)) << text; }
+  // Clicks into the input under `label` (or holding `label` as its
+  // placeholder, `below` 0), goes to its end and types.
+  void type_at(const std::string& label, std::string_view what, float below = 16, std::size_t erase = 0) {
+    tk::testing::Simulator& s = sim();
+    const auto found = s.find_text(label);
+    ASSERT_TRUE(found) << label;
+    s.click_at({found->bounds.x + 10, found->bounds.y + (below == 0 ? found->bounds.height / 2
+                                                                     : found->bounds.height + below)});
+    s.tap_key(tk::NamedKey::End);
+    for (std::size_t i = 0; i < erase; ++i) s.tap_key(tk::NamedKey::Backspace);
+    s.type(what);
+  }
+  std::string changes(std::uint64_t n) { return lookup_plural_text("form.changes", n); }
+};
+
+TEST_F(ResearchEditorWindow, ANewQuestionIsTypedWithAPersonAFruitlessSearchAndAStepAndSaved) {
+  click(lookup_text("research_log.new"));
+  ASSERT_TRUE(log().draft);
+  EXPECT_TRUE(shows(lookup_text("research_log.edit")));
+  EXPECT_TRUE(shows(lookup_text("research_log.needs_save")));
+  type_at(lookup_text("research_log.field.question"), "Where was Jan baptised?");
+  EXPECT_FALSE(shows(lookup_text("research_log.needs_save")));
+  type_at(lookup_text("research_log.add_person"), "zofia", 0);
+  ASSERT_EQ(log().draft->people_search, "zofia");
+  const auto match = std::find_if(ws().people_rows.begin(), ws().people_rows.end(),
+                                  [](const PersonListRow& r) { return r.id == "@I16@"; });
+  ASSERT_NE(match, ws().people_rows.end());
+  click(name_with_life_span(*match));
+  EXPECT_EQ(log().draft->people, (std::vector<std::string>{"@I16@"}));
+  EXPECT_TRUE(log().draft->people_search.empty());
+
+  click(lookup_text("research_log.add_attempt"));
+  ASSERT_EQ(log().draft->attempts.size(), 1u);
+  click(lookup_text("record_kind.death"));
+  click(lookup_text("record_kind.birth"));
+  click(lookup_text("record_kind.marriage"));
+  click(lookup_text("record_kind.marriage"));
+  EXPECT_EQ(log().draft->attempts[0].kinds, (std::vector<SearchKind>{SearchKind::Death, SearchKind::Birth}));
+  type_at(lookup_text("research_log.portal"), "Geneteka");
+  type_at(lookup_text("research_log.year_from"), "1890");
+  click(lookup_text("research_log.add_step"));
+  ASSERT_EQ(log().draft->log.size(), 1u);
+  EXPECT_TRUE(log().draft->log[0].date.empty());
+  type_at(lookup_text("research_log.step"), "Wrote to the parish", 0);
+  EXPECT_TRUE(shows(changes(4)));
+
+  const std::string date = log().draft->attempts[0].date;
+  click(lookup_text("action.save"));
+  EXPECT_FALSE(log().draft);
+  EXPECT_EQ(log().open_note, "@Q2@");
+  EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+  EXPECT_EQ(slurp(vault / "Research" / "Q2.md"),
+            fmt::format("---\n"
+                        "type: research\n"
+                        "title: ''\n"
+                        "question: Where was Jan baptised?\n"
+                        "status: open\n"
+                        "people:\n"
+                        "- '[[I16|Zofia Baran]]'\n"
+                        "log:\n"
+                        "- text: Wrote to the parish\n"
+                        "searches:\n"
+                        "- date: {}\n"
+                        "  portal: Geneteka\n"
+                        "  kinds:\n"
+                        "  - death\n"
+                        "  - birth\n"
+                        "  from: 1890\n"
+                        "gedcom_id: '@Q2@'\n"
+                        "---\n"
+                        "\n"
+                        "# \n",
+                        date));
+}
+
+TEST_F(ResearchEditorWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndASecondSaveWrites) {
+  click("Zofia's birth parents");
+  click(lookup_text("action.edit"));
+  ASSERT_TRUE(log().draft);
+  type_at(lookup_text("research_log.field.conclusion"), "Not yet known");
+  const fs::path note = vault / "Research" / "Q1.md";
+  std::string outside = slurp(note);
+  outside.replace(outside.find("status: open"), 12, "status: solved");
+  spit(note, outside);
+  fs::last_write_time(note, fs::last_write_time(note) + std::chrono::seconds(5));
+
+  click(lookup_text("action.save"));
+  EXPECT_EQ(slurp(note), outside) << "the outside edit stays";
+  ASSERT_TRUE(d.app().status);
+  EXPECT_TRUE(d.app().status->is_error());
+  EXPECT_NE(testing::status_text(d.app()).find("changed on disk"), std::string::npos) << testing::status_text(d.app());
+  ASSERT_TRUE(log().draft) << "the editor is back";
+  EXPECT_EQ(log().draft->conclusion, "Not yet known");
+  EXPECT_TRUE(shows(changes(1)));
+  EXPECT_EQ(ws().tree->research_notes.at("@Q1@").status, ResearchStatus::Solved) << "the graph reads the file";
+
+  d.advance(std::chrono::seconds(7));  // the error line has been read
+  click(lookup_text("action.save"));
+  EXPECT_FALSE(log().draft);
+  EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+  const std::string written = slurp(note);
+  EXPECT_NE(written.find("conclusion: Not yet known"), std::string::npos) << written;
+}
+
+TEST_F(ResearchEditorWindow, AFailedWriteBringsTheEditorBackUnderTheIdItDrew) {
+  fs::remove_all(vault / "Research");
+  spit(vault / "Research", "not a folder");
+  click(lookup_text("research_log.new"));
+  type_at(lookup_text("research_log.field.title"), "Lost");
+  click(lookup_text("action.save"));
+  EXPECT_TRUE(testing::status_text(d.app()).starts_with("Failed to write the note “Lost”: IO error: "))
+      << testing::status_text(d.app());
+  ASSERT_TRUE(log().draft);
+  EXPECT_EQ(log().draft->id, "@Q2@");
+  EXPECT_EQ(log().draft->title, "Lost");
+  fs::remove(vault / "Research");
+  fs::create_directory(vault / "Research");
+  d.advance(std::chrono::seconds(7));
+  click(lookup_text("action.save"));
+  EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+  EXPECT_TRUE(fs::exists(vault / "Research" / "Q2.md"));
+  EXPECT_FALSE(fs::exists(vault / "Research" / "Q3.md"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
