@@ -11,6 +11,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/facts.hpp"
+#include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/ground.hpp"
 #include "gui/views/map/hit.hpp"
 #include "gui/views/tree/render.hpp"  // tree_dark_background: one reading of a dark theme
@@ -59,12 +60,6 @@ namespace {
 using tk::Color;
 using tk::Point;
 
-constexpr Color kMapSeaLight{0.78f, 0.86f, 0.91f, 1};
-constexpr Color kMapSeaDark{0.09f, 0.12f, 0.17f, 1};
-constexpr Color kMapLandLight{0.95f, 0.93f, 0.88f, 1};
-constexpr Color kMapLandDark{0.2f, 0.22f, 0.25f, 1};
-constexpr Color kMapBorderLight{0.7f, 0.66f, 0.6f, 1};
-constexpr Color kMapBorderDark{0.34f, 0.36f, 0.4f, 1};
 constexpr Color kMapMarkRing{0.96f, 0.55f, 0.12f, 1};
 constexpr Color kMapRouteColor{0.55f, 0.25f, 0.18f, 0.85f};
 
@@ -72,42 +67,15 @@ Color map_kind_color(std::uint8_t kind) {
   return to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(kind, 32))));
 }
 
-void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Size size, bool dark) {
-  frame.fill_rectangle({0, 0}, size, dark ? kMapSeaDark : kMapSeaLight);
-  const tk::Rect view = visible_world_rect(canvas, size);
-  tk::Path land, borders;
-  bool any = false;
-  // The edges a cut at the date line added lie on x = 0 or x = 2000: filled,
-  // never stroked.
-  auto on_seam = [](Point a, Point b) { return a.x == b.x && (a.x == 0 || a.x == 2000); };
-  for (const GroundShape& s : builtin_ground()) {
-    if (!s.box.intersects(view) && !(s.box.width == 0 || s.box.height == 0)) continue;
-    const std::size_t n = s.ring.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point at = world_to_screen(canvas, s.ring[i], size);
-      if (i == 0) land.move_to(at);
-      else land.line_to(at);
-    }
-    land.close();
-    bool pen_down = false;
-    for (std::size_t i = 0; i <= n; ++i) {
-      const Point a = s.ring[i % n], b = s.ring[(i + 1) % n];
-      if (i == n || on_seam(a, b)) {
-        pen_down = false;
-        continue;
-      }
-      if (!pen_down) borders.move_to(world_to_screen(canvas, a, size));
-      borders.line_to(world_to_screen(canvas, b, size));
-      pen_down = true;
-    }
-    any = true;
-  }
-  if (!any) return;
-  frame.fill(land, tk::Fill(tk::Background(dark ? kMapLandDark : kMapLandLight), tk::FillRule::EvenOdd));
-  tk::Stroke border;
-  border.color = dark ? kMapBorderDark : kMapBorderLight;
-  border.width = 0.6f;
-  frame.stroke(borders, border);
+// The base layer of the built-in world under the canvas's view; the drawn
+// overlay waits for a key that follows the overlay store.
+void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Size size) {
+  BaseLayerKey key;
+  key.size = size;
+  key.offset = map_view_origin(canvas, size);
+  key.zoom = canvas.zoom;
+  key.annotations = false;
+  paint_base_layer(frame, world_basemap(), key);
 }
 
 void paint_map_overlay(tk::canvas::Frame& frame, const MapCanvas& canvas, const MapCanvasState& state,
@@ -332,7 +300,7 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
     cache.base_map_key = key;
   }
   std::vector<tk::Geometry> out;
-  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, canvas, size, dark); }));
+  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, canvas, size); }));
   tk::canvas::Frame overlay(size);
   paint_map_overlay(overlay, canvas, state, size, dark);
   out.push_back(overlay.into_geometry());
