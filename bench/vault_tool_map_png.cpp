@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "gui/views/map/render.hpp"
+#include "gui/views/tree/layout.hpp"
 #include "tk/render.hpp"
 #include "vault_tool_map_options.hpp"
 #include "vault_tool_numbers.hpp"
@@ -104,6 +105,7 @@ int map_png_command(int argc, char** argv) {
   canvas.pan = ui::clamp_map_pan(canvas.pan, canvas.zoom, size, {layout->world_w, layout->world_h});
   ui::MapCanvasState state;
   if (highlight) state.highlighted = *highlight;
+  ui::start_offscreen_tree_platform();  // the base layer writes city names
   const tk::Theme theme = dark ? tk::Theme::dark() : tk::Theme::light();
   tk::DrawList list;
   for (const tk::Geometry& g : ui::draw_map_layers(canvas, state, theme, size))

@@ -8,10 +8,10 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the well-formed UTF-8 sequence at `i` whose character XML
-// allows, or 0: a byte that is not UTF-8 (overlong, a surrogate, past
-// U+10FFFF, a lone continuation), U+FFFE, U+FFFF.
-std::size_t xml_char_length(std::string_view t, std::size_t i) {
+// The length of the well-formed UTF-8 sequence at `i`, or 0 for a byte
+// that is not UTF-8 (overlong, a surrogate, past U+10FFFF, a lone
+// continuation); `forbidden` tells U+FFFE and U+FFFF, which XML refuses.
+std::size_t xml_char_length(std::string_view t, std::size_t i, bool& forbidden) {
   const auto b = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
   const unsigned char c = b(i);
   std::size_t n = 0;
@@ -26,7 +26,8 @@ std::size_t xml_char_length(std::string_view t, std::size_t i) {
     cp = (cp << 6) | (b(i + k) & 0x3F);
   }
   if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  forbidden = cp == 0xFFFE || cp == 0xFFFF;
   return n;
 }
 
@@ -40,12 +41,13 @@ void append_xml_escaped(std::string& out, std::string_view text, bool quotes) {
     std::string_view entity;
     std::size_t length = 1;
     if (c >= 0x80) {
-      length = xml_char_length(text, i);
-      if (length) {
+      bool forbidden = false;
+      length = xml_char_length(text, i, forbidden);
+      if (length && !forbidden) {
         i += length;
         continue;
       }
-      length = 1;
+      if (!length) length = 1;
       entity = kReplacement;
     } else {
       switch (c) {

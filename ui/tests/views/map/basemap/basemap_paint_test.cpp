@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "../../../gallery/gallery_support.hpp"
+#include "gui/views/map/basemap/map_labels.hpp"
 #include "gui/views/map/basemap/paint.hpp"
 #include "tk/render.hpp"
 
@@ -126,6 +127,7 @@ BaseLayerKey paint_test_key(float zoom, tk::Point centre = {1000, 500}) {
   k.size = {800, 600};
   k.zoom = zoom;
   k.offset = {400 - centre.x * zoom, 300 - centre.y * zoom};
+  k.names = k.country_names = false;  // the names have their own tests
   return k;
 }
 
@@ -271,6 +273,94 @@ TEST(BasemapSymbols, CastleKeepsItsPixelSize) {
   EXPECT_EQ(std::get<tk::op::Text>(g->ops()[2]).text.content, "Den");
 }
 
+MapLabel placed_label(std::string name, float x, std::uint8_t kind = 0, float width = 20) {
+  MapLabel l;
+  l.name = std::move(name);
+  l.pos = {x, 500};
+  l.kind = kind;
+  l.value_cache.get_or_fill([width] { return width; });
+  return l;
+}
+
+TEST(BasemapLabels, ZoomStepsAndSpacing) {
+  EXPECT_EQ(label_scale_step(2.0f), 4);
+  EXPECT_EQ(label_scale_step(2.3f), 4);
+  EXPECT_EQ(label_scale_step(2.38f), 5);
+  EXPECT_EQ(label_scale_step(std::nanf("")), 0);
+  EXPECT_EQ(label_zoom_band(1.5f), 2u);
+  EXPECT_EQ(label_zoom_band(0.5f), 1u);
+  struct Case {
+    float second_x;
+    std::size_t placed;
+  } cases[] = {{122.0f, 2}, {121.9f, 1}};  // boxes 2.0 and 1.9 px apart at zoom 1
+  for (const Case& c : cases) {
+    PlacementCache cache;
+    const std::vector<MapLabel> a = {placed_label("A", 100), placed_label("B", c.second_x)};
+    EXPECT_EQ(place_map_labels(cache, a, {}, 1).size(), c.placed) << c.second_x;
+  }
+  // A label not yet shown at this zoom neither shows nor blocks.
+  PlacementCache cache;
+  std::vector<MapLabel> a = {placed_label("A", 100), placed_label("B", 105)};
+  a[0].min_zoom = 3;
+  EXPECT_EQ(place_map_labels(cache, a, {}, 1), (std::vector<std::uint32_t>{1}));
+}
+
+TEST(BasemapLabels, CacheKeepsFourPlacements) {
+  PlacementCache cache;
+  std::vector<std::vector<MapLabel>> lists;
+  for (int i = 0; i < 5; ++i) lists.push_back({placed_label(fmt::format("L{}", i), 100)});
+  for (int i = 0; i < 5; ++i) place_map_labels(cache, lists[i], {}, 1);
+  ASSERT_EQ(cache.entries.size(), 4u);
+  EXPECT_EQ(cache.entries.front().hash_a, label_list_hash(lists[1]));  // the first went
+  place_map_labels(cache, lists[1], {}, 1.1f);                        // a hit moves to the end
+  EXPECT_EQ(cache.entries.back().hash_a, label_list_hash(lists[1]));
+  EXPECT_EQ(cache.entries.size(), 4u);
+}
+
+TEST(BasemapLabels, DrawnInsideTheViewWithTheirAlphas) {
+  const WorldView view{0, 0, 2000, 1000};
+  auto ops_of = [](tk::canvas::Frame& f) { return f.into_geometry()->ops(); };
+  {
+    // Alpha B 0: the feature is placed (it blocks the next) but not drawn.
+    PlacementCache cache;
+    tk::canvas::Frame f({2000, 1000});
+    draw_map_labels(f, cache, std::vector<MapLabel>{placed_label("Land", 100)},
+                    std::vector<MapLabel>{placed_label("Sea", 300, 2), placed_label("Bay", 305, 2)}, 1, view, 1, 0);
+    const auto ops = ops_of(f);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(std::get<tk::op::Text>(ops[0]).text.content, "Land");
+    EXPECT_EQ(place_map_labels(cache, std::vector<MapLabel>{placed_label("Land", 100)},
+                               std::vector<MapLabel>{placed_label("Sea", 300, 2), placed_label("Bay", 305, 2)}, 1)
+                  .size(),
+              2u);
+  }
+  {
+    // Letter-spaced: three letters, the space only advances; a rotated
+    // label's transform is restored; one crossing the edge is not drawn.
+    PlacementCache cache;
+    tk::canvas::Frame f({2000, 1000});
+    MapLabel ocean;
+    ocean.name = "AB C";
+    ocean.kind = 1;
+    ocean.pos = {1000, 500};
+    MapLabel tilted = placed_label("Tilted", 500);
+    tilted.angle = 0.5f;
+    draw_map_labels(f, cache, std::vector<MapLabel>{tilted, placed_label("Edge", 1)}, std::vector<MapLabel>{ocean}, 1,
+                    view, 1, 1);
+    int letters = 0, pushes = 0, pops = 0;
+    std::vector<std::string> texts;
+    for (const tk::DrawOp& op : ops_of(f)) {
+      if (auto* t = std::get_if<tk::op::Text>(&op)) texts.push_back(t->text.content), letters += t->text.content.size() == 1;
+      pushes += std::holds_alternative<tk::op::PushTransform>(op);
+      pops += std::holds_alternative<tk::op::PopTransform>(op);
+    }
+    EXPECT_EQ(letters, 3);
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Edge"), texts.end());
+  }
+}
+
 // The built-in world at three zooms, with two eras fading, a drawn country
 // and river and all twenty symbols. The map's palette is one for both
 // themes, so one picture per zoom.
@@ -300,6 +390,7 @@ TEST(BasemapGallery, BaseLayerAtThreeZooms) {
     {
       BaseLayerKey k = paint_test_key(z, project_point(51.2, 18.2));
       k.size = {1200, 700};
+      k.names = k.country_names = true;
       k.offset = {600 - project_point(51.2, 18.2).x * z, 350 - project_point(51.2, 18.2).y * z};
       k.eras = m.eras;
       k.overlay = m.overlay;

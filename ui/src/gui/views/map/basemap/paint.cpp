@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
+
+#include "gui/views/map/basemap/labels.hpp"
+#include "gui/views/map/basemap/map_labels.hpp"
 
 namespace corvane::ui {
 
@@ -84,6 +88,41 @@ void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const World
     frame.fill(tk::Path::make_circle(at, c.capital ? 2.2f : 1.5f), map_palette::city_dot);
     frame.fill_text(map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, c.capital ? 11.0f : 10.0f,
                              tk::Alignment::Start, tk::Alignment::Center));
+  }
+}
+
+// The country names of a selection: its era map's own (none when no era
+// map has its years), or for the built-in world the modern names.
+std::span<const MapLabel> selection_names(const WorldBasemap& map, std::uint8_t mode, std::int32_t from,
+                                          std::int32_t to, std::span<const MapLabel> modern) {
+  if (mode != 1) return modern;
+  if (const EraMap* era = selected_era_map(map.eras.get(), mode, from, to)) return era->labels;
+  return {};
+}
+
+void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
+                      const WorldView& v) {
+  if (!map.placement_cache) return;
+  LabelList countries, features;
+  if (key.country_names && map.name_cache) countries = localized_country_labels(*map.name_cache, key.language);
+  if (key.names && map.local_name_cache)
+    features = localized_feature_labels(*map.local_name_cache, map.local_names, key.language);
+  const std::span<const MapLabel> modern = countries ? std::span<const MapLabel>(*countries) : std::span<const MapLabel>{};
+  std::span<const MapLabel> feature_names = features ? std::span<const MapLabel>(*features) : std::span<const MapLabel>{};
+  if (!key.rivers) {
+    // The list is sorted by kind with river names last: keep what comes before them.
+    const auto first_river = std::partition_point(feature_names.begin(), feature_names.end(),
+                                                  [](const MapLabel& l) { return l.kind < 4; });
+    feature_names = feature_names.first(static_cast<std::size_t>(first_river - feature_names.begin()));
+  }
+  PlacementCache& cache = *map.placement_cache;
+  const auto current = selection_names(map, key.era, key.from, key.to, modern);
+  if (key.second_era == 2) {
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f);
+  } else {
+    draw_map_labels(frame, cache, selection_names(map, key.second_era, key.second_from, key.second_to, modern),
+                    feature_names, key.zoom, v, 1 - key.fade, 0.0f);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f);
   }
 }
 
@@ -274,8 +313,12 @@ void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   if (z >= 4 && key.rivers) stroke_path(frame, build_line_path(map.rivers, z, v), map_palette::river, 0.8f);
   if (overlay && !overlay->rivers.rings.empty())
     stroke_path(frame, build_line_path(overlay->rivers, z, v), map_palette::river, 1.1f);
-  if (overlay && !overlay->countries.rings.empty())
-    stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
+  paint_base_names(frame, map, key, v);
+  if (overlay) {
+    if (!overlay->countries.rings.empty())
+      stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
+    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f);
+  }
   if (key.cities) paint_cities(frame, map, v, z);
   if (overlay) {
     const float wide = 300 / z;

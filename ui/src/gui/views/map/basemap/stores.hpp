@@ -75,17 +75,18 @@ struct LabelListCache {
   std::optional<std::pair<std::string, std::shared_ptr<const std::vector<MapLabel>>>> entry;
 };
 
-// Recent label placements of the map canvas: for a label list, zoom step
-// and text scale, which of its labels were placed.
+// Recent label placements of the map canvas: for a pair of label lists
+// (by content hash) and a zoom step, which labels were placed.
 struct LabelPlacement {
-  const void* list = nullptr;
-  std::int32_t zoom_step = 0;
-  std::uint32_t scale_bits = 0;
-  std::vector<std::uint32_t> placed;
+  std::uint64_t hash_a = 0;
+  std::uint64_t hash_b = 0;
+  std::uint64_t zoom_band = 0;
+  std::int32_t scale_step = 0;
+  std::shared_ptr<const std::vector<std::uint32_t>> placed;
 };
 struct PlacementCache {
   std::mutex lock;
-  std::vector<LabelPlacement> entries;  // most recent last
+  std::vector<LabelPlacement> entries;  // least recently used first, at most 4
 };
 
 // The world under every map view. Copies share the three caches and the
