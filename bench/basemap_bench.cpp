@@ -16,6 +16,7 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/svg/map_svg_export.hpp"
+#include "gui/views/tree/layout.hpp"
 #include "load/vault_load.hpp"
 #include "synthetic_vault.hpp"
 
@@ -40,6 +41,7 @@ MapOverlay bench_overlay(int n) {
 
 const WorldBasemap& bench_basemap() {
   static const WorldBasemap map = [] {
+    start_offscreen_tree_platform();  // city names and labels are measured and drawn
     WorldBasemap m = world_basemap();
     EraStore eras;
     const ShapeSet& countries = m.countries;
@@ -113,6 +115,7 @@ void BM_MapSvgExport(benchmark::State& state) {
   MapSvgExportInputs in;
   in.family = std::make_shared<const FamilyTree>(bench::bench_tree(bench::kBenchPersons));  // a copy, shared as the window shares it
   in.places = std::make_shared<const Gazetteer>(load_place_index(vault));
+  start_offscreen_tree_platform();
   in.basemap = map_view_basemap();
   in.request.year = 1900;
   in.request.month = 6;
