@@ -9,7 +9,12 @@
 #include "gui/app/messages/panels.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "i18n/locale.hpp"
+#include "tk/render.hpp"
 #include "tk/testing.hpp"
+
+#include <fmt/format.h>
+
+#include "../gallery/gallery_support.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -103,6 +108,37 @@ TEST(MapEditorPanel, ListAndSelection) {
   p.sim.click_at(crosses[1].bounds.center());
   ASSERT_TRUE(p.last());
   EXPECT_EQ(std::get<map_edit::Delete>(*p.last()).index, 1u);
+  set_current_map_overlay(std::nullopt);
+}
+
+// The panel drawing a country with an error, and selecting a mill, in the
+// window's two themes.
+TEST(MapEditorPanelGallery, DrawingAndSelecting) {
+  gallery::register_window_fonts();
+  const std::filesystem::path dir = gallery::gallery_dir() / "map-editor";
+  std::filesystem::create_directories(dir);
+  set_current_map_overlay(MapOverlay{{OverlayFeature::River{std::nullopt, {{1, 1}, {2, 2}}}},
+                                     {OverlayFeature::Poi{PoiSymbol::Mill, 1, 1, "Old mill"}},
+                                     {OverlayFeature::Country{"Triland", {{{0, 0}, {0, 1}, {1, 1}}}}}});
+  for (bool dark : {false, true}) {
+    for (bool selecting : {false, true}) {
+      MapEditorState state;
+      if (selecting) {
+        state.tool = {Kind::Select};
+        state.selected = 1;
+        state.rename_text = "Old mill";
+        state.move_armed = true;
+      } else {
+        state.tool = {Kind::Country};
+        state.vertices = {{1, 1}, {2, 2}, {3, 3}};
+        state.error_key = "mapedit.need_name";
+      }
+      tk::testing::Simulator sim([&] { return map_editor_panel_view(state, kOfferedPoiKinds); }, {340, 720},
+                                 gallery::app_theme(dark));
+      const std::string name = fmt::format("{}-{}.png", selecting ? "select" : "draw", dark ? "dark" : "light");
+      ASSERT_TRUE(tk::save_png(sim.snapshot(), dir / name)) << name;
+    }
+  }
   set_current_map_overlay(std::nullopt);
 }
 
