@@ -42,6 +42,9 @@
 //   print the settled network and the timeline's lanes as JSON lines (vault_tool_network.cpp).
 // corvane-vault-tool map-png <vault> <out.png> [map-layout's options] [--size WxH] ...
 //   draws the map canvas offscreen (vault_tool_map_png.cpp).
+// corvane-vault-tool map-svg <vault> <out.svg> [map-layout's options] [--points places|people]
+//   [--keep-living] [--look LIST] [--layers LIST]
+//   writes the map's SVG as the window's export does (vault_tool_map_svg.cpp).
 // corvane-vault-tool export <vault> <out> [--keep-living]
 //   writes the vault as GEDCOM, or as a .gedz bundle for an <out> ending
 //   in "gedz"; living persons become placeholders unless --keep-living.
@@ -96,6 +99,7 @@ int tree_svg_command(int argc, char** argv);      // vault_tool_tree_svg.cpp
 int map_layout_command(int argc, char** argv);    // vault_tool_map_layout.cpp
 int map_png_command(int argc, char** argv);       // vault_tool_map_png.cpp
 int film_command(int argc, char** argv);          // vault_tool_film.cpp
+int map_svg_command(int argc, char** argv);       // vault_tool_map_svg.cpp
 }
 
 namespace {
@@ -258,6 +262,7 @@ int main(int argc, char** argv) {
   if (command == "timeline-layout") return bench::timeline_layout_command(argc, argv);
   if (command == "map-png") return bench::map_png_command(argc, argv);
   if (command == "film") return bench::film_command(argc, argv);
+  if (command == "map-svg") return bench::map_svg_command(argc, argv);
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
@@ -266,7 +271,7 @@ int main(int argc, char** argv) {
              "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
              "import <file> <vault> [--replace [--force]|--merge] | "
              "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
-             "map-layout <vault> [options] | map-png <vault> <out.png> [options] | film <vault> <person> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
+             "map-layout <vault> [options] | map-png <vault> <out.png> [options] | map-svg <vault> <out.svg> [options] | film <vault> <person> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
              "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>] | "
              "network-layout <vault> [--person ID] [--depth N] [--places] [--family-nodes] [--marriages] [--relations] | "
              "timeline-layout <vault> [--person ID] [--hide 0,1,…]\n");

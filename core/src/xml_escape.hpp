@@ -6,6 +6,9 @@
 namespace corvane {
 
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes stay as they are.
+// A character XML 1.0 forbids (controls other than tab, line feed and
+// carriage return; U+FFFE, U+FFFF) and every byte that is not UTF-8
+// becomes U+FFFD, so the document always parses.
 std::string xml_escape(std::string_view text);
 
 // The same, appended to `out` (for pages built in one growing text); with

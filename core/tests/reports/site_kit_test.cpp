@@ -24,6 +24,28 @@ TEST(SiteKit, Escapes) {
   EXPECT_EQ(html_escape(""), "");
 }
 
+// Characters XML 1.0 forbids, and bytes that are not UTF-8, would make the
+// whole document unreadable: each becomes U+FFFD; everything else passes.
+TEST(SiteKit, EscapeReplacesWhatXmlForbids) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\x01" "b", "a\uFFFDb"},
+      {std::string("nul\0x", 5), "nul\uFFFDx"},
+      {"tab\tnl\ncr\r", "tab\tnl\ncr\r"},
+      {"\x1f\x0b\x0c", "\uFFFD\uFFFD\uFFFD"},
+      {"\uFFFE\uFFFF", "\uFFFD\uFFFD"},
+      {"\uFFFD \u05E9\u05DC\u05D5\u05DD \U0001F600", "\uFFFD \u05E9\u05DC\u05D5\u05DD \U0001F600"},
+      {"bad\xff\xc3", "bad\uFFFD\uFFFD"},
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate written as UTF-8
+      {"</text><svg>", "&lt;/text&gt;&lt;svg&gt;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_escape(c.in), c.out) << c.in;
+  std::string attr;
+  append_xml_escaped(attr, "\x02\"'", true);
+  EXPECT_EQ(attr, "\uFFFD&quot;&#39;");
+}
+
 TEST(SiteKit, PersonSearchText) {
   struct Case {
     std::vector<std::string_view> used, dates, trimmed;

@@ -9,6 +9,8 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/views/map/basemap/overlay_file.hpp"
+#include "gui/views/map/basemap/stores.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/town_extents.hpp"
@@ -47,6 +49,8 @@ void install_vault_slots(const LoadedVault& vault) {
   std::lock_guard lock(slots_lock());
   set_custom_calendar(vault.calendar ? std::optional<CustomCalendar>(*vault.calendar) : std::nullopt);
   set_current_map_overlay(vault.overlay ? std::optional<MapOverlay>(*vault.overlay) : std::nullopt);
+  install_overlay_record(vault.vault_path, vault.overlay_record);
+  publish_overlay_store();
 }
 
 bool wait_for_vault_writes(const fs::path& vault, WriteWait wait) {
@@ -71,9 +75,15 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     out.calendar = current_custom_calendar();
     // Overlay through the map reader: nesting limit, and a file that does
     // not read is set aside so the map editor cannot overwrite the drawing.
-    set_current_map_overlay(load_map_overlay(vault));
+    // What was read is recorded for the editor's writes.
+    read_vault_overlay(vault);
     out.overlay = current_map_overlay();
+    out.overlay_record = recorded_overlay_file(vault);
   }
+  // The built-in world is prepared here, off the GUI thread, before the
+  // overlay's store is published for the map views.
+  world_basemap();
+  publish_overlay_store();
 
   // The git set-up and the watcher's start wait mostly on child processes
   // and the file system; they run beside the read. A watcher started before

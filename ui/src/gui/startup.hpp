@@ -12,6 +12,7 @@
 #include "dates/custom.hpp"
 #include "tk/task.hpp"
 #include "gap_rules/gap_rules.hpp"
+#include "gui/views/map/basemap/overlay_file.hpp"
 #include "model/records.hpp"
 #include "places/gazetteer.hpp"
 #include "places/overlay.hpp"
@@ -42,6 +43,7 @@ struct LoadedVault {
   // (install_vault_slots), so the shown vault never keeps another's dates.
   std::shared_ptr<const CustomCalendar> calendar;
   std::shared_ptr<const MapOverlay> overlay;
+  OverlayFileRecord overlay_record;  // what "map.geojson" held when read
   // Answers of walks over the whole vault that the window needs right after
   // the open, taken here beside the read so the GUI thread walks nothing:
   // whether notes await the format migration (vault_needs_migration), and

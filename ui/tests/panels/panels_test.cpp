@@ -240,7 +240,9 @@ TEST_F(Transitions, OpeningAndClosingEaseAndForgetWhatBelongedToThePanel) {
   for (PanelId kind : app.open_panel_kinds) slot(kind).open = true;
   app.panel_before_inspector = PanelId::People;
   ws().places_panel.editor.picking_coord = true;
-  ws().map_editor_tool = 2;
+  ws().map_editor.tool.kind = MapEditTool::Kind::Country;
+  ws().map_editor.vertices = {{1, 2}};
+  ws().map_editor.saving = true;
 
   // The list replaces the inspector; the two others close by hand.
   slot(PanelId::Places).open = false;
@@ -250,7 +252,9 @@ TEST_F(Transitions, OpeningAndClosingEaseAndForgetWhatBelongedToThePanel) {
   EXPECT_EQ(app.open_panel_kinds, (std::set<PanelId>{PanelId::People}));
   EXPECT_FALSE(app.panel_before_inspector);
   EXPECT_FALSE(ws().places_panel.editor.picking_coord);
-  EXPECT_FALSE(ws().map_editor_tool);
+  EXPECT_EQ(ws().map_editor.tool.kind, MapEditTool::Kind::None);
+  EXPECT_TRUE(ws().map_editor.vertices.empty());
+  EXPECT_TRUE(ws().map_editor.saving) << "a running write keeps its mark";
   const Instant t0 = clock->now();
   ASSERT_TRUE(app.panel_transitions.contains(PanelId::People));
   EXPECT_EQ(app.panel_transitions.at(PanelId::People).value(t0), 0.0f);

@@ -4,6 +4,7 @@
 #include "gui/handlers/calendar.hpp"
 #include "gui/handlers/edit_form.hpp"
 #include "gui/handlers/gap_rules.hpp"
+#include "gui/handlers/map_editor/map_editor.hpp"
 #include "gui/handlers/place_review.hpp"
 #include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
@@ -35,6 +36,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Vocabulary, handle_vocabulary_message);
   plug(table, Owner::PlaceReview, handle_place_review_message);
   plug(table, Owner::CalendarEdit, handle_calendar_edit_message);
+  plug(table, Owner::MapEditor, handle_map_edit_message);
   return table;
 }
 

@@ -21,6 +21,7 @@
 #include "gui/app/gap_rule_form.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/layouts.hpp"
+#include "gui/app/map_editor_state.hpp"
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/panel_drafts.hpp"
@@ -66,7 +67,6 @@ struct AnniversariesState {
   std::string feast_year_text;
 };
 struct MapScreenState {};
-struct MapEditorState {};
 
 // The health panel's choices: the place list's filter, the places expanded
 // with the persons that use them, the quality list's explanations and the
@@ -138,7 +138,6 @@ struct VaultWorkspace {
   Revision data_revision = 0;
   Revision tree_revision = 0;
   Revision place_revision = 0;
-  std::optional<std::uint8_t> map_editor_tool;
   PlacesPanelState places_panel;
   QualityPanelState quality_panel;
   QueryScreenState query_screen;

@@ -77,12 +77,14 @@ void set_tree_life_filter(App& app, LifeFilter life) {
   refilter_tree_screen(*tree, *app.workspace()->tree);
 }
 
-// The reference year of the privacy view: the App clock's calendar year
-// (UTC) when the settings hide living persons, none otherwise.
+}  // namespace
+
 std::optional<std::int32_t> tree_export_reference_year(const App& app) {
   if (!effective_anonymize_living_on_export(load_app_config())) return std::nullopt;
   return civil_date_at(app.clock->wall_now(), std::chrono::seconds(0)).year;
 }
+
+namespace {
 
 bool pan_zoom_tree(App& app, tk::Vector offset, std::optional<float> zoom) {
   TreeScreen* tree = shown_tree(app);
@@ -164,6 +166,7 @@ tk::Task map_svg_save_dialog() {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::SaveFile;
   request.filters.push_back(tk::FileFilter{"SVG", {"svg"}});
+  request.file_name = "corvane-family-map.svg";
   return file_dialog_task(std::move(request),
                           [](std::optional<std::filesystem::path> path) -> Message { return m::ExportMapSvgTo{std::move(path)}; });
 }

@@ -33,6 +33,10 @@ void set_tree_tag_filter(App& app, std::string text);
 // rebuilds it; nothing unless the main tab shows a tree.
 void set_tree_spouse_choice(App& app, const std::string& family, const std::string& person);
 
+// The reference year of an export's privacy view: the App clock's calendar
+// year (UTC) when the settings file hides living persons, none otherwise.
+std::optional<std::int32_t> tree_export_reference_year(const App& app);
+
 tk::Task tree_svg_save_dialog();
 tk::Task map_svg_save_dialog();
 

@@ -141,12 +141,22 @@ void update_panel_transitions(App& app) {
   if (closed(PanelId::Inspector)) app.panel_before_inspector.reset();
   if (closed(PanelId::Places)) ws->places_panel.editor.picking_coord = false;
   app.open_panel_kinds = std::move(now);
-  if (editor_closed && ws->map_editor_tool) {
-    ws->map_editor_tool.reset();
-    // The unfinished drawing and the selection go with the tool.
-    ws->map_editor = MapEditorState{};
+  if (editor_closed && ws->map_editor.tool.kind != MapEditTool::Kind::None) {
+    // The unfinished drawing and the selection go with the tool; a write
+    // still running keeps its mark.
+    MapEditorState& e = ws->map_editor;
+    const bool saving = e.saving;
+    e = MapEditorState{};
+    e.saving = saving;
+    clear_map_overlay_caches(*ws);
   }
   if (places_opened) app.rebuild_place_state();
+}
+
+void clear_map_overlay_caches(VaultWorkspace& ws) {
+  if (MapScreen* map = ws.main_tab.as<MapScreen>()) map->cache.clear();
+  for (ViewTab& tab : ws.extra_tabs)
+    if (MapScreen* map = tab.as<MapScreen>()) map->cache.clear();
 }
 
 void App::apply_view_panel_layout() {

@@ -59,6 +59,10 @@ std::optional<std::filesystem::path> sound_file_path(const std::map<std::string,
 // opening.
 void update_panel_transitions(App& app);
 
+// Clears the drawing cache of the main tab's map and of every open tab's
+// map, so their overlay layers are drawn again.
+void clear_map_overlay_caches(VaultWorkspace& ws);
+
 // The view key of the main tab; none for the home screen.
 std::optional<ViewKind> main_view_key(const VaultWorkspace& ws);
 

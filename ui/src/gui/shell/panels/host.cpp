@@ -20,6 +20,7 @@
 #include "gui/kit/panel.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/panels/anniversaries/anniversaries_panel.hpp"
+#include "gui/panels/map_editor/map_editor_panel.hpp"
 #include "gui/panels/places/places_panel.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
@@ -223,7 +224,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
       return not_drawn_yet();  // the map panel
     case PanelId::Places: return context.app ? places_slot_view(*context.app) : not_drawn_yet();
     case PanelId::MapPacks: return not_drawn_yet();
-    case PanelId::MapEditor: return not_drawn_yet();
+    case PanelId::MapEditor: return context.app ? map_editor_slot_view(*context.app) : not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);
     case PanelId::Tree:
       return tree_options_panel(context.tree_options, context.tree_surnames, context.tree_tags, context.open_combo);

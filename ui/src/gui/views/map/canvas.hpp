@@ -11,6 +11,7 @@
 
 #include "config/app_config.hpp"
 #include "gui/views/canvas_pan_zoom.hpp"
+#include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/stage.hpp"
 #include "gui/views/map/tempo.hpp"
@@ -102,8 +103,8 @@ struct MapCanvas {
   // Base map: the stores of historical maps and of the user's overlay
   // (compared by identity), the second year of a fade with its weight, the
   // look switches and the base layers.
-  std::shared_ptr<const void> eras;
-  std::shared_ptr<const void> overlay;
+  std::shared_ptr<const EraStore> eras;
+  std::shared_ptr<const OverlayStore> overlay;
   std::optional<std::int32_t> second_year;
   float blend = 0;
   MapLook look;

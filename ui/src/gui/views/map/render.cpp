@@ -13,6 +13,7 @@
 #include "gui/views/map/clustering.hpp"
 #include "gui/views/map/density.hpp"
 #include "gui/views/map/fan.hpp"
+#include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/ground.hpp"
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render/caption.hpp"
@@ -69,48 +70,10 @@ namespace {
 using tk::Color;
 using tk::Point;
 
-constexpr Color kMapSeaLight{0.78f, 0.86f, 0.91f, 1};
-constexpr Color kMapSeaDark{0.09f, 0.12f, 0.17f, 1};
-constexpr Color kMapLandLight{0.95f, 0.93f, 0.88f, 1};
-constexpr Color kMapLandDark{0.2f, 0.22f, 0.25f, 1};
-constexpr Color kMapBorderLight{0.7f, 0.66f, 0.6f, 1};
-constexpr Color kMapBorderDark{0.34f, 0.36f, 0.4f, 1};
-void paint_map_ground(tk::canvas::Frame& frame, const MapCanvas& canvas, tk::Size size, bool dark) {
-  frame.fill_rectangle({0, 0}, size, dark ? kMapSeaDark : kMapSeaLight);
-  const tk::Rect view = visible_world_rect(canvas, size);
-  tk::Path land, borders;
-  bool any = false;
-  // The edges a cut at the date line added lie on x = 0 or x = 2000: filled,
-  // never stroked.
-  auto on_seam = [](Point a, Point b) { return a.x == b.x && (a.x == 0 || a.x == 2000); };
-  for (const GroundShape& s : builtin_ground()) {
-    if (!s.box.intersects(view) && !(s.box.width == 0 || s.box.height == 0)) continue;
-    const std::size_t n = s.ring.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point at = world_to_screen(canvas, s.ring[i], size);
-      if (i == 0) land.move_to(at);
-      else land.line_to(at);
-    }
-    land.close();
-    bool pen_down = false;
-    for (std::size_t i = 0; i <= n; ++i) {
-      const Point a = s.ring[i % n], b = s.ring[(i + 1) % n];
-      if (i == n || on_seam(a, b)) {
-        pen_down = false;
-        continue;
-      }
-      if (!pen_down) borders.move_to(world_to_screen(canvas, a, size));
-      borders.line_to(world_to_screen(canvas, b, size));
-      pen_down = true;
-    }
-    any = true;
-  }
-  if (!any) return;
-  frame.fill(land, tk::Fill(tk::Background(dark ? kMapLandDark : kMapLandLight), tk::FillRule::EvenOdd));
-  tk::Stroke border;
-  border.color = dark ? kMapBorderDark : kMapBorderLight;
-  border.width = 0.6f;
-  frame.stroke(borders, border);
+// The base layer of the world under the key's view: the built-in world,
+// the era maps and the drawn overlay the key names.
+void paint_map_ground(tk::canvas::Frame& frame, const BaseLayerKey& key) {
+  paint_base_layer(frame, world_basemap(), key);
 }
 
 constexpr Color kMapCardFill{1, 0.99f, 0.965f, 0.94f};
@@ -257,7 +220,12 @@ BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height) {
   k.fade = canvas.blend;
   k.eras = canvas.eras;
   k.overlay = canvas.overlay;
-  k.look = canvas.look;
+  k.waterlines = canvas.look.waterlines;
+  k.lakes = canvas.look.lakes;
+  k.graticule = canvas.look.graticule;
+  k.paper = canvas.look.paper;
+  k.names = canvas.look.names;
+  k.relief = canvas.look.relief;
   k.urban = canvas.urban;
   k.provinces = canvas.provinces;
   k.rivers = canvas.rivers;
@@ -275,7 +243,10 @@ bool base_map_key_equal(const BaseLayerKey& a, const BaseLayerKey& b) {
   if (a.second_era != b.second_era) return false;
   if (a.second_era == 1 && (a.second_from != b.second_from || a.second_to != b.second_to)) return false;
   if (a.second_era != 2 && a.fade != b.fade) return false;
-  if (a.eras != b.eras || a.overlay != b.overlay || !(a.look == b.look)) return false;
+  if (a.eras != b.eras || a.overlay != b.overlay) return false;
+  if (a.waterlines != b.waterlines || a.lakes != b.lakes || a.graticule != b.graticule || a.paper != b.paper ||
+      a.names != b.names || a.relief != b.relief)
+    return false;
   return a.urban == b.urban && a.provinces == b.provinces && a.rivers == b.rivers && a.annotations == b.annotations &&
          a.country_names == b.country_names && a.cities == b.cities && a.relief_elsewhere == b.relief_elsewhere;
 }
@@ -306,7 +277,7 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
     cache.base_map_key = std::make_shared<const BaseLayerKey>(key);
   }
   std::vector<tk::Geometry> out;
-  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, canvas, size, dark); }));
+  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, key); }));
   const std::uint64_t overlay_key = map_overlay_key(ctx);
   if (!map_overlay_key_stable(ctx) || cache.strokes_key != overlay_key) {
     cache.strokes.clear();

@@ -9,32 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/render/context.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
 
-// What the base layer was drawn for, compared field by field.
-struct BaseLayerKey {
-  std::string language;
-  tk::Size size;
-  float zoom = 0;
-  tk::Vector offset;
-  // The era of the year: 1 when an installed era holds it, else 0.
-  std::uint8_t era = 0;
-  std::int32_t from = 0, to = 0;
-  // The fade's other era: 2 without a second year, else as `era`.
-  std::uint8_t second_era = 2;
-  std::int32_t second_from = 0, second_to = 0;
-  float fade = 0;
-  std::shared_ptr<const void> eras;
-  std::shared_ptr<const void> overlay;
-  MapLook look;
-  bool urban = false, provinces = false, rivers = false, annotations = false, country_names = false, cities = false;
-  bool relief_elsewhere = false;
-};
-
+// The base layer's key of the canvas at this size: what the base layer
+// is drawn from, so a change of any of it draws the layer again.
 BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height);
 // Floats by value (a NaN never equals), stores by identity, years only
 // where an era was found, the fade only with a second year.

@@ -1,0 +1,134 @@
+// The base layer, the overlay store and its write job, and the map SVG
+// export. Goals, on 2 cores (taskset -c 0,1), BM_CanvasPinsFrame in the
+// same run where the canvas bench has it:
+// - BM_PaintBaseLayerAfterPan/1, /4, /8 (the built-in world, 25 synthetic
+//   era packs, a 5,000-element overlay) <= 1 x BM_CanvasPinsFrame;
+// - BM_BuildOverlayStore (5,000 elements) <= 0.5 x BM_CanvasPinsFrame;
+// - BM_OverlayWriteJob (5,000 elements) <= 2 x BM_CanvasPinsFrame;
+// - BM_MapSvgExport (the 50,000-person synthetic vault) <= 0.5 x BM_ReadFamilyTree.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "benchmark_main.hpp"
+#include "files.hpp"
+#include "gui/views/map/basemap/overlay_file.hpp"
+#include "gui/views/map/basemap/paint.hpp"
+#include "gui/views/map/svg/map_svg_export.hpp"
+#include "gui/views/tree/layout.hpp"
+#include "load/vault_load.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::ui;
+
+MapOverlay bench_overlay(int n) {
+  MapOverlay list;
+  for (int i = 0; i < n; ++i) {
+    const double lat = -60 + (i * 37 % 1200) * 0.1, lon = -170 + (i * 53 % 3400) * 0.1;
+    switch (i % 4) {
+      case 0: list.push_back({OverlayFeature::Poi{static_cast<PoiSymbol>(i % 20), lat, lon, "poi"}}); break;
+      case 1: list.push_back({OverlayFeature::River{"r", {{lat, lon}, {lat + 0.5, lon + 0.4}, {lat + 1, lon + 0.2}}}}); break;
+      case 2: list.push_back({OverlayFeature::Country{"C", {{{lat, lon}, {lat, lon + 1}, {lat - 1, lon + 1}, {lat - 1, lon}}}}}); break;
+      default: list.push_back({OverlayFeature::Land{{{{lat, lon}, {lat, lon + 0.5}, {lat - 0.5, lon}}}}}); break;
+    }
+  }
+  return list;
+}
+
+const WorldBasemap& bench_basemap() {
+  static const WorldBasemap map = [] {
+    start_offscreen_tree_platform();  // city names and labels are measured and drawn
+    WorldBasemap m = world_basemap();
+    EraStore eras;
+    const ShapeSet& countries = m.countries;
+    for (int e = 0; e < 25; ++e) {
+      EraMap era;
+      era.name = "era";
+      era.from = 1000 + 40 * e;
+      era.to = era.from + 39;
+      era.borders = countries;  // packs of the modern world's detail
+      eras.push_back(std::move(era));
+    }
+    m.eras = std::make_shared<const EraStore>(std::move(eras));
+    m.overlay = std::make_shared<const OverlayStore>(build_overlay_store(bench_overlay(5000)));
+    return m;
+  }();
+  return map;
+}
+
+void BM_PaintBaseLayerAfterPan(benchmark::State& state) {
+  const WorldBasemap& m = bench_basemap();
+  const float zoom = static_cast<float>(state.range(0));
+  BaseLayerKey k;
+  k.size = {1280, 800};
+  k.zoom = zoom;
+  k.eras = m.eras;
+  k.overlay = m.overlay;
+  k.era = 1, k.from = 1400, k.to = 1439;
+  const tk::Point centre = project_point(50, 15);
+  float pan = 0;
+  for (auto _ : state) {
+    pan += 7;  // every frame a new view
+    k.offset = {640 - centre.x * zoom + std::fmod(pan, 300.0f), 400 - centre.y * zoom};
+    tk::canvas::Frame f(k.size);
+    paint_base_layer(f, m, k);
+    benchmark::DoNotOptimize(f.into_geometry());
+  }
+}
+BENCHMARK(BM_PaintBaseLayerAfterPan)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_BuildOverlayStore(benchmark::State& state) {
+  const MapOverlay list = bench_overlay(5000);
+  for (auto _ : state) benchmark::DoNotOptimize(build_overlay_store(list));
+}
+BENCHMARK(BM_BuildOverlayStore)->Unit(benchmark::kMillisecond);
+
+void BM_OverlayWriteJob(benchmark::State& state) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "corvane-overlay-bench";
+  std::filesystem::create_directories(root);
+  const MapOverlay list = bench_overlay(5000);
+  install_overlay_record(root, overlay_file_record_now(root));
+  for (auto _ : state) {
+    const OverlayWriteEnd end = overlay_write_job(root, list);
+    if (end.kind != OverlayWriteEnd::Kind::Written) state.SkipWithError("write refused");
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_OverlayWriteJob)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFamilyTreeForExport(benchmark::State& state) {
+  const std::filesystem::path vault = bench::bench_vault(bench::kBenchPersons);
+  for (auto _ : state) {
+    auto loaded = read_family_tree(vault);
+    if (!loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_ReadFamilyTreeForExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MapSvgExport(benchmark::State& state) {
+  const std::filesystem::path vault = bench::bench_vault(bench::kBenchPersons);
+  MapSvgExportInputs in;
+  in.family = std::make_shared<const FamilyTree>(bench::bench_tree(bench::kBenchPersons));  // a copy, shared as the window shares it
+  in.places = std::make_shared<const Gazetteer>(load_place_index(vault));
+  start_offscreen_tree_platform();
+  in.basemap = map_view_basemap();
+  in.request.year = 1900;
+  in.request.month = 6;
+  in.reference_year = 2026;
+  in.destination = std::filesystem::temp_directory_path() / "corvane-map-bench.svg";
+  for (auto _ : state) {
+    const ExportOutcome out = run_map_svg_export(in);
+    if (!out.result) state.SkipWithError("export failed");
+  }
+  std::filesystem::remove(in.destination);
+}
+BENCHMARK(BM_MapSvgExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return corvane::bench::run_benchmarks(argc, argv); }

@@ -1,0 +1,51 @@
+# Runs `corvane-vault-tool map-svg` on the example vault: the document parses
+# (xmllint) and draws (rsvg-convert, kept under the gallery folder), holds no
+# nan or inf, the same bytes twice; switches change it; bad options fail.
+#   cmake -DTOOL=<corvane-vault-tool> -DVAULT=<examples/vault> -DWORK=<scratch> -DGALLERY=<folder> -P map_svg_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}" "${GALLERY}")
+
+function(run_svg out)
+  execute_process(COMMAND "${TOOL}" map-svg "${VAULT}" "${WORK}/${out}" ${ARGN}
+                  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "map-svg ${out} ${ARGN} failed (${status}): ${errors}")
+  endif()
+  execute_process(COMMAND xmllint --noout "${WORK}/${out}" RESULT_VARIABLE lint ERROR_VARIABLE lint_errors)
+  if(NOT lint EQUAL 0)
+    message(FATAL_ERROR "xmllint refused ${out}: ${lint_errors}")
+  endif()
+  file(READ "${WORK}/${out}" text)
+  if(text MATCHES "[\" MLZ(-](nan|inf)")
+    message(FATAL_ERROR "${out} holds a non-finite number")
+  endif()
+endfunction()
+
+run_svg(map.svg)
+run_svg(again.svg)
+file(SHA256 "${WORK}/map.svg" a)
+file(SHA256 "${WORK}/again.svg" b)
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "two runs gave different documents")
+endif()
+execute_process(COMMAND rsvg-convert -o "${GALLERY}/examples-vault.png" "${WORK}/map.svg" RESULT_VARIABLE drawn)
+if(NOT drawn EQUAL 0)
+  message(FATAL_ERROR "rsvg-convert could not draw the map")
+endif()
+
+run_svg(bare.svg --look none --layers none --points people)
+file(READ "${WORK}/bare.svg" bare)
+if(bare MATCHES "graticule|waterline")
+  message(FATAL_ERROR "switched-off look still drawn")
+endif()
+run_svg(year.svg --year 1900 --month 6 --keep-living --layers trails,places)
+
+foreach(bad "--points;nowhere" "--look;sparkles" "--layers;x" "--year")
+  execute_process(COMMAND "${TOOL}" map-svg "${VAULT}" "${WORK}/bad.svg" ${bad} RESULT_VARIABLE status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "map-svg accepted ${bad}")
+  endif()
+endforeach()

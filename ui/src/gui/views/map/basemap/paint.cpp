@@ -1,0 +1,334 @@
+#include "gui/views/map/basemap/paint.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <span>
+
+#include "gui/views/map/basemap/labels.hpp"
+#include "gui/views/map/basemap/map_labels.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+tk::Color with_alpha(tk::Color c, float a) {
+  c.a = a;
+  return c;
+}
+
+tk::Stroke paint_stroke(tk::Color c, float width) {
+  tk::Stroke s;
+  s.color = c;
+  s.width = width;
+  return s;
+}
+
+bool paint_path_empty(const tk::Path& p) { return p.commands().empty(); }
+
+void fill_path(tk::canvas::Frame& f, const tk::Path& p, tk::Color c, tk::FillRule rule = tk::FillRule::NonZero) {
+  if (!paint_path_empty(p)) f.fill(p, tk::Fill(tk::Background(c), rule));
+}
+
+void stroke_path(tk::canvas::Frame& f, const tk::Path& p, tk::Color c, float width) {
+  if (!paint_path_empty(p)) f.stroke(p, paint_stroke(c, width));
+}
+
+// The land of a selection: its era map's borders, or the built-in countries.
+const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                               std::int32_t from, std::int32_t to) {
+  (void)key;
+  if (const EraMap* era = selected_era_map(map.eras.get(), mode, from, to)) return era->borders;
+  return map.countries;
+}
+
+void paint_graticule(tk::canvas::Frame& frame, const WorldView& v, float z) {
+  const float lo_x = std::max(v.min_x, 0.0f), lo_y = std::max(v.min_y, 0.0f);
+  const float hi_x = std::min(v.max_x, kWorldW), hi_y = std::min(v.max_y, kWorldH);
+  if (hi_x <= lo_x || hi_y <= lo_y) return;
+  const double s = z < 1.5f ? 30 : z < 3 ? 15 : z < 8 ? 5 : 1;
+  tk::Path minor, major;
+  const int n = static_cast<int>(std::ceil(180 / s));
+  for (int k = 1 - n; k <= n - 1; ++k) {
+    const float lon = static_cast<float>(k * s);
+    const float x = (lon + 180.0f) / 360.0f * kWorldW;
+    if (x < lo_x || x > hi_x) continue;
+    (k == 0 ? major : minor).move_to({x * z, lo_y * z}).line_to({x * z, hi_y * z});
+  }
+  const int m = static_cast<int>(std::ceil(90 / s));
+  for (int k = 1 - m; k <= m - 1; ++k) {
+    const float lat = static_cast<float>(k * s);
+    const float y = (90.0f - lat) / 180.0f * kWorldH;
+    if (y < lo_y || y > hi_y) continue;
+    (k == 0 ? major : minor).move_to({lo_x * z, y * z}).line_to({hi_x * z, y * z});
+  }
+  stroke_path(frame, minor, map_palette::graticule, 0.5f);
+  stroke_path(frame, major, map_palette::graticule, 0.8f);
+}
+
+tk::canvas::Text map_text(std::string content, tk::Point at, tk::Color color, float size, tk::Alignment ax,
+                          tk::Alignment ay) {
+  tk::canvas::Text t;
+  t.content = std::move(content);
+  t.position = at;
+  t.color = color;
+  t.size = size;
+  t.line_height = tk::LineHeight::factor(1.2f);
+  t.font = tk::Font::named("sans-serif");
+  t.align_x = ax;
+  t.align_y = ay;
+  return t;
+}
+
+void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const WorldView& v, float z) {
+  const std::uint8_t limit = z < 3 ? 1 : z < 8 ? 3 : z < 25 ? 6 : 10;
+  for (const CityLabel& c : map.city_labels) {
+    if (c.tier > limit) continue;
+    if (!(c.pos.x >= v.min_x && c.pos.x <= v.max_x && c.pos.y >= v.min_y && c.pos.y <= v.max_y)) continue;
+    const tk::Point at{c.pos.x * z, c.pos.y * z};
+    frame.fill(tk::Path::make_circle(at, c.capital ? 2.2f : 1.5f), map_palette::city_dot);
+    frame.fill_text(map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, c.capital ? 11.0f : 10.0f,
+                             tk::Alignment::Start, tk::Alignment::Center));
+  }
+}
+
+// The country names of a selection: its era map's own (none when no era
+// map has its years), or for the built-in world the modern names.
+std::span<const MapLabel> selection_names(const WorldBasemap& map, std::uint8_t mode, std::int32_t from,
+                                          std::int32_t to, std::span<const MapLabel> modern) {
+  if (mode != 1) return modern;
+  if (const EraMap* era = selected_era_map(map.eras.get(), mode, from, to)) return era->labels;
+  return {};
+}
+
+void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
+                      const WorldView& v) {
+  if (!map.placement_cache) return;
+  LabelList countries, features;
+  if (key.country_names && map.name_cache) countries = localized_country_labels(*map.name_cache, key.language);
+  if (key.names && map.local_name_cache)
+    features = localized_feature_labels(*map.local_name_cache, map.local_names, key.language);
+  const std::span<const MapLabel> modern = countries ? std::span<const MapLabel>(*countries) : std::span<const MapLabel>{};
+  std::span<const MapLabel> feature_names = features ? std::span<const MapLabel>(*features) : std::span<const MapLabel>{};
+  if (!key.rivers) {
+    // The list is sorted by kind with river names last: keep what comes before them.
+    const auto first_river = std::partition_point(feature_names.begin(), feature_names.end(),
+                                                  [](const MapLabel& l) { return l.kind < 4; });
+    feature_names = feature_names.first(static_cast<std::size_t>(first_river - feature_names.begin()));
+  }
+  PlacementCache& cache = *map.placement_cache;
+  const auto current = selection_names(map, key.era, key.from, key.to, modern);
+  if (key.second_era == 2) {
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f);
+  } else {
+    draw_map_labels(frame, cache, selection_names(map, key.second_era, key.second_from, key.second_to, modern),
+                    feature_names, key.zoom, v, 1 - key.fade, 0.0f);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f);
+  }
+}
+
+}  // namespace
+
+WorldView key_world_view(const BaseLayerKey& key) {
+  const float z = key.zoom;
+  return {(0 - key.offset.x) / z, (0 - key.offset.y) / z, (key.size.width - key.offset.x) / z,
+          (key.size.height - key.offset.y) / z};
+}
+
+void append_ring_points(const WorldRing& ring, float zoom, float thinning, tk::Path& path) {
+  if (ring.empty()) return;
+  tk::Point k{ring[0].x * zoom, ring[0].y * zoom};
+  path.move_to(k);
+  const std::size_t last = ring.size() - 1;
+  for (std::size_t i = 1; i < ring.size(); ++i) {
+    const tk::Point q{ring[i].x * zoom, ring[i].y * zoom};
+    if (i == last || std::abs(q.x - k.x) >= thinning || std::abs(q.y - k.y) >= thinning) {
+      path.line_to(q);
+      k = q;
+    }
+  }
+}
+
+namespace {
+
+tk::Path build_paths_of(const ShapeSet& set, float zoom, const WorldView& v, float min_size, float thinning,
+                        bool closed) {
+  tk::Path path;
+  const std::size_t n = std::min(set.rings.size(), set.bounds.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const WorldRing& ring = set.rings[i];
+    if (ring.size() < 2) continue;
+    const RingBox& b = set.bounds[i];
+    if (v.min_x > b[2] || b[0] > v.max_x || v.min_y > b[3] || b[1] > v.max_y) continue;
+    const float extent = std::max(b[2] - b[0], b[3] - b[1]);
+    if (min_size > extent * zoom) continue;
+    append_ring_points(ring, zoom, thinning, path);
+    if (closed) path.close();
+  }
+  return path;
+}
+
+}  // namespace
+
+tk::Path build_ring_path(const ShapeSet& set, float zoom, const WorldView& view, float min_size, float thinning) {
+  return build_paths_of(set, zoom, view, min_size, thinning, true);
+}
+
+tk::Path build_line_path(const ShapeSet& set, float zoom, const WorldView& view) {
+  return build_paths_of(set, zoom, view, 0.8f, 0.7f, false);
+}
+
+tk::Path triangle_path(tk::Point a, tk::Point b, tk::Point c) {
+  tk::Path p;
+  p.move_to(a).line_to(b).line_to(c).close();
+  return p;
+}
+
+void tangent_arc(tk::Path& path, tk::Point from, tk::Point corner, tk::Point to, float r) {
+  const float ax = from.x - corner.x, ay = from.y - corner.y;
+  const float bx = to.x - corner.x, by = to.y - corner.y;
+  const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  const float cross = ax * by - ay * bx;
+  if (la == 0 || lb == 0 || r == 0 || std::abs(cross) < 1e-6f * la * lb) {
+    path.line_to(corner);
+    return;
+  }
+  const float ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+  const float cos_t = std::clamp(ux * vx + uy * vy, -1.0f, 1.0f);
+  const float half = std::acos(cos_t) / 2;
+  const float d = r / std::tan(half);
+  const tk::Point t1{corner.x + ux * d, corner.y + uy * d};
+  const tk::Point t2{corner.x + vx * d, corner.y + vy * d};
+  float bx2 = ux + vx, by2 = uy + vy;
+  const float lbis = std::hypot(bx2, by2);
+  bx2 /= lbis, by2 /= lbis;
+  const float dc = r / std::sin(half);
+  const tk::Point c{corner.x + bx2 * dc, corner.y + by2 * dc};
+  const float start = std::atan2(t1.y - c.y, t1.x - c.x);
+  float sweep = std::atan2(t2.y - c.y, t2.x - c.x) - start;
+  const float pi = std::numbers::pi_v<float>;
+  while (sweep > pi) sweep -= 2 * pi;
+  while (sweep <= -pi) sweep += 2 * pi;
+  path.arc(c, r, start, start + sweep);  // joined to the current point by a line
+}
+
+tk::Path dome_path(float x, float r, float y) {
+  tk::Path p;
+  const tk::Point start{x - r, y};
+  const tk::Point c1{x - r, y - 1.6f * r}, c2{x + r, y - 1.6f * r};
+  p.move_to(start);
+  tangent_arc(p, start, c1, c2, r);
+  tangent_arc(p, {x, y - 1.6f * r}, c2, {x + r, y}, r);
+  p.line_to({x + r, y});
+  p.close();
+  return p;
+}
+
+const EraMap* selected_era_map(const EraStore* eras, std::uint8_t mode, std::int32_t from, std::int32_t to) {
+  if (mode != 1 || !eras) return nullptr;
+  for (const EraMap& e : *eras)
+    if (e.from == from && e.to == to) return &e;
+  return nullptr;
+}
+
+void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
+                          const tk::Path& land, const ReliefTileList* relief) {
+  const float z = key.zoom;
+  const WorldView v = key_world_view(key);
+  frame.fill_rectangle({-key.offset.x, -key.offset.y}, key.size, map_palette::sea);
+  if (key.waterlines) {
+    auto halo = [&](const ShapeSet& set, float f) {
+      const tk::Path coast = build_ring_path(set, z, v, 8.0f, 4.0f);
+      stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.14f * f), 6.0f);
+      stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.30f * f), 1.8f);
+    };
+    if (key.second_era == 2) {
+      halo(selection_land(map, key, key.era, key.from, key.to), 1);
+    } else {
+      halo(selection_land(map, key, key.second_era, key.second_from, key.second_to), 1 - key.fade);
+      halo(selection_land(map, key, key.era, key.from, key.to), key.fade);
+    }
+    if (key.annotations && key.overlay && !key.overlay->lands.rings.empty()) halo(key.overlay->lands, 1);
+  }
+  fill_path(frame, land, map_palette::paper);
+  if (relief)
+    for (const ReliefTile& t : relief->tiles)
+      frame.draw_image(t.image, tk::Rect(t.world.x * z, t.world.y * z, t.world.width * z, t.world.height * z), {},
+                       relief->opacity);
+}
+
+void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, float zoom, const WorldView& view,
+                        std::uint8_t mode, std::int32_t from, std::int32_t to, float fade_factor) {
+  const EraMap* era = selected_era_map(map.eras.get(), mode, from, to);
+  const tk::Path regions = build_ring_path(era ? era->regions : map.regions, zoom, view, 0.8f, 0.7f);
+  stroke_path(frame, regions, with_alpha(map_palette::province, 0.6f * fade_factor), 0.5f);
+}
+
+void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key) {
+  frame.translate(key.offset);
+  const float z = key.zoom;
+  const WorldView v = key_world_view(key);
+  const tk::Path land_a = build_ring_path(selection_land(map, key, key.era, key.from, key.to), z, v, 0.8f, 0.7f);
+  std::optional<tk::Path> land_b;
+  if (key.second_era != 2)
+    land_b = build_ring_path(selection_land(map, key, key.second_era, key.second_from, key.second_to), z, v, 0.8f,
+                             0.7f);
+  const OverlayStore* overlay = key.annotations ? key.overlay.get() : nullptr;
+  std::optional<tk::Path> land_c;
+  if (overlay && !overlay->lands.rings.empty()) land_c = build_ring_path(overlay->lands, z, v, 0.8f, 0.7f);
+  if (!key.relief_elsewhere) paint_basemap_ground(frame, map, key, land_a, nullptr);
+  if (key.lakes) {
+    auto lakes = [&](const ShapeSet& set, float from_zoom) {
+      if (z < from_zoom || set.rings.empty()) return;
+      const tk::Path p = build_ring_path(set, z, v, 0.8f, 0.7f);
+      fill_path(frame, p, map_palette::sea, tk::FillRule::EvenOdd);
+      stroke_path(frame, p, map_palette::lake_shore, 0.6f);
+    };
+    lakes(map.lakes, 1.0f);
+    lakes(map.detail_lakes, 4.0f);
+  }
+  if (z >= 4 && key.urban) {
+    const tk::Path p = build_ring_path(map.urban_areas, z, v, 0.8f, 0.7f);
+    fill_path(frame, p, map_palette::urban);
+    stroke_path(frame, p, map_palette::urban_edge, 0.5f);
+  }
+  if (key.graticule) paint_graticule(frame, v, z);
+  if (z >= 6 && key.provinces) {
+    if (key.second_era == 2) {
+      stroke_era_regions(frame, map, z, v, key.era, key.from, key.to, 1.0f);
+    } else {
+      stroke_era_regions(frame, map, z, v, key.second_era, key.second_from, key.second_to, 1 - key.fade);
+      stroke_era_regions(frame, map, z, v, key.era, key.from, key.to, key.fade);
+    }
+  }
+  if (land_b) {
+    stroke_path(frame, *land_b, with_alpha(map_palette::border, 1 - key.fade), 0.8f);
+    stroke_path(frame, land_a, with_alpha(map_palette::border, key.fade), 0.8f);
+  } else {
+    stroke_path(frame, land_a, map_palette::border, 0.8f);
+  }
+  if (land_c) {
+    fill_path(frame, *land_c, map_palette::paper);
+    stroke_path(frame, *land_c, map_palette::border, 0.8f);
+  }
+  if (z >= 4 && key.rivers) stroke_path(frame, build_line_path(map.rivers, z, v), map_palette::river, 0.8f);
+  if (overlay && !overlay->rivers.rings.empty())
+    stroke_path(frame, build_line_path(overlay->rivers, z, v), map_palette::river, 1.1f);
+  paint_base_names(frame, map, key, v);
+  if (overlay) {
+    if (!overlay->countries.rings.empty())
+      stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
+    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f);
+  }
+  if (key.cities) paint_cities(frame, map, v, z);
+  if (overlay) {
+    const float wide = 300 / z;
+    for (const OverlayPoi& p : overlay->pois) {
+      if (!(p.pos.x >= v.min_x - wide && p.pos.x <= v.max_x + wide && p.pos.y >= v.min_y - wide &&
+            p.pos.y <= v.max_y + wide))
+        continue;
+      paint_poi_symbol(frame, p.kind, {p.pos.x * z, p.pos.y * z}, p.name);
+    }
+  }
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,155 @@
+#include "gui/views/map/basemap/shapes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <numeric>
+
+namespace corvane::ui {
+
+tk::Point project_point(double lat, double lon, tk::Size world) {
+  const float la = static_cast<float>(lat);
+  const float lo = static_cast<float>(lon);
+  return {(lo + 180.0f) / 360.0f * world.width, (90.0f - la) / 180.0f * world.height};
+}
+
+tk::Point Equirectangular::project(double lat, double lon) const {
+  return project_point(lat, lon, {world_w_, world_h_});
+}
+
+LatLon Equirectangular::unproject(float x, float y) const {
+  const float lon = x / world_w_ * 360.0f - 180.0f;
+  const float lat = 90.0f - y / world_h_ * 180.0f;
+  return {static_cast<double>(lat), static_cast<double>(lon)};
+}
+
+RingBox ring_box(const WorldRing& ring) {
+  RingBox b = kEmptyRingBox;
+  // Written as "take when smaller": a NaN compares false and is never taken.
+  for (const tk::Point& p : ring) {
+    if (p.x < b[0]) b[0] = p.x;
+    if (p.y < b[1]) b[1] = p.y;
+    if (p.x > b[2]) b[2] = p.x;
+    if (p.y > b[3]) b[3] = p.y;
+  }
+  return b;
+}
+
+ShapeSet ring_bounds(std::vector<WorldRing> rings) {
+  ShapeSet set;
+  set.bounds.reserve(rings.size());
+  for (const WorldRing& r : rings) set.bounds.push_back(ring_box(r));
+  set.rings = std::move(rings);
+  return set;
+}
+
+ShapeSet project_rings(const std::vector<Ring>& rings, tk::Size world) {
+  std::vector<WorldRing> out;
+  out.reserve(rings.size());
+  for (const Ring& ring : rings) {
+    WorldRing& w = out.emplace_back();
+    w.reserve(ring.size());
+    for (const LatLon& p : ring) w.push_back(project_point(p.lat, p.lon, world));
+  }
+  return ring_bounds(std::move(out));
+}
+
+namespace {
+
+constexpr float kShapesPeriod = kWorldW;
+
+// Sutherland-Hodgman against one vertical edge: keep x >= edge (keep_right)
+// or x <= edge.
+WorldRing shapes_clip_edge(const WorldRing& in, float edge, bool keep_right) {
+  WorldRing out;
+  if (in.empty()) return out;
+  auto inside = [&](tk::Point p) { return keep_right ? p.x >= edge : p.x <= edge; };
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const tk::Point a = in[i];
+    const tk::Point b = in[(i + 1) % in.size()];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) {
+      const float t = (edge - a.x) / (b.x - a.x);
+      out.push_back({edge, a.y + (b.y - a.y) * t});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<WorldRing> cut_area_ring(const Ring& ring) {
+  std::vector<WorldRing> out;
+  if (ring.size() < 3) return out;
+  WorldRing raw;
+  raw.reserve(ring.size());
+  for (const LatLon& p : ring) raw.push_back(project_point(p.lat, p.lon));
+  // Unwrap: each point follows its predecessor the short way round.
+  WorldRing open;
+  open.reserve(raw.size() + 2);
+  open.push_back(raw.front());
+  int crossings = 0;
+  for (std::size_t i = 1; i < raw.size(); ++i) {
+    tk::Point p = raw[i];
+    if (std::abs(p.x - raw[i - 1].x) > kShapesPeriod / 2) ++crossings;
+    const float prev = open.back().x;
+    p.x += std::round((prev - p.x) / kShapesPeriod) * kShapesPeriod;
+    open.push_back(p);
+  }
+  if (std::abs(raw.back().x - raw.front().x) > kShapesPeriod / 2) ++crossings;
+  if (crossings == 0) {
+    out.push_back(std::move(raw));
+    return out;
+  }
+  if (crossings % 2 == 1) {
+    // Round a pole: close along the world's edge on the pole's side.
+    const float pole = raw.front().y > kWorldH / 2 ? kWorldH : 0.0f;
+    const tk::Point last = open.back();
+    open.push_back({last.x, pole});
+    open.push_back({open.front().x, pole});
+  }
+  float lo = open.front().x, hi = lo;
+  for (const tk::Point& p : open) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+  const int k0 = static_cast<int>(std::floor(lo / kShapesPeriod));
+  const int k1 = static_cast<int>(std::floor(hi / kShapesPeriod));
+  for (int k = k0; k <= k1; ++k) {
+    WorldRing shifted = open;
+    for (tk::Point& p : shifted) p.x -= static_cast<float>(k) * kShapesPeriod;
+    WorldRing piece = shapes_clip_edge(shapes_clip_edge(shifted, 0, true), kShapesPeriod, false);
+    if (piece.size() >= 3) out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+ShapeSet project_area_rings(const std::vector<Ring>& rings) {
+  std::vector<WorldRing> out;
+  out.reserve(rings.size());
+  for (const Ring& ring : rings)
+    for (WorldRing& piece : cut_area_ring(ring)) out.push_back(std::move(piece));
+  return ring_bounds(std::move(out));
+}
+
+std::vector<MapLabel> layout_area_labels(const std::vector<BasemapFeature>& sources, tk::Size world) {
+  std::vector<std::size_t> order(sources.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Total order on the area (a NaN sorts as std::strong_order puts it), so
+  // the sort never drops or shuffles a source.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::strong_order(sources[a].area, sources[b].area) > 0;
+  });
+  std::vector<MapLabel> labels(sources.size());
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const BasemapFeature& src = sources[order[j]];
+    MapLabel& l = labels[order[j]];
+    l.name = src.name;
+    l.pos = project_point(src.anchor.lat, src.anchor.lon, world);
+    if (j < 8) l.tier = 1, l.min_zoom = 0.0f;
+    else if (j < 25) l.tier = 3, l.min_zoom = 3.0f;
+    else if (j < 70) l.tier = 6, l.min_zoom = 8.0f;
+    else l.tier = 10, l.min_zoom = 25.0f;
+  }
+  return labels;
+}
+
+}  // namespace corvane::ui

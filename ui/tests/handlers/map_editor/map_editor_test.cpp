@@ -1,0 +1,334 @@
+// The map editor through the App driver on a scratch vault: tools, the
+// Finish rules, moves and renames, the file it writes, and map.geojson
+// kept safe: changed outside, unreadable, too large, one write at a time.
+#include "gui/handlers/map_editor/map_editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "files.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/messages/panels.hpp"
+#include "gui/views/map/basemap/overlay_file.hpp"
+#include "gui/views/map/basemap/stores.hpp"
+#include "i18n/locale.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+using Kind = MapEditTool::Kind;
+
+fs::path editor_vault_path(const testing::ScratchHome& home) { return home.root() / "Drawn family"; }
+
+void write_editor_vault(testing::ScratchHome& home) {
+  const fs::path vault = editor_vault_path(home);
+  fs::create_directories(vault / "Persons");
+  spit(vault / "Persons" / "I1.md", "---\ntype: person\ngedcom_id: \"@I1@\"\ngiven: Ann\nsurname: Map\n---\n");
+  home.write_settings(fmt::format(
+      "update_check = false\n[[vaults]]\nid = \"map\"\nname = \"Map\"\npath = \"{}\"\n", vault.string()));
+}
+
+MapOverlay read_back_of(const fs::path& vault) { return load_map_overlay(vault).value_or(MapOverlay{}); }
+
+Message edit(MapEditAction a) { return Message(m::MapEdit{std::make_shared<const MapEditMsg>(MapEditMsg{std::move(a)})}); }
+MapEditTool tool(Kind k, PoiSymbol s = PoiSymbol::Mountain) { return {k, s}; }
+
+struct MapEditorFixture : ::testing::Test {
+  testing::Driver d{write_editor_vault};
+
+  void open(std::optional<std::string> file = std::nullopt) {
+    if (file) spit(editor_vault_path(d.home()) / "map.geojson", *file);
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  MapEditorState& e() { return ws().map_editor; }
+  fs::path file() { return editor_vault_path(d.home()) / "map.geojson"; }
+  std::string on_disk() { return fs::exists(file()) ? slurp(file()) : std::string("<none>"); }
+  std::string status() { return d.app().status ? d.app().status->text : std::string(); }
+  MapOverlay current() {
+    auto l = current_map_overlay();
+    return l ? *l : MapOverlay{};
+  }
+  MapOverlay read_back() { return read_back_of(editor_vault_path(d.home())); }
+  void click(double lat, double lon) { d.send(edit(map_edit::AddVertex{lat, lon})); }
+  void draw(Kind k, std::vector<LatLon> pts, std::string name = "", PoiSymbol s = PoiSymbol::Mountain) {
+    if (!(e().tool == tool(k, s))) d.send(edit(map_edit::Tool{tool(k, s)}));
+    for (const LatLon& p : pts) click(p.lat, p.lon);
+    d.send(edit(map_edit::Name{std::move(name)}));
+    d.send(edit(map_edit::Finish{}));
+  }
+};
+
+TEST_F(MapEditorFixture, ToolsAndPendingPoints) {
+  open();
+  d.send(edit(map_edit::Tool{tool(Kind::River)}));
+  click(1, 2);
+  d.send(edit(map_edit::Tool{tool(Kind::River)}));
+  EXPECT_EQ(e().tool.kind, Kind::None);
+  EXPECT_TRUE(e().vertices.empty());
+  d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Church)}));
+  d.send(edit(map_edit::Name{"x"}));
+  d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Mill)}));
+  EXPECT_EQ(e().tool, tool(Kind::Poi, PoiSymbol::Mill));
+  EXPECT_TRUE(e().pending_name.empty());
+  for (int i = 1; i <= 3; ++i) click(i, i * 10);
+  EXPECT_EQ(e().vertices, (std::vector<LatLon>{{3, 30}}));
+  d.send(edit(map_edit::Tool{tool(Kind::Land)}));
+  d.send(edit(map_edit::PopVertex{}));
+  EXPECT_TRUE(e().vertices.empty());
+  d.send(edit(map_edit::ArmMove{}));
+  EXPECT_FALSE(e().move_armed);
+  d.send(edit(map_edit::Select{5}));
+  EXPECT_FALSE(e().selected);
+}
+
+TEST_F(MapEditorFixture, FinishRules) {
+  const LatLon A{10, 10}, B{10, 20}, C{0, 20};
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::vector<LatLon> points;
+    std::string name;
+    std::string error;  // "" when it builds
+  } cases[] = {
+      {"river of one point", Kind::River, {A}, "Odra", "mapedit.too_few_points"},
+      {"country A, B, A", Kind::Country, {A, B, A}, "Two", "mapedit.too_few_points"},
+      {"country without a name", Kind::Country, {A, B, C, {5, 5}}, "  ", "mapedit.need_name"},
+      {"point rule before name rule", Kind::Country, {A}, "", "mapedit.too_few_points"},
+      {"poi without a name", Kind::Poi, {A}, " ", "mapedit.need_name"},
+      {"select never builds", Kind::Select, {A, B, C}, "x", "mapedit.too_few_points"},
+      {"no tool", Kind::None, {A, B, C}, "x", "mapedit.too_few_points"},
+      {"land needs no name", Kind::Land, {A, B, C}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapEditorState s;
+    s.tool = tool(c.kind);
+    s.vertices = c.points;
+    s.pending_name = c.name;
+    auto built = build_feature_from_pending(s);
+    if (c.error.empty()) EXPECT_TRUE(std::holds_alternative<OverlayFeature>(built));
+    else EXPECT_EQ(std::get<std::string>(built), c.error);
+  }
+  MapEditorState s;
+  s.tool = tool(Kind::Country);
+  s.vertices = {A, B, C, A};
+  s.pending_name = " Triland ";
+  EXPECT_EQ(std::get<OverlayFeature>(build_feature_from_pending(s)),
+            (OverlayFeature{OverlayFeature::Country{"Triland", {{A, B, C}}}}));
+  s.tool = tool(Kind::River);
+  s.vertices = {A, B};
+  s.pending_name = "   ";
+  EXPECT_EQ(std::get<OverlayFeature>(build_feature_from_pending(s)),
+            (OverlayFeature{OverlayFeature::River{std::nullopt, {A, B}}}));
+}
+
+TEST(MapEditorElements, MovesAndRenames) {
+  MapOverlay list = {{OverlayFeature::River{"R", {{10, 20}, {20, 40}}}},
+                     {OverlayFeature::Poi{PoiSymbol::Tower, 80, 10, "T"}},
+                     {OverlayFeature::Country{"C", {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}}},
+                     {OverlayFeature::Land{{}}}};
+  move_overlay_element(list, 0, 0, 0);
+  EXPECT_EQ(std::get<OverlayFeature::River>(list[0].shape).points, (std::vector<LatLon>{{-5, -10}, {5, 10}}));
+  move_overlay_element(list, 1, 100, 200);
+  EXPECT_EQ(std::get<OverlayFeature::Poi>(list[1].shape).lat, 90);
+  EXPECT_EQ(std::get<OverlayFeature::Poi>(list[1].shape).lon, 200);  // not wrapped
+  move_overlay_element(list, 2, 89, 0);  // the clamp cuts the shape
+  EXPECT_EQ(std::get<OverlayFeature::Country>(list[2].shape).rings[0],
+            (Ring{{88, -1}, {88, 1}, {90, 1}, {90, -1}}));
+  const MapOverlay before = list;
+  move_overlay_element(list, 3, 1, 1);  // no point: unchanged
+  move_overlay_element(list, 9, 1, 1);
+  EXPECT_EQ(list, before);
+  rename_overlay_element(list, 0, "  ");
+  EXPECT_FALSE(std::get<OverlayFeature::River>(list[0].shape).name);
+  rename_overlay_element(list, 2, "   ");
+  EXPECT_EQ(std::get<OverlayFeature::Country>(list[2].shape).name, "");
+  rename_overlay_element(list, 1, " Keep ");
+  EXPECT_EQ(overlay_feature_name(1, list), "Keep");
+  EXPECT_FALSE(overlay_feature_name(2, list));
+  EXPECT_FALSE(overlay_feature_name(3, list));
+  EXPECT_FALSE(overlay_feature_name(4, list));
+}
+
+TEST_F(MapEditorFixture, DrawRenameMoveDeleteEachKindEndToEnd) {
+  open();
+  const std::vector<LatLon> tri = {{50, 10}, {50, 12}, {48, 12}};
+  draw(Kind::Poi, {{50.25, 19.5}}, "St Mary", PoiSymbol::Church);
+  EXPECT_EQ(status(), lookup_text("mapedit.saved"));
+  EXPECT_TRUE(e().vertices.empty());
+  EXPECT_EQ(e().tool, tool(Kind::Poi, PoiSymbol::Church));  // the tool stays
+  draw(Kind::River, {{50, 19}, {54, 18}});
+  draw(Kind::Country, tri, "Triland");
+  draw(Kind::Land, tri);
+  ASSERT_EQ(current().size(), 4u);
+  EXPECT_EQ(read_back(), current());
+  // The published store follows the list.
+  const auto store = shared_overlay_store();
+  EXPECT_EQ(store->pois.size(), 1u);
+  EXPECT_EQ(store->river_owner, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(store->country_owner, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(store->land_owner, (std::vector<std::size_t>{3}));
+  // The church point as the file holds it.
+  EXPECT_NE(on_disk().find("\"poi\": \"church\""), std::string::npos);
+  // Select, rename, move each.
+  d.send(edit(map_edit::Tool{tool(Kind::Select)}));
+  for (std::size_t i = 0; i < 4; ++i) {
+    d.send(edit(map_edit::Select{i}));
+    d.send(edit(map_edit::RenameInput{fmt::format(" N{} ", i)}));
+    d.send(edit(map_edit::RenameCommit{}));
+    d.send(edit(map_edit::ArmMove{}));
+    EXPECT_TRUE(e().move_armed);
+    d.send(edit(map_edit::MoveTo{0, 0}));
+    EXPECT_FALSE(e().move_armed);
+    EXPECT_EQ(e().selected, i);
+    EXPECT_EQ(status(), lookup_text("mapedit.moved"));
+  }
+  const MapOverlay moved = current();
+  EXPECT_EQ(overlay_feature_name(0, moved), "N0");
+  EXPECT_EQ(overlay_feature_name(1, moved), "N1");
+  EXPECT_EQ(overlay_feature_name(3, moved), std::nullopt);  // a landmass has no name
+  EXPECT_EQ(std::get<OverlayFeature::Poi>(moved[0].shape).lat, 0);
+  EXPECT_EQ(read_back(), moved);
+  // Delete each, from the end; a stale index writes and says nothing.
+  for (std::size_t n = 4; n > 0; --n) {
+    d.send(edit(map_edit::Delete{n - 1}));
+    EXPECT_EQ(current().size(), n - 1);
+    EXPECT_EQ(read_back(), current());
+    EXPECT_EQ(status(), lookup_text("mapedit.deleted"));
+  }
+  const std::string empty_file = on_disk();
+  d.app().status.reset();
+  d.send(edit(map_edit::Delete{0}));
+  EXPECT_EQ(on_disk(), empty_file);
+  EXPECT_FALSE(d.app().status);
+  EXPECT_TRUE(shared_overlay_store()->pois.empty());
+}
+
+TEST_F(MapEditorFixture, TwoQuickFinishWriteOneElement) {
+  open();
+  d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Castle)}));
+  click(1, 1);
+  d.send(edit(map_edit::Name{"Keep"}));
+  // Both before the first write's end comes back.
+  tk::Task first = d.app().update(edit(map_edit::Finish{}));
+  EXPECT_TRUE(e().saving);
+  tk::Task second = d.app().update(edit(map_edit::Finish{}));
+  EXPECT_EQ(status(), lookup_text("mapedit.busy"));
+  d.run(std::move(first));
+  d.run(std::move(second));
+  EXPECT_FALSE(e().saving);
+  EXPECT_EQ(read_back_of(editor_vault_path(d.home())).size(), 1u);
+  EXPECT_EQ(current().size(), 1u);
+}
+
+TEST_F(MapEditorFixture, ChangedOutsideIsReadAgainNeverOverwritten) {
+  open(R"({"type":"FeatureCollection","features":[]})");
+  const fs::path vault = editor_vault_path(d.home());
+  const std::string theirs =
+      R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"ardeny_kind":"poi","poi":"mill","name":"Theirs"},"geometry":{"type":"Point","coordinates":[1.5,2.5]}}]})";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {
+      {"edited", [&] { spit(file(), theirs); }},
+      {"deleted", [&] { fs::remove(file()); }},
+      {"created again", [&] { spit(file(), theirs + " "); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const std::string held = on_disk();
+    d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Farm)}));
+    click(5, 5);
+    d.send(edit(map_edit::Name{"Mine"}));
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(on_disk(), held);  // byte for byte
+    EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.changed_outside"));
+    EXPECT_EQ(status(), lookup_text("mapedit.changed_outside"));
+    EXPECT_EQ(e().vertices.size(), 1u);  // the pending element stays
+    EXPECT_EQ(current(), read_back_of(vault));  // their version is shown
+    EXPECT_EQ(shared_overlay_store()->pois.size(), current().size());
+    d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Farm)}));  // off again
+  }
+  // Now the record is theirs: the next change is written.
+  draw(Kind::Poi, {{5, 5}}, "Mine", PoiSymbol::Farm);
+  EXPECT_EQ(read_back_of(vault).size(), 2u);
+}
+
+TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+  // A FIFO where the file belongs: the reader refuses it and leaves it.
+  const fs::path vault = editor_vault_path(d.home());
+  ASSERT_EQ(::mkfifo((vault / "map.geojson").c_str(), 0600), 0);
+  open();
+  draw(Kind::Poi, {{1, 1}}, "Lost?", PoiSymbol::Ruin);
+  EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.unreadable"));
+  EXPECT_EQ(status(), lookup_text("mapedit.unreadable"));
+  EXPECT_EQ(fs::status(vault / "map.geojson").type(), fs::file_type::fifo);
+}
+
+TEST(MapOverlayWrite, AVanishedVaultFailsAndKeepsTheOldList) {
+  const fs::path root = corvane::testing::fresh_test_dir("corvane-overlay-gone");
+  const MapOverlay old = {{OverlayFeature::Poi{PoiSymbol::Ruin, 1, 1, "Old"}}};
+  set_current_map_overlay(old);
+  install_overlay_record(root, {});
+  fs::remove_all(root);
+  const OverlayWriteEnd end = overlay_write_job(root, {});
+  EXPECT_EQ(end.kind, OverlayWriteEnd::Kind::Failed);
+  EXPECT_FALSE(end.error.empty());
+  EXPECT_EQ(*current_map_overlay(), old);
+  EXPECT_FALSE(fs::exists(root));
+}
+
+// A writer killed at random moments, 50 times: the file always reads back
+// as one of the two overlays it writes in turn, and the stale-temporary
+// cleanup leaves no temporary file.
+TEST(MapOverlayWrite, KilledWritesLeaveOneWholeFile) {
+  const fs::path root = corvane::testing::fresh_test_dir("corvane-overlay-kill");
+  MapOverlay a, b;
+  for (int i = 0; i < 2000; ++i) a.push_back({OverlayFeature::Poi{PoiSymbol::Mill, i * 0.01, 1, "a"}});
+  for (int i = 0; i < 1500; ++i) b.push_back({OverlayFeature::River{"b", {{i * 0.01, 2}, {3, 4}}}});
+  ASSERT_TRUE(write_file_atomically(root / "map.geojson", serialize_map_overlay(a)));
+  std::uint64_t seed = 12345;
+  for (int round = 0; round < 50; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      install_overlay_record(root, overlay_file_record_now(root));
+      for (int n = 0;; ++n) (void)overlay_write_job(root, n % 2 ? a : b);
+    }
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + (seed >> 33) % 30000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const MapOverlay read = load_map_overlay(root).value_or(MapOverlay{});
+    EXPECT_TRUE(read == a || read == b) << "round " << round << ": " << read.size() << " elements";
+    remove_stale_temp_files(root);
+    for (const auto& entry : fs::directory_iterator(root))
+      EXPECT_EQ(entry.path().filename(), "map.geojson") << "round " << round;
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace corvane::ui
