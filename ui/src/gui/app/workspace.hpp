@@ -20,6 +20,7 @@
 #include "gui/app/gap_rule_form.hpp"
 #include "gui/app/job_token.hpp"
 #include "gui/app/layouts.hpp"
+#include "gui/app/map_packs_panel_state.hpp"
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/panel_drafts.hpp"
@@ -140,6 +141,7 @@ struct VaultWorkspace {
   Revision place_revision = 0;
   std::optional<std::uint8_t> map_editor_tool;
   PlacesPanelState places_panel;
+  MapPacksPanelState map_packs_panel;
   QualityPanelState quality_panel;
   QueryScreenState query_screen;
   AnniversariesState anniversaries;
