@@ -36,7 +36,7 @@ pack_folder = os.path.join(data_folder, "geodata", "places-v3")
 # Window coordinates of the offer's Install button (see the module's note),
 # and a point of its card that the home screen draws otherwise.
 INSTALL = (329, 391)
-CARD = (700, 470)
+CARD = (450, 310)
 
 # The pack, as the program's maintainers make it, zipped flat.
 made = os.path.join(scratch, "made-pack")
