@@ -20,6 +20,7 @@
 #include "places/worldmap_packs.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/one_person_vault.hpp"
 #include "support/loopback_host.hpp"
 #include "test_support.hpp"
 
@@ -149,12 +150,7 @@ TEST_F(MapPackFolders, RemovalTakesOnlyAPackByItsPlainName) {
   EXPECT_EQ(folder_names(maps()), std::vector<std::string>{"loose"});
 }
 
-void write_map_packs_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Maps";
-  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
-  home.write_settings(
-      fmt::format("update_check = false\n[[vaults]]\nid = \"m\"\nname = \"Maps\"\npath = \"{}\"\n", vault.string()));
-}
+void write_map_packs_vault(testing::ScratchHome& home) { testing::write_one_person_vault(home, "Maps"); }
 
 struct MapPacksInTheWindow : ::testing::Test {
   testing::Driver d{write_map_packs_vault};

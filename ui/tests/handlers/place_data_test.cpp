@@ -25,6 +25,7 @@
 #include "places/relief.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/one_person_vault.hpp"
 #include "support/loopback_host.hpp"
 #include "test_support.hpp"
 #include "zip_fixtures.hpp"
@@ -36,12 +37,7 @@ using corvane::testing::slurp;
 using corvane::testing::spit;
 using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
 
-void write_place_data_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Pd";
-  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
-  home.write_settings(
-      fmt::format("update_check = false\n[[vaults]]\nid = \"p\"\nname = \"Pd\"\npath = \"{}\"\n", vault.string()));
-}
+void write_place_data_vault(testing::ScratchHome& home) { testing::write_one_person_vault(home, "Pd"); }
 
 using DataHost = testing::LoopbackHost;
 

@@ -17,6 +17,7 @@
 #include "gui/handlers/map_packs.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/one_person_vault.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
 
@@ -78,12 +79,7 @@ TEST(MapPacksPanel, TheFormWithItsErrorStandsBeforeTheDownload) {
   EXPECT_EQ(panel_texts(state)[1], "");
 }
 
-void write_map_panel_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Maps";
-  corvane::testing::spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
-  home.write_settings(
-      fmt::format("update_check = false\n[[vaults]]\nid = \"m\"\nname = \"Maps\"\npath = \"{}\"\n", vault.string()));
-}
+void write_map_panel_vault(testing::ScratchHome& home) { testing::write_one_person_vault(home, "Maps"); }
 
 TEST(MapPacksPanelInTheWindow, ClickedRemoveAsksThenTheRowGoes) {
   testing::Driver d(write_map_panel_vault);
