@@ -98,7 +98,9 @@ TEST_F(MapPackFolders, RefusalsWriteNothing) {
     const fs::path file = c.text ? source(*c.text) : tmp / "missing.geojson";
     auto made = create_map_pack_folder(maps(), c.name, c.from, c.to, file);
     ASSERT_FALSE(made);
-    if (!c.err.empty()) EXPECT_EQ(made.error(), c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(made.error(), c.err);
+    }
     EXPECT_TRUE(folder_names(maps()).empty());
   }
 }

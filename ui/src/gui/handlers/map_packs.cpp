@@ -32,10 +32,11 @@ std::string map_pack_fs_error(const fs::path& path, const std::error_code& ec) {
   return fmt::format("{}: {}", display_path(path), ec.message());
 }
 
+// Any entry, a link to nothing included: its own metadata reads.
 bool map_pack_entry_exists(const fs::path& path) {
   std::error_code ec;
-  fs::symlink_status(path, ec);
-  return !ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
 // The folder's name, made here and only here: a name some other writer
