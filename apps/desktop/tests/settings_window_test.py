@@ -22,7 +22,6 @@ import window_driver  # noqa: E402
 from window_driver import check, finish, example_vault_home, file_bytes  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
-TITLE = "Corvane Family"
 scratch, home, env, vault, config = example_vault_home("corvane-settings-window-", SOURCE, OUT)
 
 # Window coordinates of the page's controls in the 1024 x 768 window the
@@ -52,22 +51,6 @@ def scroll_down(wid, at, times):
     for _ in range(times):
         subprocess.run(["xdotool", "click", "5"], env=env, capture_output=True, timeout=30)
         time.sleep(0.05)
-
-
-def run_once(steps):
-    proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        ids = window_driver.find_window(TITLE, env)
-        if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
-            wid = ids[0]
-            time.sleep(4)  # the vault loads; the home screen settles
-            steps(wid)
-            window_driver.close_until_gone(wid, proc, seconds=120)
-        proc.communicate(timeout=120)
-    except Exception:
-        proc.kill()
-        raise
-    check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
 
 
 def first_run(wid):
@@ -122,6 +105,6 @@ def second_run(wid):
     time.sleep(1)
 
 
-run_once(first_run)
-run_once(second_run)
+window_driver.run_once(PROGRAM, env, first_run)
+window_driver.run_once(PROGRAM, env, second_run)
 finish(scratch, OUT)

@@ -196,6 +196,25 @@ def close_until_gone(window_id, proc, seconds=300.0):
     return None
 
 
+def run_once(program, env, steps, title=TITLE, settle=4):
+    """Starts the program, waits for its window and `settle` seconds (the
+    vault loads, the home screen settles), calls `steps(window_id)`, closes
+    the window and checks that the program ended with status 0."""
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        ids = find_window(title, env)
+        if check(len(ids) > 0, f"a window titled {title!r} appears"):
+            wid = ids[0]
+            time.sleep(settle)
+            steps(wid)
+            close_until_gone(wid, proc, seconds=120)
+        proc.communicate(timeout=120)
+    except Exception:
+        proc.kill()
+        raise
+    check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+
+
 def press_keys(window_id, chord, env=None):
     """Gives the window the keyboard focus and presses `chord` ("ctrl+b")
     through the X test extension, as a real keyboard would: the toolkit

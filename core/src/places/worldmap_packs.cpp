@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kWorldmapPacksLog = "corvane_core::places::worldmap";
-// Border layers of a whole era run to tens of megabytes; nothing is read
-// without a bound.
-constexpr std::uint64_t kMaxLayerBytes = 512u * 1024u * 1024u;
-
 Result<std::string> read_utf8(const fs::path& path, std::uint64_t limit) {
   auto bytes = platform::read_file_bytes(path, limit);
   if (!bytes) return fail(bytes.error().message);
@@ -67,6 +63,8 @@ void sort_by_from(std::vector<T>& list, From from) {
 
 }  // namespace
 
+Result<std::string> read_map_layer_text(const fs::path& path) { return read_utf8(path, kMaxLayerBytes); }
+
 fs::path map_packs_dir() { return app_data_folder() / "maps"; }
 
 Result<MapPackManifest> read_map_pack_manifest(const fs::path& folder) {
@@ -105,12 +103,12 @@ std::optional<Result<BasemapShapes>> load_base_layer_file(const fs::path& folder
     // Exists when its metadata reads (a folder of that name counts).
     if (fs::file_status st = fs::status(path, ec); ec || !fs::exists(st)) continue;
     if (suffix == ".geojson") {
-      auto text = read_utf8(path, kMaxLayerBytes);
+      auto text = read_map_layer_text(path);
       if (!text) return std::unexpected(text.error());
       return parse_basemap_geojson(*text);
     }
     if (suffix == ".json") {
-      auto text = read_utf8(path, kMaxLayerBytes);
+      auto text = read_map_layer_text(path);
       if (!text) return std::unexpected(text.error());
       auto rings = parse_ring_array_json(*text);
       if (!rings) return std::unexpected(rings.error());

@@ -39,6 +39,14 @@ struct WorldBaseLayers {
   std::vector<Ring> admin1_rings;
 };
 
+// Border layers of a whole era run to tens of megabytes; nothing is read
+// without a bound.
+inline constexpr std::uint64_t kMaxLayerBytes = 512u * 1024u * 1024u;
+
+// A layer file read whole as UTF-8 text; one over kMaxLayerBytes is
+// refused unread.
+Result<std::string> read_map_layer_text(const std::filesystem::path& path);
+
 // The data folder's "maps" folder; not checked.
 std::filesystem::path map_packs_dir();
 

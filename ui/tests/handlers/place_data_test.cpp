@@ -3,7 +3,6 @@
 // one download at a time, the re-check after a new pack, removal, and the
 // one-time offer on the first open.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <mutex>
@@ -26,6 +25,8 @@
 #include "places/relief.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/one_person_vault.hpp"
+#include "support/loopback_host.hpp"
 #include "test_support.hpp"
 #include "zip_fixtures.hpp"
 
@@ -36,50 +37,9 @@ using corvane::testing::slurp;
 using corvane::testing::spit;
 using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
 
-void write_place_data_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Pd";
-  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
-  home.write_settings(
-      fmt::format("update_check = false\n[[vaults]]\nid = \"p\"\nname = \"Pd\"\npath = \"{}\"\n", vault.string()));
-}
+void write_place_data_vault(testing::ScratchHome& home) { testing::write_one_person_vault(home, "Pd"); }
 
-class DataHost {
- public:
-  DataHost() {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard guard(lock_);
-      targets_.push_back(req.target);
-      if (auto it = files_.find(req.target); it != files_.end())
-        res.set_content(it->second, "application/zip");
-      else
-        res.status = 404;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~DataHost() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
-  void serve(const std::string& path, std::string bytes) {
-    std::lock_guard guard(lock_);
-    files_[path] = std::move(bytes);
-  }
-  std::size_t requests() {
-    std::lock_guard guard(lock_);
-    return targets_.size();
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex lock_;
-  std::map<std::string, std::string> files_;
-  std::vector<std::string> targets_;
-};
+using DataHost = testing::LoopbackHost;
 
 Entries place_pack_entries(std::string_view manifest, std::string_view folder = "") {
   const std::string at(folder);
@@ -129,7 +89,7 @@ TEST_F(PlaceDataDownloads, InstallsThePackAndSweepsSupersededFolders) {
   spit(geodata() / "places-v9", "a file, not a pack");
   EXPECT_EQ(install_places_status(), "Place database installed — 1,234 places");
   EXPECT_FALSE(is_error());
-  EXPECT_FALSE(place_data_download_running());
+  EXPECT_FALSE(d.app().place_data_downloading);
   EXPECT_FALSE(fs::exists(geodata() / "places-v2"));
   EXPECT_TRUE(fs::is_regular_file(geodata() / "places-v9"));
   EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
@@ -171,7 +131,7 @@ TEST_F(PlaceDataDownloads, FailuresLeaveTheInstalledPackAsItWas) {
       EXPECT_EQ(status, "Couldn't install the place database: " + c.err);
     }
     EXPECT_TRUE(is_error());
-    EXPECT_FALSE(place_data_download_running());
+    EXPECT_FALSE(d.app().place_data_downloading);
     EXPECT_EQ(slurp(place_pack_dir() / "MANIFEST.toml"), "format = 3\nplaces = 7\n");
     EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
   }
@@ -185,7 +145,7 @@ TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
   EXPECT_TRUE(start_place_data_download(d.app()).is_none());
   d.run(std::move(first));
   EXPECT_EQ(host.requests(), 1u);
-  EXPECT_FALSE(place_data_download_running());
+  EXPECT_FALSE(d.app().place_data_downloading);
 
   // A success while geocoding or an import runs re-checks later.
   d.app().geocode_progress = GeocodeProgress::offline();
@@ -229,7 +189,7 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_EQ(testing::status_text(d.app()), "Couldn't install the terrain relief: relief pack: no tile L0 0_0");
   EXPECT_FALSE(fs::exists(relief_dir()));
   EXPECT_FALSE(fs::exists(sibling_path_with_suffix(relief_dir(), ".incoming")));
-  EXPECT_FALSE(relief_download_running());
+  EXPECT_FALSE(d.app().relief_downloading);
 
   host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), relief_entries(true)));
   tk::Task first = start_relief_download(d.app());
@@ -238,7 +198,7 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   d.run(std::move(first));
   EXPECT_EQ(host.requests(), 2u);
   EXPECT_EQ(testing::status_text(d.app()), "Terrain relief installed — it shows on the map");
-  EXPECT_FALSE(relief_download_running());
+  EXPECT_FALSE(d.app().relief_downloading);
   EXPECT_TRUE(d.app().workspace()->place_state.relief_installed);
   ASSERT_NE(cached_installed_relief(), nullptr);
   EXPECT_EQ(cached_installed_relief()->folder, relief_dir());

@@ -248,6 +248,12 @@ struct App {
   std::uint64_t geocode_generation = 0;
   std::set<std::string> offline_geocode_tried;
   bool place_data_recheck_pending = false;
+  // One download of each kind at a time, with or without a vault: each kind
+  // stages in one folder of the data folder (the views show the busy text
+  // instead of the buttons while one is set).
+  bool place_data_downloading = false;
+  bool relief_downloading = false;
+  bool era_packs_downloading = false;
   // What the runs look places up with; tests put their own here.
   std::shared_ptr<const GeocodeLookups> geocode_lookups = default_geocode_lookups();
   // The latest request of each history job; an answer to an older one is
@@ -480,6 +486,13 @@ struct App {
   // call after a change and shared by every job started until the next one;
   // none without an open vault.
   SharedTree vault_model_shared_snapshot();
+
+  // --- era map packs (operations); both do nothing without a vault
+  // The era-maps panel's rows read again from the maps folder (none when
+  // it cannot be read).
+  void refresh_map_pack_list();
+  // The open map and timeline tabs take the installed eras afresh.
+  void apply_reloaded_eras();
 
   // --- sources and research (operations)
   // The question before a named record is deleted: the body's text, " — "

@@ -22,6 +22,7 @@
 #include "gui/app/job_token.hpp"
 #include "gui/app/layouts.hpp"
 #include "gui/app/map_editor_state.hpp"
+#include "gui/app/map_packs_panel_state.hpp"
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/panel_drafts.hpp"
@@ -139,6 +140,7 @@ struct VaultWorkspace {
   Revision tree_revision = 0;
   Revision place_revision = 0;
   PlacesPanelState places_panel;
+  MapPacksPanelState map_packs_panel;
   QualityPanelState quality_panel;
   QueryScreenState query_screen;
   AnniversariesState anniversaries;

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPlaceDataPackLog = "corvane_core::places::pack";
 
-// One per process, with or without a vault: every download of the pack
-// stages in the same folder of the data folder. The GUI thread's alone.
-bool place_data_running = false;
-
 // Packs of other format numbers (and any folder named like one) beside
 // the installed one.
 void remove_superseded_place_packs(const fs::path& installed) {
@@ -46,8 +42,6 @@ void remove_superseded_place_packs(const fs::path& installed) {
 }
 
 }  // namespace
-
-bool place_data_download_running() { return place_data_running; }
 
 std::string place_data_size_label(std::string_view key) { return lookup_text_with_args(key, {{"size", "200"}}); }
 
@@ -73,8 +67,8 @@ std::expected<std::string, std::string> place_data_install_job() {
 }
 
 tk::Task start_place_data_download(App& app) {
-  if (place_data_running) return {};
-  place_data_running = true;
+  if (app.place_data_downloading) return {};
+  app.place_data_downloading = true;
   app.replace_status(StatusLine::ordinary(lookup_text("status.place_data_downloading")));
   return spawn_job([] { return place_data_install_job(); },
                    [](std::expected<std::string, std::string> outcome) -> Message {
@@ -84,7 +78,7 @@ tk::Task start_place_data_download(App& app) {
 }
 
 tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome) {
-  place_data_running = false;
+  app.place_data_downloading = false;
   if (!outcome) {
     show_error(app, lookup_text_with_args("status.place_data_failed", {{"err", outcome.error()}}));
     return {};

@@ -14,10 +14,6 @@ namespace corvane::ui {
 
 struct App;
 
-// A download was started and its outcome has not arrived (the views show
-// "map.place_data_busy" instead of the button).
-bool place_data_download_running();
-
 // The key's text with {size} = "200" (the pack's download size in MB).
 std::string place_data_size_label(std::string_view key);
 
@@ -25,7 +21,8 @@ std::string place_data_size_label(std::string_view key);
 // "places-v*" folders, reload the pack slot. The status text of success.
 std::expected<std::string, std::string> place_data_install_job();
 
-// MapInstallPlaceData and PlaceDataInstall; nothing while one runs.
+// MapInstallPlaceData and PlaceDataInstall; nothing while one runs
+// (App::place_data_downloading).
 tk::Task start_place_data_download(App& app);
 // MapPlaceDataInstalled: the offline look-up's task when one starts.
 tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome);

@@ -15,16 +15,6 @@
 
 namespace corvane::ui {
 
-namespace {
-
-// One per process, with or without a vault: every download stages in the
-// same folder of the data folder. The GUI thread's alone.
-bool relief_running = false;
-
-}  // namespace
-
-bool relief_download_running() { return relief_running; }
-
 std::expected<void, std::string> relief_install_job() {
   auto archive = fetch_data_archive(kReliefArchivePath);
   if (!archive) return std::unexpected(std::move(archive.error().message));
@@ -37,8 +27,8 @@ std::expected<void, std::string> relief_install_job() {
 }
 
 tk::Task start_relief_download(App& app) {
-  if (relief_running) return {};
-  relief_running = true;
+  if (app.relief_downloading) return {};
+  app.relief_downloading = true;
   app.replace_status(StatusLine::ordinary(lookup_text("status.relief_downloading")));
   return spawn_job([] { return relief_install_job(); },
                    [](std::expected<void, std::string> outcome) -> Message {
@@ -49,7 +39,7 @@ tk::Task start_relief_download(App& app) {
 
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome) {
   const bool usable = cached_installed_relief() != nullptr;
-  relief_running = false;
+  app.relief_downloading = false;
   if (VaultWorkspace* ws = app.workspace()) ws->place_state.relief_installed = usable;
   if (outcome)
     app.set_status(StatusLine::ordinary(lookup_text("status.relief_installed")));

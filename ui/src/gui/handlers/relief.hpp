@@ -14,14 +14,10 @@ namespace corvane::ui {
 
 struct App;
 
-// A download was started and its outcome has not arrived (the buttons show
-// "map.look_relief_busy" and send nothing).
-bool relief_download_running();
-
 // Blocking: fetch, install into relief_dir(), reload the relief cache.
 std::expected<void, std::string> relief_install_job();
 
-// MapInstallRelief; nothing while one runs.
+// MapInstallRelief; nothing while one runs (App::relief_downloading).
 tk::Task start_relief_download(App& app);
 // MapReliefInstalled.
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome);

@@ -9,6 +9,7 @@
 #include "gui/app/status.hpp"
 #include "gui/handlers/add_relative.hpp"
 #include "gui/handlers/media.hpp"
+#include "gui/handlers/map_packs.hpp"
 #include "gui/handlers/media_tags.hpp"
 #include "gui/handlers/place_merge.hpp"
 #include "gui/handlers/place_review.hpp"
@@ -142,6 +143,7 @@ HandlerOutcome handle_shell_message(App& app, Message message) {
     if (VaultWorkspace* ws = app.workspace()) ws->overlay.reset();
     return HandlerOutcome::consumed(start_place_data_download(app));
   }
+  if (auto task = map_packs_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = shell_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = add_relative_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = photo_overlay_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));

@@ -24,7 +24,7 @@ void save(App& app) { app.save_panel_layout(); }
 
 void toggle(App& app, PanelId kind) {
   if (VaultWorkspace* ws = app.workspace()) toggle_side_panel(ws->panel_layout, kind);
-  if (kind == PanelId::MapPacks) reload_map_pack_list(app);
+  if (kind == PanelId::MapPacks) app.refresh_map_pack_list();
   if (kind == PanelId::Health) refresh_health_scans(app);
   save(app);
 }
@@ -144,6 +144,5 @@ void refresh_health_scans(App& app) {
   app.refresh_duplicate_scan();
 }
 
-void reload_map_pack_list(App&) {}
 
 }  // namespace corvane::ui

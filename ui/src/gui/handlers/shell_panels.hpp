@@ -48,8 +48,4 @@ std::optional<tk::Task> handle_panel_message(App& app, const Message& message);
 // own rules join here when the background scans exist.
 void refresh_health_scans(App& app);
 
-// Showing or hiding the map-packs panel rereads the installed packs; the
-// pack list joins here when it exists.
-void reload_map_pack_list(App& app);
-
 }  // namespace corvane::ui

@@ -194,7 +194,7 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
                             kind == PanelId::Tree || kind == PanelId::Health || kind == PanelId::Places ||
                             kind == PanelId::Sources || kind == PanelId::ResearchLog || kind == PanelId::Anniversaries ||
-                            kind == PanelId::MapEditor;
+                            kind == PanelId::MapEditor || kind == PanelId::MapPacks;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }

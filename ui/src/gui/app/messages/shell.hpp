@@ -108,7 +108,7 @@ using CapturedKey = std::variant<captured::Character, captured::Named, captured:
   P(MapPackRemove, std::string)                                                       \
   P(MapPackRemoveConfirmed, std::string)                                              \
   P(MapPackRemoved, Done)                                                             \
-  P(MapPackPreview, std::uint32_t, std::int32_t)
+  P(MapPackPreview, std::int32_t, std::int32_t)
 
 #define CORVANE_MSGS_SHELL_HEALTH(U, P, N)                                            \
   P(HealthTab, HealthSection)                                                         \

@@ -25,6 +25,7 @@
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
 #include "gui/shell/panels/graph_options.hpp"
+#include "gui/shell/panels/map_packs.hpp"
 #include "gui/shell/panels/people_list.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/views/tree/options_panel.hpp"
@@ -223,7 +224,10 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
         return timeline_filter_view(context.timeline);
       return not_drawn_yet();  // the map panel
     case PanelId::Places: return context.app ? places_slot_view(*context.app) : not_drawn_yet();
-    case PanelId::MapPacks: return not_drawn_yet();
+    case PanelId::MapPacks:
+      if (const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr)
+        return map_packs_panel_view(ws->map_packs_panel);
+      return not_drawn_yet();
     case PanelId::MapEditor: return context.app ? map_editor_slot_view(*context.app) : not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);
     case PanelId::Tree:
