@@ -190,6 +190,14 @@ void BM_SavePlace(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The index's notes persisted with nothing to change: the share of a merge
+// that every place change pays.
+void BM_PersistUnchangedIndex(benchmark::State& state) {
+  ui::App& app = review_app();
+  for (auto _ : state) ui::persist_place_index(app);
+}
+BENCHMARK(BM_PersistUnchangedIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // L1 keeps; the places after it are absorbed until 1,000 references move.
 struct ThousandMerge {
   PlaceMergePlan plan;
@@ -268,7 +276,7 @@ BENCHMARK(BM_UndoThousandRefs)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_LoadPlaceIndex|BM_Review.*|BM_OpenPlaceById|BM_SavePlace|BM_.*ThousandRefs";
+  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_LoadPlaceIndex|BM_Review.*|BM_OpenPlaceById|BM_SavePlace|BM_PersistUnchangedIndex|BM_.*ThousandRefs";
   bool filtered = false;
   for (char* a : args) filtered = filtered || std::string_view(a).starts_with("--benchmark_filter");
   if (!filtered) args.push_back(filter);
