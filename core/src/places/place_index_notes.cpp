@@ -224,7 +224,6 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
     PlaceNote note;
     std::string rel;
     LoadedNoteState loaded;
-    bool as_read = false;  // the note on disk says exactly this already
   };
   std::vector<Planned> plan;
   std::set<std::string> planned_paths;
@@ -245,21 +244,13 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
     PlaceNote record = planned_record(*key, entry, note, declared);
     std::string rel = note ? note->rel : free_note_path(root, record, planned_paths);
     planned_paths.insert(rel);
-    const bool as_read = note && record == note->note;
-    plan.push_back(Planned{std::move(record), std::move(rel), note ? note->loaded : LoadedNoteState::absent(), as_read});
+    plan.push_back(Planned{std::move(record), std::move(rel), note ? note->loaded : LoadedNoteState::absent()});
   }
 
   // Step 3: the writes.
   for (const auto& item : plan) {
     if (scope && scope->untouched.contains(item.rel)) continue;
     const PlaceNote& record = item.note;
-    // A note that reads as its record already is left as it is (its own
-    // comments, key order and spelling stay); only a changed one is written.
-    if (item.as_read) {
-      outcome.unchanged.push_back(
-          WrittenNote{record.id.empty() ? record.name : record.id, record.name, item.rel});
-      continue;
-    }
     write_note_guarded(
         session, item.rel, record.id.empty() ? record.name : record.id, record.name,
         [&](const NoteWriterContext& context, std::string_view rel) { return write_place_note(context, record, rel); },
