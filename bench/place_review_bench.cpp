@@ -5,6 +5,9 @@
 //   <= 1.2 x BM_LoadPlaceIndex;
 // - BM_ReviewCardsFrame (a whole 1280 x 800 window on the Cards step while
 //   "ow" is typed into the same-as search) <= 1.5 x BM_TextRowsFrame;
+// - BM_OpenPlaceById and BM_SavePlace (the place editor opened on a note by
+//   its id, and that note saved with one changed field, on the GUI thread)
+//   each <= 2 x BM_TextRowsFrame;
 // - BM_MergeThousandRefs and BM_UndoThousandRefs (a merge that moves 1,000
 //   references through the one place writer, and its undo) each
 //   <= 1 x BM_ReadFamilyTree.
@@ -27,6 +30,8 @@
 #include "gui/app/revision.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/place_review_jobs.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/handlers/map.hpp"
 #include "gui/handlers/place_review.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "gui/shell/frame/frame.hpp"
@@ -156,6 +161,43 @@ void BM_ReviewCardsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewCardsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_OpenPlaceById(benchmark::State& state) {
+  ui::App& app = review_app();
+  bool flip = false;
+  for (auto _ : state) {
+    ui::open_place_editor_by_id(app, (flip = !flip) ? "L1234" : "L4321");
+    benchmark::DoNotOptimize(app.workspace()->places_panel.editor.record_name);
+  }
+  if (!app.workspace()->places_panel.editor.record_id) state.SkipWithError("no such place");
+}
+BENCHMARK(BM_OpenPlaceById)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SavePlace(benchmark::State& state) {
+  ui::App& app = review_app();
+  ui::PlaceEditorState& e = app.workspace()->places_panel.editor;
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ui::open_place_editor_by_id(app, "L2345");
+    e.editing = true;
+    e.county_input = (flip = !flip) ? "powiat A" : "powiat B";
+    const std::string name = e.record_name.value_or("");
+    state.ResumeTiming();
+    tk::Task task = app.update(ui::m::MapSavePlaceDetails{name});
+    benchmark::DoNotOptimize(task);
+  }
+  if (!e.record_id) state.SkipWithError("no such place");
+}
+BENCHMARK(BM_SavePlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The index's notes persisted with nothing to change: the share of a merge
+// that every place change pays.
+void BM_PersistUnchangedIndex(benchmark::State& state) {
+  ui::App& app = review_app();
+  for (auto _ : state) ui::persist_place_index(app);
+}
+BENCHMARK(BM_PersistUnchangedIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // L1 keeps; the places after it are absorbed until 1,000 references move.
 struct ThousandMerge {
   PlaceMergePlan plan;
@@ -234,7 +276,7 @@ BENCHMARK(BM_UndoThousandRefs)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_LoadPlaceIndex|BM_Review.*|BM_.*ThousandRefs";
+  static char filter[] = "--benchmark_filter=BM_TextRowsFrame|BM_ReadFamilyTree|BM_LoadPlaceIndex|BM_Review.*|BM_OpenPlaceById|BM_SavePlace|BM_PersistUnchangedIndex|BM_.*ThousandRefs";
   bool filtered = false;
   for (char* a : args) filtered = filtered || std::string_view(a).starts_with("--benchmark_filter");
   if (!filtered) args.push_back(filter);

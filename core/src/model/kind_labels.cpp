@@ -123,19 +123,24 @@ std::pair<std::optional<std::string>, std::optional<std::string>> split_full_nam
   return {std::string(trimmed), std::nullopt};
 }
 
-std::string_view pick_localized_name(const LocalizedName& name) {
+std::string_view pick_localized_text(std::string_view en, std::string_view pl, std::string_view de,
+                                     std::string_view fr, std::string_view es) {
   LanguageCode code = current_language();
-  const std::string* text = &name.en;
+  std::string_view text = en;
   if (code == "pl") {
-    text = &name.pl;
+    text = pl;
   } else if (code == "de") {
-    text = &name.de;
+    text = de;
   } else if (code == "fr") {
-    text = &name.fr;
+    text = fr;
   } else if (code == "es") {
-    text = &name.es;
+    text = es;
   }
-  return text->empty() ? std::string_view(name.en) : std::string_view(*text);
+  return text.empty() ? en : text;
+}
+
+std::string_view pick_localized_name(const LocalizedName& name) {
+  return pick_localized_text(name.en, name.pl, name.de, name.fr, name.es);
 }
 
 std::vector<std::string_view> sorted_localized_names(std::span<const LocalizedName> names) {

@@ -64,6 +64,9 @@ struct LocalizedName {
 
 // The name in the current language, or the English one when that is empty.
 std::string_view pick_localized_name(const LocalizedName& name);
+// The same choice among five forms given in that order (en, pl, de, fr, es).
+std::string_view pick_localized_text(std::string_view en, std::string_view pl, std::string_view de,
+                                     std::string_view fr, std::string_view es);
 // The picked name of each record, sorted stably by its place-name key.
 std::vector<std::string_view> sorted_localized_names(std::span<const LocalizedName> names);
 

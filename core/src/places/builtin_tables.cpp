@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "model/kind_labels.hpp"
 #include "places/gunzip.hpp"
 #include "places/pack.hpp"
 #include "places/table_text.hpp"
@@ -36,6 +37,10 @@ std::string admin_key(std::string_view a, std::string_view b, std::string_view c
   key.reserve(a.size() + b.size() + c.size() + 2);
   key.append(a).append(1, '\t').append(b).append(1, '\t').append(c);
   return key;
+}
+
+std::string_view pick_localized_name(const LocalizedNames& names) {
+  return pick_localized_text(names.en, names.pl, names.de, names.fr, names.es);
 }
 
 LocalizedNames localized_names_from_row(const std::vector<std::string_view>& columns) {

@@ -125,6 +125,15 @@ std::optional<std::string_view> AdminNameTable::admin2_code(std::string_view cou
   return it->second;
 }
 
+std::optional<std::string_view> single_country_code(const AdminNameTable& table, std::string_view text) {
+  auto scope = resolve_country_scope(table, text);
+  if (!scope) return std::nullopt;
+  if (const auto* country = std::get_if<CountryScope::Country>(&scope->form)) return country->record->country;
+  const auto& codes = std::get<CountryScope::Codes>(scope->form).codes;
+  if (codes.size() != 1) return std::nullopt;
+  return codes.front();
+}
+
 bool is_building_word(std::string_view text) {
   std::string key = place_name_key(text);
   std::string_view word = key;

@@ -36,6 +36,10 @@ struct CountryScope {
 // leading "the".
 std::optional<CountryScope> resolve_country_scope(const AdminNameTable& table, std::string_view text);
 
+// The one country code the text stands for (as the table writes it);
+// nothing when it names no country or a former state of several.
+std::optional<std::string_view> single_country_code(const AdminNameTable& table, std::string_view text);
+
 // True when the whole text (its key, trailing full stops removed) is one of
 // the building words.
 bool is_building_word(std::string_view text);

@@ -129,9 +129,22 @@ Gazetteer load_place_index(const std::filesystem::path& vault_root) {
     if (auto parsed = parse_gazetteer_json(*bytes)) g.entries = std::move(parsed->entries);
   }
   g.reindex();
-  for (const auto& note : read_place_notes(vault_root)) g.add_place_note(note);
+  for (const auto& scanned : scan_place_notes(vault_root)) {
+    g.add_place_note(scanned.note);
+    if (!scanned.note.id.empty()) g.note_paths.try_emplace(scanned.note.id, scanned.relative_path);
+  }
   g.root = vault_root;
   return g;
+}
+
+std::optional<PlaceNote> find_place_note_by_id(const Gazetteer& index, const std::filesystem::path& vault_root,
+                                               std::string_view id) {
+  if (id.empty()) return std::nullopt;
+  if (auto path = index.note_paths.find(id); path != index.note_paths.end())
+    if (auto note = read_place_note_at(vault_root, path->second); note && note->id == id) return note;
+  for (auto& note : read_place_notes(vault_root))
+    if (note.id == id) return std::move(note);
+  return std::nullopt;
 }
 
 }  // namespace corvane

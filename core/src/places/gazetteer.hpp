@@ -122,6 +122,10 @@ class Gazetteer : public PlaceLookup {
   TextMap<GazetteerEntry> entries;
   TextMap<std::vector<std::string>> name_index;  // name key -> entry keys in place_id_order
   TextMap<AliasTarget> alias_index;              // alias key -> declaring note
+  // Place-note id -> the vault-relative file of its first note in scan
+  // order, as the load found it (a note saved since is added when its id
+  // was new). A lead, not a truth: find_place_note_by_id checks the file.
+  TextMap<std::string> note_paths;
 
   // Adds or replaces the note's entry and files its name and aliases.
   void add_place_note(const PlaceNote& note);
@@ -198,6 +202,12 @@ class Gazetteer : public PlaceLookup {
 
 // The vault's places.json (ignored when unusable), then its place notes.
 Gazetteer load_place_index(const std::filesystem::path& vault_root);
+
+// The first place note of `id` in scan order (read_place_notes): the one
+// file `index.note_paths` names when it still reads as a place note of that
+// id, else a scan of every place note. Nothing when no note has the id.
+std::optional<PlaceNote> find_place_note_by_id(const Gazetteer& index, const std::filesystem::path& vault_root,
+                                               std::string_view id);
 
 // The `within` key of a note (a text, trimmed, not blank) and its
 // `on_map: false` mark.

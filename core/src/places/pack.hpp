@@ -36,6 +36,9 @@ struct LocalizedNames {
   bool operator==(const LocalizedNames&) const = default;
 };
 
+// The name in the interface language, or the English one when that is empty.
+std::string_view pick_localized_name(const LocalizedNames& names);
+
 // What a country name stands for: the country, or one region of it (the
 // four parts of the United Kingdom).
 struct CountryByName {

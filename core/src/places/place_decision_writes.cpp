@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "edit/note_writes.hpp"
+#include "files.hpp"
 #include "logging.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
@@ -43,6 +44,10 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   // A caller's own journal hands on its hook (tests fail a step with it).
   if (carried) journal.before_change = carried->before_change;
   session.journal = &journal;
+  // One flush for the whole change at its end, not one per note: a merge
+  // moving a thousand references writes a thousand person notes.
+  const bool caller_skips_flush = session.skip_flush;
+  session.skip_flush = true;
 
   bool failed = false;
   // Notes put back as they were, byte for byte.
@@ -93,12 +98,24 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   if (!failed) {
     VaultWriteSession persist = begin_vault_write(session.root);
     persist.journal = &journal;
+    persist.skip_flush = true;
     NoteWriteOutcome outcome =
         write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths});
     persist.journal = nullptr;
     end_vault_write(std::move(persist));
     failed = first_place_decision_failure(outcome, result);
   }
+
+  if (!failed && !caller_skips_flush) {
+    std::vector<std::filesystem::path> files;
+    for (const NoteWriteJournal::Kept& kept : journal.kept()) files.push_back(session.root / std::filesystem::path(kept.rel));
+    if (Status flushed = flush_written_files(session.root, files); !flushed) {
+      failed = true;
+      result.failed_note = kPlacesFolder;
+      result.error = flushed.error().message;
+    }
+  }
+  session.skip_flush = caller_skips_flush;
 
   if (failed) {
     LOG_ERROR(kPlaceDecisionLog, "place change failed at {}: {}; putting {} notes back", result.failed_note,

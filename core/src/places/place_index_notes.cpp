@@ -58,8 +58,19 @@ void apply_within_and_off_map(PlaceNote& note, const GazetteerEntry& entry) {
   }
 }
 
+// The aliases each entry declares, (alias key, text) by alias key, once
+// for the whole index instead of a pass over every alias per entry.
+using DeclaredAliases = TextMap<std::vector<const std::pair<const std::string, AliasTarget>*>>;
+DeclaredAliases declared_aliases(const Gazetteer& index) {
+  DeclaredAliases out;
+  for (const auto& item : index.alias_index) out[item.second.target].push_back(&item);
+  for (auto& [target, items] : out)
+    std::sort(items.begin(), items.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return out;
+}
+
 PlaceNote planned_record(const std::string& key, const GazetteerEntry& entry, const ExistingNote* existing,
-                         const Gazetteer& index) {
+                         const DeclaredAliases& aliases) {
   static const PlaceNote none;
   const PlaceNote& old = existing ? existing->note : none;
   PlaceNote note;
@@ -74,11 +85,9 @@ PlaceNote planned_record(const std::string& key, const GazetteerEntry& entry, co
   }
 
   note.aliases = old.aliases;
-  std::vector<const std::pair<const std::string, AliasTarget>*> declared;
-  for (const auto& item : index.alias_index)
-    if (item.second.target == key) declared.push_back(&item);
-  std::sort(declared.begin(), declared.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  for (const auto* item : declared) {
+  static const std::vector<const std::pair<const std::string, AliasTarget>*> none_declared;
+  auto found = aliases.find(key);
+  for (const auto* item : found == aliases.end() ? none_declared : found->second) {
     bool known = std::any_of(note.aliases.begin(), note.aliases.end(),
                              [&](const std::string& alias) { return place_name_key(alias) == item->first; });
     if (!known) note.aliases.push_back(item->second.text);
@@ -146,22 +155,28 @@ bool stands_for_no_entry(const PlaceNote& note, const Gazetteer& index) {
   return !index.entries.contains(note_key(note));
 }
 
-// `left_keys` null: every note that stands for no entry goes.
+// `left_keys` null: every note that stands for no entry goes. With them,
+// `candidates` (when given) are the only files that can hold such a note:
+// those whose note the scan found under a left key; each is read again.
 void remove_stale_notes(const VaultWriteSession& session, const Gazetteer& index,
                         const std::set<std::string>& planned, const std::set<std::string>* left_keys,
-                        NoteWriteOutcome& outcome) {
-  std::error_code ec;
-  fs::directory_iterator it(session.root / kPlacesFolder, ec);
-  if (ec) return;
+                        const std::set<std::string>* candidates, NoteWriteOutcome& outcome) {
   std::vector<std::pair<std::string, fs::path>> files;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec) || type_ec) continue;
-    std::string name = it->path().filename().string();
-    // A name that is no text cannot be spelled as a note path: left alone.
-    if (!text::is_valid_utf8(name) || !has_md_extension(name)) continue;
-    files.emplace_back(fmt::format("{}/{}", kPlacesFolder, name), it->path());
+  if (left_keys && candidates) {
+    for (const std::string& rel : *candidates) files.emplace_back(rel, session.root / fs::path(rel));
+  } else {
+    std::error_code ec;
+    fs::directory_iterator it(session.root / kPlacesFolder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      std::error_code type_ec;
+      if (!it->is_regular_file(type_ec) || type_ec) continue;
+      std::string name = it->path().filename().string();
+      // A name that is no text cannot be spelled as a note path: left alone.
+      if (!text::is_valid_utf8(name) || !has_md_extension(name)) continue;
+      files.emplace_back(fmt::format("{}/{}", kPlacesFolder, name), it->path());
+    }
   }
   std::sort(files.begin(), files.end());
   for (const auto& [rel, full] : files) {
@@ -194,10 +209,12 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
   for (const auto& file : files)
     if (auto rel = vault_relative_slash_path(root, file)) stamps.emplace(*rel, LoadedNoteState::of_file(file));
   TextMap<ExistingNote> existing;
+  std::set<std::string> leaving;  // the files of notes under a left key
   for (auto& scanned : scan_place_notes(root)) {
     auto stamp = stamps.find(scanned.relative_path);
     LoadedNoteState loaded = stamp != stamps.end() ? stamp->second : LoadedNoteState::of_file(root / scanned.relative_path);
     std::string key = note_key(scanned.note);
+    if (left_keys && left_keys->contains(key)) leaving.insert(scanned.relative_path);
     existing.insert_or_assign(std::move(key), ExistingNote{std::move(scanned.relative_path), std::move(scanned.note),
                                                            loaded});
   }
@@ -210,6 +227,7 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
   };
   std::vector<Planned> plan;
   std::set<std::string> planned_paths;
+  const DeclaredAliases declared = declared_aliases(index);
   for (const std::string* key : entry_keys(index)) {
     const GazetteerEntry& entry = index.entries.find(*key)->second;
     auto found = existing.find(*key);
@@ -223,7 +241,7 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
     // index then knows by its name: when that note is there already, the
     // entry has its note and another would only pile up run after run.
     if (!note && !is_place_note_id(*key) && existing.contains(place_name_key(entry.raw_first_seen))) continue;
-    PlaceNote record = planned_record(*key, entry, note, index);
+    PlaceNote record = planned_record(*key, entry, note, declared);
     std::string rel = note ? note->rel : free_note_path(root, record, planned_paths);
     planned_paths.insert(rel);
     plan.push_back(Planned{std::move(record), std::move(rel), note ? note->loaded : LoadedNoteState::absent()});
@@ -240,7 +258,7 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
   }
 
   // Step 4: notes that stand for no entry.
-  remove_stale_notes(session, index, planned_paths, left_keys, outcome);
+  remove_stale_notes(session, index, planned_paths, left_keys, &leaving, outcome);
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/walk.hpp"
 #include "notes/parallel_parse.hpp"
@@ -51,6 +52,16 @@ std::vector<ScannedPlaceNote> scan_place_notes(const fs::path& vault_root) {
   out.reserve(items.size());
   for (auto& i : items) out.push_back(std::move(i.scanned));
   return out;
+}
+
+std::optional<PlaceNote> read_place_note_at(const fs::path& vault_root, std::string_view relative_path) {
+  auto file = join_vault_relative_path(vault_root, relative_path);
+  if (!file) return std::nullopt;
+  auto read = read_note_file(*file);
+  if (!read || read->too_large) return std::nullopt;
+  auto note = parse_place_note(read->text);
+  if (!note) return std::nullopt;
+  return std::move(*note);
 }
 
 std::vector<PlaceNote> read_place_notes(const fs::path& vault_root) {

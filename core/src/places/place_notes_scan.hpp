@@ -2,7 +2,9 @@
 // Finding and reading every place note of a vault, in the order in which
 // the place index adds them.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,5 +22,9 @@ struct ScannedPlaceNote {
 // adds notes with one id). Unreadable files and other notes are left out.
 std::vector<ScannedPlaceNote> scan_place_notes(const std::filesystem::path& vault_root);
 std::vector<PlaceNote> read_place_notes(const std::filesystem::path& vault_root);
+// The place note in one file of the vault (a path the scan gave), read by
+// the scan's rules; nothing when it is unreadable, no place note, or the
+// path would leave the vault.
+std::optional<PlaceNote> read_place_note_at(const std::filesystem::path& vault_root, std::string_view relative_path);
 
 }  // namespace corvane

@@ -88,6 +88,15 @@ TEST(PlacesGalleryChild, RenderAll) {
     fresh.editor.country_input = "Polska";
     fresh.editor.baseline = fresh.editor.snapshot();
     save_sheet("places_editor_new", dark, {380, 1000}, [&] { return place_editor_page(fresh, places, true); });
+    // The region list open under a typed "ma", a name suggested below.
+    fresh.editor.name_input = "Kra";
+    fresh.editor.region_input = "ma";
+    fresh.editor.region_choices = {"Lesser Poland", "Lower Silesia", "Masovia", "Pomerania"};
+    fresh.editor.name_suggestions = {"Kraków", "Krasne"};
+    save_sheet("places_editor_region_list", dark, {380, 1000},
+               [&] { return place_editor_page(fresh, places, true, combo_id(ComboTag::PlaceRegion)); });
+    save_sheet("places_editor_name_list", dark, {380, 1000},
+               [&] { return place_editor_page(fresh, places, true, combo_id(ComboTag::PlaceName)); });
 
     PlacesPanelState editing;
     PlaceEditorState& e = editing.editor;

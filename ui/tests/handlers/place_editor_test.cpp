@@ -5,24 +5,31 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/panels/places/places_panel.hpp"
 #include "gui/app/workspace.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "files.hpp"
 #include "places/gazetteer_json.hpp"
+#include "places/pack.hpp"
 #include "places/place_notes_scan.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "tk/testing.hpp"
 
 namespace corvane::ui::place_editor_test {
 
@@ -297,6 +304,185 @@ TEST_F(PlaceEditor, TheWebSearchOffersCandidatesAndAPickFillsTheFields) {
   EXPECT_EQ(editor().lat_input, "53.01235");
   EXPECT_EQ(editor().lon_input, "18.60000");
   EXPECT_EQ(editor().region_input, "kujawsko-pomorskie");
+}
+
+// --- The pick lists and name suggestions, from a place-data pack.
+
+// Poland with two regions (each filed under its Polish and English names)
+// and Germany; in Lesser Poland Kraków, two Twins alike in all but their
+// coordinate, and 31 villages, more than a list offers.
+void write_editor_pack() {
+  const fs::path dir = place_pack_dir();
+  spit(dir / "MANIFEST.toml", "format = 3\n");
+  spit(dir / "admin_names.tsv",
+       "C\tpolska\tPL\t\tPoland\tPolska\tPolen\tPologne\tPolonia\n"
+       "C\tpoland\tPL\t\tPoland\tPolska\tPolen\tPologne\tPolonia\n"
+       "C\tniemcy\tDE\t\tGermany\tNiemcy\tDeutschland\tAllemagne\tAlemania\n"
+       "1\tPL\tmałopolskie\t72\tLesser Poland\tMałopolskie\t\t\t\n"
+       "1\tPL\tlesser poland\t72\tLesser Poland\tMałopolskie\t\t\t\n"
+       "1\tPL\tmazowieckie\t78\tMasovia\tMazowieckie\t\t\t\n"
+       "1\tDE\tbayern\t02\tBavaria\tBawaria\t\t\t\n");
+  std::vector<std::string> places = {
+      "kraków\tKraków\t50.06143\t19.93658\tPL\t72\t1261\t755050\tPPLA\tCracow,Krakau",
+      "twin\tTwin\t50.1\t20\tPL\t72\t\t100\tPPL",
+      "twin\tTwin\t50.2\t20\tPL\t72\t\t100\tPPL",
+  };
+  std::vector<std::string> by_region = {"PL\t72\tkraków\tKraków", "PL\t72\ttwin\tTwin"};
+  for (int i = 1; i <= 31; ++i) {
+    places.push_back(fmt::format("wola {:02}\tWola {:02}\t50\t{}\tPL\t72\t\t10\tPPL", i, i, 19 + i / 100.0));
+    by_region.push_back(fmt::format("PL\t72\twola {:02}\tWola {:02}", i, i));
+  }
+  std::sort(places.begin(), places.end());
+  std::sort(by_region.begin(), by_region.end());
+  std::string places_text, region_text;
+  for (const std::string& row : places) places_text += row + "\n";
+  for (const std::string& row : by_region) region_text += row + "\n";
+  spit(dir / "places.tsv", places_text);
+  spit(dir / "aliases.tsv", "");
+  spit(dir / "by_region.tsv", region_text);
+  ASSERT_NE(reload_place_pack(), nullptr);
+}
+
+struct PlaceEditorChoices : PlaceEditor {
+  void SetUp() override {
+    PlaceEditor::SetUp();
+    write_editor_pack();
+  }
+  void TearDown() override { unload_place_pack(); }
+  // The places panel's slot drawn alone, its messages handled by the App.
+  tk::testing::Simulator& sim() {
+    if (!panel_sim) {
+      panel_sim = std::make_unique<tk::testing::Simulator>([this] { return places_slot_view(d.app()); },
+                                                           tk::Size{380, 1200});
+      panel_sim->set_update([this](const tk::Message& sent) {
+        if (const Message* mine = message_of(sent)) d.send(*mine);
+      });
+    }
+    return *panel_sim;
+  }
+  // A click into the field, then the text typed into it.
+  void type_into(const char* id, std::string_view text) {
+    ASSERT_TRUE(sim().click_id(id)) << id;
+    sim().type(text);
+    sim().rebuild();
+  }
+  void pick(std::string_view option) {
+    ASSERT_TRUE(sim().click(option)) << option;
+    sim().rebuild();
+  }
+  std::unique_ptr<tk::testing::Simulator> panel_sim;
+};
+
+// A new place filled as a person does: "+ Add place", a country and a
+// region picked from their lists, a name typed and a suggestion clicked.
+TEST_F(PlaceEditorChoices, ANewPlaceFromThePickListsAndASuggestion) {
+  type_into("places-search", "kra");
+  EXPECT_EQ(ws().places_panel.place_search, "kra");
+  ASSERT_TRUE(sim().click(lookup_text("map.add_place")));
+  sim().rebuild();
+  ASSERT_TRUE(editor().is_new);
+  // Every country of the pack, by name in the interface language.
+  EXPECT_EQ(editor().country_choices, (std::vector<std::string>{"Germany", "Poland"}));
+  EXPECT_TRUE(editor().region_choices.empty());
+  type_into("place-map.country", "Pol");
+  EXPECT_EQ(editor().country_input, "Pol");
+  EXPECT_FALSE(sim().find_text("Germany"));  // the list keeps what matches
+  pick("Poland");
+  EXPECT_EQ(editor().country_input, "Poland");
+  EXPECT_EQ(editor().resolved_country_code, std::optional<std::string>("PL"));
+  EXPECT_EQ(editor().region_choices, (std::vector<std::string>{"Lesser Poland", "Masovia"}));
+  EXPECT_TRUE(editor().name_suggestions.empty());  // no region yet
+  type_into("place-map.region", "Les");
+  pick("Lesser Poland");
+  EXPECT_EQ(editor().region_input, "Lesser Poland");
+  // An empty name: the region's first 30 names, in the index's order.
+  ASSERT_EQ(editor().name_suggestions.size(), 30u);
+  EXPECT_EQ(editor().name_suggestions.front(), "Kraków");
+  EXPECT_EQ(editor().name_suggestions.back(), "Wola 28");
+  type_into("place-map.place_name", "kra");
+  EXPECT_EQ(editor().name_suggestions, (std::vector<std::string>{"Kraków"}));
+  pick("Kraków");
+  EXPECT_EQ(editor().name_input, "Kraków");
+  EXPECT_EQ(editor().lat_input, "50.06143");
+  EXPECT_EQ(editor().lon_input, "19.93658");
+  EXPECT_EQ(editor().aliases, (std::vector<std::string>{"Cracow", "Krakau"}));
+  ASSERT_TRUE(sim().click(lookup_text("action.save")));
+  EXPECT_EQ(status(), "Saved place \"Kraków\".");
+  ASSERT_TRUE(editor().record_id);
+  auto saved = note(*editor().record_id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->lat, std::optional<double>(50.06143));
+  EXPECT_EQ(saved->region, std::optional<std::string>("Lesser Poland"));
+  EXPECT_EQ(saved->country, std::optional<std::string>("Poland"));
+}
+
+TEST_F(PlaceEditorChoices, PicksCountriesAndTies) {
+  d.send(m::OpenPlaceEditor{"", std::nullopt});
+  d.send(m::MapPlaceCountry{"Polska"});
+  d.send(m::MapPlaceRegion{"Małopolskie"});
+  // An alias already there (in another case) is not added again.
+  editor().aliases = {" cracow "};
+  d.send(m::MapPlaceNamePicked{"Kraków"});
+  EXPECT_EQ(editor().aliases, (std::vector<std::string>{" cracow ", "Krakau"}));
+  // Two places of the name score alike: the name only.
+  d.send(m::MapPlaceNamePicked{"Twin"});
+  EXPECT_EQ(editor().name_input, "Twin");
+  EXPECT_EQ(editor().lat_input, "50.06143");
+  // A former state of several countries: no regions, no names, the last
+  // single country kept.
+  d.send(m::MapPlaceCountry{"Prusy"});
+  EXPECT_TRUE(editor().region_choices.empty());
+  EXPECT_TRUE(editor().name_suggestions.empty());
+  EXPECT_EQ(editor().resolved_country_code, std::optional<std::string>("PL"));
+  EXPECT_EQ(editor().region_input, "Małopolskie");
+  // Another country that lacks the region empties it.
+  d.send(m::MapPlaceCountry{"Polska"});
+  d.send(m::MapPlaceCountry{"Niemcy"});
+  EXPECT_EQ(editor().region_input, "");
+  EXPECT_EQ(editor().region_choices, (std::vector<std::string>{"Bavaria"}));
+  // A candidate's country fills an empty country field the same way.
+  d.send(m::MapPlaceCountry{""});
+  editor().candidates = std::vector<PlaceCandidate>{{"Kraków, Polska", 50.06, 19.94, std::nullopt, "Polska"}};
+  d.send(m::MapCandidatePick{0});
+  EXPECT_EQ(editor().country_input, "Polska");
+  EXPECT_EQ(editor().region_choices, (std::vector<std::string>{"Lesser Poland", "Masovia"}));
+}
+
+TEST_F(PlaceEditorChoices, WithoutAPackTheBuiltInTableAndNoNames) {
+  unload_place_pack();
+  fs::remove_all(place_pack_dir());
+  d.send(m::OpenPlaceEditor{"", std::nullopt});
+  EXPECT_GT(editor().country_choices.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(editor().country_choices.begin(), editor().country_choices.end()));
+  d.send(m::MapPlaceCountry{"United States"});
+  EXPECT_FALSE(editor().region_choices.empty());
+  d.send(m::MapPlaceRegion{"Illinois"});
+  d.send(m::MapPlaceName{"Spring"});
+  EXPECT_TRUE(editor().name_suggestions.empty());
+  d.send(m::MapPlaceNamePicked{"Springfield"});
+  EXPECT_EQ(editor().name_input, "Springfield");
+  EXPECT_EQ(editor().lat_input, "");
+}
+
+// Opening a place by id reads the file the index names for it; a file
+// since moved or given to another id sends it back to reading every note.
+TEST_F(PlaceEditor, OpeningByIdFollowsTheIndexOrScans) {
+  EXPECT_EQ(ws().place_index->note_paths.at("L1"), "Places/L1.md");
+  fs::rename(root() / "Places/L1.md", root() / "Places/Krakow.md");
+  d.send(m::MapSelectPlaceRecord{"L1"});
+  EXPECT_EQ(editor().record_name, std::optional<std::string>("Kraków"));
+  spit(root() / "Places/L2.md", "---\ntype: place\nid: L7\nname: Elsewhere\n---\n");
+  spit(root() / "Places/Z.md", "---\ntype: place\nid: L2\nname: Kowalewo Nowe\n---\n");
+  d.send(m::MapSelectPlaceRecord{"L2"});
+  EXPECT_EQ(editor().record_name, std::optional<std::string>("Kowalewo Nowe"));
+  d.send(m::MapSelectPlaceRecord{"L7"});  // an id the load never saw
+  EXPECT_EQ(editor().record_name, std::optional<std::string>("Elsewhere"));
+  // A new place is found where it was written.
+  d.send(m::OpenPlaceEditor{"Nowa Huta", std::nullopt});
+  d.send(m::MapSavePlaceDetails{""});
+  ASSERT_TRUE(editor().record_id);
+  const std::string id = *editor().record_id;
+  EXPECT_EQ(ws().place_index->note_paths.at(id), fmt::format("Places/{}.md", id));
 }
 
 }  // namespace corvane::ui::place_editor_test

@@ -69,10 +69,14 @@ TEST(PlacesPanelRows, FilterSearchAndOrder) {
       {PlaceListFilter::All, "DANZIG", {"Gdańsk"}},
       {PlaceListFilter::All, "danzig zabrze", {}},
   };
+  const PlaceRowsIndex index = index_place_rows(p);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
     EXPECT_EQ(names_of(p, filtered_place_rows(p, c.filter, c.search)), c.names);
+    // The kept index answers the same, position for position.
+    EXPECT_EQ(filter_indexed_place_rows(p, index, c.filter, c.search), filtered_place_rows(p, c.filter, c.search));
   }
+  EXPECT_EQ(index.unused, 1u);
   // No used ids at all: every row with an id is unused, a row without never.
   PlaceDerivedState none = p;
   none.used_place_ids.clear();

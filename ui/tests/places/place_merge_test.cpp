@@ -15,6 +15,8 @@
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_merge.hpp"
 #include "gui/handlers/place_review.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "places/gazetteer.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -221,6 +223,45 @@ TEST_F(PlaceMerge, TheHealthPanelOpensTheComparisonAndTheReview) {
   sim.rebuild();
   ASSERT_TRUE(sim.click("Review places (1)…"));
   EXPECT_NE(open_place_review_state(d.app()), nullptr);
+}
+
+// Merging by its button leaves the place editor on the kept place: the
+// places panel then shows it.
+TEST_F(PlaceMerge, TheMergeButtonOpensTheKeptPlace) {
+  d.send(m::OpenPlaceDups{});
+  d.advance(std::chrono::milliseconds(1000));
+  tk::testing::Simulator& sim = d.view();
+  ASSERT_TRUE(sim.click("Compare…"));
+  ASSERT_NE(group(), nullptr);
+  sim.rebuild();
+  ASSERT_TRUE(sim.click(lookup_text_with_args("places_merge.merge_btn", {{"id", "L12"}})));
+  EXPECT_EQ(group(), nullptr);
+  const PlaceEditorState& e = ws().places_panel.editor;
+  EXPECT_EQ(e.record_id, std::optional<std::string>("L12"));
+  EXPECT_EQ(e.record_name, std::optional<std::string>("Brzeziny"));
+  EXPECT_EQ(e.lat_input, "51.8");
+  EXPECT_FALSE(e.editing);
+  tk::Modifiers ctrl;
+  ctrl.bits = tk::Modifiers::kControl;
+  sim.tap_char("m", ctrl);  // the places panel
+  d.advance(std::chrono::milliseconds(1000));
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_text(lookup_text("place.details")));
+  EXPECT_TRUE(sim.find_text("Brzeziny"));
+}
+
+// Nothing merged (the writer refuses, or nothing is absorbed): the editor
+// stays as it was.
+TEST_F(PlaceMerge, NoMergeNoEditor) {
+  open({"L57", "L12"});
+  d.app().import_progress.busy = true;
+  d.send(m::CompareMerge{});
+  d.app().import_progress.busy = false;
+  EXPECT_FALSE(ws().places_panel.editor.record_name);
+  open({"L57", "L12"});
+  d.send(m::CompareAbsorb{"L57", false});
+  d.send(m::CompareMerge{});
+  EXPECT_FALSE(ws().places_panel.editor.record_name);
 }
 
 }  // namespace corvane::ui::place_merge_test

@@ -75,11 +75,29 @@ struct PlaceEditorState {
   PlaceEditorSnapshot snapshot() const;
   // Fields that differ from the baseline (0 without one), of the nine.
   std::uint64_t changed_count() const;
+  // The pick lists and name suggestions anew from the inputs, out of the
+  // installed place-data pack (the built-in name table without one; name
+  // suggestions need a pack). `resolved_country_code` changes only when
+  // the country text names exactly one country.
+  void refresh_offline_choices();
+  // A new country text: a region of the old country that the new one lacks
+  // is emptied; then the lists are refreshed.
+  void set_country(std::string text);
+};
+
+// What a search of the list needs of every row, made once per set of
+// place uses: each row's name with its diacritics stripped, and every
+// row's position in the list's order (filters and searches only pick from
+// it: the order is a stable sort, so any subset keeps its order in it).
+struct PlaceRowsIndex {
+  std::vector<std::string> folded;
+  std::vector<std::size_t> order;
+  std::size_t unused = 0;
 };
 
 // The rows the list showed last, by position in the place uses, and what
 // they were chosen for: a redraw with the same places, filter and search
-// reuses them.
+// reuses them; a new filter or search with the same places reuses the index.
 struct PlaceRowsMemo {
   std::uint64_t place_revision = 0;
   std::uint64_t data_revision = 0;
@@ -87,6 +105,8 @@ struct PlaceRowsMemo {
   PlaceListFilter filter = PlaceListFilter::Missing;
   std::string search;
   bool valid = false;
+  bool index_valid = false;
+  PlaceRowsIndex index;
   std::vector<std::size_t> shown;
   std::size_t unused = 0;
   // The list's scroll area clamps its offset when the rows get fewer: the

@@ -1,5 +1,6 @@
 #include "gui/handlers/map.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -19,11 +20,16 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
+#include "notes/note_paths.hpp"
 #include "edit/note_writes.hpp"
 #include "load/id_numbers.hpp"
+#include "places/country_scope.hpp"
 #include "places/offline_geocoding.hpp"
+#include "places/pack.hpp"
 #include "places/place_notes_scan.hpp"
 #include "places/places_backup.hpp"
+#include "places/settle.hpp"
+#include "places/table_text.hpp"
 #include "places/web_geocode_search.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
@@ -89,17 +95,7 @@ void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote
   e.lat_input = point ? coordinate_input_text(point->first) : std::string();
   e.lon_input = point ? coordinate_input_text(point->second) : std::string();
   e.baseline = e.snapshot();
-}
-
-void open_place_editor_by_id(App& app, const std::string& id) {
-  VaultWorkspace* ws = app.workspace();
-  if (!ws) return;
-  for (PlaceNote& note : read_place_notes(ws->vault_root))
-    if (note.id == id) {
-      std::string name = note.name;
-      fill_place_editor(app, std::move(name), note);
-      return;
-    }
+  e.refresh_offline_choices();
 }
 
 void open_place_editor_on_name(App& app, std::string text) {
@@ -156,6 +152,7 @@ void open_place_editor_for_text(App& app, const std::string& seed, std::optional
   e.picking_coord = e.searching = false;
   e.return_field = std::move(field);
   e.baseline = e.snapshot();
+  e.refresh_offline_choices();
 }
 
 void close_place_editor(PlaceEditorState& e) {
@@ -323,24 +320,25 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   }
   const std::optional<std::string> id = e.is_new ? std::nullopt : e.record_id;
   if (place_name_key(name).empty()) return;
-  const std::vector<PlaceNote> notes = read_place_notes(root);
+  // Every note is read only when a note must be found by its name or a new
+  // id chosen; a note by id is the one file the index names for it.
+  std::optional<std::vector<PlaceNote>> all_notes;
+  auto notes = [&]() -> const std::vector<PlaceNote>& {
+    if (!all_notes) all_notes = read_place_notes(root);
+    return *all_notes;
+  };
   std::optional<PlaceNote> existing;
   if (!e.is_new) {
-    if (id) {
-      for (const PlaceNote& note : notes)
-        if (note.id == *id) {
-          existing = note;
-          break;
-        }
-    } else {
-      existing = find_place_note_for_text(name, notes, ws->place_index.get());
-    }
+    if (id)
+      existing = find_place_note_by_id(*ws->place_index, root, *id);
+    else
+      existing = find_place_note_for_text(name, notes(), ws->place_index.get());
   }
   if (place_index_change_refused(app)) return;
   PlaceNote record = existing.value_or(PlaceNote{});
   if (record.id.empty()) {
     std::uint64_t floor = 0;
-    for (const PlaceNote& note : notes)
+    for (const PlaceNote& note : notes())
       if (auto n = parse_id_number('L', note.id)) floor = std::max(floor, *n);
     auto number = bump_id_counter(root, IdKind::Place, floor);
     record.id = fmt::format("L{}", number ? *number : floor + 1);
@@ -360,7 +358,11 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
     record.custom_fields.erase("within");
     record.custom_fields.erase("on_map");
   }
-  app.places_mut().add_place_note(record);
+  Gazetteer& index_out = app.places_mut();
+  index_out.add_place_note(record);
+  // A note of a new id is found where it is written; an older file of the
+  // id stays first, as a scan would find it.
+  index_out.note_paths.try_emplace(record.id, std::string(kPlacesFolder) + "/" + place_note_file_name(record));
   app.refresh_quality_audit();
   app.recompute_query_panes();
   VaultWriteSession session = begin_vault_write(root);
@@ -400,7 +402,45 @@ void pick_place_candidate(PlaceEditorState& e, std::size_t index) {
   e.lat_input = fmt::format("{:.5f}", c.lat);
   e.lon_input = fmt::format("{:.5f}", c.lon);
   if (corvane::text::is_blank(e.region_input) && c.region) e.region_input = *c.region;
-  if (c.country && corvane::text::is_blank(e.country_input)) e.country_input = *c.country;
+  if (c.country && corvane::text::is_blank(e.country_input))
+    e.set_country(*c.country);
+  else
+    e.refresh_offline_choices();
+}
+
+// A suggested name picked: the name, and with one pack place of that name
+// in the region that fits the county best, its coordinate and other names.
+void pick_place_name(PlaceEditorState& e, std::string name) {
+  if (const std::shared_ptr<const PlacePack> pack = installed_place_pack()) {
+    const AdminNameTable& table = effective_admin_names(pack);
+    const std::optional<std::string_view> code = single_country_code(table, e.country_input);
+    const std::optional<std::string_view> admin1 = code ? table.admin1_code(*code, e.region_input) : std::nullopt;
+    if (code && admin1) {
+      std::vector<PackPlace> rows = pack->search_name(name);
+      std::erase_if(rows, [&](const PackPlace& row) {
+        return !places_detail::same_code(row.country, *code) || !places_detail::same_code(row.admin1, *admin1);
+      });
+      PlaceQuery query;
+      query.name = std::string(corvane::text::trim(name));
+      if (!corvane::text::is_blank(e.county_input)) query.hierarchy.county = std::string(corvane::text::trim(e.county_input));
+      const std::vector<RankedCandidate> ranked = rank_pack_candidates(rows, query, table);
+      const PackPlace* winner = nullptr;
+      if (ranked.size() == 1 || (ranked.size() >= 2 && ranked[0].score.points > ranked[1].score.points))
+        winner = ranked[0].place;
+      if (winner) {
+        e.lat_input = fmt::format("{:.5f}", winner->lat);
+        e.lon_input = fmt::format("{:.5f}", winner->lon);
+        for (const std::string& alt : winner->alt_names) {
+          const bool known = std::any_of(e.aliases.begin(), e.aliases.end(), [&](const std::string& alias) {
+            return places_detail::same_code(corvane::text::trim(alias), alt);
+          });
+          if (!known) e.aliases.push_back(alt);
+        }
+      }
+    }
+  }
+  e.name_input = std::move(name);
+  e.refresh_offline_choices();
 }
 
 template <class F>
@@ -410,6 +450,15 @@ std::optional<tk::Task> with_editor(App& app, F&& change) {
 }
 
 }  // namespace
+
+void open_place_editor_by_id(App& app, const std::string& id) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  if (auto note = find_place_note_by_id(*ws->place_index, ws->vault_root, id)) {
+    std::string name = note->name;
+    fill_place_editor(app, std::move(name), note);
+  }
+}
 
 std::optional<tk::Task> map_place_arm(App& app, Message& message) {
   VaultWorkspace* ws = app.workspace();
@@ -463,11 +512,19 @@ std::optional<tk::Task> map_place_arm(App& app, Message& message) {
   if (auto* m = message.get_if<m::MapManualLon>())
     return with_editor(app, [&](PlaceEditorState& e) { e.lon_input = std::move(m->v0); });
   if (auto* m = message.get_if<m::MapPlaceName>())
-    return with_editor(app, [&](PlaceEditorState& e) { e.name_input = std::move(m->v0); });
+    return with_editor(app, [&](PlaceEditorState& e) {
+      e.name_input = std::move(m->v0);
+      e.refresh_offline_choices();
+    });
+  if (auto* m = message.get_if<m::MapPlaceNamePicked>())
+    return with_editor(app, [&](PlaceEditorState& e) { pick_place_name(e, std::move(m->v0)); });
   if (auto* m = message.get_if<m::MapPlaceRegion>())
-    return with_editor(app, [&](PlaceEditorState& e) { e.region_input = std::move(m->v0); });
+    return with_editor(app, [&](PlaceEditorState& e) {
+      e.region_input = std::move(m->v0);
+      e.refresh_offline_choices();
+    });
   if (auto* m = message.get_if<m::MapPlaceCountry>())
-    return with_editor(app, [&](PlaceEditorState& e) { e.country_input = std::move(m->v0); });
+    return with_editor(app, [&](PlaceEditorState& e) { e.set_country(std::move(m->v0)); });
   if (auto* m = message.get_if<m::MapPlaceParish>())
     return with_editor(app, [&](PlaceEditorState& e) { e.parish_input = std::move(m->v0); });
   if (auto* m = message.get_if<m::MapPlaceCounty>())

@@ -13,6 +13,7 @@
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/place_review_jobs.hpp"
+#include "gui/handlers/map.hpp"
 #include "gui/handlers/place_review.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "i18n/locale.hpp"
@@ -121,6 +122,7 @@ tk::Task merge_places_with_snapshot(App& app) {
       } else if (std::holds_alternative<place_write_outcome::Written>(outcome)) {
         app.set_status(StatusLine::ordinary(lookup_text_with_args(
             "places_merge.done", {{"name", c.name}, {"dropped", dropped}, {"keep", c.kept}})));
+        open_place_editor_by_id(app, c.kept);
         decisions = 1;
       }
     }

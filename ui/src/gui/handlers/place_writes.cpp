@@ -90,9 +90,10 @@ PlaceWritePlan apply_place_request(App& app, PlaceWrites request) {
       },
       request);
   // Removed ids leave the index; only they may lose their notes on disk.
-  Gazetteer& index = app.places_mut();
-  for (const std::string& id : plan.removed) {
-    if (index.remove_entry(id)) plan.batch.left_keys.insert(id);
+  if (!plan.removed.empty()) {
+    Gazetteer& index = app.places_mut();
+    for (const std::string& id : plan.removed)
+      if (index.remove_entry(id)) plan.batch.left_keys.insert(id);
     index.reindex();
   }
   return plan;

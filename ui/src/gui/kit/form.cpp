@@ -4,6 +4,7 @@
 
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/helpers.hpp"
+#include "gui/kit/search.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -156,6 +157,15 @@ tk::Element combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput i
     dropdown = tk::element(tk::Space(tk::fixed(0), tk::fixed(0)));
   }
   return tk::element(tk::column({std::move(field), std::move(dropdown)}).spacing(0));
+}
+
+tk::Element filtered_combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput input, std::string_view value,
+                                 std::span<const std::string> choices, const std::function<Message(std::string)>& make) {
+  std::vector<ComboOption> options;
+  if (open && *open == id)
+    for (const RankedMatch& match : rank_search_matches(value, choices))
+      options.push_back(ComboOption{make(*match.label), *match.label, false});
+  return combo_field(id, open, std::move(input), std::move(options), {});
 }
 
 tk::Button small_text_button(std::string label, Message message) {

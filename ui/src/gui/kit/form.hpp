@@ -4,7 +4,9 @@
 // arguments: no state, no App; the controls carry the messages passed in,
 // plus the kit's own ComboOpen and ComboPick.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,11 @@ std::optional<tk::Element> info_hint_of(std::string text);
 // the dropdown while `open` names this field and there is anything to show.
 tk::Element combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput input, std::vector<ComboOption> options,
                         std::vector<ComboAction> actions);
+// A combo field over a fixed list: while `open` names it, the `choices`
+// that rank_search_matches keeps for `value`, in its order, each option
+// sending `make(choice)`; no options otherwise.
+tk::Element filtered_combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput input, std::string_view value,
+                                 std::span<const std::string> choices, const std::function<Message(std::string)>& make);
 // The options block's maximum height: six rows of 13-point text with 3/8 padding.
 inline constexpr float kComboOptionsMaxHeight = 137.4f;
 

@@ -28,21 +28,6 @@ namespace pr = place_review;
 constexpr std::size_t kReviewPeopleShown = 4;
 constexpr std::size_t kSameAsResults = 6;
 
-std::string review_pack_name(const LocalizedNames& names) {
-  const LanguageCode code = current_language();
-  const std::string* text = &names.en;
-  if (code == "pl") {
-    text = &names.pl;
-  } else if (code == "de") {
-    text = &names.de;
-  } else if (code == "fr") {
-    text = &names.fr;
-  } else if (code == "es") {
-    text = &names.es;
-  }
-  return text->empty() ? names.en : *text;
-}
-
 std::string ascii_upper_copy(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -367,16 +352,17 @@ tk::Element footer_row(const PlaceReviewState& state) {
 // --- The list kit.
 
 std::string candidate_where_label(const Candidate& candidate) {
-  const AdminNameTable& table = effective_admin_names(installed_place_pack());
+  const std::shared_ptr<const PlacePack> pack = installed_place_pack();  // held while its table is read
+  const AdminNameTable& table = effective_admin_names(pack);
   const std::string cc = ascii_upper_copy(candidate.cc);
   std::string country = candidate.cc;
   if (auto found = table.country_names_by_code.find(cc); found != table.country_names_by_code.end())
-    country = review_pack_name(found->second);
+    country = std::string(pick_localized_name(found->second));
   if (candidate.admin1.empty()) return country;
   std::string region = candidate.admin1;
   if (auto found = table.admin1_names_by_code.find(admin_key(cc, ascii_upper_copy(candidate.admin1)));
       found != table.admin1_names_by_code.end())
-    region = review_pack_name(found->second);
+    region = std::string(pick_localized_name(found->second));
   return region + ", " + country;
 }
 

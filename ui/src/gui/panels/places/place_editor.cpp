@@ -1,5 +1,7 @@
 #include "gui/panels/places/place_editor.hpp"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/edit/fields.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
@@ -34,13 +37,36 @@ tk::Element editor_card(std::string_view icon, std::string title, std::vector<tk
                          .width(tk::fill()));
 }
 
+tk::TextInput editor_text_input(const char* label_key, const std::string& value, bool changed,
+                                std::function<Message(std::string)> make, std::optional<Message> submit) {
+  tk::TextInput input = padded_text_input(std::string(), value)
+                            .id(fmt::format("place-{}", label_key))
+                            .style([changed](const tk::Theme& theme, tk::Status status) {
+                              return field_look_style(theme, status, changed ? FieldLook::Changed : FieldLook::Plain);
+                            })
+                            .on_input([make = std::move(make)](std::string typed) { return msg(make(std::move(typed))); });
+  if (submit) input = std::move(input).on_submit(msg(std::move(*submit)));
+  return std::move(input).width(tk::fill());
+}
+
 template <class MakeMessage>
 tk::Element editor_input(const char* label_key, const std::string& value, bool changed, MakeMessage make,
                          std::optional<Message> submit = std::nullopt) {
-  tk::TextInput input = padded_text_input(std::string(), value).id(fmt::format("place-{}", label_key)).on_input(
-      [make](std::string typed) { return msg(Message(make(std::move(typed)))); });
-  if (submit) input = std::move(input).on_submit(msg(std::move(*submit)));
-  return labelled_field(lookup_text(label_key), changed, std::nullopt, tk::element(std::move(input).width(tk::fill())));
+  tk::TextInput input = editor_text_input(
+      label_key, value, changed, [make](std::string typed) { return Message(make(std::move(typed))); }, std::move(submit));
+  return labelled_field(lookup_text(label_key), changed, std::nullopt, tk::element(std::move(input)));
+}
+
+// A labelled input whose options, while its combo is open, are the choices
+// that match what is typed.
+template <class MakeMessage>
+tk::Element editor_combo(const char* label_key, ComboTag tag, std::optional<ComboId> open, const std::string& value,
+                         bool changed, const std::vector<std::string>& choices, MakeMessage make,
+                         std::optional<Message> submit = std::nullopt) {
+  std::function<Message(std::string)> to_message = [make](std::string text) { return Message(make(std::move(text))); };
+  tk::TextInput input = editor_text_input(label_key, value, changed, to_message, std::move(submit));
+  return labelled_field(lookup_text(label_key), changed, std::nullopt,
+                        filtered_combo_field(combo_id(tag), open, std::move(input), value, choices, to_message));
 }
 
 tk::Element button_13(std::string label, std::optional<Message> message, bool primary) {
@@ -52,7 +78,8 @@ tk::Element button_13(std::string label, std::optional<Message> message, bool pr
 
 }  // namespace
 
-tk::Element place_editor_page(const PlacesPanelState& panel, const PlaceDerivedState& places, bool map_open) {
+tk::Element place_editor_page(const PlacesPanelState& panel, const PlaceDerivedState& places, bool map_open,
+                              std::optional<ComboId> open) {
   const PlaceEditorState& e = panel.editor;
   const std::string record = e.record_name.value_or(std::string());
   const PlaceEditorSnapshot base = e.baseline.value_or(e.snapshot());
@@ -60,12 +87,19 @@ tk::Element place_editor_page(const PlacesPanelState& panel, const PlaceDerivedS
 
   // The name.
   if (e.is_new) {
-    sections.push_back(tk::element(tk::container(editor_input("map.place_name", e.name_input,
-                                                              e.name_input != base.name_input,
-                                                              [](std::string t) { return m::MapPlaceName{std::move(t)}; }))
-                                       .padding(12)
-                                       .style(card_style)
-                                       .width(tk::fill())));
+    // Typing sends the name; a picked suggestion sends it as picked.
+    const bool changed = e.name_input != base.name_input;
+    tk::TextInput input = editor_text_input(
+        "map.place_name", e.name_input, changed, [](std::string t) { return Message(m::MapPlaceName{std::move(t)}); },
+        std::nullopt);
+    tk::Element combo = filtered_combo_field(combo_id(ComboTag::PlaceName), open, std::move(input), e.name_input,
+                                             e.name_suggestions,
+                                             [](std::string t) { return Message(m::MapPlaceNamePicked{std::move(t)}); });
+    sections.push_back(tk::element(
+        tk::container(labelled_field(lookup_text("map.place_name"), changed, std::nullopt, std::move(combo)))
+            .padding(12)
+            .style(card_style)
+            .width(tk::fill())));
   } else {
     const PlaceUse* row = find_place_row(panel, places, record);
     sections.push_back(tk::element(
@@ -80,9 +114,11 @@ tk::Element place_editor_page(const PlacesPanelState& panel, const PlaceDerivedS
   // Place details and the candidate search.
   std::vector<tk::Element> details;
   details.push_back(tk::element(
-      tk::row({editor_input("map.country", e.country_input, e.country_input != base.country_input,
+      tk::row({editor_combo("map.country", ComboTag::PlaceCountry, open, e.country_input,
+                            e.country_input != base.country_input, e.country_choices,
                             [](std::string t) { return m::MapPlaceCountry{std::move(t)}; }, Message(m::MapSearchPlace{})),
-               editor_input("map.region", e.region_input, e.region_input != base.region_input,
+               editor_combo("map.region", ComboTag::PlaceRegion, open, e.region_input,
+                            e.region_input != base.region_input, e.region_choices,
                             [](std::string t) { return m::MapPlaceRegion{std::move(t)}; }, Message(m::MapSearchPlace{}))})
           .spacing(6)));
   details.push_back(tk::element(
@@ -185,7 +221,7 @@ tk::Element place_editor_view(const App& app, const PlacesPanelState& panel) {
   if (!ws) return tk::element(tk::column({}));
   const auto key = view_key(ws->main_tab);
   const bool map_open = key && (std::holds_alternative<view::Map>(*key) || std::holds_alternative<view::LifeStory>(*key));
-  return place_editor_page(panel, ws->place_state, map_open);
+  return place_editor_page(panel, ws->place_state, map_open, app.open_combo);
 }
 
 }  // namespace corvane::ui

@@ -45,12 +45,13 @@ bool passes_filter(const PlaceDerivedState& places, const PlaceUse& row, PlaceLi
   return true;
 }
 
-bool matches_search(const PlaceDerivedState& places, const PlaceUse& row, const SearchKey& key) {
+// Every word in the folded name or in one of the row's former names.
+bool matches_search(const PlaceDerivedState& places, const PlaceUse& row, std::string_view folded,
+                    const SearchKey& key) {
   if (key.words.empty()) return true;
-  const std::string folded = strip_diacritics(row.name);
   auto former = places.historical_name_variants.find(row.name);
   for (const std::string& word : key.words) {
-    if (folded.find(word) != std::string::npos) continue;
+    if (folded.find(word) != std::string_view::npos) continue;
     if (former == places.historical_name_variants.end()) return false;
     const bool in_former = std::any_of(former->second.begin(), former->second.end(),
                                        [&](const std::string& name) { return name.find(word) != std::string::npos; });
@@ -71,8 +72,14 @@ const PlaceRowsMemo& memo_rows(const PlacesPanelInputs& in) {
                     memo.row_count == in.places->place_uses.size() && memo.filter == panel.place_filter &&
                     memo.search == panel.place_search;
   if (fits) return memo;
-  memo.shown = filtered_place_rows(*in.places, panel.place_filter, panel.place_search);
-  memo.unused = count_unused(*in.places);
+  const bool same_places = memo.index_valid && memo.place_revision == in.place_revision &&
+                           memo.data_revision == in.data_revision && memo.row_count == in.places->place_uses.size();
+  if (!same_places) {
+    memo.index = index_place_rows(*in.places);
+    memo.index_valid = true;
+  }
+  memo.shown = filter_indexed_place_rows(*in.places, memo.index, panel.place_filter, panel.place_search);
+  memo.unused = memo.index.unused;
   memo.place_revision = in.place_revision;
   memo.data_revision = in.data_revision;
   memo.row_count = in.places->place_uses.size();
@@ -210,7 +217,7 @@ std::vector<std::size_t> filtered_place_rows(const PlaceDerivedState& places, Pl
   std::vector<std::string> labels(places.place_uses.size());
   for (std::size_t i = 0; i < places.place_uses.size(); ++i) {
     const PlaceUse& row = places.place_uses[i];
-    if (!passes_filter(places, row, filter) || !matches_search(places, row, key)) continue;
+    if (!passes_filter(places, row, filter) || !matches_search(places, row, strip_diacritics(row.name), key)) continue;
     labels[i] = place_label_with_region(row);
     shown.push_back(i);
   }
@@ -220,6 +227,41 @@ std::vector<std::size_t> filtered_place_rows(const PlaceDerivedState& places, Pl
     if (ra.uses != rb.uses) return ra.uses > rb.uses;
     return labels[a] < labels[b];
   });
+  return shown;
+}
+
+PlaceRowsIndex index_place_rows(const PlaceDerivedState& places) {
+  // The order of filtered_place_rows over every row: a stable sort of all
+  // rows by the same keys, so that each filtered list is a subsequence.
+  PlaceRowsIndex index;
+  const std::size_t n = places.place_uses.size();
+  index.folded.reserve(n);
+  std::vector<std::string> labels;
+  labels.reserve(n);
+  for (const PlaceUse& row : places.place_uses) {
+    index.folded.push_back(strip_diacritics(row.name));
+    labels.push_back(place_label_with_region(row));
+  }
+  index.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) index.order[i] = i;
+  std::stable_sort(index.order.begin(), index.order.end(), [&](std::size_t a, std::size_t b) {
+    const PlaceUse& ra = places.place_uses[a];
+    const PlaceUse& rb = places.place_uses[b];
+    if (ra.uses != rb.uses) return ra.uses > rb.uses;
+    return labels[a] < labels[b];
+  });
+  index.unused = count_unused(places);
+  return index;
+}
+
+std::vector<std::size_t> filter_indexed_place_rows(const PlaceDerivedState& places, const PlaceRowsIndex& index,
+                                                   PlaceListFilter filter, std::string_view search) {
+  const SearchKey key(search);
+  std::vector<std::size_t> shown;
+  for (std::size_t i : index.order) {
+    const PlaceUse& row = places.place_uses[i];
+    if (passes_filter(places, row, filter) && matches_search(places, row, index.folded[i], key)) shown.push_back(i);
+  }
   return shown;
 }
 

@@ -33,6 +33,12 @@ bool place_is_unused(const PlaceDerivedState& places, const PlaceUse& row);
 std::vector<std::size_t> filtered_place_rows(const PlaceDerivedState& places, PlaceListFilter filter,
                                              std::string_view search);
 
+// The same answer from an index of the rows (index_place_rows of the same
+// places): no row folded or labelled again.
+PlaceRowsIndex index_place_rows(const PlaceDerivedState& places);
+std::vector<std::size_t> filter_indexed_place_rows(const PlaceDerivedState& places, const PlaceRowsIndex& index,
+                                                   PlaceListFilter filter, std::string_view search);
+
 // The row a place view is on: by the editor's note id when it has one,
 // else the first row without id of the name's key.
 const PlaceUse* find_place_row(const PlacesPanelState& panel, const PlaceDerivedState& places,

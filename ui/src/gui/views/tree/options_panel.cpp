@@ -57,11 +57,7 @@ tk::Element tree_filter_field(ComboId id, std::optional<ComboId> open, std::stri
                               std::function<Message(std::string)> make) {
   tk::TextInput input = padded_text_input(lookup_text(placeholder_key), value);
   input.on_input([make](std::string text) { return msg(make(std::move(text))); }).id(std::move(input_id));
-  std::vector<ComboOption> options;
-  if (open && *open == id)
-    for (const RankedMatch& match : rank_search_matches(value, known))
-      options.push_back(ComboOption{make(*match.label), *match.label, false});
-  return combo_field(id, open, std::move(input), std::move(options), {});
+  return filtered_combo_field(id, open, std::move(input), value, known, make);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+"""The places panel in the program's real window on a virtual display.
+
+Run under xvfb-run: places_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch git copy of examples/vault with an unplaced "Nowa Wieś" note (no
+region, no country) that a person's birth cites, and a death place text that
+nothing places, both geocoding hosts on a local HTTP server: Ctrl+M opens the
+places panel; "Review places (1)…", Enter and Escape place the note and commit
+"Place review: 1 decision"; "Fetch all missing" asks the server with the
+program's User-Agent, one request per 1.1 s. The screenshots stay in the
+output folder.
+"""
+import http.server
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, finish, example_vault_home  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+# Where the panel's buttons lie in the 1024 x 768 window, the places panel open on the right.
+REVIEW_BUTTON = (732, 708)
+FETCH_BUTTON = (724, 741)
+
+# Every request the geocoding hosts saw: (time, path, User-Agent).
+asked = []
+
+
+class GeocodeHost(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        asked.append((time.monotonic(), self.path, self.headers.get("User-Agent", "")))
+        body = b'{"type":"FeatureCollection","features":[]}' if self.path.startswith("/api") else b"[]"
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), GeocodeHost)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+host = f"http://127.0.0.1:{server.server_address[1]}"
+
+scratch, home, env, vault, config = example_vault_home("corvane-places-window-", SOURCE, OUT)
+env.update(CORVANE_NOMINATIM_URL=host, CORVANE_PHOTON_URL=host)
+note = os.path.join(vault, "Places", "L5.md")
+with open(note, "w", encoding="utf-8") as f:
+    f.write("---\ntype: place\nid: L5\nname: Nowa Wieś\n---\n")
+with open(os.path.join(vault, "Persons", "I31.md"), "w", encoding="utf-8") as f:
+    f.write("---\ntype: person\ngiven: Antoni\nsurname: Nowak\nsex: male\nborn: 1850\n"
+            "birthplace: '[[L5|Nowa Wieś]]'\ndied: 1910\ndeathplace: Zielona Dolina pod Lasem\n"
+            "gedcom_id: '@I31@'\n---\n")
+with open(os.path.join(vault, "counters.toml"), "w", encoding="utf-8") as f:
+    f.write("person = 31\nsource = 3\nresearch = 1\nplace = 5\nunion = 11\n")
+git = ["git", "-C", vault, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+subprocess.run(["git", "init", "-q", vault], check=True, env=env)
+subprocess.run(git + ["add", "-A"], check=True, env=env)
+subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
+
+
+def shot(name):
+    path = os.path.join(OUT, name)
+    window_driver.screenshot(wid, path, lambda c: c is not None, env, tries=5)
+    return path
+
+
+def note_text():
+    with open(note, encoding="utf-8") as f:
+        return f.read()
+
+
+def last_commit():
+    out = subprocess.run(git + ["log", "-1", "--format=%s"], capture_output=True, text=True, env=env)
+    return out.stdout.strip()
+
+
+proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+try:
+    ids = window_driver.find_window(TITLE, env)
+    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
+        wid = ids[0]
+        time.sleep(4)  # the vault loads; the home screen settles
+        start = shot("places-start.png")
+        window_driver.press_keys(wid, "ctrl+m", env)
+        time.sleep(2)
+        panel = shot("places-panel.png")
+        check(window_driver.file_bytes(panel) != window_driver.file_bytes(start), "Ctrl+M opens the places panel")
+
+        window_driver.click(wid, REVIEW_BUTTON, env)
+        time.sleep(3)  # the review is built
+        shot("places-review.png")
+        window_driver.press_keys(wid, "Return", env)
+        time.sleep(2)
+        shot("places-review-answered.png")
+        window_driver.press_keys(wid, "Escape", env)
+        time.sleep(3)
+        text = note_text()
+        check("lat:" in text and "lon:" in text, f"the review placed the note ({text!r})")
+        commit = last_commit()
+        check(commit == "Place review: 1 decision", f"the review's commit ({commit!r})")
+        shot("places-after-review.png")
+
+        before = len(asked)
+        window_driver.click(wid, FETCH_BUTTON, env)
+        time.sleep(6)
+        shot("places-fetched.png")
+        fetched = asked[before:]
+        check(len(fetched) >= 2, f"the run asked both hosts ({[p for _, p, _ in fetched]})")
+        agents = {agent for _, _, agent in fetched}
+        check(all(a.startswith("corvane-family/") and a.endswith("(desktop family-tree app)") for a in agents),
+              f"every request carries our User-Agent ({agents})")
+        gaps = [b[0] - a[0] for a, b in zip(fetched, fetched[1:])]
+        # Arrival times: the first request's connection set-up delays its
+        # arrival a little more than the next one's.
+        check(all(g >= 1.0 for g in gaps), f"requests 1.1 s apart ({[round(g, 2) for g in gaps]})")
+        window_driver.close_until_gone(wid, proc, seconds=120)
+    proc.communicate(timeout=120)
+except Exception:
+    proc.kill()
+    raise
+finally:
+    server.shutdown()
+check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+finish(scratch, OUT)
