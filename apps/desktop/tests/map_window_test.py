@@ -17,8 +17,8 @@ from window_driver import check, finish, read_ppm, scratch_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-SEA = (199, 219, 232)
-LAND = (242, 237, 224)
+SEA = (212, 224, 232)
+LAND = (244, 237, 223)
 DRAG = (-60, 0)
 
 
