@@ -13,7 +13,7 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/styles.hpp"
-#include "gui/panels/map_panel.hpp"
+#include "gui/panels/map_panel_kit.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "tk/widgets.hpp"

@@ -5,11 +5,10 @@
 
 #include "gui/app/map_options.hpp"
 #include "gui/app/screens/map_view.hpp"
+#include "gui/panels/map_panel_kit.hpp"
 #include "tk/element.hpp"
 
 namespace corvane::ui {
-
-struct MapPanelInputs;
 
 // The preset whose values the view holds, or none ("Custom").
 std::optional<MapPresetKind> active_map_preset(const MapViewState& view);
