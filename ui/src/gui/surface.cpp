@@ -74,7 +74,7 @@ void apply_settings(App& app, const AppConfig& config) {
   app.tree_relation_colors = tree.relation_colors;
   app.tree_relation_labels = tree.relation_labels;
   app.tree_marker = tree.marker;
-  app.map_filters_tab = config.map_filters_tab.value_or(FiltersTab::Story);
+  app.map_filters_tab = config.map_filters_tab;
   app.theme_choice = config.theme;
 }
 

@@ -95,7 +95,7 @@ TEST_F(Dispatch, TheLoggedFormIsCutAtOneKibibyteOnACharacterBoundary) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log::Capture capture;
-    app.update(m::MapLocateSearch{c.url});  // a text message no handler takes yet
+    app.update(m::MapEndLine{c.url});  // a text message no handler takes without a map
     auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
     const std::string& line = records[0].message;

@@ -156,7 +156,7 @@ struct App {
   bool tree_relation_colors = true;
   bool tree_relation_labels = true;
   corvane::TreeMarker tree_marker = corvane::TreeMarker::None;
-  corvane::FiltersTab map_filters_tab = corvane::FiltersTab::Story;
+  std::optional<corvane::FiltersTab> map_filters_tab;
   std::uint64_t map_label_limit = 100;
   std::uint64_t map_cluster_above = 1000;
   std::uint64_t map_recent_labels_life = 10;

@@ -5,6 +5,7 @@
 #include "gui/handlers/edit_form.hpp"
 #include "gui/handlers/gap_rules.hpp"
 #include "gui/handlers/map_editor/map_editor.hpp"
+#include "gui/handlers/map_options.hpp"
 #include "gui/handlers/place_review.hpp"
 #include "gui/handlers/query.hpp"
 #include "gui/handlers/settings.hpp"
@@ -29,6 +30,7 @@ HandlerTable register_message_handlers() {
   plug(table, Owner::Shell, handle_shell_message);
   plug(table, Owner::Window, handle_window_message);
   plug(table, Owner::Views, handle_views_message);
+  plug(table, Owner::MapPreset, handle_map_preset_message);
   plug(table, Owner::Settings, handle_settings_message);
   plug(table, Owner::Query, handle_query_message);
   plug(table, Owner::EditForm, handle_edit_form_message);

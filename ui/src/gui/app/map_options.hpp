@@ -1,6 +1,7 @@
 #pragma once
 // The options of the map view: its layers, playback, cards and sound.
 #include <cstdint>
+#include <string>
 #include <variant>
 
 #include "gui/app/messages/define.hpp"
@@ -59,5 +60,24 @@ CV_REC_U(Explore)
 }  // namespace density
 using MapDensityMode =
     std::variant<density::ClusterAbove, density::LabelLimit, density::Recent, density::LifeStory, density::Explore>;
+
+// The map's look layers, in the order the Base map tab lists them.
+CV_ENUM(LookSwitch, Waterlines, Lakes, Graticule, Paper, Names, Relief)
+// One look layer switched on or off.
+struct LookChange {
+  LookSwitch look_switch = LookSwitch::Waterlines;
+  bool on = false;
+  bool operator==(const LookChange&) const = default;
+};
+
+// Whether a density text belongs to a life story or to any other map.
+CV_ENUM(MapMode, LifeStory, Explore)
+// A density field's text as typed; the handler parses it.
+namespace density_field {
+CV_REC_P(LabelLimit, std::string)
+CV_REC_P(ClusterAbove, std::string)
+CV_REC_P(Recent, MapMode, std::string)
+}  // namespace density_field
+using DensityField = std::variant<density_field::LabelLimit, density_field::ClusterAbove, density_field::Recent>;
 
 }  // namespace corvane::ui

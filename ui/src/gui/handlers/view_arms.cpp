@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gui/app/app.hpp"
+#include "gui/handlers/map_options.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/vault_ops/founder.hpp"
 #include "gui/views/openers.hpp"
@@ -30,7 +31,8 @@ void pick_first_steps(App& app, std::string_view key) {
 }  // namespace
 
 void escape_cascade(App& app) {
-  // 1. The map's cinema mode takes Escape first (added with the map screen).
+  // 1. The map's cinema mode takes Escape first.
+  if (leave_cinema_on_escape(app)) return;
   // 2. The quick find.
   if (app.quick_find_query) {
     app.quick_find_query.reset();

@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "config/settings_file.hpp"
+#include "gui/app/screens/map_film_settings.hpp"
+
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/today.hpp"
@@ -65,7 +68,10 @@ void show_map(App& app) {
     app.select_view(key);
     return;
   }
-  open_screen(app, *ws, MapScreen{});
+  // A new map starts from the saved film settings and look.
+  MapScreen map;
+  seed_map_view(map.view, map.filters, app.life_story, corvane::load_app_config().map_look);
+  open_screen(app, *ws, std::move(map));
 }
 
 void show_research_health(App& app) {

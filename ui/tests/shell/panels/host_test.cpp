@@ -107,13 +107,15 @@ TEST_F(HostTest, FiltersSlotIsTheTimelineFilterOnlyOnTheTimelineScreen) {
     EXPECT_TRUE(has_text(*sim, lookup_text("timeline.filter")));
     EXPECT_FALSE(has_text(*sim, lookup_text("filters.no_map")));
   }
-  // Any other screen: the map panel's body, not the timeline filter.
+  // Any other screen: the map panel on a map, else the line asking for one.
   for (const std::optional<ViewKind>& other :
        {std::optional<ViewKind>(), std::optional<ViewKind>(view::Map{}), std::optional<ViewKind>(view::Tree{})}) {
     show(other);
     auto sim = simulate(PanelId::Filters);
+    const bool map = other && std::holds_alternative<view::Map>(*other);
     EXPECT_FALSE(has_text(*sim, lookup_text("timeline.filter")));
-    EXPECT_FALSE(has_text(*sim, lookup_text("filters.no_map")));
+    EXPECT_EQ(has_text(*sim, lookup_text("filters.no_map")), !map);
+    EXPECT_EQ(has_text(*sim, lookup_text("filters.tab_layers")), map);
   }
 }
 
@@ -194,7 +196,8 @@ TEST_F(HostTest, EveryKindHasABodyAndUnbuiltBodiesAreEmpty) {
     const bool drawn_here = kind == PanelId::People || kind == PanelId::Inspector || kind == PanelId::Graph ||
                             kind == PanelId::Tree || kind == PanelId::Health || kind == PanelId::Places ||
                             kind == PanelId::Sources || kind == PanelId::ResearchLog || kind == PanelId::Anniversaries ||
-                            kind == PanelId::MapEditor || kind == PanelId::MapPacks;
+                            kind == PanelId::MapEditor || kind == PanelId::MapPacks ||
+                            kind == PanelId::Filters;
     EXPECT_EQ(!texts(*sim).empty(), drawn_here);
   }
 }

@@ -106,7 +106,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(MapSetScope, MapScope)                                   \
   P(MapSetPoints, MapPoints)                                 \
   P(MapSetFan, MapFan)                                       \
-  P(MapDensity, MapDensityMode)                              \
+  P(MapDensity, DensityField)                                \
   P(MapJourneyGens, std::uint8_t)                            \
   P(MapFamilyRings, std::uint8_t)                            \
   P(MapToggleBucket, EventBucket)                            \

@@ -8,6 +8,7 @@
 
 #include "gui/app/job_token.hpp"
 #include "gui/app/revision.hpp"
+#include "gui/app/screens/map_view.hpp"
 #include "gui/views/map/stage.hpp"
 #include "tk/canvas.hpp"
 
@@ -55,6 +56,10 @@ struct MapScreen {
   // The canvas's caches and last size, one per tab (set on first view).
   std::shared_ptr<MapRenderCache> render_cache;
   std::shared_ptr<tk::Size> last_bounds = std::make_shared<tk::Size>();
+
+  // The map's switches and its filter record (the side panel's).
+  MapViewState view;
+  MapFilterState filters;
 
   // Only the main tab's map plays: a map leaving the main place stops its
   // playback and drops its story plan.

@@ -21,6 +21,7 @@
 #include "gui/kit/styles.hpp"
 #include "gui/panels/anniversaries/anniversaries_panel.hpp"
 #include "gui/panels/map_editor/map_editor_panel.hpp"
+#include "gui/panels/map_panel.hpp"
 #include "gui/panels/places/places_panel.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
@@ -215,6 +216,27 @@ tk::Element timeline_filter_view(const TimelineFilterState& state) {
                                  tk::element(tk::column(std::move(rows)).spacing(6)));
 }
 
+// The map's panel while the main tab shows a map; otherwise the line that asks for one.
+tk::Element map_panel_slot_view(const App& app) {
+  const VaultWorkspace* ws = app.workspace();
+  const MapScreen* map = ws ? ws->main_tab.as<MapScreen>() : nullptr;
+  if (!map) return tk::element(sized_text(lookup_text("filters.no_map"), 13));
+  MapPanelInputs in;
+  if (app.map_filters_tab) in.tab = static_cast<MapFiltersSection>(*app.map_filters_tab);
+  in.filters = &map->filters;
+  in.view = &map->view;
+  in.layout = map->layout.get();
+  in.focus_person = map->person;
+  in.family_rings = map->view.family_rings;
+  in.relief = ws->place_state.relief_installed ? ReliefState::Installed : ReliefState::NotInstalled;
+  in.open_combo = app.open_combo;
+  in.label_limit_text = app.map_label_limit_input;
+  in.cluster_above_text = app.map_cluster_above_input;
+  in.recent_life_text = app.map_recent_labels_life_input;
+  in.recent_text = app.map_recent_labels_input;
+  return map_panel_view(in);
+}
+
 tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) {
   switch (kind) {
     case PanelId::People: return people_list_view(context);
@@ -222,7 +244,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::Filters:
       if (context.screen && std::holds_alternative<view::Timeline>(*context.screen))
         return timeline_filter_view(context.timeline);
-      return not_drawn_yet();  // the map panel
+      return context.app ? map_panel_slot_view(*context.app) : not_drawn_yet();
     case PanelId::Places: return context.app ? places_slot_view(*context.app) : not_drawn_yet();
     case PanelId::MapPacks:
       if (const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr)
