@@ -8,14 +8,13 @@ shortcut (Ctrl+4) draws the lanes: on the first lane's row the bar colour
 shows. The screenshots stay in the output folder.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, finish, read_ppm, scratch_home  # noqa: E402
+from window_driver import check, finish, read_ppm  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -48,19 +47,10 @@ def centres(png, colour, limit=400):
 
 
 def shot(window, name):
-    path = os.path.join(OUT, name)
-    subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, timeout=30)
-    return path
+    return window_driver.grab(window, os.path.join(OUT, name), env)
 
 
-scratch, home, env = scratch_home("corvane-network-window-", OUT)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-family = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
-            f'managed = false\n')
+scratch, home, env, family, config = window_driver.example_vault_home("corvane-network-window-", SOURCE, OUT)
 
 proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 try:

@@ -129,6 +129,12 @@ def screenshot(window_id, path, painted, env=None, tries=100, at=(16, 16)):
     return colour
 
 
+def grab(window_id, path, env=None):
+    """A screenshot of the window as it is now, into `path`; returns the path."""
+    subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
+    return path
+
+
 def close_window(window_id):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     d = xdisplay.Display()
