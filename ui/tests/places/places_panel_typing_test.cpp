@@ -75,6 +75,22 @@ TEST_P(PlacesPanelTyping, AClickOnAnEditorInputTakesTheTyping) {
   }
 }
 
+TEST_P(PlacesPanelTyping, ANewPlaceTakesItsNameAndThenItsPosition) {
+  tk::testing::Simulator& sim = open_panel();
+  ASSERT_TRUE(sim.click("+ Add a place"));
+  ASSERT_TRUE(panel().editor.is_new);
+  ASSERT_TRUE(sim.click_id("place-map.place_name"));
+  sim.type("Kra");
+  sim.rebuild();
+  EXPECT_EQ(panel().editor.name_input, "Kra");
+  // With what the name suggests on show, a click on the latitude moves the typing there.
+  ASSERT_TRUE(sim.click_id("place-map.lat"));
+  sim.type("50");
+  sim.rebuild();
+  EXPECT_EQ(panel().editor.lat_input, "50");
+  EXPECT_EQ(panel().editor.name_input, "Kra");
+}
+
 // On every main view: what lies beside the panel must not keep the press from it.
 INSTANTIATE_TEST_SUITE_P(Views, PlacesPanelTyping, ::testing::Values("Home", "Tree", "Network", "Map", "Timeline"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
