@@ -33,7 +33,7 @@ struct MapPackPreviewMonth {
 MapPackPreviewMonth map_pack_preview_month(std::int32_t from, std::int32_t to);
 
 // How a pack's files are written; tests put a failing one here.
-using MapPackFileWriter = std::function<Status(const std::filesystem::path&, std::string_view)>;
+using MapPackFileWriter = std::function<::corvane::Status(const std::filesystem::path&, std::string_view)>;
 
 // Blocking. A new folder in `maps` (made when missing) named by the slug,
 // with "-2", "-3"... while the name is taken by any entry; in it the
