@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "gui/views/map/clustering.hpp"
 #include "gui/views/map/density.hpp"
@@ -72,17 +73,6 @@ bool map_png_fonts() {
   if (!ui::install_glyph_fallback_fonts()) return false;
   tk::set_default_font_family("Inter");
   return true;
-}
-
-// A JSON string of UTF-8 text.
-std::string map_png_json_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\', out += c;
-    else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-    else out += c;
-  }
-  return out + '"';
 }
 
 }  // namespace
@@ -182,17 +172,13 @@ int map_png_command(int argc, char** argv) {
   if (labels_json) {
     tk::canvas::Frame scratch(size);
     const ui::MapPaintContext ctx = ui::map_paint_context(canvas, held, theme, bounds, cursor);
-    std::string json = "[";
-    bool first = true;
+    nlohmann::ordered_json labels = nlohmann::ordered_json::array();
     if (!canvas.places_only && !ui::clusters_shown(canvas, size) && canvas.layout)
-      for (const ui::PlacedLabel& l : ui::place_person_labels(scratch, ctx)) {
-        json += fmt::format("{}\n  {{\"text\": {}, \"anchor\": [{}, {}], \"box\": [{}, {}, {}, {}]}}",
-                            first ? "" : ",", map_png_json_text(l.text), l.anchor.x + ctx.origin.x,
-                            l.anchor.y + ctx.origin.y, l.corner.x + ctx.origin.x, l.corner.y + ctx.origin.y,
-                            l.size.width, l.size.height);
-        first = false;
-      }
-    json += "\n]\n";
+      for (const ui::PlacedLabel& l : ui::place_person_labels(scratch, ctx))
+        labels.push_back({{"text", l.text},
+                          {"anchor", {l.anchor.x + ctx.origin.x, l.anchor.y + ctx.origin.y}},
+                          {"box", {l.corner.x + ctx.origin.x, l.corner.y + ctx.origin.y, l.size.width, l.size.height}}});
+    const std::string json = labels.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     if (!write_file_atomically(*labels_json, json)) {
       fmt::print(stderr, "error: cannot write {}\n", labels_json->string());
       return 1;
