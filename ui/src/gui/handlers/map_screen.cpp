@@ -9,6 +9,7 @@
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/tempo/cinema_frames.hpp"
 #include "gui/views/openers.hpp"
 
 namespace corvane::ui {
@@ -36,10 +37,7 @@ tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
 // year, every group shown, journeys of 3 generations, the deceased shown,
 // points at the persons, no life story.
 std::shared_ptr<const MapLayout> layout_at_map_clock(const MapGeometry& geometry) {
-  MapLayoutRequest request;
-  request.year = geometry.max_year;
-  request.month = 12;
-  return std::make_shared<const MapLayout>(compute_map_layout(geometry, request));
+  return std::make_shared<const MapLayout>(layout_at_year_end(geometry, MapLayoutRequest{}, geometry.max_year));
 }
 
 void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready) {
