@@ -71,6 +71,26 @@ def shot(name):
     return path
 
 
+def settled(name, seconds=15):
+    """Screenshots until two in a row are alike (the panel has slid open and
+    the busy machine has drawn it): the last one."""
+    previous = None
+    deadline = time.time() + seconds
+    while True:
+        path = shot(name)
+        now = window_driver.file_bytes(path)
+        if now == previous or time.time() > deadline:
+            return path
+        previous = now
+        time.sleep(0.5)
+
+
+def wait_until(condition, seconds):
+    deadline = time.time() + seconds
+    while not condition() and time.time() < deadline:
+        time.sleep(0.25)
+
+
 def note_text():
     with open(note, encoding="utf-8") as f:
         return f.read()
@@ -89,18 +109,18 @@ try:
         time.sleep(4)  # the vault loads; the home screen settles
         start = shot("places-start.png")
         window_driver.press_keys(wid, "ctrl+m", env)
-        time.sleep(2)
-        panel = shot("places-panel.png")
+        time.sleep(1)
+        panel = settled("places-panel.png")
         check(window_driver.file_bytes(panel) != window_driver.file_bytes(start), "Ctrl+M opens the places panel")
 
         window_driver.click(wid, REVIEW_BUTTON, env)
-        time.sleep(3)  # the review is built
-        shot("places-review.png")
+        time.sleep(1)
+        settled("places-review.png")  # the review is built
         window_driver.press_keys(wid, "Return", env)
         time.sleep(2)
         shot("places-review-answered.png")
         window_driver.press_keys(wid, "Escape", env)
-        time.sleep(3)
+        wait_until(lambda: "lat:" in note_text() and last_commit() == "Place review: 1 decision", 15)
         text = note_text()
         check("lat:" in text and "lon:" in text, f"the review placed the note ({text!r})")
         commit = last_commit()
@@ -109,7 +129,8 @@ try:
 
         before = len(asked)
         window_driver.click(wid, FETCH_BUTTON, env)
-        time.sleep(6)
+        wait_until(lambda: len(asked) - before >= 2, 20)
+        time.sleep(1)
         shot("places-fetched.png")
         fetched = asked[before:]
         check(len(fetched) >= 2, f"the run asked both hosts ({[p for _, p, _ in fetched]})")
