@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
 #include "gui/shell/panels/host.hpp"
+#include "shell_bench_frames.hpp"
 #include "synthetic_vault.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
@@ -65,14 +67,15 @@ void BM_TextRowsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TextRowsFrame)->Unit(benchmark::kMillisecond);
 
-// An open synthetic vault on the home screen; every note has a time, so
-// the recent scope has something to choose by.
-ui::App ready_app() {
+}  // namespace
+
+namespace corvane::bench {
+
+ui::App ready_shell_app(FamilyTree tree) {
   ensure_platform();
   ui::App app;
   ui::VaultWorkspace ws;
   ws.vault_root = "/bench/vault";
-  FamilyTree tree = bench::synthetic_family_tree({.persons = bench::kBenchPersons});
   std::size_t i = 0;
   for (const auto& [id, person] : tree.persons)
     tree.person_mtimes[id] = FileTime{} + std::chrono::seconds(1'000'000 + (i++ * 7919) % 100'000);
@@ -85,18 +88,7 @@ ui::App ready_app() {
   return app;
 }
 
-void open_people_panel(ui::App& app, ui::ListScope scope, std::string search) {
-  ui::VaultWorkspace& ws = *app.workspace();
-  for (PanelSlot& slot : ws.panel_layout)
-    if (slot.kind == static_cast<std::uint8_t>(ui::PanelId::People)) slot.open = true;
-  app.open_panel_kinds.insert(ui::PanelId::People);
-  ws.sources.people_scope = scope;
-  app.people_search = std::move(search);
-}
-
-// update, view, layout, draw, paint: one redraw of the window.
-template <class View>
-void frames(benchmark::State& state, ui::App& app, const View& view) {
+void shell_window_frames(benchmark::State& state, ui::App& app, const std::function<tk::Element(const ui::App&)>& view) {
   tk::UserInterface ui(kWindow);
   tk::Surface surface(kWindow);
   const tk::Theme theme = app.theme();
@@ -109,13 +101,9 @@ void frames(benchmark::State& state, ui::App& app, const View& view) {
   }
 }
 
-tk::Element window_view(const ui::App& app) { return app.view(); }
-
-// The people panel's body in a 320-wide card beside the window's view, so
-// that the panel is measured before the main frame places it.
-tk::Element window_with_people_panel(const ui::App& app) {
+tk::Element window_with_panel(const ui::App& app, ui::PanelId panel) {
   const ui::ShellViewContext context = ui::shell_view_context(app, 1.0f);
-  return tk::element(tk::row({tk::container(ui::side_panel_host_view(ui::PanelId::People, context))
+  return tk::element(tk::row({tk::container(ui::side_panel_host_view(panel, context))
                                   .width(tk::fixed(320))
                                   .height(tk::fill())
                                   .padding(8),
@@ -123,6 +111,36 @@ tk::Element window_with_people_panel(const ui::App& app) {
                          .width(tk::fill())
                          .height(tk::fill()));
 }
+
+}  // namespace corvane::bench
+
+namespace {
+
+// An open synthetic vault on the home screen; every note has a time, so
+// the recent scope has something to choose by.
+ui::App ready_app() {
+  return bench::ready_shell_app(bench::synthetic_family_tree({.persons = bench::kBenchPersons}));
+}
+
+void open_people_panel(ui::App& app, ui::ListScope scope, std::string search) {
+  ui::VaultWorkspace& ws = *app.workspace();
+  for (PanelSlot& slot : ws.panel_layout)
+    if (slot.kind == static_cast<std::uint8_t>(ui::PanelId::People)) slot.open = true;
+  app.open_panel_kinds.insert(ui::PanelId::People);
+  ws.sources.people_scope = scope;
+  app.people_search = std::move(search);
+}
+
+// update, view, layout, draw, paint: one redraw of the window.
+void frames(benchmark::State& state, ui::App& app, const std::function<tk::Element(const ui::App&)>& view) {
+  bench::shell_window_frames(state, app, view);
+}
+
+tk::Element window_view(const ui::App& app) { return app.view(); }
+
+// The people panel's body in a 320-wide card beside the window's view, so
+// that the panel is measured before the main frame places it.
+tk::Element window_with_people_panel(const ui::App& app) { return bench::window_with_panel(app, ui::PanelId::People); }
 
 void BM_ShellDashboardFrame(benchmark::State& state) {
   ui::App app = ready_app();

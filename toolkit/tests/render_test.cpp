@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tk/canvas.hpp"
+#include "tk/image_decode.hpp"
 #include "tk/render.hpp"
 #include "tk/testing.hpp"
 #include "tk/typed.hpp"
@@ -238,4 +239,33 @@ TEST(Render, OutlinedCirclesDrawTheirFillAndRingAtEveryScale) {
       EXPECT_TRUE(near(s.at({x + 14, 50}, scale), Color::white)) << x << " at " << scale;
     }
   }
+}
+
+// A scanned page shown as a thumbnail: decoded once, at the shown size, and
+// the painter keeps that small copy, never the whole scan. The left third is
+// red, the rest blue, so the thumbnail still shows the picture.
+TEST(Render, ALargePictureShownSmallIsDecodedOnceAtItsShownSize) {
+  const std::uint32_t w = 3000, h = 2000;
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      auto* p = &px[(std::size_t(y) * w + x) * 4];
+      p[0] = x < w / 3 ? 255 : 0; p[1] = 0; p[2] = x < w / 3 ? 0 : 255; p[3] = 255;
+    }
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-scan.jpg";
+  ASSERT_TRUE(write_rgba_image(DecodedRgba{w, h, std::move(px)}, file, "JPEG"));
+  const ImageHandle scan = ImageHandle::from_path(file);
+  const auto thumbnail = [&] {
+    return render_element(element(image(scan).width(fixed(120)).height(fixed(80))), {120, 80}, Theme::light());
+  };
+  const std::uint64_t before = painted_image_decodes();
+  const std::size_t held_before = painter_image_bytes();
+  const Snapshot first = thumbnail();
+  EXPECT_EQ(painted_image_decodes() - before, 1u);
+  EXPECT_TRUE(near(first.at({10, 40}), Color::from_hex(0xFF0000), 0.08f));
+  EXPECT_TRUE(near(first.at({100, 40}), Color::from_hex(0x0000FF), 0.08f));
+  for (int frame = 0; frame < 3; ++frame) thumbnail();
+  EXPECT_EQ(painted_image_decodes() - before, 1u) << "later frames decode nothing";
+  EXPECT_LT(painter_image_bytes(), held_before + std::size_t(w) * h) << "the whole scan is not kept";
+  std::filesystem::remove(file);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Image and vector-image handles. Each handle has a process-wide identity so
 // the painter can cache its decoded form.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,5 +49,11 @@ class SvgHandle {
 struct ImageSize { std::uint32_t width = 0, height = 0; };
 ImageSize image_dimensions(const ImageHandle& h);
 ImageSize svg_dimensions(const SvgHandle& h);
+
+// Probes of the painter's picture caches, for tests and benchmarks: how
+// many times a picture file or buffer was decoded for painting, and the
+// bytes of decoded pictures the painter holds.
+std::uint64_t painted_image_decodes();
+std::size_t painter_image_bytes();
 
 }  // namespace tk

@@ -7,7 +7,9 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <exception>
+#include <optional>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -222,6 +224,20 @@ struct ScaledKeyHash {
   }
 };
 std::unordered_map<ScaledKey, QImage, ScaledKeyHash> g_scaled;
+std::size_t g_scaled_bytes = 0;
+// The sized copies kept: a list of a few hundred thumbnails fits, a window
+// resized by dragging (many sizes of one backdrop) empties it now and then.
+constexpr std::size_t kScaledBudgetBytes = std::size_t(192) << 20;
+std::atomic<std::uint64_t> g_decodes{0};
+
+void keep_scaled(const ScaledKey& key, const QImage& img) {
+  const std::size_t bytes = std::size_t(img.sizeInBytes());
+  if (g_scaled_bytes + bytes > kScaledBudgetBytes) {
+    g_scaled.clear();
+    g_scaled_bytes = 0;
+  }
+  if (g_scaled.emplace(key, img).second) g_scaled_bytes += bytes;
+}
 
 // The image at exactly `w` x `h` device pixels, scaled once: smooth scaling
 // of a large picture (a backdrop) on every frame costs more than the rest
@@ -236,15 +252,58 @@ QImage scaled_image(const ImageHandle& handle, const QImage& img, int w, int h) 
   }
   QImage out = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   std::lock_guard lock(g_image_mutex);
-  // A window resized by dragging asks for many sizes: keep only a few.
-  if (g_scaled.size() > 16) g_scaled.clear();
-  g_scaled.emplace(key, out);
+  keep_scaled(key, out);
   return out;
 }
 
+// A picture file or buffer much larger than where it is shown (a scanned
+// page as a thumbnail) is decoded straight at the shown size and only that
+// copy is kept: never the full scan, which at 6000 x 4000 is 96 MB.
+std::optional<QImage> decode_at_shown_size(const ImageHandle& handle, int w, int h) {
+  const auto* d = handle.data();
+  if (!d || d->kind == ImageHandle::Kind::Rgba || w <= 0 || h <= 0) return std::nullopt;
+  const ScaledKey key{d->id, w, h};
+  {
+    std::lock_guard lock(g_image_mutex);
+    if (auto it = g_scaled.find(key); it != g_scaled.end()) return it->second;
+    if (g_images.contains(d->id)) return std::nullopt;  // already whole: scale that
+  }
+  const ImageSize natural = image_dimensions(handle);
+  if (natural.width < 2 * std::uint32_t(w) || natural.height < 2 * std::uint32_t(h)) return std::nullopt;
+  QImage img;
+  QByteArray ba;
+  QBuffer buf;
+  QImageReader reader;
+  if (d->kind == ImageHandle::Kind::Path) {
+    reader.setFileName(QString::fromStdString(d->path.string()));
+  } else {
+    ba = QByteArray::fromRawData(reinterpret_cast<const char*>(d->bytes.data()), qsizetype(d->bytes.size()));
+    buf.setBuffer(&ba);
+    buf.open(QIODevice::ReadOnly);
+    reader.setDevice(&buf);
+  }
+  // Twice the shown size, then a smooth scale down: the reader's own
+  // scaling of JPEG is coarse.
+  reader.setScaledSize(QSize(2 * w, 2 * h));
+  g_decodes.fetch_add(1, std::memory_order_relaxed);
+  if (!reader.read(&img) || img.isNull()) img = QImage();
+  if (!img.isNull())
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+              .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::lock_guard lock(g_image_mutex);
+  keep_scaled(key, img);
+  return img;
+}
+
 void paint_image(QPainter& p, const op::Image& im) {
-  QImage img = decode(im.handle);
-  if (img.isNull() || im.bounds.width <= 0 || im.bounds.height <= 0) return;
+  if (im.bounds.width <= 0 || im.bounds.height <= 0) return;
+  const QTransform t = p.transform();
+  const bool plain = t.type() <= QTransform::TxScale;
+  const QRect device = plain ? t.mapRect(qr(im.bounds)).toAlignedRect() : QRect();
+  std::optional<QImage> shown;
+  if (plain) shown = decode_at_shown_size(im.handle, device.width(), device.height());
+  QImage img = shown ? *shown : decode(im.handle);
+  if (img.isNull()) return;
   p.save();
   p.setOpacity(p.opacity() * std::clamp(im.opacity, 0.f, 1.f));
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -253,11 +312,9 @@ void paint_image(QPainter& p, const op::Image& im) {
     add_rounded_rect(clip, im.bounds, im.radius);
     p.setClipPath(clip, Qt::IntersectClip);
   }
-  const QTransform& t = p.transform();
-  if (t.type() <= QTransform::TxScale) {
+  if (plain) {
     // Placed on whole device pixels at its device size: a plain copy.
-    const QRect device = t.mapRect(qr(im.bounds)).toAlignedRect();
-    const QImage sized = scaled_image(im.handle, img, device.width(), device.height());
+    const QImage sized = shown ? img : scaled_image(im.handle, img, device.width(), device.height());
     p.resetTransform();
     p.drawImage(device.topLeft(), sized);
   } else {
@@ -335,6 +392,7 @@ QImage decode(const ImageHandle& handle) {
     if (auto it = g_images.find(d->id); it != g_images.end()) return it->second;
   }
   QImage img;
+  if (d->kind != ImageHandle::Kind::Rgba) g_decodes.fetch_add(1, std::memory_order_relaxed);
   switch (d->kind) {
     case ImageHandle::Kind::Path: img.load(QString::fromStdString(d->path.string())); break;
     case ImageHandle::Kind::Bytes:
@@ -566,3 +624,16 @@ void paint_frame(QPainter& p, const DrawList& list) {
 }
 
 }  // namespace tk::qt
+
+namespace tk {
+
+std::uint64_t painted_image_decodes() { return qt::g_decodes.load(std::memory_order_relaxed); }
+
+std::size_t painter_image_bytes() {
+  std::lock_guard lock(qt::g_image_mutex);
+  std::size_t bytes = qt::g_scaled_bytes;
+  for (const auto& [id, img] : qt::g_images) bytes += std::size_t(img.sizeInBytes());
+  return bytes;
+}
+
+}  // namespace tk

@@ -10,6 +10,7 @@
 
 #include "gui/app/messages/query.hpp"
 #include "gui/panels/research_log/research_list.hpp"
+#include "gui/panels/sources/source_list.hpp"
 #include "support/simulated_messages.hpp"
 #include "tk/testing.hpp"
 
@@ -126,6 +127,68 @@ TEST_F(ResearchListView, ChipsRowsAndThePage) {
   // A question that is gone shows the list.
   state.open_note = "R9";
   EXPECT_TRUE(has(texts(), "+ Add question"));
+}
+
+// The window keeps the folded titles and both orders per revision: what it
+// draws is the order the comparison rules give, for every face, and a new
+// revision reads the changed graph.
+TEST(ResearchListKept, DrawsTheOrdersOfTheComparisonRules) {
+  FamilyTree tree;
+  static const char* const titles[] = {"Q Écluse", "Q ecluse", "Q parish", "Q Zebra", "Q alpha"};
+  for (int i = 0; i < 300; ++i) {
+    ResearchNote n;
+    n.id = fmt::format("R{}", i);
+    n.title = fmt::format("{} {}", titles[i % 5], i % 30);
+    n.question = i % 4 == 0 ? "Which parish?" : "When?";
+    n.status = static_cast<ResearchStatus>(i % 3);
+    if (i % 6 != 0) tree.research_mtimes[n.id] = FileTime{} + std::chrono::minutes(i % 40);
+    tree.research_notes.emplace(n.id, std::move(n));
+  }
+  const auto shown_titles = [&](const ResearchLogState& state, Revision revision) {
+    tk::testing::Simulator sim{[&] { return research_log_panel({}, tree, state, revision); }, {360, 30000}};
+    std::vector<std::string> out;
+    for (const std::string& t : texts_of(sim))
+      if (t.starts_with("Q ")) out.push_back(t);
+    return out;
+  };
+  const auto expected = [&](const ResearchLogState& state, bool recent) {
+    std::vector<const ResearchNote*> notes = research_list_filter(tree, state);
+    if (recent)
+      std::stable_sort(notes.begin(), notes.end(), [&](const ResearchNote* a, const ResearchNote* b) {
+        return compare_research_recency(tree, *a, *b) < 0;
+      });
+    else
+      std::stable_sort(notes.begin(), notes.end(),
+                       [](const ResearchNote* a, const ResearchNote* b) { return research_status_title_less(*a, *b); });
+    notes.resize(std::min<std::size_t>(notes.size(), recent ? kRecentSourceCount : kSourceListCap));
+    std::vector<std::string> out;
+    for (const ResearchNote* n : notes) out.push_back(n->title);
+    return out;
+  };
+  struct Face {
+    ListScope scope;
+    std::string search;
+    std::optional<ResearchStatus> status;
+  };
+  const Face faces[] = {{ListScope::Recent, "", {}},
+                        {ListScope::All, "", {}},
+                        {ListScope::All, "parish", {}},
+                        {ListScope::Recent, "", ResearchStatus::Solved},
+                        {ListScope::All, "", ResearchStatus::Abandoned}};
+  for (const Face& face : faces) {
+    ResearchLogState state;
+    state.scope = face.scope;
+    state.search = face.search;
+    state.status_filter = face.status;
+    const bool recent = face.scope == ListScope::Recent && face.search.empty();
+    // Titles repeat, so compare the drawn titles, which ties cannot reorder.
+    EXPECT_EQ(shown_titles(state, 9), expected(state, recent)) << face.search << int(face.scope);
+    EXPECT_EQ(shown_titles(state, 0), shown_titles(state, 9));
+  }
+  ResearchLogState all;
+  all.scope = ListScope::All;
+  tree.research_notes.at("R0").title = "Q Aardvark";
+  EXPECT_EQ(shown_titles(all, 10).front(), "Q Aardvark") << "a new revision reads the changed graph";
 }
 
 }  // namespace corvane::ui::research_list_test

@@ -2,6 +2,8 @@
 // toolkit's Simulator on small hand-made trees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
 #include "support/simulated_messages.hpp"
+#include "tk/image.hpp"
+#include "tk/image_decode.hpp"
+#include "tk/render.hpp"
 #include "tk/testing.hpp"
 
 namespace corvane::ui::source_list_test {
@@ -175,6 +180,88 @@ TEST_F(SourceListView, TheFlatListStopsAt250WithAHint) {
   add(make_source("S999", "T 9999"));
   EXPECT_EQ(titles().size(), 250u);
   EXPECT_TRUE(has(texts(), "… 251 total — narrow with search"));
+}
+
+// The window keeps what the list reads of every source per revision; the
+// list it draws is the one the per-draw rule gives, for every face, and a
+// new revision reads the changed graph.
+TEST_F(SourceListView, TheKeptIndexDrawsWhatThePerDrawRuleDraws) {
+  static const char* const titles[] = {"T Écluse", "T ecluse", "T Parish", "T Zebra", "T alpha", "T Parish"};
+  for (int i = 0; i < 300; ++i) {
+    Source s = make_source(fmt::format("S{}", i), fmt::format("{} {}", titles[i % 6], i % 40));
+    if (i % 3 == 0) s.category = i % 2 ? "Census" : " Parish register ";
+    if (i % 4 == 0) s.author = "Kowalski";
+    if (i % 5 == 0) s.repository = "Archive";
+    if (i % 7 != 0) tree.source_mtimes[s.id] = at_minute(i % 50);
+    if (i % 2 == 0) cite(cited_by, s, 1);
+    add(std::move(s));
+  }
+  struct Face {
+    ListScope scope;
+    std::string search;
+    SourceGrouping group = SourceGrouping::None;
+    std::optional<std::string> category;
+    bool uncited = false;
+  };
+  const Face faces[] = {{ListScope::Recent, ""},
+                        {ListScope::All, ""},
+                        {ListScope::All, "parish"},
+                        {ListScope::Recent, "kowal"},
+                        {ListScope::All, "", SourceGrouping::Category},
+                        {ListScope::All, "", SourceGrouping::Repository},
+                        {ListScope::All, "", SourceGrouping::None, "Census"},
+                        {ListScope::Recent, "", SourceGrouping::None, ""},
+                        {ListScope::All, "", SourceGrouping::None, std::nullopt, true}};
+  Revision revision = 7;
+  for (const Face& face : faces) {
+    state.scope = face.scope;
+    state.search = face.search;
+    state.group_by = face.group;
+    state.category_filter = face.category;
+    state.quick_uncited = face.uncited;
+    tk::testing::Simulator per_draw{[this] { return sources_list_view(tree, state, cited_by, root); }, {360, 30000}};
+    tk::testing::Simulator kept{[&] { return sources_list_view(tree, state, cited_by, root, revision, 1); }, {360, 30000}};
+    EXPECT_EQ(texts_of(kept), texts_of(per_draw)) << face.search << " " << int(face.scope) << " " << int(face.group);
+  }
+  state = SourcesPanelState{};
+  state.scope = ListScope::All;
+  tree.sources.at("@S1@").title = "T Aardvark";
+  const auto first_card = [&](Revision r) {
+    tk::testing::Simulator sim{[&] { return sources_list_view(tree, state, cited_by, root, r, 1); }, {360, 30000}};
+    for (const std::string& t : texts_of(sim))
+      if (t.starts_with("T ")) return t;
+    return std::string();
+  };
+  EXPECT_EQ(first_card(revision + 1), "T Aardvark") << "a new revision reads the changed graph";
+}
+
+// 250 sources, each with its own scan much larger than its 40-pixel
+// thumbnail: the first frame decodes each once at the shown size, later
+// frames decode nothing, and no whole scan stays in memory.
+TEST_F(SourceListView, ThumbnailsAreDecodedOnceAtTheirShownSize) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("corvane-source-scans-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  root = dir;
+  const std::uint32_t w = 600, h = 400;
+  tk::DecodedRgba scan{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 200)};
+  for (int i = 0; i < 250; ++i) {
+    const std::string name = fmt::format("scan-{:03}.jpg", i);
+    ASSERT_TRUE(tk::write_rgba_image(scan, dir / name, "JPEG"));
+    Source s = make_source(fmt::format("S{}", i), fmt::format("T {:04}", i));
+    s.media = {name};
+    add(std::move(s));
+  }
+  state.scope = ListScope::All;
+  const auto frame = [&] { return tk::render_element(view(), {360, 30000}, tk::Theme::light()); };
+  const std::uint64_t before = tk::painted_image_decodes();
+  const std::size_t held_before = tk::painter_image_bytes();
+  frame();
+  EXPECT_EQ(tk::painted_image_decodes() - before, 250u);
+  frame();
+  frame();
+  EXPECT_EQ(tk::painted_image_decodes() - before, 250u) << "later frames decode nothing";
+  EXPECT_LT(tk::painter_image_bytes(), held_before + 250 * std::size_t(w) * h) << "no whole scan is kept";
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SourceListView, GroupsByKeyInByteOrderAndTheCapCountsCards) {

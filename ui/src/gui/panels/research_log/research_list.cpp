@@ -1,6 +1,7 @@
 #include "gui/panels/research_log/research_list.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,7 +67,61 @@ tk::Element research_chip(std::string label, bool selected, Message message) {
   return tk::element(chip_button(std::move(label), selected ? 1 : 0, std::move(message)));
 }
 
-tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& state) {
+// What the list reads of every question, folded once: kept per graph
+// revision by the window instead of folding every title on every frame.
+struct ResearchListFacts {
+  const ResearchNote* note;
+  std::string haystack;  // the folded title, then the folded question
+};
+struct ResearchListIndex {
+  std::vector<ResearchListFacts> by_status_title;  // stable in status, folded-title order
+  std::vector<std::size_t> by_recency;             // positions in by_status_title, newest first
+};
+
+ResearchListIndex build_research_list_index(const FamilyTree& tree) {
+  ResearchListIndex index;
+  struct Keyed {
+    ResearchListFacts facts;
+    std::string folded_title;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(tree.research_notes.size());
+  for (const auto& [id, note] : tree.research_notes) {
+    std::string folded = strip_diacritics(note.title);
+    keyed.push_back(Keyed{{&note, folded + "\n" + strip_diacritics(note.question)}, std::move(folded)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.facts.note->status != b.facts.note->status) return a.facts.note->status < b.facts.note->status;
+    return a.folded_title < b.folded_title;
+  });
+  std::vector<std::optional<FileTime>> times(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    if (auto t = tree.research_mtimes.find(keyed[i].facts.note->id); t != tree.research_mtimes.end()) times[i] = t->second;
+  index.by_recency.resize(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) index.by_recency[i] = i;
+  std::stable_sort(index.by_recency.begin(), index.by_recency.end(), [&](std::size_t a, std::size_t b) {
+    if (times[a].has_value() != times[b].has_value()) return times[a].has_value();
+    if (times[a] && *times[a] != *times[b]) return *times[a] > *times[b];
+    return keyed[a].folded_title < keyed[b].folded_title;
+  });
+  index.by_status_title.reserve(keyed.size());
+  for (Keyed& k : keyed) index.by_status_title.push_back(std::move(k.facts));
+  return index;
+}
+
+std::shared_ptr<const ResearchListIndex> kept_research_list_index(const FamilyTree& tree, Revision data) {
+  struct Kept {
+    const FamilyTree* tree = nullptr;
+    Revision data = 0;
+    std::shared_ptr<const ResearchListIndex> index;
+  };
+  static Kept kept;
+  if (!kept.index || kept.tree != &tree || kept.data != data)
+    kept = Kept{&tree, data, std::make_shared<const ResearchListIndex>(build_research_list_index(tree))};
+  return kept.index;
+}
+
+tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& state, const ResearchListIndex& index) {
   std::vector<tk::Element> items;
   items.push_back(tk::element(
       tk::column({panel_list_entry(lookup_text("research_log.new"),
@@ -90,8 +145,17 @@ tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& s
           .spacing(6);
   items.push_back(icon_titled_card_single("filters", lookup_text("frame.filters"), tk::element(std::move(filters))));
 
-  std::vector<const ResearchNote*> selected = research_list_filter(tree, state);
-  const bool recent = state.scope == ListScope::Recent && SearchKey(state.search).words.empty();
+  const SearchKey key(state.search);
+  std::vector<char> passes(index.by_status_title.size(), 0);
+  std::vector<const ResearchNote*> selected;
+  for (std::size_t i = 0; i < index.by_status_title.size(); ++i) {
+    const ResearchListFacts& facts = index.by_status_title[i];
+    if (state.status_filter && facts.note->status != *state.status_filter) continue;
+    if (!key.words.empty() && !folded_text_has_all_words(key, facts.haystack)) continue;
+    passes[i] = 1;
+    selected.push_back(facts.note);
+  }
+  const bool recent = state.scope == ListScope::Recent && key.words.empty();
   std::vector<tk::Element> rows;
   if (selected.empty()) {
     std::string text = tree.research_notes.empty()
@@ -99,16 +163,12 @@ tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& s
                            : lookup_text("list.no_match");
     rows.push_back(panel_section_card("research_log", std::move(text), std::nullopt));
   } else if (recent) {
-    auto less = [&tree](const ResearchNote* a, const ResearchNote* b) { return compare_research_recency(tree, *a, *b) < 0; };
-    if (selected.size() > kRecentSourceCount) {
-      std::nth_element(selected.begin(), selected.begin() + (kRecentSourceCount - 1), selected.end(), less);
-      selected.resize(kRecentSourceCount);
+    std::size_t shown = 0;
+    for (std::size_t at : index.by_recency) {
+      if (shown == kRecentSourceCount) break;
+      if (passes[at]) rows.push_back(research_row(*index.by_status_title[at].note, shown++));
     }
-    std::sort(selected.begin(), selected.end(), less);
-    for (std::size_t i = 0; i < selected.size(); ++i) rows.push_back(research_row(*selected[i], i));
   } else {
-    std::stable_sort(selected.begin(), selected.end(),
-                     [](const ResearchNote* a, const ResearchNote* b) { return research_status_title_less(*a, *b); });
     const std::size_t shown = std::min(selected.size(), kSourceListCap);
     for (std::size_t i = 0; i < shown; ++i) rows.push_back(research_row(*selected[i], i));
     if (selected.size() > shown)
@@ -222,18 +282,19 @@ std::vector<const ResearchNote*> research_list_filter(const FamilyTree& tree, co
 }
 
 tk::Element research_log_panel(std::span<const PersonListRow> rows, const FamilyTree& tree,
-                               const ResearchLogState& state) {
+                               const ResearchLogState& state, Revision data) {
   if (state.draft) return research_question_editor(rows, tree, *state.draft, state.pristine_draft);
   if (state.open_note)
     if (auto found = tree.research_notes.find(*state.open_note); found != tree.research_notes.end())
       return research_page_view(tree, found->second);
-  return research_list_view(tree, state);
+  return data == 0 ? research_list_view(tree, state, build_research_list_index(tree))
+                   : research_list_view(tree, state, *kept_research_list_index(tree, data));
 }
 
 tk::Element research_log_slot_view(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !ws->tree) return tk::element(tk::column({}));
-  return research_log_panel(ws->people_rows, *ws->tree, ws->research_log);
+  return research_log_panel(ws->people_rows, *ws->tree, ws->research_log, ws->data_revision);
 }
 
 }  // namespace corvane::ui

@@ -9,6 +9,7 @@
 
 #include "gui/app/panel_drafts.hpp"
 #include "gui/panels/research_log/research_editor.hpp"
+#include "gui/app/revision.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
@@ -30,9 +31,10 @@ bool research_status_title_less(const ResearchNote& a, const ResearchNote& b);
 std::vector<const ResearchNote*> research_list_filter(const FamilyTree& tree, const ResearchLogState& state);
 
 // The editor while a draft is open, else the page of the open question,
-// else the list.
+// else the list. With a data revision other than 0 the folded titles and
+// both orders of the list are kept for that revision.
 tk::Element research_log_panel(std::span<const PersonListRow> rows, const FamilyTree& tree,
-                               const ResearchLogState& state);
+                               const ResearchLogState& state, Revision data = 0);
 
 // The research log slot of the side-panel host.
 tk::Element research_log_slot_view(const App& app);

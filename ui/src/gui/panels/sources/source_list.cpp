@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -85,8 +86,6 @@ struct FoldedSource {
   std::string folded;
 };
 
-bool folded_source_less(const FoldedSource& a, const FoldedSource& b) { return a.folded < b.folded; }
-
 std::weak_ordering folded_source_recency(const FamilyTree& tree, const FoldedSource& a, const FoldedSource& b) {
   if (!tree.source_mtimes.empty()) {
     auto ta = tree.source_mtimes.find(a.source->id);
@@ -97,6 +96,72 @@ std::weak_ordering folded_source_recency(const FamilyTree& tree, const FoldedSou
     if (has_a != has_b) return has_a ? std::weak_ordering::less : std::weak_ordering::greater;
   }
   return a.folded <=> b.folded;
+}
+
+// What the list reads of every source, folded and looked up once: for a
+// given graph and cited-by index it never changes, so the window keeps one
+// per data revision instead of folding 20,000 titles on every frame.
+struct SourceListFacts {
+  const Source* source;
+  std::string folded;    // the title
+  std::string haystack;  // what a search looks in: the title, then the author
+  std::optional<std::string> category;    // trimmed
+  std::optional<std::string> repository;  // trimmed
+  bool uncited = false;
+};
+struct SourceListIndex {
+  std::vector<SourceListFacts> by_title;  // stable in folded-title order
+  std::vector<std::size_t> by_recency;    // positions in by_title, newest first
+  std::size_t uncited_total = 0, no_media_total = 0;
+  std::set<std::string> all_categories;
+  bool has_uncategorised = false;
+};
+
+SourceListIndex build_source_list_index(const FamilyTree& tree, const CitedByIndex& cited_by) {
+  SourceListIndex index;
+  index.by_title.reserve(tree.sources.size());
+  for (const auto& [id, source] : tree.sources) {
+    SourceListFacts facts{&source, strip_diacritics(source.title), {}, source_trimmed(source.category),
+                          source_trimmed(source.repository), source_is_uncited(cited_by, source)};
+    facts.haystack = facts.folded;
+    if (source.author) facts.haystack.append("\n").append(strip_diacritics(*source.author));
+    index.uncited_total += facts.uncited ? 1 : 0;
+    index.no_media_total += source.media.empty() ? 1 : 0;
+    if (facts.category) index.all_categories.insert(*facts.category);
+    else index.has_uncategorised = true;
+    index.by_title.push_back(std::move(facts));
+  }
+  std::stable_sort(index.by_title.begin(), index.by_title.end(),
+                   [](const SourceListFacts& a, const SourceListFacts& b) { return a.folded < b.folded; });
+  index.by_recency.resize(index.by_title.size());
+  for (std::size_t i = 0; i < index.by_recency.size(); ++i) index.by_recency[i] = i;
+  if (!tree.source_mtimes.empty()) {
+    std::vector<std::optional<FileTime>> times(index.by_title.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+      if (auto t = tree.source_mtimes.find(index.by_title[i].source->id); t != tree.source_mtimes.end()) times[i] = t->second;
+    // Title order breaks the ties, as it already is the positions' order.
+    std::stable_sort(index.by_recency.begin(), index.by_recency.end(), [&times](std::size_t a, std::size_t b) {
+      if (times[a].has_value() != times[b].has_value()) return times[a].has_value();
+      return times[a] && *times[a] > *times[b];
+    });
+  }
+  return index;
+}
+
+// The window's index, kept for one graph revision and cited-by revision.
+std::shared_ptr<const SourceListIndex> kept_source_list_index(const FamilyTree& tree, const CitedByIndex& cited_by,
+                                                              Revision data, Revision derived) {
+  struct Kept {
+    const FamilyTree* tree = nullptr;
+    const CitedByIndex* cited_by = nullptr;
+    Revision data = 0, derived = 0;
+    std::shared_ptr<const SourceListIndex> index;
+  };
+  static Kept kept;
+  if (!kept.index || kept.tree != &tree || kept.cited_by != &cited_by || kept.data != data || kept.derived != derived)
+    kept = Kept{&tree, &cited_by, data, derived,
+                std::make_shared<const SourceListIndex>(build_source_list_index(tree, cited_by))};
+  return kept.index;
 }
 
 tk::Element source_chip(std::string label, bool selected, Message message) {
@@ -191,36 +256,33 @@ tk::Element source_card(const Source& source, const CitedByIndex& cited_by, cons
                          .on_press(msg(m::ViewSource{source.id})));
 }
 
-tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
-                              const fs::path& vault_root) {
+namespace {
+
+tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
+                              const fs::path& vault_root, const SourceListIndex& index) {
   const SearchKey key(state.search);
   const bool searching = !key.words.empty();
-  std::size_t uncited_total = 0, no_media_total = 0, uncategorised_count = 0;
-  bool has_uncategorised = false;
-  std::set<std::string> all_categories;
+  const std::size_t uncited_total = index.uncited_total, no_media_total = index.no_media_total;
+  const bool has_uncategorised = index.has_uncategorised;
+  const std::set<std::string>& all_categories = index.all_categories;
+  std::size_t uncategorised_count = 0;
   std::map<std::string, std::size_t> category_counts;
-  std::vector<FoldedSource> matches;
-  for (const auto& [id, source] : tree.sources) {
-    const bool uncited = source_is_uncited(cited_by, source);
-    uncited_total += uncited ? 1 : 0;
-    no_media_total += source.media.empty() ? 1 : 0;
-    const std::optional<std::string> category = source_trimmed(source.category);
-    if (category) all_categories.insert(*category);
-    else has_uncategorised = true;
-    std::string folded = strip_diacritics(source.title);
-    if (searching) {
-      std::string haystack = folded;
-      if (source.author) haystack += "\n" + strip_diacritics(*source.author);
-      if (!folded_text_has_all_words(key, haystack)) continue;
-    }
-    if (state.quick_uncited && !uncited) continue;
+  // In title order; the recent view takes them in recency order below.
+  std::vector<const SourceListFacts*> matches;
+  std::vector<char> matched(index.by_title.size(), 0);
+  for (std::size_t i = 0; i < index.by_title.size(); ++i) {
+    const SourceListFacts& facts = index.by_title[i];
+    const Source& source = *facts.source;
+    if (searching && !folded_text_has_all_words(key, facts.haystack)) continue;
+    if (state.quick_uncited && !facts.uncited) continue;
     if (state.quick_no_media && !source.media.empty()) continue;
-    if (category) ++category_counts[*category];
+    if (facts.category) ++category_counts[*facts.category];
     else ++uncategorised_count;
     if (state.category_filter) {
-      if (state.category_filter->empty() ? category.has_value() : category != *state.category_filter) continue;
+      if (state.category_filter->empty() ? facts.category.has_value() : facts.category != *state.category_filter) continue;
     }
-    matches.push_back(FoldedSource{&source, std::move(folded)});
+    matches.push_back(&facts);
+    matched[i] = 1;
   }
 
   std::vector<tk::Element> items;
@@ -304,20 +366,19 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
                            : lookup_text("list.no_match");
     rows.push_back(panel_section_card("sources", std::move(text), std::nullopt));
   } else if (recent_mode) {
-    auto less = [&tree](const FoldedSource& a, const FoldedSource& b) { return folded_source_recency(tree, a, b) < 0; };
-    if (matches.size() > kRecentSourceCount) {
-      std::nth_element(matches.begin(), matches.begin() + (kRecentSourceCount - 1), matches.end(), less);
-      matches.resize(kRecentSourceCount);
+    std::size_t shown = 0;
+    for (std::size_t at : index.by_recency) {
+      if (shown == kRecentSourceCount) break;
+      if (!matched[at]) continue;
+      rows.push_back(source_card(*index.by_title[at].source, cited_by, vault_root, shown % 2 == 1));
+      ++shown;
     }
-    std::sort(matches.begin(), matches.end(), less);
-    for (std::size_t i = 0; i < matches.size(); ++i)
-      rows.push_back(source_card(*matches[i].source, cited_by, vault_root, i % 2 == 1));
   } else if (state.scope == ListScope::All && !searching && state.group_by != SourceGrouping::None) {
-    std::map<std::string, std::vector<const FoldedSource*>> groups;
-    for (const FoldedSource& match : matches) {
+    std::map<std::string_view, std::vector<const SourceListFacts*>> groups;
+    for (const SourceListFacts* match : matches) {
       const std::optional<std::string>& field =
-          state.group_by == SourceGrouping::Category ? match.source->category : match.source->repository;
-      groups[source_trimmed(field).value_or(std::string(kSourceNoGroupKey))].push_back(&match);
+          state.group_by == SourceGrouping::Category ? match->category : match->repository;
+      groups[field ? std::string_view(*field) : kSourceNoGroupKey].push_back(match);
     }
     // The cap counts cards: a group's heading is drawn, and drawing ends at
     // the first card past the cap.
@@ -325,8 +386,6 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
     bool full = false;
     for (auto& [group_key, members] : groups) {
       if (full) break;
-      std::stable_sort(members.begin(), members.end(),
-                       [](const FoldedSource* a, const FoldedSource* b) { return folded_source_less(*a, *b); });
       rows.push_back(tk::element(source_list_muted(fmt::format("{} \u00b7 {}", group_key, members.size()), 13)));
       for (std::size_t i = 0; i < members.size(); ++i, ++drawn) {
         if (drawn == kSourceListCap) {
@@ -338,9 +397,8 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
     }
     hint();
   } else {
-    std::stable_sort(matches.begin(), matches.end(), folded_source_less);
     const std::size_t shown = std::min(matches.size(), kSourceListCap);
-    for (std::size_t i = 0; i < shown; ++i) rows.push_back(source_card(*matches[i].source, cited_by, vault_root, i % 2 == 1));
+    for (std::size_t i = 0; i < shown; ++i) rows.push_back(source_card(*matches[i]->source, cited_by, vault_root, i % 2 == 1));
     hint();
   }
   const std::string title = recent_mode ? lookup_text("frame.recent_title") : lookup_text("frame.scope_all");
@@ -349,11 +407,25 @@ tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& s
   return tk::element(tk::column(std::move(items)).spacing(8).width(tk::fill()).height(tk::fill()));
 }
 
+}  // namespace
+
+tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
+                              const fs::path& vault_root) {
+  return sources_list_body(tree, state, cited_by, vault_root, build_source_list_index(tree, cited_by));
+}
+
+tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
+                              const fs::path& vault_root, Revision data, Revision derived) {
+  if (data == 0) return sources_list_view(tree, state, cited_by, vault_root);
+  return sources_list_body(tree, state, cited_by, vault_root, *kept_source_list_index(tree, cited_by, data, derived));
+}
+
 tk::Element sources_slot_view(const App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws || !ws->tree) return tk::element(tk::column({}));
   return source_detail_view(*ws->tree, ws->sources, ws->vault_root, ws->dashboard.cited_by,
-                            ws->term_index.source_categories, app.open_combo);
+                            ws->term_index.source_categories, app.open_combo, ws->data_revision,
+                            app.derived_lists_revision.value_or(0));
 }
 
 }  // namespace corvane::ui

@@ -10,6 +10,7 @@
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/panel_drafts.hpp"
 #include "gui/app/derived_records.hpp"
+#include "gui/app/revision.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/theme.hpp"
@@ -49,6 +50,11 @@ tk::Color accent_text_style(const tk::Theme& theme);
 
 tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
                               const std::filesystem::path& vault_root);
+// The same list, with what it reads of every source (folded titles and
+// authors, the counts, both orders) kept for this graph revision and
+// derived-lists revision; a data revision of 0 keeps nothing.
+tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
+                              const std::filesystem::path& vault_root, Revision data, Revision derived);
 
 // The sources slot of the side-panel host.
 tk::Element sources_slot_view(const App& app);

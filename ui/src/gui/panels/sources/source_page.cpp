@@ -143,7 +143,7 @@ tk::Element source_page_view(const Source& source, const SourcesPanelState& stat
 
 tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& state, const fs::path& vault_root,
                                const CitedByIndex& cited_by, std::span<const std::string> categories,
-                               const std::optional<ComboId>& open_combo) {
+                               const std::optional<ComboId>& open_combo, Revision data, Revision derived) {
   if (state.draft)
     return source_edit_form(*state.draft, state.pristine_draft, vault_root, cited_by, categories, open_combo);
   if (state.open_source) {
@@ -157,7 +157,7 @@ tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& 
                                     .on_press(msg(m::CancelSourceEdit{})))})
             .spacing(8));
   }
-  return sources_list_view(tree, state, cited_by, vault_root);
+  return sources_list_view(tree, state, cited_by, vault_root, data, derived);
 }
 
 }  // namespace corvane::ui

@@ -11,6 +11,7 @@
 #include "gui/app/combo_id.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/panel_drafts.hpp"
+#include "gui/app/revision.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 
@@ -33,6 +34,7 @@ tk::Element source_page_view(const Source& source, const SourcesPanelState& stat
 tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& state,
                                const std::filesystem::path& vault_root, const CitedByIndex& cited_by,
                                std::span<const std::string> categories = {},
-                               const std::optional<ComboId>& open_combo = std::nullopt);
+                               const std::optional<ComboId>& open_combo = std::nullopt, Revision data = 0,
+                               Revision derived = 0);
 
 }  // namespace corvane::ui
