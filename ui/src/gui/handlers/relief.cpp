@@ -8,6 +8,9 @@
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/jobs/deliver.hpp"
+#include "gui/views/map/canvas.hpp"
+#include "gui/views/map/relief.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "places/data_download.hpp"
@@ -47,8 +50,21 @@ void finish_relief_download(App& app, const std::expected<void, std::string>& ou
     show_error(app, lookup_text_with_args("status.relief_failed", {{"err", outcome.error()}}));
 }
 
+void take_relief_tiles(App& app, const ReliefTiles& answer) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const Instant now = app.clock->now();
+  for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
+    if (map.render_cache) merge_relief_tiles(map.render_cache->relief, answer, now);
+  });
+}
+
 std::optional<tk::Task> relief_arm(App& app, Message& message) {
   if (message.get_if<m::MapInstallRelief>()) return start_relief_download(app);
+  if (auto* ready = message.get_if<m::ReliefTilesReady>()) {
+    if (ready->v0) take_relief_tiles(app, *ready->v0);
+    return tk::Task::none();
+  }
   if (auto* done = message.get_if<m::MapReliefInstalled>()) {
     finish_relief_download(app, done->v0);
     return tk::Task::none();
