@@ -103,12 +103,11 @@ TEST_F(ReliefJob, AFifoInATilesPlaceIsNeverWaitedOn) {
   EXPECT_TRUE(tables().failed.contains(fifo));
   EXPECT_EQ(capture.count(log::Level::Warn, "would not decode"), 1u);
 
-  // Asked for again once, ten seconds on.
-  d.clock().advance(std::chrono::seconds(9));
-  EXPECT_EQ(relief_answers(d.send(m::AnimationTick{})), 0u);
-  d.clock().advance(std::chrono::seconds(1));
-  EXPECT_EQ(relief_answers(d.send(m::AnimationTick{})), 1u);
-  d.clock().advance(std::chrono::seconds(30));
+  // Asked for again once, ten seconds on, in a window that sends nothing
+  // else meanwhile.
+  EXPECT_EQ(relief_answers(d.advance(std::chrono::seconds(9))), 0u);
+  EXPECT_EQ(relief_answers(d.advance(std::chrono::seconds(1))), 1u);
+  EXPECT_EQ(relief_answers(d.advance(std::chrono::seconds(30))), 0u);
   EXPECT_EQ(relief_answers(d.send(m::AnimationTick{})), 0u);
   EXPECT_EQ(capture.count(log::Level::Warn, "would not decode"), 2u);
 }

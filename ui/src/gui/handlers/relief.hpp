@@ -23,9 +23,9 @@ tk::Task start_relief_download(App& app);
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome);
 
 // ReliefTilesReady: the decoded tiles join the relief tables of the map
-// they were asked for.
+// they were asked for; the wake-up for a retry when a tile failed.
 struct ReliefTiles;
-void take_relief_tiles(App& app, const ReliefTiles& answer);
+tk::Task take_relief_tiles(App& app, const ReliefTiles& answer);
 
 std::optional<tk::Task> relief_arm(App& app, Message& message);
 
