@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -88,6 +89,42 @@ TEST(ImageDecode, FormatsSizesAndRefusals) {
   EXPECT_FALSE(tk::decode_image_rgba(dir / "truncated.png"));
   EXPECT_FALSE(tk::decode_image_rgba(dir / "garbage.png"));
   EXPECT_FALSE(tk::decode_image_rgba(dir / "missing.png"));
+  fs::remove_all(dir);
+}
+
+TEST(ImageDecode, GreyFromBytesUnderAnAllocationLimit) {
+  const fs::path dir = corvane::testing::fresh_test_dir("tk-image-grey");
+  struct Case {
+    std::string what;
+    std::array<std::uint8_t, 4> colour;
+    std::uint8_t grey;
+  };
+  const std::vector<Case> cases = {
+      {"grey 128", {128, 128, 128, 255}, 128},
+      {"white", {255, 255, 255, 255}, 255},
+      {"black", {0, 0, 0, 255}, 0},
+      {"half-transparent grey keeps its grey", {200, 200, 200, 100}, 200},
+  };
+  for (const Case& c : cases) {
+    const fs::path png = saved(dir, "tile.png", decode_test_picture(3, 2, c.colour), "png");
+    const auto grey = tk::decode_image_grey(corvane::testing::slurp(png), 512);
+    ASSERT_TRUE(grey) << c.what;
+    EXPECT_EQ(grey->width, 3u);
+    EXPECT_EQ(grey->height, 2u);
+    ASSERT_EQ(grey->pixels.size(), 6u);
+    EXPECT_EQ(grey->pixels[5], c.grey) << c.what;
+  }
+  // A colour picture is converted, not refused.
+  const fs::path jpeg = saved(dir, "photo.jpg", decode_test_picture(8, 8, {200, 100, 50, 255}), "jpg");
+  const auto photo = tk::decode_image_grey(corvane::testing::slurp(jpeg), 512);
+  ASSERT_TRUE(photo);
+  EXPECT_GT(photo->pixels[0], 50);
+  EXPECT_LT(photo->pixels[0], 200);
+
+  // 9000 x 9000 needs more than 64 MiB of pixels; the header alone says so.
+  EXPECT_FALSE(tk::decode_image_grey(png_header_only(9000, 9000), 64));
+  EXPECT_FALSE(tk::decode_image_grey("not a picture at all", 512));
+  EXPECT_FALSE(tk::decode_image_grey("", 512));
   fs::remove_all(dir);
 }
 

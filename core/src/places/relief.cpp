@@ -1,5 +1,7 @@
 #include "places/relief.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -87,7 +89,47 @@ ReliefCache& relief_cache() {
   return cache;
 }
 
+// A float converted to u32 with saturation: negative and NaN give 0.
+std::uint32_t saturating_u32(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(v);
+}
+
+// [first, end) of the tiles of `span` world units along an axis cut into
+// `count` tiles of `size` units.
+std::pair<std::uint32_t, std::uint32_t> tile_range(float from, float to, float size, std::uint32_t count) {
+  const std::uint32_t first = saturating_u32(std::floor(from / size));
+  const std::uint32_t end = std::min(saturating_u32(std::ceil(to / size)), count);
+  return {first, end};
+}
+
 }  // namespace
+
+VisibleReliefTiles visible_relief_tiles(const ReliefManifest& manifest, WorldBounds bounds, float zoom) {
+  VisibleReliefTiles out;
+  const std::size_t wanted = zoom < 2 ? 0 : zoom < 4 ? 1 : 2;
+  out.level = std::min(wanted, manifest.levels.size() - 1);
+  const auto [width, height] = manifest.levels[out.level];
+  const float tile_w = static_cast<float>(manifest.tile) * 2000.0f / static_cast<float>(width);
+  const float tile_h = 1000.0f * static_cast<float>(manifest.tile) / static_cast<float>(height);
+  const auto [rows_first, rows_end] = tile_range(bounds.y0, bounds.y1, tile_h, height / manifest.tile);
+  const auto [cols_first, cols_end] = tile_range(bounds.x0, bounds.x1, tile_w, width / manifest.tile);
+  if (rows_first >= rows_end || cols_first >= cols_end) return out;
+  out.tiles.reserve(std::size_t(rows_end - rows_first) * (cols_end - cols_first));
+  for (std::uint32_t row = rows_first; row < rows_end; ++row)
+    for (std::uint32_t column = cols_first; column < cols_end; ++column)
+      out.tiles.push_back(TileKey{static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row),
+                                  static_cast<std::uint16_t>(out.level)});
+  return out;
+}
+
+WorldTileRect relief_tile_world_rect(const ReliefManifest& manifest, const TileKey& key) {
+  const auto [width, height] = manifest.levels.at(key.level);
+  const float tw = static_cast<float>(manifest.tile) * 2000.0f / static_cast<float>(width);
+  const float th = static_cast<float>(manifest.tile) * 1000.0f / static_cast<float>(height);
+  return {static_cast<float>(key.column) * tw, static_cast<float>(key.row) * th, tw, th};
+}
 
 std::pair<std::uint32_t, std::uint32_t> ReliefManifest::tile_grid(std::size_t level) const {
   auto [width, height] = levels.at(level);

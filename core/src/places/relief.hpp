@@ -61,4 +61,43 @@ std::shared_ptr<const InstalledRelief> cached_installed_relief();
 // Forgets the cached outcome; holders keep their record.
 void clear_relief_cache();
 
+// One tile of a level: column 0 at x = 0, row 0 at y = 0.
+struct TileKey {
+  std::uint16_t column = 0;
+  std::uint16_t row = 0;
+  std::uint16_t level = 0;
+  bool operator==(const TileKey&) const = default;
+  auto operator<=>(const TileKey&) const = default;
+};
+
+struct TileKeyHash {
+  std::size_t operator()(const TileKey& k) const noexcept {
+    return (std::size_t(k.level) << 32) ^ (std::size_t(k.row) << 16) ^ std::size_t(k.column);
+  }
+};
+
+// A rectangle of the 2000 x 1000 world in world units; it may reach
+// outside the world.
+struct WorldBounds {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct VisibleReliefTiles {
+  std::size_t level = 0;
+  std::vector<TileKey> tiles;  // row by row from the top, columns rising
+};
+
+// The level for the zoom (below 2: 0, below 4: 1, else 2, never past the
+// last level) and its tiles that meet `bounds`, half-open at the right and
+// bottom edges. The manifest must be one the pack check accepted (at least
+// one level, a tile edge of at least 1).
+VisibleReliefTiles visible_relief_tiles(const ReliefManifest& manifest, WorldBounds bounds, float zoom);
+
+// A tile's rectangle in world units: (column x tw, row x th, tw, th) with
+// tw = tile x 2000 / level width, th = tile x 1000 / level height.
+struct WorldTileRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+WorldTileRect relief_tile_world_rect(const ReliefManifest& manifest, const TileKey& key);
+
 }  // namespace corvane

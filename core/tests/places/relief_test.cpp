@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "config/settings_file.hpp"
 #include "logging.hpp"
 #include "places/relief.hpp"
@@ -140,6 +144,85 @@ TEST_F(ReliefTest, CacheLoadsOnceAndClears) {
   write_pack(relief_dir());
   EXPECT_NE(load_installed_relief(), nullptr);
   EXPECT_NE(cached_installed_relief(), nullptr);
+}
+
+// The three-level pack of these cases: 1024 x 512, 2048 x 1024 and
+// 4096 x 2048 pixels in tiles of 256.
+ReliefManifest three_level_manifest() {
+  ReliefManifest m;
+  m.levels = {{1024, 512}, {2048, 1024}, {4096, 2048}};
+  m.tile = 256;
+  return m;
+}
+
+std::vector<std::pair<int, int>> columns_rows(const VisibleReliefTiles& v) {
+  std::vector<std::pair<int, int>> out;
+  for (const TileKey& k : v.tiles) out.emplace_back(k.column, k.row);
+  return out;
+}
+
+TEST(VisibleReliefTiles, LevelFollowsZoomWithinTheManifest) {
+  struct Case {
+    std::size_t levels;
+    float zoom;
+    std::size_t level;
+  };
+  const std::vector<Case> cases = {
+      {3, 0.5f, 0}, {3, 1.99f, 0}, {3, 2.0f, 1}, {3, 3.99f, 1}, {3, 4.0f, 2}, {3, 40.0f, 2},
+      {1, 1.0f, 0}, {1, 3.0f, 0},  {1, 9.0f, 0}, {2, 4.0f, 1},  {2, 9.0f, 1},
+  };
+  for (const Case& c : cases) {
+    ReliefManifest m = three_level_manifest();
+    m.levels.resize(c.levels);
+    const VisibleReliefTiles v = visible_relief_tiles(m, {0, 0, 10, 10}, c.zoom);
+    EXPECT_EQ(v.level, c.level) << c.levels << " levels, zoom " << c.zoom;
+    ASSERT_FALSE(v.tiles.empty());
+    EXPECT_EQ(v.tiles.front().level, c.level);
+  }
+}
+
+TEST(VisibleReliefTiles, TilesOfTheBounds) {
+  using Tiles = std::vector<std::pair<int, int>>;
+  struct Case {
+    std::string what;
+    WorldBounds bounds;
+    Tiles tiles;
+  };
+  // Level 2: 16 x 8 tiles of 125 x 125 world units.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {"two tiles, the right edge on a border", {0, 0, 250, 125}, {{0, 0}, {1, 0}}},
+      {"just past the border takes the next", {0, 0, 250.5f, 125}, {{0, 0}, {1, 0}, {2, 0}}},
+      {"left of and above the world start at 0", {-300, -50, 100, 100}, {{0, 0}}},
+      {"row by row, columns rising", {1800, 800, 2300, 1400}, {{14, 6}, {15, 6}, {14, 7}, {15, 7}}},
+      {"wholly right of the world", {2100, 0, 2400, 100}, {}},
+      {"wholly below the world", {0, 1001, 100, 1200}, {}},
+      {"wholly left of the world", {-500, 0, -1, 100}, {}},
+      {"a point on a tile corner", {250, 250, 250, 250}, {}},
+      {"a point inside a tile", {300, 300, 300, 300}, {{2, 2}}},
+      {"not a number", {nan, nan, nan, nan}, {}},
+  };
+  for (const Case& c : cases) {
+    const VisibleReliefTiles v = visible_relief_tiles(three_level_manifest(), c.bounds, 4);
+    EXPECT_EQ(v.level, 2u) << c.what;
+    EXPECT_EQ(columns_rows(v), c.tiles) << c.what;
+  }
+  const VisibleReliefTiles whole = visible_relief_tiles(three_level_manifest(), {-1e30f, -1e30f, 1e30f, 1e30f}, 1);
+  EXPECT_EQ(whole.tiles.size(), 4u * 2u) << "the whole coarsest level";
+  EXPECT_EQ(columns_rows(whole).back(), (std::pair<int, int>{3, 1}));
+}
+
+TEST(VisibleReliefTiles, TileRectanglesInWorldUnits) {
+  const ReliefManifest m = three_level_manifest();
+  const WorldTileRect r = relief_tile_world_rect(m, TileKey{3, 2, 2});
+  EXPECT_FLOAT_EQ(r.width, 125);
+  EXPECT_FLOAT_EQ(r.height, 125);
+  EXPECT_FLOAT_EQ(r.x, 375);
+  EXPECT_FLOAT_EQ(r.y, 250);
+  const WorldTileRect coarse = relief_tile_world_rect(m, TileKey{1, 1, 0});
+  EXPECT_FLOAT_EQ(coarse.width, 500);
+  EXPECT_FLOAT_EQ(coarse.height, 500);
+  EXPECT_FLOAT_EQ(coarse.x, 500);
 }
 
 }  // namespace

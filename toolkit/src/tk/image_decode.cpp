@@ -1,5 +1,7 @@
 #include "tk/image_decode.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -51,6 +53,26 @@ std::optional<DecodedRgba> decode_image_rgba(const std::filesystem::path& path) 
   for (std::uint32_t y = 0; y < out.height; ++y)
     std::memcpy(&out.pixels[std::size_t(y) * out.width * 4], rgba.constScanLine(static_cast<int>(y)),
                 std::size_t(out.width) * 4);
+  return out;
+}
+
+std::optional<DecodedGrey> decode_image_grey(std::string_view encoded, int allocation_limit_mib) {
+  QByteArray bytes = QByteArray::fromRawData(encoded.data(), static_cast<qsizetype>(encoded.size()));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  reader.setAllocationLimit(allocation_limit_mib);
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return std::nullopt;
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  if (grey.isNull()) return std::nullopt;
+  DecodedGrey out;
+  out.width = static_cast<std::uint32_t>(grey.width());
+  out.height = static_cast<std::uint32_t>(grey.height());
+  out.pixels.resize(std::size_t(out.width) * out.height);
+  for (std::uint32_t y = 0; y < out.height; ++y)
+    std::memcpy(&out.pixels[std::size_t(y) * out.width], grey.constScanLine(static_cast<int>(y)), out.width);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tk {
@@ -22,6 +23,19 @@ struct DecodedRgba {
 // kMaxDecodedSide or the pixels would exceed kMaxDecodedBytes (the header's
 // size and the decoded size both count), or when it has no pixels.
 std::optional<DecodedRgba> decode_image_rgba(const std::filesystem::path& path);
+
+struct DecodedGrey {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // one byte a pixel, rows top to bottom
+};
+
+// Decodes encoded bytes already read (the caller decides what may be read),
+// the format recognised from the content, and converts any decoded picture
+// (colour, alpha, 16-bit and floating point included) to 8-bit grey by the
+// decoder's standard conversion. None when the bytes do not decode or the
+// decoder would allocate more than `allocation_limit_mib` MiB.
+std::optional<DecodedGrey> decode_image_grey(std::string_view encoded, int allocation_limit_mib);
 
 // Writes 8-bit RGBA pixels as a picture file of `format` ("png", "jpg");
 // false when it cannot be written. For tests and sample pictures.

@@ -6,8 +6,13 @@
 #include "gui/app/app.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/status.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/app/messages/shell.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/jobs/deliver.hpp"
+#include "gui/views/map/canvas.hpp"
+#include "gui/views/map/relief.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "places/data_download.hpp"
@@ -47,8 +52,33 @@ void finish_relief_download(App& app, const std::expected<void, std::string>& ou
     show_error(app, lookup_text_with_args("status.relief_failed", {{"err", outcome.error()}}));
 }
 
+tk::Task take_relief_tiles(App& app, const ReliefTiles& answer) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return {};
+  const Instant now = app.clock->now();
+  bool retry_due = false;
+  for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
+    if (!map.render_cache) return;
+    ReliefTileCache& tables = map.render_cache->relief;
+    merge_relief_tiles(tables, answer, now);
+    for (const auto& [key, image] : answer.tiles) {
+      auto failed = tables.failed.find(key);
+      if (!image && failed != tables.failed.end() && !failed->second.retried) retry_due = true;
+    }
+  });
+  // A still window sends no message of its own: one wake-up when the failed
+  // tiles may be asked for again.
+  if (!retry_due) return {};
+  return tk::Task::delay(std::chrono::duration_cast<std::chrono::milliseconds>(kReliefRetryAfter),
+                         msg(Message(m::AnimationTick{})));
+}
+
 std::optional<tk::Task> relief_arm(App& app, Message& message) {
   if (message.get_if<m::MapInstallRelief>()) return start_relief_download(app);
+  if (auto* ready = message.get_if<m::ReliefTilesReady>()) {
+    if (ready->v0) return take_relief_tiles(app, *ready->v0);
+    return tk::Task::none();
+  }
   if (auto* done = message.get_if<m::MapReliefInstalled>()) {
     finish_relief_download(app, done->v0);
     return tk::Task::none();

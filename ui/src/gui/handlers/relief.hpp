@@ -22,6 +22,11 @@ tk::Task start_relief_download(App& app);
 // MapReliefInstalled.
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome);
 
+// ReliefTilesReady: the decoded tiles join the relief tables of the map
+// they were asked for; the wake-up for a retry when a tile failed.
+struct ReliefTiles;
+tk::Task take_relief_tiles(App& app, const ReliefTiles& answer);
+
 std::optional<tk::Task> relief_arm(App& app, Message& message);
 
 }  // namespace corvane::ui

@@ -6,6 +6,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/jobs/map_geometry_starter.hpp"
+#include "gui/jobs/relief_tiles.hpp"
 #include "gui/jobs/screen_jobs.hpp"
 #include "gui/jobs/timeline_job.hpp"
 
@@ -31,6 +32,8 @@ void register_job_starters(JobStarters& starters) {
   starters.list.push_back(analysis_starter());
   starters.list.push_back(timeline_layout_starter());
   starters.list.push_back(map_geometry_starter());
+  // After the map's playback plan.
+  starters.list.push_back(relief_tiles_starter());
 }
 
 tk::Task run_job_starters(App& app, const JobStarters& starters) {
@@ -46,6 +49,10 @@ tk::Task run_job_starters(App& app, const JobStarters& starters) {
   std::vector<tk::Task> started;
   for (const JobStarter& starter : starters.list) {
     if (!starter.on_view || !starter.on_view(app, pass)) continue;
+    if (starter.start) {
+      if (tk::Task task = starter.start(app, pass); !task.is_none()) started.push_back(std::move(task));
+      continue;
+    }
     const std::vector<SlotHandle> slots = starter.slots(app);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       JobSlotState* slot = slots[i].state;

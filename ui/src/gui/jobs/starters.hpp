@@ -54,6 +54,10 @@ struct JobStarter {
   // Starts the job for the slot at `which` with its own copy of the token
   // (the slot already waits for it); the job's task.
   std::function<tk::Task(App&, const JobPass&, std::size_t which, JobToken token)> job;
+  // A starter whose own tables decide what to start (the relief tiles: a
+  // tile is never queued twice, whatever else is in flight) gives this
+  // instead of `slots` and `job`: the task of what it started, or none.
+  std::function<tk::Task(App&, const JobPass&)> start;
 };
 
 struct JobStarters {

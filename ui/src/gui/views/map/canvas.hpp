@@ -13,6 +13,7 @@
 #include "gui/views/canvas_pan_zoom.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/relief.hpp"
 #include "gui/views/map/stage.hpp"
 #include "gui/views/map/tempo.hpp"
 #include "tk/canvas.hpp"
@@ -27,6 +28,7 @@ enum class MapEditorTool : std::uint8_t { Off, Point, River, Country, Land, Sele
 // for, the strokes (cleared when the highlighted person changes) and the
 // remembered-target slot. Single owner: update and draw never hold it at once.
 struct BaseLayerKey;
+struct ReliefBaseState;
 struct MapRenderCache {
   tk::canvas::Cache base_map;
   std::shared_ptr<const BaseLayerKey> base_map_key;
@@ -40,6 +42,12 @@ struct MapRenderCache {
   // layout is held so that no later layout can take its address.
   std::shared_ptr<const MapLayout> crowded_layout;
   std::optional<std::pair<std::uint64_t, bool>> crowded;
+  // Relief: the tables of decoded, pending and failed tiles (the request
+  // step after each message and its answer fill them), the relief base the
+  // layers canvas draws under the map, and what that base was drawn for.
+  ReliefTileCache relief;
+  tk::canvas::Cache relief_base;
+  std::shared_ptr<ReliefBaseState> relief_base_state;
 };
 
 struct MapCanvas {

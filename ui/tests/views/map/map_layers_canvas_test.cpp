@@ -1,0 +1,172 @@
+// The relief base beneath the map: nothing without relief, ground alone
+// until tiles are decoded, the tiles of the view at an opacity that falls
+// with the zoom, and one kept geometry rebuilt once per change (tiles
+// arriving, a resize, another language), never for a still map.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <filesystem>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "gui/views/map/render/layers.hpp"
+#include "i18n/locale.hpp"
+#include "relief_fixture.hpp"
+#include "test_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LayersCanvasTest : ::testing::Test {
+  fs::path root = corvane::testing::fresh_test_dir("relief-layers");
+  corvane::testing::ScopedEnv config_home{"XDG_CONFIG_HOME", root.c_str()};
+  std::shared_ptr<MapRenderCache> cache = std::make_shared<MapRenderCache>();
+
+  void SetUp() override { clear_relief_cache(); }
+  void TearDown() override {
+    clear_relief_cache();
+    fs::remove_all(root);
+  }
+
+  void install() {
+    testing::write_relief_fixture(relief_dir());
+    clear_relief_cache();
+    ASSERT_NE(cached_installed_relief(), nullptr);
+  }
+
+  MapScene scene(float zoom = 0.64f) const {
+    MapScene s;
+    auto layout = std::make_shared<MapLayout>();
+    layout->world_w = 2000;
+    layout->world_h = 1000;
+    s.layout = layout;
+    s.render_cache = cache;
+    s.zoom = zoom;
+    s.look.relief = true;
+    return s;
+  }
+
+  std::vector<tk::Geometry> draw(const MapScene& s, tk::Size size = {1280, 640}) const {
+    return map_layers_canvas_program(MapLayersCanvas{s})->draw(std::any{}, tk::Theme::light(),
+                                                                tk::Rect(0, 0, size.width, size.height), {});
+  }
+
+  // Every tile of the view decoded into the tables, as the job's answer does.
+  void decode_view(const MapScene& s, tk::Size size = {1280, 640}) const {
+    const auto relief = cached_installed_relief();
+    const WorldBounds view = camera_world_bounds(s.pan.x, s.pan.y, s.zoom, size.width, size.height, 2000, 1000);
+    ReliefDecodeRequest request = plan_relief_request(cache->relief, *relief, view, s.zoom, Instant{});
+    ReliefTiles answer{cache->relief.key, cache->relief.generation, decode_relief_tiles(request)};
+    merge_relief_tiles(cache->relief, answer, Instant{});
+  }
+};
+
+std::size_t layers_image_ops(const std::vector<tk::Geometry>& drawn) {
+  std::size_t n = 0;
+  for (const tk::Geometry& g : drawn)
+    for (const tk::DrawOp& op : g->ops()) n += std::holds_alternative<tk::op::Image>(op);
+  return n;
+}
+
+TEST(ReliefOpacity, FallsFromFourToSixteen) {
+  struct Case {
+    float zoom, opacity;
+  };
+  for (const Case& c : {Case{1, 0.55f}, Case{4, 0.55f}, Case{10, 0.40f}, Case{16, 0.25f}, Case{40, 0.25f}})
+    EXPECT_NEAR(relief_tile_opacity(c.zoom), c.opacity, 1e-6) << "zoom " << c.zoom;
+}
+
+TEST_F(LayersCanvasTest, NothingWithoutReliefOrWithTheLookOff) {
+  EXPECT_TRUE(draw(scene()).empty()) << "relief on, none installed";
+  install();
+  MapScene off = scene();
+  off.look.relief = false;
+  EXPECT_TRUE(draw(off).empty()) << "the look off";
+  EXPECT_TRUE(draw(scene(), {0.5f, 400}).empty()) << "narrower than a pixel";
+  EXPECT_FALSE(cache->relief_base_state) << "nothing stored";
+}
+
+TEST_F(LayersCanvasTest, GroundFirstThenTheTilesWhenTheyArrive) {
+  install();
+  const MapScene s = scene();
+  const auto ground = draw(s);
+  ASSERT_EQ(ground.size(), 1u);
+  EXPECT_EQ(layers_image_ops(ground), 0u) << "no tile decoded yet: sea, waterlines and land";
+  EXPECT_EQ(cache->relief_base.repaint_count(), 1u);
+  draw(s);
+  EXPECT_EQ(cache->relief_base.repaint_count(), 1u) << "a still map redraws from the cache";
+
+  decode_view(s);
+  const auto with_tiles = draw(s);
+  EXPECT_EQ(cache->relief_base.repaint_count(), 2u) << "rebuilt when tiles arrive";
+  EXPECT_EQ(layers_image_ops(with_tiles), 8u) << "the whole coarsest level";
+  for (const tk::DrawOp& op : with_tiles.front()->ops()) {
+    if (const auto* image = std::get_if<tk::op::Image>(&op)) {
+      EXPECT_FLOAT_EQ(image->opacity, 0.55f);
+    }
+  }
+  ASSERT_TRUE(cache->relief_base_state);
+  EXPECT_EQ(cache->relief_base_state->tiles.size(), 8u);
+  EXPECT_FLOAT_EQ(cache->relief_base_state->tiles[1].world.x, 500);
+}
+
+TEST_F(LayersCanvasTest, AResizeOrAnotherLanguageRebuildsOnce) {
+  install();
+  const MapScene s = scene();
+  draw(s);
+  ASSERT_EQ(cache->relief_base.repaint_count(), 1u);
+  draw(s, {1400, 700});
+  draw(s, {1400, 700});
+  EXPECT_EQ(cache->relief_base.repaint_count(), 2u) << "once for the new size";
+  {
+    ThreadLocaleOverride polish(build_locale_table("pl"));
+    draw(s, {1400, 700});
+    draw(s, {1400, 700});
+  }
+  EXPECT_EQ(cache->relief_base.repaint_count(), 3u) << "once for the language";
+  // Zoomed in, the opacity and the tiles change with the view.
+  const MapScene closer = scene(10);
+  decode_view(closer, {1400, 700});
+  const auto drawn = draw(closer, {1400, 700});
+  EXPECT_EQ(cache->relief_base.repaint_count(), 4u);
+  ASSERT_TRUE(cache->relief_base_state);
+  EXPECT_FLOAT_EQ(cache->relief_base_state->opacity, 0.40f);
+  EXPECT_GT(layers_image_ops(drawn), 0u);
+  for (const ReliefTileDraw& t : cache->relief_base_state->tiles) EXPECT_FLOAT_EQ(t.world.width, 125);
+}
+
+TEST(ReliefTileDraws, OnlyDecodedTilesInTheVisibleOrder) {
+  ReliefManifest m;
+  m.levels = {{1024, 512}};
+  m.tile = 256;
+  ReliefTileCache tables;
+  const std::vector<TileKey> visible = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}};
+  EXPECT_TRUE(collect_relief_tile_draws(visible, m, tables).empty());
+  const tk::ImageHandle image = tk::ImageHandle::from_rgba(1, 1, {0, 0, 0, 0});
+  tables.decoded[TileKey{3, 1, 0}] = {image, 0};
+  tables.decoded[TileKey{1, 0, 0}] = {image, 0};
+  tables.decoded[TileKey{1, 0, 1}] = {image, 0};  // another level
+  const std::vector<ReliefTileDraw> draws = collect_relief_tile_draws(visible, m, tables);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_FLOAT_EQ(draws[0].world.x, 500);
+  EXPECT_FLOAT_EQ(draws[0].world.y, 0);
+  EXPECT_FLOAT_EQ(draws[1].world.x, 1500);
+  EXPECT_FLOAT_EQ(draws[1].world.y, 500);
+  EXPECT_FLOAT_EQ(draws[1].world.width, 500);
+  EXPECT_EQ(draws[1].image.id(), image.id());
+}
+
+TEST(MapLayersCanvas, IsPassive) {
+  const auto program = map_layers_canvas_program(MapLayersCanvas{});
+  std::any state = program->create_state();
+  EXPECT_FALSE(state.has_value());
+  const tk::Event press = tk::event::CursorMoved{{10, 10}};
+  EXPECT_FALSE(program->update(state, press, tk::Rect(0, 0, 100, 100), {}));
+  EXPECT_EQ(program->mouse_interaction(state, tk::Rect(0, 0, 100, 100), {}), tk::Interaction::None);
+}
+
+}  // namespace
+}  // namespace corvane::ui
