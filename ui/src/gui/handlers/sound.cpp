@@ -8,6 +8,8 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/handlers/geocode.hpp"
+#include "gui/handlers/sound_cues.hpp"
+#include "gui/views/map/tempo.hpp"
 #include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 
@@ -56,6 +58,12 @@ void App::play_sound_cue(const SoundCue& cue) {
   std::optional<fs::path> file = sound_file_for_slot(sound.files, slot_of_cue(cue));
   CueSource source = file ? CueSource(CueFile{std::move(*file)}) : CueSource(CueSamples{tone_for_cue(cue)});
   sound_output->play(cue, std::move(source), sound.volume);
+}
+
+void play_frame_sound_cues(App& app, RouteRun& run, const MapLayout& layout, FilmTime now) {
+  FrameSoundCues frame = scan_frame_sound_cues(run, layout, run.last_cue_scan, now);
+  run.last_cue_scan = frame.scanned_to;
+  for (const SoundCue& c : frame.cues) app.play_sound_cue(c);
 }
 
 void save_sound_settings(App& app) {

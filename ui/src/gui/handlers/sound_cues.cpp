@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "gui/app/app.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/tempo.hpp"
 
@@ -40,7 +39,7 @@ std::uint8_t arrival_group(const MapLayout& layout, const RouteLeg& leg) {
   return 4;
 }
 
-const std::string* focus_person(const MapLayout& layout) {
+const std::string* focus_route_person(const MapLayout& layout) {
   for (const MapRoute& r : layout.routes)
     if (r.role.kind == MapRole::Kind::Focus) return &r.person_id;
   return nullptr;
@@ -65,7 +64,7 @@ FrameSoundCues scan_frame_sound_cues(const RouteRun& run, const MapLayout& layou
       records.push_back({FrameCueRecord::Kind::StopMarker, marker.at, nullptr, &marker});
   std::ranges::stable_sort(records, {}, &FrameCueRecord::at);
 
-  const std::string* focus = focus_person(layout);
+  const std::string* focus = focus_route_person(layout);
   std::vector<SoundCue> cues;
   for (const FrameCueRecord& r : records) {
     switch (r.kind) {
@@ -95,12 +94,6 @@ FrameSoundCues scan_frame_sound_cues(const RouteRun& run, const MapLayout& layou
   for (SoundCue& c : cues)
     if (std::ranges::find(kept, c) == kept.end()) kept.push_back(std::move(c));
   return {std::move(kept), last_scan ? std::max(*last_scan, now) : now};
-}
-
-void play_frame_sound_cues(App& app, RouteRun& run, const MapLayout& layout, FilmTime now) {
-  FrameSoundCues frame = scan_frame_sound_cues(run, layout, run.last_cue_scan, now);
-  run.last_cue_scan = frame.scanned_to;
-  for (const SoundCue& c : frame.cues) app.play_sound_cue(c);
 }
 
 }  // namespace corvane::ui

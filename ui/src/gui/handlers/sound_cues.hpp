@@ -29,8 +29,8 @@ struct FrameSoundCues {
 FrameSoundCues scan_frame_sound_cues(const RouteRun& run, const MapLayout& layout, std::optional<FilmTime> last_scan,
                                      FilmTime now);
 
-// The scan at film time `now` played through App::play_sound_cue, and the
-// run's last scan time moved on.
+// The scan at film time `now` played through App::play_sound_cue (with the
+// cue player, in gui/handlers/sound), and the run's last scan time moved on.
 void play_frame_sound_cues(App& app, RouteRun& run, const MapLayout& layout, FilmTime now);
 
 }  // namespace corvane::ui
