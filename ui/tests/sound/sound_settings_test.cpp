@@ -114,6 +114,7 @@ TEST_F(SoundSettings, APickedFileIsTakenInAndReplacesTheSlotsOlderCopies) {
   corvane::testing::spit(sounds / "music.mp3", "another slot");
   write_short_sound(outside / "Song.MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
 
+  const std::string status_before = testing::status_text(d.app());
   d.tasks().dialog_answers.push_back({outside / "Song.MP3"});
   d.send(m::SoundPickFile{SoundSlot::Events});
   ASSERT_EQ(d.tasks().dialogs_shown.size(), 1u);
@@ -122,14 +123,16 @@ TEST_F(SoundSettings, APickedFileIsTakenInAndReplacesTheSlotsOlderCopies) {
   EXPECT_EQ(saved().files.at("events"), name);
   EXPECT_EQ(names_in(sounds), (std::set<std::string>{name, "music.mp3"}));
   EXPECT_EQ(corvane::testing::slurp(sounds / name), corvane::testing::slurp(outside / "Song.MP3"));
-  EXPECT_EQ(testing::status_text(d.app()), "");
+  EXPECT_EQ(testing::status_text(d.app()), status_before);
 }
 
 TEST_F(SoundSettings, ACancelledDialogDoesNothing) {
-  d.send(m::SoundPickFile{SoundSlot::Music});
+  const std::string status_before = testing::status_text(d.app());
+  const auto handled = d.send(m::SoundPickFile{SoundSlot::Music});
   EXPECT_EQ(d.tasks().dialogs_shown.size(), 1u);
+  EXPECT_EQ(handled.size(), 2u) << "the pick and the answer without a path";
   EXPECT_TRUE(d.app().sound.files.empty());
-  EXPECT_EQ(testing::status_text(d.app()), "");
+  EXPECT_EQ(testing::status_text(d.app()), status_before);
   EXPECT_FALSE(fs::exists(sounds));
 }
 

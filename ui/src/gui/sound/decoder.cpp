@@ -9,14 +9,15 @@
 
 namespace corvane::ui {
 
-namespace {
-
-// The file under the decoder, read through the platform's reader.
+// The file under the decoder, read through the platform's reader (named,
+// not file-local: the decoder's state holds it).
 struct DecoderStream {
   platform::FileReader reader;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
 };
+
+namespace {
 
 DecoderStream& decoder_impl(void* user) { return *static_cast<DecoderStream*>(user); }
 
