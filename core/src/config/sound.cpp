@@ -17,7 +17,7 @@ std::string_view sound_slot_word(SoundSlot slot) {
 
 float effective_sound_volume(float stored) { return std::isfinite(stored) ? std::clamp(stored, 0.0f, 1.0f) : 0.7f; }
 
-bool is_slot_sound_name(std::string_view name, SoundSlot slot) {
+bool is_slot_sound_file_name(std::string_view name, SoundSlot slot) {
   std::string_view stem = sound_slot_word(slot);
   if (!name.starts_with(stem)) return false;
   std::string_view rest = name.substr(stem.size());
@@ -31,10 +31,10 @@ bool is_slot_sound_name(std::string_view name, SoundSlot slot) {
   return rest == ".mp3" || rest == ".ogg" || rest == ".wav" || rest == ".flac";
 }
 
-std::optional<std::string> slot_sound_file_name(const std::map<std::string, std::string>& files, SoundSlot slot,
+std::optional<std::string> own_sound_file(const std::map<std::string, std::string>& files, SoundSlot slot,
                                                 const fs::path& folder) {
   auto it = files.find(std::string(sound_slot_word(slot)));
-  if (it == files.end() || !is_slot_sound_name(it->second, slot)) return std::nullopt;
+  if (it == files.end() || !is_slot_sound_file_name(it->second, slot)) return std::nullopt;
   std::error_code ec;
   if (!fs::is_regular_file(folder / it->second, ec)) return std::nullopt;
   return it->second;
@@ -42,9 +42,9 @@ std::optional<std::string> slot_sound_file_name(const std::map<std::string, std:
 
 fs::path sounds_folder() { return app_data_folder() / "sounds"; }
 
-std::optional<fs::path> slot_sound_path(const std::map<std::string, std::string>& files, SoundSlot slot) {
+std::optional<fs::path> sound_file_for_slot(const std::map<std::string, std::string>& files, SoundSlot slot) {
   fs::path folder = sounds_folder();
-  auto name = slot_sound_file_name(files, slot, folder);
+  auto name = own_sound_file(files, slot, folder);
   if (!name) return std::nullopt;
   return folder / *name;
 }

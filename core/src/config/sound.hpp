@@ -21,17 +21,17 @@ float effective_sound_volume(float stored);
 
 // A bare file name made of the slot's word, optionally "-" and ASCII
 // digits, then ".mp3", ".ogg", ".wav" or ".flac" (all case-sensitive).
-bool is_slot_sound_name(std::string_view name, SoundSlot slot);
+bool is_slot_sound_file_name(std::string_view name, SoundSlot slot);
 
 // The slot's entry of `files` when its name is a slot sound name and the
 // file exists in `sounds_folder`.
-std::optional<std::string> slot_sound_file_name(const std::map<std::string, std::string>& files, SoundSlot slot,
+std::optional<std::string> own_sound_file(const std::map<std::string, std::string>& files, SoundSlot slot,
                                                 const std::filesystem::path& sounds_folder);
 
 // The data folder's "sounds" folder.
 std::filesystem::path sounds_folder();
 // The full path of the slot's own file in sounds_folder(), or none (the
 // slot then plays its built-in sound).
-std::optional<std::filesystem::path> slot_sound_path(const std::map<std::string, std::string>& files, SoundSlot slot);
+std::optional<std::filesystem::path> sound_file_for_slot(const std::map<std::string, std::string>& files, SoundSlot slot);
 
 }  // namespace corvane

@@ -216,6 +216,21 @@ std::expected<std::size_t, std::error_code> FileReader::read_some(char* data, st
   return static_cast<std::size_t>(got);
 }
 
+std::expected<std::uint64_t, std::error_code> FileReader::size() const {
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &length))
+    return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  return static_cast<std::uint64_t>(length.QuadPart);
+}
+
+std::expected<void, std::error_code> FileReader::seek(std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN))
+    return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  return {};
+}
+
 Status replace_file(const fs::path& from, const fs::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(fmt::format("cannot rename {} to {}: {}", from.string(), to.string(), last_error_text()));
@@ -426,6 +441,18 @@ std::expected<std::size_t, std::error_code> FileReader::read_some(char* data, st
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return std::unexpected(std::error_code(errno, std::generic_category()));
   }
+}
+
+std::expected<std::uint64_t, std::error_code> FileReader::size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::expected<void, std::error_code> FileReader::seek(std::uint64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    return std::unexpected(std::error_code(errno, std::generic_category()));
+  return {};
 }
 
 Status replace_file(const fs::path& from, const fs::path& to) {

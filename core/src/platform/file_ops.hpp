@@ -81,6 +81,11 @@ class FileReader {
 
   // Up to `size` bytes into `data`; 0 at the end of the file.
   std::expected<std::size_t, std::error_code> read_some(char* data, std::size_t size);
+  // The file's length in bytes now, and a move of the read position to
+  // `offset` bytes from its start (for readers that look back, as audio
+  // decoders do).
+  std::expected<std::uint64_t, std::error_code> size() const;
+  std::expected<void, std::error_code> seek(std::uint64_t offset);
 
  private:
   FileReader() = default;

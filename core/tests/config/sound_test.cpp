@@ -17,13 +17,13 @@ namespace fs = std::filesystem;
 using namespace corvane;
 
 TEST(Sound, SlotSoundNames) {
-  EXPECT_TRUE(is_slot_sound_name("music.mp3", SoundSlot::Music));
-  EXPECT_TRUE(is_slot_sound_name("music-2.ogg", SoundSlot::Music));
-  EXPECT_TRUE(is_slot_sound_name("title-123.flac", SoundSlot::Title));
-  EXPECT_TRUE(is_slot_sound_name("end.wav", SoundSlot::End));
+  EXPECT_TRUE(is_slot_sound_file_name("music.mp3", SoundSlot::Music));
+  EXPECT_TRUE(is_slot_sound_file_name("music-2.ogg", SoundSlot::Music));
+  EXPECT_TRUE(is_slot_sound_file_name("title-123.flac", SoundSlot::Title));
+  EXPECT_TRUE(is_slot_sound_file_name("end.wav", SoundSlot::End));
   for (const char* no : {"music.MP3", "Music.mp3", "music-.mp3", "music-2a.mp3", "music.mp4", "sub/music.mp3",
                          "song.mp3", "music", "events.mp3"})
-    EXPECT_FALSE(is_slot_sound_name(no, SoundSlot::Music)) << no;
+    EXPECT_FALSE(is_slot_sound_file_name(no, SoundSlot::Music)) << no;
 }
 
 TEST(Sound, VolumeInUse) {
@@ -43,10 +43,10 @@ TEST(Sound, OwnFilesAreUsedOnlyWhenTheyExist) {
   std::ofstream(sounds_folder() / "title.MP3") << "x";
   std::map<std::string, std::string> files = {
       {"music", "music-2.mp3"}, {"title", "title.MP3"}, {"end", "end.wav"}, {"nobody", "nobody.wav"}};
-  EXPECT_EQ(slot_sound_path(files, SoundSlot::Music), sounds_folder() / "music-2.mp3");
-  EXPECT_EQ(slot_sound_path(files, SoundSlot::Title), std::nullopt);
-  EXPECT_EQ(slot_sound_path(files, SoundSlot::End), std::nullopt);
-  EXPECT_EQ(slot_sound_path(files, SoundSlot::Side), std::nullopt);
+  EXPECT_EQ(sound_file_for_slot(files, SoundSlot::Music), sounds_folder() / "music-2.mp3");
+  EXPECT_EQ(sound_file_for_slot(files, SoundSlot::Title), std::nullopt);
+  EXPECT_EQ(sound_file_for_slot(files, SoundSlot::End), std::nullopt);
+  EXPECT_EQ(sound_file_for_slot(files, SoundSlot::Side), std::nullopt);
   std::error_code ec;
   fs::remove_all(root, ec);
 }

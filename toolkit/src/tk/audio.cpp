@@ -5,6 +5,9 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 
@@ -134,35 +137,68 @@ class MixDevice : public QIODevice {
 };
 }  // namespace
 
+// The sink lives on a thread of its own with an event loop: it pulls from
+// the mixer on that loop's timer, so the output can be opened and released
+// from any thread (the sound worker) and never waits on the GUI thread.
 struct Output::Impl {
   std::unique_ptr<Mixer> mixer;
-  std::unique_ptr<MixDevice> device;
-  std::unique_ptr<QAudioSink> sink;
+  QThread thread;
+  QObject* home = nullptr;  // lives on `thread`, parent of the device and the sink
+  QAudioSink* sink = nullptr;
 };
 
 Output::Output() : impl_(std::make_unique<Impl>()) {}
 
 Output::~Output() {
-  if (impl_->sink) impl_->sink->stop();
+  if (impl_->home) {
+    QMetaObject::invokeMethod(
+        impl_->home,
+        [im = impl_.get()] {
+          if (im->sink) im->sink->stop();
+          delete im->home;  // the sink and the device with it
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  impl_->thread.quit();
+  impl_->thread.wait();
 }
 
 Mixer& Output::mixer() { return *impl_->mixer; }
 
 std::expected<std::unique_ptr<Output>, std::string> Output::open_default() {
-  QAudioDevice dev = QMediaDevices::defaultAudioOutput();
-  if (dev.isNull()) return std::unexpected(std::string("no audio output device"));
-  QAudioFormat fmt = dev.preferredFormat();
-  if (dev.isFormatSupported([&] { QAudioFormat f = fmt; f.setSampleFormat(QAudioFormat::Float); return f; }()))
-    fmt.setSampleFormat(QAudioFormat::Float);
-  else
-    fmt.setSampleFormat(QAudioFormat::Int16);
-  if (!dev.isFormatSupported(fmt)) return std::unexpected(std::string("the audio device refuses every sample format we write"));
   std::unique_ptr<Output> out(new Output());
-  out->impl_->mixer = std::make_unique<Mixer>(unsigned(fmt.channelCount()), unsigned(fmt.sampleRate()));
-  out->impl_->device = std::make_unique<MixDevice>(*out->impl_->mixer, fmt.sampleFormat());
-  out->impl_->sink = std::make_unique<QAudioSink>(dev, fmt);
-  out->impl_->sink->start(out->impl_->device.get());
-  if (out->impl_->sink->error() != QAudio::NoError) return std::unexpected(std::string("the audio output could not start"));
+  Impl& im = *out->impl_;
+  im.thread.setObjectName("audio output");
+  im.thread.start();
+  im.home = new QObject;
+  im.home->moveToThread(&im.thread);
+  std::string error;
+  QMetaObject::invokeMethod(
+      im.home,
+      [&] {
+        QAudioDevice dev = QMediaDevices::defaultAudioOutput();
+        if (dev.isNull()) {
+          error = "no audio output device";
+          return;
+        }
+        QAudioFormat fmt = dev.preferredFormat();
+        if (dev.isFormatSupported([&] { QAudioFormat f = fmt; f.setSampleFormat(QAudioFormat::Float); return f; }()))
+          fmt.setSampleFormat(QAudioFormat::Float);
+        else
+          fmt.setSampleFormat(QAudioFormat::Int16);
+        if (!dev.isFormatSupported(fmt)) {
+          error = "the audio device refuses every sample format we write";
+          return;
+        }
+        im.mixer = std::make_unique<Mixer>(unsigned(fmt.channelCount()), unsigned(fmt.sampleRate()));
+        auto* device = new MixDevice(*im.mixer, fmt.sampleFormat());
+        device->setParent(im.home);
+        im.sink = new QAudioSink(dev, fmt, im.home);
+        im.sink->start(device);
+        if (im.sink->error() != QAudio::NoError) error = "the audio output could not start";
+      },
+      Qt::BlockingQueuedConnection);
+  if (!error.empty()) return std::unexpected(error);
   return out;
 }
 

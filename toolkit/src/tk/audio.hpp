@@ -53,7 +53,8 @@ class Mixer {
   std::vector<std::unique_ptr<Voice>> voices_;
 };
 
-// The system's default output device, fed by one mixer. Open and use it on the GUI thread.
+// The system's default output device, fed by one mixer. Any thread may open
+// and release it; the device pulls from the mixer on a thread of its own.
 class Output {
  public:
   static std::expected<std::unique_ptr<Output>, std::string> open_default();

@@ -4,6 +4,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
+#include "gui/sound/sound_output.hpp"
 #include "gui/surface.hpp"
 #include "logging.hpp"
 #include "tk/app.hpp"
@@ -15,6 +16,8 @@ std::expected<void, std::string> run_window(const WindowOptions& options) {
   auto app = tk::application<App, Message>(
       [profile] {
         Launched launched = launch(profile);
+        // The window's own sound: the default device, opened when first wanted.
+        launched.app.sound_output = device_sound_output();
         return std::pair<App, tk::Task>{std::move(launched.app), std::move(launched.task)};
       },
       [](App& state, Message message) { return state.update(std::move(message)); },

@@ -291,10 +291,12 @@ namespace {
 
 // --- The map music --------------------------------------------------------------------
 
-class RecordingPlayer final : public SoundPlayer {
+class RecordingPlayer final : public SoundOutput {
  public:
   explicit RecordingPlayer(std::vector<MusicRequest>& requests) : requests_(requests) {}
   void set_music(const MusicRequest& request) override { requests_.push_back(request); }
+  void play(const SoundCue&, CueSource, float) override {}
+  void prepare() override {}
 
  private:
   std::vector<MusicRequest>& requests_;
@@ -305,7 +307,7 @@ struct MapMusic : OpenVault {
   fs::path sounds;
   void SetUp() override {
     OpenVault::SetUp();
-    app.sound_player = std::make_unique<RecordingPlayer>(requests);
+    app.sound_output = std::make_unique<RecordingPlayer>(requests);
     app.sound = SoundConfig{};
     app.sound.volume = 0.5f;
     sounds = app_data_folder() / "sounds";

@@ -24,7 +24,7 @@
 #include "gui/app/place_field.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
-#include "gui/sound/sound_player.hpp"
+#include "gui/sound/sound_output.hpp"
 #include "platform/open_url.hpp"
 #include "tk/animation.hpp"
 #include "tk/element.hpp"
@@ -266,8 +266,8 @@ struct App {
   std::shared_ptr<const JobStarters> job_starters;
 
   // 8. Sound.
-  // Plays the map playback's sounds; opens its device only when first needed.
-  std::unique_ptr<SoundPlayer> sound_player = silent_sound_player();
+  // Plays the map film's cues and music; opens its device only when first needed.
+  std::unique_ptr<SoundOutput> sound_output = silent_sound_output();
   SoundConfig sound;
   std::optional<std::string> life_story_sound_person;
   bool life_story_sound = false;
@@ -379,8 +379,12 @@ struct App {
   void apply_view_panel_layout();
   // Shows the inspector in place of the visible panel on its side.
   void open_inspector_panel();
-  // Hands the current music request to the sound player.
+  // Hands the current music request to the sound output.
   void sync_map_sound();
+  // One moment of the film sounds, when the cinema plays the shown person's
+  // story and the cue's switch and the volume allow it: the slot's own file,
+  // else the cue's tone (gui/handlers/sound).
+  void play_sound_cue(const SoundCue& cue);
   // The music that the main tab asks for now.
   MusicRequest music_request() const;
   // Opens or resumes the edit of a person (the form's own operations are

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "config/sound.hpp"  // SoundSlot, one for the settings and the messages
 #include "gui/app/messages/define.hpp"
 
 namespace corvane::ui {
@@ -20,7 +21,6 @@ CV_ENUM(TitleCard, Named, Riddle, Portrait)
 CV_ENUM(RiddleHint, EventOnly, Note, EventAndPlace)
 CV_ENUM(RiddleMask, Shadow, Silhouette, Question)
 CV_ENUM(SoundChannel, Events, Cards, Lines, Music, Side)
-CV_ENUM(SoundSlot, Events, Title, End, Lines, Music, Side)
 CV_ENUM(PlaceListFilter, Missing, All, Placed, Unused)
 CV_ENUM(HistNameField, Name, From, To)
 CV_ENUM(MapPresetKind, ShortStory, ShortRiddle, FullFilm)

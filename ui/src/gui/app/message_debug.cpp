@@ -10,6 +10,7 @@
 #include "gui/app/message.hpp"
 #include "gui/app/messages/debug_writer.hpp"
 #include "gui/app/messages/ops.hpp"
+#include "config/sound.hpp"
 #include "edit/relative_edits.hpp"
 #include "model/records.hpp"
 #include "query/saved_query.hpp"
@@ -40,6 +41,9 @@ void write_quoted(std::string& o, std::string_view text) { o += text::debug_quot
 
 std::string_view other_enum_name(UpdateAsk v) { return name_in(Names4{"Check", "FirstCheck", "TurnedOff", "TurnedOn"}, v); }
 std::string_view other_enum_name(ResearchStatus v) { return name_in(Names3{"Open", "Solved", "Abandoned"}, v); }
+std::string_view other_enum_name(SoundSlot v) {
+  return name_in(std::array<std::string_view, 6>{"Events", "Title", "End", "Lines", "Music", "Side"}, v);
+}
 std::string_view other_enum_name(SearchKind v) { return name_in(Names3{"Birth", "Marriage", "Death"}, v); }
 std::string_view other_enum_name(Sex v) { return name_in(Names3{"Male", "Female", "Unknown"}, v); }
 std::string_view other_enum_name(SearchOutcome v) { return name_in(Names3{"NotKept", "Destroyed", "SearchedNothing"}, v); }

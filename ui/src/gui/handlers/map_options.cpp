@@ -385,6 +385,8 @@ bool locator_arm(App& app, MapScreen* map, Message& message) {
 // The cinema of the map's person: on records the story from its start in
 // the clean frame; off leaves it.
 void set_map_cinema(App& app, bool on) {
+  // The device opens now, on the sound worker, so the first cues are heard.
+  if (on) app.sound_output->prepare();
   MapScreen* map = options_map(app);
   if (on && (!map || !map->life_story || !map->person)) return;
   app.life_story_sound = on;

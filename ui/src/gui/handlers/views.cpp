@@ -13,6 +13,7 @@
 #include "gui/handlers/network_arms.hpp"
 #include "gui/handlers/timeline_arms.hpp"
 #include "gui/handlers/relief.hpp"
+#include "gui/handlers/sound.hpp"
 #include "gui/handlers/tree.hpp"
 #include "gui/handlers/view_arms.hpp"
 #include "gui/jobs/deliver.hpp"
@@ -49,6 +50,7 @@ HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = timeline_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = place_data_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = relief_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = sound_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto* m = message.get_if<m::SnapshotReady>()) {
     if (VaultWorkspace* ws = app.workspace())
       for_each_screen_of_kind<SnapshotScreen>(

@@ -44,13 +44,6 @@ void remember_layout(std::vector<RememberedLayout>& memory, const ViewKind& key,
   memory.push_back(RememberedLayout{key, std::move(visible)});
 }
 
-// The main tab's map when it shows the life story of `person`.
-const MapScreen* main_life_story_of(const VaultWorkspace& ws, const std::optional<std::string>& person) {
-  const MapScreen* map = ws.main_tab.as<MapScreen>();
-  if (!map || !map->life_story || !map->person || !person || *map->person != *person) return nullptr;
-  return map;
-}
-
 const RememberedLayout* remembered_layout(const std::vector<RememberedLayout>& memory, const ViewKind& key) {
   for (const RememberedLayout& layout : memory)
     if (layout.key == key) return &layout;
@@ -109,10 +102,16 @@ void forget_remembered_layout(VaultWorkspace& ws, const ViewKind& key) {
 
 void hide_inspector_panel(VaultWorkspace& ws) { hide_panel(ws.panel_layout, PanelId::Inspector); }
 
+const MapScreen* main_life_story_of(const VaultWorkspace& ws, const std::optional<std::string>& person) {
+  const MapScreen* map = ws.main_tab.as<MapScreen>();
+  if (!map || !map->life_story || !map->person || !person || *map->person != *person) return nullptr;
+  return map;
+}
+
 std::optional<std::filesystem::path> sound_file_path(const std::map<std::string, std::string>& files,
                                                      std::uint8_t slot) {
   if (slot > static_cast<std::uint8_t>(corvane::SoundSlot::Side)) return std::nullopt;
-  return slot_sound_path(files, static_cast<corvane::SoundSlot>(slot));
+  return sound_file_for_slot(files, static_cast<corvane::SoundSlot>(slot));
 }
 
 void update_panel_transitions(App& app) {
@@ -218,6 +217,6 @@ MusicRequest App::music_request() const {
   return MusicPlay{volume, sound_file_path(sound.files, static_cast<std::uint8_t>(corvane::SoundSlot::Music))};
 }
 
-void App::sync_map_sound() { sound_player->set_music(music_request()); }
+void App::sync_map_sound() { sound_output->set_music(music_request()); }
 
 }  // namespace corvane::ui

@@ -20,6 +20,7 @@ namespace corvane::ui {
 
 struct App;
 struct VaultWorkspace;
+struct MapScreen;
 
 // The tool panels that belong to particular screens, in the order in which
 // a screen's visible ones are collected.
@@ -48,6 +49,10 @@ void forget_remembered_layout(VaultWorkspace& ws, const ViewKind& key);
 
 // Hides the inspector; nothing else.
 void hide_inspector_panel(VaultWorkspace& ws);
+
+// The main tab's map when it shows the life story of `person` (the person
+// the cinema was switched on for): the film's sound plays only there.
+const MapScreen* main_life_story_of(const VaultWorkspace& ws, const std::optional<std::string>& person);
 
 // The chosen file of a sound slot (0 "events" … 5 "side") in the data
 // folder's "sounds" folder, when its name fits the slot and it exists.

@@ -24,6 +24,7 @@
 
 namespace corvane {
 enum class UpdateAsk : std::uint8_t;
+enum class SoundSlot : std::uint8_t;
 }  // namespace corvane
 
 namespace corvane::ui::debug_form {
@@ -54,6 +55,7 @@ std::string_view other_enum_name(QueryGrouping v);
 std::string_view other_enum_name(QueryOp v);
 std::string_view other_enum_name(QueryField v);
 std::string_view other_enum_name(tk::NamedKey v);
+std::string_view other_enum_name(SoundSlot v);
 
 template <class T> constexpr bool is_optional = false;
 template <class T> constexpr bool is_optional<std::optional<T>> = true;
