@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "dates/custom.hpp"
+#include "gui/app/profile.hpp"
 #include "gui/views/map/render/card.hpp"
+#include "product_profile.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -231,6 +233,30 @@ TEST(MapCardLayout, OdometerDigits) {
   EXPECT_EQ(odometer_digits(0.49), "0");
   EXPECT_EQ(odometer_digits(1e30), "18446744073709551615");
   EXPECT_EQ(odometer_digits(12345678.0), "12345678") << "no grouping";
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+TEST(MapCardLayout, WatermarkLogo) {
+  const auto profile = desktop::product_profile();
+  const std::vector<LogoImage> logos = profile->logo_images();
+  ASSERT_FALSE(logos.empty());
+  LogoHandles handles{tk::ImageHandle::from_bytes({logos[0].png.begin(), logos[0].png.end()}), {}};
+  const auto logo = watermark_logo_from(handles);
+  ASSERT_TRUE(logo);
+  EXPECT_NEAR(logo->ratio, 630.0f / 664, 1e-6);
+  EXPECT_NEAR(logo->ratio, 0.9488f, 1e-4);
+  EXPECT_FALSE(watermark_logo_from(std::nullopt)) << "no logos";
+  EXPECT_FALSE(watermark_logo_from(LogoHandles{tk::ImageHandle::from_bytes({1, 2, 3, 4}), {}})) << "not an image";
+  // Once per process, sharing the start views' handle.
+  const auto first = map_watermark_logo(*profile);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->image.id(), shared_logo_handles(*profile)->light.id());
+  EXPECT_EQ(map_watermark_logo(*profile)->image.id(), first->image.id());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -54,6 +55,20 @@ class MapPassiveProgram final : public tk::canvas::Program {
 
 std::shared_ptr<const tk::canvas::Program> map_passive_program(MapScene scene, MapPassiveDraw draw) {
   return std::make_shared<MapPassiveProgram>(std::move(scene), draw);
+}
+
+std::optional<MapWatermark> watermark_logo_from(const std::optional<LogoHandles>& logos) {
+  if (!logos || !logos->light) return std::nullopt;
+  const tk::ImageSize size = tk::image_dimensions(logos->light);
+  if (size.width == 0 || size.height == 0) return std::nullopt;
+  return MapWatermark{logos->light, static_cast<float>(size.width) / static_cast<float>(size.height)};
+}
+
+std::optional<MapWatermark> map_watermark_logo(const ProductProfile& profile) {
+  static std::once_flag once;
+  static std::optional<MapWatermark> logo;
+  std::call_once(once, [&profile] { logo = watermark_logo_from(shared_logo_handles(profile)); });
+  return logo;
 }
 
 bool film_frame_tall(float width, float height) {

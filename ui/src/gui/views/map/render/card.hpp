@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/kit/logo.hpp"
 #include "gui/views/map/scene.hpp"
 #include "tk/canvas.hpp"
 #include "tk/geometry.hpp"
@@ -123,6 +124,13 @@ std::string odometer_digits(double km);
 // draw at the bounds' size (the toolkit places it at the bounds' corner).
 using MapPassiveDraw = std::vector<tk::Geometry> (*)(const MapScene& scene, float width, float height);
 std::shared_ptr<const tk::canvas::Program> map_passive_program(MapScene scene, MapPassiveDraw draw);
+
+// The watermark's logo: the first (light) logo's shared handle with its
+// width-to-height ratio from the image's header; none without a logo or
+// with an unreadable or empty image.
+std::optional<MapWatermark> watermark_logo_from(const std::optional<LogoHandles>& logos);
+// The same, worked out once per process from the first profile that asks.
+std::optional<MapWatermark> map_watermark_logo(const ProductProfile& profile);
 
 // Tall frame (H / W ≥ 1.6, W > 0)? The rule of card_safe_frame.
 bool film_frame_tall(float width, float height);
