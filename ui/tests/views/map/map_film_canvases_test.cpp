@@ -320,7 +320,7 @@ TEST(MapFilmCanvases, PinnedFanCardsEdgesAndHover) {
   fan.items = {pins_item("@A@", 0, 534, 80), pins_item("@B@", 1, 534, 90)};
   auto paint = [&](const std::optional<std::pair<std::string, std::size_t>>& hovered) {
     tk::canvas::Frame frame({1000, 400});
-    paint_pinned_fan(frame, fan, events, hovered, std::string("@A@"));
+    paint_open_fan(frame, fan, events, hovered, std::string("@A@"));
     std::vector<tk::DrawOp> ops;
     film_ops_into(frame.into_geometry(), ops);
     return ops;
@@ -348,7 +348,7 @@ TEST(MapFilmCanvases, PinnedFanCardsEdgesAndHover) {
   more.more_text = "… and 3 more";
   more.more_rect = tk::Rect(300, 100, 100, 19);
   tk::canvas::Frame frame({1000, 400});
-  paint_pinned_fan(frame, more, events, std::nullopt, std::nullopt);
+  paint_open_fan(frame, more, events, std::nullopt, std::nullopt);
   std::vector<tk::DrawOp> more_ops;
   film_ops_into(frame.into_geometry(), more_ops);
   EXPECT_EQ(pins_cards(more_ops), 1u);

@@ -195,7 +195,7 @@ TEST(MapFilmGallery, Sheets) {
          }
          fan.more_text = "\u2026 and 4 more";
          fan.more_rect = tk::Rect(fan.centre.x + 34, fan.centre.y + 23, 100, 19);
-         paint_pinned_fan(f, fan, events, std::pair<std::string, std::size_t>{"@O@", 4}, std::string("@O@"));
+         paint_open_fan(f, fan, events, std::pair<std::string, std::size_t>{"@O@", 4}, std::string("@O@"));
        }},
       {"full-stack",
        [&profile](MapScene& s) {

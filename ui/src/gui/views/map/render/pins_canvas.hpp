@@ -20,17 +20,8 @@ struct MapPinsCanvas {
 };
 std::shared_ptr<const tk::canvas::Program> map_pins_canvas_program(MapPinsCanvas canvas);
 
-// A row's point nearest the place: its right edge when that edge minus 1
-// lies left of the centre, else its left edge; at the row's middle height.
-tk::Point fan_near_edge(const tk::Rect& row, tk::Point centre);
-
-// Paints a laid-out fan: a soft card behind each side's rows, a connector,
-// dot and caption per row (the hovered one outlined, strong), dots of other
-// persons than the highlighted one faded, and the more line.
-void paint_pinned_fan(tk::canvas::Frame& frame, const FanLayout& fan, const std::vector<LaidOutEvent>& events,
-                      const std::optional<std::pair<std::string, std::size_t>>& hovered,
-                      const std::optional<std::string>& highlighted);
-
+// The fan of the remembered place at the cursor: nothing below 1 × 1 px,
+// with story overlays hidden, or without a fan there now.
 std::vector<tk::Geometry> draw_map_pins(const MapScene& scene, tk::Rect bounds, tk::Cursor cursor);
 
 }  // namespace corvane::ui
