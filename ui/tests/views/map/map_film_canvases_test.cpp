@@ -376,3 +376,69 @@ TEST(MapFilmCanvases, PinsCanvasDrawsNothingWithoutAFan) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The caption block the cards canvas draws is the box the labels keep clear.
+TEST(MapFilmCanvases, CaptionBlockIsTheLabelsObstacle) {
+  auto layout = std::make_shared<MapLayout>();
+  layout->world_w = 2000;
+  layout->world_h = 1000;
+  MapRoute focus;
+  focus.person_id = "@F@";
+  focus.role = MapRole::focus();
+  layout->routes = {focus};
+  LaidOutEvent e;
+  e.person_id = "@F@";
+  e.person_name = "Ola Nordmann";
+  e.place_label = "Bergen";
+  e.year = 1871;
+  e.kind = static_cast<std::uint8_t>(EventKind::Birth);
+  e.note = "Moved with his mother to the harbour town after the winter of the great storm.";
+  layout->events = {e};
+  layout->max_year = 1900;
+  for (const tk::Size size : {tk::Size{1920, 1080}, tk::Size{1080, 1920}})
+    for (std::uint8_t style : {0, 1, 2})
+      for (bool notes : {false, true}) {
+        auto canvas = std::make_shared<MapCanvas>();
+        canvas->layout = layout;
+        canvas->captions = true;
+        canvas->caption_notes = notes;
+        canvas->caption_look = style;
+        canvas->legend_height = 40;
+        canvas->text_scale = 150;
+        *canvas->last_bounds = size;
+        MapScene scene;
+        scene.map_canvas = canvas;
+        scene.layout = layout;
+        scene.captions_live = true;
+        scene.caption_style = static_cast<CaptionStyle>(style);
+        scene.legend_height = 40;
+        scene.text_scale = 150;
+        const auto obstacle = map_caption_obstacle(*canvas);
+        ASSERT_TRUE(obstacle) << int(style);
+        const CardsFrameContent content = map_cards_content(scene, size.width, size.height);
+        const auto* frame = std::get_if<CardsCaptionFrame>(&content.frame_kind);
+        ASSERT_TRUE(frame) << int(style);
+        const auto block = caption_block_layout(frame->caption.text, frame->caption.reveal, frame->legend_height,
+                                                frame->text_scale, frame->caption_style, size.width, size.height);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->x, obstacle->x);
+        EXPECT_EQ(block->y, obstacle->y);
+        EXPECT_EQ(block->width, obstacle->width);
+        EXPECT_EQ(block->height, obstacle->height);
+        // The drawn backdrop sits exactly there.
+        if (style != 0) {
+          const auto fills = film_fills(film_ops(draw_map_cards(scene, size.width, size.height)));
+          ASSERT_FALSE(fills.empty());
+          const tk::Rect drawn = *film_rect_of(fills[0]->path);
+          EXPECT_EQ(drawn.y, obstacle->y);
+          EXPECT_EQ(drawn.height, obstacle->height);
+          EXPECT_EQ(drawn.width, style == 1 ? size.width : obstacle->width);
+        }
+      }
+}
+
+}  // namespace
+}  // namespace corvane::ui
