@@ -67,8 +67,9 @@ TEST(MapCardLayout, TitleSplitTable) {
       {"Ann Bee Christopherson", 300, false, {"Ann Bee Christopherson"}, 300 / (0.55f * 22)},
       // Equal longer halves: the earlier split wins.
       {"Ab Cd Ef", 100, true, {"Ab", "Cd Ef"}, 100 / (0.55f * 5)},
-      // White space of any kind splits; the title itself is kept when one line wins.
-      {"Ab\u2003  Cd", 10, true, {"Ab\u2003  Cd"}, 10 / (0.55f * 7)},
+      // White space of any kind splits, and the lines are joined by single spaces.
+      {"Ab\u2003  Cd", 10, true, {"Ab", "Cd"}, 10 / (0.55f * 2)},
+      {"Ab\u2003  Cd", 10, false, {"Ab\u2003  Cd"}, 10 / (0.55f * 7)},
   };
   for (const Case& c : cases) {
     const MapCardTextFit fit = fit_map_card_text(card_layout_content(c.title), 40, 18, c.width, c.allow);
@@ -145,11 +146,18 @@ TEST(MapCardLayout, ShortFrameDropsLegacyThenCallThenLines) {
   EXPECT_EQ(out->lines_shown, 2u);
   EXPECT_FALSE(out->call_line_shown);
   EXPECT_EQ(out->legacy_lines_shown, 0u);
-  // With three lines the legacy lines go first and the rest stays.
+  // Three lines: the legacy lines, then the call line go; the lines stay.
   c.lines.resize(3);
   out = layout_map_card_at_scale(r, c, 100);
   ASSERT_TRUE(out);
   EXPECT_EQ(out->lines_shown, 3u);
+  EXPECT_EQ(out->legacy_lines_shown, 0u);
+  EXPECT_FALSE(out->call_line_shown);
+  // Two lines: only the legacy lines go.
+  c.lines.resize(2);
+  out = layout_map_card_at_scale(r, c, 100);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->lines_shown, 2u);
   EXPECT_EQ(out->legacy_lines_shown, 0u);
   EXPECT_TRUE(out->call_line_shown);
 }

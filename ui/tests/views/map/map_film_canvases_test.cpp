@@ -96,14 +96,28 @@ TEST(MapFilmCanvases, WatermarkStrengthAndRoom) {
   EXPECT_FALSE(watermark_placement(scene, 1920, 1080));
   scene.watermark_over_card = true;
   EXPECT_FLOAT_EQ(watermark_placement(scene, 1920, 1080)->opacity, 0.45f);
-  // A wide logo on a narrow canvas shrinks to the room, and goes below 36 px.
+  // A wide logo (aspect 4) on narrower canvases shrinks to the room beside
+  // the date pill, and is left out below 36 px.
   MapScene wide;
   wide.watermark = MapWatermark{tk::ImageHandle::from_rgba(1, 1, {0, 0, 0, 255}), 4};
-  const auto shrunk = watermark_placement(wide, 1000, 800);
-  ASSERT_TRUE(shrunk);
-  EXPECT_LT(shrunk->rect.height, 72);
-  EXPECT_GE(shrunk->rect.height, 36);
-  EXPECT_FALSE(watermark_placement(wide, 560, 800));
+  bool shrank = false, dropped = false;
+  for (float w = 400; w <= 2000; w += 40) {
+    const tk::Rect box = date_pill_box(w, 800, 100);
+    const float room = w - std::max(0.05f * w, 12.0f) - (box.x + box.width) - 6;
+    const float h = 4 * 72 > room ? room / 4 : 72;
+    const auto placed = watermark_placement(wide, w, 800);
+    if (h < 36) {
+      EXPECT_FALSE(placed) << w;
+      dropped = true;
+      continue;
+    }
+    ASSERT_TRUE(placed) << w;
+    EXPECT_NEAR(placed->rect.height, h, 1e-3) << w;
+    EXPECT_NEAR(placed->rect.width, std::min(room, 288.0f), 1e-3) << w;
+    shrank = shrank || h < 72;
+  }
+  EXPECT_TRUE(shrank);
+  EXPECT_TRUE(dropped);
 }
 
 TEST(MapFilmCanvases, OdometerPill) {
