@@ -127,7 +127,7 @@ TEST(MapCardLayout, TitleCardWithAndWithoutPicture) {
   EXPECT_FALSE(layout_map_card_at_scale(wide, c, 100)->shows_question_mark);
   // No room for a 48-px picture: the riddle is a text-only card.
   c.picture = MapCardPicture{MapCardRiddle{}};
-  const MapCardRegions low = map_card_regions(1920, 300, 100, false, false, 0);
+  const MapCardRegions low = map_card_regions(1920, 200, 100, false, false, 0);
   auto text_only = layout_map_card_at_scale(low, c, 100);
   ASSERT_TRUE(text_only);
   EXPECT_FALSE(text_only->has_picture);

@@ -32,10 +32,10 @@ std::vector<std::string> film_texts(const std::vector<tk::DrawOp>& ops) {
     if (const auto* t = std::get_if<tk::op::Text>(&op)) out.push_back(t->text.content);
   return out;
 }
-std::vector<const tk::op::FillPath*> film_fills(const std::vector<tk::DrawOp>& ops) {
-  std::vector<const tk::op::FillPath*> out;
+std::vector<tk::op::FillPath> film_fills(const std::vector<tk::DrawOp>& ops) {
+  std::vector<tk::op::FillPath> out;
   for (const tk::DrawOp& op : ops)
-    if (const auto* f = std::get_if<tk::op::FillPath>(&op)) out.push_back(f);
+    if (const auto* f = std::get_if<tk::op::FillPath>(&op)) out.push_back(*f);
   return out;
 }
 std::optional<tk::Rect> film_rect_of(const tk::Path& p) {
@@ -63,12 +63,12 @@ TEST(MapFilmCanvases, ProgressBarTable) {
     scene.text_scale = c.scale;
     const auto fills = film_fills(film_ops(draw_progress_bar(scene, c.width, 600)));
     ASSERT_EQ(fills.size(), c.fills) << c.progress;
-    const tk::Rect track = *film_rect_of(fills[0]->path);
+    const tk::Rect track = *film_rect_of(fills[0].path);
     EXPECT_FLOAT_EQ(track.height, c.bar);
     EXPECT_FLOAT_EQ(track.y, 600 - c.bar);
     EXPECT_FLOAT_EQ(track.width, c.width);
     if (c.fills == 2) {
-      EXPECT_FLOAT_EQ(film_rect_of(fills[1]->path)->width, c.filled) << c.progress;
+      EXPECT_FLOAT_EQ(film_rect_of(fills[1].path)->width, c.filled) << c.progress;
     }
   }
   MapScene hidden;
@@ -236,10 +236,10 @@ TEST(MapFilmCanvases, CaptionBandAndEasing) {
   for (const Case& c : cases) {
     const auto fills = film_fills(caption_ops(text, c.appear, false, 0, 1));
     ASSERT_FALSE(fills.empty());
-    const tk::Rect band = *film_rect_of(fills[0]->path);
+    const tk::Rect band = *film_rect_of(fills[0].path);
     EXPECT_FLOAT_EQ(band.x, 0);
     EXPECT_FLOAT_EQ(band.width, 1920) << "the band spans the canvas";
-    EXPECT_NEAR(film_alpha_of(fills[0]->fill), c.alpha, 1e-6) << c.appear;
+    EXPECT_NEAR(film_alpha_of(fills[0].fill), c.alpha, 1e-6) << c.appear;
   }
   // The rows sit where the block's stack puts them.
   const auto rows = caption_rows(true, true, 2, 26, 15, 10, 4);
@@ -446,7 +446,7 @@ TEST(MapFilmCanvases, CaptionBlockIsTheLabelsObstacle) {
         if (style != 0) {
           const auto fills = film_fills(film_ops(draw_map_cards(scene, size.width, size.height)));
           ASSERT_FALSE(fills.empty());
-          const tk::Rect drawn = *film_rect_of(fills[0]->path);
+          const tk::Rect drawn = *film_rect_of(fills[0].path);
           EXPECT_EQ(drawn.y, obstacle->y);
           EXPECT_EQ(drawn.height, obstacle->height);
           EXPECT_EQ(drawn.width, style == 1 ? size.width : obstacle->width);
