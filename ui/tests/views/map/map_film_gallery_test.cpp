@@ -25,7 +25,7 @@
 namespace corvane::ui {
 namespace {
 
-RgbaImage film_gallery_picture(std::uint32_t w, std::uint32_t h) {
+RgbaImage film_gallery_picture(std::uint32_t w, std::uint32_t h, bool cut_out) {
   RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
@@ -36,13 +36,18 @@ RgbaImage film_gallery_picture(std::uint32_t w, std::uint32_t h) {
       if (head) p[0] = 205, p[1] = 160, p[2] = 130;
       else if (shoulders) p[0] = 45, p[1] = 55, p[2] = 90;
       else p[0] = static_cast<std::uint8_t>(190 + 40 * v), p[1] = static_cast<std::uint8_t>(200 + 30 * v), p[2] = 225;
-      p[3] = 255;
+      p[3] = cut_out && !head && !shoulders ? 0 : 255;
     }
   return image;
 }
 
 const Portrait& film_gallery_portrait() {
-  static const Portrait portrait = *build_portrait(film_gallery_picture(600, 700));
+  static const Portrait portrait = *build_portrait(film_gallery_picture(600, 700, false));
+  return portrait;
+}
+// A picture cut out on transparency, which also has a silhouette.
+const Portrait& film_gallery_cut_out() {
+  static const Portrait portrait = *build_portrait(film_gallery_picture(600, 700, true));
   return portrait;
 }
 
@@ -140,7 +145,7 @@ TEST(MapFilmGallery, Sheets) {
       {"riddle-silhouette",
        [](MapScene& s) {
          MapCardContent c = film_gallery_card("Guess who?", {"Born 1850 by the sea"});
-         c.picture = MapCardPicture{MapCardRiddle{film_gallery_portrait().silhouette, RiddleMaskShape::Silhouette}};
+         c.picture = MapCardPicture{MapCardRiddle{film_gallery_cut_out().silhouette, RiddleMaskShape::Silhouette}};
          film_gallery_card_scene(s, std::move(c));
        },
        {}},
@@ -201,7 +206,7 @@ TEST(MapFilmGallery, Sheets) {
        [&profile](MapScene& s) {
          s.look.paper = true;
          MapCardContent c = film_gallery_card("Guess who?", {"Born 1850 by the sea"});
-         c.picture = MapCardPicture{MapCardRiddle{film_gallery_portrait().silhouette, RiddleMaskShape::Silhouette}};
+         c.picture = MapCardPicture{MapCardRiddle{film_gallery_cut_out().silhouette, RiddleMaskShape::Silhouette}};
          s.card = StoryCard{std::move(c), 0.4f, HoldCardKind::Opening};
          s.hint_counter = HintCounter{2, 5};
          s.odometer_km = 12345.6;
