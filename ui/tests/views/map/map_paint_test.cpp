@@ -662,7 +662,8 @@ TEST(MapPaint, LayerListAndKeys) {
   EXPECT_EQ(draw_map_layers(b.canvas, b.state, tk::Theme::light(), bounds, {}).size(), 2u);
   b.state.hover_target = MapPlaceKey{MapPlaceKey::Form::Entry, "x"};
   draw_map_layers(b.canvas, b.state, tk::Theme::light(), bounds, {});
-  EXPECT_EQ(b.canvas.cache->remembered_target, "x") << "the slot is written in places-only mode too";
+  EXPECT_EQ(b.canvas.cache->remembered_target, (MapPlaceKey{MapPlaceKey::Form::Entry, "x"}))
+      << "the slot is written in places-only mode too";
   b.state.hover_target.reset();
   b.canvas.places_only = false;
   // Normal mode: base, overlay, markers; the hint in automatic cluster mode.

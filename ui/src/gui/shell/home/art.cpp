@@ -39,18 +39,7 @@ tk::Element home_backdrop(bool dark) {
 }
 
 const std::optional<LogoHandles>& shell_logo_handles(const ProductProfile& profile) {
-  static std::once_flag once;
-  static std::optional<LogoHandles> handles;
-  std::call_once(once, [&profile] {
-    const std::vector<LogoImage> logos = profile.logo_images();
-    if (logos.empty()) return;
-    auto handle = [](const LogoImage& logo) {
-      return tk::ImageHandle::from_bytes(std::vector<std::uint8_t>(logo.png.begin(), logo.png.end()));
-    };
-    // A profile with a single logo uses it in both themes.
-    handles = LogoHandles{handle(logos.front()), handle(logos.size() > 1 ? logos[1] : logos.front())};
-  });
-  return handles;
+  return shared_logo_handles(profile);
 }
 
 tk::Column home_brand_header(const ProductProfile& profile, bool dark, std::string title) {

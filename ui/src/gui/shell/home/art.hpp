@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/app/message.hpp"
+#include "gui/kit/logo.hpp"
 #include "tk/column.hpp"
 #include "tk/element.hpp"
 #include "tk/image.hpp"
@@ -20,10 +21,7 @@ const tk::ImageHandle& home_backdrop_image(bool dark);
 tk::Element home_backdrop(bool dark);
 
 // The profile's light and dark logos as image handles, made on first use and
-// shared by every start view; none when the profile has no logos.
-struct LogoHandles {
-  tk::ImageHandle light, dark;
-};
+// shared by every start view and the map's watermark (shared_logo_handles).
 const std::optional<LogoHandles>& shell_logo_handles(const ProductProfile& profile);
 
 // Logo (210 wide, by theme; left out without logos), the title (Fraunces

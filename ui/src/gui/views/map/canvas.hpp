@@ -29,6 +29,7 @@ enum class MapEditorTool : std::uint8_t { Off, Point, River, Country, Land, Sele
 // remembered-target slot. Single owner: update and draw never hold it at once.
 struct BaseLayerKey;
 struct ReliefBaseState;
+struct CardsFrameContent;
 struct MapRenderCache {
   tk::canvas::Cache base_map;
   std::shared_ptr<const BaseLayerKey> base_map_key;
@@ -36,7 +37,7 @@ struct MapRenderCache {
   // What the kept overlay was drawn for; a change clears it, whoever else
   // forgot to.
   std::optional<std::uint64_t> strokes_key;
-  std::optional<std::string> remembered_target;
+  std::optional<MapPlaceKey> remembered_target;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.
@@ -48,6 +49,14 @@ struct MapRenderCache {
   ReliefTileCache relief;
   tk::canvas::Cache relief_base;
   std::shared_ptr<ReliefBaseState> relief_base_state;
+  // The paper canvas: the size its texture and geometry were made for
+  // (none while paper is off), the geometry, and the texture itself.
+  std::optional<tk::Size> paper_key;
+  tk::canvas::Cache paper;
+  std::optional<std::pair<tk::Size, tk::ImageHandle>> paper_texture;
+  // The cards canvas: what its kept geometry shows, and the geometry.
+  std::shared_ptr<const CardsFrameContent> cards_content;
+  tk::canvas::Cache cards;
 };
 
 struct MapCanvas {

@@ -319,8 +319,7 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
       out.push_back(top.into_geometry());
     }
   }
-  if (state.hover_target) cache.remembered_target = state.hover_target->text;
-  else cache.remembered_target.reset();
+  cache.remembered_target = state.hover_target;
   return out;
 }
 

@@ -139,6 +139,9 @@ struct MapScene {
   std::uint8_t riddle_hint = kNoRiddleHint;  // 0 event, 1 note, 2 place; 3 no riddle
   MapEditorTool editor_tool = MapEditorTool::Off;
   std::uint8_t month = 0;  // 0 none, else 1..12
+  // The interactive canvas's record of this view: the fan above the map and
+  // the film's caption read the same fans, caption pick and camera.
+  std::shared_ptr<const MapCanvas> map_canvas;
 };
 
 }  // namespace corvane::ui

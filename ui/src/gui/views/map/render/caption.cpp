@@ -1,6 +1,7 @@
 #include "gui/views/map/render/caption.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "dates/display.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "gui/views/map/order.hpp"
+#include "gui/views/map/reading.hpp"
 #include "gui/views/map/render/card.hpp"
 #include "gui/views/map/reveal.hpp"
 #include "i18n/locale.hpp"
@@ -367,14 +369,159 @@ std::optional<CaptionLayout> layout_map_caption(const CaptionArea& area, const C
   return out;
 }
 
+std::optional<CaptionLayout> caption_block_layout(const CaptionText& text, float appear, float bottom_reserve,
+                                                  std::uint16_t text_scale, std::uint8_t style, float width,
+                                                  float height) {
+  const tk::Rect safe = card_safe_frame(width, height);
+  const CaptionArea area{safe.x, safe.y, safe.width, safe.height, width, height};
+  return layout_map_caption(area, text, appear, bottom_reserve, text_scale, style);
+}
+
+std::vector<CaptionRow> caption_rows(bool has_upper, bool has_lower, std::size_t title_lines, float title_size,
+                                     float line_size, float pad, float gap) {
+  // Kept equal to caption_row_total's stack.
+  constexpr float kLead = 1.3f;
+  std::vector<CaptionRow> rows;
+  if (has_upper) rows.push_back({pad, line_size, true});
+  const float body_top = has_upper ? pad + kLead * line_size : pad;
+  const std::size_t n = std::max<std::size_t>(title_lines, 1);
+  for (std::size_t i = 0; i < title_lines; ++i)
+    rows.push_back({body_top + static_cast<float>(i) * title_size * 1.25f, title_size, false});
+  if (has_lower) {
+    const float extent = static_cast<float>(n - 1) * title_size * 1.25f + title_size;
+    rows.push_back({gap + (kLead * title_size + (extent - title_size)) + body_top, line_size, true});
+  }
+  return rows;
+}
+
+namespace {
+
+tk::Color caption_alpha(tk::Color c, float a) { return tk::Color{c.r, c.g, c.b, a}; }
+
+void caption_text_at(tk::canvas::Frame& frame, std::string content, tk::Point at, float size, const tk::Font& font,
+                     tk::Color color, tk::Alignment align_x) {
+  tk::canvas::Text t;
+  t.content = std::move(content);
+  t.position = at;
+  t.size = size;
+  t.font = font;
+  t.color = color;
+  t.line_height = tk::LineHeight::factor(1.2f);
+  t.align_x = align_x;
+  t.align_y = tk::Alignment::Start;
+  frame.fill_text(std::move(t));
+}
+
+// The outline style's halo: sixteen copies 0.16 × size around the text.
+void caption_halo(tk::canvas::Frame& frame, const std::string& content, tk::Point at, float size,
+                  const tk::Font& font, tk::Color color, tk::Alignment align_x) {
+  for (int k = 0; k < 16; ++k) {
+    const float a = static_cast<float>(k) * 22.5f * 3.14159265f / 180;
+    caption_text_at(frame, content, {at.x + std::cos(a) * 0.16f * size, at.y + std::sin(a) * 0.16f * size}, size,
+                    font, color, align_x);
+  }
+}
+
+std::string caption_join_words(const std::vector<std::string_view>& words, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count && i < words.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void draw_caption_block(tk::canvas::Frame& frame, const CaptionText& text, float appear, bool reading_active,
+                        std::uint64_t words_lit, float legend_height, std::uint16_t text_scale, std::uint8_t style,
+                        float width, float height) {
+  const auto block = caption_block_layout(text, appear, legend_height, text_scale, style, width, height);
+  if (!block) return;
+  const float s = static_cast<float>(text_scale) / 100;
+  const float e = std::clamp(appear, 0.0f, 1.0f);
+  const float eased = e * e * (3 - 2 * e);
+  const float R = 10 * s, G = 4 * s;
+  const tk::Font title_font = style == 2 ? tk::Font::named(kFilmTitleFamily, tk::Weight::Semibold)
+                                         : tk::Font::named(kFilmTextFamily, tk::Weight::Bold);
+  const tk::Font line_font = tk::Font::named(kFilmTextFamily, tk::Weight::Semibold);
+  const tk::Color ink = kFilmInk;
+  const tk::Color colour = style == 2 ? kFilmPaperText : tk::Color{1, 1, 1, 1};
+  const float unread = style == 2 ? 0.42f : 0.55f;
+  const float line_alpha = style == 2 ? 0.7f : 0.85f;
+  if (style == 2)
+    frame.fill(tk::Path::make_rounded_rectangle({block->x, block->y}, {block->width, block->height}, tk::Radius(R)),
+               caption_alpha(ink, 0.94f * eased));
+  else if (style == 1)
+    frame.fill_rectangle({0, block->y}, {width, block->height}, caption_alpha(ink, 0.65f * eased));
+
+  const std::vector<CaptionRow> rows = caption_rows(text.title.has_value(), text.year_line.has_value(),
+                                                    block->title_lines.size(), block->title_size, block->line_size, R,
+                                                    G);
+  std::vector<const std::string*> texts;
+  if (text.title) texts.push_back(&*text.title);
+  for (const std::string& l : block->title_lines) texts.push_back(&l);
+  if (text.year_line) texts.push_back(&*text.year_line);
+  const float cx = block->x + block->width / 2;
+  const tk::LineHeight measure_lh = tk::LineHeight::factor(1.3f);
+  std::uint64_t before = 0;  // words of earlier read-along rows
+  for (std::size_t i = 0; i < rows.size() && i < texts.size(); ++i) {
+    const CaptionRow& row = rows[i];
+    const std::string& content = *texts[i];
+    const float y = block->y + row.top, z = row.size;
+    if (row.is_line || !reading_active) {
+      const tk::Font& font = row.is_line ? line_font : title_font;
+      const float alpha = row.is_line ? line_alpha * eased : eased;
+      if (style == 0)
+        caption_halo(frame, content, {cx, y}, z, font, caption_alpha(ink, 0.9f * eased), tk::Alignment::Center);
+      caption_text_at(frame, content, {cx, y}, z, font, caption_alpha(colour, alpha), tk::Alignment::Center);
+      continue;
+    }
+    const std::vector<std::string_view> words = text::split_white_space(content);
+    const std::uint64_t n = words.size();
+    const std::int64_t d = static_cast<std::int64_t>(words_lit) - static_cast<std::int64_t>(before);
+    std::uint64_t lit = 0;
+    bool marked = false;
+    if (d > static_cast<std::int64_t>(n)) {
+      lit = n;
+    } else if (d > 0) {
+      lit = static_cast<std::uint64_t>(d);
+      while (lit > 0 && !has_alphanumeric(words[lit - 1])) --lit;
+      marked = lit > 0 && style != 2;
+    }
+    const float row_width = tk::measure_line(content, title_font, z, measure_lh).width;
+    const float left = cx - row_width / 2;
+    float wx = 0, ww = 0;
+    if (marked) {
+      const std::string lit_text = caption_join_words(words, lit);
+      ww = tk::measure_line(words[lit - 1], title_font, z, measure_lh).width;
+      wx = left + tk::measure_line(lit_text, title_font, z, measure_lh).width - ww;
+      if (style == 1)
+        frame.fill(tk::Path::make_rounded_rectangle({wx - 0.15f * z, y}, {ww + 0.3f * z, 1.3f * z},
+                                                    tk::Radius(0.25f * z)),
+                   caption_alpha(kFilmAccent, 0.95f * eased));
+    }
+    if (style == 0) {
+      caption_halo(frame, content, {left, y}, z, title_font, caption_alpha(ink, 0.9f * eased), tk::Alignment::Start);
+      if (marked)
+        caption_halo(frame, std::string(words[lit - 1]), {wx, y}, z, title_font,
+                     caption_alpha(kFilmAccent, 0.95f * eased), tk::Alignment::Start);
+    }
+    caption_text_at(frame, content, {left, y}, z, title_font, caption_alpha(colour, unread * eased),
+                    tk::Alignment::Start);
+    if (lit > 0)
+      caption_text_at(frame, caption_join_words(words, lit), {left, y}, z, title_font, caption_alpha(colour, eased),
+                      tk::Alignment::Start);
+    before += n;
+  }
+}
+
 std::optional<tk::Rect> map_caption_obstacle(const MapCanvas& canvas) {
   const auto caption = current_caption(canvas);
   if (!caption) return std::nullopt;
   const tk::Size size = *canvas.last_bounds;
-  const tk::Rect safe = card_safe_frame(size.width, size.height);
-  const CaptionArea area{safe.x, safe.y, safe.width, safe.height, size.width, size.height};
-  const auto box = layout_map_caption(area, caption->text, caption->reveal, canvas.legend_height, canvas.text_scale,
-                                      canvas.caption_look);
+  const auto box = caption_block_layout(caption->text, caption->reveal, canvas.legend_height, canvas.text_scale,
+                                        canvas.caption_look, size.width, size.height);
   if (!box) return std::nullopt;
   return tk::Rect(box->x, box->y, box->width, box->height);
 }

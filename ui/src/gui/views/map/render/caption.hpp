@@ -109,6 +109,30 @@ struct CaptionLayout {
 std::optional<CaptionLayout> layout_map_caption(const CaptionArea& area, const CaptionText& text, float appear,
                                                 float bottom_reserve, std::uint16_t text_scale, std::uint8_t style);
 
+// The caption block of a canvas of width x height, laid out in its safe
+// frame: the one rectangle the cards canvas draws and the labels keep clear.
+std::optional<CaptionLayout> caption_block_layout(const CaptionText& text, float appear, float bottom_reserve,
+                                                  std::uint16_t text_scale, std::uint8_t style, float width,
+                                                  float height);
+
+// One row of the block: its top within the block, its font size, and
+// whether it is a small line (the upper or lower line) or a title row.
+struct CaptionRow {
+  float top = 0;
+  float size = 0;
+  bool is_line = false;
+};
+// The rows, top to bottom, of the stack caption_row_total measures.
+std::vector<CaptionRow> caption_rows(bool has_upper, bool has_lower, std::size_t title_lines, float title_size,
+                                     float line_size, float pad, float gap);
+
+// Paints the block: the style's backdrop (none, a full-width band, a
+// parchment card), the rows, the outline halo, and the read-along lighting
+// of the first `words_lit` title words with a marker on the word being read.
+void draw_caption_block(tk::canvas::Frame& frame, const CaptionText& text, float appear, bool reading_active,
+                        std::uint64_t words_lit, float legend_height, std::uint16_t text_scale, std::uint8_t style,
+                        float width, float height);
+
 // The box the playback caption takes in the canvas of the last draw, which
 // the person labels keep clear of.
 std::optional<tk::Rect> map_caption_obstacle(const MapCanvas& canvas);

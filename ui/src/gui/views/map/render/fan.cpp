@@ -1,6 +1,7 @@
 #include "gui/views/map/render/fan.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -96,57 +97,90 @@ bool fan_more_hit(const MapCanvas& canvas, const std::optional<MapPlaceKey>& tar
 }
 
 void draw_open_fan(tk::canvas::Frame& frame, const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
-                   float width, float height) {
+                   float width, float height, const std::optional<std::pair<std::string, std::size_t>>& hovered,
+                   const std::optional<std::string>& highlighted) {
   const auto group = fan_group_of_target(canvas, target);
   if (!group || !canvas.layout) return;
-  const FanLayout fan = layout_fan(canvas, *group, width, height);
-  const auto& events = canvas.layout->events;
+  paint_open_fan(frame, layout_fan(canvas, *group, width, height), canvas.layout->events, hovered, highlighted);
+}
+
+tk::Point fan_near_edge(const tk::Rect& row, tk::Point centre) {
+  const float right = row.x + row.width;
+  return {right - 1 < centre.x ? right : row.x, row.y + row.height / 2};
+}
+
+namespace {
+
+constexpr tk::Color kFanCardFill{1.0f, 0.99f, 0.965f, 0.9f};
+constexpr tk::Color kFanStrong{0.95f, 0.55f, 0.1f, 1.0f};
+constexpr tk::Color kFanThin{0.14f, 0.12f, 0.1f, 0.35f};
+constexpr tk::Color kFanInk{0.14f, 0.12f, 0.1f, 1.0f};
+
+void fan_row_text(tk::canvas::Frame& frame, std::string content, tk::Point at, tk::Color color,
+                  tk::Alignment align_x) {
+  tk::canvas::Text t;
+  t.content = std::move(content);
+  t.position = at;
+  t.size = kFanTextSize;
+  t.line_height = tk::LineHeight::factor(1.2f);
+  t.color = color;
+  t.align_x = align_x;
+  t.align_y = tk::Alignment::Center;
+  frame.fill_text(std::move(t));
+}
+
+}  // namespace
+
+void paint_open_fan(tk::canvas::Frame& frame, const FanLayout& fan, const std::vector<LaidOutEvent>& events,
+                    const std::optional<std::pair<std::string, std::size_t>>& hovered,
+                    const std::optional<std::string>& highlighted) {
+  const tk::Point centre = fan.centre;
   for (bool left : {true, false}) {
     bool any = false;
-    tk::Rect box;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     auto take = [&](const tk::Rect& r) {
-      if (!any) box = r;
-      const float x0 = std::min(box.x, r.x), y0 = std::min(box.y, r.y);
-      const float x1 = std::max(box.x + box.width, r.x + r.width), y1 = std::max(box.y + box.height, r.y + r.height);
-      box = tk::Rect(x0, y0, x1 - x0, y1 - y0);
+      if (!any) x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+      x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
       any = true;
     };
     for (const FanItem& item : fan.items)
-      if ((fan.centre.x > item.rect.x + item.rect.width / 2) == left) take(item.rect);
-    if (fan.more_slot && (fan.centre.x > fan.more_rect.x + fan.more_rect.width / 2) == left) take(fan.more_rect);
+      if ((centre.x > item.rect.x + item.rect.width / 2) == left) take(item.rect);
+    if (fan.more_text && (centre.x > fan.more_rect.x + fan.more_rect.width / 2) == left) take(fan.more_rect);
     if (!any) continue;
-    frame.fill(tk::Path::make_rounded_rectangle({box.x - 4, box.y - 4}, {box.width + 8, box.height + 8}, tk::Radius(6)),
-               tk::Color{kFilmPaperText.r, kFilmPaperText.g, kFilmPaperText.b, 0.94f});
+    frame.fill(tk::Path::make_rounded_rectangle({x0 - 6, y0 - 6}, {x1 - x0 + 12, y1 - y0 + 12}, tk::Radius(8)),
+               kFanCardFill);
   }
   for (const FanItem& item : fan.items) {
-    const bool right = item.rect.x >= fan.centre.x;
-    const tk::Point end{right ? item.rect.x : item.rect.x + item.rect.width, item.rect.y + item.rect.height / 2};
-    tk::Stroke s;
-    s.color = tk::Color{kFilmInk.r, kFilmInk.g, kFilmInk.b, 0.45f};
-    s.width = 1;
-    frame.stroke(tk::Path::line(fan.centre, end), s);
-    const tk::Color dot =
-        item.event < events.size()
-            ? to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(events[item.event].kind, 32))))
-            : kFilmAccent;
-    frame.fill(tk::Path::make_circle({item.rect.x + 8, item.rect.y + item.rect.height / 2}, 3.5f), dot);
-    tk::canvas::Text t;
-    t.content = item.caption;
-    t.position = {item.rect.x + 15, item.rect.y + item.rect.height / 2};
-    t.color = kFilmInk;
-    t.size = kFanTextSize;
-    t.align_y = tk::Alignment::Center;
-    frame.fill_text(std::move(t));
+    const bool lit = hovered && hovered->first == item.key && hovered->second == item.event;
+    const tk::Point near = fan_near_edge(item.rect, centre);
+    const bool at_right = near.x != item.rect.x;
+    const float dx = near.x - centre.x, dy = near.y - centre.y;
+    const float k = 7.5f / std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+    tk::Stroke line;
+    line.color = lit ? kFanStrong : kFanThin;
+    line.width = lit ? 1.5f : 0.8f;
+    frame.stroke(tk::Path::line({centre.x + dx * k, centre.y + dy * k}, near), line);
+    if (lit) {
+      tk::Stroke edge;
+      edge.color = kFanStrong;
+      edge.width = 1.5f;
+      frame.stroke(tk::Path::make_rounded_rectangle(item.rect.position(), item.rect.size(),
+                                                    tk::Radius(item.rect.height / 2)),
+                   edge);
+    }
+    if (item.event < events.size()) {
+      const LaidOutEvent& e = events[item.event];
+      tk::Color dot = to_tk_color(event_kind_color(static_cast<EventKind>(std::min<std::uint8_t>(e.kind, 32))));
+      if (highlighted && e.person_id != *highlighted) dot.a *= 0.16f;
+      frame.fill(tk::Path::make_circle({at_right ? near.x - 6 : near.x + 6, near.y}, 3.5f), dot);
+    }
+    fan_row_text(frame, item.caption, {at_right ? near.x - 15 : near.x + 15, near.y}, kFanInk,
+                 at_right ? tk::Alignment::End : tk::Alignment::Start);
   }
-  if (fan.more_text) {
-    tk::canvas::Text t;
-    t.content = *fan.more_text;
-    t.position = {fan.more_rect.x + 6, fan.more_rect.y + fan.more_rect.height / 2};
-    t.color = tk::Color{kFilmInk.r, kFilmInk.g, kFilmInk.b, 0.7f};
-    t.size = kFanTextSize;
-    t.align_y = tk::Alignment::Center;
-    frame.fill_text(std::move(t));
-  }
+  if (fan.more_text)
+    fan_row_text(frame, *fan.more_text, {fan.more_rect.x + 6, fan.more_rect.y + fan.more_rect.height / 2},
+                 tk::Color{kFanInk.r, kFanInk.g, kFanInk.b, 0.7f}, tk::Alignment::Start);
 }
 
 }  // namespace corvane::ui

@@ -58,11 +58,21 @@ std::optional<std::pair<std::string, std::size_t>> hit_fan_item(const MapCanvas&
 bool fan_more_hit(const MapCanvas& canvas, const std::optional<MapPlaceKey>& target, tk::Point p, float width,
                   float height);
 
-// The open fan as the pins canvas above the map draws it: a card behind
-// each column, a connector from the pin to every row, a dot in the kind's
-// colour, the caption, and the more row.
+// The open fan as the pins canvas above the map draws it: a soft card
+// behind each side's rows, a connector from the pin to every row (strong to
+// the hovered one, which is outlined), a dot in the kind's colour (faded for
+// other persons than the highlighted one), the caption, and the more row.
 void draw_open_fan(tk::canvas::Frame& frame, const MapCanvas& canvas, const std::optional<MapPlaceKey>& target,
-                   float width, float height);
+                   float width, float height,
+                   const std::optional<std::pair<std::string, std::size_t>>& hovered = std::nullopt,
+                   const std::optional<std::string>& highlighted = std::nullopt);
+void paint_open_fan(tk::canvas::Frame& frame, const FanLayout& fan, const std::vector<LaidOutEvent>& events,
+                    const std::optional<std::pair<std::string, std::size_t>>& hovered,
+                    const std::optional<std::string>& highlighted);
+
+// A row's point nearest the place: its right edge when that edge minus 1
+// lies left of the centre, else its left edge; at the row's middle height.
+tk::Point fan_near_edge(const tk::Rect& row, tk::Point centre);
 
 // Whether a rectangle holds P, left and top inclusive.
 bool fan_rect_holds(const tk::Rect& r, tk::Point p);
