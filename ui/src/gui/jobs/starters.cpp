@@ -6,6 +6,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/jobs/map_geometry_starter.hpp"
+#include "gui/jobs/map_plan_starter.hpp"
 #include "gui/jobs/screen_jobs.hpp"
 #include "gui/jobs/timeline_job.hpp"
 
@@ -31,6 +32,7 @@ void register_job_starters(JobStarters& starters) {
   starters.list.push_back(analysis_starter());
   starters.list.push_back(timeline_layout_starter());
   starters.list.push_back(map_geometry_starter());
+  starters.list.push_back(map_plan_starter());
 }
 
 tk::Task run_job_starters(App& app, const JobStarters& starters) {
