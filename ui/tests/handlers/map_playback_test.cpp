@@ -12,6 +12,9 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/views.hpp"
+#include "gui/vault_ops/demo.hpp"
+#include "gui/views/map/geometry.hpp"
+#include "model/family_walks.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
@@ -232,6 +235,27 @@ TEST_F(MapPlaybackFilm, AnAnswerForAnotherRunIsDropped) {
   EXPECT_EQ(playback().film_budget, budget);
 }
 
+TEST_F(MapPlaybackFilm, OnlyTheFirstStageReframesTheExpressCamera) {
+  MapScreen& s = *map();
+  s.view.express = true;
+  s.view.film_length = film::Seconds{20};
+  s.view.follow_target = FollowTarget::Whole;
+  s.filters.year = 1850;
+  s.filters.month = 3;
+  d.send(m::MapSetSpeed{1});  // makes the tab's film record
+  ASSERT_TRUE(s.film);
+  const Stage stage{{0, 0, 1280, 800}, {1280, 800}, {2000, 1000}};
+  d.send(m::MapStage{std::make_shared<const Stage>(stage)});
+  const tk::Vector framed = s.pan;
+  const float zoom = s.zoom;
+  EXPECT_GT(zoom, 1.0f);  // the story's first part fills the frame
+  // Moved by hand, then the same stage again: only the clamp applies.
+  s.pan = {framed.x + 5, framed.y + 5};
+  d.send(m::MapStage{std::make_shared<const Stage>(stage)});
+  EXPECT_FLOAT_EQ(s.pan.x, framed.x + 5);
+  EXPECT_FLOAT_EQ(s.zoom, zoom);
+}
+
 TEST_F(MapPlaybackFilm, TheLineageSpanOfTheFocusPerson) {
   // The window's own tree holds I1 only.
   map()->filters.lineage_root = "I1";
@@ -320,6 +344,79 @@ TEST(MapFilmFit, FinishFilmPerEndCard) {
     EXPECT_FALSE(film.playback.hold_card);
     EXPECT_EQ(film.playback.film_fit, FilmFit{});
   }
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The demo vault's life story of its person with the most descendants,
+// as an express film of 15 s with its opening card: driven by ticks and
+// display frames, the end card shows 2.5 s + 15 s after the play.
+TEST(MapPlaybackDemo, AnExpressFilmEndsOnTime) {
+  testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
+  d.start();
+  auto sample = find_sample_importer(*d.app().profile);
+  ASSERT_TRUE(sample);
+  auto folder = demo_vault_location();
+  ASSERT_TRUE(folder);
+  d.run(start_demo_vault_job(std::move(*sample), *folder, *folder));
+  ASSERT_TRUE(d.app().vault_open());
+  const FamilyTree& tree = *d.app().workspace()->tree;
+  std::string root;
+  std::size_t most = 0;
+  for (const auto& [id, person] : tree.persons) {
+    const std::size_t n = reachable_relatives(tree, id, false, false).size();
+    if (n > most || (n == most && id < root)) {
+      most = n;
+      root = id;
+    }
+  }
+  ASSERT_GT(most, 1u);
+  d.send(m::ShowMap{});
+  MapScreen& map = *d.app().workspace()->main_tab.as<MapScreen>();
+  MapSelection sel;
+  std::map<std::string, std::string> lineage;
+  for (const RelativeEntry& e : reachable_relatives(tree, root, false, true))
+    if (e.linked_to && e.id != root) lineage.emplace(e.id, *e.linked_to);
+  sel.lineage = std::move(lineage);
+  sel.lineage_root = root;
+  MapGeometryInput input;
+  input.tree = &tree;
+  input.places = d.app().workspace()->place_index.get();
+  auto geometry = std::make_shared<const MapGeometry>(build_map_geometry(input, sel));
+  map.geometry_job.result = geometry;
+  map.life_story = true;
+  map.person = root;
+  map.filters.lineage_root = root;
+  map.view.express = true;
+  map.view.film_length = film::Seconds{15};
+  map.view.legacy = legacy::Off{};
+  map.view.opening_card = true;
+  map.view.end_card = EndCard::AtTheEnd;
+  map.view.follow_target = FollowTarget::Whole;
+  *map.last_bounds = tk::Size{1280, 800};
+  map.filters.year = geometry->max_year;
+  map.filters.month = 12;
+  map.layout = std::make_shared<const MapLayout>(layout_at_year_end(*geometry, film_layout_request(map), geometry->max_year));
+
+  const Instant played = d.app().clock->now();
+  d.send(m::MapPlayPause{});
+  ASSERT_TRUE(map.film && map.film->playback.playing);
+  int frame = 0;
+  while (d.app().clock->now() - played < seconds(40)) {
+    d.advance(milliseconds(20));
+    d.send(m::MapAnimFrame{d.app().clock->now()});
+    if (++frame % 6 == 0) d.send(m::MapTick{});
+    const auto& card = map.film->playback.hold_card;
+    if (card && card->kind == HoldCardKind::End) break;
+  }
+  ASSERT_TRUE(map.film->playback.hold_card);
+  ASSERT_EQ(map.film->playback.hold_card->kind, HoldCardKind::End);
+  const double shown = std::chrono::duration<double>(map.film->playback.hold_card->start - played).count();
+  EXPECT_NEAR(shown, 17.5, 0.5);
 }
 
 }  // namespace

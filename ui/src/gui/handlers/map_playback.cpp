@@ -245,6 +245,20 @@ void tick_film(App& app, MapScreen& map, MapFilm& film, Instant now) {
 
 // --- Shared -------------------------------------------------------------------
 
+void count_film_descendants(App& app, MapScreen& map, MapFilm& film) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws || !ws->tree || film.counted_person == map.person) return;
+  film.counted_person = map.person;
+  std::vector<std::uint64_t>& counts = film.playback.film.generation_counts;
+  counts.clear();
+  if (!map.person) return;
+  for (const RelativeEntry& e : reachable_relatives(*ws->tree, *map.person, false, false)) {
+    if (e.generation == 0) continue;
+    if (counts.size() < e.generation) counts.resize(e.generation, 0);
+    ++counts[e.generation - 1];
+  }
+}
+
 MapScreen* playback_map(App& app) {
   if (!app.vault_open()) return nullptr;
   VaultWorkspace* ws = app.workspace();
@@ -351,6 +365,7 @@ void seek_map_to_month(App& app, std::int32_t year, std::uint8_t month) {
   MapScreen* map = playback_map(app);
   if (!map) return;
   MapFilm& film = take_film(*map);
+  count_film_descendants(app, *map, film);
   MapPlayback& p = film.playback;
   const Instant now = app.clock->now();
   const MapLayout* layout = map->layout.get();
@@ -399,6 +414,7 @@ void map_play_pause(App& app) {
   MapScreen* map = playback_map(app);
   if (!map) return;
   MapFilm& film = take_film(*map);
+  count_film_descendants(app, *map, film);
   MapPlayback& p = film.playback;
   const MapLayout* layout = map->layout.get();
   const std::int32_t cur = film_current_month(*map);
@@ -406,11 +422,13 @@ void map_play_pause(App& app) {
       layout ? film_start_month(*layout, p.film.whole_story) : month_number(map->filters.year, 1);
   const bool at_end = layout && map->filters.year >= layout->max_year &&
                       !(p.hold_card && p.hold_card->kind == HoldCardKind::End);
+  // A film under its opening card has begun, though it has not moved yet:
+  // playing it again resumes the card (a pause in it freezes it).
   bool restart = false;
   if (map->life_story) {
     if (at_end) restart = true;
     else if (layout && map->filters.year > layout->min_year) restart = false;
-    else restart = !p.stepped;
+    else restart = !p.stepped && !(p.hold_card && p.hold_card->kind == HoldCardKind::Opening);
   }
   p.playing = !p.playing;
   const Instant now = app.clock->now();

@@ -47,6 +47,8 @@ LineageSpanAnswer map_focus_lineage_span(App& app, bool afterlife, bool without_
 MapScreen* playback_map(App& app);
 // The film takes the tab's switches and camera.
 MapFilm& take_film(MapScreen& map);
+// The focus person's descendants per generation, counted once per person.
+void count_film_descendants(App& app, MapScreen& map, MapFilm& film);
 // The tab takes the film's camera and read-outs back.
 void give_film(MapScreen& map, MapFilm& film);
 // Lays the map out at the tab's current moment; the drawing is cleared.

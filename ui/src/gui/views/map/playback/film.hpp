@@ -6,6 +6,7 @@
 // a film handler touches the tab.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct MapFilm {
   std::optional<FramingSchedule> framing_cache;
   // The installed border eras, taken when the film record was made.
   std::vector<EraSpan> eras;
+  // Whose descendants the per-generation counts are.
+  std::optional<std::string> counted_person;
   // The camera as the tab had it when a handler took it.
   std::optional<CameraPose> pulled;
 };
