@@ -151,6 +151,7 @@ TEST_F(MapPlaybackFilm, TheEndHoldStopsTheFilmAndAPauseInItIsNoRestart) {
   d.send(m::MapPlayPause{});  // pause in the hold
   d.advance(seconds(5));
   d.send(m::MapPlayPause{});  // no restart: still at the end, the hold goes on
+  playback().run->paused_at = d.app().clock->now();  // the run alone stays paused
   EXPECT_EQ(month(), month_number(geometry->max_year, 12));
   ASSERT_TRUE(playback().hold_card);
   EXPECT_EQ(playback().hold_card->kind, HoldCardKind::End);
@@ -172,7 +173,8 @@ TEST_F(MapPlaybackFilm, AnUnlimitedFilmPlaysToItsEndAndHoldsTheEndCard) {
   d.advance(milliseconds(2600));
   std::int32_t previous = month();
   bool moved = false;
-  for (int i = 0; i < 4000 && playback().playing && !playback().hold_card; ++i) {
+  auto end_card = [&] { return playback().hold_card && playback().hold_card->kind == HoldCardKind::End; };
+  for (int i = 0; i < 4000 && playback().playing && !end_card(); ++i) {
     d.advance(milliseconds(120));
     d.send(m::MapTick{});
     EXPECT_GE(month(), previous);
