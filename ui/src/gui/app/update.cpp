@@ -5,6 +5,7 @@
 #include "config/panel_layout.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/map_options.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/handlers/duplicates.hpp"
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/links.hpp"
@@ -140,7 +141,10 @@ void mark_stale_map_geometry(App& app) {
 
 void follow_panel_transitions(App& app) { update_panel_transitions(app); }
 
-void persist_map_look_and_clamp_playback(App& app) { sync_map_film_settings(app); }
+void persist_map_look_and_clamp_playback(App& app) {
+  sync_map_film_settings(app);
+  map_playback_upkeep(app);
+}
 
 tk::Task start_full_vault_reload(App& app) { return app.start_full_vault_reload().value_or(tk::Task{}); }
 

@@ -14,6 +14,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/screens/map.hpp"
 #include "gui/app/screens/map_film_settings.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
@@ -46,13 +47,6 @@ MapSelection selection_of_filters(const MapFilterState& f) {
 
 // The drawing only.
 void clear_map_drawing(MapScreen& map) { map.cache.clear(); }
-
-// Stops the film and starts it over from its beginning. The film engine's
-// own reset takes this place once it is on main.
-void reset_film_to_start(MapScreen& map) {
-  map.playback_running = false;
-  map.cache.clear();
-}
 
 // After a change of the filter record: the geometry is built again when
 // what it is built from changed; the moment is laid out again in any case.
@@ -305,7 +299,7 @@ bool film_switch(MapScreen& map, Message& message) {
   } else {
     return false;
   }
-  reset_film_to_start(map);
+  reset_map_playback(map);
   return true;
 }
 
@@ -331,7 +325,7 @@ bool filter_change(App& app, MapScreen& map, Message& message) {
     if (m->v0 == f.journey_generations) return true;
     f.journey_generations = std::min<std::uint8_t>(m->v0, 3);
     relayout_after_filter_change(map);
-    reset_film_to_start(map);
+    reset_map_playback(map);
     return true;
   } else if (const auto* m = message.get_if<m::MapFamilyRings>()) {
     map.view.family_rings = std::min<std::uint8_t>(m->v0, 3);
@@ -391,7 +385,7 @@ void set_map_cinema(App& app, bool on) {
   if (on && (!map || !map->life_story || !map->person)) return;
   app.life_story_sound = on;
   app.life_story_sound_person = on ? map->person : std::nullopt;
-  if (map) reset_film_to_start(*map);
+  if (map) reset_map_playback(*map);
   app.sync_map_sound();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/map.hpp"
 #include "gui/handlers/map_options.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/handlers/map_screen.hpp"
 #include "gui/handlers/place_data.hpp"
 #include "gui/handlers/places_file.hpp"
@@ -40,6 +41,7 @@ tk::Task step_history(App& app, bool back) {
 
 HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = views_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = map_playback_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = map_screen_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = map_options_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = tree_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));

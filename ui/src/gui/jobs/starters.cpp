@@ -6,6 +6,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/jobs/map_geometry_starter.hpp"
+#include "gui/jobs/map_plan_starter.hpp"
 #include "gui/jobs/relief_tiles.hpp"
 #include "gui/jobs/screen_jobs.hpp"
 #include "gui/jobs/timeline_job.hpp"
@@ -32,6 +33,7 @@ void register_job_starters(JobStarters& starters) {
   starters.list.push_back(analysis_starter());
   starters.list.push_back(timeline_layout_starter());
   starters.list.push_back(map_geometry_starter());
+  starters.list.push_back(map_plan_starter());
   // After the map's playback plan.
   starters.list.push_back(relief_tiles_starter());
 }

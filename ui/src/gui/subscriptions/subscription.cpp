@@ -14,6 +14,7 @@
 #include "gui/shortcuts/shortcuts.hpp"
 #include "gui/subscriptions/listeners.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "tk/subscription.hpp"
 
 namespace corvane::ui {
@@ -79,9 +80,13 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   // 3 to 6 follow the screen in the main place; a screen in the background
   // gets no ticks.
   if (const MapScreen* map = ws.main_tab.as<MapScreen>()) {
-    if (map->playback_running) out.push_back(map_tick_subscription(app.map_playback_generation));
-    const bool moving = (map->story_plan && map->story_plan_waiting) || (map->playback_running && map->life_story) ||
-                        map->view_transition || map->camera_flying;
+    // The film's tick while it plays, keyed by the play counter; display
+    // frames only while something on the map moves (a still map costs none).
+    const MapFilm* film = film_if(*map);
+    if (film ? film->playback.playing : map->playback_running)
+      out.push_back(map_tick_subscription(app.map_playback_generation));
+    const bool moving = (film && film_moving(*film)) || (map->story_plan && map->story_plan_waiting) ||
+                        (map->playback_running && map->life_story) || map->view_transition || map->camera_flying;
     if (moving) {
       tk::Subscription frames = tk::Subscription::frames([](tk::Instant at) { return msg(frame_filter(at)); });
       frames.with_key("map_frames");

@@ -14,6 +14,7 @@
 
 namespace corvane::ui {
 
+struct MapFilm;
 struct MapGeometry;
 struct MapLayout;
 struct MapRenderCache;
@@ -60,6 +61,11 @@ struct MapScreen {
   // The map's switches and its filter record (the side panel's).
   MapViewState view;
   MapFilterState filters;
+
+  // The film: its playback, clocks and camera (views/map/playback/film),
+  // made by the first film handler that touches the tab. Shared like the
+  // render cache: a moved tab keeps its film.
+  std::shared_ptr<MapFilm> film;
 
   // Only the main tab's map plays: a map leaving the main place stops its
   // playback and drops its story plan.

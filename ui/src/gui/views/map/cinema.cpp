@@ -197,6 +197,30 @@ StoryTiming compute_story_plan(const StoryPlan& plan, std::int32_t after_month, 
   return acc;
 }
 
+StorySwitches story_switches_from_view(const MapFilmSettings& film, const FilmFit& pace, float zoom,
+                                       std::size_t key_stop_count) {
+  const bool unlimited = std::holds_alternative<film::Unlimited>(film.film_length);
+  StorySwitches sw;
+  sw.pacing = PacingSlot::no_map();
+  sw.pace = pace;
+  if (film.read_along && film.captions &&
+      (unlimited || (!film.whole_story && film.express && film.key_stops && key_stop_count != 0))) {
+    sw.read_along = 1;
+    sw.reading_tempo = film.reading_tempo;
+  }
+  sw.riddle_kind = film.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(film.riddle_hint) : 3;
+  sw.speed = unlimited ? std::max<std::uint8_t>(film.speed, 1) : 1;
+  sw.zoom = zoom;
+  sw.trails = film.trails;
+  sw.whole_story = film.whole_story;
+  sw.labels = film.labels;
+  sw.dot_labels = film.dot_labels;
+  sw.captions = film.captions;
+  sw.caption_notes = film.caption_notes;
+  sw.key_stops = film.key_stops;
+  return sw;
+}
+
 std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& film, const MapLayoutRequest& options,
                                                       const std::optional<std::string>& focus,
                                                       const std::shared_ptr<const MapGeometry>& geometry,
@@ -209,25 +233,7 @@ std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& fil
   in.options = options;
   in.focus = focus;
   in.end_month = month_number(layout->max_year, 12);
-  const bool unlimited = std::holds_alternative<film::Unlimited>(film.film_length);
-  StorySwitches& sw = in.switches;
-  sw.pacing = PacingSlot::no_map();
-  sw.pace = pace;
-  if (film.read_along && film.captions &&
-      (unlimited || (!film.whole_story && film.express && film.key_stops && layout->root_key_stops != 0))) {
-    sw.read_along = 1;
-    sw.reading_tempo = film.reading_tempo;
-  }
-  sw.riddle_kind = film.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(film.riddle_hint) : 3;
-  sw.speed = unlimited ? std::max<std::uint8_t>(film.speed, 1) : 1;
-  sw.zoom = camera.zoom;
-  sw.trails = film.trails;
-  sw.whole_story = film.whole_story;
-  sw.labels = film.labels;
-  sw.dot_labels = film.dot_labels;
-  sw.captions = film.captions;
-  sw.caption_notes = film.caption_notes;
-  sw.key_stops = film.key_stops;
+  in.switches = story_switches_from_view(film, pace, camera.zoom, layout->root_key_stops);
   in.descendants = film_descendants(film, options.journey_generations);
   in.hold = film_legacy_hold(film, options.journey_generations);
   in.legacy_mode = std::holds_alternative<legacy::Off>(film.legacy_length)    ? 0

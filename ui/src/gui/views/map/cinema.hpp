@@ -36,6 +36,11 @@ StoryTiming range_timing(const StoryPlan& plan, std::size_t first, std::size_t e
 // a followed by b.
 StoryTiming append_timing(StoryTiming a, const StoryTiming& b);
 
+// The scheduling switches of the film's settings, pacing slot NoMap: the
+// read-along reading tempo only for an unlimited film or a timed express
+// story with key stops; the speed only for an unlimited film.
+StorySwitches story_switches_from_view(const MapFilmSettings& film, const FilmFit& pace, float zoom,
+                                       std::size_t key_stop_count);
 // The view's state the film plan is made from; none without a layout or a
 // geometry. `options` carries the current month.
 std::optional<StoryPlanInput> map_playback_plan_input(const MapFilmSettings& film, const MapLayoutRequest& options,

@@ -1,0 +1,83 @@
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/background/spawn.hpp"
+#include "gui/jobs/map_plan_starter.hpp"
+#include "gui/views/map/cinema.hpp"
+#include "gui/views/map/playback/film.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+MapScreen* plan_main_map(App& app) {
+  VaultWorkspace* ws = app.workspace();
+  return ws ? ws->main_tab.as<MapScreen>() : nullptr;
+}
+
+// The film whose request the pass may take: the main tab's map with its
+// progress bar on, waiting for no run.
+MapFilm* plan_requesting_film(App& app) {
+  MapScreen* map = plan_main_map(app);
+  MapFilm* film = map ? film_if(*map) : nullptr;
+  if (!film || !map->view.progress_bar || !film->playback.length_job_wanted) return nullptr;
+  if (film->playback.length_job_pending || film->length_job.running || film->length_job.retired) return nullptr;
+  return film;
+}
+
+}  // namespace
+
+bool begin_playback_plan_request(MapFilm& film, const JobToken& token) {
+  MapPlayback& p = film.playback;
+  const bool wanted = std::exchange(p.length_job_wanted, false);
+  if (!wanted || p.length_job_pending || !film.length_job.waits_for(token)) return false;
+  p.length_job_pending = true;
+  return true;
+}
+
+JobStarter map_plan_starter() {
+  return JobStarter{
+      .name = "map film length",
+      .on_view = [](const App& app, const JobPass&) {
+        const VaultWorkspace* ws = app.workspace();
+        return ws && ws->main_tab.as<MapScreen>() != nullptr;
+      },
+      // The run follows a request, not the slot's staleness: the pass
+      // starts it itself (the slot handle is never due).
+      .slots =
+          [](App& app) {
+            MapFilm* film = plan_requesting_film(app);
+            if (!film) return std::vector<SlotHandle>{};
+            return std::vector<SlotHandle>{SlotHandle{&film->length_job, false}};
+          },
+      .job =
+          [](App& app, const JobPass&, std::size_t, JobToken token) {
+            MapScreen& map = *plan_main_map(app);
+            MapFilm& film = *film_if(map);
+            const MapPlayback& p = film.playback;
+            // The pass began the slot already: hand the run to the film's
+            // waiting state, or give the slot back when there is nothing to
+            // plan (the request then stays for the next pass).
+            const std::shared_ptr<const MapGeometry> geometry =
+                map.geometry_job.result ? *map.geometry_job.result : nullptr;
+            std::optional<StoryPlanInput> input =
+                map_playback_plan_input(p.film, film_layout_request(map), map.person, geometry, map.layout.get(),
+                                        film.camera, p.film_fit, p.stepped);
+            if (!input || !begin_playback_plan_request(film, token)) {
+              film.length_job.running = false;
+              return tk::Task{};
+            }
+            return spawn_job([input = std::move(*input)]() mutable { return film_length_job(std::move(input)); },
+                             [token](std::optional<FilmTime> length) -> Message {
+                               if (!length) return m::StoryPlanFailed{token};
+                               return m::StoryPlanReady{token, *length};
+                             },
+                             [token](std::string) { return m::StoryPlanFailed{token}; });
+          },
+  };
+}
+
+}  // namespace corvane::ui
