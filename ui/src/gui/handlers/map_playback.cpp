@@ -13,6 +13,7 @@
 #include "gui/handlers/express.hpp"
 #include "gui/handlers/map_options.hpp"
 #include "gui/handlers/map_screen.hpp"
+#include "gui/handlers/sound_cues.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/direct.hpp"
@@ -348,9 +349,18 @@ bool frame_express_camera_now(MapScreen& map, MapFilm& film, Instant now) {
   return step.took;
 }
 
-void film_sound_cue(App&, FilmCue) {}
+void film_sound_cue(App& app, FilmCue cue) {
+  if (cue == FilmCue::Title) app.play_sound_cue(SoundCue{cue::Title{}});
+  else app.play_sound_cue(SoundCue{cue::End{}});
+}
 
-void film_frame_sound_scan(App&, Instant) {}
+void film_frame_sound_scan(App& app, Instant now) {
+  MapScreen* map = playback_map(app);
+  if (!map || !map->film || !map->layout) return;
+  MapPlayback& p = map->film->playback;
+  if (!p.run) return;
+  play_frame_sound_cues(app, *p.run, *map->layout, film_time(*p.run, now));
+}
 
 // --- Handlers -----------------------------------------------------------------
 

@@ -65,12 +65,11 @@ void direct_film_camera(App& app, MapScreen& map, MapFilm& film, Instant now);
 // The express camera placed at once; false when it does not apply.
 bool frame_express_camera_now(MapScreen& map, MapFilm& film, Instant now);
 
-// The moments the film sounds. The cue player is not in this build yet:
-// every cue the film asks for goes through here, and nothing plays.
+// The moments the film sounds, through the cue player.
 enum class FilmCue : std::uint8_t { Title, End };
 void film_sound_cue(App& app, FilmCue cue);
-// The frame's scan of departures, arrivals and stops for their cues; the
-// same stand-in.
+// The frame's scan of departures, arrivals and stops of the main tab's
+// film for their cues.
 void film_frame_sound_scan(App& app, Instant now);
 
 }  // namespace corvane::ui
