@@ -19,6 +19,7 @@ struct MapLayout;
 struct MapRenderCache;
 struct MapSelection;
 struct Portrait;
+struct WorldBasemap;
 
 struct MapScreen {
   bool life_story = false;
@@ -60,6 +61,11 @@ struct MapScreen {
   // The map's switches and its filter record (the side panel's).
   MapViewState view;
   MapFilterState filters;
+
+  // The view's own copy of the world basemap, made when the map is first
+  // shown, carrying the era and overlay stores current then; renewed when
+  // either store is published again. The map SVG export draws from it.
+  std::shared_ptr<const WorldBasemap> basemap;
 
   // Only the main tab's map plays: a map leaving the main place stops its
   // playback and drops its story plan.
