@@ -276,6 +276,8 @@ bool film_switch(MapScreen& map, Message& message) {
     v.title_card = m->v0;
   } else if (const auto* m = message.get_if<m::MapSetRiddleHint>()) {
     v.riddle_hint = m->v0;
+    // The note as the hint is told from the captions' notes.
+    if (m->v0 == RiddleHint::Note) v.caption_notes = true;
   } else if (const auto* m = message.get_if<m::MapSetFilm>()) {
     v.film_length = m->v0;
   } else if (const auto* m = message.get_if<m::MapToggleExpress>()) {

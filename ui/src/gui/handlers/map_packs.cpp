@@ -12,6 +12,7 @@
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/handlers/map_editor/map_editor.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/views/map/basemap/stores.hpp"
@@ -303,6 +304,7 @@ void App::apply_reloaded_eras() {
   };
   retake(ws->main_tab);
   for (ViewTab& tab : ws->extra_tabs) retake(tab);
+  renew_map_view_basemaps(*ws);
 }
 
 }  // namespace corvane::ui

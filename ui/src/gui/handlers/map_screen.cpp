@@ -6,6 +6,7 @@
 
 #include "gui/app/messages/views.hpp"
 #include "gui/handlers/geocode.hpp"
+#include "gui/handlers/map_editor/map_editor.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
@@ -67,6 +68,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     // The canvas's caches belong to the tab from its first showing.
     if (MapScreen* map = app.workspace()->main_tab.as<MapScreen>(); map && !map->render_cache)
       map->render_cache = std::make_shared<MapRenderCache>();
+    if (MapScreen* map = app.workspace()->main_tab.as<MapScreen>()) ensure_map_view_basemap(*map);
     // Showing the map looks its places up offline as well.
     return geocode_places_batch(app);
   }

@@ -6,6 +6,7 @@
 #include "gui/handlers/geocode.hpp"
 #include "gui/handlers/history.hpp"
 #include "gui/handlers/map.hpp"
+#include "gui/handlers/map_export.hpp"
 #include "gui/handlers/map_options.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/handlers/map_screen.hpp"
@@ -44,6 +45,7 @@ HandlerOutcome handle_views_message(App& app, Message message) {
   if (auto task = map_playback_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = map_screen_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = map_options_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
+  if (auto task = map_export_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = tree_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = geocode_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));
   if (auto task = map_place_arm(app, message)) return HandlerOutcome::consumed(std::move(*task));

@@ -13,7 +13,9 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/icons.hpp"
 #include "gui/kit/styles.hpp"
+#include "config/sound.hpp"
 #include "gui/panels/map_panel_kit.hpp"
+#include "gui/views/map/portrait.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "tk/widgets.hpp"
@@ -151,7 +153,205 @@ tk::Element cinema_legacy_section(const MapViewState& v) {
       map_panel_column({pill_row(std::move(pills)), labelled_checkbox(v.legacy_card, "map.legacy_card", std::move(card))}, 6));
 }
 
+
+// A card is shown at the start or at the end.
+bool film_shows_a_card(const MapViewState& v) { return v.opening_card || v.end_card != EndCard::Off; }
+
+std::string_view card_style_key(TitleCard style) {
+  switch (style) {
+    case TitleCard::Named: return "map.title_named";
+    case TitleCard::Riddle: return "map.title_riddle";
+    case TitleCard::Portrait: return "map.title_portrait";
+  }
+  return "map.title_named";
+}
+
+// The pills of a table of (value, label key), the current value selected;
+// inactive ones send nothing and show no selection.
+template <class T, std::size_t N, class Make>
+std::vector<tk::Element> cinema_choice_pills(const std::pair<T, std::string_view> (&table)[N], T current, bool active,
+                                             Make make) {
+  std::vector<PillEntry> entries;
+  for (const auto& [value, key] : table)
+    entries.push_back({key, active && current == value, active ? std::optional<Message>(make(value)) : std::nullopt});
+  std::vector<tk::Element> pills;
+  option_pills_from_list(pills, entries);
+  return pills;
+}
+
+// The "▸ More…" / "▾ More…" button of a section.
+tk::Element cinema_more_button(bool open, MapMoreSection which) {
+  std::string label = std::string(open ? "▾" : "▸") + " " + lookup_text("filters.more");
+  return tk::element(tk::button(map_panel_text(std::move(label), 12))
+                         .padding(tk::Padding(3, 8))
+                         .style(ghost_button_style)
+                         .on_press(msg(m::MapFiltersMore{which, !open})));
+}
+
+tk::Element cinema_cards_section(const MapViewState& v, const MapPanelInputs& in) {
+  const bool shown = film_shows_a_card(v);
+  const bool riddle = v.title_card == TitleCard::Riddle;
+  std::vector<tk::Element> rows;
+  rows.push_back(option_group(
+      lookup_text("map.title_card"),
+      {option_pill(lookup_text("map.title_card_on"), v.opening_card, Message(m::MapSetOpeningCard{true})),
+       option_pill(lookup_text("map.title_card_none"), !v.opening_card, Message(m::MapSetOpeningCard{false}))}));
+  const std::pair<TitleCard, std::string_view> style_pills[] = {{TitleCard::Named, card_style_key(TitleCard::Named)},
+                                                                {TitleCard::Portrait, card_style_key(TitleCard::Portrait)},
+                                                                {TitleCard::Riddle, card_style_key(TitleCard::Riddle)}};
+  rows.push_back(option_group(lookup_text("map.card_style"),
+                              cinema_choice_pills(style_pills, v.title_card, true,
+                                                  [](TitleCard c) { return Message(m::MapSetTitleCard{c}); })));
+  if (!v.opening_card && v.end_card != EndCard::Off)
+    rows.push_back(map_panel_muted(
+        lookup_text_with_args("map.end_card_reveals", {{"style", lookup_text(card_style_key(v.title_card))}})));
+  const std::pair<EndCard, std::string_view> end_pills[] = {{EndCard::AtTheEnd, "map.end_card_at_end"},
+                                                            {EndCard::AfterTheDrawing, "map.end_card_after"},
+                                                            {EndCard::Off, "map.end_card_off"}};
+  rows.push_back(option_group(lookup_text("map.end_card"),
+                              cinema_choice_pills(end_pills, v.end_card, true,
+                                                  [](EndCard e) { return Message(m::MapSetEndCard{e}); })));
+  if (v.end_card == EndCard::AfterTheDrawing) rows.push_back(map_panel_muted(lookup_text("map.end_card_after_note")));
+  if (riddle) {
+    const std::pair<RiddleMask, std::string_view> mask_pills[] = {{RiddleMask::Question, "map.riddle_mask_question"},
+                                                                  {RiddleMask::Shadow, "map.riddle_mask_shadow"},
+                                                                  {RiddleMask::Silhouette, "map.riddle_mask_alpha"}};
+    rows.push_back(option_group(lookup_text("map.riddle_mask"),
+                                cinema_choice_pills(mask_pills, v.riddle_mask, shown,
+                                                    [](RiddleMask k) { return Message(m::MapSetRiddleMask{k}); })));
+    const RiddleMask drawn = effective_riddle_mask(v.riddle_mask, in.portrait);
+    if (shown && drawn != v.riddle_mask) {
+      const std::string_view note = !in.portrait                    ? "map.riddle_mask_no_portrait"
+                                    : drawn == RiddleMask::Question ? "map.riddle_mask_no_shape"
+                                                                    : "map.riddle_mask_no_alpha";
+      rows.push_back(map_panel_muted(lookup_text(note)));
+    }
+  }
+  std::vector<tk::Element> more;
+  more.push_back(cinema_more_button(v.more_cards, MapMoreSection::Cards));
+  if (v.more_cards) {
+    std::vector<tk::Element> extra;
+    if (riddle) {
+      const std::pair<RiddleHint, std::string_view> hint_pills[] = {{RiddleHint::EventAndPlace, "map.riddle_hint_place"},
+                                                                    {RiddleHint::EventOnly, "map.riddle_hint_event"},
+                                                                    {RiddleHint::Note, "map.riddle_hint_note"}};
+      extra.push_back(option_group(lookup_text("map.riddle_hint"),
+                                   cinema_choice_pills(hint_pills, v.riddle_hint, true,
+                                                       [](RiddleHint h) { return Message(m::MapSetRiddleHint{h}); })));
+      if (v.riddle_hint == RiddleHint::Note && v.caption_notes)
+        extra.push_back(map_panel_muted(lookup_text("map.riddle_hint_note_warn")));
+      std::optional<std::function<Message(bool)>> call;
+      if (shown) call = [](bool on) { return Message(m::MapToggleRiddleCall{on}); };
+      extra.push_back(labelled_checkbox(v.riddle_call, "map.riddle_call", std::move(call)));
+    }
+    std::optional<std::function<Message(bool)>> counter;
+    if (riddle) counter = [](bool on) { return Message(m::MapToggleHintCounter{on}); };
+    extra.push_back(labelled_checkbox(v.hint_counter, "map.hint_counter_switch", std::move(counter)));
+    if (in.earth_radius_km)
+      extra.push_back(labelled_checkbox(v.odometer, "map.odometer_switch",
+                                        [](bool on) { return Message(m::MapToggleOdometer{on}); }));
+    extra.push_back(labelled_text_input("map.title_line", "map.title_line_hint", v.title_line, shown,
+                                        [](std::string t) { return Message(m::MapTitleLine{std::move(t)}); }));
+    extra.push_back(labelled_text_input("map.end_line", "map.end_line_hint", v.end_line, v.end_card != EndCard::Off,
+                                        [](std::string t) { return Message(m::MapEndLine{std::move(t)}); }));
+    more.push_back(map_panel_column(std::move(extra), 6));
+  }
+  rows.push_back(map_panel_column(std::move(more), 4));
+  return panel_section_with_child("people", lookup_text("map.cards_group"), map_panel_column(std::move(rows), 6));
+}
+
+tk::Element cinema_camera_section(const MapViewState& v) {
+  const std::pair<FollowTarget, std::string_view> target_pills[] = {{FollowTarget::Centre, "map.follow_centre"},
+                                                                    {FollowTarget::Clear, "map.follow_clear"},
+                                                                    {FollowTarget::Whole, "map.follow_whole"}};
+  std::vector<tk::Element> targets = cinema_choice_pills(
+      target_pills, v.follow_target, v.follow, [](FollowTarget t) { return Message(m::MapSetFollowTarget{t}); });
+  return panel_section_with_child(
+      "camera", lookup_text("map.camera"),
+      map_panel_column({labelled_checkbox(v.follow, "map.follow", [](bool on) { return Message(m::MapToggleFollow{on}); }),
+                        option_group(lookup_text("map.follow_target"), std::move(targets))},
+                       4));
+}
+
+// The sound switches in their display order, and the kinds of the user's
+// own files in theirs: the two lists differ ("Cards" against the title and
+// end cards).
+constexpr std::pair<SoundChannel, std::string_view> kCinemaSoundSwitches[] = {
+    {SoundChannel::Events, "map.sound_events"}, {SoundChannel::Cards, "map.sound_cards"},
+    {SoundChannel::Lines, "map.sound_lines"},   {SoundChannel::Music, "map.sound_music"},
+    {SoundChannel::Side, "map.sound_side"}};
+constexpr std::pair<SoundSlot, std::string_view> kCinemaSoundFiles[] = {
+    {SoundSlot::Events, "map.sound_events"}, {SoundSlot::Title, "map.sound_title"}, {SoundSlot::End, "map.sound_end"},
+    {SoundSlot::Lines, "map.sound_lines"},   {SoundSlot::Music, "map.sound_music"}, {SoundSlot::Side, "map.sound_side"}};
+
+bool sound_switch_on(const corvane::SoundConfig& s, SoundChannel channel) {
+  switch (channel) {
+    case SoundChannel::Events: return s.events;
+    case SoundChannel::Cards: return s.cards;
+    case SoundChannel::Lines: return s.lines;
+    case SoundChannel::Music: return s.music;
+    case SoundChannel::Side: return s.side;
+  }
+  return false;
+}
+
+tk::Element cinema_small_button(std::string_view key, Message message) {
+  return tk::element(tk::button(map_panel_text(lookup_text(key), 12))
+                         .padding(tk::Padding(3, 8))
+                         .style(pill_button_style)
+                         .on_press(msg(std::move(message))));
+}
+
+tk::Element cinema_frame_section(const MapViewState& v, const MapPanelInputs& in) {
+  static const corvane::SoundConfig kNoSound;
+  const corvane::SoundConfig& sound = in.sound ? *in.sound : kNoSound;
+  std::vector<tk::Element> rows;
+  rows.push_back(labelled_checkbox(v.progress_bar, "map.progress_bar",
+                                   [](bool on) { return Message(m::MapToggleProgressBar{on}); }));
+  rows.push_back(labelled_checkbox(v.watermark, "map.watermark", [](bool on) { return Message(m::MapToggleWatermark{on}); }));
+  rows.push_back(map_panel_muted(lookup_text("map.sound")));
+  // A stored value outside 0..1 shows at the nearer end.
+  const float volume = std::isnan(sound.volume) ? 0.0f : std::clamp(sound.volume, 0.0f, 1.0f);
+  rows.push_back(tk::element(
+      tk::row({map_panel_muted(lookup_text("map.sound_volume")),
+               tk::element(tk::slider(0, 1, volume, [](float x) { return msg(m::SoundVolume{x}); })
+                               .step(0.05f)
+                               .height(16)
+                               .width(tk::fill()))})
+          .spacing(4)
+          .align_y(tk::Alignment::Center)
+          .width(tk::fill())));
+  for (const auto& [channel, key] : kCinemaSoundSwitches)
+    rows.push_back(labelled_checkbox(sound_switch_on(sound, channel), key,
+                                     [channel](bool on) { return Message(m::SoundSwitch{channel, on}); }));
+  std::vector<tk::Element> more;
+  more.push_back(cinema_more_button(v.more_sound, MapMoreSection::Sound));
+  if (v.more_sound) {
+    std::vector<tk::Element> files;
+    files.push_back(map_panel_muted(lookup_text("map.sound_files")));
+    for (const auto& [slot, key] : kCinemaSoundFiles) {
+      const std::optional<std::string> own = corvane::slot_sound_file_name(
+          sound.files, static_cast<corvane::SoundSlot>(static_cast<std::uint8_t>(slot)), in.sounds_folder);
+      std::vector<tk::Element> row;
+      row.push_back(tk::element(
+          map_panel_text(lookup_text(key) + " — " + (own ? *own : lookup_text("map.sound_builtin")), 13)));
+      row.push_back(cinema_small_button("map.sound_choose", m::SoundPickFile{slot}));
+      if (own) row.push_back(cinema_small_button("map.sound_default", m::SoundFileDefault{slot}));
+      files.push_back(tk::element(tk::wrapping_row(std::move(row)).spacing(4).align_y(tk::Alignment::Center)));
+    }
+    more.push_back(map_panel_column(std::move(files), 2));
+  }
+  rows.push_back(map_panel_column(std::move(more), 4));
+  return panel_section_with_child("timeline", lookup_text("map.frame"), map_panel_column(std::move(rows), 6));
+}
+
 }  // namespace
+
+RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait) {
+  if (!portrait || chosen == RiddleMask::Question) return RiddleMask::Question;
+  if (chosen == RiddleMask::Silhouette && portrait->silhouette) return RiddleMask::Silhouette;
+  return portrait->shadow ? RiddleMask::Shadow : RiddleMask::Question;
+}
 
 std::optional<MapPresetKind> active_map_preset(const MapViewState& v) {
   if (v.express && !v.whole_story) {
@@ -172,6 +372,9 @@ tk::Element cinema_tab_view(const MapPanelInputs& in) {
   blocks.push_back(cinema_preset_card(v));
   blocks.push_back(cinema_film_section(v));
   blocks.push_back(cinema_legacy_section(v));
+  blocks.push_back(cinema_cards_section(v, in));
+  blocks.push_back(cinema_camera_section(v));
+  blocks.push_back(cinema_frame_section(v, in));
   blocks.push_back(tk::element(tk::button(map_panel_text(lookup_text("map.clean_frame"), 12))
                                    .padding(tk::Padding(3, 8))
                                    .style(primary_pill_style)

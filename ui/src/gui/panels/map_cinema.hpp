@@ -1,6 +1,7 @@
 #pragma once
-// The map panel's Cinema tab: the film's presets, length and legacy, and
-// the button that records the story in a clean frame.
+// The map panel's Cinema tab: the film's presets, length and legacy, its
+// cards and riddle, camera, frame and sound, and the button that records
+// the story in a clean frame.
 #include <optional>
 
 #include "gui/app/map_options.hpp"
@@ -12,6 +13,11 @@ namespace corvane::ui {
 
 // The preset whose values the view holds, or none ("Custom").
 std::optional<MapPresetKind> active_map_preset(const MapViewState& view);
+
+// The riddle mask the card can really draw with this portrait (none: no
+// portrait): a missing silhouette falls back to the shadow, a missing
+// shadow to the question mark.
+RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait);
 
 tk::Element cinema_tab_view(const MapPanelInputs& in);
 

@@ -3,6 +3,7 @@
 // its tabs are made of. Pure views: every control carries the message it
 // sends.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -23,6 +24,7 @@
 namespace corvane::ui {
 
 struct MapLayout;
+struct Portrait;
 
 enum class ReliefState : std::uint8_t { Installed, Downloading, NotInstalled };
 
@@ -46,6 +48,10 @@ struct MapPanelInputs {
   std::string recent_text;
   const corvane::SoundConfig* sound = nullptr;
   std::optional<double> earth_radius_km;
+  // The film person's portrait cut-outs (none: no portrait), and the
+  // folder the user's own sound files are looked for in.
+  const Portrait* portrait = nullptr;
+  std::filesystem::path sounds_folder;
 };
 
 // --- Building blocks ---

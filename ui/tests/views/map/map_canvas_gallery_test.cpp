@@ -3,7 +3,8 @@
 // looked at: a lineage with bends, arrowheads and a dashed partner, crowded
 // events in clusters with the hint, place pins with badges and an open fan,
 // labels with leaders around a highlighted person, a route and a link from
-// Fiji to Samoa across the date line, and the editor's sketch.
+// Fiji to Samoa across the date line, the editor's sketch and a selected
+// drawn country.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +235,21 @@ void gallery_editor(MapLayout& l, MapCanvas& c, MapCanvasState&) {
   c.sketch = {{47.5, 6.0}, {47.8, 9.5}, {46.2, 10.2}, {45.8, 6.8}};
 }
 
+// The select tool over a drawn country, a river and a tower: the country
+// is selected, its outline drawn over everything.
+void gallery_editor_selection(MapLayout& l, MapCanvas& c, MapCanvasState&) {
+  l.events = {gallery_event("@A@", "Anna", 46.9, 7.4, EventKind::Birth, 1850, true)};
+  const MapOverlay drawn = {
+      {OverlayFeature::Country{"Alpland", {{{47.6, 6.2}, {47.9, 9.6}, {46.4, 10.3}, {45.9, 7.0}}}}},
+      {OverlayFeature::River{"Aar", {{47.2, 6.4}, {46.95, 7.6}, {47.4, 8.9}}}},
+      {OverlayFeature::Poi{PoiSymbol::Ruin, 46.6, 8.6, "Old tower"}},
+  };
+  c.overlay = std::make_shared<const OverlayStore>(build_overlay_store(drawn));
+  c.annotations = true;
+  c.editor_tool = MapEditorTool::Select;
+  c.selected_element = 0;
+}
+
 TEST(MapCanvasGallery, Scenes) {
   gallery::register_window_fonts();
   const std::filesystem::path dir = gallery::gallery_dir() / "map-canvas";
@@ -246,6 +262,7 @@ TEST(MapCanvasGallery, Scenes) {
       {"dateline-east", gallery_dateline, -16, 179, 8},
       {"dateline-west", gallery_dateline, -16, -179, 8},
       {"editor", gallery_editor, 46.8, 8.2, 12},
+      {"editor-selection", gallery_editor_selection, 46.8, 8.2, 12},
       {"film", gallery_film, 50, -32, 1.6f},
   };
   for (const GalleryScene& scene : scenes)

@@ -20,6 +20,7 @@ struct MapLayout;
 struct MapRenderCache;
 struct MapSelection;
 struct Portrait;
+struct WorldBasemap;
 
 struct MapScreen {
   bool life_story = false;
@@ -66,6 +67,10 @@ struct MapScreen {
   // made by the first film handler that touches the tab. Shared like the
   // render cache: a moved tab keeps its film.
   std::shared_ptr<MapFilm> film;
+  // The view's own copy of the world basemap, made when the map is first
+  // shown, carrying the era and overlay stores current then; renewed when
+  // either store is published again. The map SVG export draws from it.
+  std::shared_ptr<const WorldBasemap> basemap;
 
   // Only the main tab's map plays: a map leaving the main place stops its
   // playback and drops its story plan.

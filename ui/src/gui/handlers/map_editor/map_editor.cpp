@@ -6,10 +6,13 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/panels.hpp"
+#include "gui/app/screens/map.hpp"
+#include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/stores.hpp"
+#include "gui/views/map/canvas.hpp"
 #include "i18n/locale.hpp"
 #include "logging.hpp"
 #include "text.hpp"
@@ -192,8 +195,32 @@ void refresh_map_views_overlay_store(App& app) {
   if (!ws) return;
   // The published store is what every map view draws from; their caches go
   // so that the next frame takes it.
-  (void)shared_overlay_store();
-  clear_map_overlay_caches(*ws);
+  renew_map_view_basemaps(*ws);
+}
+
+void ensure_map_view_basemap(MapScreen& map) {
+  if (!map.basemap) map.basemap = std::make_shared<const WorldBasemap>(map_view_basemap());
+}
+
+void renew_map_view_basemaps(VaultWorkspace& ws) {
+  const std::shared_ptr<const EraStore> eras = shared_era_store();
+  const std::shared_ptr<const OverlayStore> overlay = shared_overlay_store();
+  auto renew = [&](ViewTab& tab) {
+    MapScreen* map = tab.as<MapScreen>();
+    if (!map || !map->basemap) return;
+    if (map->basemap->eras == eras && map->basemap->overlay == overlay) return;
+    WorldBasemap copy = *map->basemap;
+    copy.eras = eras;
+    copy.overlay = overlay;
+    map->basemap = std::make_shared<const WorldBasemap>(std::move(copy));
+    if (map->render_cache) {
+      map->render_cache->base_map.clear();
+      map->render_cache->base_map_key.reset();
+    }
+  };
+  renew(ws.main_tab);
+  for (ViewTab& tab : ws.extra_tabs) renew(tab);
+  clear_map_overlay_caches(ws);
 }
 
 HandlerOutcome handle_map_edit_message(App& app, Message message) {

@@ -12,6 +12,9 @@
 
 namespace corvane::ui {
 
+struct MapScreen;
+struct VaultWorkspace;
+
 // Takes every MapEdit message (consumed, also without a vault, which
 // changes nothing) and hands every other message back.
 HandlerOutcome handle_map_edit_message(App& app, Message message);
@@ -34,5 +37,12 @@ void rename_overlay_element(MapOverlay& list, std::size_t index, std::string_vie
 
 // The shared overlay store into every map view, and their caches cleared.
 void refresh_map_views_overlay_store(App& app);
+
+// A map view's own copy of the world basemap with the era and overlay
+// stores published now; made once when the map is first shown.
+void ensure_map_view_basemap(MapScreen& map);
+// Every map view's copy renewed with the stores published now (after an
+// editor save or a reload of the era packs), their drawings cleared.
+void renew_map_view_basemaps(VaultWorkspace& ws);
 
 }  // namespace corvane::ui

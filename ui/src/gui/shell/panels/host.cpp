@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "config/sound.hpp"
 #include "config/style.hpp"
 #include "edit/relative_edits.hpp"
 #include "gui/quality/quality_panel.hpp"
 #include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/header.hpp"
 #include "gui/detail_view/items.hpp"
@@ -228,8 +230,14 @@ tk::Element map_panel_slot_view(const App& app) {
   in.layout = map->layout.get();
   in.focus_person = map->person;
   in.family_rings = map->view.family_rings;
-  in.relief = ws->place_state.relief_installed ? ReliefState::Installed : ReliefState::NotInstalled;
+  in.relief = ws->place_state.relief_installed ? ReliefState::Installed
+              : app.relief_downloading            ? ReliefState::Downloading
+                                                  : ReliefState::NotInstalled;
   in.open_combo = app.open_combo;
+  in.sound = &app.sound;
+  if (app.profile) in.earth_radius_km = app.profile->earth_radius_km();
+  in.portrait = map->portrait.get();
+  in.sounds_folder = corvane::sounds_folder();
   in.label_limit_text = app.map_label_limit_input;
   in.cluster_above_text = app.map_cluster_above_input;
   in.recent_life_text = app.map_recent_labels_life_input;

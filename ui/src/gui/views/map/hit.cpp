@@ -1,5 +1,6 @@
 #include "gui/views/map/hit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -33,7 +34,71 @@ std::optional<std::size_t> hit_nearest_within(std::size_t count, tk::Point q, fl
   return best;
 }
 
+// The shortest distance from q to the line's segments (each projection
+// clamped to its ends; a zero-length segment, or a one-point line, counts
+// as its point).
+float overlay_line_distance(const WorldRing& line, tk::Point q) {
+  if (line.empty()) return std::numeric_limits<float>::infinity();
+  float best = hit_distance(line.front(), q.x, q.y);
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const tk::Point a = line[i - 1], b = line[i];
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len2 = dx * dx + dy * dy;
+    float t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    best = std::min(best, std::hypot(q.x - (a.x + t * dx), q.y - (a.y + t * dy)));
+  }
+  return best;
+}
+
+bool overlay_box_holds(const RingBox& box, tk::Point q, float r) {
+  return q.x >= box[0] - r && q.y >= box[1] - r && q.x <= box[2] + r && q.y <= box[3] + r;
+}
+
+// Even-odd: an edge (a, b) counts when q's horizontal ray to the left of
+// the edge crosses it.
+bool overlay_ring_holds(const WorldRing& ring, tk::Point q) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const tk::Point a = ring[j], b = ring[i];
+    if ((q.y < a.y) != (q.y < b.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> hit_overlay_shape(const MapCanvas& canvas, tk::Point p, tk::Size size) {
+  if (!canvas.overlay || !(canvas.zoom > 0)) return std::nullopt;
+  const OverlayStore& store = *canvas.overlay;
+  const float r = 7 / canvas.zoom;
+  const tk::Point q = screen_to_world(canvas, p, size);
+  if (const auto poi = hit_nearest_within(store.pois.size(), q, r, [&](std::size_t i) {
+        return std::pair{store.pois[i].pos.x, store.pois[i].pos.y};
+      }))
+    return store.pois[*poi].feature;
+  const std::size_t rivers =
+      std::min({store.rivers.rings.size(), store.rivers.bounds.size(), store.river_owner.size()});
+  std::optional<std::size_t> river;
+  float river_d = std::numeric_limits<float>::infinity();
+  for (std::size_t i = 0; i < rivers; ++i) {
+    if (!overlay_box_holds(store.rivers.bounds[i], q, r)) continue;
+    const float d = overlay_line_distance(store.rivers.rings[i], q);
+    if (d <= r && d < river_d) {
+      river = i;
+      river_d = d;
+    }
+  }
+  if (river) return store.river_owner[*river];
+  for (const auto& [set, owner] : {std::pair{&store.countries, &store.country_owner},
+                                   std::pair{&store.lands, &store.land_owner}}) {
+    const std::size_t n = std::min({set->rings.size(), set->bounds.size(), owner->size()});
+    for (std::size_t i = 0; i < n; ++i)
+      if (set->rings[i].size() >= 3 && overlay_box_holds(set->bounds[i], q, r) && overlay_ring_holds(set->rings[i], q))
+        return (*owner)[i];
+  }
+  return std::nullopt;
+}
 
 std::optional<MapPlaceGroup> hit_place_group(const MapCanvas& canvas, tk::Point p, tk::Size size) {
   if (!canvas.place_grouping || !canvas.layout || !(canvas.zoom > 0)) return std::nullopt;

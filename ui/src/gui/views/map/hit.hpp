@@ -3,6 +3,7 @@
 // canvas's top-left corner). Every radius is a fixed number of pixels
 // divided by the zoom, so hit areas keep their size on screen.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,12 @@ namespace corvane::ui {
 // highest index whose distance is at most the nearest's + 3.5 / z (the one
 // drawn on top).
 std::optional<std::size_t> hit_laid_out_event(const MapCanvas& canvas, tk::Point p, tk::Size size);
+// The drawn overlay element under P for the editor's select tool, as its
+// element id (its index in the overlay list), within r = 7 / z of P's
+// world point, first that finds one: the nearest point of interest, the
+// nearest river (distance to its segments), the first country, then the
+// first land whose ring holds the point (even-odd); earlier on ties.
+std::optional<std::uint64_t> hit_overlay_shape(const MapCanvas& canvas, tk::Point p, tk::Size size);
 // The current place group within 9.5 / z nearest to P; none without place grouping.
 std::optional<MapPlaceGroup> hit_place_group(const MapCanvas& canvas, tk::Point p, tk::Size size);
 // The nearest entry of `placed_places` within 7 / z; the earlier on ties.

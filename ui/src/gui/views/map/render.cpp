@@ -6,7 +6,9 @@
 #include <limits>
 #include <utility>
 
+#include "gui/app/map_editor_state.hpp"
 #include "gui/app/messages/dispatcher.hpp"
+#include "gui/app/messages/panels.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
@@ -134,6 +136,7 @@ std::uint64_t map_overlay_key(const MapPaintContext& ctx) {
     f.add(std::bit_cast<std::uint64_t>(lon));
   }
   f.add(c.selected_element ? *c.selected_element + 1 : 0);
+  f.add(reinterpret_cast<std::uintptr_t>(c.overlay.get()));
   return f.h;
 }
 
@@ -166,6 +169,40 @@ void draw_editor_sketch(tk::canvas::Frame& frame, const MapCanvas& canvas) {
     frame.stroke(tk::Path::line(pts.back(), pts.front()), s);
   }
   for (const Point& p : pts) frame.fill(tk::Path::make_circle(p, 3), kMapEditorMark);
+}
+
+// The outline of the selected overlay element: every ring and river line
+// of its id (an element of several rings outlines each), and a circle round
+// each of its points of interest; parallel lists are read up to the shorter.
+void draw_selected_overlay_element(tk::canvas::Frame& frame, const MapCanvas& canvas) {
+  if (!canvas.selected_element || !canvas.overlay) return;
+  const std::uint64_t id = *canvas.selected_element;
+  const OverlayStore& store = *canvas.overlay;
+  const float z = canvas.zoom;
+  tk::Stroke line;
+  line.color = kMapEditorMark;
+  line.width = 2.2f;
+  line.cap = tk::LineCap::Butt;
+  line.join = tk::LineJoin::Miter;
+  auto outline = [&](const ShapeSet& set, const std::vector<std::size_t>& owner, bool closed) {
+    const std::size_t n = std::min(set.rings.size(), owner.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const WorldRing& ring = set.rings[i];
+      if (owner[i] != id || ring.size() < 2) continue;
+      tk::Path path;
+      path.move_to({ring[0].x * z, ring[0].y * z});
+      for (std::size_t k = 1; k < ring.size(); ++k) path.line_to({ring[k].x * z, ring[k].y * z});
+      if (closed) path.close();
+      frame.stroke(path, line);
+    }
+  };
+  outline(store.countries, store.country_owner, true);
+  outline(store.lands, store.land_owner, true);
+  outline(store.rivers, store.river_owner, false);
+  tk::Stroke ring = line;
+  ring.width = 1.8f;
+  for (const OverlayPoi& poi : store.pois)
+    if (poi.feature == id) frame.stroke(tk::Path::make_circle({poi.pos.x * z, poi.pos.y * z}, 9), ring);
 }
 
 void map_card_text(tk::canvas::Frame& frame, std::string text, Point at) { map_text(frame, std::move(text), at, 12, kMapCardInk); }
@@ -206,6 +243,7 @@ void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame) {
     place_person_labels(frame, ctx);
   }
   draw_editor_sketch(frame, canvas);
+  draw_selected_overlay_element(frame, canvas);
 }
 
 BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height) {
@@ -421,6 +459,21 @@ class MapCanvasProgram : public tk::canvas::Program {
 
  private:
   std::optional<tk::Message> click_chain(const MapCanvasState& s, Point p, tk::Size size) const {
+    // The editor's tools come first: a drawing tool places a point, the
+    // select tool moves the selection while a move is armed, else picks
+    // the element under the pointer (none: the selection is cleared).
+    if (canvas_.editor_tool != MapEditorTool::Off && canvas_.zoom > 0) {
+      const Point w = screen_to_world(canvas_, p, size);
+      const double lat = world_latitude(w.y), lon = world_longitude(w.x);
+      auto edit = [](MapEditAction action) {
+        return msg(m::MapEdit{std::make_shared<const MapEditMsg>(MapEditMsg{std::move(action)})});
+      };
+      if (canvas_.editor_tool != MapEditorTool::Select) return edit(map_edit::AddVertex{lat, lon});
+      if (canvas_.move_armed) return edit(map_edit::MoveTo{lat, lon});
+      std::optional<std::size_t> hit;
+      if (const auto id = hit_overlay_shape(canvas_, p, size)) hit = static_cast<std::size_t>(*id);
+      return edit(map_edit::Select{hit});
+    }
     if (!canvas_.layout) return std::nullopt;
     const MapLayout& layout = *canvas_.layout;
     const Point q = screen_to_world(canvas_, p, size);

@@ -19,6 +19,10 @@ MapCanvas map_tab_canvas(const MapScreen& screen) {
   canvas.stage = screen.stage;
   if (screen.render_cache) canvas.cache = screen.render_cache;
   if (screen.last_bounds) canvas.last_bounds = screen.last_bounds;
+  if (screen.basemap) {
+    canvas.eras = screen.basemap->eras;
+    canvas.overlay = screen.basemap->overlay;
+  }
   return canvas;
 }
 
