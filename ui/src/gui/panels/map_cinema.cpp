@@ -330,8 +330,7 @@ tk::Element cinema_frame_section(const MapViewState& v, const MapPanelInputs& in
     std::vector<tk::Element> files;
     files.push_back(map_panel_muted(lookup_text("map.sound_files")));
     for (const auto& [slot, key] : kCinemaSoundFiles) {
-      const std::optional<std::string> own = corvane::slot_sound_file_name(
-          sound.files, static_cast<corvane::SoundSlot>(static_cast<std::uint8_t>(slot)), in.sounds_folder);
+      const std::optional<std::string> own = corvane::own_sound_file(sound.files, slot, in.sounds_folder);
       std::vector<tk::Element> row;
       row.push_back(tk::element(
           map_panel_text(lookup_text(key) + " — " + (own ? *own : lookup_text("map.sound_builtin")), 13)));
