@@ -176,6 +176,39 @@ SourceLinkNames source_link_names(const FamilyTree& tree) {
   return out;
 }
 
+namespace {
+
+// Every member of `family` is affected when one of them is retitled: their
+// notes link to each other by title.
+void add_members_of_retitled_family(SaveRewritePlan& plan, const Family& family,
+                                    const std::unordered_set<std::string>& retitled) {
+  std::vector<const std::string*> members;
+  if (family.partner1) members.push_back(&*family.partner1);
+  if (family.partner2) members.push_back(&*family.partner2);
+  for (const auto& c : family.children) members.push_back(&c);
+  if (std::any_of(members.begin(), members.end(), [&](const std::string* m) { return retitled.contains(*m); }))
+    for (const std::string* m : members) plan.affected.insert(*m);
+}
+
+// The persons whose relations or event participants name a retitled one.
+void add_persons_linking_to_retitled(SaveRewritePlan& plan, const FamilyTree& tree,
+                                     const std::unordered_set<std::string>& retitled) {
+  auto refers = [&](const Person& p) {
+    for (const auto& r : p.relations)
+      if (retitled.contains(r.target)) return true;
+    for (const auto& e : p.events)
+      for (const auto& q : e.participants)
+        if (retitled.contains(q)) return true;
+    return false;
+  };
+  for (const auto& [key, person] : tree.persons)
+    if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
+  for (const auto& [key, person] : plan.persons)
+    if (refers(person)) plan.affected.insert(person.id);
+}
+
+}  // namespace
+
 SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& saved,
                                          const std::vector<Person>& further,
                                          const std::vector<Family>& changed_families) {
@@ -230,28 +263,8 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
     }
 
     if (!retitled.empty()) {
-      for (const auto& [fid, family] : plan.families) {
-        std::vector<const std::string*> members;
-        if (family.partner1) members.push_back(&*family.partner1);
-        if (family.partner2) members.push_back(&*family.partner2);
-        for (const auto& c : family.children) members.push_back(&c);
-        bool touched = std::any_of(members.begin(), members.end(),
-                                   [&](const std::string* m) { return retitled.contains(*m); });
-        if (touched)
-          for (const std::string* m : members) plan.affected.insert(*m);
-      }
-      auto refers = [&](const Person& p) {
-        for (const auto& r : p.relations)
-          if (retitled.contains(r.target)) return true;
-        for (const auto& e : p.events)
-          for (const auto& q : e.participants)
-            if (retitled.contains(q)) return true;
-        return false;
-      };
-      for (const auto& [key, person] : tree.persons)
-        if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
-      for (const auto& [key, person] : plan.persons)
-        if (refers(person)) plan.affected.insert(person.id);
+      for (const auto& [fid, family] : plan.families) add_members_of_retitled_family(plan, family, retitled);
+      add_persons_linking_to_retitled(plan, tree, retitled);
     }
   }
 
@@ -463,28 +476,10 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitle
       if (auto stored = tree.persons.find(id); stored != tree.persons.end())
         for (const auto* list : {&stored->second.families_as_child, &stored->second.families_as_spouse})
           family_ids.insert(list->begin(), list->end());
-    for (const std::string& fid : family_ids) {
-      const Family* family = family_after_save(plan, tree, fid);
-      if (!family) continue;
-      std::vector<const std::string*> members;
-      if (family->partner1) members.push_back(&*family->partner1);
-      if (family->partner2) members.push_back(&*family->partner2);
-      for (const auto& c : family->children) members.push_back(&c);
-      if (std::any_of(members.begin(), members.end(), [&](const std::string* m) { return retitled.contains(*m); }))
-        for (const std::string* m : members) plan.affected.insert(*m);
-    }
-    auto refers = [&](const Person& p) {
-      for (const auto& r : p.relations)
-        if (retitled.contains(r.target)) return true;
-      for (const auto& e : p.events)
-        for (const auto& q : e.participants)
-          if (retitled.contains(q)) return true;
-      return false;
-    };
-    for (const auto& [key, person] : tree.persons)
-      if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
-    for (const auto& [key, person] : plan.persons)
-      if (refers(person)) plan.affected.insert(person.id);
+    for (const std::string& fid : family_ids)
+      if (const Family* family = family_after_save(plan, tree, fid))
+        add_members_of_retitled_family(plan, *family, retitled);
+    add_persons_linking_to_retitled(plan, tree, retitled);
   }
 
   for (const auto& id : plan.affected) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "family_fixture.hpp"
 #include "model/names.hpp"
 #include "notes/person_frontmatter.hpp"
 #include "notes/relations.hpp"
@@ -34,16 +35,6 @@ Person titled_person(std::string id, std::string given, std::string surname, std
   return p;
 }
 
-Family couple(std::string id, std::optional<std::string> a, std::optional<std::string> b,
-              std::vector<std::string> children = {}) {
-  Family f;
-  f.id = std::move(id);
-  f.partner1 = std::move(a);
-  f.partner2 = std::move(b);
-  f.children = std::move(children);
-  return f;
-}
-
 // Namesakes that fall back to numbered titles, a surname that spells one of
 // those numbers, twins of one year, unnamed persons, a relation and a
 // participant naming them.
@@ -65,8 +56,8 @@ FamilyTree title_index_tree() {
   fair.event_type = "Fair";
   fair.participants.push_back("@I7@");
   tree.persons.at("@I12@").events.push_back(fair);
-  for (Family f : {couple("@F1@", "@I6@", "@I1@", {"@I10@"}), couple("@F2@", "@I7@", "@I2@", {"@I11@"}),
-                   couple("@F3@", "@I7@", "@I2@", {"@I12@"}), couple("@F4@", "@I3@", "@I10@")})
+  for (Family f : {fixture::family("@F1@", "@I6@", "@I1@", {"@I10@"}), fixture::family("@F2@", "@I7@", "@I2@", {"@I11@"}),
+                   fixture::family("@F3@", "@I7@", "@I2@", {"@I12@"}), fixture::family("@F4@", "@I3@", "@I10@")})
     tree.families.insert_or_assign(f.id, std::move(f));
   tree.rebuild_family_memberships();
   return tree;
@@ -86,7 +77,7 @@ std::vector<TitleSaveCase> title_save_cases() {
       {"a new spouse",
        [](FamilyTree& t) {
          t.persons.insert_or_assign("@I20@", titled_person("@I20@", "Anna", "Nowak"));
-         t.families.insert_or_assign("@F9@", couple("@F9@", "@I6@", "@I20@"));
+         t.families.insert_or_assign("@F9@", fixture::family("@F9@", "@I6@", "@I20@"));
        }},
       {"a parent removed", [](FamilyTree& t) { t.families.at("@F1@").partner2.reset(); }},
       {"a duplicate couple merged",
