@@ -66,18 +66,35 @@ struct SaveBenchVault {
   ~SaveBenchVault() { fs::remove_all(root); }
 };
 
-void BM_PersonSaveFromSaveToSaveDone(benchmark::State& state) {
+// Each iteration: Edit, the message `edit` gives for the iteration's number,
+// Save, its job and SaveDone.
+template <class Edit>
+void person_save_iterations(benchmark::State& state, Edit edit) {
   SaveBenchVault v(static_cast<std::size_t>(state.range(0)));
   std::uint64_t n = 0;
   for (auto _ : state) {
     v.app.workspace()->selected_person = v.person;
     run_inline(v.app, v.app.update(ui::m::BeginEdit{}));
-    run_inline(v.app, v.app.update(ui::m::EditBirthNote{fmt::format("note {}", ++n)}));
+    run_inline(v.app, v.app.update(edit(++n)));
     run_inline(v.app, v.app.update(ui::m::Save{}));
   }
   if (v.app.workspace()->edited_person) state.SkipWithError("the save did not finish");
 }
+
+void BM_PersonSaveFromSaveToSaveDone(benchmark::State& state) {
+  person_save_iterations(state, [](std::uint64_t n) { return ui::Message(ui::m::EditBirthNote{fmt::format("note {}", n)}); });
+}
 BENCHMARK(BM_PersonSaveFromSaveToSaveDone)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A save that moves titles: the given name typed in turns, so the person's
+// title and those of the namesakes change and the relatives' notes are
+// written again with the new link.
+void BM_PersonRenameFromSaveToSaveDone(benchmark::State& state) {
+  person_save_iterations(state, [](std::uint64_t n) {
+    return ui::Message(ui::m::EditGiven{n % 2 ? "Bartłomiej" : "Bartosz"});
+  });
+}
+BENCHMARK(BM_PersonRenameFromSaveToSaveDone)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // The reference: the same person's note written once by the batch writer.
 void BM_PersonNoteWrittenOnce(benchmark::State& state) {

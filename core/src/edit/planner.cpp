@@ -11,9 +11,7 @@
 
 namespace corvane {
 
-ReconcileContext::ReconcileContext(const FamilyTree& graph) : tree(graph) {
-  for (const auto& [id, family] : graph.families) ids_in_use.insert(id);
-}
+ReconcileContext::ReconcileContext(const FamilyTree& graph) : tree(graph) {}
 
 ReconcileOutcome finish_reconcile_context(ReconcileContext&& context) {
   return ReconcileOutcome{std::move(context.merges), std::move(context.working_families)};
@@ -57,12 +55,15 @@ bool is_bare(const Family& f) { return !f.union_kind && f.events.empty(); }
 
 std::string next_family_id(ReconcileContext& context) {
   std::uint64_t highest = 0;
+  // The walk over the graph's ids runs only when a family is made.
+  for (const auto& [id, family] : context.tree.families)
+    if (auto n = family_id_number(id)) highest = std::max<std::uint64_t>(highest, *n);
   for (const auto& id : context.ids_in_use)
     if (auto n = family_id_number(id)) highest = std::max<std::uint64_t>(highest, *n);
   // Past the 32-bit range the numbers go on in 64 bits, still never reusing an id.
   std::uint64_t next = highest + 1;
   std::string id = fmt::format("@F{}@", next);
-  while (context.ids_in_use.contains(id)) id = fmt::format("@F{}@", ++next);
+  while (context.ids_in_use.contains(id) || context.tree.families.contains(id)) id = fmt::format("@F{}@", ++next);
   context.ids_in_use.insert(id);
   return id;
 }

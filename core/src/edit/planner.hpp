@@ -32,6 +32,7 @@ struct ReconcileContext {
   std::vector<FamilyMerge> merges;
   const FamilyTree& tree;
   std::unordered_map<std::string, Family> working_families;
+  // Family ids taken beside the graph's own (those this context made).
   std::unordered_set<std::string> ids_in_use;
 };
 

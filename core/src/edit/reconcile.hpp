@@ -13,8 +13,14 @@
 
 namespace corvane {
 
+// Where the families of a couple are looked for: through the partners'
+// stored family lists (and the working families), or by walking every
+// family (the plain form, which the lists must agree with).
+enum class CoupleFamilyScan { Members, Walk };
+
 void merge_duplicate_couple_families(ReconcileContext& context, const Person& person,
-                                     const std::vector<ParentCoupleRecord>& couples);
+                                     const std::vector<ParentCoupleRecord>& couples,
+                                     CoupleFamilyScan scan = CoupleFamilyScan::Members);
 
 std::vector<CoupleIdentity> resolve_union_identities(const ReconcileContext& context, const Person& person,
                                                      const std::vector<UnionDraft>& unions);

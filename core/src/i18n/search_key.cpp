@@ -33,7 +33,11 @@ SearchKey::SearchKey(std::string_view query) : folded(strip_diacritics(query)) {
 
 std::uint8_t SearchKey::match_rank(std::string_view candidate) const {
   if (words.empty()) return kRankContained;
-  std::string hay = strip_diacritics(candidate);
+  return match_rank_of_folded(strip_diacritics(candidate));
+}
+
+std::uint8_t SearchKey::match_rank_of_folded(std::string_view hay) const {
+  if (words.empty()) return kRankContained;
   for (const std::string& word : words) {
     if (hay.find(word) == std::string::npos) return kRankNoMatch;
   }

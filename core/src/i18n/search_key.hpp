@@ -23,6 +23,8 @@ struct SearchKey {
 
   // 0 to 4, see the constants above.
   std::uint8_t match_rank(std::string_view candidate) const;
+  // The same for a candidate already folded (strip_diacritics of it).
+  std::uint8_t match_rank_of_folded(std::string_view folded_candidate) const;
 };
 
 }  // namespace corvane

@@ -176,6 +176,39 @@ SourceLinkNames source_link_names(const FamilyTree& tree) {
   return out;
 }
 
+namespace {
+
+// Every member of `family` is affected when one of them is retitled: their
+// notes link to each other by title.
+void add_members_of_retitled_family(SaveRewritePlan& plan, const Family& family,
+                                    const std::unordered_set<std::string>& retitled) {
+  std::vector<const std::string*> members;
+  if (family.partner1) members.push_back(&*family.partner1);
+  if (family.partner2) members.push_back(&*family.partner2);
+  for (const auto& c : family.children) members.push_back(&c);
+  if (std::any_of(members.begin(), members.end(), [&](const std::string* m) { return retitled.contains(*m); }))
+    for (const std::string* m : members) plan.affected.insert(*m);
+}
+
+// The persons whose relations or event participants name a retitled one.
+void add_persons_linking_to_retitled(SaveRewritePlan& plan, const FamilyTree& tree,
+                                     const std::unordered_set<std::string>& retitled) {
+  auto refers = [&](const Person& p) {
+    for (const auto& r : p.relations)
+      if (retitled.contains(r.target)) return true;
+    for (const auto& e : p.events)
+      for (const auto& q : e.participants)
+        if (retitled.contains(q)) return true;
+    return false;
+  };
+  for (const auto& [key, person] : tree.persons)
+    if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
+  for (const auto& [key, person] : plan.persons)
+    if (refers(person)) plan.affected.insert(person.id);
+}
+
+}  // namespace
+
 SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& saved,
                                          const std::vector<Person>& further,
                                          const std::vector<Family>& changed_families) {
@@ -230,32 +263,230 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
     }
 
     if (!retitled.empty()) {
-      for (const auto& [fid, family] : plan.families) {
-        std::vector<const std::string*> members;
-        if (family.partner1) members.push_back(&*family.partner1);
-        if (family.partner2) members.push_back(&*family.partner2);
-        for (const auto& c : family.children) members.push_back(&c);
-        bool touched = std::any_of(members.begin(), members.end(),
-                                   [&](const std::string* m) { return retitled.contains(*m); });
-        if (touched)
-          for (const std::string* m : members) plan.affected.insert(*m);
-      }
-      auto refers = [&](const Person& p) {
-        for (const auto& r : p.relations)
-          if (retitled.contains(r.target)) return true;
-        for (const auto& e : p.events)
-          for (const auto& q : e.participants)
-            if (retitled.contains(q)) return true;
-        return false;
-      };
-      for (const auto& [key, person] : tree.persons)
-        if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
-      for (const auto& [key, person] : plan.persons)
-        if (refers(person)) plan.affected.insert(person.id);
+      for (const auto& [fid, family] : plan.families) add_members_of_retitled_family(plan, family, retitled);
+      add_persons_linking_to_retitled(plan, tree, retitled);
     }
   }
 
   for (const auto& id : plan.affected) plan.note_paths.emplace(id, person_note_rel_path(tree, id));
+  return plan;
+}
+
+std::string_view title_root(std::string_view text) {
+  for (;;) {
+    std::size_t i = text.size();
+    while (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') --i;
+    if (i == text.size() || i == 0 || text[i - 1] != ' ') return text;
+    text = text.substr(0, i - 1);
+  }
+}
+
+namespace {
+
+// The pass names an entry without candidates by this text.
+constexpr std::string_view kUntitledBase = "Unknown";
+
+template <class Visit>
+void for_each_title_root(const std::vector<std::string>& candidates, Visit&& visit) {
+  if (candidates.empty()) visit(kUntitledBase);
+  for (const std::string& c : candidates) visit(title_root(c));
+}
+
+}  // namespace
+
+NoteTitleIndex::NoteTitleIndex(const FamilyTree& tree) {
+  std::vector<const Person*> persons;
+  persons.reserve(tree.persons.size());
+  for (const auto& [key, person] : tree.persons) persons.push_back(&person);
+  std::vector<TitleEntry> entries = title_entries_in_id_order(std::move(persons));
+  titles_ = assign_note_titles(entries, nullptr);
+  candidates_.reserve(entries.size());
+  for (TitleEntry& e : entries) {
+    index_roots(e.id, e.candidates);
+    candidates_.insert_or_assign(std::move(e.id), std::move(e.candidates));
+  }
+}
+
+void NoteTitleIndex::index_roots(const std::string& id, const Candidates& candidates) {
+  // An id is listed once under each of its roots (the variants of a base
+  // share one).
+  std::vector<std::string_view> roots;
+  for_each_title_root(candidates, [&](std::string_view root) {
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  });
+  for (std::string_view root : roots) ids_by_root_[std::string(root)].push_back(id);
+}
+
+void NoteTitleIndex::unindex_roots(const std::string& id, const Candidates& candidates) {
+  for_each_title_root(candidates, [&](std::string_view root) {
+    auto found = ids_by_root_.find(std::string(root));
+    if (found == ids_by_root_.end()) return;
+    std::erase(found->second, id);
+    if (found->second.empty()) ids_by_root_.erase(found);
+  });
+}
+
+std::vector<std::string> NoteTitleIndex::closed_group(const std::vector<std::string_view>& seeds,
+                                                      const Replaced& replaced) const {
+  std::unordered_set<std::string_view> ids, roots;
+  std::vector<std::string_view> todo;
+  auto reach = [&](std::string_view id) {
+    if (!ids.insert(id).second) return;
+    auto follow = [&](const Candidates& candidates) {
+      for_each_title_root(candidates, [&](std::string_view root) {
+        if (roots.insert(root).second) todo.push_back(root);
+      });
+    };
+    if (auto kept = candidates_.find(std::string(id)); kept != candidates_.end()) follow(kept->second);
+    if (auto now = replaced.find(id); now != replaced.end() && now->second) follow(*now->second);
+  };
+  for (std::string_view id : seeds) reach(id);
+  while (!todo.empty()) {
+    const std::string_view root = todo.back();
+    todo.pop_back();
+    if (auto found = ids_by_root_.find(std::string(root)); found != ids_by_root_.end())
+      for (const std::string& id : found->second) reach(id);
+  }
+  std::vector<std::string> out;
+  out.reserve(ids.size());
+  for (std::string_view id : ids) {
+    // A person gone stays out; one kept or new takes part.
+    const auto now = replaced.find(id);
+    if (now != replaced.end() ? now->second != nullptr : candidates_.contains(std::string(id)))
+      out.emplace_back(id);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+NoteTitles NoteTitleIndex::group_titles(const std::vector<std::string>& group, const Replaced& replaced) const {
+  std::vector<TitleEntry> entries;
+  entries.reserve(group.size());
+  for (const std::string& id : group) {
+    const auto now = replaced.find(id);
+    const Candidates& candidates = now != replaced.end() ? *now->second : candidates_.at(id);
+    entries.push_back(TitleEntry{id, candidates});
+  }
+  return assign_note_titles(entries, nullptr);
+}
+
+NoteTitles NoteTitleIndex::titles_after(const std::vector<std::pair<std::string, const Person*>>& records) const {
+  std::vector<Candidates> made(records.size());
+  Replaced replaced;
+  std::vector<std::string_view> seeds;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].second) made[i] = person_note_title_candidates(*records[i].second);
+    replaced.insert_or_assign(records[i].first, records[i].second ? &made[i] : nullptr);
+    seeds.emplace_back(records[i].first);
+  }
+  return group_titles(closed_group(seeds, replaced), replaced);
+}
+
+void NoteTitleIndex::update(const std::vector<std::pair<std::string, const Person*>>& records) {
+  std::vector<Candidates> made(records.size());
+  Replaced replaced;
+  std::vector<std::string_view> seeds;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto kept = candidates_.find(records[i].first);
+    if (records[i].second) {
+      made[i] = person_note_title_candidates(*records[i].second);
+      if (kept != candidates_.end() && kept->second == made[i]) continue;  // its titles cannot move
+    } else if (kept == candidates_.end()) {
+      continue;
+    }
+    replaced.insert_or_assign(records[i].first, records[i].second ? &made[i] : nullptr);
+    seeds.emplace_back(records[i].first);
+  }
+  if (seeds.empty()) return;
+  const std::vector<std::string> group = closed_group(seeds, replaced);
+  NoteTitles titles = group_titles(group, replaced);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& id = records[i].first;
+    const auto now = replaced.find(id);
+    if (now == replaced.end()) continue;
+    if (auto kept = candidates_.find(id); kept != candidates_.end()) {
+      unindex_roots(id, kept->second);
+      candidates_.erase(kept);
+    }
+    titles_.erase(id);
+    if (now->second) {
+      index_roots(id, *now->second);
+      candidates_.insert_or_assign(id, std::move(made[i]));
+    }
+  }
+  for (auto& [id, title] : titles) titles_.insert_or_assign(id, std::move(title));
+}
+
+void NoteTitleIndex::update_from(const FamilyTree& tree, const std::vector<std::string>& ids) {
+  std::vector<std::pair<std::string, const Person*>> records;
+  records.reserve(ids.size());
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& id : ids) {
+    if (!seen.insert(id).second) continue;
+    const auto found = tree.persons.find(id);
+    records.emplace_back(id, found != tree.persons.end() ? &found->second : nullptr);
+  }
+  update(records);
+}
+
+namespace {
+
+const Family* family_after_save(const SaveRewritePlan& plan, const FamilyTree& tree, const std::string& id) {
+  if (auto changed = plan.families.find(id); changed != plan.families.end()) return &changed->second;
+  if (auto kept = tree.families.find(id); kept != tree.families.end()) return &kept->second;
+  return nullptr;
+}
+
+}  // namespace
+
+void add_families_of_note(SaveRewritePlan& plan, const FamilyTree& tree, const Person& record) {
+  for (const auto* list : {&record.families_as_child, &record.families_as_spouse})
+    for (const std::string& fid : *list)
+      if (!plan.families.contains(fid))
+        if (auto kept = tree.families.find(fid); kept != tree.families.end()) plan.families.emplace(fid, kept->second);
+}
+
+SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitleIndex& index, const Person& saved,
+                                         const std::vector<Person>& further,
+                                         const std::vector<Family>& changed_families) {
+  SaveRewritePlan plan;
+  plan.persons.insert_or_assign(saved.id, saved);
+  for (const auto& p : further) plan.persons.insert_or_assign(p.id, p);
+  std::vector<std::pair<std::string, const Person*>> records;
+  for (const auto& [key, person] : plan.persons) records.emplace_back(key, &person);
+  plan.titles = index.titles_after(records);
+  plan.source_links = source_link_names(tree);
+  for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
+  for (const auto& [key, person] : plan.persons) plan.affected.insert(key);
+
+  std::unordered_set<std::string> retitled;
+  for (const auto& [key, person] : plan.persons) {
+    auto now = plan.titles.find(key);
+    auto before = index.titles().find(key);
+    bool has_now = now != plan.titles.end(), has_before = before != index.titles().end();
+    if (has_now != has_before || (has_now && now->second != before->second)) retitled.insert(key);
+  }
+
+  if (!retitled.empty()) {
+    // The families holding a retitled person now: the changed ones, and the
+    // kept ones its stored record lists.
+    std::unordered_set<std::string> family_ids;
+    for (const auto& f : changed_families) family_ids.insert(f.id);
+    for (const std::string& id : retitled)
+      if (auto stored = tree.persons.find(id); stored != tree.persons.end())
+        for (const auto* list : {&stored->second.families_as_child, &stored->second.families_as_spouse})
+          family_ids.insert(list->begin(), list->end());
+    for (const std::string& fid : family_ids)
+      if (const Family* family = family_after_save(plan, tree, fid))
+        add_members_of_retitled_family(plan, *family, retitled);
+    add_persons_linking_to_retitled(plan, tree, retitled);
+  }
+
+  for (const auto& id : plan.affected) {
+    plan.note_paths.emplace(id, person_note_rel_path(tree, id));
+    if (auto p = plan.persons.find(id); p != plan.persons.end()) add_families_of_note(plan, tree, p->second);
+    else if (auto q = tree.persons.find(id); q != tree.persons.end()) add_families_of_note(plan, tree, q->second);
+  }
   return plan;
 }
 

@@ -59,4 +59,61 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
                                          const std::vector<Person>& further,
                                          const std::vector<Family>& changed_families);
 
+// A text without its trailing " <digits>" parts: a numbered title ("Jan
+// Nowak 3") and every candidate it can meet share their base's root.
+std::string_view title_root(std::string_view text);
+
+// Every person's title candidates and note title, kept with the graph so
+// that a change reworks only the persons whose titles it can move. A title
+// depends only on the entries sharing a root with it, and on theirs in turn
+// (counts, taken texts and numbered titles all stay within one root), so the
+// pass over such a closed group, in id order, gives what the whole pass gives.
+class NoteTitleIndex {
+ public:
+  NoteTitleIndex() = default;
+  explicit NoteTitleIndex(const FamilyTree& tree);
+
+  const NoteTitles& titles() const { return titles_; }
+  std::size_t size() const { return candidates_.size(); }
+
+  // The persons of `records` (id -> record; null: the person is gone)
+  // replace the kept ones, and the titles they can move are worked out again.
+  void update(const std::vector<std::pair<std::string, const Person*>>& records);
+  // The persons of `ids` as `tree` holds them now.
+  void update_from(const FamilyTree& tree, const std::vector<std::string>& ids);
+
+  // The titles, after `records` replaced the kept persons, of the persons
+  // whose title that can change; nothing is kept.
+  NoteTitles titles_after(const std::vector<std::pair<std::string, const Person*>>& records) const;
+
+  bool operator==(const NoteTitleIndex& other) const {
+    return candidates_ == other.candidates_ && titles_ == other.titles_;
+  }
+
+ private:
+  using Candidates = std::vector<std::string>;
+  using Replaced = std::unordered_map<std::string_view, const Candidates*>;
+  // The ids reached from `seeds` through shared roots, in id order; the
+  // replaced entries are followed by their kept and their new candidates.
+  std::vector<std::string> closed_group(const std::vector<std::string_view>& seeds, const Replaced& replaced) const;
+  NoteTitles group_titles(const std::vector<std::string>& group, const Replaced& replaced) const;
+  void index_roots(const std::string& id, const Candidates& candidates);
+  void unindex_roots(const std::string& id, const Candidates& candidates);
+
+  std::unordered_map<std::string, Candidates> candidates_;
+  std::unordered_map<std::string, std::vector<std::string>> ids_by_root_;
+  NoteTitles titles_;
+};
+
+// The plan of retitle_notes_after_edit, with `index` holding the titles of
+// `tree`: `titles` then holds only the persons whose title the save can
+// move (the others keep the index's), and `families` only the changed
+// families and those the affected notes name. Only a save that moves a
+// title walks the persons, for those linking to it.
+SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitleIndex& index, const Person& saved,
+                                         const std::vector<Person>& further,
+                                         const std::vector<Family>& changed_families);
+// Adds the kept families `record` lists that `plan` lacks, for its note.
+void add_families_of_note(SaveRewritePlan& plan, const FamilyTree& tree, const Person& record);
+
 }  // namespace corvane

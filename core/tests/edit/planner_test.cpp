@@ -197,6 +197,54 @@ TEST(MergeDuplicates, NumbersKeepUnionsApartAndRankPicksTheHome) {
   EXPECT_EQ(ctx.merges.size(), 2u);
 }
 
+// Through the partners' family lists the duplicates found are those the
+// walk over every family finds, working families and parent couples too.
+TEST(MergeDuplicateCoupleFamilies, TheFamilyListsFindWhatTheWalkFinds) {
+  FamilyTree t = fixture::family_tree();
+  t.rebuild_family_memberships();
+  auto parents = [](std::vector<std::string> ids) {
+    ParentCoupleRecord r;
+    r.parents = std::move(ids);
+    return std::vector<ParentCoupleRecord>{r};
+  };
+  struct Case {
+    std::string what;
+    std::string person;
+    std::vector<ParentCoupleRecord> couples;
+    std::vector<Family> working;  // stored in the context first
+  };
+  Family f4_again = family("@F20@", "@I7@", "@I3@", {"@I9@"});
+  Family f1_left = family("F1", "@I1@", "@I11@", {"@I3@", "@I4@"});
+  Family stranger = family("@F21@", "@I99@", "@I7@");
+  Family stranger_again = family("@F22@", "@I7@", "@I99@");
+  const std::vector<Case> cases = {
+      {"a partner of three records", "@I1@", {}, {}},
+      {"a child of two of them", "@I6@", {}, {}},
+      {"a parent couple named, the person elsewhere", "@I8@", parents({"@I2@", "@I1@"}), {}},
+      {"a one-parent couple", "@I8@", parents({"@I5@"}), {family("@F23@", "@I5@", std::nullopt)}},
+      {"a working duplicate of a stored union", "@I3@", {}, {f4_again}},
+      {"a working family that leaves the couple", "@I4@", {}, {f1_left}},
+      {"a partner without a record", "@I7@", {}, {stranger, stranger_again}},
+      {"nothing to merge", "@I12@", {}, {}},
+  };
+  for (const Case& c : cases) {
+    ReconcileContext lists(t), walk(t);
+    for (const Family& f : c.working) {
+      store_family(lists, f);
+      store_family(walk, f);
+    }
+    const Person person = t.persons.contains(c.person) ? t.persons.at(c.person) : Person::create(c.person);
+    merge_duplicate_couple_families(lists, person, c.couples, CoupleFamilyScan::Members);
+    merge_duplicate_couple_families(walk, person, c.couples, CoupleFamilyScan::Walk);
+    EXPECT_EQ(lists.merges, walk.merges) << c.what;
+    EXPECT_EQ(lists.working_families, walk.working_families) << c.what;
+  }
+  // The cases do merge.
+  ReconcileContext context(t);
+  merge_duplicate_couple_families(context, t.persons.at("@I1@"), {});
+  EXPECT_EQ(context.merges.size(), 1u);
+}
+
 TEST(NormalizeParentCouples, FoldsOneCouple) {
   std::vector<ParentCoupleRecord> in{
       {UnionUnset{}, {"B", "A"}, ChildKind::Adopted},

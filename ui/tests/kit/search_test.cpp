@@ -257,6 +257,8 @@ TEST(RankSearchMatches, RandomLabelsMatchASortedReference) {
         ASSERT_EQ(got[i].label, want[i].label) << "query '" << query << "' at " << i;
         ASSERT_EQ(got[i].exact, want[i].exact) << "query '" << query << "' at " << i;
       }
+      // Labels folded beforehand rank alike.
+      ASSERT_EQ(rank_search_matches(query, FoldedCandidates(labels)), got) << "query '" << query << "'";
     }
   }
 }

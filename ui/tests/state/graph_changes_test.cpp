@@ -268,6 +268,11 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
     EXPECT_EQ(shared, *ws.dashboard.shared_events) << what;
     EXPECT_EQ(kept.relation_backrefs, ws.dashboard.relation_backrefs) << what;
     EXPECT_EQ(kept.cited_by, ws.dashboard.cited_by) << what;
+    // The titles the saves patched are those a whole pass gives.
+    const KeptNoteTitles& titles = kept_note_titles(ws.people_rows_memo);
+    ASSERT_TRUE(titles.index) << what;
+    EXPECT_EQ(titles.revision, ws.data_revision) << what;
+    EXPECT_EQ(*titles.index, NoteTitleIndex(*ws.tree)) << what;
   };
   auto save = [&](const std::string& id, Message edit, const std::string& what) {
     const SharedEventIndex* shared_before = ws.dashboard.shared_events.get();
@@ -283,6 +288,8 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
   save("@I1@", m::EditBirthNote{"christened at home"}, "a birth note");
   save("@I1@", m::EditGiven{"Wojtek"}, "a name");
   save("@I2@", m::EditBirthDate{"3 MAR 1841"}, "a birth date");
+  save("@I3@", m::EditGiven{ws.tree->persons.at("@I1@").name.given.value_or("")}, "a namesake's name");
+  save("@I3@", m::EditSurname{ws.tree->persons.at("@I1@").name.surname.value_or("")}, "a namesake's surname");
 }
 
 }  // namespace

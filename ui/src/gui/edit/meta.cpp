@@ -22,7 +22,7 @@ namespace {
 using MetaPick = std::function<Message(std::string)>;
 
 // The suggestion buttons under a tag or key input; none when nothing matches.
-std::optional<tk::Element> meta_suggestion_row(std::string_view typed, std::span<const std::string> candidates,
+std::optional<tk::Element> meta_suggestion_row(std::string_view typed, const FoldedCandidates& candidates,
                                                const MetaPick& pick) {
   const std::vector<Suggestion> found = rank_suggestions(typed, candidates);
   if (found.empty()) return std::nullopt;
@@ -49,10 +49,15 @@ tk::Element meta_row_with_suggestions(tk::Element inputs, std::optional<tk::Elem
 }  // namespace
 
 std::vector<Suggestion> rank_suggestions(std::string_view typed, std::span<const std::string> candidates) {
+  return rank_suggestions(typed, FoldedCandidates(candidates));
+}
+
+std::vector<Suggestion> rank_suggestions(std::string_view typed, const FoldedCandidates& folded) {
+  const std::span<const std::string> candidates = folded.texts;
   std::vector<Suggestion> out;
   if (!text::trim(typed).empty()) {
     // The combo boxes' ranking, cut to the suggestions' length.
-    for (const RankedMatch& match : rank_search_matches(typed, candidates)) {
+    for (const RankedMatch& match : rank_search_matches(typed, folded)) {
       if (out.size() == kMaxSuggestions) break;
       out.push_back({match.label, match.exact});
     }
@@ -69,7 +74,9 @@ std::vector<Suggestion> rank_suggestions(std::string_view typed, std::span<const
   return out;
 }
 
-std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_tags) {
+std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_list) {
+  // Every row ranks the vault's tags: they are folded once for all of them.
+  const FoldedCandidates vault_tags(vault_list);
   std::vector<tk::Element> rows;
   rows.reserve(tags.size() + 1);
   for (Index i = 0; i < tags.size(); ++i) {
@@ -88,7 +95,8 @@ std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<c
 }
 
 std::vector<tk::Element> property_rows(std::span<const CustomFieldRow> properties,
-                                       std::span<const std::string> vault_keys) {
+                                       std::span<const std::string> vault_list) {
+  const FoldedCandidates vault_keys(vault_list);
   std::vector<tk::Element> rows;
   rows.reserve(properties.size() + 1);
   for (Index i = 0; i < properties.size(); ++i) {

@@ -18,6 +18,8 @@ namespace corvane::ui {
 // A tag or key row never offers more suggestions than this.
 inline constexpr std::size_t kMaxSuggestions = 6;
 
+struct FoldedCandidates;
+
 struct Suggestion {
   const std::string* text = nullptr;  // into the candidates
   bool exact = false;
@@ -28,6 +30,8 @@ struct Suggestion {
 // then by match rank, ties in list order), at most six. A blank text keeps
 // every candidate (a blank one first), none marked exact.
 std::vector<Suggestion> rank_suggestions(std::string_view typed, std::span<const std::string> candidates);
+// The same over candidates folded beforehand.
+std::vector<Suggestion> rank_suggestions(std::string_view typed, const FoldedCandidates& candidates);
 
 // One row per tag with its suggestions from `vault_tags`, then "+ Add tag".
 std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_tags);

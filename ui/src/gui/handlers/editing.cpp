@@ -363,7 +363,8 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   VaultWorkspace* ws = app.workspace();
   if (!ws) return {};
   const FamilyTree& before = *ws->tree;
-  SaveRewritePlan batch = retitle_notes_after_edit(before, person, relatives, families);
+  NoteTitleIndex& note_titles = current_note_titles(app);
+  SaveRewritePlan batch = retitle_notes_after_edit(before, note_titles, person, relatives, families);
 
   // What each note was when it was loaded: the edit's own stamp for the
   // edited person, the graph's (from before this save) for the others.
@@ -372,8 +373,20 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   if (edit != ws->edit_states.end()) {
     job.draft = std::make_shared<const PersonDraft>(edit->second.draft);
     for (const std::string& id : edit->second.unwritten_relatives)
-      if (before.persons.contains(id)) batch.affected.insert(id);
+      if (auto stored = before.persons.find(id); stored != before.persons.end()) {
+        batch.affected.insert(id);
+        const auto saved = batch.persons.find(id);
+        add_families_of_note(batch, before, saved != batch.persons.end() ? saved->second : stored->second);
+      }
   }
+  // The index takes the saved records now; its titles are then every
+  // person's after the save.
+  {
+    std::vector<std::pair<std::string, const Person*>> records;
+    for (const auto& [id, record] : batch.persons) records.emplace_back(id, &record);
+    note_titles.update(records);
+  }
+  const NoteTitles& titles = note_titles.titles();
   for (const std::string& id : batch.affected) {
     const Person* record = nullptr;
     if (auto p = batch.persons.find(id); p != batch.persons.end()) record = &p->second;
@@ -381,8 +394,8 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
     if (!record) continue;
     PreparedPersonNote note;
     note.person = *record;
-    if (auto t = batch.titles.find(id); t != batch.titles.end()) note.title = t->second;
-    note.relations = person_relations_for_note(*record, batch.families, batch.titles, batch.source_links);
+    if (auto t = titles.find(id); t != titles.end()) note.title = t->second;
+    note.relations = person_relations_for_note(*record, batch.families, titles, batch.source_links);
     const auto fixed = batch.note_paths.find(id);
     note.rel_path = fixed != batch.note_paths.end() ? fixed->second : person_note_rel_path(before, id);
     note.loaded = id == person.id && edit != ws->edit_states.end() ? edit->second.loaded
@@ -409,6 +422,8 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
     for (const auto& [made, record] : edit->second.graph_patch->persons)
       if (!record && made != person.id && !batch.affected.contains(made)) tree.persons.erase(made);
   for (const std::string& id : batch.affected) tree.note_titles.insert_or_assign(id, note_stem_from_id(id));
+  note_titles.update_from(tree, change.persons);
+  kept_note_titles(ws->people_rows_memo).revision = ws->data_revision;
   app.refresh_open_tabs();
 
   return spawn_person_save_job(std::move(job));

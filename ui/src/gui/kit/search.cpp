@@ -5,11 +5,17 @@
 #include <cstdint>
 #include <limits>
 
+#include "i18n/folding.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
 
-std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<const std::string> candidates) {
+namespace {
+
+// The ranking, with each candidate's rank given by `rank_of` (its index).
+template <class RankOf>
+std::vector<RankedMatch> rank_matches_by(std::string_view query, std::span<const std::string> candidates,
+                                         RankOf&& rank_of) {
   const std::string_view trimmed = text::trim(query);
   std::vector<RankedMatch> out;
   if (trimmed.empty()) {
@@ -29,8 +35,9 @@ std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<c
     std::uint8_t bucket;
   };
   std::vector<Scored> scored;
-  for (const std::string& candidate : candidates) {
-    const std::uint8_t rank = key.match_rank(candidate);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::string& candidate = candidates[i];
+    const std::uint8_t rank = rank_of(key, i);
     if (rank >= kRankNoMatch) continue;
     const bool exact = text::trim(candidate) == trimmed;
     const auto bucket = static_cast<std::uint8_t>(exact ? rank : kRankNoMatch + rank);
@@ -56,6 +63,24 @@ std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<c
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<const std::string> candidates) {
+  return rank_matches_by(query, candidates,
+                         [&](const SearchKey& key, std::size_t i) { return key.match_rank(candidates[i]); });
+}
+
+FoldedCandidates::FoldedCandidates(std::span<const std::string> candidates) : texts(candidates) {
+  folded.reserve(candidates.size());
+  for (const std::string& c : candidates) folded.push_back(strip_diacritics(c));
+}
+
+std::vector<RankedMatch> rank_search_matches(std::string_view query, const FoldedCandidates& candidates) {
+  return rank_matches_by(query, candidates.texts, [&](const SearchKey& key, std::size_t i) {
+    return key.match_rank_of_folded(candidates.folded[i]);
+  });
 }
 
 bool row_matches_search(const SearchKey& key, const PersonListRow& row) {

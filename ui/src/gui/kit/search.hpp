@@ -30,6 +30,16 @@ struct RankedMatch {
 // A blank query gives the first 50 labels as they are, none exact.
 std::vector<RankedMatch> rank_search_matches(std::string_view query, std::span<const std::string> candidates);
 
+// Candidates with their folded texts, made once for a list that one frame
+// ranks many times (a suggestion list under each of many rows).
+struct FoldedCandidates {
+  std::span<const std::string> texts;
+  std::vector<std::string> folded;  // strip_diacritics of each, in order
+  explicit FoldedCandidates(std::span<const std::string> candidates);
+};
+// rank_search_matches over them.
+std::vector<RankedMatch> rank_search_matches(std::string_view query, const FoldedCandidates& candidates);
+
 // Whether every word of `key` occurs in the row's search text (bytes, the
 // text as stored). A key without words matches every row.
 bool row_matches_search(const SearchKey& key, const PersonListRow& row);

@@ -192,6 +192,8 @@ class PeopleRowsMemo {
   std::vector<std::uint32_t> by_id;  // the list's rows in the persons' id order
   std::shared_ptr<TreeIdOrderMemo> id_order;  // the order the last rows were made in
   GraphChangeLog changes;  // the graph changes since these rows were made
+  KeptNoteTitles note_titles;
+  std::weak_ptr<const FamilyTree> ordered_tree;  // the graph `id_order` was last taken from
 
   const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
   std::uint32_t take_slot(PeopleRowSource source) {
@@ -211,6 +213,11 @@ GraphChangeLog& graph_change_log(std::shared_ptr<PeopleRowsMemo>& memo) {
   return memo->changes;
 }
 
+KeptNoteTitles& kept_note_titles(std::shared_ptr<PeopleRowsMemo>& memo) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  return memo->note_titles;
+}
+
 bool person_rows_alike(const Person& a, const Person& b) { return PeopleRowSource::of(a, false).made_alike(b); }
 
 bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, const std::vector<PersonListRow>& rows) {
@@ -220,7 +227,21 @@ bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, cons
 
 TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo) {
   if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  memo->ordered_tree.reset();
   return tree_id_order(tree, memo->id_order);
+}
+
+TreeIdOrder tree_id_order_of_rows(const std::shared_ptr<const FamilyTree>& tree, std::shared_ptr<PeopleRowsMemo>& memo,
+                                  bool records_unmoved) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  // One owner: the same object, alive, never a copy at a reused address.
+  const bool same_graph = !memo->ordered_tree.expired() && !memo->ordered_tree.owner_before(tree) &&
+                          !tree.owner_before(memo->ordered_tree);
+  if (records_unmoved && same_graph)
+    if (std::optional<TreeIdOrder> kept = kept_tree_id_order(memo->id_order)) return std::move(*kept);
+  TreeIdOrder order = tree_id_order(*tree, memo->id_order);
+  memo->ordered_tree = tree;
+  return order;
 }
 
 PersonListRow person_list_row(const Person& person) {

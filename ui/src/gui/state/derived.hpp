@@ -29,6 +29,11 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
 // again after every edit, and the order they walk is then kept with them
 // (see tree_id_order with a memo). `memo` is created when null.
 TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo);
+// The same, keeping the last order without a walk when `records_unmoved`
+// (no record added, removed or moved since) and `tree` is the very graph
+// object that order was taken from.
+TreeIdOrder tree_id_order_of_rows(const std::shared_ptr<const FamilyTree>& tree, std::shared_ptr<PeopleRowsMemo>& memo,
+                                  bool records_unmoved);
 
 // The rows of the persons of `order`, equal to people_list_rows of the same
 // persons. `previous` is the list the last call with the same `memo`

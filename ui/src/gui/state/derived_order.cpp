@@ -59,6 +59,12 @@ TreeIdOrder tree_id_order(const FamilyTree& tree, std::shared_ptr<TreeIdOrderMem
   return m.order;
 }
 
+std::optional<TreeIdOrder> kept_tree_id_order(const std::shared_ptr<TreeIdOrderMemo>& memo) {
+  if (!memo || (memo->persons_walked.empty() && memo->order.persons.empty() && memo->families_walked.empty()))
+    return std::nullopt;
+  return memo->order;
+}
+
 TreeIdOrder tree_id_order(const FamilyTree& tree) {
   TreeIdOrder order;
   oneapi::tbb::parallel_invoke([&] { sort_by_id(tree.persons, order.persons); },

@@ -4,6 +4,7 @@
 // order (so that their lists never depend on the hash maps' order) share
 // one sort instead of each sorting the maps again.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/records.hpp"
@@ -27,5 +28,9 @@ class TreeIdOrderMemo;
 // (an edit changed what they hold, but added, removed and moved none) and
 // sorting afresh otherwise. `memo` is created when null.
 TreeIdOrder tree_id_order(const FamilyTree& tree, std::shared_ptr<TreeIdOrderMemo>& memo);
+// The memo's last order as it is, without looking at a tree: for a caller
+// that knows the tree holds the very records it was taken from, each where
+// it was. None when the memo holds no order.
+std::optional<TreeIdOrder> kept_tree_id_order(const std::shared_ptr<TreeIdOrderMemo>& memo);
 
 }  // namespace corvane::ui

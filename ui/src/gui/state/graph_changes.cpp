@@ -208,14 +208,24 @@ void compare_logged(const std::unordered_map<std::string, std::optional<Entry>>&
 }
 
 template <class Map, class Entry>
-void keep_first_copy(std::unordered_map<std::string, std::optional<Entry>>& logged, const Map& now,
+void keep_first_copy(std::unordered_map<std::string, std::optional<Entry>>& logged,
+                     std::unordered_map<std::string, const void*>* nodes, const Map& now,
                      const std::vector<std::string>& ids) {
   for (const std::string& id : ids) {
     if (logged.contains(id)) continue;
     const auto found = now.find(id);
     auto& slot = logged[id];
     if (found != now.end()) slot.emplace(*found);
+    if (nodes) (*nodes)[id] = found != now.end() ? static_cast<const void*>(&*found) : nullptr;
   }
+}
+
+template <class Map>
+bool nodes_unmoved(const std::unordered_map<std::string, const void*>& nodes, const Map& now) {
+  return std::ranges::all_of(nodes, [&](const auto& entry) {
+    const auto found = now.find(entry.first);
+    return (found != now.end() ? static_cast<const void*>(&*found) : nullptr) == entry.second;
+  });
 }
 
 }  // namespace
@@ -234,17 +244,70 @@ FamilyTree& tree_mut_changing(App& app, const GraphChange& change) {
   }
   if (log.valid) {
     const FamilyTree& tree = *ws->tree;
-    keep_first_copy(log.persons, tree.persons, change.persons);
-    keep_first_copy(log.families, tree.families, change.families);
-    keep_first_copy(log.sources, tree.sources, change.sources);
+    keep_first_copy(log.persons, &log.person_nodes, tree.persons, change.persons);
+    keep_first_copy(log.families, &log.family_nodes, tree.families, change.families);
+    keep_first_copy(log.sources, nullptr, tree.sources, change.sources);
   }
+  const FamilyTree* held = ws->tree.get();
   FamilyTree& tree = app.tree_mut();
-  if (log.valid) log.upto = ws->data_revision;
+  if (log.valid) {
+    log.upto = ws->data_revision;
+    if (&tree != held) log.graph_copied = true;
+  }
   return tree;
 }
 
 void forget_graph_changes(App& app) {
   if (VaultWorkspace* ws = app.workspace()) graph_change_log(ws->people_rows_memo).clear();
+}
+
+namespace {
+
+std::vector<std::string> logged_person_ids(const GraphChangeLog& log) {
+  std::vector<std::string> ids;
+  ids.reserve(log.persons.size());
+  for (const auto& [id, was] : log.persons) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace
+
+bool logged_records_unmoved(const GraphChangeLog& log, const FamilyTree& tree) {
+  return log.valid && !log.graph_copied && nodes_unmoved(log.person_nodes, tree.persons) &&
+         nodes_unmoved(log.family_nodes, tree.families);
+}
+
+NoteTitleIndex& current_note_titles(App& app) {
+  VaultWorkspace& ws = *app.workspace();
+  KeptNoteTitles& kept = kept_note_titles(ws.people_rows_memo);
+  const GraphChangeLog& log = graph_change_log(ws.people_rows_memo);
+  if (kept.index && kept.revision != ws.data_revision) {
+    // Every change since the index was current is in the log, when the log
+    // is whole and began no later.
+    if (log.valid && log.upto == ws.data_revision && kept.revision >= log.base)
+      kept.index->update_from(*ws.tree, logged_person_ids(log));
+    else
+      kept.index.reset();
+  }
+  if (!kept.index) kept.index = std::make_shared<NoteTitleIndex>(*ws.tree);
+  kept.revision = ws.data_revision;
+  return *kept.index;
+}
+
+std::function<void()> note_titles_at_rebuild(App& app, const GraphChangeLog& log, bool patched) {
+  VaultWorkspace& ws = *app.workspace();
+  KeptNoteTitles& kept = kept_note_titles(ws.people_rows_memo);
+  if (kept.index && kept.revision == ws.data_revision) return {};
+  if (kept.index && patched && kept.revision >= log.base) {
+    kept.index->update_from(*ws.tree, logged_person_ids(log));
+    kept.revision = ws.data_revision;
+    return {};
+  }
+  kept.index.reset();
+  if (kept.built_once) return {};  // the next save builds it
+  kept.built_once = true;
+  kept.revision = ws.data_revision;
+  return [&kept, tree = ws.tree] { kept.index = std::make_shared<NoteTitleIndex>(*tree); };
 }
 
 DerivedTablesTouched derived_tables_touched(const GraphChangeLog& log, const FamilyTree& tree) {

@@ -10,6 +10,7 @@
 // A plain App::tree_mut() in between (which names nothing), a new graph or
 // a rebuild asked for outright builds every table, so the result is always
 // what a full build of the graph gives.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "gui/app/derived_records.hpp"
 #include "gui/app/revision.hpp"
 #include "model/records.hpp"
+#include "notes/title.hpp"
 
 namespace corvane::ui {
 
@@ -51,12 +53,21 @@ class GraphChangeLog {
   // The tree's own place texts of the last build, before the place index's
   // texts join them (the term index holds the joined list).
   std::vector<std::string> tree_place_texts;
+  // Where each logged person's and family's map entry was (null: none), and
+  // whether a change copied the whole graph: with neither moved, the id
+  // order of the last build still holds.
+  std::unordered_map<std::string, const void*> person_nodes;
+  std::unordered_map<std::string, const void*> family_nodes;
+  bool graph_copied = false;
 
   void clear() {
     valid = false;
     persons.clear();
     families.clear();
     sources.clear();
+    person_nodes.clear();
+    family_nodes.clear();
+    graph_copied = false;
   }
 };
 
@@ -77,6 +88,27 @@ FamilyTree& tree_mut_changing(App& app, const GraphChange& change);
 // The log no longer covers the changes made since the last build (a caller
 // changed records it had not named): the next build is a full one.
 void forget_graph_changes(App& app);
+
+// The persons' note titles, kept with the graph for the saves
+// (notes/title.hpp): current at `revision`, or not built.
+struct KeptNoteTitles {
+  std::shared_ptr<NoteTitleIndex> index;
+  Revision revision = 0;
+  bool built_once = false;  // the first build of the lists builds it too
+};
+KeptNoteTitles& kept_note_titles(std::shared_ptr<PeopleRowsMemo>& memo);
+// The index of the graph as it is now: kept, patched for the logged
+// changes, or else built whole.
+NoteTitleIndex& current_note_titles(App& app);
+// The index after the lists' build at which `log` ends: patched when the
+// build is (`patched`), else built at the first build and dropped later.
+// Returns the whole build to run, if one is due (it may run beside the
+// other tables).
+std::function<void()> note_titles_at_rebuild(App& app, const GraphChangeLog& log, bool patched);
+
+// Whether every logged person and family still sits in the map entry it had
+// when first logged (none added or removed) and no change copied the graph.
+bool logged_records_unmoved(const GraphChangeLog& log, const FamilyTree& tree);
 
 // Which of the derived tables may differ after the logged changes: those a
 // named record differs in for what the table reads of it.

@@ -204,10 +204,12 @@ void App::rebuild_derived_lists() {
                      log.base != ws->data_revision && labels == ws->source_category_labels;
   DerivedTablesTouched touched;
   if (patch) touched = derived_tables_touched(log, *ws->tree);
+  const bool records_unmoved = patch && logged_records_unmoved(log, *ws->tree);
+  const std::function<void()> build_note_titles = note_titles_at_rebuild(*this, log, patch);
   log.clear();
 
   ws->source_category_labels = std::move(labels);
-  const TreeIdOrder order = tree_id_order_of_rows(*ws->tree, ws->people_rows_memo);
+  const TreeIdOrder order = tree_id_order_of_rows(ws->tree, ws->people_rows_memo, records_unmoved);
   std::vector<PersonListRow> rows;
   std::vector<PersonListRow> previous_rows = std::move(ws->people_rows);
   CitedByIndex cited_by;
@@ -255,6 +257,9 @@ void App::rebuild_derived_lists() {
                                                                    ws->anniversary_dates, ws->dashboard, touched)
                           : compute_vault_dashboard_without_cited_by(*ws->tree, ws->vault_root.string(), order,
                                                                      &ws->anniversary_dates);
+      },
+      [&] {
+        if (build_note_titles) build_note_titles();
       });
   dashboard.cited_by = std::move(cited_by);
   // The lists replaced are a few hundred thousand strings: freeing them is
