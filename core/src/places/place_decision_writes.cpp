@@ -8,6 +8,7 @@
 #include "notes/note_paths.hpp"
 #include "notes/title.hpp"
 #include "places/place_index_notes.hpp"
+#include "places/place_notes_scan.hpp"
 #include "vault/git_commit.hpp"
 
 namespace corvane {
@@ -64,11 +65,16 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     }
     failed = first_place_decision_failure(outcome, result);
   }
-  // Place notes, each as the decision has it.
+  // Place notes, each as the decision has it, into the file it is read
+  // from: a second file of one id would be a duplicate at the next load.
+  const auto on_disk =
+      batch.notes.empty() ? std::unordered_map<std::string, std::string>{} : place_note_files(scan_place_notes(session.root));
   for (const PlaceNote& note : batch.notes) {
     if (failed) break;
-    if (exact_paths.contains(fmt::format("{}/{}", kPlacesFolder, place_note_file_name(note)))) continue;
-    NoteWriteOutcome outcome = write_note_batch_places(session, note, LoadedNoteState::unchecked());
+    const auto found = note.id.empty() ? on_disk.end() : on_disk.find(note.id);
+    const std::string rel = found != on_disk.end() ? found->second : new_place_note_rel_path(note);
+    if (exact_paths.contains(rel)) continue;
+    NoteWriteOutcome outcome = write_note_batch_places(session, note, LoadedNoteState::unchecked(), rel);
     failed = first_place_decision_failure(outcome, result);
   }
   // Then the persons whose references moved; a note changed on disk since

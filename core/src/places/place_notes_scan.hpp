@@ -3,6 +3,7 @@
 // the place index adds them.
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,5 +21,8 @@ struct ScannedPlaceNote {
 // adds notes with one id). Unreadable files and other notes are left out.
 std::vector<ScannedPlaceNote> scan_place_notes(const std::filesystem::path& vault_root);
 std::vector<PlaceNote> read_place_notes(const std::filesystem::path& vault_root);
+// The file of each id's note, as the index takes it: of two notes with one
+// id, the later in scan order.
+std::unordered_map<std::string, std::string> place_note_files(const std::vector<ScannedPlaceNote>& notes);
 
 }  // namespace corvane

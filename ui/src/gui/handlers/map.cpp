@@ -323,7 +323,10 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   }
   const std::optional<std::string> id = e.is_new ? std::nullopt : e.record_id;
   if (place_name_key(name).empty()) return;
-  const std::vector<PlaceNote> notes = read_place_notes(root);
+  const std::vector<ScannedPlaceNote> scanned = scan_place_notes(root);
+  std::vector<PlaceNote> notes;
+  notes.reserve(scanned.size());
+  for (const ScannedPlaceNote& s : scanned) notes.push_back(s.note);
   std::optional<PlaceNote> existing;
   if (!e.is_new) {
     if (id) {
@@ -336,6 +339,15 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
       existing = find_place_note_for_text(name, notes, ws->place_index.get());
     }
   }
+  // An existing note is written back into the file it was read from, whatever
+  // its name; a new one takes "Places/<id>.md" only when no file is there.
+  std::string rel;
+  if (existing)
+    for (const ScannedPlaceNote& s : scanned)
+      if (s.note == *existing) {
+        rel = s.relative_path;
+        break;
+      }
   if (place_index_change_refused(app)) return;
   PlaceNote record = existing.value_or(PlaceNote{});
   if (record.id.empty()) {
@@ -364,7 +376,8 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   app.refresh_quality_audit();
   app.recompute_query_panes();
   VaultWriteSession session = begin_vault_write(root);
-  Status written = note_write_report_error(write_note_batch_places(session, record, LoadedNoteState::unchecked()));
+  Status written = note_write_report_error(write_note_batch_places(
+      session, record, rel.empty() ? LoadedNoteState::absent() : LoadedNoteState::unchecked(), rel));
   end_vault_write(std::move(session));
   app.rebuild_place_state();
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.place_saved", {{"place", record.name}})));
