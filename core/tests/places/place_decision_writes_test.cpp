@@ -42,10 +42,11 @@ struct DecisionVault {
   std::map<std::string, std::string> before;  // every file as it was loaded
 };
 
-DecisionVault open_decision_vault(bool with_git) {
+// `krakow_file`: where Kraków's note (L1) lies in the vault.
+DecisionVault open_decision_vault(bool with_git, const std::string& krakow_file = "Places/L1.md") {
   DecisionVault v;
   v.root = corvane::testing::fresh_test_dir("place-decisions") / "vault";
-  spit(v.root / "Places/L1.md", kKrakow);
+  spit(v.root / krakow_file, kKrakow);
   spit(v.root / "Places/L2.md", kCracow);
   spit(v.root / "Persons/I1.md", kAdam);
   spit(v.root / "Persons/I2.md", kBarbara);
@@ -104,6 +105,17 @@ PlaceDecisionWriteResult write_decision(DecisionVault& v, const PlaceDecisionBat
   EXPECT_EQ(session.journal, &outer);
   end_vault_write(std::move(session));
   return result;
+}
+
+TEST(PlaceDecisionWrites, AMergeWritesTheKeptNoteIntoItsOwnFile) {
+  DecisionVault v = open_decision_vault(false, "Places/Kraków.md");
+  PlaceDecisionWriteResult result = write_decision(v, merge_cracow_into_krakow(v), {});
+  ASSERT_TRUE(result.written) << result.failed_note << ": " << result.error;
+  auto files = vault_files(v.root);
+  EXPECT_FALSE(files.contains("Places/L1.md"));
+  EXPECT_FALSE(files.contains("Places/L2.md"));
+  EXPECT_NE(files["Places/Kraków.md"].find("Cracow"), std::string::npos) << files["Places/Kraków.md"];
+  EXPECT_NE(files["Places/Kraków.md"].find("Market square."), std::string::npos) << files["Places/Kraków.md"];
 }
 
 TEST(PlaceDecisionWrites, MergeWritesEveryNoteAndCommitsOnce) {
