@@ -5,6 +5,7 @@
 #include "edit/note_writes.hpp"
 #include "files.hpp"
 #include "logging.hpp"
+#include "model/place_name_key.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/title.hpp"
@@ -117,8 +118,13 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     VaultWriteSession persist = begin_vault_write(session.root);
     persist.journal = &journal;
     persist.skip_flush = true;
+    // Only the entries the decision touched: the other notes are as the
+    // last load or write left them, and reading and rendering all of them
+    // again was most of a merge's time.
+    std::set<std::string> changed;
+    for (const PlaceNote& note : batch.notes) changed.insert(note.id.empty() ? place_name_key(note.name) : note.id);
     NoteWriteOutcome outcome =
-        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths});
+        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths, std::move(changed)});
     persist.journal = nullptr;
     end_vault_write(std::move(persist));
     failed = first_place_decision_failure(outcome, result);
