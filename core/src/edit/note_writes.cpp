@@ -452,11 +452,11 @@ NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& ses
 }
 
 NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,
-                                         const LoadedNoteState& loaded) {
+                                         const LoadedNoteState& loaded, std::string_view rel) {
   NoteWriteOutcome outcome;
-  std::string rel = std::string(kPlacesFolder) + "/" + place_note_file_name(place);
+  const std::string file = rel.empty() ? new_place_note_rel_path(place) : std::string(rel);
   write_note_guarded(
-      session, rel, place.name, place.name,
+      session, file, place.name, place.name,
       [&](const NoteWriterContext& context, std::string_view path) { return write_place_note(context, place, path); },
       outcome, loaded);
   return outcome;

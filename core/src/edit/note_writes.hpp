@@ -183,8 +183,10 @@ NoteWriteOutcome write_note_batch_persons_relations(const VaultWriteSession& ses
 // Person notes ready to write for `persons`, titled and linked against `tree`
 // (which already holds the new records); the loaded stamps come from the tree.
 std::vector<PreparedPersonNote> prepare_person_notes(const FamilyTree& tree, const std::vector<Person>& persons);
+// `rel`: the vault-relative file the note was read from; empty for a new
+// note, which goes to "Places/<place_note_file_name>".
 NoteWriteOutcome write_note_batch_places(const VaultWriteSession& session, const PlaceNote& place,
-                                         const LoadedNoteState& loaded);
+                                         const LoadedNoteState& loaded, std::string_view rel = {});
 
 // The renderer of place notes.
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path);

@@ -117,6 +117,10 @@ std::string place_note_file_name(const PlaceNote& place) {
   return "Place.md";
 }
 
+std::string new_place_note_rel_path(const PlaceNote& place) {
+  return fmt::format("{}/{}", kPlacesFolder, place_note_file_name(place));
+}
+
 std::string person_note_rel_path(const FamilyTree& tree, const std::string& id) {
   if (auto it = tree.note_paths.find(id); it != tree.note_paths.end()) return it->second;
   return fmt::format("{}/{}.md", "Persons", note_stem_from_id(id));

@@ -52,6 +52,8 @@ std::string source_note_rel_path(const FamilyTree& tree, const std::string& id);
 std::string research_note_rel_path(const FamilyTree& tree, const std::string& id);
 // "<id stem>.md", else "<sanitised name>.md", else "Place.md".
 std::string place_note_file_name(const PlaceNote& place);
+// "Places/<place_note_file_name>": where a place note not yet on disk goes.
+std::string new_place_note_rel_path(const PlaceNote& place);
 
 // The recorded path of the person's note, else "Persons/<stem>.md".
 std::string person_note_rel_path(const FamilyTree& tree, const std::string& id);

@@ -137,14 +137,31 @@ Gazetteer load_place_index(const std::filesystem::path& vault_root) {
   return g;
 }
 
-std::optional<PlaceNote> find_place_note_by_id(const Gazetteer& index, const std::filesystem::path& vault_root,
-                                               std::string_view id) {
+std::optional<ScannedPlaceNote> find_place_note_at_recorded_path(const Gazetteer& index,
+                                                                 const std::filesystem::path& vault_root,
+                                                                 std::string_view id) {
   if (id.empty()) return std::nullopt;
   if (auto path = index.note_paths.find(id); path != index.note_paths.end())
-    if (auto note = read_place_note_at(vault_root, path->second); note && note->id == id) return note;
-  for (auto& note : read_place_notes(vault_root))
-    if (note.id == id) return std::move(note);
+    if (auto note = read_place_note_at(vault_root, path->second); note && note->id == id)
+      return ScannedPlaceNote{path->second, std::move(*note)};
   return std::nullopt;
+}
+
+std::optional<ScannedPlaceNote> find_place_note_file_by_id(const Gazetteer& index,
+                                                           const std::filesystem::path& vault_root,
+                                                           std::string_view id) {
+  if (id.empty()) return std::nullopt;
+  if (auto found = find_place_note_at_recorded_path(index, vault_root, id)) return found;
+  for (auto& scanned : scan_place_notes(vault_root))
+    if (scanned.note.id == id) return std::move(scanned);
+  return std::nullopt;
+}
+
+std::optional<PlaceNote> find_place_note_by_id(const Gazetteer& index, const std::filesystem::path& vault_root,
+                                               std::string_view id) {
+  auto found = find_place_note_file_by_id(index, vault_root, id);
+  if (!found) return std::nullopt;
+  return std::move(found->note);
 }
 
 }  // namespace corvane

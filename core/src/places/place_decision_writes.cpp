@@ -5,10 +5,13 @@
 #include "edit/note_writes.hpp"
 #include "files.hpp"
 #include "logging.hpp"
+#include "model/place_name_key.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/title.hpp"
+#include "places/gazetteer.hpp"
 #include "places/place_index_notes.hpp"
+#include "places/place_notes_scan.hpp"
 #include "vault/git_commit.hpp"
 
 namespace corvane {
@@ -69,11 +72,27 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     }
     failed = first_place_decision_failure(outcome, result);
   }
-  // Place notes, each as the decision has it.
+  // Place notes, each as the decision has it, into the file it is read
+  // from: a second file of one id would be a duplicate at the next load.
+  // The index names that file; only a note not found there (moved on disk,
+  // or new) costs a scan of every place note, one for them all. A note on
+  // disk nowhere goes to a file of its own, never over another's.
+  std::optional<std::unordered_map<std::string, std::string>> scanned_files;
+  auto note_file = [&](const PlaceNote& note) -> std::optional<std::string> {
+    if (note.id.empty()) return std::nullopt;
+    if (auto found = find_place_note_at_recorded_path(index, session.root, note.id)) return found->relative_path;
+    if (!scanned_files) scanned_files = place_note_files(scan_place_notes(session.root));
+    auto found = scanned_files->find(note.id);
+    if (found == scanned_files->end()) return std::nullopt;
+    return found->second;
+  };
   for (const PlaceNote& note : batch.notes) {
     if (failed) break;
-    if (exact_paths.contains(fmt::format("{}/{}", kPlacesFolder, place_note_file_name(note)))) continue;
-    NoteWriteOutcome outcome = write_note_batch_places(session, note, LoadedNoteState::unchecked());
+    const std::optional<std::string> on_disk = note_file(note);
+    const std::string rel = on_disk ? *on_disk : new_place_note_rel_path(note);
+    if (exact_paths.contains(rel)) continue;
+    NoteWriteOutcome outcome = write_note_batch_places(
+        session, note, on_disk ? LoadedNoteState::unchecked() : LoadedNoteState::absent(), rel);
     failed = first_place_decision_failure(outcome, result);
   }
   // Then the persons whose references moved; a note changed on disk since
@@ -99,8 +118,13 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     VaultWriteSession persist = begin_vault_write(session.root);
     persist.journal = &journal;
     persist.skip_flush = true;
+    // Only the entries the decision touched: the other notes are as the
+    // last load or write left them, and reading and rendering all of them
+    // again was most of a merge's time.
+    std::set<std::string> changed;
+    for (const PlaceNote& note : batch.notes) changed.insert(note.id.empty() ? place_name_key(note.name) : note.id);
     NoteWriteOutcome outcome =
-        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths});
+        write_place_index_notes(persist, index, PlaceIndexNotesScope{batch.left_keys, exact_paths, std::move(changed)});
     persist.journal = nullptr;
     end_vault_write(std::move(persist));
     failed = first_place_decision_failure(outcome, result);

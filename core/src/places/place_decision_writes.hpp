@@ -1,6 +1,7 @@
 #pragma once
 // The one write of a place decision: the changed place notes, the person
-// notes whose place links changed and the place index's notes, as one
+// notes whose place links changed and the index's notes of the entries the
+// decision changed or removed (no other note is read or rewritten), as one
 // transaction. Every note it touches ends wholly old or wholly new: the
 // first failure, or a note changed on disk since it was loaded, puts every
 // note written so far back as it was. A success is committed to the

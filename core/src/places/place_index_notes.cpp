@@ -196,27 +196,56 @@ bool is_place_note_file(const fs::path& file) { return read_place_note_file(file
 
 namespace {
 
+// The notes of `changed` and `left` keys from the files the index records
+// for them (Gazetteer::note_paths), each stamped before it is read. False
+// when a key is no place-note id or its note is not at its recorded file:
+// only a scan of the folder finds such a note.
+bool recorded_notes_of(const VaultWriteSession& session, const Gazetteer& index, const std::set<std::string>& changed,
+                       const std::set<std::string>& left, TextMap<ExistingNote>& existing,
+                       std::set<std::string>& leaving) {
+  for (const std::set<std::string>* keys : {&changed, &left}) {
+    for (const std::string& key : *keys) {
+      if (!is_place_note_id(key)) return false;
+      auto path = index.note_paths.find(key);
+      if (path == index.note_paths.end()) return false;
+      LoadedNoteState loaded = LoadedNoteState::of_file(session.root / fs::path(path->second));
+      auto found = find_place_note_at_recorded_path(index, session.root, key);
+      if (!found) return false;
+      if (keys == &left) leaving.insert(found->relative_path);
+      existing.insert_or_assign(key, ExistingNote{std::move(found->relative_path), std::move(found->note), loaded});
+    }
+  }
+  return true;
+}
+
 NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, const Gazetteer& index,
                                            const PlaceIndexNotesScope* scope) {
   const std::set<std::string>* left_keys = scope ? &scope->left_keys : nullptr;
   NoteWriteOutcome outcome;
   const fs::path& root = session.root;
 
-  // Step 1: the notes on disk, each with the stamp it had before it was read.
-  std::map<std::string, LoadedNoteState> stamps;
-  std::vector<fs::path> files;
-  (void)collect_markdown_files(root / kPlacesFolder, files, WalkMode::TopLevelLenient);
-  for (const auto& file : files)
-    if (auto rel = vault_relative_slash_path(root, file)) stamps.emplace(*rel, LoadedNoteState::of_file(file));
+  const std::set<std::string>* changed = scope && scope->changed_keys ? &*scope->changed_keys : nullptr;
   TextMap<ExistingNote> existing;
   std::set<std::string> leaving;  // the files of notes under a left key
-  for (auto& scanned : scan_place_notes(root)) {
-    auto stamp = stamps.find(scanned.relative_path);
-    LoadedNoteState loaded = stamp != stamps.end() ? stamp->second : LoadedNoteState::of_file(root / scanned.relative_path);
-    std::string key = note_key(scanned.note);
-    if (left_keys && left_keys->contains(key)) leaving.insert(scanned.relative_path);
-    existing.insert_or_assign(std::move(key), ExistingNote{std::move(scanned.relative_path), std::move(scanned.note),
-                                                           loaded});
+
+  // Step 1: the notes on disk, each with the stamp it had before it was read.
+  if (!(changed && recorded_notes_of(session, index, *changed, *left_keys, existing, leaving))) {
+    existing.clear();
+    leaving.clear();
+    std::map<std::string, LoadedNoteState> stamps;
+    std::vector<fs::path> files;
+    (void)collect_markdown_files(root / kPlacesFolder, files, WalkMode::TopLevelLenient);
+    for (const auto& file : files)
+      if (auto rel = vault_relative_slash_path(root, file)) stamps.emplace(*rel, LoadedNoteState::of_file(file));
+    for (auto& scanned : scan_place_notes(root)) {
+      auto stamp = stamps.find(scanned.relative_path);
+      LoadedNoteState loaded =
+          stamp != stamps.end() ? stamp->second : LoadedNoteState::of_file(root / scanned.relative_path);
+      std::string key = note_key(scanned.note);
+      if (left_keys && left_keys->contains(key)) leaving.insert(scanned.relative_path);
+      existing.insert_or_assign(std::move(key),
+                                ExistingNote{std::move(scanned.relative_path), std::move(scanned.note), loaded});
+    }
   }
 
   // Step 2: the plan.
@@ -229,6 +258,7 @@ NoteWriteOutcome write_index_notes_keeping(const VaultWriteSession& session, con
   std::set<std::string> planned_paths;
   const DeclaredAliases declared = declared_aliases(index);
   for (const std::string* key : entry_keys(index)) {
+    if (changed && !changed->contains(*key)) continue;
     const GazetteerEntry& entry = index.entries.find(*key)->second;
     auto found = existing.find(*key);
     const ExistingNote* note = found != existing.end() ? &found->second : nullptr;

@@ -5,6 +5,7 @@
 // stand for any entry are removed. Nothing a user wrote is lost on the way:
 // a note is removed only when it belongs to no entry at all.
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,11 @@ struct PlaceIndexNotesScope {
   // Vault-relative notes just put back byte for byte: neither rewritten
   // nor removed, so their comments and key order stay.
   std::set<std::string> untouched;
+  // When set, the only entries whose notes are brought into line (the keys
+  // a change touched): every other note is neither read nor rewritten, and
+  // the notes of these keys and of `left_keys` are read from the files the
+  // index records for them, the whole folder only when one is not there.
+  std::optional<std::set<std::string>> changed_keys;
 };
 NoteWriteOutcome write_place_index_notes(const VaultWriteSession& session, const Gazetteer& index,
                                          const PlaceIndexNotesScope& scope);

@@ -70,4 +70,11 @@ std::vector<PlaceNote> read_place_notes(const fs::path& vault_root) {
   return out;
 }
 
+std::unordered_map<std::string, std::string> place_note_files(const std::vector<ScannedPlaceNote>& notes) {
+  std::unordered_map<std::string, std::string> files;
+  for (const ScannedPlaceNote& s : notes)
+    if (!s.note.id.empty()) files.try_emplace(s.note.id, s.relative_path);
+  return files;
+}
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <set>
 
 #include "edit/note_writes.hpp"
 #include "places/gazetteer.hpp"
@@ -42,10 +43,11 @@ struct DecisionVault {
   std::map<std::string, std::string> before;  // every file as it was loaded
 };
 
-DecisionVault open_decision_vault(bool with_git) {
+// `krakow_file`: where Kraków's note (L1) lies in the vault.
+DecisionVault open_decision_vault(bool with_git, const std::string& krakow_file = "Places/L1.md") {
   DecisionVault v;
   v.root = corvane::testing::fresh_test_dir("place-decisions") / "vault";
-  spit(v.root / "Places/L1.md", kKrakow);
+  spit(v.root / krakow_file, kKrakow);
   spit(v.root / "Places/L2.md", kCracow);
   spit(v.root / "Persons/I1.md", kAdam);
   spit(v.root / "Persons/I2.md", kBarbara);
@@ -104,6 +106,45 @@ PlaceDecisionWriteResult write_decision(DecisionVault& v, const PlaceDecisionBat
   EXPECT_EQ(session.journal, &outer);
   end_vault_write(std::move(session));
   return result;
+}
+
+TEST(PlaceDecisionWrites, AMergeWritesTheKeptNoteIntoItsOwnFile) {
+  DecisionVault v = open_decision_vault(false, "Places/Kraków.md");
+  PlaceDecisionWriteResult result = write_decision(v, merge_cracow_into_krakow(v), {});
+  ASSERT_TRUE(result.written) << result.failed_note << ": " << result.error;
+  auto files = vault_files(v.root);
+  EXPECT_FALSE(files.contains("Places/L1.md"));
+  EXPECT_FALSE(files.contains("Places/L2.md"));
+  EXPECT_NE(files["Places/Kraków.md"].find("Cracow"), std::string::npos) << files["Places/Kraków.md"];
+  EXPECT_NE(files["Places/Kraków.md"].find("Market square."), std::string::npos) << files["Places/Kraków.md"];
+}
+
+// A merge touches only its own notes: a third place's note, hand-written
+// with a comment and its own key order, keeps its bytes; the kept note is
+// found again when it was renamed on disk after the load.
+TEST(PlaceDecisionWrites, AMergeWritesOnlyTheNotesItChanges) {
+  const std::string torun = "---\n# by hand\nname: Toruń\nid: L3\ntype: place\nlat: 53.01\nlon: 18.6\n---\nOld town.\n";
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "Kraków's note renamed after the load" : "every note where the load found it");
+    DecisionVault v = open_decision_vault(false);
+    spit(v.root / "Places/L3.md", torun);
+    v.index = load_place_index(v.root);
+    if (renamed) fs::rename(v.root / "Places/L1.md", v.root / "Places/Kraków.md");
+    const std::string krakow = renamed ? "Places/Kraków.md" : "Places/L1.md";
+    std::set<std::string> touched;
+    PlaceDecisionWriteResult result = write_decision(v, merge_cracow_into_krakow(v), [&](std::string_view rel) -> Status {
+      touched.emplace(rel);
+      return {};
+    });
+    ASSERT_TRUE(result.written) << result.failed_note << ": " << result.error;
+    EXPECT_EQ(touched, (std::set<std::string>{krakow, "Places/L2.md", "Persons/I1.md", "Persons/I2.md"}));
+    auto files = vault_files(v.root);
+    EXPECT_EQ(files["Places/L3.md"], torun);
+    EXPECT_FALSE(files.contains("Places/L2.md"));
+    EXPECT_EQ(files.contains("Places/L1.md"), !renamed);
+    EXPECT_NE(files[krakow].find("Cracow"), std::string::npos) << files[krakow];
+    EXPECT_NE(files[krakow].find("Market square."), std::string::npos) << files[krakow];
+  }
 }
 
 TEST(PlaceDecisionWrites, MergeWritesEveryNoteAndCommitsOnce) {

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,57 @@ TEST_F(PlaceEditor, SavingAnExistingNoteKeepsItsText) {
   auto again = note_named("Kowalewo");
   ASSERT_TRUE(again);
   EXPECT_NE(again->id, "L2");
+}
+
+// Place notes whose files are not named after their ids (here renamed and
+// added from outside while the vault is open): a save writes the file the
+// note was read from, and a new place never takes another place's file.
+void write_renamed_places_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Renamed";
+  spit(vault / "Places/L7.md", "---\ntype: place\nid: L7\nname: Kraków\n---\nThe royal city.\n");
+  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\n---\n");
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"r\"\nname = \"Renamed\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+TEST(PlaceEditorRenamedNotes, ASaveWritesTheFileTheNoteCameFrom) {
+  testing::Driver d{write_renamed_places_vault};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path places = d.app().workspace()->vault_root / "Places";
+  fs::rename(places / "L7.md", places / "Kraków.md");
+  const std::string torun = "---\ntype: place\nid: L2\nname: Toruń\n---\n";
+  spit(places / "L8.md", torun);
+  auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(places)) names.insert(entry.path().filename().string());
+    return names;
+  };
+
+  // An existing note: written where it lies, no second note of its id.
+  d.send(m::MapSelectPlaceRecord{"L7"});
+  d.send(m::MapEditSelectedPlace{});
+  d.send(m::MapPlaceCountry{"Polska"});
+  d.send(m::MapSavePlaceDetails{"Kraków"});
+  EXPECT_EQ(testing::status_text(d.app()), "Saved place \"Kraków\".");
+  const std::string text = slurp(places / "Kraków.md");
+  EXPECT_NE(text.find("country: Polska"), std::string::npos) << text;
+  EXPECT_NE(text.find("The royal city."), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(places / "L7.md"));
+
+  // A new place whose id's file holds another place: that file is kept.
+  d.send(m::OpenPlaceEditor{"", std::nullopt});
+  d.send(m::MapPlaceName{"Gniezno"});
+  d.send(m::MapSavePlaceDetails{""});
+  EXPECT_EQ(slurp(places / "L8.md"), torun);
+  EXPECT_EQ(files(), (std::set<std::string>{"Kraków.md", "L8.md"}));
+  EXPECT_NE(testing::status_text(d.app()).find("Gniezno"), std::string::npos) << testing::status_text(d.app());
+
+  // One note of each place for the next load.
+  std::map<std::string, int> ids;
+  for (const PlaceNote& n : read_place_notes(places.parent_path())) ++ids[n.id];
+  for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << id;
+  EXPECT_EQ(ids.size(), files().size());
 }
 
 TEST_F(PlaceEditor, AnAliasThatHidesAPlacedPlaceIsRefusedFirst) {

@@ -322,17 +322,37 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   if (place_name_key(name).empty()) return;
   // Every note is read only when a note must be found by its name or a new
   // id chosen; a note by id is the one file the index names for it.
+  std::optional<std::vector<ScannedPlaceNote>> all_scanned;
   std::optional<std::vector<PlaceNote>> all_notes;
+  auto scanned = [&]() -> const std::vector<ScannedPlaceNote>& {
+    if (!all_scanned) all_scanned = scan_place_notes(root);
+    return *all_scanned;
+  };
   auto notes = [&]() -> const std::vector<PlaceNote>& {
-    if (!all_notes) all_notes = read_place_notes(root);
+    if (!all_notes) {
+      all_notes.emplace();
+      all_notes->reserve(scanned().size());
+      for (const ScannedPlaceNote& s : scanned()) all_notes->push_back(s.note);
+    }
     return *all_notes;
   };
+  // An existing note is written back into the file it was read from, whatever
+  // its name; a new one takes "Places/<id>.md" only when no file is there.
   std::optional<PlaceNote> existing;
+  std::string rel;
   if (!e.is_new) {
-    if (id)
-      existing = find_place_note_by_id(*ws->place_index, root, *id);
-    else
-      existing = find_place_note_for_text(name, notes(), ws->place_index.get());
+    if (id) {
+      if (auto found = find_place_note_file_by_id(*ws->place_index, root, *id)) {
+        rel = std::move(found->relative_path);
+        existing = std::move(found->note);
+      }
+    } else if ((existing = find_place_note_for_text(name, notes(), ws->place_index.get()))) {
+      for (const ScannedPlaceNote& s : scanned())
+        if (s.note == *existing) {
+          rel = s.relative_path;
+          break;
+        }
+    }
   }
   if (place_index_change_refused(app)) return;
   PlaceNote record = existing.value_or(PlaceNote{});
@@ -360,13 +380,15 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   }
   Gazetteer& index_out = app.places_mut();
   index_out.add_place_note(record);
-  // A note of a new id is found where it is written; an older file of the
-  // id stays first, as a scan would find it.
-  index_out.note_paths.try_emplace(record.id, std::string(kPlacesFolder) + "/" + place_note_file_name(record));
+  // The note is found where it is written: the file it was read from (the
+  // first of its id, as a scan would find it), or a new note's own.
+  const std::string file = rel.empty() ? new_place_note_rel_path(record) : rel;
+  index_out.note_paths.insert_or_assign(record.id, file);
   app.refresh_quality_audit();
   app.recompute_query_panes();
   VaultWriteSession session = begin_vault_write(root);
-  Status written = note_write_report_error(write_note_batch_places(session, record, LoadedNoteState::unchecked()));
+  Status written = note_write_report_error(write_note_batch_places(
+      session, record, rel.empty() ? LoadedNoteState::absent() : LoadedNoteState::unchecked(), file));
   end_vault_write(std::move(session));
   app.rebuild_place_state();
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.place_saved", {{"place", record.name}})));
