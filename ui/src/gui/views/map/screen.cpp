@@ -323,7 +323,7 @@ std::uint8_t map_pill_day(std::int32_t year, std::uint8_t month, FilmTime since_
   return static_cast<std::uint8_t>(std::min<double>(days - 1, rolled) + 1);
 }
 
-MapScene build_map_scene(const MapBodyInputs& in) {
+MapScene build_map_scene(const MapBodyInputs& in, std::optional<std::vector<MapLegendEntry>>* legend_entries) {
   MapScene s;
   const MapViewState& v = *in.view;
   s.label_settings = in.label_settings;
@@ -357,8 +357,9 @@ MapScene build_map_scene(const MapBodyInputs& in) {
   MapLegendInputs legend{&v, in.playback ? &in.playback->film : nullptr, in.layout.get(), in.vault,
                          in.playback && in.playback->run ? &*in.playback->run : nullptr, s.playback_time,
                          in.clean_frame, in.life_story_mode};
-  const auto entries = build_map_legend(legend);
+  auto entries = build_map_legend(legend);
   s.legend_height = entries ? map_legend_height(entries->size()) : 0;
+  if (legend_entries) *legend_entries = std::move(entries);
   s.look = v.look;
   s.date_pill = in.life_story_mode && in.month_started.has_value();
   s.pinned_bar = in.life_story_mode && v.pinned_person.has_value();
@@ -418,7 +419,8 @@ tk::Element map_empty_layer() {
 }
 
 tk::Element map_screen_body(MapBodyInputs in) {
-  MapScene scene = build_map_scene(in);
+  std::optional<std::vector<MapLegendEntry>> legend_entries;
+  MapScene scene = build_map_scene(in, &legend_entries);
   const MapViewState& v = *in.view;
   std::vector<tk::Element> stack;
   stack.push_back(canvas_layer(map_layers_canvas_program(MapLayersCanvas{scene})));
@@ -446,9 +448,7 @@ tk::Element map_screen_body(MapBodyInputs in) {
   stack.push_back(canvas_layer(map_pins_canvas_program(MapPinsCanvas{scene})));
   std::vector<tk::Element> outer;
   outer.push_back(tk::element(tk::Stack(std::move(stack)).width(tk::fill()).height(tk::fill())));
-  MapLegendInputs legend{&v, in.playback ? &in.playback->film : nullptr, in.layout.get(), in.vault,
-                         scene.run.get(), scene.playback_time, in.clean_frame, in.life_story_mode};
-  if (auto layer = map_legend_layer(build_map_legend(legend))) outer.push_back(std::move(*layer));
+  if (auto layer = map_legend_layer(legend_entries)) outer.push_back(std::move(*layer));
   if (in.show_empty_state) outer.push_back(map_empty_layer());
   if (scene.date_pill || scene.pinned_bar) {
     PinnedInspectorInput pin;

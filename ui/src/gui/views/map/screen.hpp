@@ -11,6 +11,7 @@
 #include "gui/app/clock.hpp"
 #include "gui/app/screens/map.hpp"
 #include "gui/views/map/canvas.hpp"
+#include "gui/views/map/cards.hpp"
 #include "gui/views/map/scene.hpp"
 #include "tk/element.hpp"
 
@@ -81,8 +82,10 @@ std::optional<float> map_film_progress(const MapBodyInputs& in, const std::optio
 // The day of the month clock: 16 a second, stopping at the month's last.
 std::uint8_t map_pill_day(std::int32_t year, std::uint8_t month, FilmTime since_start);
 
-// Everything the canvases read, gathered once.
-MapScene build_map_scene(const MapBodyInputs& in);
+// Everything the canvases read, gathered once; the legend's entries are
+// handed out when asked for.
+MapScene build_map_scene(const MapBodyInputs& in,
+                         std::optional<std::vector<MapLegendEntry>>* legend_entries = nullptr);
 tk::Element map_screen_body(MapBodyInputs in);
 
 // The card saying the archive holds nobody, with its way to first steps.
