@@ -34,18 +34,13 @@ TEST(MapCards, LegacyGenerationLinesInEnglish) {
 
 TEST(MapCards, LegacyGenerationLinesTakePolishPlurals) {
   ThreadLocaleOverride pl(build_locale_table("pl"));
-  const std::string one = generation_lines_of({1, 0, 0, 0}).at(0);
-  const std::string two = generation_lines_of({2, 0, 0, 0}).at(0);
-  const std::string four = generation_lines_of({4, 0, 0, 0}).at(0);
-  const std::string twelve = generation_lines_of({12, 0, 0, 0}).at(0);
-  const std::string five = generation_lines_of({5, 0, 0, 0}).at(0);
-  // few for 2-4, many for 5 and 12-14, one for 1: three different words.
-  auto word = [](const std::string& s) { return s.substr(s.find(' ') + 1); };
-  EXPECT_EQ(word(two), word(four));
-  EXPECT_EQ(word(twelve), word(five));
-  EXPECT_NE(word(two), word(five));
-  EXPECT_NE(word(one), word(two));
-  EXPECT_NE(word(one), word(five));
+  auto line = [](std::uint64_t n) { return generation_lines_of({0, n, 0, 0}).at(0); };
+  EXPECT_EQ(line(1), "1 wnuk");
+  EXPECT_EQ(line(2), "2 wnuki");
+  EXPECT_EQ(line(4), "4 wnuki");
+  EXPECT_EQ(line(5), "5 wnuków");
+  EXPECT_EQ(line(12), "12 wnuków");
+  EXPECT_EQ(line(22), "22 wnuki");
 }
 
 TEST(MapCards, LegacyCardCountsFollowTheGenerations) {

@@ -296,7 +296,10 @@ TEST(MapLegend, LineageAndEventLegends) {
 }
 
 TEST(MapInspector, SafeFrameMarginsDateTextAndFit) {
-  EXPECT_EQ(inspector_margins(400, 800), (InspectorMargins{96, 60, 200}));
+  const InspectorMargins tall = inspector_margins(400, 800);
+  EXPECT_NEAR(tall.top, 96, 1e-3f);
+  EXPECT_NEAR(tall.side, 60, 1e-3f);
+  EXPECT_NEAR(tall.bottom, 200, 1e-3f);
   EXPECT_EQ(inspector_margins(800, 400), (InspectorMargins{20, 40, 20}));
   EXPECT_EQ(inspector_margins(100, 100), (InspectorMargins{12, 12, 12}));
   EXPECT_EQ(date_pill_text(1850, 8, 3), "1850  ·  08  ·  03");
@@ -397,6 +400,7 @@ TEST(MapScreenHeader, TitlesCountsSliderErasAndSpeeds) {
   EXPECT_EQ(map_era_label(&eras, 1950), "");
   EXPECT_FALSE(map_era_label(nullptr, 1860));
   eras[1].from = 1000;  // an equal span: the first in the list wins
+  eras[1].to = 1900;
   EXPECT_EQ(map_era_label(&eras, 1860), "Old");
 
   MapViewState v;

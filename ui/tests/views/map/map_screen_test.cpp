@@ -92,12 +92,13 @@ TEST_F(MapScreenWindow, TheYearSliderMovesTheMapsMonth) {
   tk::testing::Simulator& sim = d.view({1280, 800});
   const auto slider = sim.find_id("map-year-slider");
   ASSERT_TRUE(slider);
-  sim.click_at({slider->bounds.x + 1, slider->bounds.y + slider->bounds.height / 2});
-  EXPECT_EQ(map()->filters.year, map()->layout->min_year);
-  EXPECT_EQ(map()->filters.month, 1);
+  // The slider's right end: December of the layout's last year.
+  sim.click_at({slider->bounds.x + slider->bounds.width - 0.5f, slider->bounds.y + slider->bounds.height / 2});
+  EXPECT_EQ(map()->filters.year, map()->layout->max_year);
+  EXPECT_EQ(map()->filters.month, 12);
   EXPECT_TRUE(map()->relayout);
   sim.rebuild();
-  EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->layout->min_year)));
+  EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->layout->max_year)));
   // The arm itself: a negative index is December of the year before.
   move_map_to_month(*map(), -1);
   EXPECT_EQ(map()->filters.year, -1);
