@@ -68,6 +68,7 @@ TEST_F(MapScreenWindow, HeaderCountsAndPlaybackBarOverTheCanvasStack) {
   EXPECT_TRUE(sim.find_text("Playback"));
   EXPECT_TRUE(sim.find_text("▶ Play"));
   for (const char* pill : {"×1", "×3", "×12", "×48"}) EXPECT_TRUE(sim.find_text(pill)) << pill;
+  EXPECT_TRUE(sim.find_text("ⓘ"));
   EXPECT_FALSE(sim.find_text("Whole family"));
   EXPECT_FALSE(sim.find_text("Cinema mode"));
   // The interactive canvas fills the map area under the header.
@@ -138,6 +139,35 @@ TEST_F(MapScreenWindow, TheCleanFrameShowsTheBodyAlone) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_TRUE(message_of(sent[0])->get_if<m::ShowLifeStory>());
   EXPECT_TRUE(message_of(sent[1])->get_if<m::GoToDetail>());
+}
+
+TEST_F(MapScreenWindow, ModesChangeTheTitleAndTools) {
+  MapScreenInputs in;
+  in.screen = map();
+  in.vault = d.app().workspace()->tree.get();
+  map()->person = "I1";
+  tk::testing::Simulator sim([&] { return map_screen_view(in); }, {1280, 800});
+  EXPECT_TRUE(sim.find_text("Wojciech Wrona"));
+  EXPECT_FALSE(sim.find_text("Cinema mode"));
+  ASSERT_TRUE(sim.click("Whole family"));
+  map()->life_story = true;
+  map()->person = "nobody";
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_text("Life story"));
+  EXPECT_FALSE(sim.find_text("Whole family"));
+  ASSERT_TRUE(sim.click("Cinema mode"));
+  ASSERT_TRUE(sim.click("×12"));
+  // A film length set: the pills send nothing, ×1 shows selected.
+  map()->view.film_length = film::Seconds{60};
+  sim.rebuild();
+  sim.click("×12");
+  const auto sent = sim.take_messages();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(message_of(sent[0])->get_if<m::ShowMap>());
+  ASSERT_TRUE(message_of(sent[1])->get_if<m::MapCinema>());
+  EXPECT_TRUE(message_of(sent[1])->get_if<m::MapCinema>()->v0);
+  ASSERT_TRUE(message_of(sent[2])->get_if<m::MapSetSpeed>());
+  EXPECT_EQ(message_of(sent[2])->get_if<m::MapSetSpeed>()->v0, 12);
 }
 
 TEST(MapScreenEmpty, TheEmptyCardShowsUntilDismissed) {

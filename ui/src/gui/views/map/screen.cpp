@@ -631,7 +631,7 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
   header.push_back(tk::element(screen_text(map_screen_title(layout, screen.person, life_story), 24)));
   header.push_back(muted(map_counts_line(counts, layout.waiting_places), 12));
   header.push_back(muted(in.recomputing ? lookup_text("status.recomputing") : std::string(), 12));
-  if (auto hint = hint_after_separator(lookup_text(life_story ? "map.hint_life_story" : "map.hint_explore")))
+  if (auto hint = info_hint_of(lookup_text(life_story ? "map.hint_life_story" : "map.hint_explore")))
     header.push_back(std::move(*hint));
   if (screen.person && !life_story)
     header.push_back(header_pill(lookup_text("action.whole_family"), m::ShowMap{}, tk::Padding(2, 8)));
