@@ -51,6 +51,11 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     map.relayout = false;
     if (ready.v2) map.portrait = *ready.v2;
     map.layout = layout_at_map_clock(*ready.v1);
+    // The slider shows the moment laid out until the user moves it.
+    if (map.filters.year == 0 && map.filters.month == 0) {
+      map.filters.year = ready.v1->max_year;
+      map.filters.month = 12;
+    }
     map.cache.clear();
     if (map.render_cache) {
       map.render_cache->base_map.clear();

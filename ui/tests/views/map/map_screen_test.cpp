@@ -12,6 +12,7 @@
 #include "gui/handlers/map_screen.hpp"
 #include "gui/views/map/playback/clocks.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/screen.hpp"
 #include "support/driver.hpp"
@@ -69,6 +70,10 @@ TEST_F(MapScreenWindow, HeaderCountsAndPlaybackBarOverTheCanvasStack) {
   EXPECT_TRUE(sim.find_text("▶ Play"));
   for (const char* pill : {"×1", "×3", "×12", "×48"}) EXPECT_TRUE(sim.find_text(pill)) << pill;
   EXPECT_TRUE(sim.find_text("ⓘ"));
+  // The slider stands at the moment laid out: December of the last year.
+  EXPECT_EQ(map()->filters.year, map()->layout->max_year);
+  EXPECT_EQ(map()->filters.month, 12);
+  EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->layout->max_year)));
   EXPECT_FALSE(sim.find_text("Whole family"));
   EXPECT_FALSE(sim.find_text("Cinema mode"));
   // The interactive canvas fills the map area under the header.
@@ -93,13 +98,14 @@ TEST_F(MapScreenWindow, TheYearSliderMovesTheMapsMonth) {
   tk::testing::Simulator& sim = d.view({1280, 800});
   const auto slider = sim.find_id("map-year-slider");
   ASSERT_TRUE(slider);
-  // The slider's right end: December of the layout's last year.
-  sim.click_at({slider->bounds.x + slider->bounds.width - 0.5f, slider->bounds.y + slider->bounds.height / 2});
-  EXPECT_EQ(map()->filters.year, map()->layout->max_year);
-  EXPECT_EQ(map()->filters.month, 12);
+  // The slider's left end: the first month it offers (the installed eras
+  // may start it earlier than the layout).
+  sim.click_at({slider->bounds.x, slider->bounds.y + slider->bounds.height / 2});
+  const MapYearSlider range = map_year_slider(*map()->layout, map()->filters, shared_era_store().get(), false, false, {});
+  EXPECT_EQ(map()->filters.year * 12 + map()->filters.month - 1, range.min);
   EXPECT_TRUE(map()->relayout);
   sim.rebuild();
-  EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->layout->max_year)));
+  EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->filters.year)));
   // The arm itself: a negative index is December of the year before.
   move_map_to_month(*map(), -1);
   EXPECT_EQ(map()->filters.year, -1);
