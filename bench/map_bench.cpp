@@ -340,4 +340,6 @@ int main(int argc, char** argv) { return corvane::bench::run_benchmarks(argc, ar
 namespace corvane::bench {
 // The life-story geometry the film benchmarks plan on (film_bench.cpp).
 const ui::MapGeometry& largest_lineage_geometry() { return lineage_geometry(); }
+// The whole vault's geometry the map screen benchmarks lay out (map_screen_bench.cpp).
+const ui::MapGeometry& whole_map_geometry() { return whole_geometry(); }
 }  // namespace corvane::bench

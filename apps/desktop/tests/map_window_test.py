@@ -28,7 +28,8 @@ def near(a, b, tolerance=3):
 def census(png):
     """Sea and land pixel counts, and the pin pixels (strongly coloured or
     dark: borders and coasts are mid grey) inside the canvas, clear of the
-    header and the two rails."""
+    switcher, the map's header and playback bar, the legend at the bottom
+    left and the two rails."""
     width, height, pixels = read_ppm(png)
     sea = land = 0
     pins = set()
@@ -37,9 +38,9 @@ def census(png):
         colours = [(row[3 * x], row[3 * x + 1], row[3 * x + 2]) for x in range(width)]
         sea += sum(1 for c in colours if near(c, SEA))
         land += sum(1 for c in colours if near(c, LAND))
-        if y < 45 or y > height - 24:
+        if y < 175 or y > height - 24:
             continue
-        for x in range(60, width - 60):
+        for x in range(220 if y > height - 180 else 60, width - 60):
             c = colours[x]
             if (max(c) - min(c) > 80 or max(c) < 100) and not near(c, SEA, 12):
                 pins.add((x, y))

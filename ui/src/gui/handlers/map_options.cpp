@@ -18,6 +18,7 @@
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/selection.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -30,28 +31,13 @@ MapScreen* options_map(App& app) {
   return ws ? ws->main_tab.as<MapScreen>() : nullptr;
 }
 
-// What the geometry is built from: a change here builds it again.
-MapSelection selection_of_filters(const MapFilterState& f) {
-  MapSelection s;
-  s.only = f.only;
-  s.surname = f.surname;
-  s.tag = f.tag;
-  s.lineage = f.lineage;
-  s.lineage_root = f.lineage_root;
-  s.year_span = f.year_span;
-  s.full_spouse_route = f.full_spouse_route;
-  s.full_descendant_routes = f.full_descendant_routes;
-  s.afterlife = f.afterlife;
-  return s;
-}
-
 // The drawing only.
 void clear_map_drawing(MapScreen& map) { map.cache.clear(); }
 
 // After a change of the filter record: the geometry is built again when
 // what it is built from changed; the moment is laid out again in any case.
 void relayout_after_filter_change(MapScreen& map) {
-  MapSelection now = selection_of_filters(map.filters);
+  MapSelection now = map_filter_snapshot(map.filters);
   const MapSelection before = map.selection ? *map.selection : MapSelection{};
   if (now != before) {
     map.selection = std::make_shared<const MapSelection>(std::move(now));

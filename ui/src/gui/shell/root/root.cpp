@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gui/app/app.hpp"
+#include "gui/app/profile.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "gui/query/query_view.hpp"
@@ -31,6 +32,21 @@ tk::Element screen_placeholder() {
       tk::container(tk::Space(tk::fill(), tk::fill())).width(tk::fill()).height(tk::fill()).id("screen-placeholder"));
 }
 
+// What the map screen reads of the App besides its tab. The cinema's clean
+// frame and the people-here card are not held by the App yet.
+MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, const MapScreen& screen) {
+  MapScreenInputs in;
+  in.screen = &screen;
+  in.vault = ws.tree.get();
+  in.now = app.clock->now();
+  in.show_empty_state = !app.map_empty_dismissed && ws.tree && ws.tree->persons.empty();
+  if (app.profile) {
+    in.product_name = app.profile->app_identity().display_name;
+    in.earth_radius_km = app.profile->earth_radius_km();
+  }
+  return in;
+}
+
 tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
   return std::visit(
       [&](const auto& screen) -> tk::Element {
@@ -44,7 +60,7 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
                                    history_has_forward(app.nav_histories, NavView::Tree)});
         } else if constexpr (std::is_same_v<S, MapScreen>) {
           if (!screen.has_geometry) return computing_placeholder();
-          if (screen.layout) return map_screen_view(screen);
+          if (screen.layout) return map_screen_view(map_screen_inputs(app, ws, screen));
           return screen_placeholder();
         } else if constexpr (std::is_same_v<S, StatsScreen>) {
           return stats_screen_view(screen);
