@@ -560,8 +560,9 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::MapYearChanged>()) {
-    MapScreen* map = playback_map(app);
-    seek_map_to_month(app, m->v0, map ? map->filters.month : 0);
+    // The slider's value is a month index: December of year -1 is -1.
+    const auto [year, month] = month_of_index(m->v0);
+    seek_map_to_month(app, year, month);
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::MapSetSpeed>()) {

@@ -68,29 +68,7 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
 
 }  // namespace
 
-MapPlayback* map_screen_playback_mut(MapScreen&) { return nullptr; }
-
-void move_map_to_month(MapScreen& map, std::int32_t index) {
-  const auto [year, month] = month_of_index(index);
-  if (map.filters.year == year && map.filters.month == month) return;
-  map.filters.year = year;
-  map.filters.month = month;
-  map.relayout = true;
-  map.cache.clear();
-}
-
-void set_map_speed(MapFilmSettings& film, std::uint8_t speed) { film.speed = std::max<std::uint8_t>(speed, 1); }
-
 std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
-  if (const auto* m = message.get_if<m::MapYearChanged>()) {
-    if (MapScreen* map = shown_map_canvas(app)) move_map_to_month(*map, m->v0);
-    return tk::Task{};
-  }
-  if (const auto* m = message.get_if<m::MapSetSpeed>()) {
-    if (MapScreen* map = shown_map_canvas(app))
-      if (MapPlayback* playback = map_screen_playback_mut(*map)) set_map_speed(playback->film, m->v0);
-    return tk::Task{};
-  }
   if (message.get_if<m::ShowMap>()) {
     if (!app.workspace()) return std::nullopt;
     show_map(app);

@@ -11,6 +11,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/handlers/map_screen.hpp"
 #include "gui/views/map/playback/clocks.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/layout.hpp"
@@ -81,21 +82,20 @@ TEST_F(MapScreenWindow, TheYearSliderMovesTheMapsMonth) {
   sim.click_at({slider->bounds.x, slider->bounds.y + slider->bounds.height / 2});
   const MapYearSlider range = map_year_slider(*map()->layout, map()->filters, shared_era_store().get(), false, false, {});
   EXPECT_EQ(map()->filters.year * 12 + map()->filters.month - 1, range.min);
-  EXPECT_TRUE(map()->relayout);
   sim.rebuild();
   EXPECT_TRUE(sim.find_text(fmt::format("{}", map()->filters.year)));
-  // The arm itself: a negative index is December of the year before.
-  move_map_to_month(*map(), -1);
+  // A negative index is December of the year before.
+  d.send(m::MapYearChanged{-1});
   EXPECT_EQ(map()->filters.year, -1);
   EXPECT_EQ(map()->filters.month, 12);
-  move_map_to_month(*map(), 2024 * 12 + 11);
+  d.send(m::MapYearChanged{2024 * 12 + 11});
   EXPECT_EQ(map()->filters.year, 2024);
   EXPECT_EQ(map()->filters.month, 12);
-  MapFilmSettings film;
-  set_map_speed(film, 0);
-  EXPECT_EQ(film.speed, 1);
-  set_map_speed(film, 12);
-  EXPECT_EQ(film.speed, 12);
+  d.send(m::MapSetSpeed{0});
+  ASSERT_TRUE(map()->film);
+  EXPECT_EQ(map()->film->playback.film.speed, 1);
+  d.send(m::MapSetSpeed{12});
+  EXPECT_EQ(map()->film->playback.film.speed, 12);
 }
 
 TEST_F(MapScreenWindow, TheCleanFrameShowsTheBodyAlone) {

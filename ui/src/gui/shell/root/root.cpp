@@ -15,6 +15,7 @@
 #include "gui/shell/panels/host.hpp"
 #include "gui/views/screens/person_screens.hpp"
 #include "gui/views/screens/screens.hpp"
+#include "gui/views/map/render/card.hpp"
 #include "gui/views/map/screen.hpp"
 #include "gui/views/network/screen.hpp"
 #include "gui/views/timeline/screen.hpp"
@@ -43,7 +44,9 @@ MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, cons
   if (app.profile) {
     in.product_name = app.profile->app_identity().display_name;
     in.earth_radius_km = app.profile->earth_radius_km();
+    in.watermark_logo = map_watermark_logo(*app.profile);
   }
+  in.editor = &ws.map_editor;
   return in;
 }
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "dates/display.hpp"
+#include "gui/app/map_editor_state.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
@@ -20,6 +21,7 @@
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/legend.hpp"
 #include "gui/views/map/paper.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/render/film_canvases.hpp"
 #include "gui/views/map/render/layers.hpp"
@@ -114,7 +116,7 @@ tk::Element canvas_layer(std::shared_ptr<const tk::canvas::Program> program) {
 
 }  // namespace
 
-const MapPlayback* map_screen_playback(const MapScreen&) { return nullptr; }
+const MapPlayback* map_screen_playback(const MapScreen& screen) { return screen.film ? &screen.film->playback : nullptr; }
 
 MapCanvas map_tab_canvas(const MapScreen& screen) {
   MapCanvas canvas;
@@ -339,7 +341,8 @@ MapScene build_map_scene(const MapBodyInputs& in, std::optional<std::vector<MapL
   s.film_progress = map_film_progress(in, s.card);
   if (watermark_shown) s.watermark = in.watermark_logo;
   s.picking_place = in.picking_place;
-  if (in.playback && in.playback->run) s.run = std::make_shared<const RouteRun>(*in.playback->run);
+  if (in.map_canvas && in.map_canvas->run) s.run = in.map_canvas->run;
+  else if (in.playback && in.playback->run) s.run = std::make_shared<const RouteRun>(*in.playback->run);
   s.playback_time = map_playback_time(in.playback, in.now);
   s.era_store = in.era_store;
   s.layout = in.layout;
@@ -427,7 +430,6 @@ tk::Element map_screen_body(MapBodyInputs in) {
   MapScene scene = build_map_scene(in, &legend_entries);
   const MapViewState& v = *in.view;
   std::vector<tk::Element> stack;
-  stack.push_back(canvas_layer(map_layers_canvas_program(MapLayersCanvas{scene})));
   MapCanvas interactive = in.map_canvas ? *in.map_canvas : MapCanvas{};
   if (!in.map_canvas) {
     interactive.layout = in.layout;
@@ -437,6 +439,11 @@ tk::Element map_screen_body(MapBodyInputs in) {
     interactive.stage = in.stage;
     if (in.render_cache) interactive.cache = in.render_cache;
   }
+  // The fan and caption painters of the passive canvases read the
+  // interactive canvas's record, and its render cache is theirs.
+  scene.map_canvas = std::make_shared<const MapCanvas>(interactive);
+  if (!scene.render_cache) scene.render_cache = interactive.cache;
+  stack.push_back(canvas_layer(map_layers_canvas_program(MapLayersCanvas{scene})));
   stack.push_back(tk::element(tk::container(tk::element(tk::canvas_of(map_canvas_program(std::move(interactive)))
                                                             .width(tk::fill())
                                                             .height(tk::fill())))
@@ -617,8 +624,32 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
   body.pan = screen.pan;
   body.stage = screen.stage;
   body.map_canvas = map_tab_canvas(screen);
-  body.zoom = body.map_canvas->zoom;
-  body.min_zoom = body.map_canvas->min_zoom;
+  MapCanvas& canvas = *body.map_canvas;
+  // The film the canvas draws: its route run at the film time of now, and
+  // the month its clock shows.
+  if (playback && playback->run) {
+    canvas.run = std::make_shared<const RouteRun>(*playback->run);
+    canvas.film_time = film_time(*playback->run, now);
+    canvas.playback_year = screen.filters.year;
+    canvas.playback_month = screen.filters.month;
+  }
+  canvas.life_story = life_story;
+  if (in.editor) {
+    canvas.editor_tool = static_cast<MapEditorTool>(static_cast<std::uint8_t>(in.editor->tool.kind));
+    canvas.move_armed = in.editor->move_armed;
+    if (in.editor->selected) canvas.selected_element = *in.editor->selected;
+    canvas.sketch.clear();
+    for (const LatLon& at : in.editor->vertices) canvas.sketch.emplace_back(at.lat, at.lon);
+  }
+  body.zoom = canvas.zoom;
+  body.min_zoom = canvas.min_zoom;
+  body.watermark_logo = in.watermark_logo;
+  if (screen.film) {
+    body.progress_shown = &screen.film->playback.progress_shown;
+    body.month_started = screen.film->month_started;
+    body.era_changed_at = screen.film->era_changed_at;
+    body.era_changed_from = static_cast<std::uint32_t>(screen.film->era_changed_from);
+  }
   body.clean_frame = in.clean_frame;
   body.life_story_mode = life_story;
   body.show_empty_state = in.show_empty_state;

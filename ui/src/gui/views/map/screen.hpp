@@ -21,6 +21,8 @@ struct FamilyTree;
 
 namespace corvane::ui {
 
+struct MapEditorState;
+
 // The film state the screen reads: the tab's playback record (none until
 // the tab holds one).
 const MapPlayback* map_screen_playback(const MapScreen& screen);
@@ -119,6 +121,10 @@ struct MapScreenInputs {
   std::optional<double> earth_radius_km;
   MapLabelSettings label_settings;
   std::optional<std::string> picking_place;
+  // The product's logo for the film's watermark; the map editor's state
+  // (tool, selection, the shape being drawn), none without a vault.
+  std::optional<MapWatermark> watermark_logo;
+  const MapEditorState* editor = nullptr;
   Instant now{};
 };
 
