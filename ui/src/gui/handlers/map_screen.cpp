@@ -69,9 +69,16 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
 }  // namespace
 
 std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
-  if (message.get_if<m::ShowMap>()) {
+  const auto* person_map = message.get_if<m::ShowPersonMap>();
+  const auto* life_story = message.get_if<m::ShowLifeStory>();
+  if (message.get_if<m::ShowMap>() || person_map || life_story) {
     if (!app.workspace()) return std::nullopt;
-    show_map(app);
+    if (person_map) show_person_on_map(app, person_map->person_id, false);
+    else if (life_story) {
+      app.workspace()->context_menu_person.reset();
+      show_person_on_map(app, life_story->person_id, true);
+    }
+    else show_person_on_map(app, std::nullopt, false);
     // The canvas's caches belong to the tab from its first showing.
     if (MapScreen* map = app.workspace()->main_tab.as<MapScreen>(); map && !map->render_cache)
       map->render_cache = std::make_shared<MapRenderCache>();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "gui/views/network/graph.hpp"
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/layout.hpp"
+#include "model/family_walks.hpp"
 #include "model/year_span.hpp"
 #include "text.hpp"
 
@@ -72,6 +75,34 @@ void show_map(App& app) {
   MapScreen map;
   seed_map_view(map.view, map.filters, app.life_story, corvane::load_app_config().map_look);
   open_screen(app, *ws, std::move(map));
+}
+
+void show_person_on_map(App& app, const std::optional<std::string>& person_id, bool life_story) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws || (person_id && (!ws->tree || !ws->tree->persons.contains(*person_id)))) return;
+  show_map(app);
+  MapScreen* map = ws->main_tab.as<MapScreen>();
+  if (!map) return;
+  if (!person_id && !map->person && !map->life_story) return;  // the whole family already
+  map->life_story = person_id && life_story;
+  map->person = person_id;
+  map->filters.only.reset();
+  map->filters.lineage.reset();
+  map->filters.lineage_root.reset();
+  if (person_id && life_story) {
+    // The story follows the person's descendants, each through the parent
+    // it was reached by.
+    std::map<std::string, std::string> lineage;
+    for (const RelativeEntry& entry : reachable_relatives(*ws->tree, *person_id, false, true))
+      if (entry.linked_to && entry.id != *person_id) lineage.emplace(entry.id, *entry.linked_to);
+    map->filters.lineage = std::move(lineage);
+    map->filters.lineage_root = person_id;
+  } else if (person_id) {
+    map->filters.only = std::set<std::string>{*person_id};
+  }
+  map->selection.reset();
+  map->film.reset();
+  map->rebuild();
 }
 
 void show_research_health(App& app) {

@@ -22,6 +22,10 @@ void show_statistics(App& app);
 void show_research_health(App& app);
 // The map tab, brought to the front when one is open (its geometry kept).
 void show_map(App& app);
+// The map tab showing one person: their own events (a person map), or the
+// life story of them and their descendants; with none, the whole family.
+// An unknown id does nothing.
+void show_person_on_map(App& app, const std::optional<std::string>& person_id, bool life_story);
 // The analysis of the product's list with this identifier; an identifier
 // the product does not list opens nothing.
 void show_analysis(App& app, std::string_view id);
