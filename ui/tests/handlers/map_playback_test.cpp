@@ -191,7 +191,8 @@ TEST_F(MapPlaybackFilm, AnUnlimitedFilmPlaysToItsEndAndHoldsTheEndCard) {
 }
 
 TEST_F(MapPlaybackFilm, SeekClampsALifeStoryToItsStartAndTheUpkeepSeeksBack) {
-  d.send(m::MapYearChanged{1700});
+  // The slider's value is a month index: June 1700.
+  d.send(m::MapYearChanged{1700 * 12 + 5});
   EXPECT_EQ(month(), start());
   // A date put before the start by hand is sought back after the message.
   map()->filters.year = 1800;
@@ -200,8 +201,9 @@ TEST_F(MapPlaybackFilm, SeekClampsALifeStoryToItsStartAndTheUpkeepSeeksBack) {
   EXPECT_EQ(playback().film.speed, 12);
   // Outside a life story the seek lands where asked.
   map()->life_story = false;
-  d.send(m::MapYearChanged{1700});
+  d.send(m::MapYearChanged{1700 * 12 + 5});
   EXPECT_EQ(map()->filters.year, 1700);
+  EXPECT_EQ(map()->filters.month, 6);
 }
 
 TEST_F(MapPlaybackFilm, TheLengthJobGivesAPlayingFilmItsBudget) {
