@@ -1,5 +1,7 @@
 #include "gui/panels/map_cinema.hpp"
 
+#include "gui/views/map/cards.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -345,12 +347,6 @@ tk::Element cinema_frame_section(const MapViewState& v, const MapPanelInputs& in
 }
 
 }  // namespace
-
-RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait) {
-  if (!portrait || chosen == RiddleMask::Question) return RiddleMask::Question;
-  if (chosen == RiddleMask::Silhouette && portrait->silhouette) return RiddleMask::Silhouette;
-  return portrait->shadow ? RiddleMask::Shadow : RiddleMask::Question;
-}
 
 std::optional<MapPresetKind> active_map_preset(const MapViewState& v) {
   if (v.express && !v.whole_story) {

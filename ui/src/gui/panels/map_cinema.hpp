@@ -7,6 +7,7 @@
 #include "gui/app/map_options.hpp"
 #include "gui/app/screens/map_view.hpp"
 #include "gui/panels/map_panel_kit.hpp"
+#include "gui/views/map/cards.hpp"
 #include "tk/element.hpp"
 
 namespace corvane::ui {
@@ -14,10 +15,6 @@ namespace corvane::ui {
 // The preset whose values the view holds, or none ("Custom").
 std::optional<MapPresetKind> active_map_preset(const MapViewState& view);
 
-// The riddle mask the card can really draw with this portrait (none: no
-// portrait): a missing silhouette falls back to the shadow, a missing
-// shadow to the question mark.
-RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait);
 
 tk::Element cinema_tab_view(const MapPanelInputs& in);
 

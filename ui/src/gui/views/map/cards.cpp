@@ -5,6 +5,7 @@
 
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/playback/clocks.hpp"
+#include "gui/views/map/portrait.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 
@@ -99,6 +100,12 @@ LegacyPartRunning legacy_part_running(const MapFilmSettings& film, EndCard end_c
   }
   out.running = story_end && *story_end < out.last_month_index;
   return out;
+}
+
+RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait) {
+  if (!portrait || chosen == RiddleMask::Question) return RiddleMask::Question;
+  if (chosen == RiddleMask::Silhouette && portrait->silhouette) return RiddleMask::Silhouette;
+  return portrait->shadow ? RiddleMask::Shadow : RiddleMask::Question;
 }
 
 }  // namespace corvane::ui

@@ -88,4 +88,9 @@ LegacyPartRunning legacy_part_running(const MapFilmSettings& film, EndCard end_c
 // year × 12 + 11, saturating.
 std::int32_t last_month_index_of(std::int32_t last_year);
 
+struct Portrait;
+// The riddle mask a card can draw: the one chosen, a silhouette falling
+// back to the shadow, and without the shape (or a portrait) the question mark.
+RiddleMask effective_riddle_mask(RiddleMask chosen, const Portrait* portrait);
+
 }  // namespace corvane::ui

@@ -66,9 +66,11 @@ double card_duration(HoldCardKind kind) {
 // The riddle's picture: the mask asked for, falling back to the shadow,
 // then to the question mark.
 MapCardRiddle riddle_picture(const Portrait* portrait, RiddleMask mask) {
-  if (!portrait || mask == RiddleMask::Question) return {std::nullopt, RiddleMaskShape::QuestionMark};
-  if (mask == RiddleMask::Silhouette && portrait->silhouette) return {portrait->silhouette, RiddleMaskShape::Silhouette};
-  if (portrait->shadow) return {portrait->shadow, RiddleMaskShape::Shadow};
+  switch (effective_riddle_mask(mask, portrait)) {
+    case RiddleMask::Silhouette: return {portrait->silhouette, RiddleMaskShape::Silhouette};
+    case RiddleMask::Shadow: return {portrait->shadow, RiddleMaskShape::Shadow};
+    case RiddleMask::Question: break;
+  }
   return {std::nullopt, RiddleMaskShape::QuestionMark};
 }
 
