@@ -167,8 +167,8 @@ std::vector<CoupleUnion> unions_of_couple(const FamilyTree& tree, const CoupleKe
   return out;
 }
 
-std::vector<std::optional<UnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree) {
-  std::vector<std::optional<UnionOrdinal>> out(draft.unions.size());
+std::vector<std::optional<DraftUnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree) {
+  std::vector<std::optional<DraftUnionOrdinal>> out(draft.unions.size());
   for (std::size_t i = 0; i < draft.unions.size(); ++i) {
     const UnionDraft& u = draft.unions[i];
     const std::vector<CoupleUnion> stored = unions_of_couple(tree, couple_key_of_ids(draft.id, u.partner));
@@ -181,14 +181,14 @@ std::vector<std::optional<UnionOrdinal>> union_ordinals(const PersonDraft& draft
     if (stored.size() + all_new < 2) continue;
     const std::optional<std::int32_t> own_year = date_text_year(u.marriage_date);
     if (u.is_new) {
-      out[i] = UnionOrdinal{stored.size() + new_before + 1, own_year};
+      out[i] = DraftUnionOrdinal{stored.size() + new_before + 1, own_year};
       continue;
     }
     auto entry = std::find_if(stored.begin(), stored.end(), [&](const CoupleUnion& c) { return c.union_id == u.union_id; });
     if (entry == stored.end()) continue;
     std::optional<std::int32_t> year = own_year;
     if (!year && entry->has_year) year = entry->year;
-    out[i] = UnionOrdinal{static_cast<std::uint64_t>(entry - stored.begin()) + 1, year};
+    out[i] = DraftUnionOrdinal{static_cast<std::uint64_t>(entry - stored.begin()) + 1, year};
   }
   return out;
 }

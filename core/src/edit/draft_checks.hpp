@@ -69,12 +69,12 @@ std::vector<CoupleUnion> unions_of_couple(const FamilyTree& tree, const CoupleKe
 // (stored ones in the couple's order, then the new drafts of that spouse),
 // with the draft's own wedding year or else the stored union's; none when
 // the couple has one union only, or a stored draft's union is not found.
-struct UnionOrdinal {
+struct DraftUnionOrdinal {
   std::uint64_t n = 0;
   std::optional<std::int32_t> year;
-  bool operator==(const UnionOrdinal&) const = default;
+  bool operator==(const DraftUnionOrdinal&) const = default;
 };
-std::vector<std::optional<UnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree);
+std::vector<std::optional<DraftUnionOrdinal>> union_ordinals(const PersonDraft& draft, const FamilyTree& tree);
 std::optional<std::pair<std::optional<std::uint64_t>, std::vector<CoupleUnion>>> parent_couple_family(
     const PersonDraft& draft, std::size_t index, const FamilyTree& tree);
 const Family* existing_union_family(const PersonDraft& draft, std::size_t index, const FamilyTree& tree);

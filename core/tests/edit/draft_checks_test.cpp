@@ -181,9 +181,9 @@ namespace {
 using corvane::couple_key_of_ids;
 using corvane::FamilyTree;
 using corvane::UnionDraft;
-using corvane::UnionOrdinal;
+using corvane::DraftUnionOrdinal;
 
-std::vector<std::optional<UnionOrdinal>> ordinals_of(const corvane::PersonDraft& d, const FamilyTree& t) {
+std::vector<std::optional<DraftUnionOrdinal>> ordinals_of(const corvane::PersonDraft& d, const FamilyTree& t) {
   return corvane::union_ordinals(d, t);
 }
 
@@ -231,7 +231,7 @@ TEST(UnionOrdinals, StoredUnionsByYearThenNewDraftsOfTheSameSpouse) {
   same_family();
   d.unions.resize(4);
   EXPECT_EQ(ordinals_of(d, t),
-            (std::vector<std::optional<UnionOrdinal>>{UnionOrdinal{2, 1921}, UnionOrdinal{1, 1905}, UnionOrdinal{3, {}},
+            (std::vector<std::optional<DraftUnionOrdinal>>{DraftUnionOrdinal{2, 1921}, DraftUnionOrdinal{1, 1905}, DraftUnionOrdinal{3, {}},
                                                       std::nullopt}))
       << "1905 first whatever the list order; no own year: the stored one; one union of C: none";
 
@@ -242,12 +242,12 @@ TEST(UnionOrdinals, StoredUnionsByYearThenNewDraftsOfTheSameSpouse) {
   fresh.marriage_date.clear();
   d.unions.push_back(fresh);
   const auto with_new = ordinals_of(d, t);
-  EXPECT_EQ(with_new[3], (UnionOrdinal{1, 1930}));
-  EXPECT_EQ(with_new[4], (UnionOrdinal{2, 1950}));
-  EXPECT_EQ(with_new[5], (UnionOrdinal{3, {}}));
+  EXPECT_EQ(with_new[3], (DraftUnionOrdinal{1, 1930}));
+  EXPECT_EQ(with_new[4], (DraftUnionOrdinal{2, 1950}));
+  EXPECT_EQ(with_new[5], (DraftUnionOrdinal{3, {}}));
 
   d.unions = {stored("B", 99)};
-  EXPECT_EQ(ordinals_of(d, t), (std::vector<std::optional<UnionOrdinal>>{std::nullopt}))
+  EXPECT_EQ(ordinals_of(d, t), (std::vector<std::optional<DraftUnionOrdinal>>{std::nullopt}))
       << "a stored union the couple's list lacks has none";
 }
 

@@ -54,7 +54,7 @@ bool gap_shown(const std::optional<NoEvidence>& gap, std::string_view date, std:
 }
 
 tk::Element union_block(const PersonDraft& draft, Index i, const UnionDraft* base, const FamilyTree& tree,
-                        const EventRowLists& lists, const std::optional<UnionOrdinal>& ordinal) {
+                        const EventRowLists& lists, const std::optional<DraftUnionOrdinal>& ordinal) {
   const UnionDraft& u = draft.unions[i];
   std::vector<tk::Element> parts;
 
@@ -144,7 +144,7 @@ std::vector<tk::Element> spouses_unions_editor(const PersonDraft& draft, std::sp
                                                const FamilyTree& tree, const EventRowLists& lists) {
   std::vector<tk::Element> rows;
   rows.push_back(section_subheading("relation.spouses"));
-  const std::vector<std::optional<UnionOrdinal>> ordinals = union_ordinals(draft, tree);
+  const std::vector<std::optional<DraftUnionOrdinal>> ordinals = union_ordinals(draft, tree);
   for (Index i = 0; i < draft.unions.size(); ++i)
     rows.push_back(union_block(draft, i, union_baseline(draft.unions[i], baseline), tree, lists, ordinals[i]));
 

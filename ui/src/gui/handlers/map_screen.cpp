@@ -69,6 +69,14 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
 }  // namespace
 
 std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
+  if (auto* m = message.get_if<m::MapShowPanel>()) {
+    if (MapScreen* map = shown_map_canvas(app)) map->people_here = m->v0;
+    return tk::Task{};
+  }
+  if (message.get_if<m::MapClosePanel>()) {
+    if (MapScreen* map = shown_map_canvas(app)) map->people_here.reset();
+    return tk::Task{};
+  }
   const auto* person_map = message.get_if<m::ShowPersonMap>();
   const auto* life_story = message.get_if<m::ShowLifeStory>();
   if (message.get_if<m::ShowMap>() || person_map || life_story) {

@@ -98,12 +98,26 @@ TEST_F(MapScreenWindow, TheYearSliderMovesTheMapsMonth) {
   EXPECT_EQ(map()->film->playback.film.speed, 12);
 }
 
+// A place clicked on the map shows who was there beside the map; its
+// close button takes the card away.
+TEST_F(MapScreenWindow, ThePeopleHereCardOpensAndCloses) {
+  d.send(m::MapShowPanel{std::make_shared<const MapPanel>(
+      MapPanel{"Lipowiec", MapPlaceKey{PlaceLabelKey::Form::Note, "L1"}, {{"I1", "Wojciech Wrona", ""}}})});
+  tk::testing::Simulator& sim = d.view({1280, 800});
+  ASSERT_TRUE(sim.find_id("map-people-here"));
+  EXPECT_TRUE(sim.find_text("1 person here"));
+  ASSERT_TRUE(sim.click("✕"));
+  sim.rebuild();
+  EXPECT_FALSE(sim.find_id("map-people-here"));
+  EXPECT_FALSE(map()->people_here);
+}
+
 TEST_F(MapScreenWindow, TheCleanFrameShowsTheBodyAlone) {
   MapScreenInputs in;
   in.screen = map();
   in.vault = d.app().workspace()->tree.get();
   in.clean_frame = true;
-  MapPanel here{"Lipowiec", MapPanelPlace{MapPanelPlace::Kind::Record, "L1"}, {{"I1", "Wojciech Wrona", ""}}};
+  MapPanel here{"Lipowiec", MapPlaceKey{PlaceLabelKey::Form::Note, "L1"}, {{"I1", "Wojciech Wrona", ""}}};
   in.people_here = &here;
   tk::testing::Simulator clean([&] { return map_screen_view(in); }, {1280, 800});
   EXPECT_TRUE(clean.find_id("map-canvas"));

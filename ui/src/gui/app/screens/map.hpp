@@ -17,6 +17,7 @@ namespace corvane::ui {
 struct MapFilm;
 struct MapGeometry;
 struct MapLayout;
+struct MapPanel;
 struct MapRenderCache;
 struct MapSelection;
 struct Portrait;
@@ -58,6 +59,9 @@ struct MapScreen {
   // The canvas's caches and last size, one per tab (set on first view).
   std::shared_ptr<MapRenderCache> render_cache;
   std::shared_ptr<tk::Size> last_bounds = std::make_shared<tk::Size>();
+
+  // The people-here card of the place last clicked; none when closed.
+  std::shared_ptr<const MapPanel> people_here;
 
   // The map's switches and its filter record (the side panel's).
   MapViewState view;

@@ -47,6 +47,7 @@ MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, cons
     in.watermark_logo = map_watermark_logo(*app.profile);
   }
   in.editor = &ws.map_editor;
+  in.people_here = screen.people_here.get();
   return in;
 }
 

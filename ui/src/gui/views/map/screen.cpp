@@ -567,12 +567,14 @@ tk::Element people_here_card(const MapPanel& panel) {
   count.width(tk::fill());
   std::vector<tk::Element> count_row{tk::element(std::move(count))};
   if (panel.place) {
-    Message open = panel.place->kind == MapPanelPlace::Kind::Record ? Message(m::MapEditPlace{panel.place->id})
-                                                                     : Message(m::ShowPlaceRecord{panel.place->id});
+    // A place record opens in the place editor, a bare place text on its
+    // record page.
+    Message open = panel.place->form == PlaceLabelKey::Form::Note ? Message(m::MapEditPlace{panel.place->text})
+                                                                   : Message(m::ShowPlaceRecord{panel.place->text});
     count_row.push_back(header_pill(lookup_text("map.edit_place"), std::move(open)));
   }
   std::vector<tk::Element> blocks;
-  for (const MapPanelEntry& e : panel.entries) {
+  for (const PanelEntry& e : panel.entries) {
     std::vector<tk::Element> inner{tk::element(screen_text(e.name, 14))};
     if (!e.detail.empty()) inner.push_back(muted(e.detail, 11));
     tk::Text link = screen_text(lookup_text("map.life_story_link"), 11);

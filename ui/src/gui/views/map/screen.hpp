@@ -11,6 +11,7 @@
 #include "gui/app/clock.hpp"
 #include "gui/app/screens/map.hpp"
 #include "gui/views/map/canvas.hpp"
+#include "gui/views/map/clustering.hpp"
 #include "gui/views/map/cards.hpp"
 #include "gui/views/map/scene.hpp"
 #include "tk/element.hpp"
@@ -92,23 +93,6 @@ tk::Element map_screen_body(MapBodyInputs in);
 
 // The card saying the archive holds nobody, with its way to first steps.
 tk::Element map_empty_layer();
-
-// The people recorded at a clicked place.
-struct MapPanelEntry {
-  std::string person_id;
-  std::string name;
-  std::string detail;
-};
-struct MapPanelPlace {
-  enum class Kind : std::uint8_t { Legacy, Record };
-  Kind kind = Kind::Record;
-  std::string id;
-};
-struct MapPanel {
-  std::string title;
-  std::optional<MapPanelPlace> place;
-  std::vector<MapPanelEntry> entries;
-};
 
 struct MapScreenInputs {
   const MapScreen* screen = nullptr;
