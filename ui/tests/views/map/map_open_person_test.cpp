@@ -71,3 +71,30 @@ TEST_F(MapOpenPerson, ALifeStoryFollowsThePersonAndTheirDescendants) {
 }
 
 }  // namespace corvane::ui::map_open_person_test
+
+namespace corvane::ui::map_open_person_test {
+
+// The cinema shows the life story's screen alone: no switcher, no header,
+// no side panels; a quick find opened over it brings the frame back.
+TEST_F(MapOpenPerson, TheCinemaShowsTheStoryAloneUntilSomethingStandsOverIt) {
+  const auto pair = parent_and_child();
+  ASSERT_TRUE(pair);
+  d.send(m::ShowLifeStory{pair->first});
+  ASSERT_TRUE(map() && map()->layout);
+  tk::testing::Simulator& sim = d.view({1280, 800});
+  EXPECT_TRUE(sim.find_text("Playback"));
+  d.send(m::MapCinema{true});
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_id("map-canvas"));
+  EXPECT_FALSE(sim.find_text("Playback")) << "the screen alone";
+  EXPECT_FALSE(sim.find_text("⚑ Filters"));
+  d.app().quick_find_query = "";
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_text("Playback")) << "the quick find brings the frame back";
+  d.app().quick_find_query.reset();
+  d.send(m::MapCinema{false});
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_text("Playback"));
+}
+
+}  // namespace corvane::ui::map_open_person_test

@@ -35,6 +35,16 @@ tk::Element screen_placeholder() {
 
 // What the map screen reads of the App besides its tab. The cinema's clean
 // frame and the people-here card are not held by the App yet.
+// The map's cinema shows the screen alone: the cinema is on, the main tab
+// plays the life story of the person it was switched on for, and no quick
+// find, overlay or person menu stands over it.
+bool map_cinema_active(const App& app, const VaultWorkspace& ws) {
+  if (!app.life_story_sound || !app.life_story_sound_person) return false;
+  const MapScreen* map = ws.main_tab.as<MapScreen>();
+  if (!map || !map->life_story || map->person != app.life_story_sound_person) return false;
+  return !app.quick_find_query && !ws.overlay && !ws.context_menu_person;
+}
+
 MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, const MapScreen& screen) {
   MapScreenInputs in;
   in.screen = &screen;
@@ -48,6 +58,7 @@ MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, cons
   }
   in.editor = &ws.map_editor;
   in.people_here = screen.people_here.get();
+  in.clean_frame = map_cinema_active(app, ws);
   return in;
 }
 
@@ -98,8 +109,7 @@ tk::Element open_vault_view(const App& app, const VaultWorkspace& ws) {
   const Instant now = app.clock->now();
   const std::optional<ViewKind> current = view_key(ws.main_tab);
 
-  // The map's cinema mode would return the screen alone here; there is no
-  // map screen to play it yet, so the frame is always drawn.
+  if (map_cinema_active(app, ws)) return active_screen(app, ws);
 
   tk::Element divider = tk::element(tk::container(tk::Space(tk::fill(), tk::fixed(1)))
                                         .width(tk::fill())
