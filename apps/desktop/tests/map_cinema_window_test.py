@@ -12,7 +12,6 @@ written and the window closes with status 0. The screenshots stay in the
 output folder.
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -42,17 +41,14 @@ def shot(wid, name):
     return window_driver.grab(wid, os.path.join(OUT, name), env)
 
 
-def settled(wid, name, tries=60):
-    """Screenshots until two in a row are the same picture; the path."""
-    path = os.path.join(OUT, name)
-    last = None
-    for _ in range(tries):
-        window_driver.grab(wid, path, env)
-        now = file_bytes(path) if os.path.exists(path) else None
-        if now is not None and now == last:
-            break
-        last = now
-        time.sleep(0.25)
+shown = [None]  # the bytes of the last settled picture
+
+
+def settled(wid, name):
+    """The settled picture after the last action: one that differs from the
+    picture before it, once the window stops changing."""
+    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
+    shown[0] = file_bytes(path)
     return path
 
 
@@ -84,12 +80,10 @@ def map_changes(a, b):
 def steps(wid):
     settled(wid, "cinema-0-start.png")
     window_driver.click(wid, LIFE_STORY, env)
-    time.sleep(1)
     story = settled(wid, "cinema-1-life-story.png")
     check(file_bytes(story) != file_bytes(os.path.join(OUT, "cinema-0-start.png")),
           "the inspector's Life story button opens the life story")
     window_driver.click(wid, CINEMA_MODE, env)
-    time.sleep(1)
     settled(wid, "cinema-2-cinema.png")
     window_driver.press_keys(wid, "space", env)
     start = time.monotonic()
@@ -109,7 +103,6 @@ def steps(wid):
     check(widths[-1] > widths[0], f"the progress bar grows ({widths[0]} to {widths[-1]} px)")
     check(all(b >= a for a, b in zip(widths, widths[1:])), "and never shrinks")
     window_driver.press_keys(wid, "Escape", env)
-    time.sleep(1)
     settled(wid, "cinema-4-escape.png")
 
 

@@ -46,61 +46,50 @@ with open(config, "a", encoding="utf-8") as f:
     f.write(f'\n[archives."{vault}"]\nlast_person = "@I5@"\n')
 
 
-def read_config():
-    with open(config, "rb") as f:
-        return tomllib.load(f)
-
-
-def settled(wid, name, tries=60):
-    """Screenshots until two in a row are the same picture; the path."""
-    path = os.path.join(OUT, name)
-    last = None
+def config_table_once(name, done, tries=40):
+    """The table `name` of config.toml, read again until `done(table)` holds
+    (the program writes its settings a moment after the click)."""
+    table = {}
     for _ in range(tries):
-        window_driver.grab(wid, path, env)
-        now = file_bytes(path) if os.path.exists(path) else None
-        if now is not None and now == last:
-            break
-        last = now
         time.sleep(0.25)
+        with open(config, "rb") as f:
+            table = tomllib.load(f).get(name, {})
+        if done(table):
+            break
+    return table
+
+
+shown = [None]  # the bytes of the last settled picture
+
+
+def settled(wid, name):
+    """The settled picture after the last action: one that differs from the
+    picture before it, once the window stops changing."""
+    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
+    shown[0] = file_bytes(path)
     return path
 
 
 def first(wid):
     settled(wid, "settings-0-start.png")
     window_driver.press_keys(wid, "ctrl+3", env)
-    time.sleep(1)
     settled(wid, "settings-1-map.png")
     window_driver.click(wid, FILTERS, env)
-    time.sleep(1)
     settled(wid, "settings-2-filters.png")
     window_driver.click(wid, BASE_MAP, env)
-    time.sleep(1)
     settled(wid, "settings-3-basemap.png")
     window_driver.click(wid, GRATICULE, env)
-    look = {}
-    for _ in range(40):
-        time.sleep(0.25)
-        look = read_config().get("map_look", {})
-        if look.get("graticule") is True:
-            break
+    look = config_table_once("map_look", lambda t: t.get("graticule") is True)
     check(look.get("graticule") is True, f"ticking Graticule writes graticule = true ({look})")
     settled(wid, "settings-4-graticule.png")
     window_driver.click(wid, INSPECTOR_RAIL, env)
-    time.sleep(1)
     settled(wid, "settings-5-inspector.png")
     window_driver.click(wid, LIFE_STORY, env)
-    time.sleep(1)
     settled(wid, "settings-6-life-story.png")
     window_driver.click(wid, CINEMA_TAB, env)
-    time.sleep(1)
     settled(wid, "settings-7-cinema.png")
     window_driver.click(wid, SHORT_RIDDLE, env)
-    story = {}
-    for _ in range(40):
-        time.sleep(0.25)
-        story = read_config().get("life_story", {})
-        if story.get("title_card") == "riddle":
-            break
+    story = config_table_once("life_story", lambda t: t.get("title_card") == "riddle")
     wanted = {"title_card": "riddle", "express": True, "film_seconds": 15, "text_scale": 250,
               "riddle_hint": "event_and_place", "riddle_call": True}
     got = {k: story.get(k) for k in wanted}
@@ -111,13 +100,10 @@ def first(wid):
 def again(wid):
     settled(wid, "settings-9-restart.png")
     window_driver.click(wid, INSPECTOR_RAIL, env)
-    time.sleep(1)
     settled(wid, "settings-10-restart-inspector.png")
     window_driver.click(wid, LIFE_STORY, env)
-    time.sleep(1)
     settled(wid, "settings-11-restart-life-story.png")
     window_driver.click(wid, STORY_FILTERS, env)
-    time.sleep(1)
     path = settled(wid, "settings-12-restart-cinema.png")
     riddle = window_driver.pixel_of(path, SHORT_RIDDLE[0] - 32, SHORT_RIDDLE[1] - 6)
     story = window_driver.pixel_of(path, SHORT_STORY[0] - 32, SHORT_STORY[1] - 6)
