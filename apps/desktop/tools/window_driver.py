@@ -135,6 +135,27 @@ def grab(window_id, path, env=None):
     return path
 
 
+def settled(window_id, path, env=None, tries=60, unlike=None):
+    """Screenshots into `path` until two in a row are the same picture (the
+    window has stopped changing), at most `tries`; with `unlike` (the bytes
+    of the picture before an action) the first picture that counts is one
+    that differs from it. Returns the path."""
+    last = None
+    for _ in range(tries):
+        grab(window_id, path, env)
+        if unlike is None or not os.path.exists(path) or file_bytes(path) != unlike:
+            break
+        time.sleep(0.1)
+    for _ in range(tries):
+        grab(window_id, path, env)
+        now = file_bytes(path) if os.path.exists(path) else None
+        if now is not None and now == last:
+            break
+        last = now
+        time.sleep(0.25)
+    return path
+
+
 def close_window(window_id):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     d = xdisplay.Display()

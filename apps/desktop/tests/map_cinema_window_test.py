@@ -1,0 +1,115 @@
+"""A person's life story in cinema mode in the program's real window on a
+virtual display.
+
+Run under xvfb-run: map_cinema_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault whose settings name a last person, the
+inspector shows that person at start; its "Life story" button opens their
+life story on the map, the header's "Cinema mode" pill turns the cinema on
+and Space plays the film. The map changes between about 1 s and 4 s after
+Space; the progress bar along the map's foot grows and never shrinks; Esc is
+pressed; the log holds at most one "no audio device" line, no crash file is
+written and the window closes with status 0. The screenshots stay in the
+output folder.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, example_vault_home, file_bytes, finish, read_ppm  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TITLE = "Corvane Family"
+# The inspector's "Life story" button at the window's first size (1024 x 768).
+LIFE_STORY = (130, 175)
+# The map header's "Cinema mode" pill.
+CINEMA_MODE = (547, 84)
+# The map canvas (left, top, right, bottom) and the middle line of the
+# progress bar along its foot.
+MAP = (52, 187, 972, 762)
+BAR_ROW = 765
+
+scratch, home, env, vault, config = example_vault_home("corvane-map-cinema-window-", SOURCE, OUT)
+with open(config, "a", encoding="utf-8") as f:
+    f.write(f'\n[archives."{vault}"]\nlast_person = "@I5@"\n')
+data = os.path.dirname(config)
+log_file = os.path.join(data, "logs", "corvane-family.log")
+
+
+def shot(wid, name):
+    return window_driver.grab(wid, os.path.join(OUT, name), env)
+
+
+shown = [None]  # the bytes of the last settled picture
+
+
+def settled(wid, name):
+    """The settled picture after the last action: one that differs from the
+    picture before it, once the window stops changing."""
+    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
+    shown[0] = file_bytes(path)
+    return path
+
+
+def bar_width(pixels, width):
+    """The progress bar's filled length: the run of its dark ink from the
+    map's left edge along the bar's middle line."""
+    row = pixels[BAR_ROW * width * 3:(BAR_ROW + 1) * width * 3]
+    n = 0
+    for x in range(MAP[0], MAP[2]):
+        if max(row[3 * x:3 * x + 3]) >= 90:
+            break
+        n += 1
+    return n
+
+
+def map_changes(a, b):
+    """The pixels inside the map area that differ between two screenshots."""
+    wa, _, pa = read_ppm(a)
+    _, _, pb = read_ppm(b)
+    changed = 0
+    for y in range(MAP[1], MAP[3]):
+        for x in range(MAP[0], MAP[2]):
+            i = (y * wa + x) * 3
+            if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 24:
+                changed += 1
+    return changed
+
+
+def steps(wid):
+    settled(wid, "cinema-0-start.png")
+    window_driver.click(wid, LIFE_STORY, env)
+    story = settled(wid, "cinema-1-life-story.png")
+    check(file_bytes(story) != file_bytes(os.path.join(OUT, "cinema-0-start.png")),
+          "the inspector's Life story button opens the life story")
+    window_driver.click(wid, CINEMA_MODE, env)
+    settled(wid, "cinema-2-cinema.png")
+    window_driver.press_keys(wid, "space", env)
+    start = time.monotonic()
+    film = []
+    while time.monotonic() - start < 8:
+        at = time.monotonic() - start
+        film.append((at, shot(wid, f"cinema-3-film-{len(film):02d}.png")))
+    one = min(film, key=lambda f: abs(f[0] - 1))
+    four = min(film, key=lambda f: abs(f[0] - 4))
+    changed = map_changes(one[1], four[1])
+    check(changed > 200, f"the map changes between {one[0]:.1f} s and {four[0]:.1f} s after Space ({changed} px)")
+    widths = []
+    for _, path in film:
+        width, _, pixels = read_ppm(path)
+        widths.append(bar_width(pixels, width))
+    print("progress bar:", widths)
+    check(widths[-1] > widths[0], f"the progress bar grows ({widths[0]} to {widths[-1]} px)")
+    check(all(b >= a for a, b in zip(widths, widths[1:])), "and never shrinks")
+    window_driver.press_keys(wid, "Escape", env)
+    settled(wid, "cinema-4-escape.png")
+
+
+window_driver.run_once(PROGRAM, env, steps)
+with open(log_file, encoding="utf-8") as f:
+    silent = sum(1 for line in f if "no audio device" in line)
+check(silent <= 1, f"the log holds at most one \"no audio device\" line ({silent})")
+crashes = [name for name in os.listdir(os.path.dirname(log_file)) if name.startswith("crash-")]
+check(not crashes, f"no crash file is written ({crashes})")
+finish(scratch, OUT)

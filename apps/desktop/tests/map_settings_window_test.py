@@ -1,0 +1,116 @@
+"""Map settings kept across a restart, in the program's real window on a
+virtual display.
+
+Run under xvfb-run: map_settings_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault whose settings have the graticule off,
+the map shortcut (Ctrl+3) opens the map, its "Filters" pill the Filters
+panel; the Base map tab's Graticule box, ticked, writes `graticule = true`
+into config.toml. The inspector's "Life story" opens the last person's life
+story; the Cinema tab's "Short: riddle" writes its values into
+`[life_story]`, and after a restart the same pill shows selected. The
+screenshots stay in the output folder.
+"""
+import os
+import sys
+import time
+import tomllib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, example_vault_home, file_bytes, finish  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+# Places in the window at its first size (1024 x 768): the map header's
+# "Filters" pill, the panel's "Base map" tab and its Graticule box, the
+# inspector's rail button.
+FILTERS = (313, 59)
+BASE_MAP = (765, 68)
+GRATICULE = (744, 193)
+INSPECTOR_RAIL = (25, 61)
+LIFE_STORY = (130, 175)
+CINEMA_TAB = (811, 68)
+SHORT_RIDDLE = (874, 164)
+SHORT_STORY = (779, 164)
+# The life story's "Filters" pill with the inspector closed.
+STORY_FILTERS = (383, 84)
+
+
+def selected(colour):
+    """A selected pill is filled with the theme's dark green."""
+    r, g, b = colour
+    return g > r + 30 and max(colour) < 140
+
+scratch, home, env, vault, config = example_vault_home(
+    "corvane-map-settings-window-", SOURCE, OUT, settings="[map_look]\ngraticule = false\n\n")
+with open(config, "a", encoding="utf-8") as f:
+    f.write(f'\n[archives."{vault}"]\nlast_person = "@I5@"\n')
+
+
+def config_table_once(name, done, tries=40):
+    """The table `name` of config.toml, read again until `done(table)` holds
+    (the program writes its settings a moment after the click)."""
+    table = {}
+    for _ in range(tries):
+        time.sleep(0.25)
+        with open(config, "rb") as f:
+            table = tomllib.load(f).get(name, {})
+        if done(table):
+            break
+    return table
+
+
+shown = [None]  # the bytes of the last settled picture
+
+
+def settled(wid, name):
+    """The settled picture after the last action: one that differs from the
+    picture before it, once the window stops changing."""
+    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
+    shown[0] = file_bytes(path)
+    return path
+
+
+def first(wid):
+    settled(wid, "settings-0-start.png")
+    window_driver.press_keys(wid, "ctrl+3", env)
+    settled(wid, "settings-1-map.png")
+    window_driver.click(wid, FILTERS, env)
+    settled(wid, "settings-2-filters.png")
+    window_driver.click(wid, BASE_MAP, env)
+    settled(wid, "settings-3-basemap.png")
+    window_driver.click(wid, GRATICULE, env)
+    look = config_table_once("map_look", lambda t: t.get("graticule") is True)
+    check(look.get("graticule") is True, f"ticking Graticule writes graticule = true ({look})")
+    settled(wid, "settings-4-graticule.png")
+    window_driver.click(wid, INSPECTOR_RAIL, env)
+    settled(wid, "settings-5-inspector.png")
+    window_driver.click(wid, LIFE_STORY, env)
+    settled(wid, "settings-6-life-story.png")
+    window_driver.click(wid, CINEMA_TAB, env)
+    settled(wid, "settings-7-cinema.png")
+    window_driver.click(wid, SHORT_RIDDLE, env)
+    story = config_table_once("life_story", lambda t: t.get("title_card") == "riddle")
+    wanted = {"title_card": "riddle", "express": True, "film_seconds": 15, "text_scale": 250,
+              "riddle_hint": "event_and_place", "riddle_call": True}
+    got = {k: story.get(k) for k in wanted}
+    check(got == wanted, f"Short: riddle writes its values into [life_story] ({got})")
+    settled(wid, "settings-8-riddle.png")
+
+
+def again(wid):
+    settled(wid, "settings-9-restart.png")
+    window_driver.click(wid, INSPECTOR_RAIL, env)
+    settled(wid, "settings-10-restart-inspector.png")
+    window_driver.click(wid, LIFE_STORY, env)
+    settled(wid, "settings-11-restart-life-story.png")
+    window_driver.click(wid, STORY_FILTERS, env)
+    path = settled(wid, "settings-12-restart-cinema.png")
+    riddle = window_driver.pixel_of(path, SHORT_RIDDLE[0] - 32, SHORT_RIDDLE[1] - 6)
+    story = window_driver.pixel_of(path, SHORT_STORY[0] - 32, SHORT_STORY[1] - 6)
+    check(selected(riddle) and not selected(story),
+          f"after a restart the Cinema tab shows Short: riddle selected ({riddle}, Short: story {story})")
+
+
+window_driver.run_once(PROGRAM, env, first)
+window_driver.run_once(PROGRAM, env, again)
+finish(scratch, OUT)
