@@ -25,10 +25,12 @@ TITLE = "Corvane Family"
 LIFE_STORY = (130, 175)
 # The map header's "Cinema mode" pill.
 CINEMA_MODE = (547, 84)
-# The map canvas (left, top, right, bottom) and the middle line of the
-# progress bar along its foot.
-MAP = (52, 187, 972, 762)
+# In the cinema the map fills the window alone: the map (left, top, right,
+# bottom) and the middle line of the progress bar along its foot.
+MAP = (0, 0, 1024, 760)
 BAR_ROW = 765
+# A strip along the top: the map in the cinema, the switcher outside it.
+TOP = (0, 0, 1024, 40)
 
 scratch, home, env, vault, config = example_vault_home("corvane-map-cinema-window-", SOURCE, OUT)
 with open(config, "a", encoding="utf-8") as f:
@@ -64,13 +66,13 @@ def bar_width(pixels, width):
     return n
 
 
-def map_changes(a, b):
-    """The pixels inside the map area that differ between two screenshots."""
+def map_changes(a, b, area=MAP):
+    """The pixels inside an area that differ between two screenshots."""
     wa, _, pa = read_ppm(a)
     _, _, pb = read_ppm(b)
     changed = 0
-    for y in range(MAP[1], MAP[3]):
-        for x in range(MAP[0], MAP[2]):
+    for y in range(area[1], area[3]):
+        for x in range(area[0], area[2]):
             i = (y * wa + x) * 3
             if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 24:
                 changed += 1
@@ -84,7 +86,8 @@ def steps(wid):
     check(file_bytes(story) != file_bytes(os.path.join(OUT, "cinema-0-start.png")),
           "the inspector's Life story button opens the life story")
     window_driver.click(wid, CINEMA_MODE, env)
-    settled(wid, "cinema-2-cinema.png")
+    cinema = settled(wid, "cinema-2-cinema.png")
+    check(map_changes(story, cinema, TOP) > 5000, "the cinema shows the map alone, without the switcher")
     window_driver.press_keys(wid, "space", env)
     start = time.monotonic()
     film = []
@@ -103,7 +106,8 @@ def steps(wid):
     check(widths[-1] > widths[0], f"the progress bar grows ({widths[0]} to {widths[-1]} px)")
     check(all(b >= a for a, b in zip(widths, widths[1:])), "and never shrinks")
     window_driver.press_keys(wid, "Escape", env)
-    settled(wid, "cinema-4-escape.png")
+    back = settled(wid, "cinema-4-escape.png")
+    check(map_changes(film[-1][1], back, TOP) > 5000, "Esc leaves the cinema: the switcher is back")
 
 
 window_driver.run_once(PROGRAM, env, steps)
