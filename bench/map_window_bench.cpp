@@ -5,7 +5,8 @@
 // - BM_MapFilmLegacyFrame, the life story of the person with the most
 //   descendants through 30 seconds of its legacy part, one MapAnimFrame per
 //   displayed frame at 60 frames a second (manual time, one iteration a
-//   frame; the counters mean_ms, p95_ms and worst_ms): mean <= 1 x, 95th
+//   frame; the counters mean_ms, p95_ms, worst_ms, worst_at and
+//   worst_later_ms, the worst after the first): mean <= 1 x, 95th
 //   percentile <= 1.5 x, worst <= 3 x the pins frame;
 // - BM_MapFilmLegacyTick, one MapTick of the same film: <= 0.5 x;
 // - BM_MapWindowLayersFindPerson, the whole-family map at the median year
@@ -165,6 +166,10 @@ struct MapWindowFrame {
 
 void map_window_percentiles(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty()) return;
+  // Which frame (or tick) was the worst, counted from 0.
+  state.counters["worst_at"] = static_cast<double>(std::max_element(ms.begin(), ms.end()) - ms.begin());
+  // The first frame fills the canvases' caches; the worst of the others.
+  if (ms.size() > 1) state.counters["worst_later_ms"] = *std::max_element(ms.begin() + 1, ms.end());
   std::sort(ms.begin(), ms.end());
   state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
   state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
