@@ -70,9 +70,10 @@ TEST(HandlerChain, BuiltHandlersPassWhatIsNotTheirs) {
 
 TEST_F(Dispatch, AMessageNoOneTakesIsLoggedOnceAndGivesNoTask) {
   log::Capture capture;
-  tk::Task task = app.update(m::MapPackPreview{1850, 1900});
+  // Without a map no handler takes a map's end line.
+  tk::Task task = app.update(m::MapEndLine{"x"});
   EXPECT_TRUE(task.is_none());
-  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: MapPackPreview"), 1u);
+  EXPECT_EQ(capture.count(log::Level::Warn, "unhandled message: MapEndLine"), 1u);
   auto records = capture.records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].target, "corvane_ui::gui::app");

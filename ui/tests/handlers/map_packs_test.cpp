@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,10 @@
 #include "files.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/wrappers.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/screens/map.hpp"
 #include "gui/app/workspace.hpp"
+#include "gui/state/panels.hpp"
 #include "gui/handlers/map_packs.hpp"
 #include "places/era_packs.hpp"
 #include "places/worldmap_packs.hpp"
@@ -252,6 +256,24 @@ TEST_F(MapPacksInTheWindow, RemovalAsksByTheManifestNameThenDeletes) {
   d.send(m::MapPackRemoveConfirmed{".."});
   EXPECT_EQ(testing::status_text(d.app()), "Era map operation failed: bad pack name: ..");
   EXPECT_TRUE(d.app().status->is_error());
+}
+
+TEST_F(MapPacksInTheWindow, PreviewTakesTheMapToDecemberOfThePacksMiddleYear) {
+  ASSERT_TRUE(create_map_pack_folder(map_packs_dir(), "Realm of Old", 1000, 1099, source(kPolygonGeojson)));
+  d.send(m::ShowMap{});
+  d.send(m::TogglePanel{PanelId::MapPacks});
+  d.advance(std::chrono::seconds(1));  // the panel's opening slide
+  auto* map = d.app().workspace()->main_tab.as<MapScreen>();
+  ASSERT_TRUE(map);
+  tk::testing::Simulator& sim = d.view({1280, 800});
+  ASSERT_TRUE(sim.click("Preview"));
+  EXPECT_EQ(map->filters.year, 1049);
+  EXPECT_EQ(map->filters.month, 12);
+  // A span before the era: the quotient is cut toward zero.
+  ASSERT_TRUE(create_map_pack_folder(map_packs_dir(), "Far Back", -5, -2, source(kPolygonGeojson)));
+  d.send(m::EraPacksReloaded{});
+  d.send(m::MapPackPreview{-5, -2});
+  EXPECT_EQ(map->filters.year, -3);
 }
 
 // The public eras from a server of the test's own: each era's body is a

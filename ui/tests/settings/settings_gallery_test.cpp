@@ -37,6 +37,14 @@ std::vector<SettingsShot> settings_shots() {
       {"settings_general", page(SettingsSection::General)},
       {"settings_archive", page(SettingsSection::Archive)},
       {"settings_data", page(SettingsSection::Data)},
+      {"settings_places", page(SettingsSection::Places)},
+      {"settings_places_installed",
+       [](App& app) {
+         app.workspace()->overlay = SettingsOverlay{SettingsSection::Places, std::nullopt};
+         app.workspace()->place_state.place_pack_summary = std::pair<std::uint64_t, std::uint64_t>{12345, 0};
+         app.workspace()->place_state.relief_installed = true;
+         app.workspace()->place_state.auto_located_places_present = true;
+       }},
       {"settings_workspace", page(SettingsSection::Workspace)},
       {"settings_shortcuts", page(SettingsSection::Shortcuts)},
       {"settings_window", page(SettingsSection::Window)},

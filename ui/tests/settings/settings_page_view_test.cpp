@@ -15,6 +15,7 @@
 #include "gui/settings/data.hpp"
 #include "gui/settings/dialog.hpp"
 #include "gui/settings/general.hpp"
+#include "gui/settings/places.hpp"
 #include "gui/settings/window.hpp"
 #include "gui/shell/frame/overlay.hpp"
 #include "gui/shortcuts/shortcuts.hpp"
@@ -22,6 +23,8 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "product_profile.hpp"
+#include "model/snapshot.hpp"
+#include "support/forwarding_profile.hpp"
 #include "support/simulated_messages.hpp"
 #include "tk/testing.hpp"
 
@@ -189,19 +192,158 @@ TEST_F(PageView, ALongBodyScrollsInsideACardThatFitsTheWindow) {
   EXPECT_LE(low->bounds.y + low->bounds.height - top->bounds.y, 616);
 }
 
-TEST_F(PageView, SectionThreeIsAnEmptyColumnAndFiveToEightGiveOneCard) {
+TEST_F(PageView, EachSectionGivesItsCards) {
   const OverlayContext context = overlay_context_of(app);
   struct Case {
     SettingsSection section;
     std::size_t cards;
   };
-  for (const Case c : {Case{SettingsSection::Places, 0}, Case{SettingsSection::Vocabulary, 1},
+  for (const Case c : {Case{SettingsSection::Places, 5}, Case{SettingsSection::Vocabulary, 1},
                        Case{SettingsSection::Shortcuts, 1}, Case{SettingsSection::Window, 1},
                        Case{SettingsSection::About, 1}, Case{SettingsSection::Archive, 2},
                        Case{SettingsSection::Workspace, 2}}) {
     SCOPED_TRACE(static_cast<int>(c.section));
     EXPECT_EQ(settings_section_cards(SettingsOverlay{c.section, std::nullopt}, context).size(), c.cards);
   }
+}
+
+// --- Map and places -------------------------------------------------------
+
+class ProfileWithoutPlaceData final : public testing::ForwardingProfile {
+ public:
+  using ForwardingProfile::ForwardingProfile;
+  bool zero_value() const override { return true; }
+};
+
+TEST_F(PageView, MapAndPlacesLeavesTheDownloadsOutOfAProductWithoutPlaceData) {
+  open(SettingsSection::Places);
+  for (const char* title : {"Map", "World place database", "Terrain relief", "Place coordinates",
+                            "Presence on maps & snapshot", "Language of the online place search"})
+    EXPECT_TRUE(shows(title)) << title;
+  app.profile = std::make_shared<ProfileWithoutPlaceData>(desktop::product_profile());
+  EXPECT_EQ(map_places_section_cards(overlay_context_of(app)).size(), 3u);
+  sim->rebuild();
+  for (const char* gone : {"World place database", "Terrain relief", "Language of the online place search"})
+    EXPECT_FALSE(shows(gone)) << gone;
+  EXPECT_TRUE(shows("Map start country (ISO code, e.g. PL)"));
+  EXPECT_TRUE(shows("Place coordinates"));
+}
+
+TEST_F(PageView, MapAndPlacesPlaceDatabaseAndReliefRows) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> pack;
+    bool downloading;
+    const char* label;
+    const char* button;
+    bool sends;
+  };
+  const std::vector<Case> cases = {
+      {"no pack", std::nullopt, false, "Not installed", "Download", true},
+      {"downloading", std::nullopt, true, "Not installed", "Downloading…", false},
+      {"one place", 1, false, "World place database: 1 place", "Remove", true},
+      {"many, while downloading", 12345, true, "World place database: 12,345 places", "Remove", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws().place_state.place_pack_summary.reset();
+    if (c.pack) ws().place_state.place_pack_summary = std::pair<std::uint64_t, std::uint64_t>{*c.pack, 0};
+    app.place_data_downloading = c.downloading;
+    open(SettingsSection::Places);
+    EXPECT_TRUE(shows(c.label));
+    EXPECT_EQ(shows("About 200 MB, one download, every country. Without it the app uses the 233,000 towns built "
+                    "into the program."),
+              !c.pack);
+    const std::vector<Message> sent = press(c.button);
+    if (!c.sends) {
+      EXPECT_TRUE(sent.empty());
+    } else if (c.pack) {
+      EXPECT_TRUE(only<m::MapRemovePlaceData>(sent));
+    } else {
+      EXPECT_TRUE(only<m::MapInstallPlaceData>(sent));
+    }
+  }
+  app.place_data_downloading = false;
+
+  // Relief: installed shows the note alone, whatever the download flag says.
+  ws().place_state.relief_installed = false;
+  open(SettingsSection::Places);
+  EXPECT_TRUE(only<m::MapInstallRelief>(press("Download terrain relief (5 MB)")));
+  app.relief_downloading = true;
+  sim->rebuild();
+  EXPECT_TRUE(press("Downloading relief…").empty());
+  ws().place_state.relief_installed = true;
+  sim->rebuild();
+  EXPECT_TRUE(shows("Installed — drawn under the map; its switch is in the map's Filters."));
+  EXPECT_FALSE(shows("Downloading relief…"));
+  EXPECT_FALSE(shows("Shading of mountains and valleys under the map (Natural Earth). Without it the map is flat."));
+  app.relief_downloading = false;
+}
+
+TEST_F(PageView, MapAndPlacesCoordinateToolsSendTheirMessages) {
+  ws().place_state.auto_located_places_present = false;
+  open(SettingsSection::Places);
+  EXPECT_FALSE(shows("Re-check matched places"));
+  EXPECT_TRUE(only<m::MapSaveCoords>(press("Save backup")));
+  EXPECT_TRUE(only<m::MapRestoreCoords>(press("Restore")));
+  EXPECT_TRUE(only<m::MapExportPlaces>(press("Export places…")));
+  EXPECT_TRUE(only<m::MapImportPlaces>(press("Import places…")));
+  EXPECT_TRUE(only<m::MapClearAdded>(press("Clear all placed")));
+  ws().place_state.auto_located_places_present = true;
+  sim->rebuild();
+  EXPECT_TRUE(shows("Re-check matched places"));
+  EXPECT_TRUE(only<m::MapRecheckMatched>(press("Re-check")));
+}
+
+TEST_F(PageView, MapAndPlacesCountryLanguageAndPresenceFields) {
+  // The country field (found by its placeholder, which is its box): each
+  // edit sends the whole text, the stored code included.
+  settings("map_country = \"PL\"\n");
+  open(SettingsSection::Places);
+  const auto country_box = sim->find_text("automatic (from the language)");
+  ASSERT_TRUE(country_box);
+  sim->click_at({country_box->bounds.x + country_box->bounds.width - 4, country_box->bounds.center().y});
+  sim->type("x");
+  const auto country = only<m::SetMapCountry>(app_messages(*sim));
+  ASSERT_TRUE(country);
+  EXPECT_EQ(country->v0, "PLx");
+
+  // The search language: nothing chosen, then "uk" picked.
+  ws().places_panel.editor.geocode_lang = "";
+  sim->rebuild();
+  EXPECT_FALSE(shows("uk"));
+  ws().places_panel.editor.geocode_lang = "de";
+  sim->rebuild();
+  ASSERT_TRUE(sim->select("de", "uk"));
+  const auto language = only<m::MapGeocodeLang>(app_messages(*sim));
+  ASSERT_TRUE(language);
+  EXPECT_EQ(language->v0, "uk");
+
+  // Presence: the mode picked; with both dates required the span takes no input.
+  const PresenceSettings before = presence_settings();
+  app.presence_span_input = "75";
+  set_presence_settings(before.span, corvane::PresenceMode::All);
+  sim->rebuild();
+  ASSERT_TRUE(sim->select("Show everyone", "Only with both dates (birth and death)"));
+  const auto mode = only<m::SetPresenceMode>(app_messages(*sim));
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->v0, PresenceMode::BothRequired);
+  // The span's box stands 12 px right of its label in the row.
+  auto type_into_span = [&] {
+    const auto label = sim->find_text("Assumed lifespan (yrs)");
+    EXPECT_TRUE(label);
+    if (!label) return std::vector<Message>{};
+    sim->click_at({label->bounds.x + label->bounds.width + 12 + 40, label->bounds.center().y});
+    sim->type("1");
+    return app_messages(*sim);
+  };
+  const auto span = only<m::SetPresenceSpan>(type_into_span());
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->v0, "751");
+  set_presence_settings(before.span, corvane::PresenceMode::BothRequired);
+  sim->rebuild();
+  EXPECT_TRUE(type_into_span().empty());
+  set_presence_settings(before.span, before.mode);
 }
 
 // --- General ----------------------------------------------------------------

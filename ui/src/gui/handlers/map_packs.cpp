@@ -13,6 +13,7 @@
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/handlers/map_editor/map_editor.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/views/map/basemap/stores.hpp"
@@ -271,6 +272,11 @@ std::optional<tk::Task> map_packs_arm(App& app, Message& message) {
   if (message.get_if<m::MapPackCreate>()) return add_map_pack(app);
   if (auto* m = message.get_if<m::MapPackCreated>()) {
     finish_map_pack_created(app, m->v0);
+    return tk::Task{};
+  }
+  if (auto* m = message.get_if<m::MapPackPreview>()) {
+    const MapPackPreviewMonth at = map_pack_preview_month(m->v0, m->v1);
+    seek_map_to_month(app, at.year, at.month);
     return tk::Task{};
   }
   if (auto* m = message.get_if<m::MapPackRemove>()) return confirm_map_pack_removal(app, m->v0);

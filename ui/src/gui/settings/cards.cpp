@@ -21,9 +21,10 @@ tk::Button settings_text_button(std::string label, tk::Padding padding, tk::Butt
 
 }  // namespace
 
-tk::Element settings_row(std::string label, std::optional<std::string> hint, tk::Element control) {
+tk::Element settings_row(std::string label, std::optional<std::string> hint, tk::Element control, bool wrap_label) {
   tk::Column left;
   left.spacing(2).push(sized_text(std::move(label), 13));
+  if (wrap_label) left.width(tk::fill());
   if (hint) left.push(sized_text(std::move(*hint), 12).style(muted_text_style));
   return tk::element(tk::row({tk::element(std::move(left)), std::move(control)}).spacing(12).align_y(tk::Alignment::Center));
 }
@@ -47,6 +48,15 @@ tk::Element settings_inline_confirmation(std::string question, std::optional<std
                        .on_press(msg(settings_message(SettingsMsg::Cancel{}))))});
   buttons.spacing(8);
   return settings_row(std::move(question), std::move(detail), tk::element(std::move(buttons)));
+}
+
+tk::Element settings_plain_button_row(std::vector<ButtonItem> items) {
+  tk::Row row;
+  row.spacing(8);
+  for (auto& [label, message] : items)
+    row.push(tk::element(settings_text_button(std::move(label), tk::Padding(6, 12), pill_button_style)
+                             .on_press(msg(std::move(message)))));
+  return tk::element(std::move(row));
 }
 
 tk::Element settings_button_row(std::vector<ButtonItem> items) {

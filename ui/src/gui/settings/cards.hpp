@@ -21,7 +21,10 @@ namespace corvane::ui {
 using ButtonItem = std::pair<std::string, Message>;
 
 // Label (13) over an optional hint (12, muted), 2 apart, then the control; 12 apart, centred.
-tk::Element settings_row(std::string label, std::optional<std::string> hint, tk::Element control);
+// `wrap_label`: the label and hint take the width the control leaves and
+// wrap there, so that a long text never squeezes the control.
+tk::Element settings_row(std::string label, std::optional<std::string> hint, tk::Element control,
+                         bool wrap_label = false);
 // A pill (padding 6/12); disabled without a message.
 tk::Element settings_action_button(std::string label, std::optional<Message> message);
 tk::Element settings_link_button(std::string label, std::string address);
@@ -31,6 +34,8 @@ tk::Element settings_inline_confirmation(std::string question, std::optional<std
                                          std::string confirm_label);
 // The first button primary, the rest plain pills; spacing 8.
 tk::Element settings_button_row(std::vector<ButtonItem> items);
+// Every button a plain pill; spacing 8.
+tk::Element settings_plain_button_row(std::vector<ButtonItem> items);
 // Plain text buttons (12), spacing 2.
 tk::Element pick_button_column(std::vector<ButtonItem> items);
 // The inline question of a pending import of `importer_id` in this mode; none otherwise.

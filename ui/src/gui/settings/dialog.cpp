@@ -7,6 +7,7 @@
 #include "gui/settings/archive.hpp"
 #include "gui/settings/data.hpp"
 #include "gui/settings/general.hpp"
+#include "gui/settings/places.hpp"
 #include "gui/settings/shortcuts.hpp"
 #include "gui/settings/window.hpp"
 #include "gui/settings/workspace.hpp"
@@ -27,8 +28,7 @@ std::vector<tk::Element> settings_section_cards(const SettingsOverlay& page, con
     case SettingsSection::Vocabulary:
       if (!context.app || !context.app->vault_open()) return {};
       return {vocabulary_editor_view(*context.app)};
-    // Map and places are built elsewhere.
-    case SettingsSection::Places: return {};
+    case SettingsSection::Places: return map_places_section_cards(context);
   }
   return {};
 }
