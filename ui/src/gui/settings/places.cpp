@@ -57,7 +57,7 @@ tk::Element section_pick_list_row(std::string label, std::vector<std::string> op
   return settings_row(std::move(label), std::nullopt, tk::element(std::move(list)));
 }
 
-tk::Element hint_text(std::string text) {
+tk::Element places_hint_text(std::string text) {
   return tk::element(sized_text(std::move(text), 12).style(muted_text_style));
 }
 
@@ -97,7 +97,7 @@ tk::Element place_data_card(const App& app, const PlacesSectionInputs& in) {
 
 tk::Element relief_card(const App& app, const PlacesSectionInputs& in) {
   tk::Element child = in.relief_installed
-                          ? hint_text(lookup_text("settings.relief_have"))
+                          ? places_hint_text(lookup_text("settings.relief_have"))
                           : settings_row(lookup_text("settings.relief_missing"), std::nullopt,
                                          app.relief_downloading
                                              ? settings_action_button(lookup_text("map.look_relief_busy"), std::nullopt)
@@ -141,7 +141,7 @@ tk::Element presence_card(const App& app) {
   children.push_back(settings_row(lookup_text("settings.presence_span"), std::nullopt, tk::element(std::move(span))));
   children.push_back(section_pick_list_row(lookup_text("settings.presence_who"), std::move(labels), selected,
                                            [](std::size_t i) { return msg(m::SetPresenceMode{kPresenceModes[i]}); }));
-  children.push_back(hint_text(lookup_text("settings.presence_hint")));
+  children.push_back(places_hint_text(lookup_text("settings.presence_hint")));
   return icon_titled_card("snapshot", lookup_text("settings.presence"), std::nullopt, std::move(children));
 }
 
