@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -282,6 +284,66 @@ TEST_F(NetworkExample, TimelineOpensLaidOutAndTogglesAGroupAtOnce) {
   EXPECT_FLOAT_EQ(timeline()->scale, scale * 1.25f);
   EXPECT_FLOAT_EQ(timeline()->pan.x, 125);
   EXPECT_FLOAT_EQ(timeline()->pan.y, 20);
+}
+
+// A run on its way when the groups change is turned away: its layout, which
+// still shows the hidden group, never replaces the one laid out at once, and
+// the slot may run again after its answer; a stray answer changes nothing.
+TEST_F(NetworkExample, ALayoutArrivingForATurnedAwayRunIsDropped) {
+  d.send(m::ShowTimeline{});
+  ASSERT_TRUE(timeline() && timeline()->job.result);
+  const TimelineLayout before = *timeline()->job.result;
+  const JobToken in_flight = timeline()->job.begin(ws().data_revision);
+  d.send(m::TimelineToggleBucket{EventBucket::Birth});
+  ASSERT_TRUE(timeline()->job.retired);
+  const TimelineLayout laid_out_now = *timeline()->job.result;
+  for (const Lane& l : laid_out_now.lanes)
+    for (const EventMarker& e : l.events) ASSERT_NE(e.kind, EventKind::Birth);
+
+  d.send(m::TimelineLayoutReady{in_flight, std::make_shared<const TimelineLayout>(before)});
+  EXPECT_EQ(timeline()->job.result->lanes, laid_out_now.lanes) << "the stale layout was dropped";
+  EXPECT_FALSE(timeline()->job.retired) << "its answer settles the turned-away run";
+  EXPECT_FALSE(timeline()->job.running);
+
+  d.send(m::TimelineLayoutReady{in_flight, std::make_shared<const TimelineLayout>(before)});
+  d.send(m::TimelineLayoutFailed{in_flight});
+  EXPECT_EQ(timeline()->job.result->lanes, laid_out_now.lanes) << "a second answer is a stray one";
+  EXPECT_FALSE(timeline()->job.failed);
+}
+
+// A save while the network is parked behind the timeline: the timeline in
+// front is laid out again with the new name, the parked network is rebuilt
+// with it when shown, and neither keeps the old one.
+TEST_F(NetworkExample, ASaveWithBothScreensOpenReachesBoth) {
+  d.send(m::ShowNetwork{});
+  ASSERT_TRUE(network());
+  settle();
+  d.send(m::ShowTimeline{});
+  ASSERT_TRUE(timeline() && timeline()->job.result);
+  ASSERT_EQ(ws().extra_tabs.size(), 1u) << "the network is parked";
+  const auto lane_named = [&](std::string_view name) {
+    return std::ranges::any_of(timeline()->job.result->lanes, [&](const Lane& l) { return l.name == name; });
+  };
+  ASSERT_TRUE(lane_named("Jan Wrona"));
+
+  ws().selected_person = "@I5@";
+  d.send(m::BeginEdit{});
+  ASSERT_EQ(ws().edited_person, "@I5@");
+  d.send(m::EditGiven{"Janusz"});
+  d.send(m::Save{});
+  ASSERT_EQ(ws().tree->persons.at("@I5@").name.given, "Janusz");
+  ASSERT_TRUE(timeline());
+  ASSERT_TRUE(timeline()->job.result);
+  EXPECT_TRUE(lane_named("Janusz Wrona")) << "the timeline in front";
+  EXPECT_FALSE(lane_named("Jan Wrona"));
+
+  d.send(m::ShowNetwork{});
+  ASSERT_TRUE(network());
+  const auto node_named = [&](std::string_view name) {
+    return std::ranges::any_of(network()->graph.nodes, [&](const NetworkNode& n) { return n.label == name; });
+  };
+  EXPECT_TRUE(node_named("Janusz Wrona")) << "the parked network, rebuilt when shown";
+  EXPECT_FALSE(node_named("Jan Wrona"));
 }
 
 TEST(NetworkTimelineScale, FitsTheYearsWithinItsBounds) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/locale.hpp"
 #include "gui/app/messages/query.hpp"
 #include "gui/panels/research_log/research_list.hpp"
 #include "gui/panels/sources/source_list.hpp"
@@ -185,8 +186,24 @@ TEST(ResearchListKept, DrawsTheOrdersOfTheComparisonRules) {
     EXPECT_EQ(shown_titles(state, 9), expected(state, recent)) << face.search << int(face.scope);
     EXPECT_EQ(shown_titles(state, 0), shown_titles(state, 9));
   }
+  // The rows kept for a face are drawn again only in the language they were
+  // written in.
+  const auto steps_texts = [&](const ResearchLogState& state, Revision revision) {
+    tk::testing::Simulator sim{[&] { return research_log_panel({}, tree, state, revision); }, {360, 30000}};
+    std::vector<std::string> out;
+    for (const std::string& t : texts_of(sim))
+      if (!t.starts_with("Q ")) out.push_back(t);
+    return out;
+  };
   ResearchLogState all;
   all.scope = ListScope::All;
+  const std::vector<std::string> english = steps_texts(all, 9);
+  {
+    ThreadLocaleOverride polish(build_locale_table("pl"));
+    EXPECT_EQ(steps_texts(all, 9), steps_texts(all, 0));
+    EXPECT_NE(steps_texts(all, 9), english);
+  }
+  EXPECT_EQ(steps_texts(all, 9), english);
   tree.research_notes.at("R0").title = "Q Aardvark";
   EXPECT_EQ(shown_titles(all, 10).front(), "Q Aardvark") << "a new revision reads the changed graph";
 }

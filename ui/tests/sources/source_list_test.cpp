@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,9 @@ TEST_F(SourceListView, TheKeptIndexDrawsWhatThePerDrawRuleDraws) {
                         {ListScope::Recent, "", SourceGrouping::None, ""},
                         {ListScope::All, "", SourceGrouping::None, std::nullopt, true}};
   Revision revision = 7;
-  for (const Face& face : faces) {
+  // Each face twice (the second time the window draws the rows it kept),
+  // then all of them again backwards, then in Polish.
+  const auto compare = [&](const Face& face) {
     state.scope = face.scope;
     state.search = face.search;
     state.group_by = face.group;
@@ -222,7 +225,16 @@ TEST_F(SourceListView, TheKeptIndexDrawsWhatThePerDrawRuleDraws) {
     tk::testing::Simulator per_draw{[this] { return sources_list_view(tree, state, cited_by, root); }, {360, 30000}};
     tk::testing::Simulator kept{[&] { return sources_list_view(tree, state, cited_by, root, revision, 1); }, {360, 30000}};
     EXPECT_EQ(texts_of(kept), texts_of(per_draw)) << face.search << " " << int(face.scope) << " " << int(face.group);
+    kept.rebuild();
+    EXPECT_EQ(texts_of(kept), texts_of(per_draw)) << "drawn again: " << face.search;
+  };
+  for (const Face& face : faces) compare(face);
+  for (auto face = std::rbegin(faces); face != std::rend(faces); ++face) compare(*face);
+  {
+    ThreadLocaleOverride polish(build_locale_table("pl"));
+    compare(faces[1]);
   }
+  compare(faces[1]);
   state = SourcesPanelState{};
   state.scope = ListScope::All;
   tree.sources.at("@S1@").title = "T Aardvark";

@@ -21,14 +21,15 @@ namespace corvane::ui {
 
 namespace {
 
+// The colour is read when the dot is drawn: a kept section follows an
+// edit of the event colours.
 tk::Element event_dot(EventKind kind) {
-  const tk::Color color = to_tk_color(event_kind_color(kind));
   return tk::element(tk::container(tk::Space(tk::fixed(8), tk::fixed(8)))
                          .width(tk::fixed(8))
                          .height(tk::fixed(8))
-                         .style([color](const tk::Theme&) {
+                         .style([kind](const tk::Theme&) {
                            tk::ContainerStyle s;
-                           s.background = color;
+                           s.background = to_tk_color(event_kind_color(kind));
                            s.border.radius = tk::Radius(4);
                            return s;
                          }));

@@ -1,7 +1,12 @@
 #include "gui/detail_view/items.hpp"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "dates/calendar_generation.hpp"
+#include "dates/stored_form.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/attributes_sources.hpp"
 #include "gui/detail_view/events.hpp"
@@ -11,6 +16,8 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/locale_generation.hpp"
+#include "model/labels.hpp"
 #include "text.hpp"
 #include "tk/widgets.hpp"
 
@@ -30,6 +37,10 @@ namespace {
 
 void push_optional(std::vector<tk::Element>& items, std::optional<tk::Element> element) {
   if (element) items.push_back(std::move(*element));
+}
+
+void push_kept(std::vector<tk::Element>& items, const std::optional<tk::Element>& element) {
+  if (element) items.push_back(*element);
 }
 
 }  // namespace
@@ -56,9 +67,31 @@ std::vector<DetailRow> person_detail_rows(const Person& person, bool panel_mode)
   return rows;
 }
 
-std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
-                                             const std::filesystem::path& vault_root, const PersonLinkMaker& link,
-                                             const VaultDashboard& dashboard, bool panel_mode) {
+namespace {
+
+// The sections that read only the graph, the derived lists and the
+// process-wide settings of names, dates and language: the sources and the
+// family sections, which show pictures checked on disk, are not among them.
+struct DetailGraphSections {
+  std::optional<tk::Element> events, shared_events, attributes, related, tags, properties, notes;
+};
+
+DetailGraphSections detail_graph_sections(const FamilyTree& tree, const Person& person, const PersonLinkMaker& link,
+                                          const VaultDashboard& dashboard, bool panel_mode) {
+  DetailGraphSections s;
+  s.events = person_events_section(tree, person, link, panel_mode);
+  s.shared_events = shared_events_section(tree, person, *dashboard.shared_events, link, panel_mode);
+  s.attributes = attributes_section(person, panel_mode);
+  s.related = related_people_section(tree, person, dashboard.relation_backrefs, link, panel_mode);
+  s.tags = tags_row(person);
+  s.properties = properties_section(person, panel_mode);
+  s.notes = notes_section(person, panel_mode);
+  return s;
+}
+
+std::vector<tk::Element> assemble_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                               const std::filesystem::path& vault_root, const PersonLinkMaker& link,
+                                               bool panel_mode, const DetailGraphSections& kept) {
   std::vector<tk::Element> items;
   if (!panel_mode)
     items.push_back(tk::element(sized_text(person_title(person), 24).font(tk::Font::named("Inter", tk::Weight::Bold))));
@@ -72,17 +105,17 @@ std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Perso
     for (tk::Element& row : details) items.push_back(std::move(row));
   }
 
-  push_optional(items, person_events_section(tree, person, link, panel_mode));
-  push_optional(items, shared_events_section(tree, person, *dashboard.shared_events, link, panel_mode));
-  push_optional(items, attributes_section(person, panel_mode));
+  push_kept(items, kept.events);
+  push_kept(items, kept.shared_events);
+  push_kept(items, kept.attributes);
   push_optional(items, sources_section(tree, person, vault_root, panel_mode));
   std::vector<tk::Element> family = person_relations_section(tree, person, link, vault_root);
   if (!family.empty())
     items.push_back(inspector_section(panel_mode, "people", lookup_text("section.family"), std::nullopt, std::move(family)));
-  push_optional(items, related_people_section(tree, person, dashboard.relation_backrefs, link, panel_mode));
-  push_optional(items, tags_row(person));
-  push_optional(items, properties_section(person, panel_mode));
-  push_optional(items, notes_section(person, panel_mode));
+  push_kept(items, kept.related);
+  push_kept(items, kept.tags);
+  push_kept(items, kept.properties);
+  push_kept(items, kept.notes);
 
   items.push_back(tk::element(tk::Space(tk::shrink(), tk::fixed(24))));
   items.push_back(tk::element(tk::button(sized_text(lookup_text("action.delete_person"), 12))
@@ -90,6 +123,55 @@ std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Perso
                                   .style(danger_pill_style)
                                   .on_press(msg(m::DeletePerson{std::string(person_id)}))));
   return items;
+}
+
+// What the sections were built from: the graph and the derived lists by
+// revision, and every process-wide setting they read.
+struct DetailSectionsKey {
+  const FamilyTree* tree = nullptr;
+  Revision data = 0, derived = 0;
+  std::string person_id;
+  std::uint64_t locale = 0, calendar = 0;
+  std::string language;  // a thread's override does not change the generation
+  DateYearFn year_reader = nullptr;
+  std::uint8_t name_order = 0;
+  bool operator==(const DetailSectionsKey&) const = default;
+};
+
+}  // namespace
+
+std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                             const std::filesystem::path& vault_root, const PersonLinkMaker& link,
+                                             const VaultDashboard& dashboard, bool panel_mode) {
+  return assemble_detail_items(tree, person, person_id, vault_root, link, panel_mode,
+                               detail_graph_sections(tree, person, link, dashboard, panel_mode));
+}
+
+std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                             const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                                             bool panel_mode, Revision data, Revision derived) {
+  const PersonLinkMaker link = go_to_detail_link;
+  if (data == 0) return person_detail_items(tree, person, person_id, vault_root, link, dashboard, panel_mode);
+  // One person per mode: the side panel and a screen may show two at once.
+  struct Kept {
+    DetailSectionsKey key;
+    std::shared_ptr<const DetailGraphSections> sections;
+  };
+  static Kept kept[2];
+  Kept& slot = kept[panel_mode ? 1 : 0];
+  DetailSectionsKey key{&tree,
+                        data,
+                        derived,
+                        std::string(person_id),
+                        locale_generation(),
+                        custom_calendar_generation(),
+                        current_language(),
+                        date_year_hook(),
+                        name_order()};
+  if (!slot.sections || !(slot.key == key))
+    slot = Kept{std::move(key), std::make_shared<const DetailGraphSections>(
+                                    detail_graph_sections(tree, person, link, dashboard, panel_mode))};
+  return assemble_detail_items(tree, person, person_id, vault_root, link, panel_mode, *slot.sections);
 }
 
 }  // namespace corvane::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
+#include "gui/app/revision.hpp"
 #include "gui/detail_view/link.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
@@ -21,6 +22,17 @@ std::string_view sex_key(Sex sex);
 std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
                                              const std::filesystem::path& vault_root, const PersonLinkMaker& link,
                                              const VaultDashboard& dashboard, bool panel_mode);
+
+// The same items with go_to_detail_link as the link, the sections that
+// read only the graph (events, shared events, attributes, related people,
+// tags, properties, notes) kept for this person, graph revision and
+// derived-lists revision (and the language, calendar, date reader and
+// name order they were built under). The detail rows, the sources and the
+// family, whose pictures are checked on disk, are built on every call; a
+// data revision of 0 keeps nothing.
+std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
+                                             const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                                             bool panel_mode, Revision data, Revision derived);
 
 // The detail rows (nickname, birth surname, born and died in plain mode,
 // sex), as label and value.

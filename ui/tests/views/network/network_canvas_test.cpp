@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,27 @@ TEST(TimelineCanvas, ALaneClickOpensThePersonARightPressTheMenu) {
   // Below the last lane: nothing.
   b.sim.click_at({300, timeline_lane_y(b.screen, 7)});
   EXPECT_TRUE(network_not_pans(b.take()).empty());
+}
+
+TEST(TimelineCanvas, AnEraBandsNameIsWrittenOverTheLanesNotUnderTheFirstOne) {
+  TimelineBench b;
+  b.screen.bands = true;
+  b.screen.job.result->bands = {{"Partitions", 1840, 1900}};
+  tk::canvas::Frame frame(kNetworkWindow);
+  paint_timeline(frame, b.screen, kNetworkWindow, false);
+  std::optional<std::size_t> name_at, last_bar_at;
+  const std::vector<tk::DrawOp>& ops = frame.list().ops();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (const auto* t = std::get_if<tk::op::Text>(&ops[i]); t && t->text.content == "Partitions") name_at = i;
+    if (const auto* f = std::get_if<tk::op::FillPath>(&ops[i]))
+      if (f->fill.style.kind == tk::Background::Kind::Solid && f->fill.style.color == timeline_lane_color(false))
+        last_bar_at = i;
+  }
+  ASSERT_TRUE(name_at);
+  ASSERT_TRUE(last_bar_at) << "the lanes' bars";
+  EXPECT_GT(*name_at, *last_bar_at) << "painted after the bars of the first lane, which would cover it";
+  const auto* name = std::get_if<tk::op::Text>(&ops[*name_at]);
+  EXPECT_GE(name->text.anchor.x, timeline_year_x(b.screen, 1850)) << "at the band's visible start, right of the names";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gui/panels/research_log/research_list.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/locale_generation.hpp"
 #include "i18n/search_key.hpp"
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
@@ -121,7 +123,56 @@ std::shared_ptr<const ResearchListIndex> kept_research_list_index(const FamilyTr
   return kept.index;
 }
 
-tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& state, const ResearchListIndex& index) {
+// The questions the filters pick, in status and title order: kept by the
+// window for one index and one search and status, instead of walking every
+// question on every frame.
+struct ResearchListSelection {
+  std::vector<char> passes;  // by position in by_status_title
+  std::vector<const ResearchNote*> selected;
+  // The list's rows as last drawn, for the recent view or the whole list,
+  // in the language they were written in: the widgets are immutable, so the
+  // next frame draws the same ones instead of building 250 rows again.
+  struct Rows {
+    bool recent = false;
+    std::uint64_t locale = 0;
+    std::string language;  // a thread's override does not change the generation
+    std::vector<tk::Element> rows;
+  };
+  mutable std::optional<Rows> rows;
+};
+
+ResearchListSelection select_research(const ResearchListIndex& index, const ResearchLogState& state) {
+  const SearchKey key(state.search);
+  ResearchListSelection out;
+  out.passes.assign(index.by_status_title.size(), 0);
+  for (std::size_t i = 0; i < index.by_status_title.size(); ++i) {
+    const ResearchListFacts& facts = index.by_status_title[i];
+    if (state.status_filter && facts.note->status != *state.status_filter) continue;
+    if (!key.words.empty() && !folded_text_has_all_words(key, facts.haystack)) continue;
+    out.passes[i] = 1;
+    out.selected.push_back(facts.note);
+  }
+  return out;
+}
+
+std::shared_ptr<const ResearchListSelection> kept_research_selection(
+    const std::shared_ptr<const ResearchListIndex>& index, const ResearchLogState& state) {
+  struct Kept {
+    std::weak_ptr<const ResearchListIndex> index;
+    std::string search;
+    std::optional<ResearchStatus> status_filter;
+    std::shared_ptr<const ResearchListSelection> selection;
+  };
+  static Kept kept;
+  if (!kept.selection || kept.index.lock() != index || kept.search != state.search ||
+      kept.status_filter != state.status_filter)
+    kept = Kept{index, state.search, state.status_filter,
+                std::make_shared<const ResearchListSelection>(select_research(*index, state))};
+  return kept.selection;
+}
+
+tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& state, const ResearchListIndex& index,
+                               const ResearchListSelection& selection) {
   std::vector<tk::Element> items;
   items.push_back(tk::element(
       tk::column({panel_list_entry(lookup_text("research_log.new"),
@@ -146,18 +197,15 @@ tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& s
   items.push_back(icon_titled_card_single("filters", lookup_text("frame.filters"), tk::element(std::move(filters))));
 
   const SearchKey key(state.search);
-  std::vector<char> passes(index.by_status_title.size(), 0);
-  std::vector<const ResearchNote*> selected;
-  for (std::size_t i = 0; i < index.by_status_title.size(); ++i) {
-    const ResearchListFacts& facts = index.by_status_title[i];
-    if (state.status_filter && facts.note->status != *state.status_filter) continue;
-    if (!key.words.empty() && !folded_text_has_all_words(key, facts.haystack)) continue;
-    passes[i] = 1;
-    selected.push_back(facts.note);
-  }
+  const std::vector<char>& passes = selection.passes;
+  const std::vector<const ResearchNote*>& selected = selection.selected;
   const bool recent = state.scope == ListScope::Recent && key.words.empty();
   std::vector<tk::Element> rows;
-  if (selected.empty()) {
+  const bool kept = selection.rows && selection.rows->recent == recent &&
+                    selection.rows->locale == locale_generation() && selection.rows->language == current_language();
+  if (kept) {
+    rows = selection.rows->rows;
+  } else if (selected.empty()) {
     std::string text = tree.research_notes.empty()
                            ? lookup_text_with_args("research_log.empty", {{"button", lookup_text("research_log.new")}})
                            : lookup_text("list.no_match");
@@ -175,6 +223,7 @@ tk::Element research_list_view(const FamilyTree& tree, const ResearchLogState& s
       rows.push_back(tk::element(
           research_muted(lookup_text_with_args("list.total_hint", {{"n", format_count(selected.size())}}), 12)));
   }
+  if (!kept) selection.rows = ResearchListSelection::Rows{recent, locale_generation(), current_language(), rows};
   items.push_back(panel_list_frame("research_log", lookup_text(recent ? "frame.recent_title" : "list.all"),
                                    tk::column(std::move(rows)).spacing(2).width(tk::fill()), true));
   items.push_back(tk::element(deep_search_link(QueryEntityKind::Research)));
@@ -287,8 +336,12 @@ tk::Element research_log_panel(std::span<const PersonListRow> rows, const Family
   if (state.open_note)
     if (auto found = tree.research_notes.find(*state.open_note); found != tree.research_notes.end())
       return research_page_view(tree, found->second);
-  return data == 0 ? research_list_view(tree, state, build_research_list_index(tree))
-                   : research_list_view(tree, state, *kept_research_list_index(tree, data));
+  if (data == 0) {
+    const ResearchListIndex index = build_research_list_index(tree);
+    return research_list_view(tree, state, index, select_research(index, state));
+  }
+  const std::shared_ptr<const ResearchListIndex> index = kept_research_list_index(tree, data);
+  return research_list_view(tree, state, *index, *kept_research_selection(index, state));
 }
 
 tk::Element research_log_slot_view(const App& app) {

@@ -1,6 +1,7 @@
 #include "gui/panels/sources/source_list.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "gui/panels/sources/source_page.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/locale_generation.hpp"
 #include "i18n/search_key.hpp"
 #include "i18n/text_args.hpp"
 #include "tk/widgets.hpp"
@@ -258,32 +260,95 @@ tk::Element source_card(const Source& source, const CitedByIndex& cited_by, cons
 
 namespace {
 
-tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
-                              const fs::path& vault_root, const SourceListIndex& index) {
+// What the filters pick from the index: the matching positions in title
+// order, the category counts the chips show and, grouped, the groups. For
+// one index and one set of filters it never changes, so the window keeps
+// the last one instead of walking every source on every frame.
+struct SourceListSelection {
+  std::vector<std::size_t> matches;  // positions in by_title
+  std::vector<char> matched;         // by position
+  std::map<std::string, std::size_t> category_counts;
+  std::size_t uncategorised_count = 0;
+  std::vector<std::pair<std::string_view, std::vector<std::size_t>>> groups;  // in key order
+  // The list card's rows as last drawn, in the language and for the vault
+  // folder they were built for: the widgets are immutable, so the next
+  // frame draws the same ones. Never kept while a card shows a picture,
+  // whose file is looked at on every frame.
+  struct Rows {
+    std::uint64_t locale = 0;
+    std::string language;  // a thread's override does not change the generation
+    std::filesystem::path vault_root;
+    std::vector<tk::Element> rows;
+  };
+  mutable std::optional<Rows> rows;
+};
+
+SourceListSelection select_sources(const SourceListIndex& index, const SourcesPanelState& state) {
   const SearchKey key(state.search);
   const bool searching = !key.words.empty();
-  const std::size_t uncited_total = index.uncited_total, no_media_total = index.no_media_total;
-  const bool has_uncategorised = index.has_uncategorised;
-  const std::set<std::string>& all_categories = index.all_categories;
-  std::size_t uncategorised_count = 0;
-  std::map<std::string, std::size_t> category_counts;
-  // In title order; the recent view takes them in recency order below.
-  std::vector<const SourceListFacts*> matches;
-  std::vector<char> matched(index.by_title.size(), 0);
+  SourceListSelection out;
+  out.matched.assign(index.by_title.size(), 0);
   for (std::size_t i = 0; i < index.by_title.size(); ++i) {
     const SourceListFacts& facts = index.by_title[i];
     const Source& source = *facts.source;
     if (searching && !folded_text_has_all_words(key, facts.haystack)) continue;
     if (state.quick_uncited && !facts.uncited) continue;
     if (state.quick_no_media && !source.media.empty()) continue;
-    if (facts.category) ++category_counts[*facts.category];
-    else ++uncategorised_count;
+    if (facts.category) ++out.category_counts[*facts.category];
+    else ++out.uncategorised_count;
     if (state.category_filter) {
       if (state.category_filter->empty() ? facts.category.has_value() : facts.category != *state.category_filter) continue;
     }
-    matches.push_back(&facts);
-    matched[i] = 1;
+    out.matches.push_back(i);
+    out.matched[i] = 1;
   }
+  if (state.scope == ListScope::All && !searching && state.group_by != SourceGrouping::None) {
+    std::map<std::string_view, std::vector<std::size_t>> groups;
+    for (std::size_t at : out.matches) {
+      const SourceListFacts& match = index.by_title[at];
+      const std::optional<std::string>& field = state.group_by == SourceGrouping::Category ? match.category : match.repository;
+      groups[field ? std::string_view(*field) : kSourceNoGroupKey].push_back(at);
+    }
+    out.groups.assign(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
+  }
+  return out;
+}
+
+// The window's selection, kept for one index and one set of filters.
+std::shared_ptr<const SourceListSelection> kept_source_selection(const std::shared_ptr<const SourceListIndex>& index,
+                                                                 const SourcesPanelState& state) {
+  struct Kept {
+    std::weak_ptr<const SourceListIndex> index;
+    std::string search;
+    bool quick_uncited = false, quick_no_media = false;
+    std::optional<std::string> category_filter;
+    ListScope scope = ListScope::All;
+    SourceGrouping group_by = SourceGrouping::None;
+    std::shared_ptr<const SourceListSelection> selection;
+  };
+  static Kept kept;
+  const bool same = kept.selection && kept.index.lock() == index && kept.search == state.search &&
+                    kept.quick_uncited == state.quick_uncited && kept.quick_no_media == state.quick_no_media &&
+                    kept.category_filter == state.category_filter && kept.scope == state.scope &&
+                    kept.group_by == state.group_by;
+  if (!same)
+    kept = Kept{index,       state.search, state.quick_uncited, state.quick_no_media, state.category_filter,
+                state.scope, state.group_by, std::make_shared<const SourceListSelection>(select_sources(*index, state))};
+  return kept.selection;
+}
+
+tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
+                              const fs::path& vault_root, const SourceListIndex& index,
+                              const SourceListSelection& selection) {
+  const bool searching = !SearchKey(state.search).words.empty();
+  const std::size_t uncited_total = index.uncited_total, no_media_total = index.no_media_total;
+  const bool has_uncategorised = index.has_uncategorised;
+  const std::set<std::string>& all_categories = index.all_categories;
+  const std::size_t uncategorised_count = selection.uncategorised_count;
+  const std::map<std::string, std::size_t>& category_counts = selection.category_counts;
+  // In title order; the recent view takes them in recency order below.
+  const std::vector<std::size_t>& matches = selection.matches;
+  const std::vector<char>& matched = selection.matched;
 
   std::vector<tk::Element> items;
   // The header: the new-source button over the count line.
@@ -355,12 +420,21 @@ tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& s
   // The list card.
   const bool recent_mode = state.scope == ListScope::Recent && !searching;
   std::vector<tk::Element> rows;
+  const bool kept = selection.rows && selection.rows->locale == locale_generation() &&
+                    selection.rows->language == current_language() && selection.rows->vault_root == vault_root;
+  bool pictures = false;
+  auto card = [&](const Source& source, bool striped) {
+    pictures = pictures || source_thumbnail_path(source, vault_root).has_value();
+    return source_card(source, cited_by, vault_root, striped);
+  };
   auto hint = [&rows, &matches] {
     if (matches.size() > kSourceListCap)
       rows.push_back(tk::element(source_list_muted(
           lookup_text_with_args("list.total_hint", {{"n", format_count(matches.size())}}), 12)));
   };
-  if (matches.empty()) {
+  if (kept) {
+    rows = selection.rows->rows;
+  } else if (matches.empty()) {
     std::string text = tree.sources.empty()
                            ? lookup_text_with_args("sources.empty", {{"button", lookup_text("sources.new")}})
                            : lookup_text("list.no_match");
@@ -370,21 +444,15 @@ tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& s
     for (std::size_t at : index.by_recency) {
       if (shown == kRecentSourceCount) break;
       if (!matched[at]) continue;
-      rows.push_back(source_card(*index.by_title[at].source, cited_by, vault_root, shown % 2 == 1));
+      rows.push_back(card(*index.by_title[at].source, shown % 2 == 1));
       ++shown;
     }
   } else if (state.scope == ListScope::All && !searching && state.group_by != SourceGrouping::None) {
-    std::map<std::string_view, std::vector<const SourceListFacts*>> groups;
-    for (const SourceListFacts* match : matches) {
-      const std::optional<std::string>& field =
-          state.group_by == SourceGrouping::Category ? match->category : match->repository;
-      groups[field ? std::string_view(*field) : kSourceNoGroupKey].push_back(match);
-    }
     // The cap counts cards: a group's heading is drawn, and drawing ends at
     // the first card past the cap.
     std::size_t drawn = 0;
     bool full = false;
-    for (auto& [group_key, members] : groups) {
+    for (const auto& [group_key, members] : selection.groups) {
       if (full) break;
       rows.push_back(tk::element(source_list_muted(fmt::format("{} \u00b7 {}", group_key, members.size()), 13)));
       for (std::size_t i = 0; i < members.size(); ++i, ++drawn) {
@@ -392,15 +460,17 @@ tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& s
           full = true;
           break;
         }
-        rows.push_back(source_card(*members[i]->source, cited_by, vault_root, i % 2 == 1));
+        rows.push_back(card(*index.by_title[members[i]].source, i % 2 == 1));
       }
     }
     hint();
   } else {
     const std::size_t shown = std::min(matches.size(), kSourceListCap);
-    for (std::size_t i = 0; i < shown; ++i) rows.push_back(source_card(*matches[i]->source, cited_by, vault_root, i % 2 == 1));
+    for (std::size_t i = 0; i < shown; ++i)
+      rows.push_back(card(*index.by_title[matches[i]].source, i % 2 == 1));
     hint();
   }
+  if (!kept && !pictures) selection.rows = SourceListSelection::Rows{locale_generation(), current_language(), vault_root, rows};
   const std::string title = recent_mode ? lookup_text("frame.recent_title") : lookup_text("frame.scope_all");
   items.push_back(panel_list_frame("sources", title, tk::column(std::move(rows)).spacing(2).width(tk::fill()), true));
   items.push_back(tk::element(deep_search_link(QueryEntityKind::Sources)));
@@ -411,13 +481,15 @@ tk::Element sources_list_body(const FamilyTree& tree, const SourcesPanelState& s
 
 tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
                               const fs::path& vault_root) {
-  return sources_list_body(tree, state, cited_by, vault_root, build_source_list_index(tree, cited_by));
+  const SourceListIndex index = build_source_list_index(tree, cited_by);
+  return sources_list_body(tree, state, cited_by, vault_root, index, select_sources(index, state));
 }
 
 tk::Element sources_list_view(const FamilyTree& tree, const SourcesPanelState& state, const CitedByIndex& cited_by,
                               const fs::path& vault_root, Revision data, Revision derived) {
   if (data == 0) return sources_list_view(tree, state, cited_by, vault_root);
-  return sources_list_body(tree, state, cited_by, vault_root, *kept_source_list_index(tree, cited_by, data, derived));
+  const std::shared_ptr<const SourceListIndex> index = kept_source_list_index(tree, cited_by, data, derived);
+  return sources_list_body(tree, state, cited_by, vault_root, *index, *kept_source_selection(index, state));
 }
 
 tk::Element sources_slot_view(const App& app) {

@@ -79,8 +79,11 @@ tk::Element person_details(const ShellViewContext& context, const std::string& i
   items.push_back(person_header_card(person, root, context.fade));
   if (std::optional<tk::Element> strip = person_media_strip(person.media, root, true))
     items.push_back(std::move(*strip));
-  const PersonLinkMaker link = go_to_detail_link;
-  for (tk::Element& item : person_detail_items(*context.tree, person, id, root, link, dashboard, true))
+  // The sections read from the graph alone are kept per revision.
+  const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr;
+  const Revision data = ws && ws->tree.get() == context.tree ? ws->data_revision : 0;
+  const Revision derived = context.app ? context.app->derived_lists_revision.value_or(0) : 0;
+  for (tk::Element& item : person_detail_items(*context.tree, person, id, root, dashboard, true, data, derived))
     items.push_back(std::move(item));
   return tk::element(tk::scrollable(tk::column(std::move(items)).spacing(6).padding(20).width(tk::fill()))
                          .width(tk::fill())

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -153,7 +155,9 @@ void paint_timeline(tk::canvas::Frame& frame, const TimelineScreen& screen, tk::
   const float right = size.width;
   auto clamp_x = [&](float x) { return std::clamp(x, kTimelineNamesWidth, right); };
 
-  // Era bands behind everything.
+  // Era bands behind everything; their names are written over the lanes
+  // below, or the first lane's bar and markers would cover them.
+  std::vector<std::pair<std::string_view, float>> band_labels;
   if (screen.bands) {
     static const tk::Color kBandColors[] = {tk::Color::rgb8(230, 180, 90, 0.16f), tk::Color::rgb8(120, 170, 230, 0.16f)};
     std::size_t k = 0;
@@ -163,7 +167,7 @@ void paint_timeline(tk::canvas::Frame& frame, const TimelineScreen& screen, tk::
       if (x1 <= x0) continue;
       frame.fill_rectangle({x0, kTimelineAxisHeight}, {x1 - x0, size.height - kTimelineAxisHeight},
                            kBandColors[k++ % 2]);
-      frame.fill_text(timeline_text(band.name, {x0 + 4, kTimelineAxisHeight + 8}, 10, text.with_alpha(0.7f)));
+      band_labels.emplace_back(band.name, x0);
     }
   }
 
@@ -204,6 +208,8 @@ void paint_timeline(tk::canvas::Frame& frame, const TimelineScreen& screen, tk::
     if (mid < kTimelineAxisHeight || mid > size.height) continue;
     frame.fill_text(timeline_text(layout->lanes[i].name, {8, mid}, 11.5f, text));
   }
+  for (const auto& [name, x] : band_labels)
+    frame.fill_text(timeline_text(std::string(name), {x + 4, kTimelineAxisHeight + 8}, 10, text.with_alpha(0.7f)));
   frame.fill_rectangle({0, 0}, {size.width, kTimelineAxisHeight}, timeline_background(dark));
   const TimelineTicks ticks = timeline_ticks(screen, size.width);
   tk::Path tick_path;
