@@ -18,6 +18,8 @@
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/playback/film.hpp"
+#include "gui/views/map/playback/seek.hpp"
 #include "gui/views/map/selection.hpp"
 #include "text.hpp"
 
@@ -34,14 +36,30 @@ MapScreen* options_map(App& app) {
 // The drawing only.
 void clear_map_drawing(MapScreen& map) { map.cache.clear(); }
 
+// The moment laid out again from the geometry held, with the filter
+// record's groups, generations, deceased and points; a film's run is kept
+// only while it fits.
+void relayout_map_now(MapScreen& map) {
+  if (map.film) {
+    relayout_film_map(map, *map.film);
+    return;
+  }
+  const MapGeometry* geometry = map.geometry_job.result ? map.geometry_job.result->get() : nullptr;
+  std::optional<RouteRun> no_run;
+  relayout_map_view(film_layout_request(map), geometry, map.layout, no_run);
+}
+
 // After a change of the filter record: the geometry is built again when
-// what it is built from changed; the moment is laid out again in any case.
+// what it is built from changed (its arrival lays the moment out);
+// otherwise the moment is laid out again now.
 void relayout_after_filter_change(MapScreen& map) {
   MapSelection now = map_filter_snapshot(map.filters);
   const MapSelection before = map.selection ? *map.selection : MapSelection{};
   if (now != before) {
     map.selection = std::make_shared<const MapSelection>(std::move(now));
     map.geometry_stale = true;
+  } else {
+    relayout_map_now(map);
   }
   map.relayout = true;
   map.cache.clear();

@@ -12,6 +12,7 @@
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/legacy.hpp"
 #include "gui/views/map/playback/clocks.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "gui/views/map/tempo/cinema_frames.hpp"
 #include "gui/views/openers.hpp"
 
@@ -36,13 +37,6 @@ tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
   return clamp_map_pan(pan, map.zoom, map.stage->viewport, map.stage->world);
 }
 
-// The layout of the map clock's moment: the first December of the last
-// year, every group shown, journeys of 3 generations, the deceased shown,
-// points at the persons, no life story.
-std::shared_ptr<const MapLayout> layout_at_map_clock(const MapGeometry& geometry) {
-  return std::make_shared<const MapLayout>(layout_at_year_end(geometry, MapLayoutRequest{}, geometry.max_year));
-}
-
 void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready) {
   for_each_screen_of_kind<MapScreen>(ws, [&](MapScreen& map) {
     if (!ready.v1 || !deliver_result(app, map.geometry_job, ready.v0, ready.v1)) return;
@@ -51,12 +45,15 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     map.geometry_stale = false;
     map.relayout = false;
     if (ready.v2) map.portrait = *ready.v2;
-    map.layout = layout_at_map_clock(*ready.v1);
-    // The slider shows the moment laid out until the user moves it.
+    // A first geometry is shown at December of its last year; a later one
+    // (the selection changed) at the moment the slider shows. Either is
+    // laid out with the filter record's groups, generations, deceased and
+    // points.
     if (map.filters.year == 0 && map.filters.month == 0) {
       map.filters.year = ready.v1->max_year;
       map.filters.month = 12;
     }
+    map.layout = std::make_shared<const MapLayout>(compute_map_layout(*ready.v1, film_layout_request(map)));
     map.cache.clear();
     if (map.render_cache) {
       map.render_cache->base_map.clear();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_writes.hpp"
+#include "gui/state/place_state.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "places/person_place_refs.hpp"
@@ -78,8 +80,12 @@ std::vector<PlaceNote> collect_unused_map_shells(App& app) {
   std::vector<PlaceNote> shells;
   if (!app.vault_open()) return shells;
   const VaultWorkspace& ws = *app.workspace();
+  // Cited as the tree stands now: the place state's copy is rebuilt only
+  // while the places panel shows, so a person note edited outside the
+  // program (the watcher's reload) may cite a shell that copy lacks.
+  const std::set<std::string> cited = cited_place_ids(*ws.tree, *ws.place_index);
   for (PlaceNote& note : read_place_notes(ws.vault_root)) {
-    if (note.id.empty() || ws.place_state.used_place_ids.contains(note.id)) continue;
+    if (note.id.empty() || cited.contains(note.id)) continue;
     if (note.lat && note.lon) continue;
     if (!note.aliases.empty() || !note.historical_names.empty()) continue;
     if (!body_is_only_heading(note)) continue;

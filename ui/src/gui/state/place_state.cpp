@@ -150,6 +150,14 @@ PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses) {
   return c;
 }
 
+std::set<std::string> cited_place_ids(const FamilyTree& tree, const Gazetteer& places) {
+  const PlaceRefTable table(tree, places);
+  AmbiguousPlaceTally ambiguous;
+  std::set<std::string> used;
+  tally_references(table, ambiguous, used);
+  return used;
+}
+
 void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
                          VaultTermIndex& terms) {
   const PlaceRefTable table(tree, places);

@@ -26,6 +26,10 @@ struct VaultTermIndex;
 
 PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses);
 
+// The ids of the place notes the tree's place references cite: linked
+// references and texts naming one place, as the tree stands now.
+std::set<std::string> cited_place_ids(const FamilyTree& tree, const Gazetteer& places);
+
 // Recomputes every field of `state` but the pack summary and the relief flag
 // (process-wide installs, read by the App), and puts the place texts, labels
 // and use texts into `terms`.

@@ -57,6 +57,10 @@ MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, cons
     in.watermark_logo = map_watermark_logo(*app.profile);
   }
   in.editor = &ws.map_editor;
+  in.label_settings.label_limit = app.map_label_limit;
+  in.label_settings.cluster_above = app.map_cluster_above;
+  if (app.map_recent_labels_life_on) in.label_settings.recent_labels_life = app.map_recent_labels_life;
+  if (app.map_recent_labels_on) in.label_settings.recent_labels = app.map_recent_labels;
   in.people_here = screen.people_here.get();
   in.clean_frame = map_cinema_active(app, ws);
   return in;

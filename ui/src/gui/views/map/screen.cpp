@@ -138,6 +138,52 @@ MapCanvas map_tab_canvas(const MapScreen& screen) {
   return canvas;
 }
 
+void apply_map_view_switches(MapCanvas& c, const MapViewState& v, const MapFilterState& f, bool life_story,
+                             const MapLabelSettings& labels) {
+  // Base map.
+  c.look = v.look;
+  c.country_names = v.countries;
+  c.place_name_mode = v.historical_names ? 1 : 0;
+  c.cities = v.cities;
+  c.rivers = v.rivers;
+  c.provinces = v.provinces;
+  c.urban = v.urban;
+  c.annotations = v.annotations;
+  // Points, fans and labels.
+  c.place_grouping = f.points == MapPoints::Places;
+  c.fan_per_event = c.place_grouping && v.fan == MapFan::Events;
+  c.place_names = v.places;
+  const bool person_labels = life_story ? v.dot_labels : v.labels;
+  c.route_labels = person_labels;
+  if (labels.label_limit > 0) c.label_count = labels.label_limit;
+  if (!person_labels) c.label_count = 0;
+  c.label_limit_routes = life_story ? labels.recent_labels_life : labels.recent_labels;
+  c.label_limit_plain = labels.recent_labels;
+  if (labels.cluster_above > 0) c.cluster_threshold = labels.cluster_above;
+  c.forced_clusters = !life_story && v.clusters;
+  c.marriages = life_story || v.marriages;
+  c.routes = v.trails;
+  c.show_ages = v.ages;
+  // The story's fade of old routes.
+  if (const auto* years = std::get_if<fade::Years>(&v.fade)) {
+    c.fade_off = false;
+    c.fade_span = years->v0;
+  } else {
+    c.fade_off = true;
+  }
+  // Persons.
+  c.marked = v.located;
+  c.pinned = v.pinned_person;
+  // The film's captions.
+  c.captions = life_story && v.captions;
+  c.caption_notes = v.caption_notes;
+  c.caption_look = static_cast<std::uint8_t>(v.caption_style);
+  c.caption_style = life_story && v.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(v.riddle_hint)
+                                                                   : kNoRiddleHint;
+  c.key_stop = v.key_stops && c.layout && c.layout->root_key_stops > 0;
+  c.text_scale = v.text_scale;
+}
+
 std::optional<FilmTime> map_playback_time(const MapPlayback* playback, Instant now) {
   if (!playback || !playback->run) return std::nullopt;
   return film_time(*playback->run, now);
@@ -441,6 +487,9 @@ tk::Element map_screen_body(MapBodyInputs in) {
     interactive.stage = in.stage;
     if (in.render_cache) interactive.cache = in.render_cache;
   }
+  // The labels keep clear of the caption above the legend while no card shows.
+  interactive.legend_height = scene.legend_height;
+  interactive.card_shown = scene.card.has_value();
   // The fan and caption painters of the passive canvases read the
   // interactive canvas's record, and its render cache is theirs.
   scene.map_canvas = std::make_shared<const MapCanvas>(interactive);
@@ -629,6 +678,7 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
   body.stage = screen.stage;
   body.map_canvas = map_tab_canvas(screen);
   MapCanvas& canvas = *body.map_canvas;
+  apply_map_view_switches(canvas, v, screen.filters, life_story, in.label_settings);
   // The film the canvas draws: its route run at the film time of now, and
   // the month its clock shows.
   if (playback && playback->run) {

@@ -32,6 +32,15 @@ const MapPlayback* map_screen_playback(const MapScreen& screen);
 // its stage, the zoom is the one covering the last size drawn (1 before any).
 MapCanvas map_tab_canvas(const MapScreen& screen);
 
+// The side panel's switches as the interactive canvas reads them: the base
+// map's look and layers, the Layers tab's points, fans, labels, clusters,
+// marriages, trails and ages, the story's fade, the located and pinned
+// persons, the captions of the film and the density settings (a limit of 0
+// keeps the canvas's own). The switches a life story does not offer keep
+// their life-story values there.
+void apply_map_view_switches(MapCanvas& canvas, const MapViewState& view, const MapFilterState& filters,
+                             bool life_story, const MapLabelSettings& labels);
+
 // What the body reads: borrowed records and the values of the moment.
 struct MapBodyInputs {
   MapLabelSettings label_settings;

@@ -1,0 +1,112 @@
+"""The map's SVG export and its paper texture in the program's real window
+on a virtual display.
+
+Run under xvfb-run: map_look_window_test.py <corvane-family> <source tree> <output folder>.
+On a scratch copy of examples/vault the map shortcut (Ctrl+3) opens the
+map. Its header's "Export SVG" pill opens the save dialog; the path typed
+there and Return write the map as an SVG file outside the vault: one
+well-formed document (xmllint), whose place names hold Lipowiec, that
+rsvg-convert turns into a PNG kept beside the screenshots. Then the Filters
+panel's Base map tab: "Paper texture" unticked changes the map (the grain
+and the darkened corners go), ticked again gives the first picture back.
+The same steps run once more in the dark theme. The screenshots stay in the
+output folder.
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, example_vault_home, file_bytes, finish, read_ppm  # noqa: E402
+
+PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+# Places in the window at its first size (1024 x 768): the map header's
+# "Export SVG" and "Filters" pills, the panel's "Base map" tab and its
+# "Paper texture" box.
+EXPORT_SVG = (451, 59)
+FILTERS = (313, 59)
+BASE_MAP = (765, 68)
+PAPER = (744, 217)
+# The map's corner beside the panel: the paper darkens it.
+CORNER = (8, 150, 180, 300)
+
+
+def changed_pixels(a, b, area):
+    wa, _, pa = read_ppm(a)
+    _, _, pb = read_ppm(b)
+    n = 0
+    for y in range(area[1], area[3]):
+        for x in range(area[0], area[2]):
+            i = (y * wa + x) * 3
+            if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 2:
+                n += 1
+    return n
+
+
+def one_theme(theme):
+    scratch, home, env, vault, config = example_vault_home(f"corvane-map-look-window-{theme}-", SOURCE, OUT)
+    if theme == "dark":
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(text.replace('theme = "light"', 'theme = "dark"'))
+    svg = os.path.join(scratch, "exported", "family-map.svg")
+    os.makedirs(os.path.dirname(svg))
+    shown = [None]
+
+    def settled(wid, name):
+        path = window_driver.settled(wid, os.path.join(OUT, f"look-{theme}-{name}"), env, unlike=shown[0])
+        shown[0] = file_bytes(path)
+        return path
+
+    def steps(wid):
+        settled(wid, "0-start.png")
+        window_driver.press_keys(wid, "ctrl+3", env)
+        settled(wid, "1-map.png")
+        window_driver.click(wid, EXPORT_SVG, env)
+        time.sleep(2)
+        # The save dialog, as the screen shows it.
+        subprocess.run(["import", "-window", "root", os.path.join(OUT, f"look-{theme}-1b-dialog.png")], env=env,
+                       capture_output=True, timeout=30)
+        subprocess.run(["xdotool", "type", "--delay", "40", svg], env=env, capture_output=True, timeout=60)
+        subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True, timeout=30)
+        for _ in range(80):
+            if os.path.exists(svg):
+                break
+            time.sleep(0.25)
+        time.sleep(0.5)
+        if check(os.path.exists(svg), f"Export SVG writes the file typed in the dialog ({theme})"):
+            lint = subprocess.run(["xmllint", "--noout", svg], capture_output=True, text=True)
+            check(lint.returncode == 0, f"the exported file is well-formed XML ({lint.stderr.strip()})")
+            names = subprocess.run(["xmllint", "--xpath", "//*[local-name()='text']/text()", svg],
+                                   capture_output=True, text=True).stdout
+            check("Lipowiec" in names, "its place names hold Lipowiec")
+            png = os.path.join(OUT, f"look-{theme}-exported.png")
+            rsvg = subprocess.run(["rsvg-convert", "-o", png, svg], capture_output=True, text=True)
+            check(rsvg.returncode == 0 and os.path.exists(png), f"rsvg-convert draws it ({rsvg.stderr.strip()})")
+            check(not os.listdir(vault) or not any(n.endswith(".svg") for n in os.listdir(vault)),
+                  "nothing was written into the vault")
+        settled(wid, "2-after-export.png")
+        window_driver.click(wid, FILTERS, env)
+        settled(wid, "3-filters.png")
+        window_driver.click(wid, BASE_MAP, env)
+        paper_on = settled(wid, "4-basemap.png")
+        window_driver.click(wid, PAPER, env)
+        paper_off = settled(wid, "5-paper-off.png")
+        n = changed_pixels(paper_on, paper_off, CORNER)
+        check(n > 1000, f"unticking Paper texture changes the map's corner ({n} px, {theme})")
+        window_driver.click(wid, PAPER, env)
+        again = settled(wid, "6-paper-on.png")
+        n = changed_pixels(paper_on, again, CORNER)
+        check(n < 50, f"ticking it again gives the paper back ({n} px differ, {theme})")
+
+    window_driver.run_once(PROGRAM, env, steps)
+    return scratch
+
+
+last = None
+for theme in ("light", "dark"):
+    last = one_theme(theme)
+finish(last, OUT)
