@@ -13,6 +13,9 @@
 // each, before and after new files were written unnamed and then linked:
 // export 2,984 -> 2,495 ms against a floor of 692 -> 648 ms (4.1 -> 3.9
 // times, the goal of 1.5 still missed: composing is 1.5 s of it).
+// Before and after the trees of one export shared one graph index (load
+// 19-20, medians of 3, one run each): compose 1,659 -> 990 ms (without trees
+// 187 -> 121 ms), export / floor 3.61 -> 2.98, compose / load 2.82 -> 2.63.
 #include <algorithm>
 #include <charconv>
 #include <chrono>

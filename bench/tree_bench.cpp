@@ -8,6 +8,13 @@
 // - BM_TreeSvgDocument (the first model's document) <= 0.5 x BM_TextRowsFrame;
 // - BM_TreeExportJob (privacy view, model, document, write) <= 0.2 x BM_ReadFamilyTree;
 // - BM_TreeGraphIndex (kept per graph change) <= 0.03 x BM_ReadFamilyTree.
+//
+// On 2 cores at load 16-17, medians of 3 in each of two alternating runs,
+// before and after the passes read the index (BM_TextRowsFrame 4.3-4.9 ms):
+// descendants 22.1 / 25.1 -> 15.6 / 17.3 ms (4.5-5.5 -> 3.2-4.0 x, goal 3),
+// hourglass 9.2 / 11.8 -> 12.4 / 11.7 ms (noise), index 52.6 / 64.0 ->
+// 79.5 / 84.2 ms (it now resolves every person's families too; against
+// BM_ReadFamilyTree's 1,221 ms about 0.06 x, goal 0.03).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

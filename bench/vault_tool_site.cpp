@@ -99,6 +99,12 @@ int write_site_command(int argc, char** argv) {
     ui::start_offscreen_tree_platform();
     return lay_out(tree, focus, gens);
   };
+  cards->bind = [bind = cards->bind](const FamilyTree& tree) {
+    return [lay_out = bind(tree)](const std::string& focus, std::int32_t gens) {
+      ui::start_offscreen_tree_platform();
+      return lay_out(focus, gens);
+    };
+  };
   request.tree_cards = std::move(cards);
   auto exported = export_site(std::move(request));
   if (!exported) {

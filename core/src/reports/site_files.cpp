@@ -97,6 +97,17 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
   for (const auto& [id, person] : tree.persons) persons.push_back(&person);
   std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
 
+  // Every tree of this export is of `tree`: a provider that binds to it
+  // serves them all through what it prepared once.
+  SiteTreeCards bound_cards;
+  if (tree_cards && tree_cards->bind) {
+    bound_cards.render = tree_cards->render;
+    bound_cards.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
+                                                           std::int32_t generations) {
+      return bound(focus, generations);
+    };
+    tree_cards = &bound_cards;
+  }
   SiteContext context{tree, {}, options, tree_cards};
   context.page_stems = assign_person_note_titles(persons);
   std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });

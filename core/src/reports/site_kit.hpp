@@ -38,6 +38,12 @@ struct SiteTreeCards {
   std::function<std::string(const SiteTreeLayout& layout,
                             const std::unordered_map<std::string, std::string>& links)>
       render;
+  // Optional: lay_out bound to the one graph of an export, made once per
+  // export, so that a provider can prepare once what all of its trees
+  // share. Without it, lay_out serves every tree.
+  std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
+      const FamilyTree& tree)>
+      bind;
 };
 
 // Shared, read-only, by every page builder of one export.

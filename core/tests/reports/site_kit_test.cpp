@@ -252,5 +252,40 @@ TEST(SiteKit, MiniTreeHeadingOnlyWithAnSvg) {
   EXPECT_EQ(site_person_page(context, t.persons.at("@I1@")).find("Family tree"), std::string::npos);
 }
 
+// A provider's bound lay_out is made once per export, for the graph the
+// pages are built from, and serves every tree in place of lay_out.
+TEST(SiteKit, BoundLayOutServesEveryTreeOfOneExport) {
+  FamilyTree t = small_family();
+  SiteOptions options;
+  options.site_title = "T";
+  options.mini_tree_generations = 2;
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  SiteTreeCards bound = plain;
+  int binds = 0, bound_calls = 0;
+  const FamilyTree* bound_to = nullptr;
+  bound.lay_out = [](const FamilyTree&, const std::string&, std::int32_t) -> SiteTreeLayout {
+    ADD_FAILURE() << "lay_out called beside a bound one";
+    return {};
+  };
+  bound.bind = [&](const FamilyTree& tree) {
+    ++binds;
+    bound_to = &tree;
+    return [&, lay_out = plain.lay_out](const std::string& focus, std::int32_t generations) {
+      ++bound_calls;
+      return lay_out(*bound_to, focus, generations);
+    };
+  };
+  const auto expected = build_site_files(t, options, &plain);
+  const auto files = build_site_files(t, options, &bound);
+  EXPECT_EQ(binds, 1);
+  EXPECT_EQ(bound_to, &t);
+  EXPECT_EQ(bound_calls, 5) << "the tree page and four mini-trees";
+  ASSERT_EQ(files.size(), expected.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i].path, expected[i].path);
+    EXPECT_EQ(files[i].contents, expected[i].contents) << files[i].path;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::site_kit_test

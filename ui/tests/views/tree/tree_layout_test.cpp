@@ -599,6 +599,51 @@ TEST(TreeDescendantCount, CounterEqualsTheWalk) {
   }
 }
 
+// The layout read through a kept index is the layout read through the
+// graph's tables, on random graphs: families the graph lacks, persons that
+// are nobody, step families, cited unions, chosen families, loops.
+TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
+  std::mt19937 rng(7049);
+  for (int round = 0; round < 40; ++round) {
+    TreeBuilder b;
+    const int n = 4 + static_cast<int>(rng() % 40);
+    const char* years[] = {"1850", "1851", "ABT 1850", "", "1850-03-02"};
+    for (int i = 0; i < n; ++i) {
+      const std::string born = years[rng() % std::size(years)];
+      b.person("@I" + std::to_string(i) + "@", rng() % 2 ? Sex::Male : Sex::Female,
+               born.empty() ? std::nullopt : std::optional(born))
+          .research = rng() % 9 == 0;
+    }
+    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 2)) + "@"; };  // some ids are nobody
+    const int families = 1 + static_cast<int>(rng() % 30);
+    for (int f = 0; f < families; ++f) {
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+      b.family("@F" + std::to_string(f) + "@", rng() % 6 ? std::optional(pick()) : std::nullopt,
+               rng() % 3 ? std::optional(pick()) : std::nullopt, kids, rng() % 2 ? std::optional("1890") : std::nullopt);
+      if (rng() % 4 == 0) {
+        Event cited;
+        cited.kind = EventKind::Divorce;
+        cited.sources.emplace_back();
+        b.tree.families["@F" + std::to_string(f) + "@"].events.push_back(std::move(cited));
+      }
+    }
+    b.tree.persons["@I0@"].families_as_spouse.push_back("@GONE@");
+    b.tree.persons["@I1@"].families_as_child.push_back("@GONE@");
+    ChosenFamilies chosen;
+    chosen["@I" + std::to_string(rng() % n) + "@"] = "@F" + std::to_string(rng() % families) + "@";
+    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    for (int i = 0; i < n; ++i) {
+      const std::string focus = "@I" + std::to_string(i) + "@";
+      const bool all = rng() % 2;
+      const std::int32_t up = static_cast<std::int32_t>(rng() % 4), down = static_cast<std::int32_t>(rng() % 4);
+      const TreeModel plain = layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen);
+      const TreeModel indexed = layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index);
+      ASSERT_EQ(indexed, plain) << "round " << round << " focus " << focus;
+    }
+  }
+}
+
 // The shortcuts of the layout against the forms they stand for, on random
 // graphs: the group count against partner_groups_of, the once-keyed birth
 // order against sort_person_ids_by_birth_year.

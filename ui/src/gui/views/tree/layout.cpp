@@ -55,7 +55,11 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
 
 // The graph's person of an id through the pass's own table; none when the
 // graph lacks it.
-const Person* person_in(PlacementState& state, const std::string& id) {
+const Person* person_in(PlacementState& state, const TreeGraphIndex* index, const std::string& id) {
+  if (index) {
+    auto k = index->index_of(id);
+    return k ? &index->person_at(*k) : nullptr;
+  }
   if (auto it = state.people.find(id); it != state.people.end()) return it->second;
   auto found = state.tree->persons.find(id);
   if (found == state.tree->persons.end()) return nullptr;
@@ -65,10 +69,11 @@ const Person* person_in(PlacementState& state, const std::string& id) {
 
 // Whether `order_partners_male_first` of (person, partner) puts the
 // partner first, through the pass's table of persons.
-bool partner_comes_first_in(PlacementState& state, const std::string& person, const std::string& partner) {
+bool partner_comes_first_in(PlacementState& state, const TreeGraphIndex* index, const std::string& person,
+                            const std::string& partner) {
   if (person == partner) return false;
-  const Person* a = person_in(state, person);
-  const Person* b = person_in(state, partner);
+  const Person* a = person_in(state, index, person);
+  const Person* b = person_in(state, index, partner);
   return male_first_swaps(a ? a->sex : Sex::Unknown, b ? b->sex : Sex::Unknown);
 }
 
@@ -87,27 +92,36 @@ CoupleRecord couple_of(const UnionFields& fields, float a, float b, std::int32_t
 }
 
 // The entries not yet visited, in ascending birth year (unknown last), ties by id.
-std::vector<ChildEntry> children_to_place(PlacementState& state, const std::vector<ChildEntry>& list) {
+std::vector<ChildEntry> children_to_place(PlacementState& state, const TreeGraphIndex* index,
+                                          const std::vector<ChildEntry>& list) {
   std::vector<ChildEntry> out;
   out.reserve(list.size());
   for (const ChildEntry& c : list)
     if (!state.visited.contains(c.id)) out.push_back(c);
   sort_by_birth_year_once(out, [](const ChildEntry& c) -> const std::string& { return c.id; },
-                          [&](const std::string& id) -> const Person* { return person_in(state, id); });
+                          [&](const std::string& id) -> const Person* { return person_in(state, index, id); });
   return out;
 }
 
 // union_children through the pass's table of persons (defined with union_children).
-std::vector<ChildEntry> union_children_in(PlacementState& state, const std::vector<const Family*>& families);
+std::vector<ChildEntry> union_children_in(PlacementState& state, const TreeGraphIndex* index,
+                                          const std::vector<const Family*>& families);
+// place_descendants and place_ancestors reading persons and families
+// through the graph's kept index when there is one (null: the graph's tables).
+float descend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
+              std::int32_t m);
+float ascend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
+             std::int32_t m, bool siblings);
 // union_labels_of through the pass's memo of dates (defined with union_labels_of).
 UnionFields union_labels_in(PlacementState& state, const std::vector<const Family*>& families);
 
-std::vector<ChildSlot> place_children(PlacementState& state, const std::vector<ChildEntry>& children,
+std::vector<ChildSlot> place_children(PlacementState& state, const TreeGraphIndex* index,
+                                      const std::vector<ChildEntry>& children,
                                       std::int32_t generation, std::int32_t max_generation) {
   std::vector<ChildSlot> entries;
   entries.reserve(children.size());
   for (const ChildEntry& child : children) {
-    float slot = place_descendants(state, child.id, generation + 1, max_generation);
+    float slot = descend(state, index, child.id, generation + 1, max_generation);
     entries.push_back(ChildSlot{slot, static_cast<std::uint8_t>(child.kind)});
   }
   return entries;
@@ -121,13 +135,14 @@ bool card_between(const PlacementState& state, std::int32_t generation, float a,
   return false;
 }
 
-float all_spouses_arrangement(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m,
+float all_spouses_arrangement(PlacementState& state, const TreeGraphIndex* index, const std::string& person,
+                              std::int32_t g, std::int32_t m,
                               const std::vector<PartnerGroup>& groups) {
   std::vector<PreparedGroup> prepared;
   prepared.reserve(groups.size());
   for (std::size_t k = 0; k < groups.size(); ++k) {
     PreparedGroup group;
-    group.children = children_to_place(state, union_children_in(state, groups[k].families));
+    group.children = children_to_place(state, index, union_children_in(state, index, groups[k].families));
     group.fields = union_labels_in(state, groups[k].families);
     group.fields.union_number = static_cast<std::uint32_t>(k + 1);
     group.partner = groups[k].partner;
@@ -137,7 +152,7 @@ float all_spouses_arrangement(PlacementState& state, const std::string& person, 
       g < m && std::any_of(prepared.begin(), prepared.end(), [](const PreparedGroup& p) { return !p.children.empty(); });
   const PreparedGroup& first = prepared.front();
   if (with_children) {
-    std::vector<ChildSlot> entries = place_children(state, first.children, g, m);
+    std::vector<ChildSlot> entries = place_children(state, index, first.children, g, m);
     PlaceOutcome o1 = PlaceOutcome::NoPartner;
     float q1 = 0;
     if (first.partner) std::tie(o1, q1) = place_in_next_slot(state, *first.partner, g);
@@ -151,7 +166,7 @@ float all_spouses_arrangement(PlacementState& state, const std::string& person, 
     for (std::size_t k = 1; k < prepared.size(); ++k) {
       auto [ok, qk] = place_partner_of_union(state, g, s, prepared[k]);
       if (prepared[k].children.empty()) continue;
-      std::vector<ChildSlot> more = place_children(state, prepared[k].children, g, m);
+      std::vector<ChildSlot> more = place_children(state, index, prepared[k].children, g, m);
       float parent = s;
       if (ok == PlaceOutcome::NewlyPlaced) parent = card_between(state, g, s, qk) ? qk : (s + qk) * 0.5f;
       state.links.push_back(ChildLink{std::move(more), parent, g, g + 1});
@@ -209,15 +224,27 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   }
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
+  index.persons_ = std::move(persons);
+  index.families_.reserve(2 * n);
+  index.spouse_start_.reserve(n + 1);
+  index.child_start_of_families_.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {
+    const Person& person = *index.persons_[i];
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
-    for (const std::string& family_id : persons[i]->families_as_spouse) {
+    index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+    for (const std::string& family_id : person.families_as_spouse) {
       auto family = tree.families.find(family_id);
       if (family == tree.families.end()) continue;
+      index.families_.push_back(&family->second);
       const auto [from, to] = resolved.at(&family->second);
       index.children_.insert(index.children_.end(), family_children.begin() + from, family_children.begin() + to);
     }
+    index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+    for (const std::string& family_id : person.families_as_child)
+      if (auto family = tree.families.find(family_id); family != tree.families.end())
+        index.families_.push_back(&family->second);
   }
+  index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
   index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
   return index;
 }
@@ -423,8 +450,9 @@ std::vector<ChildEntry> union_children_with(const std::vector<const Family*>& fa
   return out;
 }
 
-std::vector<ChildEntry> union_children_in(PlacementState& state, const std::vector<const Family*>& families) {
-  return union_children_with(families, [&](const std::string& id) { return person_in(state, id) != nullptr; });
+std::vector<ChildEntry> union_children_in(PlacementState& state, const TreeGraphIndex* index,
+                                          const std::vector<const Family*>& families) {
+  return union_children_with(families, [&](const std::string& id) { return person_in(state, index, id) != nullptr; });
 }
 
 }  // namespace
@@ -492,15 +520,29 @@ std::pair<PlaceOutcome, float> place_partner_of_union(PlacementState& state, std
 }
 
 float place_descendants(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m) {
+  return descend(state, nullptr, person, g, m);
+}
+
+namespace {
+
+float descend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
+              std::int32_t m) {
   const FamilyTree& tree = *state.tree;
   if (!state.visited.insert(person).second) {
     if (auto it = state.positions.find(person); it != state.positions.end()) return it->second.slot;
     return take_leaf_slot(state);  // a loop in the descent: nothing recorded
   }
-  const Person* found = person_in(state, person);
+  const Person* found = nullptr;
   std::vector<PartnerGroup> groups;
-  if (found) groups = partner_groups_of(tree, person, *found, state.marriage_dates);
-  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
+  if (index) {
+    if (auto k = index->index_of(person)) {
+      found = &index->person_at(*k);
+      groups = partner_groups_of(index->spouse_families(*k), person, state.marriage_dates);
+    }
+  } else if ((found = person_in(state, index, person))) {
+    groups = partner_groups_of(tree, person, *found, state.marriage_dates);
+  }
+  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, index, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
@@ -533,10 +575,10 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     if (group != groups.end()) {
       partner = group->partner;
       fields = union_labels_in(state, group->families);
-      list = union_children_in(state, group->families);
+      list = union_children_in(state, index, group->families);
     }
   }
-  std::vector<ChildEntry> children = children_to_place(state, list);
+  std::vector<ChildEntry> children = children_to_place(state, index, list);
 
   if (g >= m || children.empty()) {
     const float s = take_leaf_slot(state);
@@ -553,7 +595,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     const float t = s + kTreeLeafStep;
     state.cursor += kTreeLeafStep;
     state.visited.insert(*partner);
-    const bool partner_first = partner_comes_first_in(state, person, *partner);
+    const bool partner_first = partner_comes_first_in(state, index, person, *partner);
     record(state, *partner, partner_first ? s : t, g);
     record(state, person, partner_first ? t : s, g);
     state.couples.push_back(couple_of(fields, s, t, g));
@@ -562,7 +604,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
 
   const bool extra = children.size() == 1 && partner && !state.positions.contains(*partner);
   if (extra) state.cursor += 0.5f;
-  std::vector<ChildSlot> entries = place_children(state, children, g, m);
+  std::vector<ChildSlot> entries = place_children(state, index, children, g, m);
   if (extra) state.cursor += 0.5f;
   const float c = (entries.front().slot + entries.back().slot) * 0.5f;
   float own = c;
@@ -573,7 +615,7 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
     record(state, person, c, g);
     state.couples.push_back(couple_of(fields, c, qs, g));
   } else {
-    const bool partner_first = partner_comes_first_in(state, person, *partner);
+    const bool partner_first = partner_comes_first_in(state, index, person, *partner);
     own = partner_first ? c + 0.5f : c - 0.5f;
     state.visited.insert(*partner);
     record(state, person, own, g);
@@ -583,6 +625,8 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
   state.links.push_back(ChildLink{std::move(entries), c, g, g + 1});
   return own;
 }
+
+}  // namespace
 
 // --- Ancestor pass ----------------------------------------------------------------------
 
@@ -608,6 +652,29 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 
 namespace {
 
+// birth_family_of through the pass's index when it has one.
+const Family* birth_family_in(const PlacementState& state, const TreeGraphIndex* index, const std::string& person) {
+  if (!index) return birth_family_of(*state.tree, person);
+  auto k = index->index_of(person);
+  if (!k) return nullptr;
+  const Family* first = nullptr;
+  for (const Family* f : index->child_families(*k)) {
+    if (family_child_kind(f->child_kinds, person) == ChildKind::Birth) return f;
+    if (!first) first = f;
+  }
+  return first;
+}
+
+// family_partners_in_tree through the pass's index when it has one.
+std::vector<std::string> family_partners_in(const PlacementState& state, const TreeGraphIndex* index,
+                                            const Family& family) {
+  if (!index) return family_partners_in_tree(*state.tree, family);
+  std::vector<std::string> out;
+  for (const auto* partner : {&family.partner1, &family.partner2})
+    if (*partner && index->index_of(**partner)) out.push_back(**partner);
+  return out;
+}
+
 std::optional<std::string> first_marriage_label(const Family& family) {
   for (const Event& event : family.events) {
     if (event.kind != EventKind::Marriage) continue;
@@ -621,22 +688,30 @@ std::optional<std::string> first_marriage_label(const Family& family) {
 
 float place_ancestors(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m,
                       bool siblings) {
+  return ascend(state, nullptr, person, g, m, siblings);
+}
+
+namespace {
+
+float ascend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
+             std::int32_t m, bool siblings) {
   const FamilyTree& tree = *state.tree;
   if (!state.visited.insert(person).second) {
     if (auto it = state.positions.find(person); it != state.positions.end()) return it->second.slot;
     return take_leaf_slot(state);  // a loop in the ancestry: nothing recorded
   }
-  const Family* family = birth_family_of(tree, person);
+  const Family* family = birth_family_in(state, index, person);
   std::vector<std::string> parents;
-  if (family) parents = family_partners_in_tree(tree, *family);
-  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
+  if (family) parents = family_partners_in(state, index, *family);
+  if (parents.size() == 2 && partner_comes_first_in(state, index, parents[0], parents[1]))
+    std::swap(parents[0], parents[1]);
   if (parents.empty() || m <= -g) {
     const float s = take_leaf_slot(state);
     record(state, person, s, g);
     return s;
   }
   std::vector<float> slots;
-  for (const std::string& parent : parents) slots.push_back(place_ancestors(state, parent, g - 1, m, false));
+  for (const std::string& parent : parents) slots.push_back(ascend(state, index, parent, g - 1, m, false));
   const float own = (slots.front() + slots.back()) * 0.5f;
   record(state, person, own, g);
   std::vector<ChildSlot> entries{
@@ -660,7 +735,7 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
       for (const std::string& id : p->second.families_as_spouse) {
         auto f = tree.families.find(id);
         if (f == tree.families.end()) continue;
-        if (auto other = family_other_partner(f->second, person)) right = partner_comes_first_in(state, person, *other);
+        if (auto other = family_other_partner(f->second, person)) right = partner_comes_first_in(state, index, person, *other);
         break;
       }
     const float step = right ? kTreeLeafStep : -kTreeLeafStep;
@@ -677,11 +752,26 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
   return own;
 }
 
+}  // namespace
+
 // --- Cards ------------------------------------------------------------------------------
 
 namespace {
 
-bool any_citation(const Person& person, const FamilyTree& tree) {
+// A card's person's families as spouse and as child, already resolved.
+struct CardFamilies {
+  std::span<const Family* const> spouse;
+  std::span<const Family* const> child;
+};
+
+// Whether a family event of the person's unions cites a source.
+bool any_family_citation(const Family& family) {
+  for (const Event& e : family.events)
+    if (!e.sources.empty()) return true;
+  return false;
+}
+
+bool any_citation(const Person& person, const FamilyTree& tree, const CardFamilies* families) {
   if (!person.sources.empty()) return true;
   if (person.birth && !person.birth->sources.empty()) return true;
   if (person.death && !person.death->sources.empty()) return true;
@@ -694,10 +784,10 @@ bool any_citation(const Person& person, const FamilyTree& tree) {
     for (const Event& e : u.events)
       if (!e.sources.empty()) return true;
   }
+  if (families) return std::any_of(families->spouse.begin(), families->spouse.end(),
+                                   [](const Family* f) { return any_family_citation(*f); });
   for (const std::string& id : person.families_as_spouse)
-    if (auto f = tree.families.find(id); f != tree.families.end())
-      for (const Event& e : f->second.events)
-        if (!e.sources.empty()) return true;
+    if (auto f = tree.families.find(id); f != tree.families.end() && any_family_citation(f->second)) return true;
   return false;
 }
 
@@ -799,7 +889,8 @@ class LifeLabelMemo {
 
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
-                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr) {
+                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
+                 const CardFamilies* families = nullptr) {
   TreeCard card;
   card.id = id;
   card.x = x;
@@ -822,13 +913,18 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   }
   if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
     card.birthplace = person.birth->place->text;
-  card.has_sources = any_citation(person, tree);
+  card.has_sources = any_citation(person, tree, families);
   card.no_parents = true;
-  for (const std::string& fid : person.families_as_child)
-    if (auto f = tree.families.find(fid); f != tree.families.end() && (f->second.partner1 || f->second.partner2)) {
-      card.no_parents = false;
-      break;
-    }
+  if (families) {
+    card.no_parents = std::none_of(families->child.begin(), families->child.end(),
+                                   [](const Family* f) { return f->partner1 || f->partner2; });
+  } else {
+    for (const std::string& fid : person.families_as_child)
+      if (auto f = tree.families.find(fid); f != tree.families.end() && (f->second.partner1 || f->second.partner2)) {
+        card.no_parents = false;
+        break;
+      }
+  }
   card.no_descendants = person.no_descendants;
   card.sex = static_cast<std::uint8_t>(person.sex);
   return card;
@@ -918,12 +1014,13 @@ bool total_less(float a, float b) { return std::strong_order(a, b) < 0; }
 
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
-                      bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter) {
+                      bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter,
+                      const TreeGraphIndex* index) {
   TreeModel model;
   if (!tree.persons.contains(focus)) return model;
 
   PlacementState first = PlacementState::create(tree, all_spouses, chosen_families);
-  place_descendants(first, focus, 0, descendant_generations);
+  descend(first, index, focus, 0, descendant_generations);
   const float xf = first.positions.at(focus).slot;
   float left = 0, right = 0;
   for (const auto& [id, pos] : first.positions) {
@@ -935,7 +1032,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   PlacementState second = PlacementState::create(tree, false, none);
   second.left_reach = left;
   second.right_reach = right;
-  place_ancestors(second, focus, 0, ancestor_generations, true);
+  ascend(second, index, focus, 0, ancestor_generations, true);
   const float x2 = second.positions.at(focus).slot;
   if (ancestor_generations > 0) add_further_parent_families(second, focus, x2);
 
@@ -981,10 +1078,21 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   LifeLabelMemo lives;
   for (const std::string* id : ids) {
     const Person* person = nullptr;
-    if (auto k = known.find(*id); k != known.end()) person = k->second;
-    else if (auto found = tree.persons.find(*id); found != tree.persons.end()) person = &found->second;
-    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr, &lives));
-    if (!all_spouses) model.cards.back().spouse_groups = person ? partner_group_count(tree, *id, *person) : 0;
+    std::optional<CardFamilies> families;
+    if (index) {
+      if (auto k = index->index_of(*id)) {
+        person = &index->person_at(*k);
+        families = CardFamilies{index->spouse_families(*k), index->child_families(*k)};
+      }
+    } else if (auto k = known.find(*id); k != known.end()) {
+      person = k->second;
+    } else if (auto found = tree.persons.find(*id); found != tree.persons.end()) {
+      person = &found->second;
+    }
+    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr, &lives, families ? &*families : nullptr));
+    if (!all_spouses && person)
+      model.cards.back().spouse_groups =
+          families ? partner_group_count(families->spouse, *id) : partner_group_count(tree, *id, *person);
     if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);

@@ -5,6 +5,7 @@
 // computation over a read-only graph; it keeps nothing between calls.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,14 +21,24 @@ inline constexpr float kTreeLeafStep = 1.6f;
 // --- A per-graph index: dense descendant walks, relation holders -------------
 // The graph's persons numbered once, with each person's children through
 // the families it is a partner of, in the order reachable_relatives walks
-// them, and the ids of the persons whose notes hold relations. Build it
-// once per graph change; it borrows nothing.
+// them, its families as spouse and as child resolved, and the ids of the
+// persons whose notes hold relations. Build it once per graph change; it
+// points into the graph, which must outlive it unchanged.
 class TreeGraphIndex {
  public:
   static TreeGraphIndex build(const FamilyTree& tree);
   std::optional<std::uint32_t> index_of(std::string_view id) const;
   std::size_t size() const { return research_.size(); }
   const std::vector<std::string>& relation_holders() const { return relation_holders_; }
+  const Person& person_at(std::uint32_t k) const { return *persons_[k]; }
+  // A person's families as spouse and as child that the graph holds, in
+  // the note's order.
+  std::span<const Family* const> spouse_families(std::uint32_t k) const {
+    return {families_.data() + spouse_start_[k], families_.data() + child_start_of_families_[k]};
+  }
+  std::span<const Family* const> child_families(std::uint32_t k) const {
+    return {families_.data() + child_start_of_families_[k], families_.data() + spouse_start_[k + 1]};
+  }
 
  private:
   friend class DescendantCounter;
@@ -39,6 +50,12 @@ class TreeGraphIndex {
   std::vector<std::uint32_t> children_;
   std::vector<bool> research_;
   std::vector<std::string> relation_holders_;
+  std::vector<const Person*> persons_;
+  // Per person: its families as spouse from spouse_start_[k], then its
+  // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
+  std::vector<const Family*> families_;
+  std::vector<std::uint32_t> spouse_start_;  // size + 1
+  std::vector<std::uint32_t> child_start_of_families_;
 };
 
 // The walk of count_descendants on an index, with its own scratch: one
@@ -132,10 +149,12 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 
 // --- The layout -------------------------------------------------------------------
 // `counter`: fills each card's `descendants` when given; 0 otherwise.
+// `index`: the graph's kept index, read instead of the graph's tables; the
+// model is the same with or without it.
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families,
-                      DescendantCounter* counter = nullptr);
+                      DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr);
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);

@@ -239,7 +239,7 @@ TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::stri
   const float width = options.portraits ? 196.0f : 150.0f;
   const float height = 48.0f + 14.0f * static_cast<float>(int(options.occupation) + int(options.birthplace));
   TreeModel model = layout_tree(tree, *focus, up, down, options.horizontal, width, height, options.show_all_spouses,
-                                options.chosen_families, counter ? &*counter : nullptr);
+                                options.chosen_families, counter ? &*counter : nullptr, index);
   if (options.show_relations && !model.cards.empty()) relations_pass(tree, model, counter ? &*counter : nullptr, index ? &index->relation_holders() : nullptr);
   return model;
 }

@@ -5,6 +5,7 @@
 #include <compare>
 #include <limits>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "dates/display.hpp"
@@ -25,16 +26,25 @@ const std::string* first_marriage_date(const Family& family) {
   return nullptr;
 }
 
+// The person's families as spouse that the graph holds, in the note's order.
+std::vector<const Family*> spouse_families_in(const FamilyTree& tree, const Person& person) {
+  std::vector<const Family*> out;
+  out.reserve(person.families_as_spouse.size());
+  for (const std::string& id : person.families_as_spouse)
+    if (auto f = tree.families.find(id); f != tree.families.end()) out.push_back(&f->second);
+  return out;
+}
+
 template <class YearOf>
-std::vector<PartnerGroup> group_partners(const FamilyTree& tree, const std::string& person_id, const Person& person,
+std::vector<PartnerGroup> group_partners(std::span<const Family* const> resolved, const std::string& person_id,
                                          YearOf year_of) {
   std::vector<PartnerGroup> groups;
   std::vector<std::pair<std::optional<std::int32_t>, const Family*>> families;
-  for (const std::string& id : person.families_as_spouse)
-    if (auto f = tree.families.find(id); f != tree.families.end()) {
-      const std::string* date = first_marriage_date(f->second);
-      families.emplace_back(date ? year_of(*date) : std::nullopt, &f->second);
-    }
+  families.reserve(resolved.size());
+  for (const Family* f : resolved) {
+    const std::string* date = first_marriage_date(*f);
+    families.emplace_back(date ? year_of(*date) : std::nullopt, f);
+  }
   if (families.size() >= 2)
     std::stable_sort(families.begin(), families.end(), [](const auto& a, const auto& b) {
       if (!a.first) return false;
@@ -73,12 +83,18 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
 }
 
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person) {
-  return group_partners(tree, person_id, person, [](const std::string& date) { return date_year(date); });
+  return group_partners(spouse_families_in(tree, person), person_id,
+                        [](const std::string& date) { return date_year(date); });
 }
 
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person,
                                             MarriageDateMemo& dates) {
-  return group_partners(tree, person_id, person, [&](const std::string& date) { return dates.of(date).year; });
+  return partner_groups_of(spouse_families_in(tree, person), person_id, dates);
+}
+
+std::vector<PartnerGroup> partner_groups_of(std::span<const Family* const> families, const std::string& person_id,
+                                            MarriageDateMemo& dates) {
+  return group_partners(families, person_id, [&](const std::string& date) { return dates.of(date).year; });
 }
 
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id) {
@@ -87,13 +103,15 @@ std::size_t partner_group_count(const FamilyTree& tree, const std::string& perso
 }
 
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person) {
+  return partner_group_count(spouse_families_in(tree, person), person_id);
+}
+
+std::size_t partner_group_count(std::span<const Family* const> families, const std::string& person_id) {
   std::size_t count = 0;
   // Others seen so far; a person has few unions, so a short list does.
   std::vector<const std::string*> others;
-  for (const std::string& id : person.families_as_spouse) {
-    auto f = tree.families.find(id);
-    if (f == tree.families.end()) continue;
-    const Family& family = f->second;
+  for (const Family* f : families) {
+    const Family& family = *f;
     // family_other_partner's rule, without the copy.
     const std::string* other = nullptr;
     if (family.partner1 != person_id && family.partner2 != person_id) other = nullptr;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,12 +28,18 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
 // The same, reading marriage years through a layout's memo.
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id, const Person& person,
                                             MarriageDateMemo& dates);
+// The same over the person's families as spouse already resolved (in the
+// note's order, those the graph lacks left out).
+std::vector<PartnerGroup> partner_groups_of(std::span<const Family* const> families, const std::string& person_id,
+                                            MarriageDateMemo& dates);
 
 // partner_groups_of(...).size() without ordering or copying: one group per
 // other partner, one per family without another partner.
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id);
 // The same for the graph's person under that id.
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id, const Person& person);
+// The same over the person's resolved families as spouse.
+std::size_t partner_group_count(std::span<const Family* const> families, const std::string& person_id);
 
 struct CoupleLane {
   std::uint32_t lane = 1;  // from 1 within its group

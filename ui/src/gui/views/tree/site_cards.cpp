@@ -7,19 +7,35 @@
 
 namespace corvane::ui {
 
+namespace {
+
+SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
+                                const TreeGraphIndex* index) {
+  static const ChosenFamilies kNone;
+  // No descendant counts: the site draws no markers, and the mini-trees
+  // of early ancestors would each walk whole lines of descendants.
+  auto model = std::make_shared<TreeModel>(
+      layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr, index));
+  SiteTreeLayout layout;
+  layout.card_person_ids.reserve(model->cards.size());
+  for (const TreeCard& card : model->cards) layout.card_person_ids.push_back(card.id);
+  layout.detail = std::move(model);
+  return layout;
+}
+
+}  // namespace
+
 std::shared_ptr<const SiteTreeCards> site_tree_cards() {
   auto cards = std::make_shared<SiteTreeCards>();
   cards->lay_out = [](const FamilyTree& tree, const std::string& focus, std::int32_t generations) {
-    static const ChosenFamilies kNone;
-    // No descendant counts: the site draws no markers, and the mini-trees
-    // of early ancestors would each walk whole lines of descendants.
-    auto model = std::make_shared<TreeModel>(
-        layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone));
-    SiteTreeLayout layout;
-    layout.card_person_ids.reserve(model->cards.size());
-    for (const TreeCard& card : model->cards) layout.card_person_ids.push_back(card.id);
-    layout.detail = std::move(model);
-    return layout;
+    return site_tree_layout(tree, focus, generations, nullptr);
+  };
+  // One index per export: a site lays out a tree on nearly every page.
+  cards->bind = [](const FamilyTree& tree) {
+    auto index = std::make_shared<const TreeGraphIndex>(TreeGraphIndex::build(tree));
+    return [&tree, index](const std::string& focus, std::int32_t generations) {
+      return site_tree_layout(tree, focus, generations, index.get());
+    };
   };
   cards->render = [](const SiteTreeLayout& layout, const std::unordered_map<std::string, std::string>& links) {
     const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
