@@ -50,7 +50,8 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     map.geometry_place_revision = ws.place_revision;
     map.geometry_stale = false;
     map.relayout = false;
-    if (ready.v2) map.portrait = *ready.v2;
+    // A run that asked for no portrait leaves the tab's own; none drops it.
+    if (ready.v2.state != PortraitState::NotRequested) map.portrait = ready.v2.portrait;
     map.layout = layout_at_map_clock(*ready.v1);
     // The slider shows the moment laid out until the user moves it.
     if (map.filters.year == 0 && map.filters.month == 0) {
