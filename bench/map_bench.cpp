@@ -1,7 +1,9 @@
 // The map's geometry and layout on the 50,000-person synthetic vault, beside
 // the vault's load, and the portrait beside its picture's decode. Goals, on
 // 2 cores (taskset -c 0,1):
-// - BM_BuildMapGeometry (the whole vault) <= 0.3 x BM_ReadFamilyTree;
+// - BM_BuildMapGeometry (the whole vault) <= 0.3 x BM_ReadFamilyTree (both
+//   also give the CPU time of all the process's threads, which a loaded
+//   machine does not inflate as it does the wall time);
 // - BM_MapLayoutLastYear and BM_MapLayoutMidPeriod <= 0.04 x BM_ReadFamilyTree
 //   (the synthetic family goes on past today, whose year the map ends in:
 //   BM_MapLayoutEveryEvent lays out at the vault's last year, every event);
@@ -100,7 +102,7 @@ void BM_ReadFamilyTree(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded);
   }
 }
-BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFamilyTree)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_BuildMapGeometry(benchmark::State& state) {
   bench_places();
@@ -120,7 +122,7 @@ void BM_BuildMapGeometry(benchmark::State& state) {
   state.counters["draws"] = static_cast<double>(draws);
   state.counters["events"] = static_cast<double>(events);
 }
-BENCHMARK(BM_BuildMapGeometry)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildMapGeometry)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void run_layout(benchmark::State& state, const MapGeometry& g, std::int32_t year, bool life_story) {
   MapLayoutRequest r;

@@ -108,7 +108,7 @@ struct MapWindowBench {
     ui::MapScreen* screen = map();
     if (!screen || !screen->geometry_job.running) return false;
     const ui::Shared<ui::MapGeometry> shared(&geometry, [](const ui::MapGeometry*) {});
-    send(m::MapGeometryReady{screen->geometry_job.token, shared, std::nullopt});
+    send(m::MapGeometryReady{screen->geometry_job.token, shared, ui::PortraitOutcome::not_requested()});
     screen = map();
     if (!screen || !screen->layout) return false;
     // What the canvas reports once laid out.

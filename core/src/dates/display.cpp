@@ -111,20 +111,44 @@ std::optional<std::string> year_place_text(const std::optional<std::string>& dat
   return std::nullopt;
 }
 
-std::optional<DateMonthDay> date_month_day(std::string_view input) {
-  const std::string_view trimmed = text::trim(input);
+namespace {
+
+// One reading of a trimmed text for the month and, when asked, the month
+// and day.
+DateMonthReading read_month_and_day(std::string_view trimmed, bool want_day) {
+  DateMonthReading out;
   const ImpreciseDate d = parse_imprecise_date(trimmed);
-  if (d.kind == Kind::Exact) {
-    if (auto p = parse_partial_date(d.first); p && p->month && p->day) return DateMonthDay{*p->month, *p->day};
+  std::optional<PartialDate> p;
+  if (d.kind == Kind::Exact || is_one_of_exact_like(d.kind)) p = parse_partial_date(d.first);
+  const bool exact = d.kind == Kind::Exact;
+  if (exact && p && p->month) out.month = *p->month;
+  if (exact && p && p->month && p->day) out.month_day = DateMonthDay{*p->month, *p->day};
+  if (out.month && (out.month_day || !want_day)) return out;
+  const std::optional<DateMonthDay> resolved = resolved_month_day(trimmed);
+  if (!out.month) {
+    if (resolved) out.month = resolved->month;
+    else if (is_one_of_exact_like(d.kind) && p && p->month) out.month = *p->month;
   }
-  if (auto md = resolved_month_day(trimmed)) return md;
-  if (d.kind == Kind::Text) return std::nullopt;
-  if (is_one_of_exact_like(d.kind)) {
-    if (auto p = parse_partial_date(d.first); p && p->month && p->day && p->year >= 1000 && p->year <= 9999) {
-      return DateMonthDay{*p->month, *p->day};
-    }
+  if (want_day && !out.month_day) {
+    if (resolved) out.month_day = resolved;
+    else if (is_one_of_exact_like(d.kind) && p && p->month && p->day && p->year >= 1000 &&
+             p->year <= 9999)
+      out.month_day = DateMonthDay{*p->month, *p->day};
   }
-  return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+DateMonthReading date_month_reading(std::string_view input) {
+  const std::string_view trimmed = text::trim(input);
+  DateMonthReading out = read_month_and_day(trimmed, true);
+  if (!leading_qualifier_word(tokenize_date_text(trimmed)).qualifier) out.unqualified_month_day = out.month_day;
+  return out;
+}
+
+std::optional<DateMonthDay> date_month_day(std::string_view input) {
+  return read_month_and_day(text::trim(input), true).month_day;
 }
 
 std::optional<DateMonthDay> date_month_day_if_unqualified(std::string_view input) {
@@ -132,19 +156,7 @@ std::optional<DateMonthDay> date_month_day_if_unqualified(std::string_view input
   return date_month_day(input);
 }
 
-std::optional<std::uint8_t> date_month(std::string_view input) {
-  const std::string_view trimmed = text::trim(input);
-  const ImpreciseDate d = parse_imprecise_date(trimmed);
-  if (d.kind == Kind::Exact) {
-    if (auto p = parse_partial_date(d.first); p && p->month) return *p->month;
-  }
-  if (auto md = resolved_month_day(trimmed)) return md->month;
-  if (d.kind == Kind::Text) return std::nullopt;
-  if (is_one_of_exact_like(d.kind)) {
-    if (auto p = parse_partial_date(d.first); p && p->month) return *p->month;
-  }
-  return std::nullopt;
-}
+std::optional<std::uint8_t> date_month(std::string_view input) { return read_month_and_day(text::trim(input), false).month; }
 
 std::int32_t year_of_unix_seconds(std::int64_t seconds) {
   const std::string iso = iso_date_of_unix_seconds(seconds);

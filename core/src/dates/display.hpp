@@ -31,6 +31,13 @@ struct DateMonthDay {
 std::optional<DateMonthDay> date_month_day(std::string_view text);
 std::optional<DateMonthDay> date_month_day_if_unqualified(std::string_view text);
 std::optional<std::uint8_t> date_month(std::string_view text);
+// What the three above give, from one reading of the text.
+struct DateMonthReading {
+  std::optional<std::uint8_t> month;
+  std::optional<DateMonthDay> month_day;
+  std::optional<DateMonthDay> unqualified_month_day;
+};
+DateMonthReading date_month_reading(std::string_view text);
 // Year of today's date (UTC); a clock before 1970 counts as 1970-01-01.
 std::int32_t current_year();
 // The same for a given count of seconds since 1970 (clock injected).

@@ -140,6 +140,21 @@ TEST_F(DateDisplay, YearAndPlaceOfAnEvent) {
   EXPECT_EQ(event_year_place_text(Event{std::nullopt, std::nullopt}), std::nullopt);
 }
 
+// One reading gives what the three readers give, on the texts above and
+// more: qualified, ranges, feasts, month-only, ISO and plain years.
+TEST_F(DateDisplay, OneMonthReadingAgreesWithTheThreeReaders) {
+  for (const char* text : {"ABT 1850-03-12", "ABT 0850-03-12", "0850-03-12", "EST 1850-03", "BEF 1850-03-12",
+                           "12 III 1750/51", "marca 1750/51", "niedziela po Wielkanocy 1750", "the spring of 1850",
+                           "1850-03-12", "1850-03", "BEF 1850-03", "12 MAY 1850", "MAY 1850", "ABT 12 MAY 1850",
+                           "CAL 1850-05-01", "BET 1850 AND 1860", "FROM 3 MAR 1850 TO 1851", "1850", "  1850-05-12  ",
+                           "Feast of Lights 1203", "", "no date", "24 DEC 1900", "AFT 1900-12-24"}) {
+    const DateMonthReading r = date_month_reading(text);
+    EXPECT_EQ(r.month, date_month(text)) << text;
+    EXPECT_EQ(r.month_day, date_month_day(text)) << text;
+    EXPECT_EQ(r.unqualified_month_day, date_month_day_if_unqualified(text)) << text;
+  }
+}
+
 TEST_F(DateDisplay, MonthAndDayForAnniversaries) {
   using MD = DateMonthDay;
   EXPECT_EQ(date_month_day("ABT 1850-03-12"), (MD{3, 12}));

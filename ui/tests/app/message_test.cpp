@@ -101,8 +101,8 @@ TEST(MessageDebug, FormsOfEveryShape) {
       {m::MapAnimFrame{}, "MapAnimFrame(Instant(..))"},
       {m::CopyToClipboard{"a\x01" "b"}, "CopyToClipboard(\"a\\u{1}b\")"},
       // Optional handles; a failed reload with its mark.
-      {m::MapGeometryReady{JobToken{4, 5, 6}, nullptr, std::nullopt},
-       "MapGeometryReady(JobToken { slot: 4, generation: 5, tree: 6 }, MapGeometry.., None)"},
+      {m::MapGeometryReady{JobToken{4, 5, 6}, nullptr, PortraitOutcome::none()},
+       "MapGeometryReady(JobToken { slot: 4, generation: 5, tree: 6 }, MapGeometry.., PortraitOutcome { state: None, portrait: Portrait.. })"},
       {m::TreeReloaded{std::unexpected(ReloadFailure{QuietMark{"/v", 3, 7}, "gone"})},
        "TreeReloaded(Err(ReloadFailure { mark: QuietMark { vault: \"/v\", landed: 3, read: 7 }, error: \"gone\" }))"},
       // The slot taken once shows a placeholder, never its content.

@@ -44,7 +44,8 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     map.geometry_place_revision = ws.place_revision;
     map.geometry_stale = false;
     map.relayout = false;
-    if (ready.v2) map.portrait = *ready.v2;
+    // A run that asked for no portrait leaves the tab's own; none drops it.
+    if (ready.v2.state != PortraitState::NotRequested) map.portrait = ready.v2.portrait;
     // A first geometry is shown at December of its last year; a later one
     // (the selection changed) at the moment the slider shows. Either is
     // laid out with the filter record's groups, generations, deceased and

@@ -31,7 +31,7 @@ PortraitOutcome map_portrait_outcome(const PortraitRequest& request) {
   if (!picture) return PortraitOutcome::none();
   std::optional<Portrait> portrait = build_portrait(*picture);
   if (!portrait) return PortraitOutcome::none();
-  return {PortraitOutcome::State::Made, std::make_shared<const Portrait>(std::move(*portrait))};
+  return PortraitOutcome::made(std::make_shared<const Portrait>(std::move(*portrait)));
 }
 
 MapGeometryJobOutput run_map_geometry_job(const MapGeometryJobInput& input) {

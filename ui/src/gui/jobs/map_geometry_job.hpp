@@ -9,20 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/app/portrait_outcome.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/portrait.hpp"
 
 namespace corvane::ui {
-
-// What a geometry job says of the portrait: not asked for (the tab keeps
-// the one it has), none could be made, or the portrait.
-struct PortraitOutcome {
-  enum class State : std::uint8_t { NotRequested = 0, None = 1, Made = 2 };
-  State state = State::NotRequested;
-  std::shared_ptr<const Portrait> portrait;  // set exactly when Made
-  static PortraitOutcome not_requested() { return {}; }
-  static PortraitOutcome none() { return {State::None, nullptr}; }
-};
 
 struct PortraitRequest {
   std::filesystem::path vault;

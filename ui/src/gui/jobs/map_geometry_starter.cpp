@@ -50,11 +50,7 @@ JobStarter map_geometry_starter() {
             if (map.selection) input.selection = *map.selection;
             return spawn_job([input = std::move(input)] { return run_map_geometry_job(input); },
                              [token](MapGeometryJobOutput out) {
-                               // A run that asked for no portrait leaves the tab's own.
-                               std::optional<Shared<Portrait>> portrait;
-                               if (out.portrait.state != PortraitOutcome::State::NotRequested)
-                                 portrait = out.portrait.portrait;
-                               return m::MapGeometryReady{token, std::move(out.geometry), std::move(portrait)};
+                               return m::MapGeometryReady{token, std::move(out.geometry), std::move(out.portrait)};
                              },
                              [token](std::string) { return m::MapGeometryFailed{token}; });
           },

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/views.hpp"
+#include "gui/views/map/portrait.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/screen.hpp"
@@ -90,6 +91,38 @@ TEST_F(MapTab, TheCanvasCoversTheWindowAndPansAndZoomsTheTab) {
   const tk::Point corner = world_to_screen(map_tab_canvas(*map()), {0, 0}, viewport);
   EXPECT_LE(corner.x, 0.01f);
   EXPECT_LE(corner.y, 0.01f);
+}
+
+// The portrait outcome a geometry run answers with: not asked for keeps the
+// tab's portrait, none drops it, a portrait replaces it.
+TEST_F(MapTab, TheGeometryAnswerCarriesThePortraitOutcome) {
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map() && map()->has_geometry);
+  ASSERT_TRUE(map()->geometry_job.result && *map()->geometry_job.result);
+  const Shared<MapGeometry> geometry = *map()->geometry_job.result;
+  RgbaImage picture{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)};
+  std::optional<Portrait> made = build_portrait(picture);
+  ASSERT_TRUE(made);
+  const auto first = std::make_shared<const Portrait>(*made);
+  const auto second = std::make_shared<const Portrait>(*made);
+  // One answer to a fresh run of the tab's job.
+  auto answer = [&](PortraitOutcome outcome) {
+    map()->geometry_stale = true;
+    { tk::Task dropped = d.app().start_background_work(); }
+    ASSERT_TRUE(map()->geometry_job.running);
+    d.send(m::MapGeometryReady{map()->geometry_job.token, geometry, std::move(outcome)});
+    ASSERT_FALSE(map()->geometry_job.running);
+  };
+  answer(PortraitOutcome::made(first));
+  EXPECT_EQ(map()->portrait, first);
+  answer(PortraitOutcome::not_requested());
+  EXPECT_EQ(map()->portrait, first);
+  answer(PortraitOutcome::made(second));
+  EXPECT_EQ(map()->portrait, second);
+  answer(PortraitOutcome::none());
+  EXPECT_EQ(map()->portrait, nullptr);
+  answer(PortraitOutcome::not_requested());
+  EXPECT_EQ(map()->portrait, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gui/app/messages/records.hpp"
 #include "gui/app/messages/types.hpp"
 #include "gui/app/place_field.hpp"
+#include "gui/app/portrait_outcome.hpp"
 #include "gui/app/tree_options.hpp"
 #include "places/place_query.hpp"
 #include "tk/geometry.hpp"
@@ -147,7 +148,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(MapSetSpeed, std::uint8_t)                               \
   P(MapPin, OptText)                                         \
   P(MapStage, Shared<Stage>)                                 \
-  P(MapGeometryReady, JobToken, Shared<MapGeometry>, std::optional<Shared<Portrait>>) \
+  P(MapGeometryReady, JobToken, Shared<MapGeometry>, PortraitOutcome)       \
   P(MapGeometryFailed, JobToken)                             \
   P(StoryPlanReady, JobToken, Duration)                      \
   P(StoryPlanFailed, JobToken)                               \

@@ -122,6 +122,8 @@ struct MapCanvas {
   // look switches and the base layers.
   std::shared_ptr<const EraStore> eras;
   std::shared_ptr<const OverlayStore> overlay;
+  // The map's year, whose era the base layer shows (none when absent).
+  std::optional<std::int32_t> year;
   std::optional<std::int32_t> second_year;
   float blend = 0;
   MapLook look;

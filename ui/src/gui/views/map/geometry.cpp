@@ -48,12 +48,22 @@ std::pair<float, float> project_to_world(double lat, double lon, float world_w, 
   return {x, y};
 }
 
+namespace {
+
+// The key of a date of the year from its month reading: the day only when
+// no qualifier leads the date and its month is the date's month.
+DateKey date_key_from(std::int32_t year, const DateMonthReading& months) {
+  DateKey key{year, months.month, std::nullopt};
+  if (const auto& md = months.unqualified_month_day; md && key.month && md->month == *key.month) key.day = md->day;
+  return key;
+}
+
+}  // namespace
+
 std::optional<DateKey> date_key_of(std::string_view date) {
   const std::optional<std::int32_t> year = date_year(date);
   if (!year) return std::nullopt;
-  DateKey key{*year, date_month(date), std::nullopt};
-  if (auto md = date_month_day_if_unqualified(date); md && key.month && md->month == *key.month) key.day = md->day;
-  return key;
+  return date_key_from(*year, date_month_reading(date));
 }
 
 namespace {
@@ -81,6 +91,14 @@ bool death_before(const DateKey& death, const DateKey& fact) {
 
 std::optional<std::string> note_words(const std::optional<std::string>* note) {
   if (!note || !*note) return std::nullopt;
+  // Most notes are ASCII words with single spaces: taken as they are.
+  const std::string& text = **note;
+  bool plain = !text.empty() && text.front() != ' ' && text.back() != ' ';
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    plain = c >= 0x20 && c < 0x80 && !(c == ' ' && text[i + 1] == ' ');
+  }
+  if (plain) return text;
   std::string out;
   for (std::string_view word : text::split_white_space(**note)) {
     if (word.empty()) continue;
@@ -100,19 +118,24 @@ FactPersonContext fact_context_of(const Person& person, const MapSelection& sele
   c.spouses = &spouses;
   c.places = &places;
   c.person_id = person.id;
+  // Each date is read once: its key here, and its fact later.
   const std::string* birth_date = person.birth && person.birth->date ? &*person.birth->date : nullptr;
   const std::string* death_date = person.death && person.death->date ? &*person.death->date : nullptr;
-  if (birth_date) c.birth_key = date_key_of(*birth_date);
-  if (death_date) {
-    c.death_key = date_key_of(*death_date);
-    if (c.death_key) {
-      c.death_year = c.death_key->year;
-      if (auto md = date_month_day(*death_date))
-        c.death_day = std::tuple{*c.death_year, md->month, md->day};
-      else
-        c.death_day = std::tuple{*c.death_year, c.death_key->month.value_or(0), std::uint8_t{0}};
+  if (birth_date)
+    if (const std::optional<std::int32_t> year = date_year(*birth_date)) {
+      c.birth_months = date_month_reading(*birth_date);
+      c.birth_key = date_key_from(*year, *c.birth_months);
     }
-  }
+  if (death_date)
+    if (const std::optional<std::int32_t> year = date_year(*death_date)) {
+      c.death_months = date_month_reading(*death_date);
+      c.death_key = date_key_from(*year, *c.death_months);
+      c.death_year = *year;
+      if (const auto& md = c.death_months->month_day)
+        c.death_day = std::tuple{*year, md->month, md->day};
+      else
+        c.death_day = std::tuple{*year, c.death_key->month.value_or(0), std::uint8_t{0}};
+    }
   return c;
 }
 
@@ -143,15 +166,15 @@ void push_drawn_fact(const FactPersonContext& person, OfferedFact fact, std::vec
   const bool after_death = person.death_year && *person.death_year < *year;
   if (!selection.afterlife && selection.lineage && after_death && !expected_after_death(kind)) return;
   const bool afterlife = after_death && !expected_after_death(kind);
-  // The date's month and day, each read once.
-  const std::optional<std::uint8_t> month = date_month(date);
-  const std::optional<DateMonthDay> month_day = date_month_day(date);
+  // The date's month and day, read once (or by the caller already).
+  const DateMonthReading months = fact.months ? *fact.months : date_month_reading(date);
+  const std::optional<std::uint8_t>& month = months.month;
+  const std::optional<DateMonthDay>& month_day = months.month_day;
   // 4. Age.
   std::optional<std::int32_t> age;
   if (person.birth_key &&
       (!person.death_key || (person.death_year && *person.death_year >= *year) || expected_after_death(kind))) {
-    DateKey key{*year, month, std::nullopt};
-    if (auto md = date_month_day_if_unqualified(date); md && key.month && md->month == *key.month) key.day = md->day;
+    const DateKey key = date_key_from(*year, months);
     const DateKey& effective = person.death_key && death_before(*person.death_key, key) ? *person.death_key : key;
     const DateKey& birth = *person.birth_key;
     int b = 0;
@@ -263,9 +286,8 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
         first_marriage = false;
         if (e.date && f->partner1 && f->partner2)
           if (auto year = date_year(*e.date)) {
-            std::uint8_t month = 0;
-            if (auto md = date_month_day(*e.date)) month = md->month;
-            else month = date_month(*e.date).value_or(0);
+            const DateMonthReading months = date_month_reading(*e.date);
+            const std::uint8_t month = months.month_day ? months.month_day->month : months.month.value_or(0);
             marriages.push_back({*f->partner1, *f->partner2, *year, month, &e.place});
           }
       }
@@ -317,14 +339,15 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     const std::optional<std::int32_t> death_year = context.death_year;
 
     facts.clear();
-    auto offer_record = [&](const std::optional<Event>& record, EventKind kind) {
+    auto offer_record = [&](const std::optional<Event>& record, EventKind kind,
+                            const std::optional<DateMonthReading>& months) {
       if (!record) return;
-      push_drawn_fact(context, {kind, std::nullopt, &record->date, &record->place, {}, &record->note,
-                                record->highlight},
-                      facts);
+      OfferedFact fact{kind, std::nullopt, &record->date, &record->place, {}, &record->note, record->highlight};
+      if (months) fact.months = &*months;
+      push_drawn_fact(context, std::move(fact), facts);
     };
-    offer_record(person->birth, EventKind::Birth);
-    offer_record(person->death, EventKind::Death);
+    offer_record(person->birth, EventKind::Birth, context.birth_months);
+    offer_record(person->death, EventKind::Death, context.death_months);
     for (const Event& e : person->events)
       push_drawn_fact(context, {e.kind, e.event_type, &e.date, &e.place, e.participants, &e.note, e.highlight},
                       facts);
@@ -392,11 +415,8 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
       g.occupancy[occupancy_cell_of(ev.x, ev.y)].emplace_back(d, e);
     }
   for (auto& [cell, entries] : g.occupancy) {
-    // Draws are in id order and events in index order, so the filing order
-    // is the cell order already; the sort keeps that promise explicit.
-    std::stable_sort(entries.begin(), entries.end(), [&](const OccupancyEntry& a, const OccupancyEntry& b) {
-      return occupancy_entry_order(g.draws, a, b);
-    });
+    // Draws are in id order (bytes) and events in index order, so the
+    // filing order is the cell order (occupancy_entry_order) already.
     for (std::size_t rank = 0; rank < entries.size(); ++rank)
       g.draws[entries[rank].first].events[entries[rank].second].cell_rank = static_cast<std::uint32_t>(rank);
   }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "dates/display.hpp"
 #include "model/records.hpp"
 #include "notes/place_frontmatter.hpp"
 #include "places/gazetteer.hpp"
@@ -190,6 +191,9 @@ struct FactPersonContext {
   std::optional<DateKey> birth_key;
   std::optional<DateKey> death_key;
   std::optional<std::tuple<std::int32_t, std::uint8_t, std::uint8_t>> death_day;
+  // The birth's and death's date readings, handed on with their facts.
+  std::optional<DateMonthReading> birth_months;
+  std::optional<DateMonthReading> death_months;
 };
 
 // One offered fact.
@@ -201,6 +205,8 @@ struct OfferedFact {
   std::vector<std::string> shared_with;
   const std::optional<std::string>* note = nullptr;
   bool key_stop = false;
+  // The date's month reading when the caller has it already.
+  const DateMonthReading* months = nullptr;
 };
 
 struct PlacedFact {

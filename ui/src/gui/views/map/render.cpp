@@ -252,9 +252,23 @@ BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height) {
   k.size = {width, height};
   k.zoom = canvas.zoom;
   k.offset = map_view_origin(canvas, {width, height});
-  // No installed era store is read yet: the built-in world stands for every year.
-  k.era = 0;
-  k.second_era = canvas.second_year ? 0 : 2;
+  // The eras of the map's year and of the fade's second year; an absent
+  // year is the largest one.
+  const EraStore* eras = canvas.eras.get();
+  if (const EraMap* era = era_of_year(eras, canvas.year.value_or(std::numeric_limits<std::int32_t>::max()))) {
+    k.era = 1;
+    k.from = era->from;
+    k.to = era->to;
+  }
+  k.second_era = 2;
+  if (canvas.second_year) {
+    k.second_era = 0;
+    if (const EraMap* era = era_of_year(eras, *canvas.second_year)) {
+      k.second_era = 1;
+      k.second_from = era->from;
+      k.second_to = era->to;
+    }
+  }
   k.fade = canvas.blend;
   k.eras = canvas.eras;
   k.overlay = canvas.overlay;

@@ -129,6 +129,7 @@ MapCanvas map_tab_canvas(const MapScreen& screen) {
   canvas.zoom = std::max(screen.zoom, canvas.min_zoom);
   if (canvas.zoom <= 0) canvas.zoom = 1;
   canvas.stage = screen.stage;
+  if (screen.layout) canvas.year = screen.filters.year;
   if (screen.render_cache) canvas.cache = screen.render_cache;
   if (screen.last_bounds) canvas.last_bounds = screen.last_bounds;
   if (screen.basemap) {
@@ -579,11 +580,7 @@ MapYearSlider map_year_slider(const MapLayout& layout, const MapFilterState& fil
 
 std::optional<std::string> map_era_label(const EraStore* eras, std::int32_t year) {
   if (!eras || eras->empty()) return std::nullopt;
-  const EraMap* best = nullptr;
-  for (const EraMap& e : *eras) {
-    if (year < e.from || year > e.to) continue;
-    if (!best || e.to - e.from < best->to - best->from) best = &e;
-  }
+  const EraMap* best = era_of_year(eras, year);
   return best ? best->name : std::string();
 }
 

@@ -36,8 +36,7 @@ void stroke_path(tk::canvas::Frame& f, const tk::Path& p, tk::Color c, float wid
 // The land of a selection: its era map's borders, or the built-in countries.
 const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
                                std::int32_t from, std::int32_t to) {
-  (void)key;
-  if (const EraMap* era = selected_era_map(map.eras.get(), mode, from, to)) return era->borders;
+  if (const EraMap* era = selected_era_map(key_era_store(map, key), mode, from, to)) return era->borders;
   return map.countries;
 }
 
@@ -93,10 +92,10 @@ void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const World
 
 // The country names of a selection: its era map's own (none when no era
 // map has its years), or for the built-in world the modern names.
-std::span<const MapLabel> selection_names(const WorldBasemap& map, std::uint8_t mode, std::int32_t from,
+std::span<const MapLabel> selection_names(const EraStore* eras, std::uint8_t mode, std::int32_t from,
                                           std::int32_t to, std::span<const MapLabel> modern) {
   if (mode != 1) return modern;
-  if (const EraMap* era = selected_era_map(map.eras.get(), mode, from, to)) return era->labels;
+  if (const EraMap* era = selected_era_map(eras, mode, from, to)) return era->labels;
   return {};
 }
 
@@ -116,11 +115,11 @@ void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const B
     feature_names = feature_names.first(static_cast<std::size_t>(first_river - feature_names.begin()));
   }
   PlacementCache& cache = *map.placement_cache;
-  const auto current = selection_names(map, key.era, key.from, key.to, modern);
+  const auto current = selection_names(key_era_store(map, key), key.era, key.from, key.to, modern);
   if (key.second_era == 2) {
     draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f);
   } else {
-    draw_map_labels(frame, cache, selection_names(map, key.second_era, key.second_from, key.second_to, modern),
+    draw_map_labels(frame, cache, selection_names(key_era_store(map, key), key.second_era, key.second_from, key.second_to, modern),
                     feature_names, key.zoom, v, 1 - key.fade, 0.0f);
     draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f);
   }
@@ -230,6 +229,74 @@ const EraMap* selected_era_map(const EraStore* eras, std::uint8_t mode, std::int
   return nullptr;
 }
 
+const EraStore* key_era_store(const WorldBasemap& map, const BaseLayerKey& key) {
+  return key.eras ? key.eras.get() : map.eras.get();
+}
+
+namespace {
+
+// The parts of closed rings (moves, lines, closes) near the view, for a
+// stroke of `width`: a ring wholly near it is kept as it is; of one that
+// leaves it only the runs of segments whose box meets the view grown by
+// the stroke (joins included) are kept. Stroking a coast of thousands of
+// segments off the canvas costs as much as one on it.
+tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom, float width) {
+  const float m = 4 * width + 1;
+  const float lo_x = v.min_x * zoom - m, hi_x = v.max_x * zoom + m;
+  const float lo_y = v.min_y * zoom - m, hi_y = v.max_y * zoom + m;
+  const auto near = [&](tk::Point a, tk::Point b) {
+    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
+           std::min(a.y, b.y) <= hi_y;
+  };
+  tk::Path out;
+  const auto& cmds = rings.commands();
+  std::size_t i = 0;
+  while (i < cmds.size()) {
+    const auto* move = std::get_if<tk::Path::MoveTo>(&cmds[i]);
+    if (!move) {
+      ++i;
+      continue;
+    }
+    // One ring: its move, its lines, an optional close.
+    std::size_t end = i + 1;
+    while (end < cmds.size() && std::holds_alternative<tk::Path::LineTo>(cmds[end])) ++end;
+    const bool closed = end < cmds.size() && std::holds_alternative<tk::Path::Close>(cmds[end]);
+    const tk::Point start = move->p;
+    bool all = true;
+    tk::Point prev = start;
+    for (std::size_t k = i + 1; k < end && all; ++k) {
+      const tk::Point q = std::get<tk::Path::LineTo>(cmds[k]).p;
+      all = near(prev, q);
+      prev = q;
+    }
+    if (all && closed) all = near(prev, start);
+    if (all) {
+      out.move_to(start);
+      for (std::size_t k = i + 1; k < end; ++k) out.line_to(std::get<tk::Path::LineTo>(cmds[k]).p);
+      if (closed) out.close();
+    } else {
+      bool pen = false;
+      prev = start;
+      auto segment = [&](tk::Point q) {
+        if (near(prev, q)) {
+          if (!pen) out.move_to(prev);
+          out.line_to(q);
+          pen = true;
+        } else {
+          pen = false;
+        }
+        prev = q;
+      };
+      for (std::size_t k = i + 1; k < end; ++k) segment(std::get<tk::Path::LineTo>(cmds[k]).p);
+      if (closed) segment(start);
+    }
+    i = closed ? end + 1 : end;
+  }
+  return out;
+}
+
+}  // namespace
+
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
                           const tk::Path& land, const ReliefTileList* relief) {
   const float z = key.zoom;
@@ -237,7 +304,7 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
   frame.fill_rectangle({-key.offset.x, -key.offset.y}, key.size, map_palette::sea);
   if (key.waterlines) {
     auto halo = [&](const ShapeSet& set, float f) {
-      const tk::Path coast = build_ring_path(set, z, v, 8.0f, 4.0f);
+      const tk::Path coast = strokes_near_view(build_ring_path(set, z, v, 8.0f, 4.0f), v, z, 6.0f);
       stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.14f * f), 6.0f);
       stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.30f * f), 1.8f);
     };
@@ -250,15 +317,26 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     if (key.annotations && key.overlay && !key.overlay->lands.rings.empty()) halo(key.overlay->lands, 1);
   }
   fill_path(frame, land, map_palette::paper);
-  if (relief)
-    for (const ReliefTile& t : relief->tiles)
-      frame.draw_image(t.image, tk::Rect(t.world.x * z, t.world.y * z, t.world.width * z, t.world.height * z), {},
-                       relief->opacity);
+  if (!relief) return;
+  // Each tile edge lands on a whole canvas pixel (the frame is translated
+  // by the key's offset): neighbours share the edge, and no column of
+  // half-covered pixels, painted by both, shows as a line along it.
+  const auto snap = [](float world, float zoom, float offset) { return std::round(world * zoom + offset) - offset; };
+  for (const ReliefTile& t : relief->tiles) {
+    const float x0 = snap(t.world.x, z, key.offset.x), x1 = snap(t.world.x + t.world.width, z, key.offset.x);
+    const float y0 = snap(t.world.y, z, key.offset.y), y1 = snap(t.world.y + t.world.height, z, key.offset.y);
+    if (x1 <= x0 || y1 <= y0) continue;
+    // The scaled picture may reach half a pixel past its rectangle: kept
+    // inside it, or the column both paint shows darker.
+    const tk::Rect at(x0, y0, x1 - x0, y1 - y0);
+    frame.with_clip(at, [&](tk::canvas::Frame& f) { f.draw_image(t.image, at, {}, relief->opacity); });
+  }
 }
 
-void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, float zoom, const WorldView& view,
-                        std::uint8_t mode, std::int32_t from, std::int32_t to, float fade_factor) {
-  const EraMap* era = selected_era_map(map.eras.get(), mode, from, to);
+void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, const EraStore* eras, float zoom,
+                        const WorldView& view, std::uint8_t mode, std::int32_t from, std::int32_t to,
+                        float fade_factor) {
+  const EraMap* era = selected_era_map(eras, mode, from, to);
   const tk::Path regions = build_ring_path(era ? era->regions : map.regions, zoom, view, 0.8f, 0.7f);
   stroke_path(frame, regions, with_alpha(map_palette::province, 0.6f * fade_factor), 0.5f);
 }
@@ -294,10 +372,10 @@ void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   if (key.graticule) paint_graticule(frame, v, z);
   if (z >= 6 && key.provinces) {
     if (key.second_era == 2) {
-      stroke_era_regions(frame, map, z, v, key.era, key.from, key.to, 1.0f);
+      stroke_era_regions(frame, map, key_era_store(map, key), z, v, key.era, key.from, key.to, 1.0f);
     } else {
-      stroke_era_regions(frame, map, z, v, key.second_era, key.second_from, key.second_to, 1 - key.fade);
-      stroke_era_regions(frame, map, z, v, key.era, key.from, key.to, key.fade);
+      stroke_era_regions(frame, map, key_era_store(map, key), z, v, key.second_era, key.second_from, key.second_to, 1 - key.fade);
+      stroke_era_regions(frame, map, key_era_store(map, key), z, v, key.era, key.from, key.to, key.fade);
     }
   }
   if (land_b) {

@@ -78,6 +78,8 @@ void tangent_arc(tk::Path& path, tk::Point from, tk::Point corner, tk::Point to,
 // The era map of a selection: the first whose years equal it; none for
 // mode 0 or no match.
 const EraMap* selected_era_map(const EraStore* eras, std::uint8_t mode, std::int32_t from, std::int32_t to);
+// The era store a key paints from: its own (the view's), else the map's.
+const EraStore* key_era_store(const WorldBasemap& map, const BaseLayerKey& key);
 
 // A relief tile: a world rectangle and its image, drawn over the land.
 struct ReliefTile {
@@ -93,8 +95,9 @@ struct ReliefTileList {
 // 0.7 px), then the relief tiles over it; the frame is already translated.
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
                           const tk::Path& land, const ReliefTileList* relief);
-void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, float zoom, const WorldView& view,
-                        std::uint8_t mode, std::int32_t from, std::int32_t to, float fade_factor);
+void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, const EraStore* eras, float zoom,
+                        const WorldView& view, std::uint8_t mode, std::int32_t from, std::int32_t to,
+                        float fade_factor);
 // One overlay point's symbol (PoiSymbol code) at the anchor, then its name.
 void paint_poi_symbol(tk::canvas::Frame& frame, std::uint8_t kind, tk::Point anchor, const std::string& name);
 void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key);

@@ -119,6 +119,17 @@ EraMap prepare_era_map(const WorldBaseLayers& pack, tk::Size world) {
   return era;
 }
 
+const EraMap* era_of_year(const EraStore* eras, std::int32_t year) {
+  if (!eras) return nullptr;
+  const EraMap* best = nullptr;
+  for (const EraMap& e : *eras) {
+    if (e.from > year || year > e.to) continue;
+    if (!best || static_cast<std::int64_t>(e.to) - e.from < static_cast<std::int64_t>(best->to) - best->from)
+      best = &e;
+  }
+  return best;
+}
+
 EraStore load_era_store(tk::Size world) {
   // The packs come sorted by `from` (stable), failures logged and left out.
   EraStore store;

@@ -56,6 +56,9 @@ struct EraMap {
 };
 // By `from`, then in the maps folder's listing order.
 using EraStore = std::vector<EraMap>;
+// The era whose years hold `year`, the narrowest span first (the first of
+// equals); none when no era holds it.
+const EraMap* era_of_year(const EraStore* eras, std::int32_t year);
 
 EraMap prepare_era_map(const WorldBaseLayers& pack, tk::Size world);
 EraStore load_era_store(tk::Size world);

@@ -17,6 +17,7 @@ MapCanvas layers_key_canvas(const MapScene& scene) {
   canvas.pan = scene.pan;
   canvas.zoom = scene.zoom;
   canvas.eras = scene.era_store;
+  if (scene.layout) canvas.year = scene.year;
   if (scene.era_fade) {
     canvas.second_year = static_cast<std::int32_t>(scene.era_fade->first);
     canvas.blend = scene.era_fade->second;

@@ -156,17 +156,6 @@ void write_stroked_path(std::string& doc, std::string_view d, tk::Color color, f
                  d, svg_hex_color(color), two_decimals(color.a), shortest(width));
 }
 
-const EraMap* era_of_year(const EraStore* eras, std::int32_t year) {
-  if (!eras) return nullptr;
-  const EraMap* best = nullptr;
-  for (const EraMap& e : *eras) {
-    if (e.from > year || year > e.to) continue;
-    if (!best || static_cast<std::int64_t>(e.to) - e.from < static_cast<std::int64_t>(best->to) - best->from)
-      best = &e;
-  }
-  return best;
-}
-
 std::string render_map_svg(const WorldBasemap& map, const MapLayout& layout, const MapSvgView& view,
                            std::int32_t year, bool places_mode) {
   const float w = layout.world_w, h = layout.world_h;

@@ -35,10 +35,6 @@ void write_stroked_path(std::string& doc, std::string_view d, tk::Color color, f
 // "#rrggbb" of a colour (each channel x 255, clamped, truncated).
 std::string svg_hex_color(tk::Color c);
 
-// The era whose years hold `year`, the narrowest span first (the first of
-// equals); none when no era holds it.
-const EraMap* era_of_year(const EraStore* eras, std::int32_t year);
-
 std::string render_map_svg(const WorldBasemap& map, const MapLayout& layout, const MapSvgView& view,
                            std::int32_t year, bool places_mode);
 
