@@ -102,6 +102,7 @@ MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequ
   layout.root_afterlife = story.root_afterlife;
   layout.root_event_count = story.root_event_count;
   layout.root_key_stops = story.root_key_stops;
+  if (story.lineage_mode) layout.appearance_moments = prepared.appearance_moments[phase ? 1 : 0];
 
   const std::vector<std::optional<std::size_t>>& arrival_of = prepared.arrival_of;
 
@@ -119,15 +120,6 @@ MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequ
     const bool faded = !draw.admitted || (status == 2 && !request.show_deceased);
     const std::optional<std::size_t> anchor = prepared.anchor_of[d];
     const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
-
-    if (story.lineage_mode && journey < 2) {
-      for (std::size_t e = 0; e < draw.events.size(); ++e) {
-        if (journey == 1 && e != anchor) continue;
-        const DrawEvent& ev = draw.events[e];
-        if (kind_shown(shown, ev.kind) && !story.held_back(ev, d, e, phase))
-          layout.appearance_moments.push_back(event_moment(ev));
-      }
-    }
 
     auto laid_out = [&](std::size_t e) {
       const DrawEvent& ev = draw.events[e];

@@ -144,6 +144,31 @@ std::optional<std::size_t> held_anchor_event(const PersonDraw& draw, const Shown
   return std::nullopt;
 }
 
+// The moments persons of the story appear at: each shown event of the
+// journey's draws not held back (of a draw one generation beyond, its
+// anchor alone), and the marriages without a place of a member whose
+// events are shown.
+std::vector<std::int32_t> held_appearance_moments(const PreparedLayout& p, const MapGeometry& g, bool phase) {
+  const LineageStory& story = p.story;
+  std::vector<std::int32_t> moments;
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const std::uint8_t journey = story.journey_status(g, d);
+    if (journey >= 2) continue;
+    const PersonDraw& draw = g.draws[d];
+    for (std::size_t e = 0; e < draw.events.size(); ++e) {
+      if (journey == 1 && e != p.anchor_of[d]) continue;
+      const DrawEvent& ev = draw.events[e];
+      if (kind_shown(p.shown, ev.kind) && !story.held_back(ev, d, e, phase)) moments.push_back(event_moment(ev));
+    }
+  }
+  for (const PreparedLayout::OutsiderMarriage& om : p.outsider_marriages)
+    if (!om.inside || (story.journey_status(g, *om.inside) == 0 &&
+                       !(story.marked(*om.inside, phase) && story.last_stop && om.moment <= *story.last_stop)))
+      moments.push_back(om.moment);
+  sort_unique_moments(moments);
+  return moments;
+}
+
 MapRole held_route_role(const MapGeometry& g, std::size_t d) {
   return d < g.roles.size() ? g.roles[d] : MapRole::partner(0, std::nullopt);
 }
@@ -169,6 +194,21 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     for (std::size_t d = 0; d < g.draws.size(); ++d) last_of.insert_or_assign(g.draws[d].person_id, d);
     out->person_role.reserve(g.draws.size());
     for (const PersonDraw& draw : g.draws) out->person_role.push_back(held_route_role(g, last_of.at(draw.person_id)));
+  }
+  if (out->story.lineage_mode) {
+    for (const GeoMarriage& m : g.marriages) {
+      if (m.place_xy) continue;
+      const bool in1 = in_lineage(g.selection, m.p1);
+      const bool in2 = in_lineage(g.selection, m.p2);
+      if (in1 == in2) continue;
+      PreparedLayout::OutsiderMarriage om;
+      om.marriage = &m;
+      om.moment = month_number(m.year, m.month);
+      if (auto inside = g.draw_idx.find(in1 ? m.p1 : m.p2); inside != g.draw_idx.end()) om.inside = inside->second;
+      if (auto outside = g.draw_idx.find(in1 ? m.p2 : m.p1); outside != g.draw_idx.end()) om.outside = outside->second;
+      out->outsider_marriages.push_back(om);
+    }
+    for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
   out->geometry = std::move(geometry);
   return out;
@@ -202,27 +242,15 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
   }
   // 2. Marriages without a place: the outsider joins the member where the
   // member lived at the marriage.
-  for (const GeoMarriage& m : g.marriages) {
-    if (m.place_xy) continue;
-    const bool in1 = in_lineage(g.selection, m.p1);
-    const bool in2 = in_lineage(g.selection, m.p2);
-    if (in1 == in2) continue;
-    const std::string& insider = in1 ? m.p1 : m.p2;
-    const std::string& outsider = in1 ? m.p2 : m.p1;
-    const std::int32_t moment = month_number(m.year, m.month);
-    auto inside = g.draw_idx.find(insider);
-    if (inside == g.draw_idx.end() ||
-        (story.journey_status(g, inside->second) == 0 &&
-         !(story.marked(inside->second, phase) && story.last_stop && moment <= *story.last_stop)))
-      layout.appearance_moments.push_back(moment);
-    auto outside = g.draw_idx.find(outsider);
-    if (request.year < m.year || inside == g.draw_idx.end() || outside == g.draw_idx.end()) continue;
-    const std::vector<RoutePoint>& track = walk.tracks[inside->second];
+  for (const PreparedLayout::OutsiderMarriage& om : prepared.outsider_marriages) {
+    const GeoMarriage& m = *om.marriage;
+    if (request.year < m.year || !om.inside || !om.outside) continue;
+    const std::vector<RoutePoint>& track = walk.tracks[*om.inside];
     if (track.empty()) continue;
     const RoutePoint* pick = &track.front();
     for (const RoutePoint& p : track)
       if (p.year <= m.year) pick = &p;
-    extra[outside->second].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
+    extra[*om.outside].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
   }
   // 3. Shared events.
   for (auto& [id, point] : walk.shared)
@@ -283,7 +311,6 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
 
   // 10.
   sort_unique_moments(layout.root_stops);
-  sort_unique_moments(layout.appearance_moments);
 }
 
 }  // namespace corvane::ui

@@ -69,6 +69,18 @@ struct PreparedLayout {
   std::vector<std::optional<std::size_t>> arrival_of;
   std::vector<std::optional<std::size_t>> anchor_of;
   std::vector<MapRole> person_role;  // per draw, in a lineage story: the role of its person's last route
+  // A marriage without a place between a lineage member and an outsider:
+  // their draws (none when not drawn) and its month.
+  struct OutsiderMarriage {
+    const GeoMarriage* marriage = nullptr;
+    std::optional<std::size_t> inside;
+    std::optional<std::size_t> outside;
+    std::int32_t moment = 0;
+  };
+  std::vector<OutsiderMarriage> outsider_marriages;
+  // The story's appearance moments, sorted and distinct, after and in the
+  // story phase.
+  std::array<std::vector<std::int32_t>, 2> appearance_moments;
 };
 
 std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const MapGeometry> geometry,
