@@ -92,33 +92,49 @@ void BM_FilmLengthJob(benchmark::State& state) {
 }
 BENCHMARK(BM_FilmLengthJob)->Unit(benchmark::kMillisecond);
 
-// The tick that crosses the last story stop: the layouts before and after
-// are laid out beforehand, as the tick holds them.
+// The tick that crosses the last story stop: its last stop, the first frame
+// of the legacy part and the layouts at both, laid out beforehand as the
+// tick holds them.
+struct LegacyJump {
+  std::int32_t last = 0;
+  std::int32_t next = 0;
+  ui::MapLayout before;
+  ui::MapLayout after;
+  ui::LegacySegmentContext ctx;
+};
+
+std::optional<LegacyJump> legacy_jump(const FilmBenchSetup& s) {
+  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
+  if (!last) return std::nullopt;
+  const std::int32_t end = s.input.end_month;
+  const std::int32_t start = ui::film_start_month(s.end_layout, false);
+  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, start, end, 1, 1.0f, 1, s.input.hold, true).month;
+  return LegacyJump{*last, next, ui::layout_at_month(*s.geometry, s.input.options, true, *last),
+                    ui::layout_at_month(*s.geometry, s.input.options, true, next),
+                    ui::LegacySegmentContext{&s.end_layout, start, end, 1, ui::FilmFit{}, s.input.hold, std::nullopt, false}};
+}
+
+// The legacy segments and the scheduling of the jump's tick on a fresh run.
+void run_legacy_jump(const FilmBenchSetup& s, const LegacyJump& j, ui::RouteRun& run, ui::Instant t0) {
+  ui::build_legacy_segments(run, t0, j.before, j.after, j.next, s.input.switches, j.ctx);
+  ui::StorySwitches sw = s.input.switches;
+  sw.pacing = ui::PacingSlot::run_map();
+  ui::schedule_route_run_for_range(run, t0, j.after, j.last, j.next, j.last, sw);
+}
+
 void BM_LegacyJumpOneTick(benchmark::State& state) {
   const FilmBenchSetup& s = film_bench_setup();
-  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
-  if (!last) {
+  const std::optional<LegacyJump> j = legacy_jump(s);
+  if (!j) {
     state.SkipWithError("no story stop");
     return;
   }
-  const std::int32_t end = s.input.end_month;
-  // The first frame of the legacy part, as the film steps into it.
-  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, ui::film_start_month(s.end_layout, false),
-                                                 end, 1, 1.0f, 1, s.input.hold, true)
-                                .month;
-  const ui::MapLayout before = ui::layout_at_month(*s.geometry, s.input.options, true, *last);
-  const ui::MapLayout after = ui::layout_at_month(*s.geometry, s.input.options, true, next);
-  ui::LegacySegmentContext ctx{&s.end_layout, ui::film_start_month(s.end_layout, false), end, 1, ui::FilmFit{},
-                               s.input.hold, std::nullopt, false};
   const ui::Instant t0 = ui::Instant{} + std::chrono::hours(1);
   std::size_t legs = 0;
   for (auto _ : state) {
     std::optional<ui::RouteRun> slot;
     ui::RouteRun& run = ui::RouteRun::get_or_start(slot, t0);
-    ui::build_legacy_segments(run, t0, before, after, next, s.input.switches, ctx);
-    ui::StorySwitches sw = s.input.switches;
-    sw.pacing = ui::PacingSlot::run_map();
-    ui::schedule_route_run_for_range(run, t0, after, *last, next, *last, sw);
+    run_legacy_jump(s, *j, run, t0);
     legs = run.legs.size();
     benchmark::DoNotOptimize(run);
   }
@@ -164,26 +180,16 @@ BENCHMARK(BM_ExpressTimeMapUncached)->Unit(benchmark::kMillisecond);
 // run the legacy jump builds.
 void BM_RevealEveryLaidEvent(benchmark::State& state) {
   const FilmBenchSetup& s = film_bench_setup();
-  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
-  if (!last) {
+  const std::optional<LegacyJump> j = legacy_jump(s);
+  if (!j) {
     state.SkipWithError("no story stop");
     return;
   }
-  const std::int32_t end = s.input.end_month;
-  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, ui::film_start_month(s.end_layout, false),
-                                                 end, 1, 1.0f, 1, s.input.hold, true)
-                                .month;
-  const ui::MapLayout before = ui::layout_at_month(*s.geometry, s.input.options, true, *last);
-  const ui::MapLayout after = ui::layout_at_month(*s.geometry, s.input.options, true, next);
-  ui::LegacySegmentContext ctx{&s.end_layout, ui::film_start_month(s.end_layout, false), end, 1, ui::FilmFit{},
-                               s.input.hold, std::nullopt, false};
   const ui::Instant t0 = ui::Instant{} + std::chrono::hours(1);
   std::optional<ui::RouteRun> slot;
   ui::RouteRun& run = ui::RouteRun::get_or_start(slot, t0);
-  ui::build_legacy_segments(run, t0, before, after, next, s.input.switches, ctx);
-  ui::StorySwitches sw = s.input.switches;
-  sw.pacing = ui::PacingSlot::run_map();
-  ui::schedule_route_run_for_range(run, t0, after, *last, next, *last, sw);
+  run_legacy_jump(s, *j, run, t0);
+  const ui::MapLayout& after = j->after;
   const ui::FilmTime t = ui::film_time(run, t0 + std::chrono::seconds(1));
   double shown = 0;
   for (auto _ : state) {
