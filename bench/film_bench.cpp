@@ -6,7 +6,13 @@
 // - BM_ComputeFilmPlan <= 6 x the pins frame;
 // - BM_LegacyJumpOneTick (the legacy segments and the scheduling of one
 //   tick) <= 0.5 x the pins frame;
-// - BM_FilmLengthJob <= 0.5 x BM_ReadFamilyTree.
+// - BM_FilmLengthJob <= 0.5 x BM_ReadFamilyTree;
+// - BM_ExpressTimeMapCached, the express film's time map of 15 s with the
+//   story's framing schedule already cached (as every tick after the
+//   first builds it), <= 0.05 x, and BM_ExpressTimeMapUncached, the
+//   schedule built afresh too, <= 0.5 x;
+// - BM_RevealEveryLaidEvent, the reveal of every event of the layout at a
+//   moment of the legacy jump's run, <= 0.05 x.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -18,6 +24,8 @@
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/playback/start.hpp"
+#include "gui/views/map/reveal.hpp"
 #include "gui/views/map/segment.hpp"
 #include "gui/views/map/tempo/cinema_frames.hpp"
 #include "gui/views/map/tempo/schedule.hpp"
@@ -84,38 +92,116 @@ void BM_FilmLengthJob(benchmark::State& state) {
 }
 BENCHMARK(BM_FilmLengthJob)->Unit(benchmark::kMillisecond);
 
-// The tick that crosses the last story stop: the layouts before and after
-// are laid out beforehand, as the tick holds them.
+// The tick that crosses the last story stop: its last stop, the first frame
+// of the legacy part and the layouts at both, laid out beforehand as the
+// tick holds them.
+struct LegacyJump {
+  std::int32_t last = 0;
+  std::int32_t next = 0;
+  ui::MapLayout before;
+  ui::MapLayout after;
+  ui::LegacySegmentContext ctx;
+};
+
+std::optional<LegacyJump> legacy_jump(const FilmBenchSetup& s) {
+  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
+  if (!last) return std::nullopt;
+  const std::int32_t end = s.input.end_month;
+  const std::int32_t start = ui::film_start_month(s.end_layout, false);
+  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, start, end, 1, 1.0f, 1, s.input.hold, true).month;
+  return LegacyJump{*last, next, ui::layout_at_month(*s.geometry, s.input.options, true, *last),
+                    ui::layout_at_month(*s.geometry, s.input.options, true, next),
+                    ui::LegacySegmentContext{&s.end_layout, start, end, 1, ui::FilmFit{}, s.input.hold, std::nullopt, false}};
+}
+
+// The legacy segments and the scheduling of the jump's tick on a fresh run.
+void run_legacy_jump(const FilmBenchSetup& s, const LegacyJump& j, ui::RouteRun& run, ui::Instant t0) {
+  ui::build_legacy_segments(run, t0, j.before, j.after, j.next, s.input.switches, j.ctx);
+  ui::StorySwitches sw = s.input.switches;
+  sw.pacing = ui::PacingSlot::run_map();
+  ui::schedule_route_run_for_range(run, t0, j.after, j.last, j.next, j.last, sw);
+}
+
 void BM_LegacyJumpOneTick(benchmark::State& state) {
   const FilmBenchSetup& s = film_bench_setup();
-  const std::optional<std::int32_t> last = ui::last_stop_below_bound(s.end_layout);
-  if (!last) {
+  const std::optional<LegacyJump> j = legacy_jump(s);
+  if (!j) {
     state.SkipWithError("no story stop");
     return;
   }
-  const std::int32_t end = s.input.end_month;
-  // The first frame of the legacy part, as the film steps into it.
-  const std::int32_t next = ui::next_frame_month(false, s.end_layout, *last, ui::film_start_month(s.end_layout, false),
-                                                 end, 1, 1.0f, 1, s.input.hold, true)
-                                .month;
-  const ui::MapLayout before = ui::layout_at_month(*s.geometry, s.input.options, true, *last);
-  const ui::MapLayout after = ui::layout_at_month(*s.geometry, s.input.options, true, next);
-  ui::LegacySegmentContext ctx{&s.end_layout, ui::film_start_month(s.end_layout, false), end, 1, ui::FilmFit{},
-                               s.input.hold, std::nullopt, false};
   const ui::Instant t0 = ui::Instant{} + std::chrono::hours(1);
   std::size_t legs = 0;
   for (auto _ : state) {
     std::optional<ui::RouteRun> slot;
     ui::RouteRun& run = ui::RouteRun::get_or_start(slot, t0);
-    ui::build_legacy_segments(run, t0, before, after, next, s.input.switches, ctx);
-    ui::StorySwitches sw = s.input.switches;
-    sw.pacing = ui::PacingSlot::run_map();
-    ui::schedule_route_run_for_range(run, t0, after, *last, next, *last, sw);
+    run_legacy_jump(s, *j, run, t0);
     legs = run.legs.size();
     benchmark::DoNotOptimize(run);
   }
   state.counters["legs"] = static_cast<double>(legs);
 }
 BENCHMARK(BM_LegacyJumpOneTick)->Unit(benchmark::kMicrosecond);
+
+// The express film of 15 s over the bench's story, measured for a
+// 1280 x 800 map.
+ui::MapPlayback express_bench_playback() {
+  ui::MapPlayback p;
+  p.film.film_length = ui::film::Seconds{15};
+  p.film.express = true;
+  p.film.legacy_length = ui::legacy::Seconds{5};
+  p.film.legacy_card = true;
+  return p;
+}
+
+void express_time_map_bench(benchmark::State& state, bool cached) {
+  const FilmBenchSetup& s = film_bench_setup();
+  std::optional<ui::FramingSchedule> cache;
+  ui::MapPlayback p = express_bench_playback();
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    if (!cached) cache.reset();
+    const ui::FramingSchedule* schedule =
+        ui::express_framing_schedule(cache, s.end_layout.max_year, s.geometry.get(), s.input.options, {1, 1});
+    const ui::MapLayout& story = schedule ? *schedule->story_layout : s.end_layout;
+    const std::optional<ui::FramingBox> whole = schedule ? std::optional(schedule->whole) : std::nullopt;
+    const std::optional<ui::FilmTimeMap> map =
+        ui::express_film_time_map(p, story, whole, s.input.camera.zoom, 1280, 800);
+    anchors = map && map->anchors ? map->anchors->size() : 0;
+    benchmark::DoNotOptimize(map);
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+void BM_ExpressTimeMapCached(benchmark::State& state) { express_time_map_bench(state, true); }
+BENCHMARK(BM_ExpressTimeMapCached)->Unit(benchmark::kMicrosecond);
+void BM_ExpressTimeMapUncached(benchmark::State& state) { express_time_map_bench(state, false); }
+BENCHMARK(BM_ExpressTimeMapUncached)->Unit(benchmark::kMillisecond);
+
+// The reveal of every laid event of the first legacy frame at 1 s into the
+// run the legacy jump builds.
+void BM_RevealEveryLaidEvent(benchmark::State& state) {
+  const FilmBenchSetup& s = film_bench_setup();
+  const std::optional<LegacyJump> j = legacy_jump(s);
+  if (!j) {
+    state.SkipWithError("no story stop");
+    return;
+  }
+  const ui::Instant t0 = ui::Instant{} + std::chrono::hours(1);
+  std::optional<ui::RouteRun> slot;
+  ui::RouteRun& run = ui::RouteRun::get_or_start(slot, t0);
+  run_legacy_jump(s, *j, run, t0);
+  const ui::MapLayout& after = j->after;
+  const ui::FilmTime t = ui::film_time(run, t0 + std::chrono::seconds(1));
+  double shown = 0;
+  for (auto _ : state) {
+    double sum = 0;
+    for (const ui::LaidOutEvent& e : after.events) sum += ui::event_reveal_progress(run, e, t);
+    shown = sum;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["events"] = static_cast<double>(after.events.size());
+  state.counters["legs"] = static_cast<double>(run.legs.size());
+  state.counters["revealed"] = shown;
+}
+BENCHMARK(BM_RevealEveryLaidEvent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

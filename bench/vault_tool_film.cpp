@@ -2,7 +2,8 @@
 // [--express] [--whole] [--legacy off|auto|N] [--legacy-card]
 // [--generations G]: plans a person's life-story film as the map tab would
 // from its start and prints the stops, the tail and the length that the
-// film-length job measures.
+// film-length job measures; for an express film, the anchors of its time
+// map (measured for a 1280 x 800 map).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -18,6 +20,7 @@
 #include "gui/views/map/framing.hpp"
 #include "gui/views/map/legacy.hpp"
 #include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/playback/start.hpp"
 #include "vault_tool_map_options.hpp"
 #include "vault_tool_numbers.hpp"
 
@@ -37,6 +40,9 @@ std::string film_month_text(std::int32_t index) {
   const auto [year, month] = ui::month_of_index(index);
   return fmt::format("{}-{:02}", year, month);
 }
+
+// The map the express time map is measured for.
+constexpr tk::Size kFilmToolFrame{1280, 800};
 
 double film_tool_seconds(ui::FilmTime t) { return std::chrono::duration<double>(t).count(); }
 
@@ -85,6 +91,7 @@ int film_command(int argc, char** argv) {
     }
   }
 
+  film.journey_generations = generations;
   MapToolArgs args;
   args.root = argv[3];
   args.request.life_story = true;
@@ -127,6 +134,26 @@ int film_command(int argc, char** argv) {
   if (!length) {
     fmt::print(stderr, "error: the film's length overflows\n");
     return 1;
+  }
+  if (film.express && !film.whole_story && !std::holds_alternative<ui::film::Unlimited>(film.film_length)) {
+    // The time map as the tab builds it when the film starts, over the
+    // whole story's framing schedule.
+    std::optional<ui::FramingSchedule> schedule_cache;
+    const ui::FramingSchedule* schedule =
+        ui::express_framing_schedule(schedule_cache, built->layout.max_year, geometry.get(), options, {0, 0});
+    const ui::MapLayout& story = schedule ? *schedule->story_layout : built->layout;
+    const std::optional<ui::FramingBox> whole = schedule ? std::optional(schedule->whole) : std::nullopt;
+    ui::MapPlayback playback;
+    playback.film = film;
+    const std::optional<ui::FilmTimeMap> map =
+        ui::express_film_time_map(playback, story, whole, camera.zoom, kFilmToolFrame.width, kFilmToolFrame.height);
+    if (map) {
+      out += fmt::format("express map from {} to {} over {} s{}\n", film_month_text(map->from), film_month_text(map->to),
+                         film_tool_seconds(map->start + map->length), playback.captions_cut ? " (captions cut)" : "");
+      if (map->anchors)
+        for (const ui::TimeAnchor& a : *map->anchors)
+          out += fmt::format("anchor {} at {} s\n", film_month_text(a.month), film_tool_seconds(a.time));
+    }
   }
   out += fmt::format("length {} s\n", film_tool_seconds(*length));
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {

@@ -5,13 +5,17 @@ Run under xvfb-run: map_cinema_window_test.py <corvane-family> <source tree> <ou
 On a scratch copy of examples/vault whose settings name a last person, the
 inspector shows that person at start; its "Life story" button opens their
 life story on the map, the header's "Cinema mode" pill turns the cinema on
-and Space plays the film. The map changes between about 1 s and 4 s after
-Space; the progress bar along the map's foot grows and never shrinks; Esc is
-pressed; the log holds at most one "no audio device" line, no crash file is
-written and the window closes with status 0. The screenshots stay in the
-output folder.
+and Space plays the film, an express film of 15 s. The title card stands
+over the map's middle during the first 2.5 s, the progress bar still empty;
+the map changes between about 1 s and 4 s after Space; the progress bar
+along the map's foot grows and never shrinks; the end card stands over the
+map's middle 2.5 s + 15 s after Space, the bar full; Esc is pressed; the log
+holds at most one "no audio device" line, no crash file is written and the
+window closes with status 0. The screenshots stay in the output folder
+(cinema-title-card.png and cinema-end-card.png among them).
 """
 import os
+import shutil
 import sys
 import time
 
@@ -32,7 +36,14 @@ BAR_ROW = 765
 # A strip along the top: the map in the cinema, the switcher outside it.
 TOP = (0, 0, 1024, 40)
 
-scratch, home, env, vault, config = example_vault_home("corvane-map-cinema-window-", SOURCE, OUT)
+# The film: express, 15 s between its title and end cards.
+FILM_SETTINGS = "[life_story]\nexpress = true\nfilm_seconds = 15\n\n"
+TITLE_CARD_AT = 1.2  # seconds after Space, inside the 2.5 s title card
+END_CARD_AT = 19.0   # inside the 3 s end card, which starts at 17.5 s
+# The card stands over the middle of the map.
+CARD = (312, 230, 712, 530)
+
+scratch, home, env, vault, config = example_vault_home("corvane-map-cinema-window-", SOURCE, OUT, FILM_SETTINGS)
 with open(config, "a", encoding="utf-8") as f:
     f.write(f'\n[archives."{vault}"]\nlast_person = "@I5@"\n')
 data = os.path.dirname(config)
@@ -91,9 +102,9 @@ def steps(wid):
     window_driver.press_keys(wid, "space", env)
     start = time.monotonic()
     film = []
-    while time.monotonic() - start < 8:
+    while time.monotonic() - start < END_CARD_AT + 0.3:
         at = time.monotonic() - start
-        film.append((at, shot(wid, f"cinema-3-film-{len(film):02d}.png")))
+        film.append((at, shot(wid, f"cinema-3-film-{len(film):03d}.png")))
     one = min(film, key=lambda f: abs(f[0] - 1))
     four = min(film, key=lambda f: abs(f[0] - 4))
     changed = map_changes(one[1], four[1])
@@ -105,6 +116,24 @@ def steps(wid):
     print("progress bar:", widths)
     check(widths[-1] > widths[0], f"the progress bar grows ({widths[0]} to {widths[-1]} px)")
     check(all(b >= a for a, b in zip(widths, widths[1:])), "and never shrinks")
+
+    # The title card: over the middle of the map that stood before Space,
+    # the bar not yet begun.
+    title_at, title = min(film, key=lambda f: abs(f[0] - TITLE_CARD_AT))
+    shutil.copyfile(title, os.path.join(OUT, "cinema-title-card.png"))
+    covered = map_changes(cinema, title, CARD)
+    check(covered > 20000, f"the title card stands over the map's middle {title_at:.1f} s after Space ({covered} px)")
+    check(widths[film.index((title_at, title))] == 0, "the progress bar is empty under the title card")
+    # The end card: the map's middle changed from the film's last moments,
+    # the bar run to the map's right edge.
+    end_at, end = min(film, key=lambda f: abs(f[0] - END_CARD_AT))
+    shutil.copyfile(end, os.path.join(OUT, "cinema-end-card.png"))
+    before_at, before = min(film, key=lambda f: abs(f[0] - 16))
+    covered = map_changes(before, end, CARD)
+    check(covered > 20000,
+          f"the end card stands over the map's middle {end_at:.1f} s after Space ({covered} px against {before_at:.1f} s)")
+    full = widths[film.index((end_at, end))]
+    check(full >= MAP[2] - MAP[0] - 4, f"the progress bar is full under the end card ({full} px)")
     window_driver.press_keys(wid, "Escape", env)
     back = settled(wid, "cinema-4-escape.png")
     check(map_changes(film[-1][1], back, TOP) > 5000, "Esc leaves the cinema: the switcher is back")

@@ -4,6 +4,7 @@
 // story.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "gui/views/map/geometry.hpp"
 #include "model/family_walks.hpp"
 #include "gui/handlers/map_playback.hpp"
+#include "gui/sound/sound_output.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/fit.hpp"
@@ -356,9 +358,22 @@ TEST(MapFilmFit, FinishFilmPerEndCard) {
 namespace corvane::ui {
 namespace {
 
+// The cues the film sends to the sound output, in order.
+class FilmCueRecorder final : public SoundOutput {
+ public:
+  explicit FilmCueRecorder(std::vector<SoundCue>& played) : played_(played) {}
+  void play(const SoundCue& cue, CueSource, float) override { played_.push_back(cue); }
+  void set_music(const MusicRequest&) override {}
+  void prepare() override {}
+
+ private:
+  std::vector<SoundCue>& played_;
+};
+
 // The demo vault's life story of its person with the most descendants,
-// as an express film of 15 s with its opening card: driven by ticks and
-// display frames, the end card shows 2.5 s + 15 s after the play.
+// as an express film of 15 s with its opening card, the cinema on: driven
+// by ticks and display frames, the end card shows 2.5 s + 15 s after the
+// play; the cues start with the title's and end with the end card's.
 TEST(MapPlaybackDemo, AnExpressFilmEndsOnTime) {
   testing::Driver d([](testing::ScratchHome& home) { home.write_settings("update_check = false\n"); });
   d.start();
@@ -406,6 +421,13 @@ TEST(MapPlaybackDemo, AnExpressFilmEndsOnTime) {
   map.filters.month = 12;
   map.layout = std::make_shared<const MapLayout>(layout_at_year_end(*geometry, film_layout_request(map), geometry->max_year));
 
+  std::vector<SoundCue> cues;
+  d.app().life_story_sound = true;
+  d.app().life_story_sound_person = root;
+  d.app().sound = SoundConfig{};
+  d.app().sound.volume = 0.5f;
+  d.app().sound_output = std::make_unique<FilmCueRecorder>(cues);
+
   const Instant played = d.app().clock->now();
   d.send(m::MapPlayPause{});
   ASSERT_TRUE(map.film && map.film->playback.playing);
@@ -421,6 +443,12 @@ TEST(MapPlaybackDemo, AnExpressFilmEndsOnTime) {
   ASSERT_EQ(map.film->playback.hold_card->kind, HoldCardKind::End);
   const double shown = std::chrono::duration<double>(map.film->playback.hold_card->start - played).count();
   EXPECT_NEAR(shown, 17.5, 0.5);
+  ASSERT_GE(cues.size(), 3u);
+  EXPECT_EQ(cues.front(), SoundCue{cue::Title{}});
+  EXPECT_EQ(cues.back(), SoundCue{cue::End{}});
+  // Between them the story's own cues: its departures and arrivals.
+  EXPECT_EQ(std::ranges::count(cues, SoundCue{cue::Title{}}), 1);
+  EXPECT_TRUE(std::ranges::any_of(cues, [](const SoundCue& c) { return std::holds_alternative<cue::Line>(c); }));
 }
 
 }  // namespace

@@ -285,7 +285,9 @@ void give_film(MapScreen& map, MapFilm& film) {
 }
 
 bool relayout_film_map(MapScreen& map, MapFilm& film) {
-  if (!relayout_map_view(film_layout_request(map), playback_geometry(map), map.layout, film.playback.run))
+  static const std::shared_ptr<const MapGeometry> no_geometry;
+  const std::shared_ptr<const MapGeometry>& geometry = map.geometry_job.result ? *map.geometry_job.result : no_geometry;
+  if (!relayout_map_view(film_layout_request(map), geometry, map.layout, film.playback.run, film.prepared_layout))
     return false;
   map.cache.clear();
   return true;
@@ -313,17 +315,7 @@ std::optional<FilmTimeMap> film_express_time_map(MapScreen& map, MapFilm& film) 
   const MapLayout& story = schedule ? *schedule->story_layout : *layout;
   const std::optional<FramingBox> whole = schedule ? std::optional(schedule->whole) : std::nullopt;
   const tk::Size canvas = map.last_bounds ? *map.last_bounds : tk::Size{};
-  const bool notes = p.film.caption_notes;
-  const bool ages = p.film.show_ages;
-  const std::uint8_t hint = p.film.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(p.film.riddle_hint)
-                                                                   : kMapCaptionOrdinary;
-  const std::uint16_t tempo = p.film.reading_tempo;
-  auto reading = [&story, notes, ages, hint, tempo](const LaidOutEvent& e) {
-    const std::string label = event_caption_label(hint, e, story.routes);
-    return reading_schedule(map_caption_date(e, story, label, notes, ages, hint).body, tempo).end;
-  };
-  return build_express_time_map(p, story, whole, film.camera.zoom, canvas.width, canvas.height,
-                                p.film.journey_generations, p.film.key_stops, reading);
+  return express_film_time_map(p, story, whole, film.camera.zoom, canvas.width, canvas.height);
 }
 
 FilmCameraInput film_camera_input(const MapScreen& map) {

@@ -3,6 +3,7 @@
 // layout is the same made twice and on another thread.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/layout/held.hpp"
+#include "gui/views/map/legacy.hpp"
 #include "gui/views/map/spread.hpp"
 #include "map_fixture.hpp"
 #include "model/family_walks.hpp"
@@ -101,7 +103,7 @@ void expect_tables_equal_scans(const MapGeometry& g) {
       if (host.draw == d) scanned = host.arrival_event;
     EXPECT_EQ(fast[d], scanned) << d;
   }
-  const LineageStory story = prepare_lineage_story(g, map_testing::at_year(1900), shown_kinds_of({}), 0);
+  const LineageStory story = prepare_lineage_story(g, map_testing::at_year(1900), shown_kinds_of({}));
   std::unordered_map<std::size_t, std::size_t> children;
   if (story.root_index)
     for (const ChildHost& host : g.child_hosts)
@@ -150,6 +152,42 @@ TEST(MapRandomVaults, IndicesRanksAndDeterminism) {
         std::thread worker([&] { elsewhere = compute_map_layout(g, r); });
         worker.join();
         EXPECT_EQ(elsewhere, layout) << "made on another thread";
+      }
+    }
+  }
+}
+
+// A layout prepared once for a film serves every month of it: each month's
+// layout through it equals the layout made afresh for that month, in and
+// after the story phase, for each journey depth and with groups hidden.
+TEST(MapRandomVaults, APreparedLayoutGivesEveryMonthsLayout) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const MapVault v = random_map_vault(seed);
+    for (const bool full_routes : {true, false}) {
+      MapSelection selection = random_lineage(v);
+      selection.full_descendant_routes = full_routes;
+      const auto g = std::make_shared<const MapGeometry>(v.build(selection));
+      for (std::uint8_t journey : {std::uint8_t{1}, std::uint8_t{3}}) {
+        MapLayoutRequest r = map_testing::at_year(g->min_year, 1);
+        r.life_story = true;
+        r.journey_generations = journey;
+        if (journey == 1) r.hidden_groups = {3};
+        const std::shared_ptr<const PreparedLayout> prepared = prepare_map_layout(g, r);
+        MapLayoutRequest other = r;
+        other.journey_generations = 2;
+        EXPECT_FALSE(prepared_layout_serves(*prepared, *g, other));
+        EXPECT_TRUE(prepared->story.has_story_phase);
+        std::size_t compared = 0;
+        for (std::int32_t m = month_number(g->min_year, 1); m <= month_number(g->max_year, 12); m += 5) {
+          const auto [year, month] = month_of_index(m);
+          r.year = year;
+          r.month = month;
+          ASSERT_TRUE(prepared_layout_serves(*prepared, *g, r));
+          ASSERT_EQ(compute_map_layout(*prepared, r), compute_map_layout(*g, r)) << year << "-" << int(month);
+          ++compared;
+        }
+        EXPECT_GT(compared, 20u);
       }
     }
   }

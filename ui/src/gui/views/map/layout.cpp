@@ -83,30 +83,28 @@ std::uint8_t person_status(const PersonDraw& draw, std::int32_t year) {
   return 3;
 }
 
-bool arrival_kind(EventKind k) { return k == EventKind::Birth || k == EventKind::Baptism || k == EventKind::Adoption; }
-
-std::optional<std::size_t> anchor_event(const PersonDraw& draw, const ShownKinds& shown) {
-  auto first = std::find_if(draw.events.begin(), draw.events.end(), [](const DrawEvent& e) { return arrival_kind(e.kind); });
-  if (first != draw.events.end() && kind_shown(shown, first->kind))
-    return static_cast<std::size_t>(first - draw.events.begin());
-  for (std::size_t e = 0; e < draw.events.size(); ++e)
-    if (kind_shown(shown, draw.events[e].kind)) return e;
-  return std::nullopt;
-}
-
 }  // namespace
 
 MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& request) {
+  // The geometry outlives the call: the prepared record borrows it.
+  return compute_map_layout(*prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &g), request),
+                            request);
+}
+
+MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequest& request) {
+  const MapGeometry& g = *prepared.geometry;
   MapLayout layout;
   const std::int32_t now = month_number(request.year, request.month);
-  const ShownKinds shown = shown_kinds_of(request);
-  const LineageStory story = prepare_lineage_story(g, request, shown, now);
+  const ShownKinds& shown = prepared.shown;
+  const LineageStory& story = prepared.story;
+  const bool phase = story.story_phase(now);
   layout.root_stops = story.root_stops;
   layout.root_afterlife = story.root_afterlife;
   layout.root_event_count = story.root_event_count;
   layout.root_key_stops = story.root_key_stops;
+  if (story.lineage_mode) layout.appearance_moments = prepared.appearance_moments[phase ? 1 : 0];
 
-  const std::vector<std::optional<std::size_t>> arrival_of = arrival_events_by_draw(g);
+  const std::vector<std::optional<std::size_t>>& arrival_of = prepared.arrival_of;
 
   const std::size_t n = g.draws.size();
   LayoutWalk walk;
@@ -120,21 +118,12 @@ MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& reque
     const PersonDraw& draw = g.draws[d];
     const std::uint8_t status = person_status(draw, request.year);
     const bool faded = !draw.admitted || (status == 2 && !request.show_deceased);
-    const std::optional<std::size_t> anchor = anchor_event(draw, shown);
+    const std::optional<std::size_t> anchor = prepared.anchor_of[d];
     const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
-
-    if (story.lineage_mode && journey < 2) {
-      for (std::size_t e = 0; e < draw.events.size(); ++e) {
-        if (journey == 1 && e != anchor) continue;
-        const DrawEvent& ev = draw.events[e];
-        if (kind_shown(shown, ev.kind) && !story.held_back(ev, d, e))
-          layout.appearance_moments.push_back(event_moment(ev));
-      }
-    }
 
     auto laid_out = [&](std::size_t e) {
       const DrawEvent& ev = draw.events[e];
-      return !faded && event_moment(ev) <= now && kind_shown(shown, ev.kind) && !story.held_back(ev, d, e);
+      return !faded && event_moment(ev) <= now && kind_shown(shown, ev.kind) && !story.held_back(ev, d, e, phase);
     };
     std::optional<std::size_t> current;
     if (!faded)
@@ -205,6 +194,7 @@ MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& reque
       out.kind = static_cast<std::uint8_t>(ev.kind);
       out.month = ev.at.month;
       layout.events.push_back(std::move(out));
+      walk.event_draw.push_back(d);
     }
     if (journey == 1) {
       if (walk.anchor_laid[d]) walk.positions.insert_or_assign(draw.person_id, *anchor_position);
@@ -229,7 +219,7 @@ MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& reque
   layout.places = std::move(tallies);
 
   // 5. The lineage story.
-  if (story.lineage_mode) finish_lineage_story(g, request, story, walk, layout);
+  if (story.lineage_mode) finish_lineage_story(prepared, request, phase, walk, layout);
 
   // 6. Links.
   layout.links = map_links(g, request.year, walk.positions, layout.events);

@@ -144,6 +144,10 @@ struct MapLayout {
 std::uint8_t map_event_group(EventKind kind);
 
 MapLayout compute_map_layout(const MapGeometry& geometry, const MapLayoutRequest& request);
+// The same through a layout prepared once for the geometry and the request
+// at any month (layout/held.hpp's prepare_map_layout).
+struct PreparedLayout;
+MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequest& request);
 
 // Sorts by search key (stable) and drops every text whose key equals the
 // one before it.

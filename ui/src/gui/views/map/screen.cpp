@@ -192,9 +192,14 @@ std::optional<FilmTime> map_playback_time(const MapPlayback* playback, Instant n
 
 std::optional<StoryCard> build_story_card(const MapBodyInputs& in, bool watermark_shown) {
   if (!in.playback || !in.playback->hold_card || !in.layout || !in.vault || !in.view) return std::nullopt;
-  const MapRoute* focus = focus_route(*in.layout);
-  if (!focus) return std::nullopt;
-  auto found = in.vault->persons.find(focus->person_id);
+  // The story's person is its lineage's root: the layout holds his route
+  // only from his own first event on, and the film starts earlier when his
+  // family's events come first.
+  const std::string* person_id = in.filters && in.filters->lineage_root ? &*in.filters->lineage_root : nullptr;
+  if (!person_id)
+    if (const MapRoute* focus = focus_route(*in.layout)) person_id = &focus->person_id;
+  if (!person_id) return std::nullopt;
+  auto found = in.vault->persons.find(*person_id);
   if (found == in.vault->persons.end()) return std::nullopt;
   const Person& person = found->second;
   const MapViewState& v = *in.view;

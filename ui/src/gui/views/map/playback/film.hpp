@@ -5,6 +5,7 @@
 // the screen records lie below the map's views; it is made the first time
 // a film handler touches the tab.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ struct MapFilm {
   bool final_framed = false;
   // The express framing schedule, built once per story.
   std::optional<FramingSchedule> framing_cache;
+  // The layout prepared for the tab's geometry and filters: each tick lays
+  // its month out through it.
+  std::shared_ptr<const PreparedLayout> prepared_layout;
   // The installed border eras, taken when the film record was made.
   std::vector<EraSpan> eras;
   // Whose descendants the per-generation counts are.

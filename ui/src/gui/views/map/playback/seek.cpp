@@ -3,6 +3,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/tempo/timing.hpp"
 
 namespace corvane::ui {
@@ -49,12 +50,28 @@ bool route_run_fits_layout(const RouteRun& run, const MapLayout& layout) {
   return true;
 }
 
+namespace {
+
+void take_fresh_layout(MapLayout fresh, std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run) {
+  if (run && !route_run_fits_layout(*run, fresh)) run.reset();
+  layout = std::make_shared<const MapLayout>(std::move(fresh));
+}
+
+}  // namespace
+
 bool relayout_map_view(const MapLayoutRequest& request, const MapGeometry* geometry,
                        std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run) {
   if (!geometry) return false;
-  auto fresh = std::make_shared<const MapLayout>(compute_map_layout(*geometry, request));
-  if (run && !route_run_fits_layout(*run, *fresh)) run.reset();
-  layout = std::move(fresh);
+  take_fresh_layout(compute_map_layout(*geometry, request), layout, run);
+  return true;
+}
+
+bool relayout_map_view(const MapLayoutRequest& request, const std::shared_ptr<const MapGeometry>& geometry,
+                       std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run,
+                       std::shared_ptr<const PreparedLayout>& prepared) {
+  if (!geometry) return false;
+  if (!prepared || !prepared_layout_serves(*prepared, *geometry, request)) prepared = prepare_map_layout(geometry, request);
+  take_fresh_layout(compute_map_layout(*prepared, request), layout, run);
   return true;
 }
 

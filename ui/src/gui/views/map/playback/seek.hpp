@@ -37,6 +37,11 @@ bool route_run_fits_layout(const RouteRun& run, const MapLayout& layout);
 // longer fits; nothing without a geometry. True when it laid out.
 bool relayout_map_view(const MapLayoutRequest& request, const MapGeometry* geometry,
                        std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run);
+// The same through a layout prepared for the geometry and request at any
+// month, kept in `prepared` and made again when it no longer serves them.
+bool relayout_map_view(const MapLayoutRequest& request, const std::shared_ptr<const MapGeometry>& geometry,
+                       std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run,
+                       std::shared_ptr<const PreparedLayout>& prepared);
 
 // After a seek back to the start: flies the camera to centre the focus
 // person unless they already lie 48 px inside the frame (the stage's

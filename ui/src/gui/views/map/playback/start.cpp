@@ -6,6 +6,8 @@
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/reading.hpp"
+#include "gui/views/map/render/caption.hpp"
 
 namespace corvane::ui {
 
@@ -103,6 +105,22 @@ std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayou
     reset_main_clock(p);
   }
   return map;
+}
+
+std::optional<FilmTimeMap> express_film_time_map(MapPlayback& p, const MapLayout& story,
+                                                 const std::optional<FramingBox>& whole, float camera_zoom,
+                                                 float frame_w, float frame_h) {
+  const bool notes = p.film.caption_notes;
+  const bool ages = p.film.show_ages;
+  const std::uint8_t hint = p.film.title_card == TitleCard::Riddle ? static_cast<std::uint8_t>(p.film.riddle_hint)
+                                                                   : kMapCaptionOrdinary;
+  const std::uint16_t tempo = p.film.reading_tempo;
+  auto reading = [&story, notes, ages, hint, tempo](const LaidOutEvent& e) {
+    const std::string label = event_caption_label(hint, e, story.routes);
+    return reading_schedule(map_caption_date(e, story, label, notes, ages, hint).body, tempo).end;
+  };
+  return build_express_time_map(p, story, whole, camera_zoom, frame_w, frame_h, p.film.journey_generations,
+                                p.film.key_stops, reading);
 }
 
 }  // namespace corvane::ui

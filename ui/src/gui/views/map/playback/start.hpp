@@ -31,4 +31,10 @@ std::optional<FilmTimeMap> build_express_time_map(MapPlayback& p, const MapLayou
                                                   bool key_stops,
                                                   std::function<FilmTime(const LaidOutEvent&)> card_reading_time);
 
+// The same as the tab builds it: each caption card's reading time from the
+// film's caption switches, riddle hint and reading tempo.
+std::optional<FilmTimeMap> express_film_time_map(MapPlayback& p, const MapLayout& story,
+                                                 const std::optional<FramingBox>& whole, float camera_zoom,
+                                                 float frame_w, float frame_h);
+
 }  // namespace corvane::ui

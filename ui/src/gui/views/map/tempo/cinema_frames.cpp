@@ -13,6 +13,14 @@ MapLayout layout_at_month(const MapGeometry& geometry, const MapLayoutRequest& o
   return compute_map_layout(geometry, request);
 }
 
+MapLayout layout_at_month(const PreparedLayout& prepared, const MapLayoutRequest& options, std::int32_t m) {
+  MapLayoutRequest request = options;
+  const auto [year, month] = month_of_index(m);
+  request.year = year;
+  request.month = month;
+  return compute_map_layout(prepared, request);
+}
+
 MapLayout layout_at_year_end(const MapGeometry& geometry, const MapLayoutRequest& options, std::int32_t year) {
   MapLayoutRequest request = options;
   request.year = year;

@@ -15,6 +15,8 @@ namespace corvane::ui {
 // while the focus person's life is told), so it is passed for the callers'
 // symmetry and read by no layout yet.
 MapLayout layout_at_month(const MapGeometry& geometry, const MapLayoutRequest& options, bool legacy, std::int32_t m);
+// The same through a layout prepared for the geometry and the options.
+MapLayout layout_at_month(const PreparedLayout& prepared, const MapLayoutRequest& options, std::int32_t m);
 // The layout at December of a year.
 MapLayout layout_at_year_end(const MapGeometry& geometry, const MapLayoutRequest& options, std::int32_t year);
 // The event groups a map opened without a focus person hides: unions,

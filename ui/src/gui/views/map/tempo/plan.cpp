@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "gui/views/map/framing.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/frames.hpp"
@@ -53,12 +56,21 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   const std::int32_t speed = std::max<std::int32_t>(sw.speed, 1);
   const bool whole = sw.whole_story;
   const bool legacy_on = legacy_mode != 0 && !whole;
-  const MapLayout e_layout = layout_at_month(geometry, options, legacy_on, end_month);
+  // Every layout of the plan through one prepared for its geometry and
+  // options; the last one laid out is kept, as a stop's month is laid out
+  // again as the next frame's previous month.
+  const std::shared_ptr<const PreparedLayout> prepared =
+      prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
+  std::optional<std::pair<std::int32_t, MapLayout>> kept;
+  auto layout_of = [&](std::int32_t m) -> const MapLayout& {
+    if (!kept || kept->first != m) kept.emplace(m, layout_at_month(*prepared, options, m));
+    return kept->second;
+  };
+  const MapLayout e_layout = layout_at_month(*prepared, options, end_month);
   const std::vector<std::int32_t>& stops = story_stop_months(e_layout);
   const std::optional<std::int32_t> last_stop = last_stop_below_bound(e_layout);
   const bool legacy_ahead = last_stop && *last_stop < end_month;
-  const MapLayout s_layout =
-      legacy_on && legacy_ahead ? layout_at_month(geometry, options, legacy_on, *last_stop) : e_layout;
+  const MapLayout s_layout = legacy_on && legacy_ahead ? layout_at_month(*prepared, options, *last_stop) : e_layout;
   // Past the last story stop with no stop after it: the legacy part.
   auto in_legacy = [&](std::int32_t x) { return last_stop && x >= *last_stop && !plan_any_in(stops, *last_stop, x); };
 
@@ -68,7 +80,9 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   plan.legacy_start_month = last_stop ? *last_stop : stops.empty() ? month_number(options.year, 1) : stops.front();
   const FilmTime hold_plus = !hold_time || hold_time->count() == 0 ? FilmTime{0} : *hold_time + kPlanTick;
 
-  const Framing final_framing = framing_of_layout(layout_at_year_end(geometry, options, e_layout.max_year));
+  const std::int32_t final_month = month_number(e_layout.max_year, 12);
+  const Framing final_framing =
+      framing_of_layout(final_month == end_month ? e_layout : layout_at_month(*prepared, options, final_month));
   const float view_zoom = camera.zoom;
   const tk::Vector offset = plan_stage_offset(camera, placement);
   std::optional<tk::Point> centre;
@@ -110,8 +124,8 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
     if (legacy_on && legacy_ahead && prev <= *last_stop && *last_stop < cur) {
       RouteRun& run = legacy_run.get();
       const Instant t = legacy_run.at();
-      build_legacy_segments(run, t, layout_at_month(geometry, options, legacy_on, prev),
-                            layout_at_month(geometry, options, legacy_on, cur), cur, frame_sw, segment_ctx);
+      const MapLayout before = layout_at_month(*prepared, options, prev);
+      build_legacy_segments(run, t, before, layout_of(cur), cur, frame_sw, segment_ctx);
       legacy_tick_check(t, cur);
     }
 
@@ -122,11 +136,9 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
       f.hold_until = now;
       if (cur != prev) {
         const std::int32_t one[] = {cur};
-        schedule_route_run(f, now, layout_at_month(geometry, options, legacy_on, cur), one,
-                           std::numeric_limits<std::int32_t>::min(), frame_sw);
+        schedule_route_run(f, now, layout_of(cur), one, std::numeric_limits<std::int32_t>::min(), frame_sw);
       } else {
-        schedule_route_run_for_range(f, now, layout_at_month(geometry, options, legacy_on, prev), cur - 1, cur, prev,
-                                     frame_sw);
+        schedule_route_run_for_range(f, now, layout_of(prev), cur - 1, cur, prev, frame_sw);
       }
       FilmTime x = kPlanPlaceholder, y{0}, zf{0};
       if (!f.markers.empty()) {
