@@ -32,6 +32,21 @@
 # in the same hour: the command is still 6.7 times the in-process import in
 # CPU, over the goal of 3.
 #
+# Then the commit run quietly (git's summary after the commit diffed all
+# 50,000 new notes: 1.65 s of git CPU, 0.17 s quiet, on the same vault),
+# and no safety-net look-up for notes the pass creates. 50,000 persons,
+# new vault, 2 cores, load 5 to 6: CPU 10.5 to 11.8 s (user 6.3 to 7.2,
+# sys 4.2 to 4.6), wall 11.6 to 13.4 s, against BM_ImportFile 2.21 s in
+# the same minutes: 4.8 to 5.3 times (the 6.7 above was at load 13 to 32,
+# so part of the drop is the quieter machine). Still over the goal of 3.
+# A profile of the whole command (perf, dwarf call graphs) splits the
+# rest as: the GEDCOM conversion 2.8 s; rendering the notes 2.2 s and
+# their relation lists 1.0 s; creating 50,000 files in one folder 3.2 s
+# of kernel time (the unnamed file, its write and its link); the
+# read-before-write look-up of each new note 0.6 s; reading every note
+# back for git's blob stream 0.5 s; git fast-import 2.6 s (mostly a
+# fresh compressor per blob), git add 0.9 s.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

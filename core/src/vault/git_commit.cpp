@@ -145,7 +145,7 @@ GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>
   auto staged = git_has_staged_changes(vault);
   if (!staged) return std::unexpected(staged.error());
   if (*staged) {
-    if (auto c = git_run(vault, {"commit", "--no-verify", "-m", std::string(message)}); !c)
+    if (auto c = git_run(vault, {"commit", "--quiet", "--no-verify", "-m", std::string(message)}); !c)
       return c;
   }
   if (first_add_error) return std::unexpected(*first_add_error);
@@ -179,7 +179,10 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    if (auto c = git_run(vault, without_git_upkeep({"commit", "--no-verify", "-m", std::string(message)})); !c)
+    // Quiet: the summary git prints after a commit (a diff of every file
+    // committed, most of the commit's time for a new vault) is not read.
+    if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));
+        !c)
       return std::unexpected(c.error());
     committed = true;
     pack_loose_objects_if_many(vault);

@@ -424,8 +424,10 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+  // A note the pass creates has nothing to keep (`created` is in the set's order).
   for (const auto& rel : written_paths)
-    if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+    if (!std::ranges::binary_search(created, rel))
+      if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
   for (const auto& rel : aside) {
     if (written_paths.contains(rel)) continue;  // replaced by the writing step
     auto path = join_vault_relative_path(vault, rel);
