@@ -261,9 +261,12 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
     sort_title_entries(stored);
     const NoteTitles old_titles = assign_note_titles_of_refs(merged_title_refs(unchanged, stored), nullptr);
 
-    std::unordered_set<std::string> retitled = retitled_persons(plan.titles, old_titles);
-    std::erase_if(retitled, [&](const std::string& id) { return !plan.persons.contains(id); });
+    // A namesake's title can move with the saved persons' (a second "Jan
+    // Kos" makes the first "Jan Kos (1900)"): its note and the notes
+    // linking to it are rewritten too.
+    const std::unordered_set<std::string> retitled = retitled_persons(plan.titles, old_titles);
     if (!retitled.empty()) {
+      for (const std::string& id : retitled) plan.affected.insert(id);
       for (const auto& [fid, family] : plan.families) add_members_of_retitled_family(plan, family, retitled);
       add_persons_linking_to_retitled(plan, tree, retitled);
     }
@@ -503,9 +506,9 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitle
   for (const auto& [key, person] : plan.persons) plan.affected.insert(key);
 
   // `titles` holds every person whose title can move, namesakes included.
-  std::unordered_set<std::string> retitled = retitled_persons(plan.titles, index.titles());
-  std::erase_if(retitled, [&](const std::string& id) { return !plan.persons.contains(id); });
+  const std::unordered_set<std::string> retitled = retitled_persons(plan.titles, index.titles());
   if (!retitled.empty()) {
+    for (const std::string& id : retitled) plan.affected.insert(id);
     // The families holding a retitled person now: the changed ones, and the
     // kept ones its stored record lists.
     std::unordered_set<std::string> family_ids;
