@@ -420,10 +420,18 @@ NoteTitles NoteTitleIndex::titles_after(const std::vector<std::pair<std::string,
   Replaced replaced;
   std::vector<std::string_view> seeds;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].second) made[i] = person_note_title_candidates(*records[i].second);
+    if (records[i].second) {
+      made[i] = person_note_title_candidates(*records[i].second);
+      // A kept person whose candidates stay moves no title (a birth note).
+      if (const auto kept = candidates_.find(records[i].first); kept != candidates_.end() && kept->second == made[i])
+        continue;
+    } else if (!candidates_.contains(records[i].first)) {
+      continue;
+    }
     replaced.insert_or_assign(records[i].first, records[i].second ? &made[i] : nullptr);
     seeds.emplace_back(records[i].first);
   }
+  if (seeds.empty()) return {};
   return group_titles(closed_group(seeds, replaced), replaced);
 }
 

@@ -87,7 +87,8 @@ class NoteTitleIndex {
   const std::vector<std::string>& persons_naming(const std::string& id) const;
 
   // The titles, after `records` replaced the kept persons, of the persons
-  // whose title that can change; nothing is kept.
+  // whose title that can change (none when no record's candidates change);
+  // nothing is kept.
   NoteTitles titles_after(const std::vector<std::pair<std::string, const Person*>>& records) const;
 
   bool operator==(const NoteTitleIndex& other) const {
