@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "edit/family_lookup.hpp"
 #include "vault/next_ids.hpp"
 
 namespace corvane {
@@ -123,7 +124,7 @@ CoupleIdentity resolve_couple_identity(const ReconcileContext& context, const Co
   if (const auto* n = std::get_if<std::uint64_t>(&ref)) return CoupleIdentity{key, *n};
   std::optional<std::uint64_t> lowest;
   bool any = false;
-  for (const Family* f : current_families(context)) {
+  for (const Family* f : families_naming(context, {key.first})) {
     if (!f->has_couple_key(key)) continue;
     if (!f->union_id) return CoupleIdentity{key, std::nullopt};
     lowest = any ? std::min(*lowest, f->union_id->value) : f->union_id->value;
@@ -145,7 +146,7 @@ bool family_preferred(const Family& a, const Family& b) {
 std::optional<std::string> find_couple_family(const ReconcileContext& context, const CoupleIdentity& identity,
                                               const std::set<std::string>& excluded) {
   const Family* best = nullptr;
-  for (const Family* f : current_families(context)) {
+  for (const Family* f : families_naming(context, {identity.key.first})) {
     if (excluded.contains(f->id)) continue;
     if (!same_union_number(f->union_id, identity.union_id)) continue;
     if (!f->has_couple_key(identity.key)) continue;
@@ -219,7 +220,7 @@ void remove_partner(Family& family, const std::string& person) {
 std::vector<CoupleFamilyOfChild> couple_families_with_child(const ReconcileContext& context, const std::string& child,
                                                             const std::string& parent, const std::string& kind_child) {
   std::vector<CoupleFamilyOfChild> out;
-  for (const Family* f : current_families(context)) {
+  for (const Family* f : families_naming(context, {child})) {
     if (!has_person(f->children, child)) continue;
     if (!f->partner1 || !f->partner2 || *f->partner1 == *f->partner2) continue;
     if (*f->partner1 != parent && *f->partner2 != parent) continue;
@@ -232,7 +233,7 @@ std::vector<std::string> single_parent_families_of_child(const ReconcileContext&
                                                          const std::set<std::string>& partners,
                                                          const std::string& child, ChildKind kind) {
   std::vector<std::string> out;
-  for (const Family* f : current_families(context)) {
+  for (const Family* f : families_naming(context, {child})) {
     if (f->id == family_id) continue;
     if (f->partner1.has_value() == f->partner2.has_value()) continue;  // exactly one partner
     const std::string& only = f->partner1 ? *f->partner1 : *f->partner2;
@@ -280,7 +281,7 @@ void plan_parent_couples(ReconcileContext& context, const Person& person, const 
   }
   {
     std::vector<std::string> extra;
-    for (const Family* f : current_families(context))
+    for (const Family* f : families_naming(context, {me}))
       if (has_person(f->children, me) && !has_person(child_families, f->id)) extra.push_back(f->id);
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
@@ -377,7 +378,7 @@ void plan_parent_couples(ReconcileContext& context, const Person& person, const 
       bool clear = !f.partner1 || !f.partner2;
       if (!clear) {
         CoupleKey key = *f.couple_key();  // both partners are there
-        for (const Family* other : current_families(context)) {
+        for (const Family* other : families_naming(context, {key.first})) {
           if (other->id == f.id) continue;
           if (other->union_id == f.union_id && other->has_couple_key(key)) {
             clear = true;

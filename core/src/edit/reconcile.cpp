@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "edit/family_lookup.hpp"
 #include "model/family.hpp"
 #include "model/membership.hpp"
 
@@ -44,34 +45,6 @@ std::vector<Event>::iterator corresponding(std::vector<Event>& list, const Event
 
 namespace {
 
-// The families, as they stand in `context`, that can hold any of `ids` as
-// partner or child: the working ones and those the stored persons list.
-// A person without a stored record may still be named by a family, which
-// only the walk over every family finds.
-std::vector<const Family*> families_of_persons(const ReconcileContext& context, const std::vector<std::string>& ids,
-                                               CoupleFamilyScan scan) {
-  if (scan == CoupleFamilyScan::Walk) return current_families(context);
-  std::vector<const Family*> out;
-  std::set<std::string_view> seen;
-  for (const auto& [id, f] : context.working_families) {
-    out.push_back(&f);
-    seen.insert(id);
-  }
-  for (const std::string& id : ids) {
-    const auto stored = context.tree.persons.find(id);
-    if (stored == context.tree.persons.end()) return current_families(context);
-    for (const auto* list : {&stored->second.families_as_spouse, &stored->second.families_as_child})
-      for (const std::string& fid : *list) {
-        if (seen.contains(fid)) continue;
-        const auto family = context.tree.families.find(fid);
-        if (family == context.tree.families.end()) continue;
-        seen.insert(family->first);
-        out.push_back(&family->second);
-      }
-  }
-  return out;
-}
-
 void add_couple_partners(std::vector<std::string>& ids, const CoupleKey& key) {
   ids.push_back(key.first);
   if (key.second) ids.push_back(*key.second);
@@ -80,7 +53,7 @@ void add_couple_partners(std::vector<std::string>& ids, const CoupleKey& key) {
 }  // namespace
 
 void merge_duplicate_couple_families(ReconcileContext& context, const Person& person,
-                                     const std::vector<ParentCoupleRecord>& couples, CoupleFamilyScan scan) {
+                                     const std::vector<ParentCoupleRecord>& couples) {
   std::set<CoupleKey> parent_keys;
   for (const auto& c : couples)
     if (auto key = couple_key_of_list(c.parents)) parent_keys.insert(*key);
@@ -89,7 +62,7 @@ void merge_duplicate_couple_families(ReconcileContext& context, const Person& pe
   std::vector<std::string> near{person.id};
   for (const CoupleKey& key : parent_keys) add_couple_partners(near, key);
   std::set<CoupleIdentity> relevant;
-  for (const Family* f : families_of_persons(context, near, scan)) {
+  for (const Family* f : families_naming(context, near)) {
     bool is_relevant = f->partner1 == person.id || f->partner2 == person.id || has_id(f->children, person.id);
     auto identity = couple_identity_of_family(*f);
     if (!identity) continue;
@@ -101,7 +74,7 @@ void merge_duplicate_couple_families(ReconcileContext& context, const Person& pe
   std::vector<std::string> partners;
   for (const CoupleIdentity& identity : relevant) add_couple_partners(partners, identity.key);
   std::map<CoupleIdentity, std::vector<std::string>> groups;
-  for (const Family* f : families_of_persons(context, partners, scan))
+  for (const Family* f : families_naming(context, partners))
     if (auto identity = couple_identity_of_family(*f); identity && relevant.contains(*identity))
       groups[*identity].push_back(f->id);
 
@@ -131,7 +104,6 @@ void merge_duplicate_couple_families(ReconcileContext& context, const Person& pe
 std::vector<CoupleIdentity> resolve_union_identities(const ReconcileContext& context, const Person& person,
                                                      const std::vector<UnionDraft>& unions) {
   std::vector<CoupleIdentity> out;
-  auto families = current_families(context);
   for (const auto& d : unions) {
     CoupleKey key = couple_key_of_ids(person.id, d.partner);
     if (d.union_id) {
@@ -143,7 +115,7 @@ std::vector<CoupleIdentity> resolve_union_identities(const ReconcileContext& con
       if (other.partner == d.partner && other.union_id) claimed.insert(*other.union_id);
     std::optional<std::uint64_t> number;
     bool unnumbered = false;
-    for (const Family* f : families) {
+    for (const Family* f : families_naming(context, {key.first})) {
       if (!f->has_couple_key(key)) continue;
       if (!f->union_id) {
         unnumbered = true;
@@ -322,7 +294,8 @@ ReconcileOutcome reconcile_person_relations(const FamilyTree& tree, const Person
                                             const std::vector<ParentCoupleRecord>& couples,
                                             const std::vector<UnionDraft>& unions,
                                             const std::vector<std::string>& children,
-                                            const ChildKindChanges& wanted_kinds) {
+                                            const ChildKindChanges& wanted_kinds, CoupleFamilyScan scan) {
+  const CoupleFamilyScanScope chosen(scan);
   ReconcileContext context(tree);
   auto normalized = normalize_parent_couples(couples);
   merge_duplicate_couple_families(context, person, normalized);

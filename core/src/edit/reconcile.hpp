@@ -9,18 +9,15 @@
 #include <vector>
 
 #include "edit/draft.hpp"
+#include "edit/family_lookup.hpp"
 #include "edit/planner.hpp"
 
 namespace corvane {
 
-// Where the families of a couple are looked for: through the partners'
-// stored family lists (and the working families), or by walking every
-// family (the plain form, which the lists must agree with).
-enum class CoupleFamilyScan { Members, Walk };
-
+// The families of a couple are looked for as the thread's scan says
+// (family_lookup).
 void merge_duplicate_couple_families(ReconcileContext& context, const Person& person,
-                                     const std::vector<ParentCoupleRecord>& couples,
-                                     CoupleFamilyScan scan = CoupleFamilyScan::Members);
+                                     const std::vector<ParentCoupleRecord>& couples);
 
 std::vector<CoupleIdentity> resolve_union_identities(const ReconcileContext& context, const Person& person,
                                                      const std::vector<UnionDraft>& unions);
@@ -40,7 +37,8 @@ ReconcileOutcome reconcile_person_relations(const FamilyTree& tree, const Person
                                             const std::vector<ParentCoupleRecord>& couples,
                                             const std::vector<UnionDraft>& unions,
                                             const std::vector<std::string>& children,
-                                            const ChildKindChanges& wanted_kinds);
+                                            const ChildKindChanges& wanted_kinds,
+                                            CoupleFamilyScan scan = CoupleFamilyScan::Members);
 
 // The families of `families` whose id is in `ids` (the map is consumed).
 std::vector<Family> families_in_set(std::unordered_map<std::string, Family>&& families,

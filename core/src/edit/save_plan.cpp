@@ -53,8 +53,8 @@ CurrentParentCouples parent_groups_of(const Person& p, const std::unordered_map<
 
 EditPlan plan_person_save(const FamilyTree& tree, const Person& person, const std::vector<ParentCoupleRecord>& couples,
                           const std::vector<UnionDraft>& unions, const std::vector<std::string>& children,
-                          const ChildKindChanges& wanted_kinds) {
-  ReconcileOutcome outcome = reconcile_person_relations(tree, person, couples, unions, children, wanted_kinds);
+                          const ChildKindChanges& wanted_kinds, CoupleFamilyScan scan) {
+  ReconcileOutcome outcome = reconcile_person_relations(tree, person, couples, unions, children, wanted_kinds, scan);
 
   std::unordered_set<std::string> touched{person.id};
   for (const auto& [id, w] : outcome.families) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "edit/draft.hpp"
+#include "edit/family_lookup.hpp"
 #include "edit/planner.hpp"
 
 namespace corvane {
@@ -17,7 +18,8 @@ struct EditPlan {
 
 EditPlan plan_person_save(const FamilyTree& tree, const Person& person, const std::vector<ParentCoupleRecord>& couples,
                           const std::vector<UnionDraft>& unions, const std::vector<std::string>& children,
-                          const ChildKindChanges& wanted_kinds);
+                          const ChildKindChanges& wanted_kinds,
+                          CoupleFamilyScan scan = CoupleFamilyScan::Members);
 
 // Puts the plan's records over the tree's records of the same ids; families
 // left without partners and children are dropped.

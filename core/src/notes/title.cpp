@@ -190,21 +190,33 @@ void add_members_of_retitled_family(SaveRewritePlan& plan, const Family& family,
     for (const std::string* m : members) plan.affected.insert(*m);
 }
 
-// The persons whose relations or event participants name a retitled one.
+// Whether the person's relations or event participants name one of `ids`.
+bool names_one_of(const Person& p, const std::unordered_set<std::string>& ids) {
+  for (const auto& r : p.relations)
+    if (ids.contains(r.target)) return true;
+  for (const auto& e : p.events)
+    for (const auto& q : e.participants)
+      if (ids.contains(q)) return true;
+  return false;
+}
+
+// The persons whose relations or event participants name a retitled one,
+// found by walking every person (the plain form of the index's lists).
 void add_persons_linking_to_retitled(SaveRewritePlan& plan, const FamilyTree& tree,
                                      const std::unordered_set<std::string>& retitled) {
-  auto refers = [&](const Person& p) {
-    for (const auto& r : p.relations)
-      if (retitled.contains(r.target)) return true;
-    for (const auto& e : p.events)
-      for (const auto& q : e.participants)
-        if (retitled.contains(q)) return true;
-    return false;
-  };
   for (const auto& [key, person] : tree.persons)
-    if (!plan.persons.contains(person.id) && refers(person)) plan.affected.insert(person.id);
+    if (!plan.persons.contains(person.id) && names_one_of(person, retitled)) plan.affected.insert(person.id);
   for (const auto& [key, person] : plan.persons)
-    if (refers(person)) plan.affected.insert(person.id);
+    if (names_one_of(person, retitled)) plan.affected.insert(person.id);
+}
+
+// Every person whose title `now` gives otherwise than `before` (the ids of
+// `now` only: a save removes nobody).
+std::unordered_set<std::string> retitled_persons(const NoteTitles& now, const NoteTitles& before) {
+  std::unordered_set<std::string> out;
+  for (const auto& [id, title] : now)
+    if (const auto was = before.find(id); was == before.end() || was->second != title) out.insert(id);
+  return out;
 }
 
 }  // namespace
@@ -244,25 +256,17 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const Person& s
 
   if (!neutral) {
     std::vector<TitleEntry> stored;
-    std::unordered_set<std::string> stored_ids;
-    for (const auto& [key, person] : plan.persons) {
-      if (auto it = tree.persons.find(key); it != tree.persons.end()) {
-        stored.push_back(title_entry_of(it->second));
-        stored_ids.insert(it->second.id);
-      }
-    }
+    for (const auto& [key, person] : plan.persons)
+      if (auto it = tree.persons.find(key); it != tree.persons.end()) stored.push_back(title_entry_of(it->second));
     sort_title_entries(stored);
-    NoteTitles old_titles = assign_note_titles_of_refs(merged_title_refs(unchanged, stored), &stored_ids);
+    const NoteTitles old_titles = assign_note_titles_of_refs(merged_title_refs(unchanged, stored), nullptr);
 
-    std::unordered_set<std::string> retitled;
-    for (const auto& [key, person] : plan.persons) {
-      auto now = plan.titles.find(key);
-      auto before = old_titles.find(key);
-      bool has_now = now != plan.titles.end(), has_before = before != old_titles.end();
-      if (has_now != has_before || (has_now && now->second != before->second)) retitled.insert(key);
-    }
-
+    // A namesake's title can move with the saved persons' (a second "Jan
+    // Kos" makes the first "Jan Kos (1900)"): its note and the notes
+    // linking to it are rewritten too.
+    const std::unordered_set<std::string> retitled = retitled_persons(plan.titles, old_titles);
     if (!retitled.empty()) {
+      for (const std::string& id : retitled) plan.affected.insert(id);
       for (const auto& [fid, family] : plan.families) add_members_of_retitled_family(plan, family, retitled);
       add_persons_linking_to_retitled(plan, tree, retitled);
     }
@@ -305,6 +309,47 @@ NoteTitleIndex::NoteTitleIndex(const FamilyTree& tree) {
     index_roots(e.id, e.candidates);
     candidates_.insert_or_assign(std::move(e.id), std::move(e.candidates));
   }
+  for (const auto& [key, person] : tree.persons) index_links(person.id, &person);
+}
+
+namespace {
+
+// The ids a person's relations and event participants name, sorted, once each.
+std::vector<std::string> ids_named_by(const Person& p) {
+  std::vector<std::string> out;
+  for (const auto& r : p.relations) out.push_back(r.target);
+  for (const auto& e : p.events) out.insert(out.end(), e.participants.begin(), e.participants.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
+void NoteTitleIndex::index_links(const std::string& id, const Person* record) {
+  std::vector<std::string> now = record ? ids_named_by(*record) : std::vector<std::string>{};
+  const auto kept = names_of_.find(id);
+  if (kept == names_of_.end() ? now.empty() : kept->second == now) return;
+  if (kept != names_of_.end()) {
+    for (const std::string& target : kept->second) {
+      auto namers = named_by_.find(target);
+      if (namers == named_by_.end()) continue;
+      std::erase(namers->second, id);
+      if (namers->second.empty()) named_by_.erase(namers);
+    }
+    names_of_.erase(kept);
+  }
+  for (const std::string& target : now) {
+    std::vector<std::string>& namers = named_by_[target];
+    namers.insert(std::lower_bound(namers.begin(), namers.end(), id), id);
+  }
+  if (!now.empty()) names_of_.emplace(id, std::move(now));
+}
+
+const std::vector<std::string>& NoteTitleIndex::persons_naming(const std::string& id) const {
+  static const std::vector<std::string> none;
+  const auto found = named_by_.find(id);
+  return found == named_by_.end() ? none : found->second;
 }
 
 void NoteTitleIndex::index_roots(const std::string& id, const Candidates& candidates) {
@@ -375,14 +420,23 @@ NoteTitles NoteTitleIndex::titles_after(const std::vector<std::pair<std::string,
   Replaced replaced;
   std::vector<std::string_view> seeds;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].second) made[i] = person_note_title_candidates(*records[i].second);
+    if (records[i].second) {
+      made[i] = person_note_title_candidates(*records[i].second);
+      // A kept person whose candidates stay moves no title (a birth note).
+      if (const auto kept = candidates_.find(records[i].first); kept != candidates_.end() && kept->second == made[i])
+        continue;
+    } else if (!candidates_.contains(records[i].first)) {
+      continue;
+    }
     replaced.insert_or_assign(records[i].first, records[i].second ? &made[i] : nullptr);
     seeds.emplace_back(records[i].first);
   }
+  if (seeds.empty()) return {};
   return group_titles(closed_group(seeds, replaced), replaced);
 }
 
 void NoteTitleIndex::update(const std::vector<std::pair<std::string, const Person*>>& records) {
+  for (const auto& [id, record] : records) index_links(id, record);
   std::vector<Candidates> made(records.size());
   Replaced replaced;
   std::vector<std::string_view> seeds;
@@ -459,15 +513,10 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitle
   for (const auto& f : changed_families) plan.families.insert_or_assign(f.id, f);
   for (const auto& [key, person] : plan.persons) plan.affected.insert(key);
 
-  std::unordered_set<std::string> retitled;
-  for (const auto& [key, person] : plan.persons) {
-    auto now = plan.titles.find(key);
-    auto before = index.titles().find(key);
-    bool has_now = now != plan.titles.end(), has_before = before != index.titles().end();
-    if (has_now != has_before || (has_now && now->second != before->second)) retitled.insert(key);
-  }
-
+  // `titles` holds every person whose title can move, namesakes included.
+  const std::unordered_set<std::string> retitled = retitled_persons(plan.titles, index.titles());
   if (!retitled.empty()) {
+    for (const std::string& id : retitled) plan.affected.insert(id);
     // The families holding a retitled person now: the changed ones, and the
     // kept ones its stored record lists.
     std::unordered_set<std::string> family_ids;
@@ -479,7 +528,12 @@ SaveRewritePlan retitle_notes_after_edit(const FamilyTree& tree, const NoteTitle
     for (const std::string& fid : family_ids)
       if (const Family* family = family_after_save(plan, tree, fid))
         add_members_of_retitled_family(plan, *family, retitled);
-    add_persons_linking_to_retitled(plan, tree, retitled);
+    // The persons linking to a retitled one, from the index's lists.
+    for (const std::string& id : retitled)
+      for (const std::string& namer : index.persons_naming(id))
+        if (!plan.persons.contains(namer)) plan.affected.insert(namer);
+    for (const auto& [key, person] : plan.persons)
+      if (names_one_of(person, retitled)) plan.affected.insert(key);
   }
 
   for (const auto& id : plan.affected) {

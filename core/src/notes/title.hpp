@@ -82,12 +82,17 @@ class NoteTitleIndex {
   // The persons of `ids` as `tree` holds them now.
   void update_from(const FamilyTree& tree, const std::vector<std::string>& ids);
 
+  // The persons whose relations or event participants name `id`, in id
+  // order (what a walk over every person finds).
+  const std::vector<std::string>& persons_naming(const std::string& id) const;
+
   // The titles, after `records` replaced the kept persons, of the persons
-  // whose title that can change; nothing is kept.
+  // whose title that can change (none when no record's candidates change);
+  // nothing is kept.
   NoteTitles titles_after(const std::vector<std::pair<std::string, const Person*>>& records) const;
 
   bool operator==(const NoteTitleIndex& other) const {
-    return candidates_ == other.candidates_ && titles_ == other.titles_;
+    return candidates_ == other.candidates_ && titles_ == other.titles_ && named_by_ == other.named_by_;
   }
 
  private:
@@ -99,10 +104,16 @@ class NoteTitleIndex {
   NoteTitles group_titles(const std::vector<std::string>& group, const Replaced& replaced) const;
   void index_roots(const std::string& id, const Candidates& candidates);
   void unindex_roots(const std::string& id, const Candidates& candidates);
+  // The ids `record` names (none: the person is gone) replace the kept ones.
+  void index_links(const std::string& id, const Person* record);
 
   std::unordered_map<std::string, Candidates> candidates_;
   std::unordered_map<std::string, std::vector<std::string>> ids_by_root_;
   NoteTitles titles_;
+  // Who names whom by a relation or a participant: named id -> naming ids,
+  // naming id -> named ids; each list sorted, persons naming none left out.
+  std::unordered_map<std::string, std::vector<std::string>> named_by_;
+  std::unordered_map<std::string, std::vector<std::string>> names_of_;
 };
 
 // The plan of retitle_notes_after_edit, with `index` holding the titles of

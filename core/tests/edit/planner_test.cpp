@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "edit/deletion_edits.hpp"
+#include "edit/draft.hpp"
 #include "edit/reconcile.hpp"
 #include "edit/save_plan.hpp"
 #include "family_fixture.hpp"
@@ -234,8 +238,11 @@ TEST(MergeDuplicateCoupleFamilies, TheFamilyListsFindWhatTheWalkFinds) {
       store_family(walk, f);
     }
     const Person person = t.persons.contains(c.person) ? t.persons.at(c.person) : Person::create(c.person);
-    merge_duplicate_couple_families(lists, person, c.couples, CoupleFamilyScan::Members);
-    merge_duplicate_couple_families(walk, person, c.couples, CoupleFamilyScan::Walk);
+    merge_duplicate_couple_families(lists, person, c.couples);
+    {
+      const CoupleFamilyScanScope plain(CoupleFamilyScan::Walk);
+      merge_duplicate_couple_families(walk, person, c.couples);
+    }
     EXPECT_EQ(lists.merges, walk.merges) << c.what;
     EXPECT_EQ(lists.working_families, walk.working_families) << c.what;
   }
@@ -243,6 +250,89 @@ TEST(MergeDuplicateCoupleFamilies, TheFamilyListsFindWhatTheWalkFinds) {
   ReconcileContext context(t);
   merge_duplicate_couple_families(context, t.persons.at("@I1@"), {});
   EXPECT_EQ(context.merges.size(), 1u);
+}
+
+// A save worked out through the persons' family lists plans what the walk
+// over every family plans: parent couples, unions, children, merged
+// duplicates, persons without a record and a person new to the graph.
+TEST(PlanPersonSave, TheFamilyListsPlanWhatTheWalkPlans) {
+  FamilyTree t = fixture::family_tree();
+  t.rebuild_family_memberships();
+  t.families.insert_or_assign("@F30@", family("@F30@", "@I5@", std::nullopt, {"@I8@"}));
+  t.families.insert_or_assign("@F31@", family("@F31@", "@I98@", "@I12@", {"@I9@"}));
+  t.rebuild_family_memberships();
+  struct Case {
+    std::string what;
+    std::string person;
+    std::function<void(PersonDraft&)> change;
+  };
+  auto union_with = [](std::string partner) {
+    UnionDraft u;
+    u.partner = std::move(partner);
+    u.is_new = true;
+    u.marriage_date = "1931";
+    return u;
+  };
+  const std::vector<Case> cases = {
+      {"a birth note", "@I3@", [](PersonDraft& d) { d.birth_note = "at home"; }},
+      {"a parent swapped", "@I3@", [](PersonDraft& d) { d.parent_couples.at(0).partners = {"@I1@", "@I4@"}; }},
+      {"a parent couple removed", "@I4@", [](PersonDraft& d) { d.parent_couples.erase(d.parent_couples.begin()); }},
+      {"a one-parent couple given a second parent", "@I8@",
+       [](PersonDraft& d) {
+         for (auto& c : d.parent_couples)
+           if (c.partners == std::vector<std::string>{"@I5@"}) c.partners.push_back("@I6@");
+       }},
+      {"a parent couple naming a person without a record", "@I5@",
+       [](PersonDraft& d) {
+         ParentCoupleDraft c;
+         c.partners = {"@I97@", "@I6@"};
+         d.parent_couples.push_back(c);
+       }},
+      {"a new spouse with a child", "@I5@",
+       [&](PersonDraft& d) {
+         d.unions.push_back(union_with("@I6@"));
+         d.children.push_back("@I9@");
+       }},
+      {"a union removed", "@I1@", [](PersonDraft& d) { d.unions.erase(d.unions.begin()); }},
+      {"a second union of one couple", "@I3@", [&](PersonDraft& d) { d.unions.push_back(union_with("@I7@")); }},
+      {"a child added and one dropped", "@I2@",
+       [](PersonDraft& d) {
+         d.children.push_back("@I8@");
+         std::erase(d.children, "@I3@");
+       }},
+      {"a child's kind changed", "@I1@", [](PersonDraft& d) { d.child_kinds["@I3@"] = ChildKind::Adopted; }},
+      {"a spouse without a record", "@I12@", [](PersonDraft& d) { d.children.push_back("@I10@"); }},
+      {"a person new to the graph", "@I40@",
+       [&](PersonDraft& d) {
+         ParentCoupleDraft c;
+         c.partners = {"@I1@", "@I2@"};
+         d.parent_couples.push_back(c);
+         d.unions.push_back(union_with("@I9@"));
+         d.children.push_back("@I8@");
+       }},
+  };
+  const auto sorted = [](EditPlan plan) {
+    std::ranges::sort(plan.families, {}, &Family::id);
+    std::ranges::sort(plan.persons, {}, &Person::id);
+    return plan;
+  };
+  for (const Case& c : cases) {
+    const Person stored = t.persons.contains(c.person) ? t.persons.at(c.person) : Person::create(c.person);
+    const PersonDraft first = PersonDraft::from_person(stored, t);
+    PersonDraft edited = first;
+    c.change(edited);
+    prepare_unions_for_save(edited, t);
+    const Person applied = edited.apply(stored);
+    const auto plan = [&](CoupleFamilyScan scan) {
+      return sorted(plan_person_save(t, applied, parent_couples_for_save(edited.parent_couples), edited.unions,
+                                     edited.children, child_kind_changes(edited, first), scan));
+    };
+    const EditPlan lists = plan(CoupleFamilyScan::Members), walk = plan(CoupleFamilyScan::Walk);
+    EXPECT_EQ(lists.families, walk.families) << c.what;
+    EXPECT_EQ(lists.persons, walk.persons) << c.what;
+    EXPECT_EQ(lists.merges, walk.merges) << c.what;
+    EXPECT_FALSE(walk.families.empty() && walk.persons.size() < 2 && c.what != "a birth note") << c.what;
+  }
 }
 
 TEST(NormalizeParentCouples, FoldsOneCouple) {

@@ -96,6 +96,9 @@ std::vector<TitleSaveCase> title_save_cases() {
          e.date = "1880";
          t.persons.at("@I1@").birth = e;
        }},
+      {"a relation moved to another person", [](FamilyTree& t) { t.persons.at("@I11@").relations[0].target = "@I6@"; }},
+      {"the relation's new target renamed", [](FamilyTree& t) { t.persons.at("@I6@").name.given = "Janusz"; }},
+      {"a participant dropped", [](FamilyTree& t) { t.persons.at("@I12@").events.clear(); }},
       {"twins told apart by place, a linked partner renamed",
        [](FamilyTree& t) {
          t.persons.at("@I7@").birth->place = PlaceRef::parse("Kraków");
