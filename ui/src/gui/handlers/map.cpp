@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "gui/handlers/place_writes.hpp"
 #include "gui/handlers/places_file.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/place_state.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
@@ -193,13 +195,25 @@ void set_manual_place_coord(App& app, const std::string& place, double lat, doub
   coord.lat = lat;
   coord.lon = lon;
   coord.source = CoordSource::Manual;
-  app.places_mut().set_coord_for_name(place, coord);
+  // The entry the name is filed under, or the one the change adds.
+  const std::string name_key = place_name_key(place);
+  const Revision place_revision_before = ws->place_revision;
+  const std::string* before = ws->place_index->first_id_for_key(name_key);
+  std::optional<PlaceEntryChange> change;
+  if (before) change = place_entry_change(*ws->place_index, *before);
+  Gazetteer& index = app.places_mut();
+  index.set_coord_for_name(place, coord);
+  if (const std::string* after = index.first_id_for_key(name_key); after && (!change || change->key != *after))
+    change = PlaceEntryChange{*after, {}, false};
   after_place_index_change(app);
   PlaceEditorState& e = ws->places_panel.editor;
   e.picking_coord = false;
   e.lat_input = coordinate_input_text(lat);
   e.lon_input = coordinate_input_text(lon);
-  app.rebuild_place_state();
+  if (change)
+    patch_or_rebuild_place_state(app, std::span(&*change, 1), place_revision_before);
+  else
+    app.rebuild_place_state();
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.coord_set", {{"place", place}})));
 }
 
@@ -242,17 +256,20 @@ void clear_place_coordinates(App& app) {
 void delete_place(App& app, const std::string& text) {
   VaultWorkspace* ws = app.workspace();
   if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  const Revision place_revision_before = ws->place_revision;
+  std::vector<PlaceEntryChange> changes;
+  if (const std::string* id = ws->place_index->first_id_for_key(place_name_key(text)))
+    changes.push_back(place_entry_change(*ws->place_index, *id));
   Gazetteer& index = app.places_mut();
   std::set<std::string> left;
-  if (const std::string* id = index.first_id_for_key(place_name_key(text))) {
-    std::string key = *id;
-    index.remove_entry(key);
+  for (const PlaceEntryChange& change : changes) {
+    index.remove_entry(change.key);
     index.reindex();
-    left.insert(std::move(key));
+    left.insert(change.key);
   }
   after_place_index_change(app, left);
   close_place_editor(ws->places_panel.editor);
-  app.rebuild_place_state();
+  patch_or_rebuild_place_state(app, changes, place_revision_before);
   app.set_status(StatusLine::ordinary(lookup_text("status.place_deleted")));
 }
 
@@ -378,8 +395,16 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
     record.custom_fields.erase("within");
     record.custom_fields.erase("on_map");
   }
+  // The entry as filed before: the state is patched for what it was and is.
+  const Revision place_revision_before = ws->place_revision;
+  const PlaceEntryChange change = place_entry_change(*ws->place_index, record.id);
+  std::optional<std::string> old_name_key;
+  if (auto old = ws->place_index->entries.find(record.id); old != ws->place_index->entries.end())
+    old_name_key = place_name_key(old->second.raw_first_seen);
   Gazetteer& index_out = app.places_mut();
   index_out.add_place_note(record);
+  // A renamed place leaves the list of its old name.
+  if (old_name_key && *old_name_key != place_name_key(record.name)) index_out.unfile_name(*old_name_key, record.id);
   // The note is found where it is written: the file it was read from (the
   // first of its id, as a scan would find it), or a new note's own.
   const std::string file = rel.empty() ? new_place_note_rel_path(record) : rel;
@@ -390,7 +415,7 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   Status written = note_write_report_error(write_note_batch_places(
       session, record, rel.empty() ? LoadedNoteState::absent() : LoadedNoteState::unchecked(), file));
   end_vault_write(std::move(session));
-  app.rebuild_place_state();
+  patch_or_rebuild_place_state(app, std::span(&change, 1), place_revision_before);
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.place_saved", {{"place", record.name}})));
   if (auto failed = report_note_write_error(record.name, written)) app.set_status(std::move(*failed));
   if (e.return_field) app.set_edited_place(*e.return_field, name);
