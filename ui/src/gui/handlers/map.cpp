@@ -15,10 +15,13 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "gui/handlers/places_file.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/place_state.hpp"
+#include "gui/views/map/camera.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
@@ -64,6 +67,23 @@ void open_places_panel(App& app) {
   app.save_panel_layout();
 }
 
+// The map camera flown to a place, from the current zoom and at the film's
+// camera speed, when the main view is a map that has drawn (a map without
+// its stage yet frames itself when the stage comes).
+void fly_map_camera_to_place(App& app, double lat, double lon) {
+  VaultWorkspace* ws = app.workspace();
+  MapScreen* map = ws ? ws->main_tab.as<MapScreen>() : nullptr;
+  if (!map || !(map->zoom > 0)) return;
+  MapFilm& film = take_film(*map);
+  const float zoom = film.camera.zoom;
+  const CameraPose target{-static_cast<float>(lon) * 2000.0f / 360.0f * zoom,
+                          static_cast<float>(lat) * 1000.0f / 180.0f * zoom, zoom};
+  const tk::Size viewport = map->last_bounds ? *map->last_bounds : tk::Size{};
+  start_map_camera_flight(film.camera, target, film.camera.requested_zoom_floor,
+                          CameraTransition{film.playback.film_fit.approach_scale, viewport, app.clock->now()});
+  give_film(*map, film);
+}
+
 // A place's editor record, refilled: from its note when there is one, else
 // from the index's coordinate of the text.
 void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote>& note) {
@@ -98,6 +118,7 @@ void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote
   e.lon_input = point ? coordinate_input_text(point->second) : std::string();
   e.baseline = e.snapshot();
   e.refresh_offline_choices();
+  if (point) fly_map_camera_to_place(app, point->first, point->second);
 }
 
 void open_place_editor_on_name(App& app, std::string text) {
