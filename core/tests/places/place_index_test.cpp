@@ -93,7 +93,7 @@ TEST(PlaceIndex, NotesFileNamesAndAliases) {
   g.unfile_name("cracovia", "L8");
   g.unfile_name("nowhere", "L8");
   EXPECT_FALSE(g.name_index.contains("cracovia"));
-  EXPECT_EQ(g.name_index.at("krakau"), std::vector<std::string>{"L4"});
+  EXPECT_EQ(g.name_index.at("krakau"), (std::vector<std::string>{"L4", "L8"}));  // L8 bears that name too
 
   PlaceNote blank;
   blank.id = "L9";
