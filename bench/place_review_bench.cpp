@@ -86,6 +86,10 @@ ui::App& review_app() {
     // The generator's place notes are not in the writer's form: the first
     // persist would render all 20,000, and an exact undo put them all back.
     ui::persist_place_index(*a);
+    // The lists and the place state the window builds when the vault opens,
+    // so that the first save measured is not the first build.
+    a->rebuild_derived_lists();
+    a->rebuild_place_state();
     return a;
   }();
   return *app;

@@ -78,6 +78,13 @@ void Gazetteer::file_name(const std::string& name_key, const std::string& key) {
   list.insert(at, key);
 }
 
+void Gazetteer::unfile_name(std::string_view name_key, std::string_view key) {
+  auto it = name_index.find(name_key);
+  if (it == name_index.end()) return;
+  std::erase(it->second, key);
+  if (it->second.empty()) name_index.erase(it);
+}
+
 void Gazetteer::add_place_note(const PlaceNote& note) {
   std::string name_key = place_name_key(note.name);
   std::string key = note.id.empty() ? name_key : note.id;

@@ -133,6 +133,8 @@ class Gazetteer : public PlaceLookup {
   void reindex();
   // Files `key` under `name_key`, keeping the list in place_id_order.
   void file_name(const std::string& name_key, const std::string& key);
+  // Takes `key` out of the list of `name_key` (a list left empty goes).
+  void unfile_name(std::string_view name_key, std::string_view key);
 
   // --- Resolution of place texts.
   PlaceResolution resolve_text(std::string_view text) const override;
@@ -167,8 +169,14 @@ class Gazetteer : public PlaceLookup {
 
   // --- Lists.
   std::vector<PlaceChoice> place_choices() const;
+  // The choices of one name list (the ids filed under one name key), as
+  // place_choices gives them.
+  void name_list_choices(const std::vector<std::string>& ids, std::vector<PlaceChoice>& out) const;
   std::vector<NamesakeGroup> find_namesake_groups() const override;
   std::vector<NamesakeGroup> find_indistinguishable_groups() const override;
+  // The groups of one name list, as the two finders give them.
+  void namesake_groups_of_list(const std::vector<std::string>& ids, std::vector<NamesakeGroup>& out) const;
+  void indistinguishable_groups_of_list(const std::vector<std::string>& ids, std::vector<NamesakeGroup>& out) const;
 
   // --- Map queries.
   std::optional<LocatedPlace> locate_ref(const PlaceRef& ref) const;

@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kPersonPlaceRefsLog = "corvane_core::places";
 
-// Two unlinked references with the same name key and the same set of level
-// keys share one new place.
-using NewPlaceKey = std::pair<std::string, std::vector<std::string>>;
-
 class PlanBuilder {
  public:
   PlanBuilder(const Gazetteer& g, std::size_t texts) : g_(g), by_text_(texts) {}
@@ -40,30 +36,12 @@ class PlanBuilder {
 
  private:
   std::optional<PlaceRefTarget> target_of(const std::string& text, const PlaceResolution& r) {
-    auto pieces = split_place_text(text);
-    if (pieces.empty()) return std::nullopt;
-    std::string name_key = place_name_key(pieces.front());
-    if (name_key.empty()) return std::nullopt;
-    std::vector<std::string> level_keys;
-    const std::size_t n = pieces.size();
-    for (std::size_t j = n - std::min<std::size_t>(n - 1, 4); j < n; ++j)
-      if (auto k = place_name_key(pieces[j]); !k.empty()) level_keys.push_back(std::move(k));
-    std::sort(level_keys.begin(), level_keys.end());
-    level_keys.erase(std::unique(level_keys.begin(), level_keys.end()), level_keys.end());
-
-    if (r.kind == PlaceResolution::Kind::One) return PlaceRefTarget{PlaceRefTarget::Kind::Existing, r.ids.front(), 0};
-    if (r.kind == PlaceResolution::Kind::Many) {
-      for (const auto& id : r.ids) {
-        auto e = g_.entries.find(id);
-        if (e == g_.entries.end()) continue;
-        std::vector<std::string> admin = e->second.admin;
-        std::sort(admin.begin(), admin.end());
-        admin.erase(std::unique(admin.begin(), admin.end()), admin.end());
-        if (admin == level_keys) return PlaceRefTarget{PlaceRefTarget::Kind::Existing, id, 0};
-      }
-    }
-    auto [it, inserted] = new_places_.try_emplace(NewPlaceKey{std::move(name_key), std::move(level_keys)},
-                                                  plan.new_places.size());
+    UnlinkedPlaceTarget target = unlinked_place_target(g_, text, r);
+    if (auto* id = std::get_if<std::string>(&target))
+      return PlaceRefTarget{PlaceRefTarget::Kind::Existing, std::move(*id), 0};
+    auto* key = std::get_if<NewPlaceKey>(&target);
+    if (!key) return std::nullopt;
+    auto [it, inserted] = new_places_.try_emplace(std::move(*key), plan.new_places.size());
     if (inserted) {
       PlaceQuery q = split_place_text_levels(text);
       PlaceNote note;
@@ -101,6 +79,32 @@ std::optional<std::uint64_t> reserve_place_numbers(const Gazetteer& g, std::uint
 }
 
 }  // namespace
+
+UnlinkedPlaceTarget unlinked_place_target(const Gazetteer& g, std::string_view text, const PlaceResolution& r) {
+  auto pieces = split_place_text(text);
+  if (pieces.empty()) return std::monostate{};
+  std::string name_key = place_name_key(pieces.front());
+  if (name_key.empty()) return std::monostate{};
+  std::vector<std::string> level_keys;
+  const std::size_t n = pieces.size();
+  for (std::size_t j = n - std::min<std::size_t>(n - 1, 4); j < n; ++j)
+    if (auto k = place_name_key(pieces[j]); !k.empty()) level_keys.push_back(std::move(k));
+  std::sort(level_keys.begin(), level_keys.end());
+  level_keys.erase(std::unique(level_keys.begin(), level_keys.end()), level_keys.end());
+
+  if (r.kind == PlaceResolution::Kind::One) return r.ids.front();
+  if (r.kind == PlaceResolution::Kind::Many) {
+    for (const auto& id : r.ids) {
+      auto e = g.entries.find(id);
+      if (e == g.entries.end()) continue;
+      std::vector<std::string> admin = e->second.admin;
+      std::sort(admin.begin(), admin.end());
+      admin.erase(std::unique(admin.begin(), admin.end()), admin.end());
+      if (admin == level_keys) return id;
+    }
+  }
+  return NewPlaceKey{std::move(name_key), std::move(level_keys)};
+}
 
 PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer) {
   return collect_person_place_refs(PlaceRefTable(tree, gazetteer));

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/records.hpp"
@@ -40,6 +43,15 @@ struct PlaceRefPlan {
   std::vector<PlaceNote> new_places;  // without ids, in the order their first reference was met
   std::vector<PlaceRefLink> links;    // in walk order
 };
+
+// Two unlinked references with the same name key and the same set of level
+// keys share one new place.
+using NewPlaceKey = std::pair<std::string, std::vector<std::string>>;
+// Where an unlinked reference of `text`, resolved as `r`, is linked: to an
+// existing place note (its id), to a new place (its key), or nowhere (a
+// text without a usable name).
+using UnlinkedPlaceTarget = std::variant<std::monostate, std::string, NewPlaceKey>;
+UnlinkedPlaceTarget unlinked_place_target(const Gazetteer& g, std::string_view text, const PlaceResolution& r);
 
 // The plan for every unlinked reference with a usable name. Persons, then
 // families, each in id order, so new places are numbered the same on

@@ -40,39 +40,59 @@ std::vector<PlaceChoice> Gazetteer::place_choices() const {
   std::sort(names.begin(), names.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
 
   std::vector<PlaceChoice> out;
+  for (const auto* name : names) name_list_choices(name->second, out);
+  return out;
+}
+
+void Gazetteer::name_list_choices(const std::vector<std::string>& ids, std::vector<PlaceChoice>& out) const {
   std::vector<const GazetteerEntry*> list_entries;
   std::vector<std::array<std::string, 4>> list_keys;
-  for (const auto* name : names) {
-    const auto& ids = name->second;
-    list_entries.clear();
-    list_keys.clear();
-    for (const auto& id : ids) {
-      auto e = entries.find(id);
-      list_entries.push_back(e == entries.end() ? nullptr : &e->second);
-      list_keys.push_back(e == entries.end() ? std::array<std::string, 4>{} : level_keys(e->second));
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const GazetteerEntry* e = list_entries[i];
-      if (!e) continue;
-      std::optional<std::string> qualifier;
-      if (ids.size() >= 2) {
-        auto levels = e->hierarchy.levels();
-        for (std::size_t l = 0; l < 4 && !qualifier; ++l) {
-          const std::string& own = list_keys[i][l];
-          if (own.empty()) continue;
-          bool shared = false;
-          for (std::size_t j = 0; j < ids.size() && !shared; ++j)
-            shared = ids[j] != ids[i] && list_entries[j] && list_keys[j][l] == own;
-          if (!shared) qualifier = qualifier_text(levels[l].first, *levels[l].second);
-        }
-        if (!qualifier) qualifier = ids[i];
-      }
-      out.push_back(PlaceChoice{ids[i], e->raw_first_seen,
-                                is_place_note_id(ids[i]) ? std::optional<std::string>(ids[i]) : std::nullopt,
-                                std::move(qualifier)});
-    }
+  list_entries.reserve(ids.size());
+  list_keys.reserve(ids.size());
+  for (const auto& id : ids) {
+    auto e = entries.find(id);
+    list_entries.push_back(e == entries.end() ? nullptr : &e->second);
+    list_keys.push_back(e == entries.end() ? std::array<std::string, 4>{} : level_keys(e->second));
   }
-  return out;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const GazetteerEntry* e = list_entries[i];
+    if (!e) continue;
+    std::optional<std::string> qualifier;
+    if (ids.size() >= 2) {
+      auto levels = e->hierarchy.levels();
+      for (std::size_t l = 0; l < 4 && !qualifier; ++l) {
+        const std::string& own = list_keys[i][l];
+        if (own.empty()) continue;
+        bool shared = false;
+        for (std::size_t j = 0; j < ids.size() && !shared; ++j)
+          shared = ids[j] != ids[i] && list_entries[j] && list_keys[j][l] == own;
+        if (!shared) qualifier = qualifier_text(levels[l].first, *levels[l].second);
+      }
+      if (!qualifier) qualifier = ids[i];
+    }
+    out.push_back(PlaceChoice{ids[i], e->raw_first_seen,
+                              is_place_note_id(ids[i]) ? std::optional<std::string>(ids[i]) : std::nullopt,
+                              std::move(qualifier)});
+  }
+}
+
+std::string place_choice_lookup(const PlaceChoice& choice) {
+  return choice.note_id ? *choice.note_id : place_name_key(choice.name);
+}
+
+PlaceUse place_use_of_choice(const Gazetteer& gazetteer, const TextMap<std::size_t>& counts, PlaceChoice choice) {
+  const std::string lookup = place_choice_lookup(choice);
+  PlaceUse use;
+  if (auto c = counts.find(lookup); c != counts.end()) use.uses = c->second;
+  if (auto e = gazetteer.entries.find(lookup); e != gazetteer.entries.end()) {
+    use.has_map_coord = gazetteer.coord_for_id(lookup) != nullptr;
+    use.off_map = e->second.off_map;
+    use.within = e->second.within;
+  }
+  use.name = std::move(choice.name);
+  use.note_id = std::move(choice.note_id);
+  use.qualifier = std::move(choice.qualifier);
+  return use;
 }
 
 std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer& gazetteer) {
@@ -120,19 +140,8 @@ std::vector<PlaceUse> collect_place_uses(const PlaceRefTable& table) {
   std::vector<PlaceUse> out;
   TextMap<std::size_t> unlinked_by_name;  // name key -> first use without a note id
   for (auto& choice : gazetteer.place_choices()) {
-    std::string lookup = choice.note_id ? *choice.note_id : place_name_key(choice.name);
-    PlaceUse use;
-    if (auto c = counts.find(lookup); c != counts.end()) use.uses = c->second;
-    if (auto e = gazetteer.entries.find(lookup); e != gazetteer.entries.end()) {
-      use.has_map_coord = gazetteer.coord_for_id(lookup) != nullptr;
-      use.off_map = e->second.off_map;
-      use.within = e->second.within;
-    }
-    if (!choice.note_id) unlinked_by_name.try_emplace(lookup, out.size());
-    use.name = std::move(choice.name);
-    use.note_id = std::move(choice.note_id);
-    use.qualifier = std::move(choice.qualifier);
-    out.push_back(std::move(use));
+    if (!choice.note_id) unlinked_by_name.try_emplace(place_choice_lookup(choice), out.size());
+    out.push_back(place_use_of_choice(gazetteer, counts, std::move(choice)));
   }
   for (auto& [name_key, first] : unresolved) {
     if (auto it = unlinked_by_name.find(name_key); it != unlinked_by_name.end()) {

@@ -20,6 +20,13 @@ std::vector<PlaceUse> collect_place_uses(const FamilyTree& tree, const Gazetteer
 // The same from references already gathered and resolved.
 std::vector<PlaceUse> collect_place_uses(const PlaceRefTable& table);
 
+// The key a choice's count and flags are found under: its note id, else
+// the name key of its name.
+std::string place_choice_lookup(const PlaceChoice& choice);
+// One choice's row: its count in `counts` (by place_choice_lookup), its map
+// flags from the gazetteer; the unresolved texts of its name are not added.
+PlaceUse place_use_of_choice(const Gazetteer& gazetteer, const TextMap<std::size_t>& counts, PlaceChoice choice);
+
 // "Nowa Wieś (Ashby county)", or the name alone without a qualifier.
 std::string place_label_with_region(const PlaceUse& use);
 

@@ -84,6 +84,16 @@ TEST(PlaceIndex, NotesFileNamesAndAliases) {
   g.reindex();
   EXPECT_FALSE(g.name_index.contains("kraków"));
   EXPECT_EQ(g.name_index.at("cracovia"), std::vector<std::string>{"L4"});
+  // ...or until it is taken out of that list; an emptied list goes.
+  a.name = "Krakau";
+  g.add_place_note(a);
+  g.file_name("cracovia", "L8");
+  g.unfile_name("cracovia", "L4");
+  EXPECT_EQ(g.name_index.at("cracovia"), std::vector<std::string>{"L8"});
+  g.unfile_name("cracovia", "L8");
+  g.unfile_name("nowhere", "L8");
+  EXPECT_FALSE(g.name_index.contains("cracovia"));
+  EXPECT_EQ(g.name_index.at("krakau"), (std::vector<std::string>{"L4", "L8"}));  // L8 bears that name too
 
   PlaceNote blank;
   blank.id = "L9";

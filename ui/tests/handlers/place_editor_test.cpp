@@ -1,12 +1,15 @@
 // The place editor's handlers through the App driver on a small vault:
 // opening, cancelling, a typed coordinate, saving (coordinates, aliases,
 // former names, new ids, refusals), clearing every placed coordinate and
-// deleting a place, each checked in the notes on disk.
+// deleting a place, each checked in the notes on disk; the map's camera
+// flying to the place opened.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 #include <filesystem>
@@ -19,6 +22,8 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/views.hpp"
+#include "gui/app/screens/map.hpp"
+#include "gui/views/map/camera.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/panels/places/places_panel.hpp"
 #include "gui/app/workspace.hpp"
@@ -536,6 +541,79 @@ TEST_F(PlaceEditor, OpeningByIdFollowsTheIndexOrScans) {
   ASSERT_TRUE(editor().record_id);
   const std::string id = *editor().record_id;
   EXPECT_EQ(ws().place_index->note_paths.at(id), fmt::format("Places/{}.md", id));
+}
+
+// Opening a place with a coordinate while the map is the main view flies
+// the map's camera there at the current zoom; a place without one, another
+// view, or a map that has not drawn yet leaves the camera alone.
+TEST_F(PlaceEditor, OpeningAPlaceFliesTheMapThere) {
+  const Stage stage{{0, 0, 1280, 800}, {1280, 800}, {2000, 1000}};
+  struct Case {
+    const char* what;
+    bool map_shown;
+    bool drawn;
+    std::function<void()> open;
+    std::optional<std::pair<double, double>> lands;  // lat, lon
+  };
+  const std::vector<Case> cases = {
+      {"a place by its id", true, true, [&] { d.send(m::MapSelectPlaceRecord{"L1"}); }, std::pair{50.06, 19.94}},
+      {"a place by a text of its note", true, true, [&] { d.send(m::MapEditPlace{"Cracow"}); },
+       std::pair{50.06, 19.94}},
+      {"a place without a coordinate", true, true, [&] { d.send(m::MapSelectPlaceRecord{"L2"}); }, std::nullopt},
+      {"a saved coordinate",
+       true, true,
+       [&] {
+         d.send(m::MapSelectPlaceRecord{"L2"});
+         d.send(m::MapEditSelectedPlace{});
+         d.send(m::MapManualLat{"53.1"});
+         d.send(m::MapManualLon{"18.9"});
+         d.send(m::MapSavePlaceDetails{"Kowalewo"});
+       },
+       std::pair{53.1, 18.9}},
+      {"the statistics as the main view", false, true, [&] { d.send(m::MapSelectPlaceRecord{"L1"}); }, std::nullopt},
+      {"a map not drawn yet", true, false, [&] { d.send(m::MapSelectPlaceRecord{"L1"}); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.send(m::ShowStats{});
+    d.send(m::ShowMap{});
+    MapScreen* map = ws().main_tab.as<MapScreen>();
+    ASSERT_NE(map, nullptr);
+    if (c.drawn) {
+      d.send(m::MapStage{std::make_shared<const Stage>(stage)});
+      *map->last_bounds = stage.viewport;
+      d.send(m::Zoom{4.0f, {0, 0}});
+    } else {
+      map->zoom = 0;
+    }
+    const tk::Vector before = map->pan;
+    const float zoom = map->zoom;
+    if (!c.map_shown) d.send(m::ShowStats{});
+    c.open();
+    if (!c.map_shown) {
+      EXPECT_EQ(ws().main_tab.as<MapScreen>(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(ws().main_tab.as<MapScreen>(), map);
+    EXPECT_EQ(map->camera_flying, c.lands.has_value());
+    for (int frame = 0; frame < 400 && map->camera_flying; ++frame) {
+      d.advance(std::chrono::milliseconds(25));
+      d.send(m::MapAnimFrame{d.app().clock->now()});
+    }
+    EXPECT_FALSE(map->camera_flying);
+    EXPECT_FLOAT_EQ(map->zoom, zoom);
+    if (!c.lands) {
+      EXPECT_EQ(map->pan, before);
+      continue;
+    }
+    const auto [lat, lon] = *c.lands;
+    const CameraPose target = clamp_camera_target(
+        map->stage, CameraPose{-static_cast<float>(lon) * 2000.0f / 360.0f * zoom,
+                               static_cast<float>(lat) * 1000.0f / 180.0f * zoom, zoom});
+    EXPECT_NEAR(map->pan.x, target.pan_x, 0.01);
+    EXPECT_NEAR(map->pan.y, target.pan_y, 0.01);
+    EXPECT_GT(std::abs(map->pan.x - before.x) + std::abs(map->pan.y - before.y), 100.0f);
+  }
 }
 
 }  // namespace corvane::ui::place_editor_test

@@ -1,11 +1,13 @@
 // The place-derived state of a small vault with a gazetteer, against a
 // golden text, and the three moments it is rebuilt: the opening of a vault,
 // the opening of the places panel and a change of the tree while the panel
-// is shown.
+// is shown. Saving, placing and removing a place patch it: a table of such
+// changes, each compared with a state built afresh.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/messages/shell.hpp"
+#include "gui/app/messages/views.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/place_state.hpp"
 #include "gui/state/term_index.hpp"
@@ -233,6 +236,136 @@ TEST(PlaceStateEdges, CountsOverUses) {
                                       use(false, true, false), use(false, false, true), use(false, false, false)};
   EXPECT_EQ(count_place_uses(uses), (PlaceCounts{6, 2, 2, 2, 1}));
   EXPECT_EQ(count_place_uses({}), PlaceCounts{});
+}
+
+// Prefixes, namesakes, aliases, historical names, linked, research and
+// unresolved references: what a place change can move.
+void write_patch_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Patched";
+  auto place = [&](const std::string& id, const std::string& body) {
+    corvane::testing::spit(vault / fmt::format("Places/{}.md", id),
+                           fmt::format("---\ntype: place\nid: {}\n{}---\n", id, body));
+  };
+  place("L1", "name: Kraków\nregion: Małopolska\nlat: 50.06\nlon: 19.94\nsource: manual\naliases:\n- Cracow\n");
+  place("L2", "name: Krakówek\n");
+  place("L3", "name: Nowa Wieś\ncounty: Ashby\nlat: 50.1\nlon: 20.2\nsource: online\n");
+  place("L4", "name: Nowa Wieś\ncounty: Brent\n");
+  place("L5", "name: Dąbrowa\n");
+  place("L6", "name: Dąbrowa\n");
+  place("L7", "name: Lipowiec\nhistorical_names:\n- name: Lindenhof\n");
+  place("L8", "name: Tarnów\nregion: Małopolska\n");
+  place("L9", "name: Bochnia\nlat: 49.97\nlon: 20.43\nsource: manual\n");
+  auto person = [&](const std::string& id, const std::string& body) {
+    corvane::testing::spit(vault / fmt::format("Persons/{}.md", id),
+                           fmt::format("---\ntype: person\nid: \"@{}@\"\n{}---\n", id, body));
+  };
+  person("I1",
+         "given: Anna\nbirthplace: Kraków\ndeathplace: 'Kraków, Małopolska'\nevents:\n"
+         "- kind: residence\n  place: Cracow\n- kind: residence\n  place: KRAKÓW\n"
+         "- kind: residence\n  place: Krak\n- kind: residence\n  place: '[[L8|Tarnów]]'\n"
+         "- kind: residence\n  place: 'Tarnów, Małopolska'\n");
+  person("I2",
+         "given: Ewa\nbirthplace: Nowa Wieś\ndeathplace: 'Nowa Wieś, Ashby'\nevents:\n"
+         "- kind: residence\n  place: Dąbrowa\n- kind: residence\n  place: Bochnia\n"
+         "- kind: residence\n  place: 'Wieliczka, Małopolska'\n- kind: residence\n  place: '[[L99|Ghost]]'\n"
+         "marriages:\n- spouse: '[[I4|Jan Lis]]'\n  union_id: U1\n  events:\n  - kind: marriage\n    place: Bochnia\n");
+  person("I3",
+         "given: Olga\nresearch: true\nbirthplace: Wieliczka\nevents:\n- kind: residence\n  place: Dąbrowa\n"
+         "- kind: residence\n  place: '[[L9|Bochnia]]'\n");
+  person("I4",
+         "given: Jan\nbirthplace: Krakówek\ndeathplace: Lipowiec\nevents:\n- kind: residence\n  place: Wieliczka\n"
+         "- kind: residence\n  place: Lindenhof\nmarriages:\n- spouse: '[[I2|Ewa]]'\n  union_id: U1\n");
+  home.write_settings(fmt::format(
+      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"p\"\nname = \"Patched\"\npath = \"{}\"\n",
+      vault.string()));
+}
+
+struct PlaceStatePatch : ::testing::Test {
+  testing::Driver d{write_patch_vault};
+  void SetUp() override {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    d.send(m::TogglePanel{PanelId::Places});  // where the editor is
+    ASSERT_TRUE(panel_visible(ws().panel_layout, PanelId::Places));
+  }
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  // The workspace's state, and one built afresh from the graph and the
+  // index as held, and from the index read back from the vault's notes.
+  std::string patched() { return dump(ws().place_state, ws().term_index); }
+  std::string rebuilt(const Gazetteer& places) {
+    PlaceDerivedState state;
+    VaultTermIndex terms = ws().term_index;
+    compute_place_state(*ws().tree, places, state, terms);
+    state.place_pack_summary = ws().place_state.place_pack_summary;
+    state.relief_installed = ws().place_state.relief_installed;
+    return dump(state, terms);
+  }
+  void edit(const std::string& id) {
+    d.send(m::MapSelectPlaceRecord{id});
+    d.send(m::MapEditSelectedPlace{});
+  }
+};
+
+TEST_F(PlaceStatePatch, EachChangeEqualsAStateBuiltAfresh) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"a rename: Bochnia's texts go loose, Wieliczka's resolve",
+       [&] {
+         edit("L9");
+         d.send(m::MapSavePlaceDetails{"Wieliczka"});
+       }},
+      {"new coordinates",
+       [&] {
+         edit("L8");
+         d.send(m::MapManualLat{"49.98"});
+         d.send(m::MapManualLon{"20.98"});
+         d.send(m::MapSavePlaceDetails{"Tarnów"});
+       }},
+      {"a new place whose name begins other names without being their first part",
+       [&] {
+         d.send(m::OpenPlaceEditor{"Krak", std::nullopt});
+         d.send(m::MapSavePlaceDetails{""});
+       }},
+      {"a rename into a namesake",
+       [&] {
+         edit("L2");
+         d.send(m::MapSavePlaceDetails{"Kraków"});
+       }},
+      {"a name that another place's name is the first part of, with historical names",
+       [&] {
+         edit("L7");
+         d.send(m::MapSavePlaceDetails{"Kraków, Małopolska"});
+       }},
+      {"an alias added, one removed",
+       [&] {
+         edit("L1");
+         d.send(m::MapAliasAdd{});
+         d.send(m::MapAliasEdit{1, "Lindenhof"});
+         d.send(m::MapAliasRemove{0});
+         d.send(m::MapSavePlaceDetails{"Kraków"});
+       }},
+      {"a county that makes two namesakes alike",
+       [&] {
+         edit("L4");
+         d.send(m::MapPlaceCounty{"Ashby"});
+         d.send(m::MapSavePlaceDetails{"Nowa Wieś"});
+       }},
+      {"a place placed by its name", [&] { d.send(m::SetManualCoord{"Dąbrowa", 50.3, 19.2}); }},
+      {"a removed place that a reference links to", [&] { d.send(m::MapRemovePlaceConfirmed{"Tarnów"}); }},
+  };
+  ASSERT_EQ(patched(), rebuilt(*ws().place_index));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const PlaceStateMemo* memo = ws().place_state.memo.memo.get();
+    ASSERT_NE(memo, nullptr);
+    step.change();
+    EXPECT_EQ(ws().place_state.memo.memo.get(), memo) << "built again instead of patched";
+    EXPECT_EQ(patched(), rebuilt(*ws().place_index));
+    EXPECT_EQ(patched(), rebuilt(load_place_index(ws().vault_root)));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (built by gui/state/place_state and gui/state/place_lists).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +56,14 @@ struct BackfillCounts {
   bool operator==(const BackfillCounts&) const = default;
 };
 
+struct PlaceStateMemo;
+// What a patch of the place state reads (gui/state/place_state_memo.hpp).
+// A cache: two states compare equal whatever memo they keep.
+struct PlaceStateMemoSlot {
+  std::shared_ptr<PlaceStateMemo> memo;
+  bool operator==(const PlaceStateMemoSlot&) const { return true; }
+};
+
 struct PlaceDerivedState {
   std::vector<PlaceUse> place_uses;
   PlaceCounts place_counts;
@@ -76,6 +85,7 @@ struct PlaceDerivedState {
   std::set<std::string> used_place_ids;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> place_pack_summary;  // places, aliases
   bool relief_installed = false;
+  PlaceStateMemoSlot memo;
   bool operator==(const PlaceDerivedState&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +15,13 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/handlers/map_playback.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "gui/handlers/places_file.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/state/place_state.hpp"
+#include "gui/views/map/camera.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/place_name_key.hpp"
@@ -62,6 +67,23 @@ void open_places_panel(App& app) {
   app.save_panel_layout();
 }
 
+// The map camera flown to a place, from the current zoom and at the film's
+// camera speed, when the main view is a map that has drawn (a map without
+// its stage yet frames itself when the stage comes).
+void fly_map_camera_to_place(App& app, double lat, double lon) {
+  VaultWorkspace* ws = app.workspace();
+  MapScreen* map = ws ? ws->main_tab.as<MapScreen>() : nullptr;
+  if (!map || !(map->zoom > 0)) return;
+  MapFilm& film = take_film(*map);
+  const float zoom = film.camera.zoom;
+  const CameraPose target{-static_cast<float>(lon) * 2000.0f / 360.0f * zoom,
+                          static_cast<float>(lat) * 1000.0f / 180.0f * zoom, zoom};
+  const tk::Size viewport = map->last_bounds ? *map->last_bounds : tk::Size{};
+  start_map_camera_flight(film.camera, target, film.camera.requested_zoom_floor,
+                          CameraTransition{film.playback.film_fit.approach_scale, viewport, app.clock->now()});
+  give_film(*map, film);
+}
+
 // A place's editor record, refilled: from its note when there is one, else
 // from the index's coordinate of the text.
 void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote>& note) {
@@ -96,6 +118,7 @@ void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote
   e.lon_input = point ? coordinate_input_text(point->second) : std::string();
   e.baseline = e.snapshot();
   e.refresh_offline_choices();
+  if (point) fly_map_camera_to_place(app, point->first, point->second);
 }
 
 void open_place_editor_on_name(App& app, std::string text) {
@@ -193,13 +216,25 @@ void set_manual_place_coord(App& app, const std::string& place, double lat, doub
   coord.lat = lat;
   coord.lon = lon;
   coord.source = CoordSource::Manual;
-  app.places_mut().set_coord_for_name(place, coord);
+  // The entry the name is filed under, or the one the change adds.
+  const std::string name_key = place_name_key(place);
+  const Revision place_revision_before = ws->place_revision;
+  const std::string* before = ws->place_index->first_id_for_key(name_key);
+  std::optional<PlaceEntryChange> change;
+  if (before) change = place_entry_change(*ws->place_index, *before);
+  Gazetteer& index = app.places_mut();
+  index.set_coord_for_name(place, coord);
+  if (const std::string* after = index.first_id_for_key(name_key); after && (!change || change->key != *after))
+    change = PlaceEntryChange{*after, {}, false};
   after_place_index_change(app);
   PlaceEditorState& e = ws->places_panel.editor;
   e.picking_coord = false;
   e.lat_input = coordinate_input_text(lat);
   e.lon_input = coordinate_input_text(lon);
-  app.rebuild_place_state();
+  if (change)
+    patch_or_rebuild_place_state(app, std::span(&*change, 1), place_revision_before);
+  else
+    app.rebuild_place_state();
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.coord_set", {{"place", place}})));
 }
 
@@ -242,17 +277,20 @@ void clear_place_coordinates(App& app) {
 void delete_place(App& app, const std::string& text) {
   VaultWorkspace* ws = app.workspace();
   if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  const Revision place_revision_before = ws->place_revision;
+  std::vector<PlaceEntryChange> changes;
+  if (const std::string* id = ws->place_index->first_id_for_key(place_name_key(text)))
+    changes.push_back(place_entry_change(*ws->place_index, *id));
   Gazetteer& index = app.places_mut();
   std::set<std::string> left;
-  if (const std::string* id = index.first_id_for_key(place_name_key(text))) {
-    std::string key = *id;
-    index.remove_entry(key);
+  for (const PlaceEntryChange& change : changes) {
+    index.remove_entry(change.key);
     index.reindex();
-    left.insert(std::move(key));
+    left.insert(change.key);
   }
   after_place_index_change(app, left);
   close_place_editor(ws->places_panel.editor);
-  app.rebuild_place_state();
+  patch_or_rebuild_place_state(app, changes, place_revision_before);
   app.set_status(StatusLine::ordinary(lookup_text("status.place_deleted")));
 }
 
@@ -378,8 +416,16 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
     record.custom_fields.erase("within");
     record.custom_fields.erase("on_map");
   }
+  // The entry as filed before: the state is patched for what it was and is.
+  const Revision place_revision_before = ws->place_revision;
+  const PlaceEntryChange change = place_entry_change(*ws->place_index, record.id);
+  std::optional<std::string> old_name_key;
+  if (auto old = ws->place_index->entries.find(record.id); old != ws->place_index->entries.end())
+    old_name_key = place_name_key(old->second.raw_first_seen);
   Gazetteer& index_out = app.places_mut();
   index_out.add_place_note(record);
+  // A renamed place leaves the list of its old name.
+  if (old_name_key && *old_name_key != place_name_key(record.name)) index_out.unfile_name(*old_name_key, record.id);
   // The note is found where it is written: the file it was read from (the
   // first of its id, as a scan would find it), or a new note's own.
   const std::string file = rel.empty() ? new_place_note_rel_path(record) : rel;
@@ -390,7 +436,7 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   Status written = note_write_report_error(write_note_batch_places(
       session, record, rel.empty() ? LoadedNoteState::absent() : LoadedNoteState::unchecked(), file));
   end_vault_write(std::move(session));
-  app.rebuild_place_state();
+  patch_or_rebuild_place_state(app, std::span(&change, 1), place_revision_before);
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.place_saved", {{"place", record.name}})));
   if (auto failed = report_note_write_error(record.name, written)) app.set_status(std::move(*failed));
   if (e.return_field) app.set_edited_place(*e.return_field, name);

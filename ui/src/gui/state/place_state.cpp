@@ -1,11 +1,14 @@
 #include "gui/state/place_state.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "gui/app/app.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/state/place_state_memo.hpp"
 #include "gui/state/term_index.hpp"
 #include "i18n/folding.hpp"
 #include "model/place_name_key.hpp"
@@ -29,18 +32,19 @@ std::vector<std::string> sorted_distinct(std::vector<std::string> texts) {
   return texts;
 }
 
-bool auto_located_present(const Gazetteer& places) {
-  for (const auto& [key, entry] : places.entries) {
-    if (entry.within || entry.off_map || !entry.coord) continue;
-    if (entry.coord->source == CoordSource::GeoNames || entry.coord->source == CoordSource::Guessed) return true;
-  }
-  return false;
-}
+struct PlaceTextList {
+  std::vector<std::string> list;
+  std::size_t graph_texts = 0;
+  std::vector<std::string> ids;  // the entry of each gazetteer text
+};
 
 // The graph's texts, then each gazetteer text whose place key is new, the
 // entries taken in id order so the list does not follow the hash map.
-std::vector<std::string> place_text_list_of(const PlaceRefTable& table, const Gazetteer& places) {
-  std::vector<std::string> list = distinct_place_texts(table);
+PlaceTextList place_text_list_of(const PlaceRefTable& table, const Gazetteer& places) {
+  PlaceTextList out;
+  std::vector<std::string>& list = out.list;
+  list = distinct_place_texts(table);
+  out.graph_texts = list.size();
   std::unordered_set<std::string> keys;
   keys.reserve(list.size() + places.entries.size());
   for (const std::string& t : list) keys.insert(place_name_key(t));
@@ -53,8 +57,9 @@ std::vector<std::string> place_text_list_of(const PlaceRefTable& table, const Ga
     std::string key = place_name_key(item->second.raw_first_seen);
     if (key.empty() || !keys.insert(std::move(key)).second) continue;
     list.push_back(item->second.raw_first_seen);
+    out.ids.push_back(item->first);
   }
-  return list;
+  return out;
 }
 
 std::map<std::string, std::vector<std::string>> historical_variants(const std::vector<std::string>& texts,
@@ -62,15 +67,7 @@ std::map<std::string, std::vector<std::string>> historical_variants(const std::v
   std::map<std::string, std::vector<std::string>> out;
   if (!places.has_historical_names()) return out;
   for (const std::string& t : texts) {
-    const std::optional<std::string> id = places.resolve_text_to_id(t);
-    if (!id) continue;
-    const auto entry = places.entries.find(*id);
-    if (entry == places.entries.end()) continue;
-    std::vector<std::string> forms;
-    for (const HistoricalName& name : entry->second.historical_names) {
-      std::string folded = strip_diacritics(name.name);
-      if (!folded.empty()) forms.push_back(std::move(folded));
-    }
+    std::vector<std::string> forms = historical_name_forms(places, t);
     if (!forms.empty()) out.emplace(t, std::move(forms));
   }
   return out;
@@ -109,9 +106,30 @@ void tally_references(const PlaceRefTable& table, AmbiguousPlaceTally& ambiguous
   used.insert(ids.begin(), ids.end());
 }
 
-// Keeps the expanded places that are still in a group and lists their
-// fields again, ordered by owner when there are several.
-void refresh_expanded(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state) {
+}  // namespace
+
+bool auto_located_present(const Gazetteer& places) {
+  for (const auto& [key, entry] : places.entries) {
+    if (entry.within || entry.off_map || !entry.coord) continue;
+    if (entry.coord->source == CoordSource::GeoNames || entry.coord->source == CoordSource::Guessed) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> historical_name_forms(const Gazetteer& places, std::string_view text) {
+  std::vector<std::string> forms;
+  const std::optional<std::string> id = places.resolve_text_to_id(text);
+  if (!id) return forms;
+  const auto entry = places.entries.find(*id);
+  if (entry == places.entries.end()) return forms;
+  for (const HistoricalName& name : entry->second.historical_names) {
+    std::string folded = strip_diacritics(name.name);
+    if (!folded.empty()) forms.push_back(std::move(folded));
+  }
+  return forms;
+}
+
+void refresh_expanded_place_references(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state) {
   auto& expanded = state.expanded_place_references;
   if (expanded.empty()) return;
   std::unordered_set<std::string_view> grouped;
@@ -131,8 +149,6 @@ void refresh_expanded(const FamilyTree& tree, const Gazetteer& places, PlaceDeri
     });
   }
 }
-
-}  // namespace
 
 PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses) {
   PlaceCounts c;
@@ -164,7 +180,8 @@ void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceD
   state.place_uses = collect_place_uses(table);
   state.place_counts = count_place_uses(state.place_uses);
   state.auto_located_places_present = auto_located_present(places);
-  state.place_text_list = place_text_list_of(table, places);
+  PlaceTextList texts = place_text_list_of(table, places);
+  state.place_text_list = std::move(texts.list);
   state.historical_name_variants = historical_variants(state.place_text_list, places);
   state.namesake_groups = label_place_groups(places.find_namesake_groups(), places);
   state.indistinguishable_groups = label_place_groups(places.find_indistinguishable_groups(), places);
@@ -176,7 +193,7 @@ void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceD
   state.ambiguous_place_uses.reserve(ambiguous.size());
   for (auto& [key, use] : ambiguous) state.ambiguous_place_uses.push_back(std::move(use));
 
-  refresh_expanded(tree, places, state);
+  refresh_expanded_place_references(tree, places, state);
 
   const PlaceRefPlan plan = collect_person_place_refs(table);
   state.backfill_counts = {plan.new_places.size(), plan.links.size()};
@@ -192,19 +209,50 @@ void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceD
   }
   terms.place_labels = sorted_distinct(std::move(labels));
   terms.place_use_texts = sorted_distinct(std::move(use_texts));
+
+  state.memo.memo = build_place_state_memo(table, state, texts.graph_texts, std::move(texts.ids));
 }
 
-void App::rebuild_place_state() {
-  VaultWorkspace* ws = workspace();
-  if (ws == nullptr) return;
-  compute_place_state(*ws->tree, *ws->place_index, ws->place_state, ws->term_index);
-  PlaceDerivedState& state = ws->place_state;
+namespace {
+
+// The process-wide installs the state shows, read by the App.
+void set_installed_place_flags(PlaceDerivedState& state) {
   // The pack handle goes at the end of this block.
   if (const std::shared_ptr<const PlacePack> pack = installed_place_pack())
     state.place_pack_summary = std::pair{pack->places, pack->aliases};
   else
     state.place_pack_summary.reset();
   state.relief_installed = cached_installed_relief() != nullptr;
+}
+
+}  // namespace
+
+void App::rebuild_place_state() {
+  VaultWorkspace* ws = workspace();
+  if (ws == nullptr) return;
+  compute_place_state(*ws->tree, *ws->place_index, ws->place_state, ws->term_index);
+  PlaceDerivedState& state = ws->place_state;
+  if (state.memo.memo) {
+    state.memo.memo->tree_revision = ws->tree_revision;
+    state.memo.memo->data_revision = ws->data_revision;
+    state.memo.memo->place_revision = ws->place_revision;
+  }
+  set_installed_place_flags(state);
+}
+
+void patch_or_rebuild_place_state(App& app, std::span<const PlaceEntryChange> changes, Revision place_revision_before) {
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr) return;
+  PlaceDerivedState& state = ws->place_state;
+  std::shared_ptr<PlaceStateMemo>& memo = state.memo.memo;
+  const bool fits = memo && memo->tree_revision == ws->tree_revision && memo->data_revision == ws->data_revision &&
+                    memo->place_revision == place_revision_before;
+  if (!fits || !patch_place_state(*ws->tree, *ws->place_index, changes, state, ws->term_index)) {
+    app.rebuild_place_state();
+    return;
+  }
+  memo->place_revision = ws->place_revision;
+  set_installed_place_flags(state);
 }
 
 }  // namespace corvane::ui

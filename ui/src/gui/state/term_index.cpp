@@ -293,6 +293,8 @@ void App::rebuild_derived_lists() {
   if (panel_visible(ws->panel_layout, PanelId::Places)) {
     rebuild_place_state();
   } else {
+    // The term lists are no longer the place state's: nothing to patch them from.
+    ws->place_state.memo.memo.reset();
     // Both lists sorted and without repeats, then merged: the tree's texts
     // move, and only the gazetteer's texts the tree lacks are copied.
     std::vector<std::string_view> extra;
