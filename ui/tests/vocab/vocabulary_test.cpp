@@ -196,6 +196,58 @@ TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
   EXPECT_EQ(on_disk().source_category, (std::vector<NameEntry>{{"Testaments"}}));
 }
 
+TEST_F(VocabularyFixture, ARenameWhileAnImportWritesIsRefusedAndChangesNothing) {
+  const std::string head = git({"rev-parse", "HEAD"});
+  const std::string first = slurp(root() / "Persons" / "I1.md"), dictionary = slurp(file());
+  d.app().import_progress.busy = true;
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  EXPECT_EQ(status(), lookup_text("status.import_busy"));
+  EXPECT_EQ(git({"rev-parse", "HEAD"}), head);
+  EXPECT_EQ(slurp(root() / "Persons" / "I1.md"), first);
+  EXPECT_EQ(slurp(file()), dictionary);
+  EXPECT_EQ(ws().tree->persons.at("@I1@").events.at(0).event_type, std::optional<std::string>("Fair"));
+}
+
+// The vocabulary vault and a couple, I4 and I5, whose union holds a "Fair".
+void write_vocab_couple_vault(testing::ScratchHome& home) {
+  write_vocab_vault(home);
+  const fs::path vault = vocab_vault_path(home);
+  const auto partner = [](std::string_view self, std::string_view other, std::string_view given) {
+    return fmt::format(
+        "---\ntype: person\ngedcom_id: \"@{}@\"\ngiven: {}\nsurname: Kos\nmarriages:\n- spouse: '[[{}]]'\n"
+        "  union_id: U9\n  events:\n  - kind: Fair\n    date: \"1870\"\n---\n",
+        self, given, other);
+  };
+  spit(vault / "Persons" / "I4.md", partner("I4", "I5", "Dawid"));
+  spit(vault / "Persons" / "I5.md", partner("I5", "I4", "Ewa"));
+  testing::commit_all(vault, "a couple");
+}
+
+struct VocabularyCoupleFixture : ::testing::Test {
+  corvane::testing::IsolatedGitConfig git_config;
+  testing::Driver d{write_vocab_couple_vault};
+};
+
+TEST_F(VocabularyCoupleFixture, ARenamedUnionEventRewritesBothPartnersNotes) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path root = d.app().workspace()->vault_root;
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root});
+  const auto git = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", root.string()});
+    auto out = platform::run_process("git", args);
+    return out ? out->stdout_text : std::string();
+  };
+  EXPECT_EQ(git({"show", "--name-only", "--format=", "HEAD"}),
+            "Persons/I1.md\nPersons/I2.md\nPersons/I4.md\nPersons/I5.md\nvocab.toml\n");
+  for (const char* note : {"I4.md", "I5.md"}) {
+    const std::string text = slurp(root / "Persons" / note);
+    EXPECT_NE(text.find("kind: Feast"), std::string::npos) << note << "\n" << text;
+    EXPECT_EQ(text.find("Fair"), std::string::npos) << note << "\n" << text;
+  }
+  EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
+}
+
 TEST_F(VocabularyFixture, AForeignMessageIsHandedBackUnchanged) {
   const VocabularyEditorState before = editor();
   HandlerOutcome outcome = handle_vocabulary_message(d.app(), Message(m::GapRuleAdd{}));
