@@ -14,6 +14,7 @@
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
 #include "notes/title.hpp"
+#include "person_title_links.hpp"
 #include "test_support.hpp"
 #include "vault/write_registry.hpp"
 
@@ -24,35 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 using corvane::testing::slurp;
-
-// The note's title: its first alias.
-std::string first_alias_of(const std::string& text) {
-  const std::string_view head = "aliases:\n- ";
-  const std::size_t at = text.find(head);
-  if (at == std::string::npos) return {};
-  const std::size_t from = at + head.size();
-  return text.substr(from, text.find('\n', from) - from);
-}
-
-// Every "[[I<n>|text]]" link of the person notes whose text is not the
-// linked note's own title, as "file: link".
-std::vector<std::string> links_not_showing_their_title(const fs::path& vault) {
-  std::map<std::string, std::string> titles, texts;
-  for (const auto& entry : fs::directory_iterator(vault / "Persons")) {
-    const std::string stem = entry.path().stem().string();
-    texts[stem] = slurp(entry.path());
-    titles[stem] = first_alias_of(texts[stem]);
-  }
-  std::vector<std::string> out;
-  for (const auto& [stem, text] : texts)
-    for (std::size_t at = text.find("[[I"); at != std::string::npos; at = text.find("[[I", at + 1)) {
-      const std::size_t bar = text.find('|', at), end = text.find("]]", at);
-      if (bar == std::string::npos || end == std::string::npos || bar > end) continue;
-      const std::string target = text.substr(at + 2, bar - at - 2), shown = text.substr(bar + 1, end - bar - 1);
-      if (titles.contains(target) && titles[target] != shown) out.push_back(stem + ": " + text.substr(at, end + 2 - at));
-    }
-  return out;
-}
 
 // Saves `saved` over `tree` as the window's save does; the outcome of the write.
 NoteWriteOutcome save_as_the_window_does(const fs::path& vault, const FamilyTree& tree, NoteTitleIndex& index,
@@ -87,8 +59,8 @@ TEST(RenameOnAVault, ANamesakeRetitledByTheSaveGetsItsNoteRewritten) {
   auto tree = read_family_tree(vault);
   ASSERT_TRUE(tree.has_value());
   NoteTitleIndex index(*tree);
-  ASSERT_EQ(first_alias_of(slurp(vault / "Persons" / "I5.md")), "Jan Wrona");
-  ASSERT_TRUE(links_not_showing_their_title(vault).empty());
+  ASSERT_EQ(corvane::testing::note_first_alias(slurp(vault / "Persons" / "I5.md")), "Jan Wrona");
+  ASSERT_TRUE(corvane::testing::person_links_not_showing_their_title(vault).empty());
 
   Person renamed = tree->persons.at("@I29@");  // Piotr Wrona, born 1946: no relative of Jan's
   renamed.name.given = "Jan";
@@ -96,9 +68,9 @@ TEST(RenameOnAVault, ANamesakeRetitledByTheSaveGetsItsNoteRewritten) {
   const NoteWriteOutcome outcome = save_as_the_window_does(vault, *tree, index, renamed);
   EXPECT_TRUE(outcome.failed.empty() && outcome.conflicts.empty());
 
-  EXPECT_EQ(first_alias_of(slurp(vault / "Persons" / "I29.md")), "Jan Wrona (1946)");
-  EXPECT_EQ(first_alias_of(slurp(vault / "Persons" / "I5.md")), "Jan Wrona (1864)");
-  EXPECT_EQ(links_not_showing_their_title(vault), std::vector<std::string>{});
+  EXPECT_EQ(corvane::testing::note_first_alias(slurp(vault / "Persons" / "I29.md")), "Jan Wrona (1946)");
+  EXPECT_EQ(corvane::testing::note_first_alias(slurp(vault / "Persons" / "I5.md")), "Jan Wrona (1864)");
+  EXPECT_EQ(corvane::testing::person_links_not_showing_their_title(vault), std::vector<std::string>{});
   std::vector<std::string> written;
   for (const WrittenNote& note : outcome.written) written.push_back(note.rel_path);
   EXPECT_NE(std::find(written.begin(), written.end(), "Persons/I5.md"), written.end())

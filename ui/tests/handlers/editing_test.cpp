@@ -17,6 +17,7 @@
 #include "history/git_vault.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "person_title_links.hpp"
 #include "test_support.hpp"
 #include "vault_ops/vault_ops_support.hpp"
 
@@ -88,49 +89,20 @@ TEST_F(SavedPersonVault, ANameChangeWritesTheNoteAndTheRelativesRetitledNotesAnd
   EXPECT_EQ(messages().front(), "Saved: Wojtek Wrona");
 }
 
-// The note's title: its first alias.
-std::string first_alias(const std::string& text) {
-  const std::string_view head = "aliases:\n- ";
-  const std::size_t at = text.find(head);
-  if (at == std::string::npos) return {};
-  const std::size_t from = at + head.size();
-  return text.substr(from, text.find('\n', from) - from);
-}
-
-// Every "[[I<n>|text]]" link of the person notes whose text is not the
-// linked note's own title, as "file: link".
-std::vector<std::string> stale_person_links(const fs::path& vault) {
-  std::map<std::string, std::string> titles, texts;
-  for (const auto& entry : fs::directory_iterator(vault / "Persons")) {
-    const std::string stem = entry.path().stem().string();
-    texts[stem] = slurp(entry.path());
-    titles[stem] = first_alias(texts[stem]);
-  }
-  std::vector<std::string> out;
-  for (const auto& [stem, text] : texts)
-    for (std::size_t at = text.find("[[I"); at != std::string::npos; at = text.find("[[I", at + 1)) {
-      const std::size_t bar = text.find('|', at), end = text.find("]]", at);
-      if (bar == std::string::npos || end == std::string::npos || bar > end) continue;
-      const std::string target = text.substr(at + 2, bar - at - 2), shown = text.substr(bar + 1, end - bar - 1);
-      if (titles.contains(target) && titles[target] != shown) out.push_back(stem + ": " + text.substr(at, end + 2 - at));
-    }
-  return out;
-}
-
 // A rename that gives a namesake a new title ("Jan Wrona" becoming "Jan
 // Wrona (1864)" once a second Jan Wrona exists) retitles the namesake's own
 // note and the notes linking to it, in the save's one commit.
 TEST_F(SavedPersonVault, ARenameThatRetitlesANamesakeRewritesTheNamesakesNoteInTheSameCommit) {
-  ASSERT_EQ(first_alias(note("Persons/I5.md")), "Jan Wrona");
-  ASSERT_TRUE(stale_person_links(vault).empty());
+  ASSERT_EQ(corvane::testing::note_first_alias(note("Persons/I5.md")), "Jan Wrona");
+  ASSERT_TRUE(corvane::testing::person_links_not_showing_their_title(vault).empty());
   edit("@I29@");  // Piotr Wrona, born 1946: no relative of Jan's
   d->send(m::EditGiven{"Jan"});
   d->send(m::Save{});
 
   EXPECT_EQ(status(), "Saved.");
-  EXPECT_EQ(first_alias(note("Persons/I29.md")), "Jan Wrona (1946)");
-  EXPECT_EQ(first_alias(note("Persons/I5.md")), "Jan Wrona (1864)") << "the namesake's note is retitled";
-  EXPECT_EQ(stale_person_links(vault), std::vector<std::string>{}) << "every link shows its note's title";
+  EXPECT_EQ(corvane::testing::note_first_alias(note("Persons/I29.md")), "Jan Wrona (1946)");
+  EXPECT_EQ(corvane::testing::note_first_alias(note("Persons/I5.md")), "Jan Wrona (1864)") << "the namesake's note is retitled";
+  EXPECT_EQ(corvane::testing::person_links_not_showing_their_title(vault), std::vector<std::string>{}) << "every link shows its note's title";
   const std::string committed =
       vault_ops_testing::git_in(vault, {"show", "--name-only", "--format=%s", "HEAD"});
   EXPECT_EQ(committed.substr(0, committed.find('\n')), "Saved: Jan Wrona");
