@@ -128,3 +128,18 @@ TEST(Layout, TextWrapsWithinMaxWidthAndGrowsByLineHeight) {
   EXPECT_GE(wrapped.size.height, 40);
   EXPECT_LE(wrapped.children[0].size.width, w * 0.6f);
 }
+
+TEST(Layout, ACheckboxLabelWiderThanItsRoomWrapsInsteadOfRunningOver) {
+  const std::string label = "Express: the clock never waits for the reading of a caption";
+  const Node free = layout_of(element(checkbox(label, false).text_size(14)), {2000, 500});
+  const float one_line = free.size.height;
+  ASSERT_GT(free.size.width, 200);
+  // In a 200-pixel column the label wraps: the box stays inside, taller.
+  const Node narrow =
+      layout_of(element(container(checkbox(label, false).text_size(14)).max_width(200)), {2000, 500});
+  EXPECT_LE(narrow.children[0].size.width, 200);
+  EXPECT_GT(narrow.children[0].size.height, one_line * 1.5f);
+  // A label that fits keeps its one line.
+  const Node fits = layout_of(element(container(checkbox("Legacy card", false).text_size(14)).max_width(200)), {2000, 500});
+  EXPECT_FLOAT_EQ(fits.children[0].size.height, layout_of(element(checkbox("Legacy card", false).text_size(14)), {2000, 500}).size.height);
+}

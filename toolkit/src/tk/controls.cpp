@@ -1,5 +1,7 @@
 // The small controls: Text, Button, Checkbox, Radio, Toggler, Slider,
 // ProgressBar, Image and Svg.
+#include <cmath>
+
 #include "tk/button.hpp"
 #include "tk/checkbox.hpp"
 #include "tk/image_widget.hpp"
@@ -112,10 +114,22 @@ Interaction Button::mouse_interaction(const Tree& t, Layout l, Cursor c, const R
 }
 
 // ----- Checkbox -----
+namespace {
+// A label wider than the room beside the box wraps at words instead of
+// running past its container.
+bool checkbox_label_wraps(std::string_view label, float text_size, float room) {
+  return measure_line(label, {}, text_size).width > room + 0.5f;
+}
+}  // namespace
+
 Node Checkbox::layout(Tree&, const Limits& limits) {
   Size label = measure_line(label_, {}, text_size_);
+  const Limits own = limits.width(width_);
+  const float room = own.max.width - size_ - spacing_;
+  if (!label_.empty() && std::isfinite(room) && room > 0 && label.width > room + 0.5f)
+    label = measure_paragraph(label_, {}, text_size_, {}, room, Wrapping::Word);
   Size intrinsic{size_ + (label_.empty() ? 0 : spacing_ + label.width), std::max(size_, label.height)};
-  return Node(limits.width(width_).resolve(width_, Length::shrink(), intrinsic));
+  return Node(own.resolve(width_, Length::shrink(), intrinsic));
 }
 void Checkbox::draw(const Tree&, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect&) const {
   Rect b = l.bounds();
@@ -134,6 +148,7 @@ void Checkbox::draw(const Tree&, Renderer& r, const Theme& th, Color tc, Layout 
     Rect lb(box.right() + spacing_, b.y, std::max(0.f, b.width - size_ - spacing_), b.height);
     auto t = label_text(label_, text_size_, s.text_color.value_or(tc), lb);
     t.align_y = Alignment::Center;
+    if (checkbox_label_wraps(label_, text_size_, lb.width)) t.wrapping = Wrapping::Word;
     r.fill_text(std::move(t), lb);
   }
 }
