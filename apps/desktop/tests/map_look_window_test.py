@@ -28,7 +28,7 @@ PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 EXPORT_SVG = (451, 59)
 FILTERS = (313, 59)
 BASE_MAP = (765, 68)
-PAPER = (744, 217)
+PAPER = (744, 241)
 # The map's corner beside the panel: the paper darkens it.
 CORNER = (8, 150, 180, 300)
 

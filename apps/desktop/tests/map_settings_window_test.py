@@ -25,7 +25,7 @@ PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 # inspector's rail button.
 FILTERS = (313, 59)
 BASE_MAP = (765, 68)
-GRATICULE = (744, 193)
+GRATICULE = (744, 214)
 INSPECTOR_RAIL = (25, 61)
 LIFE_STORY = (130, 175)
 CINEMA_TAB = (811, 68)
