@@ -12,10 +12,12 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_writes.hpp"
 #include "places/gazetteer.hpp"
 #include "places/merge.hpp"
+#include "places/place_decision_writes.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "vault/git.hpp"
@@ -145,6 +147,30 @@ TEST_F(PlaceWrites, PersistKeepsANoteWrittenOutsideSinceLoad) {
   spit(root() / "Places/L3.md", wieliczka);
   ASSERT_TRUE(std::holds_alternative<place_write_outcome::Written>(merge_cracow()));
   EXPECT_EQ(slurp(root() / "Places/L3.md"), wieliczka);
+}
+
+// The put-back itself is the core's (a note it cannot restore is named
+// there and committed at once); the status line names those notes.
+TEST(PlaceWriteFailureLine, NamesTheFailingNoteThenWhatThePutBackCouldNotRestore) {
+  struct Case {
+    std::vector<std::string> not_restored;
+    const char* detail;
+  };
+  const std::vector<Case> cases = {
+      {{}, "Nothing was changed."},
+      {{"Places/L1.md"}, "These notes keep their new text: Places/L1.md"},
+      {{"Places/L1.md", "Persons/I2.md"}, "These notes keep their new text: Places/L1.md, Persons/I2.md"},
+  };
+  for (const Case& c : cases) {
+    PlaceDecisionWriteResult result;
+    result.failed_note = "Barbara Lis";
+    result.error = "IO error: disk full";
+    result.not_restored = c.not_restored;
+    const StatusLine line = place_write_failure_line(result);
+    EXPECT_TRUE(line.is_error());
+    EXPECT_EQ(line.text, "Failed to write the note “Barbara Lis”: IO error: disk full");
+    EXPECT_EQ(line.detail, std::optional<std::string>(c.detail));
+  }
 }
 
 TEST_F(PlaceWrites, BusyGuardsChangeNothing) {

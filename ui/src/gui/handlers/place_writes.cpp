@@ -99,6 +99,8 @@ PlaceWritePlan apply_place_request(App& app, PlaceWrites request) {
   return plan;
 }
 
+}  // namespace
+
 StatusLine place_write_failure_line(const PlaceDecisionWriteResult& result) {
   StatusLine line = status_line_error(
       lookup_text_with_args("status.note_write_failed", {{"name", result.failed_note}, {"err", result.error}}));
@@ -114,8 +116,6 @@ StatusLine place_write_failure_line(const PlaceDecisionWriteResult& result) {
   }
   return line;
 }
-
-}  // namespace
 
 bool place_writes_refused(App& app) {
   if (app.import_progress.busy) {

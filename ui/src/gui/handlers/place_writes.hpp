@@ -20,9 +20,14 @@
 #include "places/place_references.hpp"
 #include "tk/task.hpp"
 
+namespace corvane {
+struct PlaceDecisionWriteResult;
+}
+
 namespace corvane::ui {
 
 struct App;
+struct StatusLine;
 
 namespace place_writes {
 // New place notes (ids not given yet) and the references to link to them.
@@ -88,6 +93,9 @@ void sort_place_references_by_person(const FamilyTree& tree, std::vector<PlaceRe
 void collect_site_owners(const FamilyTree& tree, const std::vector<PlaceRefSite>& sites, std::set<std::string>& owners);
 
 PlaceWriteOutcome apply_place_writes(App& app, PlaceWrites request, std::optional<std::string> commit_message);
+// The status line of a failed write: the note that failed and why, then
+// "Nothing was changed." or the notes the put-back could not restore.
+StatusLine place_write_failure_line(const PlaceDecisionWriteResult& result);
 
 // The index's notes written after a change of the index alone (geocoding,
 // an import of places): removes only notes of `left_keys`. A failure stays
