@@ -79,15 +79,7 @@ def bar_width(pixels, width):
 
 def map_changes(a, b, area=MAP):
     """The pixels inside an area that differ between two screenshots."""
-    wa, _, pa = read_ppm(a)
-    _, _, pb = read_ppm(b)
-    changed = 0
-    for y in range(area[1], area[3]):
-        for x in range(area[0], area[2]):
-            i = (y * wa + x) * 3
-            if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 24:
-                changed += 1
-    return changed
+    return window_driver.changed_pixels(a, b, area, 24)
 
 
 def steps(wid):

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, example_vault_home, file_bytes, finish, read_ppm  # noqa: E402
+from window_driver import check, example_vault_home, file_bytes, finish  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 # Places in the window at its first size (1024 x 768): the map header's
@@ -31,18 +31,6 @@ BASE_MAP = (765, 68)
 PAPER = (744, 241)
 # The map's corner beside the panel: the paper darkens it.
 CORNER = (8, 150, 180, 300)
-
-
-def changed_pixels(a, b, area):
-    wa, _, pa = read_ppm(a)
-    _, _, pb = read_ppm(b)
-    n = 0
-    for y in range(area[1], area[3]):
-        for x in range(area[0], area[2]):
-            i = (y * wa + x) * 3
-            if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 2:
-                n += 1
-    return n
 
 
 def one_theme(theme):
@@ -95,11 +83,11 @@ def one_theme(theme):
         paper_on = settled(wid, "4-basemap.png")
         window_driver.click(wid, PAPER, env)
         paper_off = settled(wid, "5-paper-off.png")
-        n = changed_pixels(paper_on, paper_off, CORNER)
+        n = window_driver.changed_pixels(paper_on, paper_off, CORNER, 2)
         check(n > 1000, f"unticking Paper texture changes the map's corner ({n} px, {theme})")
         window_driver.click(wid, PAPER, env)
         again = settled(wid, "6-paper-on.png")
-        n = changed_pixels(paper_on, again, CORNER)
+        n = window_driver.changed_pixels(paper_on, again, CORNER, 2)
         check(n < 50, f"ticking it again gives the paper back ({n} px differ, {theme})")
 
     window_driver.run_once(PROGRAM, env, steps)

@@ -90,6 +90,20 @@ def read_ppm(png):
     return int(header.group(1)), int(header.group(2)), raw[header.end():]
 
 
+def changed_pixels(a, b, area, tolerance):
+    """The pixels inside `area` (x0, y0, x1, y1) whose colour differs by more
+    than `tolerance` in some channel between two screenshots."""
+    wa, _, pa = read_ppm(a)
+    _, _, pb = read_ppm(b)
+    changed = 0
+    for y in range(area[1], area[3]):
+        for x in range(area[0], area[2]):
+            i = (y * wa + x) * 3
+            if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > tolerance:
+                changed += 1
+    return changed
+
+
 def find_window(title=TITLE, env=None):
     """The ids of the visible windows with the title, waiting for one."""
     found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
