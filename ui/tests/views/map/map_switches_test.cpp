@@ -62,6 +62,7 @@ void write_switches_vault(testing::ScratchHome& home) {
 // panel's labels among them, are left out).
 struct DrawnMap {
   std::vector<std::string> texts;
+  std::vector<tk::Color> text_colours;  // one per text
   std::vector<tk::Color> strokes;
   std::size_t strokes_count = 0;
   std::size_t images = 0;
@@ -69,6 +70,11 @@ struct DrawnMap {
     for (const std::string& s : texts)
       if (s == t) return true;
     return false;
+  }
+  std::optional<tk::Color> colour_of(std::string_view t) const {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (texts[i] == t) return text_colours[i];
+    return std::nullopt;
   }
   bool has_stroke(tk::Color c) const {
     for (const tk::Color& s : strokes)
@@ -86,7 +92,10 @@ void collect_drawn(const tk::DrawList& list, bool inside, DrawnMap& out) {
       continue;
     }
     if (!inside) continue;
-    if (const auto* t = std::get_if<tk::op::Text>(&op)) out.texts.push_back(t->text.content);
+    if (const auto* t = std::get_if<tk::op::Text>(&op)) {
+      out.texts.push_back(t->text.content);
+      out.text_colours.push_back(t->text.color);
+    }
     if (const auto* s = std::get_if<tk::op::StrokePath>(&op)) {
       out.strokes.push_back(s->stroke.color);
       ++out.strokes_count;
@@ -200,6 +209,21 @@ TEST_F(MapSwitches, EachSwitchOfTheBaseMapAndLayersTabsChangesWhatIsDrawn) {
     EXPECT_FALSE(c.probe(*this)) << c.drawn << " while off";
     ASSERT_TRUE(click_nth(lookup_text(c.label), c.nth));
     EXPECT_TRUE(c.probe(*this)) << c.drawn << " on again";
+  }
+}
+
+// The base map is drawn alike in both themes, so a place's name keeps its
+// dark ink on the light land in the dark theme too.
+TEST_F(MapSwitches, APlacesNameKeepsItsInkInTheDarkTheme) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    d.app().theme_choice = dark ? corvane::ThemeChoice::Dark : corvane::ThemeChoice::Light;
+    sim = &d.view({1280, 1400});
+    const std::optional<tk::Color> ink = drawn().colour_of("Lindenau");
+    ASSERT_TRUE(ink);
+    EXPECT_NEAR(ink->r, 0.15f, 1e-3f);
+    EXPECT_NEAR(ink->g, 0.20f, 1e-3f);
+    EXPECT_NEAR(ink->b, 0.42f, 1e-3f);
   }
 }
 

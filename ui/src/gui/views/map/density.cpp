@@ -19,7 +19,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr tk::Color kDensityPlaceText{0.15f, 0.20f, 0.42f, 1};
-constexpr tk::Color kDensityPlaceTextDark{0.78f, 0.84f, 0.95f, 1};
 constexpr tk::Color kDensityBox{1.0f, 0.99f, 0.965f, 0.94f};
 constexpr tk::Color kDensityText{0.14f, 0.12f, 0.10f, 1};
 constexpr tk::Color kDensityLeader{0.66f, 0.60f, 0.51f, 0.50f};
@@ -156,7 +155,7 @@ std::vector<std::size_t> label_priority(const std::vector<LabelCandidate>& candi
 void draw_place_names(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   const float z = ctx.canvas.zoom;
   for (DensityName& n : density_place_names(ctx))
-    map_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, 11, ctx.dark ? kDensityPlaceTextDark : kDensityPlaceText,
+    map_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, 11, kDensityPlaceText,
              tk::Alignment::Center);
 }
 

@@ -22,8 +22,6 @@ constexpr tk::Color kPinsPlainPerson{0.30f, 0.45f, 0.80f, 1};
 constexpr tk::Color kPinsMarkRing{0.95f, 0.55f, 0.10f, 1};
 constexpr tk::Color kPinsBadge{0.14f, 0.12f, 0.10f, 1};
 constexpr tk::Color kPinsWhite{1, 1, 1, 1};
-// The place-name text on a dark ground.
-constexpr tk::Color kPinsPlaceTextDark{0.78f, 0.84f, 0.95f, 1};
 
 tk::Stroke pins_stroke(tk::Color c, float w) {
   tk::Stroke s;
@@ -92,8 +90,8 @@ void draw_place_dots(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
     const tk::Path circle = tk::Path::make_circle(at, 4.5f);
     frame.fill(circle, kPinsPlaceDot);
     frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
-    map_text(frame, p.shown, {at.x, at.y + 6}, 11, ctx.dark ? kPinsPlaceTextDark : kPinsPlaceText,
-             tk::Alignment::Center);
+    // The land under it is drawn alike in both themes, so is its name.
+    map_text(frame, p.shown, {at.x, at.y + 6}, 11, kPinsPlaceText, tk::Alignment::Center);
   }
 }
 
