@@ -5,10 +5,14 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
 #include "i18n/locale.hpp"
+#include "model/person_numbers.hpp"
 
 namespace corvane {
 namespace {
@@ -46,37 +50,87 @@ bool has_no_life_dates(const Person& person) {
   return !person.death && !(person.birth && person.birth->date && date_year(*person.birth->date));
 }
 
-std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, std::int32_t reference_year) {
-  std::unordered_set<std::string_view> by_dates;
-  for (const auto& [id, p] : tree.persons)
-    if (is_living(p, reference_year)) by_dates.insert(id);
-  if (by_dates.empty()) return by_dates;
-  auto living_by_dates = [&](const std::optional<std::string>& id) { return id && by_dates.contains(*id); };
-  std::unordered_set<std::string_view> living = by_dates;
-  for (const auto& [id, p] : tree.persons) {
-    if (by_dates.contains(id) || !has_no_life_dates(p)) continue;
-    bool near_living = false;
-    for (const std::string& family_id : p.families_as_child) {
+namespace {
+
+// The living rule over dense numbers: flag i is set when person i counts as
+// living (living_person_ids gives the same persons by id).
+std::vector<char> living_flags(const FamilyTree& tree, const PersonNumbers& numbers, std::int32_t reference_year) {
+  const std::uint32_t n = numbers.size();
+  std::vector<char> by_dates(n, 0);
+  bool any = false;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (is_living(numbers.person(i), reference_year)) by_dates[i] = any = true;
+  if (!any) return by_dates;
+  auto living_by_dates = [&](const std::optional<std::string>& id) {
+    if (!id) return false;
+    const std::uint32_t at = numbers.find(*id);
+    return at != PersonNumbers::kNone && by_dates[at];
+  };
+  auto near_living = [&](const std::vector<std::string>& family_ids) {
+    for (const std::string& family_id : family_ids) {
       auto f = tree.families.find(family_id);
       if (f != tree.families.end() && (living_by_dates(f->second.partner1) || living_by_dates(f->second.partner2)))
-        near_living = true;
+        return true;
     }
-    for (const std::string& family_id : p.families_as_spouse) {
-      auto f = tree.families.find(family_id);
-      if (f != tree.families.end() && (living_by_dates(f->second.partner1) || living_by_dates(f->second.partner2)))
-        near_living = true;
-    }
-    if (near_living) living.insert(id);
+    return false;
+  };
+  std::vector<char> living = by_dates;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Person& p = numbers.person(i);
+    if (by_dates[i] || !has_no_life_dates(p)) continue;
+    if (near_living(p.families_as_child) || near_living(p.families_as_spouse)) living[i] = true;
   }
   return living;
 }
 
-SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> reference_year) {
+// A copy of `from` without the entries whose key `drop` names. When most
+// entries go, only the kept ones are copied; when few go, the map is copied
+// whole (no key is hashed again) and those few are erased.
+template <class Map, class Drop>
+Map without_keys(const Map& from, bool most_go, Drop drop) {
+  if (!most_go) {
+    Map copy = from;
+    std::erase_if(copy, [&](const auto& entry) { return drop(entry.first); });
+    return copy;
+  }
+  Map kept;
+  for (const auto& entry : from)
+    if (!drop(entry.first)) kept.insert(entry);
+  return kept;
+}
+
+// The family as the view holds it: a family of a living partner keeps only
+// its place in the structure (redact above).
+Family family_in_view(const Family& f, bool redacted) {
+  if (!redacted) return f;
+  Family kept;
+  kept.id = f.id;
+  kept.partner1 = f.partner1;
+  kept.partner2 = f.partner2;
+  kept.children = f.children;
+  kept.child_kinds = f.child_kinds;
+  kept.union_kind = f.union_kind;
+  kept.union_id = f.union_id;
+  return kept;
+}
+
+}  // namespace
+
+std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, std::int32_t reference_year) {
+  const PersonNumbers numbers(tree);
+  const std::vector<char> living = living_flags(tree, numbers, reference_year);
+  std::unordered_set<std::string_view> ids;
+  for (std::uint32_t i = 0; i < numbers.size(); ++i)
+    if (living[i]) ids.insert(numbers.id(i));
+  return ids;
+}
+
+SharedTree build_privacy_view_by_full_copy(SharedTree tree, std::optional<std::int32_t> reference_year) {
   if (!reference_year || !tree) return tree;
   const std::unordered_set<std::string_view> living = living_person_ids(*tree, *reference_year);
   if (living.empty()) return tree;
 
-  // Everything but the persons is copied as it is; a living person is never
+  // The reference form. Everything but the persons is copied as it is; a living person is never
   // copied whole, only its placeholder is made. (In a large vault most
   // persons may count as living: copying them first would double the work.)
   // A new member of FamilyTree is copied here too.
@@ -115,6 +169,70 @@ SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> refer
       redact(f);
     std::erase_if(f.child_kinds, [&](const auto& entry) { return living.contains(entry.first); });
   }
+  return view;
+}
+
+// The view copies each kept record once and makes a placeholder for each
+// living person: nothing is copied only to be erased or cleared, and every
+// "is this id living" is a lookup in the persons' dense numbers. The
+// persons, the families and the remaining maps are independent of each
+// other and are filled side by side. What it must keep equal to the full
+// copy above: every member of FamilyTree (a new member is handled in the
+// third part below).
+SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> reference_year) {
+  if (!reference_year || !tree) return tree;
+  const FamilyTree& t = *tree;
+  const PersonNumbers numbers(t);
+  const std::vector<char> living = living_flags(t, numbers, *reference_year);
+  const auto living_count = static_cast<std::size_t>(std::count(living.begin(), living.end(), char{1}));
+  if (living_count == 0) return tree;
+  auto living_id = [&](std::string_view id) {
+    const std::uint32_t at = numbers.find(id);
+    return at != PersonNumbers::kNone && living[at];
+  };
+  auto living_partner = [&](const std::optional<std::string>& id) { return id && living_id(*id); };
+  const bool most_go = 2 * living_count > numbers.size();
+  const std::string living_name = lookup_text("privacy.living");
+
+  auto view = std::make_shared<FamilyTree>();
+  FamilyTree& v = *view;
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        v.persons.reserve(numbers.size());
+        for (std::uint32_t i = 0; i < numbers.size(); ++i) {
+          const Person& p = numbers.person(i);
+          if (living[i]) {
+            v.persons.emplace(numbers.id(i), placeholder_of(p, living_name));
+            continue;
+          }
+          Person& kept = v.persons.emplace(numbers.id(i), p).first->second;
+          std::erase_if(kept.relations, [&](const Relation& r) { return living_id(r.target); });
+        }
+      },
+      [&] {
+        v.families.reserve(t.families.size());
+        for (const auto& [id, f] : t.families) {
+          const bool redacted = living_partner(f.partner1) || living_partner(f.partner2);
+          Family& kept = v.families.emplace(id, family_in_view(f, redacted)).first->second;
+          std::erase_if(kept.child_kinds, [&](const auto& entry) { return living_id(entry.first); });
+        }
+      },
+      [&] {
+        v.sources = t.sources;
+        v.source_mtimes = t.source_mtimes;
+        v.research_notes = t.research_notes;
+        v.research_mtimes = t.research_mtimes;
+        v.place_coords = t.place_coords;
+        v.source_stems = t.source_stems;
+        v.research_stems = t.research_stems;
+        v.counters_vault = t.counters_vault;
+        v.unreadable_notes = t.unreadable_notes;
+        // A living person's bookkeeping goes with its record.
+        v.person_mtimes = without_keys(t.person_mtimes, most_go, living_id);
+        v.note_paths = without_keys(t.note_paths, most_go, living_id);
+        v.note_titles = without_keys(t.note_titles, most_go, living_id);
+        v.duplicate_notes = without_keys(t.duplicate_notes, most_go, living_id);
+      });
   return view;
 }
 

@@ -29,6 +29,12 @@ std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, s
 // otherwise a new tree. The given tree is never changed.
 SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> reference_year);
 
+// The plain form of the same view, which build_privacy_view must equal
+// field for field: every member of the tree copied, then the living
+// persons' records and bookkeeping replaced or dropped in the copy. Kept as
+// the reference the tests and the scale bench compare against.
+SharedTree build_privacy_view_by_full_copy(SharedTree tree, std::optional<std::int32_t> reference_year);
+
 // The current UTC year when the flag is set.
 std::optional<std::int32_t> privacy_reference_year(bool anonymize_living);
 

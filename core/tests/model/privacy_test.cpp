@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
+#include <random>
 
 #include "dates/display.hpp"
 #include "i18n/locale.hpp"
@@ -184,6 +187,142 @@ TEST(Privacy, TheViewKeepsEverythingButTheLivingPersons) {
   expected.persons.at("@I2@") = view->persons.at("@I2@");
   EXPECT_EQ(view->persons.at("@I2@").name.given, "Living");
   EXPECT_EQ(*view, expected);
+}
+
+// A tree of every kind of person the view meets: living by their dates,
+// dead, undated beside the living, with a restriction ("private",
+// "hidden"), with relations and shared events naming others, in families
+// with child kinds, and with all the note bookkeeping, sources and research
+// notes around them. `living_share` in percent steers how many are born
+// recently.
+FamilyTree privacy_mixed_tree(std::uint32_t seed, int persons, int living_share) {
+  std::mt19937 rng(seed);
+  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto pid = [](int i) { return "@I" + std::to_string(i) + "@"; };
+  FamilyTree t;
+  for (int i = 1; i <= persons; ++i) {
+    Person p = Person::create(pid(i));
+    p.name.full = "Person " + std::to_string(i);
+    p.name.given = "Given";
+    p.name.surname = "Surname" + std::to_string(i % 7);
+    p.sex = static_cast<Sex>(below(3));
+    p.research = below(5) == 0;
+    p.no_descendants = below(6) == 0;
+    const int kind = below(100);
+    if (kind < living_share) {
+      p.birth = Event{};
+      p.birth->kind = EventKind::Birth;
+      p.birth->date = below(2) ? std::to_string(1930 + below(90)) : "ABT " + std::to_string(1950 + below(60));
+      p.birth->sources.push_back(SourceCitation{});
+    } else if (kind < living_share + (100 - living_share) / 2) {
+      p.birth = Event{};
+      p.birth->kind = EventKind::Birth;
+      p.birth->date = std::to_string(1800 + below(150));
+      if (below(2)) {
+        p.death = Event{};
+        p.death->kind = EventKind::Death;
+      }
+    }  // else: no dates at all, living only beside the living
+    if (below(4) == 0) p.restriction = below(2) ? "private" : "hidden";
+    if (below(3) == 0) p.notes = "notes of " + p.id;
+    p.tags = {"tag"};
+    p.media = {"m.jpg"};
+    p.aliases = {"alias " + std::to_string(i)};
+    p.custom_fields = {{"k", YamlValue::null()}};
+    p.photo_tags.push_back(PhotoTag{"m.jpg", 0.1f, 0.2f, 0.3f, 0.4f, {}});
+    Attribute job;
+    job.kind = AttributeKind::Occupation;
+    job.value = "farmer";
+    p.attributes.push_back(job);
+    Event residence;
+    residence.kind = EventKind::Residence;
+    residence.participants = {pid(1 + below(persons)), "@I0@"};
+    p.events.push_back(residence);
+    for (int r = below(3); r > 0; --r) {
+      Relation rel;
+      rel.kind = r == 1 ? "godparent" : "friend";
+      rel.target = below(8) == 0 ? "[[Somebody]]" : pid(1 + below(persons));
+      p.relations.push_back(rel);
+    }
+    p.unresolved_links.parent_unions = {"U9"};
+    t.note_paths[p.id] = "Persons/" + p.id + ".md";
+    t.note_titles[p.id] = *p.name.full;
+    t.person_mtimes[p.id] = FileTime{} + std::chrono::seconds(i);
+    if (below(10) == 0) t.duplicate_notes[p.id] = {"Persons/a.md", "Persons/b.md"};
+    t.persons.emplace(p.id, std::move(p));
+  }
+  for (int f = 1; f <= persons / 2; ++f) {
+    Family fam;
+    fam.id = "@F" + std::to_string(f) + "@";
+    if (below(8)) fam.partner1 = pid(1 + below(persons));
+    if (below(8)) fam.partner2 = below(20) ? pid(1 + below(persons)) : "@I999999@";
+    for (int c = below(4); c > 0; --c) {
+      std::string child = pid(1 + below(persons));
+      fam.children.push_back(child);
+      if (below(2)) fam.child_kinds[child] = below(2) ? ChildKind::Adopted : ChildKind::Foster;
+    }
+    fam.union_kind = below(2) ? std::optional(UnionKind::Civil) : std::nullopt;
+    if (below(2)) fam.union_id = UnionId{static_cast<std::uint64_t>(f)};
+    Event wedding;
+    wedding.kind = EventKind::Marriage;
+    wedding.date = "1900";
+    fam.events = {wedding};
+    fam.sources = {SourceCitation{}};
+    fam.media = {"w.jpg"};
+    fam.notes = "n";
+    fam.custom_fields = {{"k", YamlValue::null()}};
+    for (const auto& who : {fam.partner1, fam.partner2})
+      if (who && t.persons.contains(*who)) t.persons.at(*who).families_as_spouse.push_back(fam.id);
+    for (const auto& child : fam.children) t.persons.at(child).families_as_child.push_back(fam.id);
+    t.families.emplace(fam.id, std::move(fam));
+  }
+  for (int s = 1; s <= 3; ++s) {
+    Source src;
+    src.id = "@S" + std::to_string(s) + "@";
+    src.title = "Register " + std::to_string(s);
+    t.note_paths[src.id] = "Sources/S" + std::to_string(s) + ".md";
+    t.note_titles[src.id] = src.title;
+    t.source_mtimes[src.id] = FileTime{};
+    t.source_stems[src.id] = "S" + std::to_string(s);
+    t.sources.emplace(src.id, std::move(src));
+  }
+  ResearchNote research;
+  research.id = "@R1@";
+  research.people = {pid(1), pid(2)};
+  t.research_notes.emplace(research.id, research);
+  t.research_mtimes["@R1@"] = FileTime{};
+  t.research_stems["@R1@"] = "R1";
+  t.duplicate_notes["@S1@"] = {"Sources/x.md"};
+  t.place_coords["L1"] = {50.0, 19.9};
+  t.counters_vault = "/vault";
+  t.unreadable_notes = {NoteProblem{"Persons/x.md", 3, "bad"}};
+  return t;
+}
+
+// The view equals the plain whole-tree copy it replaces, for trees where
+// few, some or nearly all persons are living, for reference years that
+// make more or fewer of them living, and leaves the given tree alone.
+TEST(Privacy, TheViewEqualsTheFullCopy) {
+  struct Case {
+    std::uint32_t seed;
+    int persons;
+    int living_share;
+    std::int32_t year;
+  };
+  const Case cases[] = {
+      {1, 40, 10, 2025}, {2, 40, 50, 2025}, {3, 40, 95, 2025},  {4, 200, 30, 2025},
+      {5, 200, 80, 2040}, {6, 200, 60, 1990}, {7, 3, 100, 2025}, {8, 60, 0, 2025},
+  };
+  for (const Case& c : cases) {
+    const FamilyTree t = privacy_mixed_tree(c.seed, c.persons, c.living_share);
+    auto shared = std::make_shared<const FamilyTree>(t);
+    SharedTree reference = build_privacy_view_by_full_copy(shared, c.year);
+    SharedTree view = build_privacy_view(shared, c.year);
+    ASSERT_TRUE(view && reference) << c.seed;
+    EXPECT_EQ(view == shared, reference == shared) << c.seed;
+    EXPECT_EQ(*view, *reference) << c.seed;
+    EXPECT_EQ(*shared, t) << c.seed;
+  }
 }
 
 TEST(Privacy, ReferenceYear) {

@@ -1,0 +1,124 @@
+// How the privacy view, the quality audit and the duplicate scan grow with
+// the vault: each timed on the benches' synthetic vaults of 10,000, 50,000
+// and 200,000 persons, with the growth exponent between neighbouring sizes
+// (log of the time ratio over log of the size ratio; 1 is linear).
+//
+//   corvane-scale-bench [--runs=N] [--threads=N] [--sizes=10000,50000,200000]
+//
+// The three are timed in alternating rounds (view, audit, scan, view, ...)
+// and each figure is the median of --runs rounds (default 5). The privacy
+// view's reference form (the whole-tree copy its fast form must equal) is
+// timed in the same rounds. Run it under taskset on as many cores as
+// --threads (default 2). Every vault is generated under the temporary
+// folder when missing, as the other benches do.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <oneapi/tbb/global_control.h>
+
+#include "bench_timing.hpp"
+#include "duplicates/duplicate_scan.hpp"
+#include "model/privacy.hpp"
+#include "places/gazetteer.hpp"
+#include "quality/audit.hpp"
+#include "synthetic_vault.hpp"
+
+namespace {
+
+using namespace corvane;
+
+std::vector<std::size_t> scale_bench_sizes(int argc, char** argv) {
+  std::string_view list = "10000,50000,200000";
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view arg = argv[i]; arg.starts_with("--sizes=")) list = arg.substr(8);
+  std::vector<std::size_t> sizes;
+  while (!list.empty()) {
+    std::size_t comma = std::min(list.find(','), list.size());
+    std::size_t value = 0;
+    std::from_chars(list.data(), list.data() + comma, value);
+    if (value > 0) sizes.push_back(value);
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
+  return sizes;
+}
+
+struct ScaleRow {
+  std::size_t persons = 0;
+  double reference_view = 0, view = 0, audit = 0, scan = 0;
+};
+
+double growth(double t0, double t1, std::size_t n0, std::size_t n1) {
+  return std::log(t1 / t0) / std::log(static_cast<double>(n1) / static_cast<double>(n0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t runs = std::max<std::size_t>(1, bench::flag(argc, argv, "--runs=", 5));
+  const std::size_t threads = bench::flag(argc, argv, "--threads=", 2);
+  oneapi::tbb::global_control pool(oneapi::tbb::global_control::max_allowed_parallelism, threads);
+  const std::int32_t year = *privacy_reference_year(true);
+
+  std::vector<ScaleRow> rows;
+  for (std::size_t persons : scale_bench_sizes(argc, argv)) {
+    const std::filesystem::path vault = bench::bench_vault(persons);
+    const bench::TimedLoad loaded = bench::timed_vault_loads(vault, 1);
+    const SharedTree tree = loaded.tree;
+    const Gazetteer places = load_place_index(vault);
+    std::vector<double> reference_views, views, audits, scans;
+    std::size_t findings = 0, pairs = 0;
+    for (std::size_t round = 0; round < runs; ++round) {
+      {
+        auto start = bench::Clock::now();
+        SharedTree reference = build_privacy_view_by_full_copy(tree, year);
+        reference_views.push_back(bench::ms_since(start));
+      }
+      {
+        auto start = bench::Clock::now();
+        SharedTree view = build_privacy_view(tree, year);
+        views.push_back(bench::ms_since(start));
+      }
+      {
+        auto start = bench::Clock::now();
+        findings = run_quality_audit(*tree, places).size();
+        audits.push_back(bench::ms_since(start));
+      }
+      {
+        auto start = bench::Clock::now();
+        pairs = scan_duplicate_persons(*tree).size();
+        scans.push_back(bench::ms_since(start));
+      }
+    }
+    rows.push_back({persons, bench::median(reference_views), bench::median(views), bench::median(audits),
+                    bench::median(scans)});
+    fmt::print("{:>7} persons: load {:.0f} ms, {} findings, {} pairs\n", persons, loaded.median_ms, findings, pairs);
+  }
+
+  fmt::print("\nmedians of {} rounds, {} threads (ms; growth exponent from the size above)\n", runs, threads);
+  fmt::print("{:>8} | {:>16} | {:>16} | {:>16} | {:>16}\n", "persons", "view, full copy", "privacy view",
+             "quality audit", "duplicate scan");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ScaleRow& r = rows[i];
+    auto cell = [&](double ScaleRow::*field) {
+      if (i == 0) return fmt::format("{:9.1f}       ", r.*field);
+      return fmt::format("{:9.1f} ({:4.2f})", r.*field,
+                         growth(rows[i - 1].*field, r.*field, rows[i - 1].persons, r.persons));
+    };
+    fmt::print("{:>8} | {:>16} | {:>16} | {:>16} | {:>16}\n", r.persons, cell(&ScaleRow::reference_view),
+               cell(&ScaleRow::view), cell(&ScaleRow::audit), cell(&ScaleRow::scan));
+  }
+  if (rows.size() >= 2) {
+    const ScaleRow& a = rows.front();
+    const ScaleRow& b = rows.back();
+    fmt::print("growth {} -> {}: view {:.2f}, audit {:.2f}, scan {:.2f} (at most 1.05)\n", a.persons, b.persons,
+               growth(a.view, b.view, a.persons, b.persons), growth(a.audit, b.audit, a.persons, b.persons),
+               growth(a.scan, b.scan, a.persons, b.persons));
+  }
+  return 0;
+}
