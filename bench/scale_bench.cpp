@@ -4,13 +4,15 @@
 // (log of the time ratio over log of the size ratio; 1 is linear).
 //
 //   corvane-scale-bench [--runs=N] [--threads=N] [--sizes=10000,50000,200000]
+//                       [--only=view|audit|scan]
 //
 // The three are timed in alternating rounds (view, audit, scan, view, ...)
 // and each figure is the median of --runs rounds (default 5). The privacy
 // view's reference form (the whole-tree copy its fast form must equal) is
 // timed in the same rounds. Run it under taskset on as many cores as
 // --threads (default 2). Every vault is generated under the temporary
-// folder when missing, as the other benches do.
+// folder when missing, as the other benches do. --only times one of the
+// three (for a profile); the others read 0.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -32,6 +34,12 @@
 namespace {
 
 using namespace corvane;
+
+std::string_view scale_bench_only(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view arg = argv[i]; arg.starts_with("--only=")) return arg.substr(7);
+  return {};
+}
 
 std::vector<std::size_t> scale_bench_sizes(int argc, char** argv) {
   std::string_view list = "10000,50000,200000";
@@ -64,6 +72,16 @@ int main(int argc, char** argv) {
   const std::size_t threads = bench::flag(argc, argv, "--threads=", 2);
   oneapi::tbb::global_control pool(oneapi::tbb::global_control::max_allowed_parallelism, threads);
   const std::int32_t year = *privacy_reference_year(true);
+  const std::string_view only = scale_bench_only(argc, argv);
+  auto timed = [&](std::string_view what, std::vector<double>& times, auto&& work) {
+    if (!only.empty() && only != what) {
+      times.push_back(0);
+      return;
+    }
+    auto start = bench::Clock::now();
+    work();
+    times.push_back(bench::ms_since(start));
+  };
 
   std::vector<ScaleRow> rows;
   for (std::size_t persons : scale_bench_sizes(argc, argv)) {
@@ -74,26 +92,10 @@ int main(int argc, char** argv) {
     std::vector<double> reference_views, views, audits, scans;
     std::size_t findings = 0, pairs = 0;
     for (std::size_t round = 0; round < runs; ++round) {
-      {
-        auto start = bench::Clock::now();
-        SharedTree reference = build_privacy_view_by_full_copy(tree, year);
-        reference_views.push_back(bench::ms_since(start));
-      }
-      {
-        auto start = bench::Clock::now();
-        SharedTree view = build_privacy_view(tree, year);
-        views.push_back(bench::ms_since(start));
-      }
-      {
-        auto start = bench::Clock::now();
-        findings = run_quality_audit(*tree, places).size();
-        audits.push_back(bench::ms_since(start));
-      }
-      {
-        auto start = bench::Clock::now();
-        pairs = scan_duplicate_persons(*tree).size();
-        scans.push_back(bench::ms_since(start));
-      }
+      timed("view", reference_views, [&] { SharedTree reference = build_privacy_view_by_full_copy(tree, year); });
+      timed("view", views, [&] { SharedTree view = build_privacy_view(tree, year); });
+      timed("audit", audits, [&] { findings = run_quality_audit(*tree, places).size(); });
+      timed("scan", scans, [&] { pairs = scan_duplicate_persons(*tree).size(); });
     }
     rows.push_back({persons, bench::median(reference_views), bench::median(views), bench::median(audits),
                     bench::median(scans)});

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/labels.hpp"
@@ -20,33 +19,26 @@ namespace {
 
 constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
 
-// Parent links between persons of the tree, as positions in `persons`.
-// Parent ids that are no person's are left out: they have no parents, so
-// no loop passes through them.
+// Parent links between persons of the tree, by person number. Parent ids
+// that are no person's are left out: they have no parents, so no loop
+// passes through them.
 struct ParentGraph {
-  std::vector<const Person*> persons;
-  std::vector<std::uint32_t> first;  // persons.size() + 1 offsets into parents
+  std::vector<std::uint32_t> first;  // persons + 1 offsets into parents
   std::vector<std::uint32_t> parents;
 };
 
-ParentGraph parent_graph(const FamilyTree& tree) {
+ParentGraph parent_graph(const AuditGraph& audit) {
+  const PersonNumbers& persons = audit.persons;
   ParentGraph g;
-  g.persons.reserve(tree.persons.size());
-  std::unordered_map<std::string_view, std::uint32_t> position;
-  position.reserve(tree.persons.size());
-  for (const auto& [id, person] : tree.persons) {
-    position.emplace(id, static_cast<std::uint32_t>(g.persons.size()));
-    g.persons.push_back(&person);
-  }
-  g.first.reserve(g.persons.size() + 1);
+  g.first.reserve(persons.size() + 1);
   g.first.push_back(0);
-  for (const Person* person : g.persons) {
-    for (const auto& fid : person->families_as_child) {
-      auto family = tree.families.find(fid);
-      if (family == tree.families.end()) continue;
-      for (const auto* partner : {&family->second.partner1, &family->second.partner2})
+  for (std::uint32_t i = 0; i < persons.size(); ++i) {
+    for (const auto& fid : persons.person(i).families_as_child) {
+      const std::uint32_t family = audit.family_numbers.find(fid);
+      if (family == IdNumbers::kNone) continue;
+      for (const auto* partner : {&audit.families[family]->partner1, &audit.families[family]->partner2})
         if (*partner)
-          if (auto p = position.find(**partner); p != position.end()) g.parents.push_back(p->second);
+          if (auto p = persons.find(**partner); p != PersonNumbers::kNone) g.parents.push_back(p);
     }
     g.first.push_back(static_cast<std::uint32_t>(g.parents.size()));
   }
@@ -55,7 +47,7 @@ ParentGraph parent_graph(const FamilyTree& tree) {
 
 // For each person, whether it lies on a loop of parent links.
 std::vector<bool> on_parent_loop(const ParentGraph& g) {
-  const std::size_t n = g.persons.size();
+  const std::size_t n = g.first.size() - 1;
   std::vector<std::uint32_t> index(n, kUnvisited), low(n, 0);
   std::vector<bool> on_stack(n, false), looped(n, false);
   std::vector<std::uint32_t> stack;
@@ -110,14 +102,13 @@ std::vector<bool> on_parent_loop(const ParentGraph& g) {
 
 }  // namespace
 
-void check_ancestry_cycles(const FamilyTree& tree, std::vector<Issue>& out) {
-  if (tree.families.empty()) return;
-  const ParentGraph graph = parent_graph(tree);
-  const std::vector<bool> looped = on_parent_loop(graph);
-  for (std::size_t i = 0; i < looped.size(); ++i)
+void check_ancestry_cycles(const AuditGraph& audit, std::vector<Issue>& out) {
+  if (audit.families.empty()) return;
+  const std::vector<bool> looped = on_parent_loop(parent_graph(audit));
+  for (std::uint32_t i = 0; i < looped.size(); ++i)
     if (looped[i]) {
-      const std::string& id = graph.persons[i]->id;
-      out.push_back(make_issue(QualityCode::AncestryCycle, {{"name", person_label_or_id(tree, id)}}, {id}));
+      const std::string& id = audit.persons.person(i).id;
+      out.push_back(make_issue(QualityCode::AncestryCycle, {{"name", person_label_or_id(audit.tree, id)}}, {id}));
     }
 }
 

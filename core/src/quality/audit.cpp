@@ -7,6 +7,8 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include "dates/comparison.hpp"
 #include "dates/stored_form.hpp"
@@ -24,10 +26,6 @@ namespace {
 
 std::string text_key(QualityCode code) { return fmt::format("quality.{}", quality_code_info(code).word); }
 
-const Person* person_of(const FamilyTree& tree, const std::string& id) {
-  auto it = tree.persons.find(id);
-  return it == tree.persons.end() ? nullptr : &it->second;
-}
 
 bool is_after_death_kind(EventKind kind) {
   switch (kind) {
@@ -42,6 +40,25 @@ bool is_after_death_kind(EventKind kind) {
 
 
 }  // namespace
+
+AuditGraph::AuditGraph(const FamilyTree& t) : tree(t), persons(t) {
+  birth_years.resize(persons.size());
+  death_years.resize(persons.size());
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, persons.size(), 1024), [&](const auto& range) {
+    for (std::uint32_t i = range.begin(); i < range.end(); ++i) {
+      birth_years[i] = persons.person(i).birth_year();
+      death_years[i] = persons.person(i).death_year();
+    }
+  });
+  families.reserve(t.families.size());
+  std::vector<const std::string*> family_ids;
+  family_ids.reserve(t.families.size());
+  for (const auto& [id, family] : t.families) {
+    families.push_back(&family);
+    family_ids.push_back(&id);
+  }
+  family_numbers = IdNumbers(family_ids);
+}
 
 Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string> people) {
   const QualityCodeInfo& info = quality_code_info(code);
@@ -65,10 +82,13 @@ std::string joined_labels(const FamilyTree& tree, const std::vector<std::string>
   return out;
 }
 
-void check_persons(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out) {
-  for (const auto& [id, person] : tree.persons) {
-    const std::optional<std::int32_t> b = person.birth_year();
-    const std::optional<std::int32_t> d = person.death_year();
+void check_persons(const AuditGraph& graph, const QualityThresholds& thresholds, std::vector<Issue>& out) {
+  const FamilyTree& tree = graph.tree;
+  for (std::uint32_t number = 0; number < graph.persons.size(); ++number) {
+    const std::string& id = graph.persons.id(number);
+    const Person& person = graph.persons.person(number);
+    const std::optional<std::int32_t> b = graph.birth_years[number];
+    const std::optional<std::int32_t> d = graph.death_years[number];
     if (thresholds.check_event_order) {
       for (const Event& event : person.events) {
         if (!event.date) continue;
@@ -102,8 +122,11 @@ void check_persons(const FamilyTree& tree, const QualityThresholds& thresholds, 
   }
 }
 
-void check_families(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out) {
-  for (const auto& [fid, family] : tree.families) {
+void check_families(const AuditGraph& graph, const QualityThresholds& thresholds, std::vector<Issue>& out) {
+  const FamilyTree& tree = graph.tree;
+  constexpr std::uint32_t kNone = PersonNumbers::kNone;
+  for (const Family* family_ptr : graph.families) {
+    const Family& family = *family_ptr;
     // The present partner ids, partner 1 first, without copies: this runs
     // for every family.
     std::array<const std::string*, 2> slots{};
@@ -113,7 +136,7 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
     const std::span<const std::string* const> partners(slots.data(), present);
     // Members.
     auto member = [&](const std::string& id) {
-      if (!tree.persons.contains(id)) out.push_back(make_issue(QualityCode::DanglingMember, {{"id", id}}, {id}));
+      if (!graph.persons.contains(id)) out.push_back(make_issue(QualityCode::DanglingMember, {{"id", id}}, {id}));
     };
     for (const std::string* id : partners) member(*id);
     for (const auto& id : family.children) member(id);
@@ -122,10 +145,10 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
     if (partners.size() == 2 && thresholds.max_spouse_birth_gap) {
       const std::string& id_a = *partners[0];
       const std::string& id_b = *partners[1];
-      const Person* a = person_of(tree, id_a);
-      const Person* b = person_of(tree, id_b);
-      std::optional<std::int32_t> ya = a ? a->birth_year() : std::nullopt;
-      std::optional<std::int32_t> yb = b ? b->birth_year() : std::nullopt;
+      const std::uint32_t a = graph.persons.find(id_a);
+      const std::uint32_t b = graph.persons.find(id_b);
+      std::optional<std::int32_t> ya = a != kNone ? graph.birth_years[a] : std::nullopt;
+      std::optional<std::int32_t> yb = b != kNone ? graph.birth_years[b] : std::nullopt;
       if (ya && yb) {
         std::int64_t gap = std::int64_t{*ya} - *yb;
         if (gap < 0) gap = -gap;
@@ -148,13 +171,13 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
     for (std::int32_t m : marriages)
       for (const std::string* partner : partners) {
         const std::string& id = *partner;
-        const Person* p = person_of(tree, id);
-        if (!p) continue;
-        if (auto b = p->birth_year(); b && m < *b)
+        const std::uint32_t p = graph.persons.find(id);
+        if (p == kNone) continue;
+        if (auto b = graph.birth_years[p]; b && m < *b)
           out.push_back(make_issue(QualityCode::MarriageBeforeBirth,
                                    {{"name", person_label_or_id(tree, id)}, {"m", year_text(m)}, {"b", year_text(*b)}},
                                    {id}));
-        if (auto d = p->death_year(); d && m > *d)
+        if (auto d = graph.death_years[p]; d && m > *d)
           out.push_back(make_issue(QualityCode::MarriageAfterDeath,
                                    {{"name", person_label_or_id(tree, id)}, {"m", year_text(m)}, {"d", year_text(*d)}},
                                    {id}));
@@ -163,19 +186,24 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
     // Children against their parents. A mother (the second parent) cannot
     // die before the birth; a father may have died in the year before it.
     if (family.children.empty() || partners.empty()) continue;
-    const std::optional<std::string> second = order_partners_male_first(tree, family.partner1, family.partner2).second;
+    // Which partner is the second is only asked when a parent has died.
+    std::optional<std::optional<std::string>> second;
+    auto second_partner = [&]() -> const std::optional<std::string>& {
+      if (!second) second = order_partners_male_first(tree, family.partner1, family.partner2).second;
+      return *second;
+    };
     for (const auto& child_id : family.children) {
-      const Person* child = person_of(tree, child_id);
-      if (!child) continue;
-      const std::optional<std::int32_t> cb = child->birth_year();
+      const std::uint32_t child = graph.persons.find(child_id);
+      if (child == kNone) continue;
+      const std::optional<std::int32_t> cb = graph.birth_years[child];
       if (!cb) continue;
       for (const std::string* parent_ptr : partners) {
         const std::string& parent_id = *parent_ptr;
-        const Person* parent = person_of(tree, parent_id);
-        if (!parent) continue;
+        const std::uint32_t parent = graph.persons.find(parent_id);
+        if (parent == kNone) continue;
         if (thresholds.parent_death_grace_years)
-          if (auto pd = parent->death_year()) {
-            const std::int64_t allowance = parent_id == second ? 0 : *thresholds.parent_death_grace_years;
+          if (auto pd = graph.death_years[parent]) {
+            const std::int64_t allowance = parent_id == second_partner() ? 0 : *thresholds.parent_death_grace_years;
             if (*cb > *pd + allowance)
               out.push_back(make_issue(QualityCode::ChildAfterParentDeath,
                                        {{"child", person_label_or_id(tree, child_id)},
@@ -184,7 +212,7 @@ void check_families(const FamilyTree& tree, const QualityThresholds& thresholds,
                                         {"d", year_text(*pd)}},
                                        {child_id, parent_id}));
           }
-        const std::optional<std::int32_t> pb = parent->birth_year();
+        const std::optional<std::int32_t> pb = graph.birth_years[parent];
         if (!pb) continue;
         const std::int64_t age = std::int64_t{*cb} - *pb;
         if (age < 0) {
@@ -255,20 +283,21 @@ void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out) {
 std::vector<Issue> run_quality_audit(const FamilyTree& tree, const PlaceLookup& places,
                                      const QualityThresholds& thresholds) {
   using namespace quality_steps;
+  const AuditGraph graph(tree);
   std::vector<Issue> issues;
-  check_persons(tree, thresholds, issues);
-  check_families(tree, thresholds, issues);
+  check_persons(graph, thresholds, issues);
+  check_families(graph, thresholds, issues);
   check_union_dates(tree, issues);
   check_duplicate_couples(tree, issues);
   check_unresolved_links(tree, issues);
   check_duplicate_identities(tree, issues);
   check_unreadable_notes(tree, issues);
-  check_person_references(tree, issues);
+  check_person_references(graph, issues);
   check_place_references(tree, places, issues);
   check_guessed_coordinates(places, issues);
   check_source_references(tree, issues);
   check_place_groups(places, issues);
-  check_ancestry_cycles(tree, issues);
+  check_ancestry_cycles(graph, issues);
   sort_issues(issues);
   return issues;
 }

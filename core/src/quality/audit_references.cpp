@@ -26,8 +26,10 @@
 
 namespace corvane {
 
-void check_person_reference(const FamilyTree& tree, std::vector<Issue>& issues, const PersonReference& reference) {
-  if (tree.persons.contains(std::string(reference.value))) return;
+namespace {
+
+// The dangling_person_ref finding of a reference that names no person.
+void report_dangling_person(const FamilyTree& tree, std::vector<Issue>& issues, const PersonReference& reference) {
   std::string who;
   if (!reference.owners.empty()) {
     who = quality_steps::joined_labels(tree, {reference.owners.begin(), reference.owners.end()}, " & ");
@@ -39,6 +41,12 @@ void check_person_reference(const FamilyTree& tree, std::vector<Issue>& issues, 
       QualityCode::DanglingPersonRef,
       {{"who", std::move(who)}, {"key", std::string(reference.key)}, {"value", std::string(reference.value)}},
       {reference.owners.begin(), reference.owners.end()}));
+}
+
+}  // namespace
+
+void check_person_reference(const FamilyTree& tree, std::vector<Issue>& issues, const PersonReference& reference) {
+  if (!tree.persons.contains(std::string(reference.value))) report_dangling_person(tree, issues, reference);
 }
 
 namespace quality_steps {
@@ -144,29 +152,35 @@ void check_unreadable_notes(const FamilyTree& tree, std::vector<Issue>& out) {
         {{"path", note.rel}, {"line", note.line ? fmt::format("{}", *note.line) : "?"}, {"reason", note.reason}}, {}));
 }
 
-void check_person_references(const FamilyTree& tree, std::vector<Issue>& out) {
-  for (const auto& [id, person] : tree.persons) {
+void check_person_references(const AuditGraph& graph, std::vector<Issue>& out) {
+  const FamilyTree& tree = graph.tree;
+  // check_person_reference, with the persons looked up by their numbers.
+  auto check_reference = [&](const PersonReference& reference) {
+    if (!graph.persons.contains(reference.value)) report_dangling_person(tree, out, reference);
+  };
+  for (std::uint32_t number = 0; number < graph.persons.size(); ++number) {
+    const Person& person = graph.persons.person(number);
     const std::span<const std::string> owner(&person.id, 1);
     for (const Relation& relation : person.relations)
-      check_person_reference(tree, out, {owner, "relations", relation.target, std::nullopt});
+      check_reference({owner, "relations", relation.target, std::nullopt});
     for (const Event& event : person.events)
       for (const auto& participant : event.participants)
-        check_person_reference(tree, out, {owner, "with", participant, std::nullopt});
+        check_reference({owner, "with", participant, std::nullopt});
     for (const UnresolvedUnion& u : person.unresolved_links.marriages)
       for (const Event& event : u.events)
         for (const auto& participant : event.participants)
-          check_person_reference(tree, out, {owner, "with", participant, std::nullopt});
+          check_reference({owner, "with", participant, std::nullopt});
   }
   for (const auto& [id, family] : tree.families) {
     std::vector<std::string> owners;
     for (const Event& event : family.events)
       for (const auto& participant : event.participants) {
         if (owners.empty()) owners = record_person_ids(family);
-        check_person_reference(tree, out, {owners, "with", participant, std::nullopt});
+        check_reference({owners, "with", participant, std::nullopt});
       }
   }
   for (const auto& [id, note] : tree.research_notes)
-    for (const auto& person : note.people) check_person_reference(tree, out, {{}, "people", person, note.id});
+    for (const auto& person : note.people) check_reference({{}, "people", person, note.id});
 }
 
 void check_place_references(const FamilyTree& tree, const PlaceLookup& places, std::vector<Issue>& out) {

@@ -2,17 +2,32 @@
 // The steps of the quality audit and the making of one finding, shared by
 // the audit's source files.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "i18n/text_args.hpp"
+#include "model/person_numbers.hpp"
 #include "model/place_uses.hpp"
 #include "model/quality_thresholds.hpp"
 #include "model/records.hpp"
 #include "quality/issue.hpp"
 
 namespace corvane::quality_steps {
+
+// What the checks look up over and over, made once per audit: the persons'
+// dense numbers with their birth and death years, and the families by id.
+struct AuditGraph {
+  explicit AuditGraph(const FamilyTree& tree);
+
+  const FamilyTree& tree;
+  PersonNumbers persons;
+  std::vector<std::optional<std::int32_t>> birth_years;  // by person number
+  std::vector<std::optional<std::int32_t>> death_years;
+  std::vector<const Family*> families;  // by family number
+  IdNumbers family_numbers;
+};
 
 // A finding with its message from the code's text key.
 Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string> people);
@@ -25,8 +40,8 @@ std::string year_text(std::int64_t year);
 std::string joined_labels(const FamilyTree& tree, const std::vector<std::string>& ids, std::string_view separator);
 
 // Chronology, family, union-date and duplicate-couple checks.
-void check_persons(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out);
-void check_families(const FamilyTree& tree, const QualityThresholds& thresholds, std::vector<Issue>& out);
+void check_persons(const AuditGraph& graph, const QualityThresholds& thresholds, std::vector<Issue>& out);
+void check_families(const AuditGraph& graph, const QualityThresholds& thresholds, std::vector<Issue>& out);
 void check_union_dates(const FamilyTree& tree, std::vector<Issue>& out);
 void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out);
 
@@ -34,13 +49,13 @@ void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out);
 void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out);
 void check_duplicate_identities(const FamilyTree& tree, std::vector<Issue>& out);
 void check_unreadable_notes(const FamilyTree& tree, std::vector<Issue>& out);
-void check_person_references(const FamilyTree& tree, std::vector<Issue>& out);
+void check_person_references(const AuditGraph& graph, std::vector<Issue>& out);
 void check_place_references(const FamilyTree& tree, const PlaceLookup& places, std::vector<Issue>& out);
 void check_guessed_coordinates(const PlaceLookup& places, std::vector<Issue>& out);
 void check_source_references(const FamilyTree& tree, std::vector<Issue>& out);
 void check_place_groups(const PlaceLookup& places, std::vector<Issue>& out);
 
 // Persons who are their own ancestors.
-void check_ancestry_cycles(const FamilyTree& tree, std::vector<Issue>& out);
+void check_ancestry_cycles(const AuditGraph& graph, std::vector<Issue>& out);
 
 }  // namespace corvane::quality_steps
