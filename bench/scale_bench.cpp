@@ -7,7 +7,8 @@
 //                       [--only=view|audit|scan]
 //
 // The three are timed in alternating rounds (view, audit, scan, view, ...)
-// and each figure is the median of --runs rounds (default 5). The privacy
+// and each figure is the median of --runs rounds (default 5) after one
+// round that is not counted. The privacy
 // view's reference form (the whole-tree copy its fast form must equal) is
 // timed in the same rounds. Run it under taskset on as many cores as
 // --threads (default 2). Every vault is generated under the temporary
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
     const Gazetteer places = load_place_index(vault);
     std::vector<double> reference_views, views, audits, scans;
     std::size_t findings = 0, pairs = 0;
-    for (std::size_t round = 0; round < runs; ++round) {
+    // One round first that is not counted: the first pass over a freshly
+    // loaded tree also pays for faulting in its pages and the pool's start.
+    for (std::size_t round = 0; round <= runs; ++round) {
+      if (round == 1) reference_views.clear(), views.clear(), audits.clear(), scans.clear();
       timed("view", reference_views, [&] { SharedTree reference = build_privacy_view_by_full_copy(tree, year); });
       timed("view", views, [&] { SharedTree view = build_privacy_view(tree, year); });
       timed("audit", audits, [&] { findings = run_quality_audit(*tree, places).size(); });

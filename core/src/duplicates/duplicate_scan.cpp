@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -28,6 +30,12 @@ struct ScanEntry {
   std::size_t first_word_size = 0;
   std::size_t detail = 0;
   std::uint64_t number = 0;
+  // Places of the surname, the first given word and the whole given key
+  // among all the distinct texts of their kind, in byte order: comparing
+  // two ranks is comparing the two texts.
+  std::uint32_t surname_rank = 0;
+  std::uint32_t first_rank = 0;
+  std::uint32_t given_rank = 0;
 
   std::string_view first() const { return std::string_view(key.given_key).substr(0, first_word_size); }
 };
@@ -97,9 +105,9 @@ bool scan_first_word_block(ScanContext& context, Indices block) {
   }
 
   std::stable_sort(block.begin(), block.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return e[a].key.given_key < e[b].key.given_key; });
+                   [&](std::uint32_t a, std::uint32_t b) { return e[a].given_rank < e[b].given_rank; });
   Indices undated, with_year;
-  return for_each_run(block, [&](std::uint32_t i) -> const std::string& { return e[i].key.given_key; },
+  return for_each_run(block, [&](std::uint32_t i) { return e[i].given_rank; },
                       [&](std::size_t lo, std::size_t hi) {
                         undated.clear();
                         with_year.clear();
@@ -118,8 +126,8 @@ bool scan_surname_group(ScanContext& context, const Indices& group) {
   for (std::uint32_t i : group)
     if (!e[i].key.given_key.empty()) named.push_back(i);
   std::stable_sort(named.begin(), named.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return e[a].first() < e[b].first(); });
-  bool going = for_each_run(named, [&](std::uint32_t i) { return e[i].first(); },
+                   [&](std::uint32_t a, std::uint32_t b) { return e[a].first_rank < e[b].first_rank; });
+  bool going = for_each_run(named, [&](std::uint32_t i) { return e[i].first_rank; },
                             [&](std::size_t lo, std::size_t hi) {
                               return scan_first_word_block(
                                   context, Indices(named.begin() + static_cast<std::ptrdiff_t>(lo),
@@ -184,12 +192,50 @@ std::optional<DuplicateScore> score_duplicate_candidate(std::string_view given_a
   return DuplicateScore{static_cast<std::uint8_t>(name_points + birth_points), fmt::format("{} · {}", name, birth_text)};
 }
 
-std::size_t person_detail_count(const FamilyTree& tree, std::string_view id) {
-  auto it = tree.persons.find(std::string(id));
-  if (it == tree.persons.end()) return 0;
-  const Person& p = it->second;
+namespace {
+
+std::size_t detail_count_of(const Person& p) {
   return p.events.size() + p.attributes.size() + p.sources.size() + p.tags.size() + p.families_as_child.size() +
          p.families_as_spouse.size() + (p.birth ? 1 : 0) + (p.death ? 1 : 0) + (p.notes ? 1 : 0);
+}
+
+// Gives each entry the rank of its text (`text(i)`) among the distinct
+// texts of all entries, in byte order, through `rank(i)`. Linear in the
+// entries but for sorting the distinct texts, of which there are few (names).
+template <typename Text, typename Rank>
+void rank_texts(std::size_t count, Text text, Rank rank) {
+  std::unordered_map<std::string_view, std::uint32_t> distinct;
+  std::vector<std::uint32_t> of_entry(count);
+  for (std::size_t i = 0; i < count; ++i)
+    of_entry[i] = distinct.try_emplace(text(i), static_cast<std::uint32_t>(distinct.size())).first->second;
+  std::vector<std::pair<std::string_view, std::uint32_t>> sorted(distinct.begin(), distinct.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::uint32_t> rank_of(sorted.size());
+  for (std::uint32_t r = 0; r < sorted.size(); ++r) rank_of[sorted[r].second] = r;
+  for (std::size_t i = 0; i < count; ++i) rank(i) = rank_of[of_entry[i]];
+}
+
+// The first 16 bytes of an id as two big-endian words (zeros past its
+// end): two ids whose words differ compare as their words do.
+struct IdPrefix {
+  std::uint64_t high = 0, low = 0;
+  auto operator<=>(const IdPrefix&) const = default;
+};
+
+IdPrefix id_prefix(std::string_view id) {
+  IdPrefix p;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint64_t byte = i < id.size() ? static_cast<unsigned char>(id[i]) : 0;
+    (i < 8 ? p.high : p.low) |= byte << (8 * (7 - i % 8));
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t person_detail_count(const FamilyTree& tree, std::string_view id) {
+  auto it = tree.persons.find(std::string(id));
+  return it == tree.persons.end() ? 0 : detail_count_of(it->second);
 }
 
 std::uint64_t person_id_number(std::string_view id) {
@@ -218,25 +264,41 @@ std::vector<DuplicatePair> scan_duplicate_persons(const FamilyTree& tree) {
     }
     entry.key.birth_year = person.birth_year();
     entry.first_word_size = first_word(entry.key.given_key).size();
-    entry.detail = person_detail_count(tree, id);
+    entry.detail = detail_count_of(person);
     entry.number = person_id_number(id);
     entries.push_back(std::move(entry));
   }
 
   // Groups and blocks are visited in the byte order of their keys, so a scan
   // that reaches the cap finds the same pairs every time.
-  Indices order(entries.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (int c = entries[a].surname.compare(entries[b].surname); c != 0) return c < 0;
-    return entries[a].key.id < entries[b].key.id;
+  // Names are compared by rank and ids by their first bytes as numbers, so
+  // the sorts below compare small numbers and seldom read a text.
+  rank_texts(entries.size(), [&](std::size_t i) -> std::string_view { return entries[i].surname; },
+             [&](std::size_t i) -> std::uint32_t& { return entries[i].surname_rank; });
+  rank_texts(entries.size(), [&](std::size_t i) { return entries[i].first(); },
+             [&](std::size_t i) -> std::uint32_t& { return entries[i].first_rank; });
+  rank_texts(entries.size(), [&](std::size_t i) -> std::string_view { return entries[i].key.given_key; },
+             [&](std::size_t i) -> std::uint32_t& { return entries[i].given_rank; });
+  struct OrderKey {
+    std::uint32_t surname_rank;
+    std::uint32_t entry;
+    IdPrefix id;
+  };
+  std::vector<OrderKey> keys(entries.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) keys[i] = {entries[i].surname_rank, i, id_prefix(entries[i].key.id)};
+  std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+    if (a.surname_rank != b.surname_rank) return a.surname_rank < b.surname_rank;
+    if (a.id != b.id) return a.id < b.id;
+    return entries[a.entry].key.id < entries[b.entry].key.id;
   });
+  Indices order(entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = keys[i].entry;
 
   std::vector<DuplicatePair> out;
   Indices group;
   for (std::size_t lo = 0; lo < order.size();) {
     std::size_t hi = lo + 1;
-    while (hi < order.size() && entries[order[hi]].surname == entries[order[lo]].surname) ++hi;
+    while (hi < order.size() && entries[order[hi]].surname_rank == entries[order[lo]].surname_rank) ++hi;
     group.assign(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(hi));
     ScanContext context{entries, entries[order[lo]].surname, out};
     if (!scan_surname_group(context, group)) break;

@@ -225,8 +225,10 @@ TEST(ScanDuplicatePersons, SmallRandomVaultsMatchTheAllPairsRule) {
     std::size_t count = 2 + rng() % 40;
     std::set<std::string> used;
     for (std::size_t i = 0; i < count; ++i) {
-      // Mostly numbered ids; a few without a number, which tie on it.
+      // Mostly numbered ids; a few without a number, which tie on it; a
+      // few long ones that share their first sixteen bytes and more.
       std::string id = rng() % 8 == 0 ? fmt::format("@X{}Y@", rng() % 100) : fmt::format("@I{}@", rng() % 500);
+      if (rng() % 10 == 0) id = fmt::format("@I-imported-from-{}-{}@", rng() % 3 == 0 ? "a" : "ab", rng() % 40);
       if (!used.insert(id).second) continue;
       recs.push_back({id, pick(givens), pick(surnames), pick(births), rng() % 3 == 0 ? std::size_t{rng() % 2} : 0});
     }
