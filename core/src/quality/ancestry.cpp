@@ -36,9 +36,8 @@ ParentGraph parent_graph(const AuditGraph& audit) {
     for (const auto& fid : persons.person(i).families_as_child) {
       const std::uint32_t family = audit.family_numbers.find(fid);
       if (family == IdNumbers::kNone) continue;
-      for (const auto* partner : {&audit.families[family]->partner1, &audit.families[family]->partner2})
-        if (*partner)
-          if (auto p = persons.find(**partner); p != PersonNumbers::kNone) g.parents.push_back(p);
+      for (std::uint32_t p : audit.partner_numbers[family])
+        if (p != PersonNumbers::kNone) g.parents.push_back(p);
     }
     g.first.push_back(static_cast<std::uint32_t>(g.parents.size()));
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -58,6 +58,11 @@ AuditGraph::AuditGraph(const FamilyTree& t) : tree(t), persons(t) {
     family_ids.push_back(&id);
   }
   family_numbers = IdNumbers(family_ids);
+  partner_numbers.reserve(families.size());
+  for (const Family* family : families) {
+    auto number = [&](const std::optional<std::string>& id) { return id ? persons.find(*id) : PersonNumbers::kNone; };
+    partner_numbers.push_back({number(family->partner1), number(family->partner2)});
+  }
 }
 
 Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string> people) {
@@ -125,28 +130,33 @@ void check_persons(const AuditGraph& graph, const QualityThresholds& thresholds,
 void check_families(const AuditGraph& graph, const QualityThresholds& thresholds, std::vector<Issue>& out) {
   const FamilyTree& tree = graph.tree;
   constexpr std::uint32_t kNone = PersonNumbers::kNone;
-  for (const Family* family_ptr : graph.families) {
-    const Family& family = *family_ptr;
-    // The present partner ids, partner 1 first, without copies: this runs
-    // for every family.
+  for (std::uint32_t f = 0; f < graph.families.size(); ++f) {
+    const Family& family = *graph.families[f];
+    // The present partner ids, partner 1 first, with their person numbers,
+    // without copies: this runs for every family.
     std::array<const std::string*, 2> slots{};
+    std::array<std::uint32_t, 2> numbers{};
     std::size_t present = 0;
-    for (const auto* partner : {&family.partner1, &family.partner2})
-      if (*partner) slots[present++] = &**partner;
+    for (std::size_t k = 0; k < 2; ++k)
+      if (const auto& partner = k == 0 ? family.partner1 : family.partner2) {
+        numbers[present] = graph.partner_numbers[f][k];
+        slots[present++] = &*partner;
+      }
     const std::span<const std::string* const> partners(slots.data(), present);
     // Members.
     auto member = [&](const std::string& id) {
       if (!graph.persons.contains(id)) out.push_back(make_issue(QualityCode::DanglingMember, {{"id", id}}, {id}));
     };
-    for (const std::string* id : partners) member(*id);
+    for (std::size_t k = 0; k < present; ++k)
+      if (numbers[k] == kNone) member(*partners[k]);
     for (const auto& id : family.children) member(id);
 
     // Spouse gap.
     if (partners.size() == 2 && thresholds.max_spouse_birth_gap) {
       const std::string& id_a = *partners[0];
       const std::string& id_b = *partners[1];
-      const std::uint32_t a = graph.persons.find(id_a);
-      const std::uint32_t b = graph.persons.find(id_b);
+      const std::uint32_t a = numbers[0];
+      const std::uint32_t b = numbers[1];
       std::optional<std::int32_t> ya = a != kNone ? graph.birth_years[a] : std::nullopt;
       std::optional<std::int32_t> yb = b != kNone ? graph.birth_years[b] : std::nullopt;
       if (ya && yb) {
@@ -169,9 +179,9 @@ void check_families(const AuditGraph& graph, const QualityThresholds& thresholds
       marriages.erase(std::unique(marriages.begin(), marriages.end()), marriages.end());
     }
     for (std::int32_t m : marriages)
-      for (const std::string* partner : partners) {
-        const std::string& id = *partner;
-        const std::uint32_t p = graph.persons.find(id);
+      for (std::size_t k = 0; k < present; ++k) {
+        const std::string& id = *partners[k];
+        const std::uint32_t p = numbers[k];
         if (p == kNone) continue;
         if (auto b = graph.birth_years[p]; b && m < *b)
           out.push_back(make_issue(QualityCode::MarriageBeforeBirth,
@@ -197,9 +207,9 @@ void check_families(const AuditGraph& graph, const QualityThresholds& thresholds
       if (child == kNone) continue;
       const std::optional<std::int32_t> cb = graph.birth_years[child];
       if (!cb) continue;
-      for (const std::string* parent_ptr : partners) {
-        const std::string& parent_id = *parent_ptr;
-        const std::uint32_t parent = graph.persons.find(parent_id);
+      for (std::size_t k = 0; k < present; ++k) {
+        const std::string& parent_id = *partners[k];
+        const std::uint32_t parent = numbers[k];
         if (parent == kNone) continue;
         if (thresholds.parent_death_grace_years)
           if (auto pd = graph.death_years[parent]) {
@@ -261,7 +271,15 @@ void check_union_dates(const FamilyTree& tree, std::vector<Issue>& out) {
 void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out) {
   // (couple, union number) -> number of records; records without a
   // partner have no key.
-  std::map<std::pair<CoupleKey, std::optional<std::uint64_t>>, std::size_t> groups;
+  // The findings are sorted afterwards, so the groups need no order.
+  using CoupleGroup = std::pair<CoupleKey, std::optional<std::uint64_t>>;
+  struct CoupleGroupHash {
+    std::size_t operator()(const CoupleGroup& g) const {
+      return CoupleKeyHash{}(g.first) * 31 + std::hash<std::uint64_t>{}(g.second.value_or(0)) + g.second.has_value();
+    }
+  };
+  std::unordered_map<CoupleGroup, std::size_t, CoupleGroupHash> groups;
+  groups.reserve(tree.families.size());
   for (const auto& [fid, family] : tree.families)
     if (auto couple = family.couple_key()) {
       std::optional<std::uint64_t> number;

@@ -185,15 +185,20 @@ void check_person_references(const AuditGraph& graph, std::vector<Issue>& out) {
 
 void check_place_references(const FamilyTree& tree, const PlaceLookup& places, std::vector<Issue>& out) {
   std::map<std::string, AmbiguousPlace> found;
+  // A vault writes the same few place texts many times over: each distinct
+  // text is resolved once (the texts live in the tree, which outlives this).
+  std::unordered_map<std::string_view, PlaceResolution> resolved;
   for_each_place_reference(tree, [&](PlaceOwnerKind kind, const std::string& owner, const PlaceRef& ref) {
     if (places.linked_id_of_ref(ref)) return;
-    PlaceResolution resolution = places.resolve_text(ref.text);
+    auto [known, first_time] = resolved.try_emplace(ref.text);
+    if (first_time) known->second = places.resolve_text(ref.text);
+    const PlaceResolution& resolution = known->second;
     if (resolution.kind != PlaceResolution::Kind::Many) return;
     auto [it, fresh] = found.try_emplace(place_name_key(ref.text));
     AmbiguousPlace& entry = it->second;
     if (fresh) {
       entry.name = std::string(text::trim(ref.text));
-      entry.ids = std::move(resolution.ids);
+      entry.ids = resolution.ids;
     }
     ++entry.facts;
     if (kind == PlaceOwnerKind::Person) entry.persons.insert(owner);

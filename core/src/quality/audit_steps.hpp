@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the quality audit and the making of one finding, shared by
 // the audit's source files.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ struct AuditGraph {
   std::vector<std::optional<std::int32_t>> death_years;
   std::vector<const Family*> families;  // by family number
   IdNumbers family_numbers;
+  // The persons partner1 and partner2 of each family by number (kNone
+  // when absent or no person's).
+  std::vector<std::array<std::uint32_t, 2>> partner_numbers;
 };
 
 // A finding with its message from the code's text key.
