@@ -8,10 +8,9 @@
 //
 // The three are timed in alternating rounds (view, audit, scan, view, ...)
 // and each figure is the median of --runs rounds (default 5) after one
-// round that is not counted. The privacy
-// view's reference form (the whole-tree copy its fast form must equal) is
-// timed in the same rounds. Run it under taskset on as many cores as
-// --threads (default 2). Every vault is generated under the temporary
+// round that is not counted. The privacy view's reference form (the
+// whole-tree copy its fast form must equal) is timed in the same rounds.
+// Run it under taskset on as many cores as --threads (default 2). Every vault is generated under the temporary
 // folder when missing, as the other benches do. --only times one of the
 // three (for a profile); the others read 0.
 #include <algorithm>
