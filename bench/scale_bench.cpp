@@ -13,6 +13,22 @@
 // Run it under taskset on as many cores as --threads (default 2). Every vault is generated under the temporary
 // folder when missing, as the other benches do. --only times one of the
 // three (for a profile); the others read 0.
+//
+// Figures on 2 cores (taskset -c 0,1) of a shared machine, load 16-31,
+// medians of 5 rounds, ms (growth exponent from the size above). Before:
+// the whole-copy view, the audit hashing ids into the tree's maps and the
+// scan sorting by texts; after: this program's view, audit and scan.
+//
+//   persons | view before   view after   | audit before  audit after  | scan before   scan after
+//     10000 |   69.0          31.0       |   78.6          23.3       |   35.0          21.3
+//     50000 |  347.5 (1.00)  137.4 (1.14) |  430.2 (1.06)  199.3 (1.33) |  215.5 (1.13)  121.3 (1.08)
+//    200000 | 1576.1 (1.09)  795.0 (1.27) | 2045.6 (1.12)  726.1 (0.93) |  896.0 (1.03)  462.2 (0.97)
+//
+// The first run had one warm-up round fewer (the 10,000 figures before
+// include faulting in a fresh tree). At 10,000 persons the passes read a
+// tree that largely fits the processor's last-level cache, at 50,000 it no
+// longer does: that step stays above 1 on this machine for any pass over
+// the records, the whole copy included (1.47 in the second run).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
