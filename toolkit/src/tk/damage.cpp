@@ -34,9 +34,8 @@ bool damage_same_image(const ImageHandle& a, const ImageHandle& b) {
   const auto* y = b.data();
   if (x == y) return true;
   if (!x || !y) return false;
-  if (x->id == y->id) return true;
-  // Two handles of one file name the same picture.
-  return x->kind == ImageHandle::Kind::Path && y->kind == ImageHandle::Kind::Path && x->path == y->path;
+  // By handle alone: a file read again (changed on disk) gets a new one.
+  return x->id == y->id;
 }
 
 bool damage_same_command(const Path::Command& a, const Path::Command& b) {
