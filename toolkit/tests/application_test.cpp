@@ -51,3 +51,54 @@ TEST(Application, RunsBootUpdateViewAndClosesOnRequest) {
   EXPECT_LT(observed->ticks, 200);
   EXPECT_GE(observed->views, 2);
 }
+
+namespace {
+enum class IdleMsg { Tick };
+struct IdleState {
+  int ticks = 0;
+  std::string status = "ready";
+  std::vector<std::uint64_t> paints;  // the window's paint count at each tick
+  Rect last_after_change;
+};
+}  // namespace
+
+// A tick that changes nothing paints nothing; one that changes a line of
+// text paints about that line, not the window.
+TEST(Application, IdleTicksPaintNothingAndAChangedLineOnlyItsArea) {
+  IdleState* observed = nullptr;
+  auto app = application<IdleState>(
+      [] { return std::pair{IdleState{}, Task::none()}; },
+      [&](IdleState& s, Message) -> Task {
+        observed = &s;
+        s.paints.push_back(window_paints().count);
+        ++s.ticks;
+        if (s.ticks == 8) s.status = "saved";
+        if (s.ticks == 12) s.last_after_change = window_paints().last;
+        if (s.ticks >= 16) return Task::close_window();
+        return Task::none();
+      },
+      [](const IdleState& s) {
+        std::vector<Element> rows;
+        for (int i = 0; i < 20; ++i) rows.push_back(element(text("Row " + std::to_string(i))));
+        rows.push_back(element(text(s.status)));
+        return element(column(std::move(rows)));
+      });
+  app.subscription([](const IdleState&) { return Subscription::every(40ms, [](Instant) { return msg(IdleMsg::Tick); }); })
+      .window(WindowSettings{{320, 560}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+  auto result = app.run();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_NE(observed, nullptr);
+  const std::vector<std::uint64_t>& p = observed->paints;
+  ASSERT_EQ(p.size(), 16u);
+  ASSERT_GT(p[3], 0u) << "the window never painted";
+  // Ticks 4 to 8 change nothing: no paint between them.
+  EXPECT_EQ(p[7], p[3]);
+  // The status line changed at tick 8: painted once, about its own row.
+  EXPECT_GT(p[11], p[7]);
+  const Rect last = observed->last_after_change;
+  EXPECT_GT(last.width * last.height, 0.f);
+  EXPECT_LT(last.height, 80.f);
+  EXPECT_GT(last.y, 300.f);
+  // And nothing after it.
+  EXPECT_EQ(p[15], p[11]);
+}

@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "internal/qt_paint.hpp"
+#include "tk/damage.hpp"
 #include "tk/platform.hpp"
 #include "tk/runtime.hpp"
 #include "tk/text.hpp"
@@ -30,6 +32,24 @@ Application::Application(Boot boot, Update update, View view)
 
 Application application(Application::Boot boot, Application::Update update, Application::View view) {
   return Application(std::move(boot), std::move(update), std::move(view));
+}
+
+namespace {
+
+std::mutex g_paints_mutex;
+WindowPaints g_paints;
+
+void record_window_paint(const QRect& area) {
+  std::lock_guard lock(g_paints_mutex);
+  ++g_paints.count;
+  g_paints.last = Rect(float(area.x()), float(area.y()), float(area.width()), float(area.height()));
+}
+
+}  // namespace
+
+WindowPaints window_paints() {
+  std::lock_guard lock(g_paints_mutex);
+  return g_paints;
 }
 
 namespace {
@@ -219,14 +239,65 @@ class Window : public QRasterWindow {
     for (auto& m : out.messages) runtime_.post(std::move(m));
     DrawList list;
     ui_.draw(list, theme_);
+    // The window keeps the last frame's pixels: only what this frame draws
+    // differently is painted (Qt may ask for the whole window either way),
+    // all of it after an expose, a resize or a change of scale or theme.
+    QRect area(QPoint(0, 0), size());
+    if (!exposed_ && painted_matches_window()) {
+      const std::optional<QRect> changed = window_damage(list);
+      if (!changed || changed->isEmpty()) {
+        painted_ = std::move(list);
+        runtime_.release_background();
+        return;
+      }
+      area = *changed;
+    }
+    exposed_ = false;
     QPainter p(this);
+    p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     Color bg = theme_.palette().background;
     p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
     p.scale(scale_, scale_);
     qt::paint_frame(p, list);
+    record_window_paint(area);
+    painted_ = std::move(list);
+    painted_size_ = size();
+    painted_scale_ = scale_;
+    painted_ratio_ = devicePixelRatio();
+    painted_background_ = bg;
     runtime_.release_background();
+  }
+  void exposeEvent(QExposeEvent* e) override {
+    exposed_ = true;
+    QRasterWindow::exposeEvent(e);
+  }
+  // Whether the last painted frame is of this window as it is now.
+  bool painted_matches_window() const {
+    return painted_ && painted_size_ == size() && painted_scale_ == scale_ && painted_ratio_ == devicePixelRatio() &&
+           painted_background_ == theme_.palette().background;
+  }
+  // The window pixels a frame of `list` paints differently from the last
+  // one painted; none when it paints them all alike.
+  std::optional<QRect> window_damage(const DrawList& list) const {
+    const std::optional<Rect> d = draw_list_damage(*painted_, list, logical_size());
+    if (!d) return std::nullopt;
+    return QRectF(d->x * scale_, d->y * scale_, d->width * scale_, d->height * scale_)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1)
+        .intersected(QRect(QPoint(0, 0), size()));
+  }
+  // Asks for a paint of what the interface now draws differently: nothing
+  // when it draws as the last frame (an idle tick), else that area.
+  void repaint_changed() {
+    if (!painted_matches_window()) {
+      update();
+      return;
+    }
+    DrawList list;
+    ui_.draw(list, theme_);
+    if (std::optional<QRect> changed = window_damage(list); changed && !changed->isEmpty()) update(*changed);
   }
   void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
   Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }
@@ -294,7 +365,7 @@ class Window : public QRasterWindow {
     runtime_.broadcast(ev, out.status);
     for (auto& m : out.messages) runtime_.post(std::move(m));
     setCursor(QCursor(shape(ui_.mouse_interaction())));
-    if (out.redraw) update();
+    if (out.redraw) repaint_changed();
     sync_input_method();
   }
 
@@ -337,9 +408,15 @@ class Window : public QRasterWindow {
     if (frames && !frame_timer_.isActive()) frame_timer_.start();
     if (!frames && frame_timer_.isActive()) frame_timer_.stop();
     setCursor(QCursor(shape(ui_.mouse_interaction())));
-    update();
+    repaint_changed();
   }
 
+  std::optional<DrawList> painted_;
+  QSize painted_size_;
+  float painted_scale_ = 0;
+  qreal painted_ratio_ = 0;
+  bool exposed_ = true;
+  Color painted_background_;
   std::function<float()> scale_fn_;
   float scale_ = 1;
   Application::Update update_;

@@ -29,6 +29,14 @@ struct WindowSettings {
   std::optional<WindowIcon> icon;
 };
 
+// What the window has painted so far: the number of paints and the bounds
+// (window pixels) of the last one's area. For tests and benches.
+struct WindowPaints {
+  std::uint64_t count = 0;
+  Rect last;
+};
+WindowPaints window_paints();
+
 class Application {
  public:
   using Boot = std::function<Task()>;

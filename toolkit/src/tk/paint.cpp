@@ -427,8 +427,11 @@ std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
 
 // One disc, filled and outlined (`s`) or only filled: many equal pins are
 // drawn once into a sprite and then only copied.
-bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePath* s) {
-  auto* c1 = std::get_if<Path::Circle>(&f.path.commands()[0]);
+bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePath* s,
+                         std::optional<Point> at = std::nullopt) {
+  Path::Circle placed = std::get<Path::Circle>(f.path.commands()[0]);
+  if (at) placed.center = *at;
+  const Path::Circle* c1 = &placed;
   const QTransform& t = p.transform();
   qreal scale = std::abs(t.m11());
   if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
@@ -535,11 +538,13 @@ void paint(QPainter& p, const DrawList& list) {
                 x.fill.style.color.a >= 1.0f && x.fill.rule == FillRule::NonZero &&
                 std::all_of(x.path.commands().begin(), x.path.commands().end(),
                             [](const Path::Command& c) { return std::holds_alternative<Path::Circle>(c); })) {
-              p.setPen(Qt::NoPen);
-              p.setBrush(qcolor(x.fill.style.color));
+              // Each disc a copy of one drawn sprite, as equal pins are.
+              op::FillPath one{Path::make_circle({0, 0}, -1), x.fill};
               for (const auto& c : x.path.commands()) {
                 const auto& circle = std::get<Path::Circle>(c);
-                p.drawEllipse(qp(circle.center), circle.radius, circle.radius);
+                if (std::get<Path::Circle>(one.path.commands()[0]).radius != circle.radius)
+                  one.path = Path::make_circle({0, 0}, circle.radius);
+                paint_circle_sprite(p, one, nullptr, circle.center);
               }
               return;
             }

@@ -261,7 +261,7 @@ tk::Task App::update(Message message) {
     if (TreeScreen* tree = workspace()->main_tab.as<TreeScreen>(); tree && tree->model_stale)
       rebuild_tree_screen(*tree, *workspace()->tree, workspace()->data_revision);
     if (GraphScreen* graph = workspace()->main_tab.as<GraphScreen>(); graph && graph->model_stale) {
-      rebuild_network_screen(*graph, *workspace()->tree, graph_forces);
+      rebuild_network_screen(*graph, *workspace()->tree, graph_forces, workspace()->data_revision);
       ++graph_sim_generation;
     }
     mark_stale_map_geometry(*this);                   // C

@@ -94,7 +94,7 @@ void rebuild_network_view_for_focus(App& app, const NetworkOptions& options) {
   if (!g) return;
   g->options = options;
   g->options.depth = std::clamp<std::uint32_t>(options.depth, 1, 8);
-  rebuild_network_screen(*g, *app.workspace()->tree, app.graph_forces);
+  rebuild_network_screen(*g, *app.workspace()->tree, app.graph_forces, app.workspace()->data_revision);
   ++app.graph_sim_generation;
 }
 

@@ -165,7 +165,7 @@ void App::refresh_open_tabs() {
     if (graph_rebuilt) ++graph_sim_generation;
     // The network in front is built again at once; parked ones when shown.
     if (GraphScreen* g = ws->main_tab.as<GraphScreen>(); g && g->model_stale)
-      rebuild_network_screen(*g, *ws->tree, graph_forces);
+      rebuild_network_screen(*g, *ws->tree, graph_forces, ws->data_revision);
 
     // The span walks every date: only for an open snapshot tab.
     std::optional<std::optional<std::pair<std::int32_t, std::int32_t>>> span;

@@ -180,7 +180,9 @@ void show_network(App& app) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
   const NetworkOptions options = network_options_in_front(*ws);
-  GraphScreen screen = fit_network_layout(build_network_graph(*ws->tree, std::nullopt, options), options, app.graph_forces);
+  GraphScreen screen = fit_network_layout(
+      build_network_graph(*network_vault_index_of(*ws->tree, ws->data_revision), std::nullopt, options), options,
+      app.graph_forces);
   screen.replace_simulation();
   ++app.graph_sim_generation;
   ws->context_menu_person.reset();
@@ -196,7 +198,7 @@ void show_person_graph(App& app, std::string person_id) {
   GraphScreen screen;
   screen.options = network_options_in_front(*ws);
   screen.focus = std::move(person_id);
-  rebuild_network_screen(screen, *ws->tree, app.graph_forces);
+  rebuild_network_screen(screen, *ws->tree, app.graph_forces, ws->data_revision);
   ++app.graph_sim_generation;
   ws->context_menu_person.reset();
   open_screen(app, *ws, std::move(screen));

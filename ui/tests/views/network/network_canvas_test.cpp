@@ -231,3 +231,82 @@ TEST(TimelineCanvas, AnEraBandsNameIsWrittenOverTheLanesNotUnderTheFirstOne) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The edge segments a painted frame strokes, and their length in all.
+struct NetworkInk {
+  std::size_t segments = 0;
+  double length = 0;
+};
+NetworkInk network_ink_of(const GraphScreen& screen, tk::Size size) {
+  tk::canvas::Frame frame(size);
+  paint_network(frame, {&screen, true}, size, false);
+  NetworkInk ink;
+  for (const tk::DrawOp& op : frame.list().ops()) {
+    const auto* stroke = std::get_if<tk::op::StrokePath>(&op);
+    if (!stroke) continue;
+    std::optional<tk::Point> from;
+    for (const auto& c : stroke->path.commands()) {
+      if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) from = m->p;
+      if (const auto* l = std::get_if<tk::Path::LineTo>(&c); l && from) {
+        ++ink.segments;
+        ink.length += std::hypot(double(l->p.x) - from->x, double(l->p.y) - from->y);
+      }
+    }
+  }
+  return ink;
+}
+
+// n persons on a circle of `radius` (canvas units at scale 1), each linked
+// to the one `jump` places on: short links for a small jump, chords across
+// the circle for a jump of about n / 2.
+GraphScreen network_ring(std::uint32_t n, float radius, std::uint32_t jump) {
+  NetworkGraph g;
+  for (std::uint32_t i = 0; i < n; ++i) g.nodes.push_back({NetworkNodeKind::Person, "@I" + std::to_string(i) + "@", "", false});
+  for (std::uint32_t i = 0; i < n; ++i) g.edges.push_back({i, (i + jump) % n, NetworkEdgeKind::HasChild});
+  GraphScreen s = fit_network_layout(std::move(g), {}, {});
+  s.view = {1.0f, {0, 0}};
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double a = 2 * 3.14159265358979 * i / n;
+    s.sim.positions[i] = {static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a))};
+  }
+  return s;
+}
+
+TEST(NetworkCanvas, EdgesBeyondTheInkBudgetAreDrawnAsAShareWithinIt) {
+  constexpr tk::Size size{400, 300};
+  const double budget = kNetworkEdgeInk * size.width * size.height;
+  struct Case {
+    const char* name;
+    std::uint32_t n;
+    float radius;
+    std::uint32_t jump;
+    bool all;
+    float shift = 0;  // the view moved right: the left half of the ring off the canvas
+  };
+  const Case cases[] = {
+      {"a few short links", 60, 120, 1, true},
+      {"a few chords", 40, 140, 20, true},
+      {"many chords", 4000, 140, 1999, false},
+      {"many chords, half of them off the canvas", 4000, 140, 1999, false, 200},
+  };
+  for (const Case& c : cases) {
+    GraphScreen s = network_ring(c.n, c.radius, c.jump);
+    s.view.offset = {c.shift, 0};
+    const NetworkInk ink = network_ink_of(s, size);
+    if (c.all) {
+      EXPECT_EQ(ink.segments, c.n) << c.name;
+      continue;
+    }
+    EXPECT_GT(ink.segments, 0u) << c.name;
+    EXPECT_LT(ink.segments, c.n) << c.name;
+    // Within the budget, give or take one line of the canvas's diagonal.
+    EXPECT_LE(ink.length, budget + 500) << c.name;
+    EXPECT_GT(ink.length, budget / 3) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

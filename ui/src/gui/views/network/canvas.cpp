@@ -158,6 +158,21 @@ class NetworkCanvasProgram : public tk::canvas::Program {
 
 }  // namespace
 
+std::uint32_t network_edge_stride(const GraphScreen& g, const std::vector<tk::Point>& at, const std::vector<char>& visible,
+                                  tk::Size size) {
+  const std::size_t n = std::min(at.size(), visible.size());
+  const double diagonal = std::hypot(double(size.width), double(size.height));
+  double ink = 0;
+  for (const NetworkEdge& e : g.graph.edges) {
+    if (e.source >= n || e.target >= n || !(visible[e.source] || visible[e.target])) continue;
+    const double dx = double(at[e.target].x) - at[e.source].x, dy = double(at[e.target].y) - at[e.source].y;
+    ink += std::min(std::sqrt(dx * dx + dy * dy), diagonal);
+  }
+  const double budget = kNetworkEdgeInk * std::max(1.0, double(size.width) * double(size.height));
+  if (!(ink > budget)) return 1;
+  return static_cast<std::uint32_t>(std::min(std::ceil(ink / budget), 1e9));
+}
+
 tk::Point network_screen_point(const GraphViewFit& view, tk::Size size, tk::Point p) {
   return {size.width / 2 + view.offset.x + p.x * view.scale, size.height / 2 + view.offset.y + p.y * view.scale};
 }
@@ -214,14 +229,19 @@ void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Si
     visible[i] = at[i].x > -kMargin && at[i].y > -kMargin && at[i].x < size.width + kMargin &&
                  at[i].y < size.height + kMargin;
   }
-  // Edges: one path per kind, only those with an end in view.
+  // Edges: one path per kind, only those with an end in view, and of them
+  // every k-th (by edge number) when drawing them all would cover the
+  // canvas many times over (a hot whole-vault layout of long chords).
+  const std::uint32_t stride = network_edge_stride(g, at, visible, size);
   for (NetworkEdgeKind kind : {NetworkEdgeKind::HasChild, NetworkEdgeKind::SpouseIn, NetworkEdgeKind::AtPlace,
                                NetworkEdgeKind::RelatedTo}) {
     tk::Path path;
     bool any = false;
     std::unordered_set<std::uint64_t> drawn;
-    for (const NetworkEdge& e : g.graph.edges) {
+    for (std::size_t k = 0; k < g.graph.edges.size(); ++k) {
+      const NetworkEdge& e = g.graph.edges[k];
       if (e.kind != kind || e.source >= n || e.target >= n || !(visible[e.source] || visible[e.target])) continue;
+      if (stride > 1 && k % stride != 0) continue;
       // A segment between the same half pixels as one drawn already adds nothing.
       const std::uint64_t key = network_pixel_key(at[e.source]) * 0x9e3779b97f4a7c15ULL ^ network_pixel_key(at[e.target]);
       if (!drawn.insert(key).second) continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gui/app/screens/graph.hpp"
 #include "tk/canvas.hpp"
@@ -20,6 +21,9 @@ inline constexpr float kNetworkMaxScale = 5.0f;
 inline constexpr float kNetworkLabelScale = 0.6f;
 inline constexpr std::size_t kNetworkMaxLabels = 300;
 inline constexpr float kNetworkNodeRadius = 6.0f;
+// The length of edge lines in view, in canvas areas, drawn in full; beyond
+// it a share of them is drawn (network_edge_stride).
+inline constexpr double kNetworkEdgeInk = 1.0;
 
 // Borrowed views of the tab, built by the network screen on every view pass.
 struct NetworkCanvas {
@@ -39,6 +43,16 @@ std::optional<std::uint32_t> network_node_at(const GraphScreen& screen, tk::Size
 // the window check.
 tk::Color network_node_color(const GraphScreen& screen, std::uint32_t node, bool dim_dead_ends, bool dark);
 tk::Color network_background(bool dark);
+
+// Every how many edges one is drawn: 1 while the edges with an end in view
+// (`at` the nodes' canvas points, `visible` whether each is in view) are at
+// most kNetworkEdgeInk canvas areas long in all; else the ratio, rounded up,
+// so the lines drawn stay within that length. A layout that dense (a hot
+// whole vault of long chords) is a filled tangle either way; the share keeps
+// that look and is drawn in a bounded time, and a settled or zoomed-in
+// layout draws every edge.
+std::uint32_t network_edge_stride(const GraphScreen& screen, const std::vector<tk::Point>& at,
+                                  const std::vector<char>& visible, tk::Size size);
 
 void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Size size, bool dark);
 

@@ -5,31 +5,11 @@
 #include <unordered_set>
 #include <variant>
 
-#include "model/family_walks.hpp"
-#include "model/graph.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
 namespace {
-
-// The relationship graph's node keys name positions in its vault-wide
-// order: confirmed persons by id, then families by id.
-struct NetworkRecordOrder {
-  std::vector<const Person*> persons;
-  std::vector<const Family*> families;
-
-  explicit NetworkRecordOrder(const FamilyTree& tree) : persons(persons_sorted_excluding_research(tree.persons)) {
-    families.reserve(tree.families.size());
-    for (const auto& [id, f] : tree.families) families.push_back(&f);
-    std::sort(families.begin(), families.end(), [](const Family* a, const Family* b) { return a->id < b->id; });
-  }
-  const Person* person(std::uint64_t key) const { return key < persons.size() ? persons[key] : nullptr; }
-  const Family* family(std::uint64_t key) const {
-    return key >= persons.size() && key - persons.size() < families.size() ? families[key - persons.size()]
-                                                                            : nullptr;
-  }
-};
 
 struct NetworkEdgeKey {
   std::uint32_t source, target;
@@ -59,34 +39,37 @@ class NetworkEdgeSink {
 
 NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
                                  const NetworkOptions& options) {
+  return build_network_graph(NetworkVaultIndex::build(tree), focus, options);
+}
+
+NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<std::string_view> focus,
+                                 const NetworkOptions& options) {
   const std::uint32_t depth = std::clamp<std::uint32_t>(options.depth, 1, 8);
-  const corvane::NetworkGraph walk =
-      focus ? build_relationship_graph(tree, *focus, 2 * depth) : build_full_relationship_graph(tree);
+  const NetworkWalk walk = focus ? vault.walk_from(*focus, 2 * depth) : vault.walk_all();
   NetworkGraph g;
   if (walk.nodes.empty()) return g;
-  const NetworkRecordOrder order(tree);
 
-  // Persons first, in the walk's order, then the families when shown.
-  std::unordered_map<std::uint64_t, std::uint32_t> index_of_key;
-  index_of_key.reserve(walk.nodes.size());
+  // Persons first, in the walk's order, then the families when shown; a
+  // node number per walked key (none: not shown).
+  constexpr std::uint32_t kNoNode = UINT32_MAX;
+  std::vector<std::uint32_t> node_of_key(vault.key_count(), kNoNode);
   std::vector<const Person*> node_person;
-  for (const auto& n : walk.nodes) {
-    const Person* p = order.person(n.key);
-    if (n.kind != "Person" || !p) continue;
-    index_of_key.emplace(n.key, static_cast<std::uint32_t>(g.nodes.size()));
-    g.nodes.push_back({NetworkNodeKind::Person, p->id, format_person_name_global(*p), p->no_descendants});
-    node_person.push_back(p);
+  for (std::uint32_t key : walk.nodes) {
+    if (!vault.is_person(key)) continue;
+    const Person& p = vault.person(key);
+    node_of_key[key] = static_cast<std::uint32_t>(g.nodes.size());
+    g.nodes.push_back({NetworkNodeKind::Person, p.id, format_person_name_global(p), p.no_descendants});
+    node_person.push_back(&p);
   }
   if (options.family_nodes)
-    for (const auto& n : walk.nodes) {
-      const Family* f = order.family(n.key);
-      if (n.kind != "Family" || !f) continue;
-      index_of_key.emplace(n.key, static_cast<std::uint32_t>(g.nodes.size()));
-      g.nodes.push_back({NetworkNodeKind::Family, f->id, f->id, false});
+    for (std::uint32_t key : walk.nodes) {
+      if (vault.is_person(key)) continue;
+      const Family& f = vault.family(key);
+      node_of_key[key] = static_cast<std::uint32_t>(g.nodes.size());
+      g.nodes.push_back({NetworkNodeKind::Family, f.id, f.id, false});
     }
-  auto index = [&](std::uint64_t key) -> const std::uint32_t* {
-    auto it = index_of_key.find(key);
-    return it == index_of_key.end() ? nullptr : &it->second;
+  auto index = [&](std::uint32_t key) -> const std::uint32_t* {
+    return node_of_key[key] == kNoNode ? nullptr : &node_of_key[key];
   };
 
   NetworkEdgeSink sink(g.edges);
@@ -95,21 +78,21 @@ NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::stri
       const std::uint32_t* s = index(e.from);
       const std::uint32_t* t = index(e.to);
       if (!s || !t) continue;
-      if (e.kind == "SPOUSE_IN") sink.add(*s, *t, NetworkEdgeKind::SpouseIn);
-      else if (e.kind == "HAS_CHILD") sink.add(*s, *t, NetworkEdgeKind::HasChild);
+      if (e.kind == NetworkWalkEdgeKind::SpouseIn) sink.add(*s, *t, NetworkEdgeKind::SpouseIn);
+      else if (e.kind == NetworkWalkEdgeKind::HasChild) sink.add(*s, *t, NetworkEdgeKind::HasChild);
     }
   } else {
     // Each walked family's partners and children, as the walk met them.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> partners, children;
-    std::vector<std::uint64_t> family_order;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> partners, children;
+    std::vector<std::uint32_t> family_order;
     for (const auto& e : walk.edges) {
-      if (e.kind == "SPOUSE_IN") {
+      if (e.kind == NetworkWalkEdgeKind::SpouseIn) {
         if (const std::uint32_t* p = index(e.from)) {
           auto& list = partners[e.to];
           if (list.empty() && !children.contains(e.to)) family_order.push_back(e.to);
           list.push_back(*p);
         }
-      } else if (e.kind == "HAS_CHILD") {
+      } else if (e.kind == NetworkWalkEdgeKind::HasChild) {
         if (const std::uint32_t* c = index(e.to)) {
           auto& list = children[e.from];
           if (list.empty() && !partners.contains(e.from)) family_order.push_back(e.from);
@@ -117,7 +100,7 @@ NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::stri
         }
       }
     }
-    for (std::uint64_t fam : family_order) {
+    for (std::uint32_t fam : family_order) {
       const auto pit = partners.find(fam);
       if (pit == partners.end()) continue;
       if (const auto cit = children.find(fam); cit != children.end())
@@ -132,7 +115,7 @@ NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::stri
   }
   if (options.relations)
     for (const auto& e : walk.edges) {
-      if (e.kind != "RELATED_TO") continue;
+      if (e.kind != NetworkWalkEdgeKind::RelatedTo) continue;
       const std::uint32_t* s = index(e.from);
       const std::uint32_t* t = index(e.to);
       if (s && t && *s != *t) sink.add(*s, *t, NetworkEdgeKind::RelatedTo);

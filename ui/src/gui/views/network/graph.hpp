@@ -9,6 +9,7 @@
 
 #include "gui/app/graph_options.hpp"
 #include "gui/views/network/records.hpp"
+#include "gui/views/network/vault_index.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
@@ -20,6 +21,9 @@ namespace corvane::ui {
 // edges; places one node per distinct trimmed birth or death place text.
 // Each edge once. Cannot fail; an unknown focus gives an empty graph.
 NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
+                                 const NetworkOptions& options);
+// The same over a kept index of the graph.
+NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<std::string_view> focus,
                                  const NetworkOptions& options);
 
 // The node of a person, or none.

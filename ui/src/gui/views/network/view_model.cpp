@@ -23,10 +23,11 @@ GraphScreen fit_network_layout(NetworkGraph graph, const NetworkOptions& options
   return screen;
 }
 
-void rebuild_network_screen(GraphScreen& screen, const FamilyTree& tree, const GraphForcesConfig& forces) {
+void rebuild_network_screen(GraphScreen& screen, const FamilyTree& tree, const GraphForcesConfig& forces,
+                            Revision revision) {
   NetworkLayout layout = network_layout(
-      build_network_graph(tree, screen.focus ? std::optional<std::string_view>(*screen.focus) : std::nullopt,
-                          screen.options),
+      build_network_graph(*network_vault_index_of(tree, revision),
+                          screen.focus ? std::optional<std::string_view>(*screen.focus) : std::nullopt, screen.options),
       forces);
   screen.graph = std::move(layout.graph);
   screen.sim = std::move(layout.sim);

@@ -2,6 +2,7 @@
 // The network tab's model made from a graph: laid out, fitted into view,
 // rebuilt after a change of the vault or of its switches, and the adoption
 // of a step that ran off the GUI thread.
+#include "gui/app/revision.hpp"
 #include "gui/app/screens/graph.hpp"
 #include "gui/views/network/records.hpp"
 #include "model/records.hpp"
@@ -13,8 +14,10 @@ namespace corvane::ui {
 GraphScreen fit_network_layout(NetworkGraph graph, const NetworkOptions& options, const GraphForcesConfig& forces);
 
 // The tab's graph built again around its focus with its options; a new
-// simulation replaces the old one (a step still running is dropped).
-void rebuild_network_screen(GraphScreen& screen, const FamilyTree& tree, const GraphForcesConfig& forces);
+// simulation replaces the old one (a step still running is dropped). The
+// graph's index is kept while `revision` holds (0 keeps none).
+void rebuild_network_screen(GraphScreen& screen, const FamilyTree& tree, const GraphForcesConfig& forces,
+                            Revision revision = 0);
 
 // Takes the finished step over: drags and pins made while it ran are kept
 // (those nodes keep the window's position), the forces are the window's
