@@ -15,7 +15,8 @@
 //   marriages off, crowd labels at most 100) <= 8 x BM_CanvasPinsFrame; its
 //   BM_MapHoverFrame (the overlay cached) <= 1.5 x BM_CanvasPinsFrame;
 //   BM_MapAllPlacesFrame (the whole world, automatic clusters) <= 3 x
-//   BM_CanvasPinsFrame; BM_MapTrailsFrame (trails on) <= 1.5 x
+//   BM_CanvasPinsFrame (BM_MapAllPlacesDragFrame: dragged, so that new
+//   tiles of the kept layers are painted); BM_MapTrailsFrame (trails on) <= 1.5 x
 //   BM_CanvasLinesFrame for the same length of line (counter length_px).
 #include <benchmark/benchmark.h>
 
@@ -272,7 +273,10 @@ std::size_t bench_events_in_view(const MapCanvas& c) {
 }
 
 // Frames of the map canvas: the pointer's event, then rebuild, draw, paint.
-void map_frames(benchmark::State& state, MapCanvas canvas, bool pan) {
+// A pan moves one pixel and back; a drag (`drag` pixels a frame) runs to
+// the edge the world allows and back, uncovering new tiles of the kept
+// layers as it goes.
+void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag = 0) {
   map_bench_platform();
   tk::UserInterface ui(tk_bench::kWindow);
   tk::Surface surface(tk_bench::kWindow);
@@ -280,7 +284,13 @@ void map_frames(benchmark::State& state, MapCanvas canvas, bool pan) {
   int step = 0;
   for (auto _ : state) {
     ++step;
-    if (pan) canvas.pan.x += (step % 2 ? 1.0f : -1.0f);
+    if (drag != 0) {
+      const tk::Vector next = clamp_map_pan({canvas.pan.x + drag, canvas.pan.y}, canvas.zoom, tk_bench::kWindow, {2000, 1000});
+      if (next.x == canvas.pan.x) drag = -drag;
+      canvas.pan = next;
+    } else if (pan) {
+      canvas.pan.x += (step % 2 ? 1.0f : -1.0f);
+    }
     ui.rebuild(tk::element(tk::canvas::Canvas(map_canvas_program(canvas)).width(tk::fill()).height(tk::fill())));
     // A pointer move over empty sea in a corner: the hover upkeep runs.
     ui.dispatch(tk::event::CursorMoved{{3.0f + static_cast<float>(step % 2), 3.0f}});
@@ -310,6 +320,9 @@ BENCHMARK(BM_MapHoverFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MapAllPlacesFrame(benchmark::State& state) { map_frames(state, bench_canvas(false), true); }
 BENCHMARK(BM_MapAllPlacesFrame)->Unit(benchmark::kMillisecond);
+// The same, dragged 24 pixels a frame: the tiles a drag uncovers are painted.
+void BM_MapAllPlacesDragFrame(benchmark::State& state) { map_frames(state, bench_canvas(false), true, 24); }
+BENCHMARK(BM_MapAllPlacesDragFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MapTrailsFrame(benchmark::State& state) {
   MapCanvas c = bench_pan_canvas();

@@ -21,6 +21,10 @@
 #include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/render/links.hpp"
+#include "gui/views/map/screen.hpp"
+#include "gui/detail_view/facts.hpp"
+#include "gui/views/map/basemap/shapes.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -32,7 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lipowiec was Lindenau until 1900; Wojciech died there in 1880 and was
-// married to Maria, born in Boston.
+// married to Maria, born in Boston. Anna, born in Boston, died in Hamburg:
+// her trail.
 void write_switches_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Switches";
   corvane::testing::spit(vault / "Places/L1.md",
@@ -40,6 +45,8 @@ void write_switches_vault(testing::ScratchHome& home) {
                          "historical_names:\n- name: Lindenau\n  from: 1800\n  to: 1900\n---\n");
   corvane::testing::spit(vault / "Places/L2.md",
                          "---\ntype: place\nid: L2\nname: Boston\nlat: 42.36\nlon: -71.06\nsource: manual\n---\n");
+  corvane::testing::spit(vault / "Places/L3.md",
+                         "---\ntype: place\nid: L3\nname: Hamburg\nlat: 53.55\nlon: 9.99\nsource: manual\n---\n");
   const auto person = [&](const char* id, const char* given, const char* born, const char* at,
                           std::string more = "") {
     corvane::testing::spit(vault / "Persons" / fmt::format("{}.md", id),
@@ -51,7 +58,7 @@ void write_switches_vault(testing::ScratchHome& home) {
          "died: 1880-03-02\ndeathplace: '[[L1|Place]]'\nmarriages:\n- spouse: '[[I4|Maria Wrona]]'\n  union_id: U1\n"
          "  events:\n  - kind: marriage\n    date: 1862-10-12\n    place: '[[L1|Lipowiec]]'\n");
   person("I2", "Jan", "1866-02-01", "L1");
-  person("I3", "Anna", "1895-07-09", "L2");
+  person("I3", "Anna", "1895-07-09", "L2", "died: 1895-12-01\ndeathplace: '[[L3|Place]]'\n");
   person("I4", "Maria", "1842-05-05", "L2");
   home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"sw\"\nname = \"Switches\"\npath = \"{}\"\n",
                                   vault.string()));
@@ -271,6 +278,137 @@ TEST_F(MapSwitches, AgesClustersMarriagesAndPointsAtThePlaces) {
   sim->click_at(centre(*people));
   EXPECT_EQ(map()->filters.points, MapPoints::People);
   EXPECT_FALSE(drawn().has_text("2"));
+}
+
+// Which stroke colours the canvases drew, read without their alpha.
+bool drew_stroke_rgb(const DrawnMap& m, tk::Color c) {
+  for (const tk::Color& s : m.strokes)
+    if (std::abs(s.r - c.r) < 1e-3f && std::abs(s.g - c.g) < 1e-3f && std::abs(s.b - c.b) < 1e-3f) return true;
+  return false;
+}
+
+// The switches of the Layers and Base map tabs the first table leaves out:
+// marriages (Wojciech's and Maria's lines to Lipowiec, where they married),
+// trails (Anna's line from Boston to Hamburg), and, closer in on a
+// province's border, provinces; each as it starts, flipped, and back. The
+// built-in world has no urban areas (its table is empty): that switch is
+// read from the base layer's key.
+TEST_F(MapSwitches, MarriagesTrailsProvincesAndUrbanAreas) {
+  const tk::Color marriage = map_faded(to_tk_color(event_kind_color(EventKind::Marriage)), 0.7f);
+  const tk::Color trail{0.30f, 0.45f, 0.70f, 0.55f};
+  // A point on a province's border in the opening view: the first corner
+  // of the longest ring that has it there.
+  drawn();
+  const auto opening = sim->find_id("map-canvas");
+  ASSERT_TRUE(opening);
+  const tk::Rect view =
+      visible_world_rect(map_tab_canvas(*map()), {opening->bounds.width, opening->bounds.height});
+  const ShapeSet& regions = world_basemap().regions;
+  const WorldRing* longest = nullptr;
+  for (const WorldRing& r : regions.rings)
+    if (!r.empty() && view.contains({r[0].x, r[0].y}) && (!longest || r.size() > longest->size())) longest = &r;
+  ASSERT_TRUE(longest);
+  const tk::Point border{(*longest)[0].x, (*longest)[0].y};
+  struct Case {
+    const char* tab;
+    const char* label;
+    int nth;
+    bool starts_on;
+    float zoom;  // 0: as the map opens
+    const char* drawn;
+    std::function<bool(MapSwitches&)> probe;
+  };
+  const std::vector<Case> cases = {
+      {"filters.tab_layers", "map.marriages", -1, true, 0, "the marriage lines",
+       [&](MapSwitches& t) { return t.drawn().has_stroke(marriage); }},
+      {"filters.tab_layers", "map.events", 0, true, 0, "Anna's trail",
+       [&](MapSwitches& t) { return t.drawn().has_stroke(trail); }},
+      {"filters.tab_basemap", "map.provinces", 0, false, 7, "the provinces' borders",
+       [](MapSwitches& t) { return drew_stroke_rgb(t.drawn(), map_palette::province); }},
+      {"filters.tab_basemap", "map.urban", 0, false, 0, "the key's urban areas",
+       [](MapSwitches& t) { return t.key().urban; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.zoom > 0 && map()->zoom < c.zoom) {
+      // Wheel steps over the border until close enough.
+      drawn();
+      const auto canvas = sim->find_id("map-canvas");
+      ASSERT_TRUE(canvas);
+      const tk::Size viewport{canvas->bounds.width, canvas->bounds.height};
+      const tk::Point at = world_to_screen(map_tab_canvas(*map()), border, viewport);
+      for (int i = 0; i < 80 && map()->zoom < c.zoom; ++i) {
+        sim->scroll_at({canvas->bounds.x + at.x, canvas->bounds.y + at.y}, 2);
+        sim->rebuild();
+      }
+      ASSERT_GE(map()->zoom, c.zoom);
+    }
+    ASSERT_TRUE(sim->click(lookup_text(c.tab)));
+    EXPECT_EQ(c.probe(*this), c.starts_on) << c.drawn << " as the map opens";
+    ASSERT_TRUE(click_nth(lookup_text(c.label), c.nth));
+    EXPECT_EQ(c.probe(*this), !c.starts_on) << c.drawn << " after one click";
+    ASSERT_TRUE(click_nth(lookup_text(c.label), c.nth));
+    EXPECT_EQ(c.probe(*this), c.starts_on) << c.drawn << " after two";
+    if (!c.starts_on) {
+      ASSERT_TRUE(click_nth(lookup_text(c.label), c.nth));
+      EXPECT_TRUE(c.probe(*this)) << c.drawn << " on again";
+    }
+  }
+}
+
+// Points at the places, the pointer over Lipowiec: its fan lists one row
+// per person, or with "events" one per event (Wojciech's birth among them).
+TEST_F(MapSwitches, TheFanListsPersonsOrEvents) {
+  ASSERT_TRUE(sim->click(lookup_text("filters.tab_layers")));
+  ASSERT_TRUE(click_nth(lookup_text("map.points_places"), 0));
+  ASSERT_EQ(map()->filters.points, MapPoints::Places);
+  drawn();
+  const auto canvas = sim->find_id("map-canvas");
+  ASSERT_TRUE(canvas);
+  const tk::Size viewport{canvas->bounds.width, canvas->bounds.height};
+  const std::string birth = "Wojciech Wrona · Birth · 1840";
+  auto hovered = [&] {
+    // Over Lipowiec's pin, where the layout put it (the group nearest the place).
+    const tk::Point place = project_point(50.02, 20.11);
+    std::optional<tk::Point> pin;
+    for (const MapPlaceGroup& g : map()->layout->place_groups) {
+      const tk::Point p{g.position.first, g.position.second};
+      if (!pin || std::hypot(p.x - place.x, p.y - place.y) < std::hypot(pin->x - place.x, pin->y - place.y)) pin = p;
+    }
+    EXPECT_TRUE(pin);
+    if (!pin) return DrawnMap{};
+    const tk::Point at = world_to_screen(map_tab_canvas(*map()), *pin, viewport);
+    sim->move_to({canvas->bounds.x + at.x, canvas->bounds.y + at.y});
+    return drawn();
+  };
+  struct Step {
+    const char* pill;  // none: as the map opens
+    bool per_event;
+  };
+  const Step steps[] = {{nullptr, false}, {"map.fan_events", true}, {"map.fan_people", false}, {"map.fan_events", true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.pill ? s.pill : "as it opens");
+    if (s.pill) {
+      // The fan's own pill: of the texts so named, the one nearest below
+      // the fan's title ("People" and "Events" name other controls too).
+      sim->move_to({1, 1});
+      sim->rebuild();
+      const auto title = sim->find_text(lookup_text("map.fan"));
+      ASSERT_TRUE(title);
+      std::optional<tk::testing::Found> pill;
+      for (const tk::testing::Found& f : sim->all_texts())
+        if (f.text == lookup_text(s.pill) && f.bounds.y >= title->bounds.y &&
+            (!pill || f.bounds.y - title->bounds.y < pill->bounds.y - title->bounds.y))
+          pill = f;
+      ASSERT_TRUE(pill);
+      sim->click_at({pill->bounds.x + pill->bounds.width / 2, pill->bounds.y + pill->bounds.height / 2});
+      EXPECT_EQ(map()->view.fan, s.per_event ? MapFan::Events : MapFan::People);
+      EXPECT_EQ(map()->filters.points, MapPoints::Places);
+    }
+    const DrawnMap m = hovered();
+    EXPECT_TRUE(m.has_text("Jan Wrona · Birth · 1866")) << "the fan is open";
+    EXPECT_EQ(m.has_text(birth), s.per_event);
+  }
 }
 
 }  // namespace

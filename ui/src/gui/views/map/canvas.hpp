@@ -3,6 +3,7 @@
 // every view pass, and the per-widget state the toolkit keeps for it; the
 // view transform every painter and hit test shares.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +31,33 @@ enum class MapEditorTool : std::uint8_t { Off, Point, River, Country, Land, Sele
 struct BaseLayerKey;
 struct ReliefBaseState;
 struct CardsFrameContent;
+// A layer that hangs on the world and not on the pan, kept in square tiles
+// of canvas pixels laid on the world at one zoom: a pan copies the tiles
+// it keeps and paints only those it uncovers. The tiles are copied onto
+// whole pixels of the window, so they are painted for the sub-pixel phase
+// of the world's origin there; `key` is what else they were painted for.
+struct MapTiles {
+  std::map<std::pair<std::int64_t, std::int64_t>, tk::canvas::Cache> tiles;
+  std::optional<std::pair<double, double>> phase;
+  std::uint64_t painted = 0;  // tiles painted, all told
+};
+
 struct MapRenderCache {
+  // The base layer: its marks (names, cities, symbols) kept for the key
+  // they were drawn for, and its shapes in tiles with their key (the
+  // layer's, its size and offset left at zero).
   tk::canvas::Cache base_map;
   std::shared_ptr<const BaseLayerKey> base_map_key;
+  MapTiles base_tiles;
+  std::shared_ptr<const BaseLayerKey> base_tiles_key;
   tk::canvas::Cache strokes;
   // What the kept overlay was drawn for; a change clears it, whoever else
   // forgot to.
   std::optional<std::uint64_t> strokes_key;
+  // The overlay while it hangs only on the world (clusters, places only):
+  // in tiles, with what they were drawn for.
+  MapTiles overlay_tiles;
+  std::optional<std::uint64_t> overlay_tiles_key;
   std::optional<MapPlaceKey> remembered_target;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The

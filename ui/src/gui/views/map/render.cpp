@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -72,10 +73,87 @@ namespace {
 using tk::Color;
 using tk::Point;
 
-// The base layer of the world under the key's view: the built-in world,
-// the era maps and the drawn overlay the key names.
-void paint_map_ground(tk::canvas::Frame& frame, const BaseLayerKey& key) {
-  paint_base_layer(frame, world_basemap(), key);
+// The side of a tile of a kept layer, in canvas pixels.
+constexpr float kMapTileSide = 512;
+// Phases of the world's origin closer than this reuse the tiles: a drag's
+// whole-pixel steps move the origin by sums that round a little.
+constexpr double kMapTilePhaseSlack = 1.0 / 512;
+
+// A layer under the view from its tiles: those the view meets are painted
+// when missing (`paint` gets the tile's frame and the offset of the
+// world's origin in it), those beyond a tile's margin round the view are
+// let go. `origin` is the world's origin in canvas pixels. False, and
+// nothing drawn, when the origin is too far or not a number.
+bool draw_map_tiles(tk::canvas::Frame& out, MapTiles& tiles, tk::Vector origin, tk::Rect bounds,
+                    const std::function<void(tk::canvas::Frame&, tk::Vector)>& paint) {
+  const double ax = static_cast<double>(bounds.x) + origin.x;
+  const double ay = static_cast<double>(bounds.y) + origin.y;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || std::abs(ax) > 1e9 || std::abs(ay) > 1e9) {
+    tiles = {};
+    return false;
+  }
+  // The world's origin in window pixels: a whole part, where the grid of
+  // tiles starts, and the phase each tile is painted with.
+  const double bx = std::floor(ax), by = std::floor(ay);
+  double px = ax - bx, py = ay - by;
+  if (tiles.phase && std::abs(tiles.phase->first - px) < kMapTilePhaseSlack &&
+      std::abs(tiles.phase->second - py) < kMapTilePhaseSlack) {
+    px = tiles.phase->first;
+    py = tiles.phase->second;
+  } else {
+    tiles.tiles.clear();
+    tiles.phase = std::pair{px, py};
+  }
+  const double side = kMapTileSide;
+  const tk::Size size = bounds.size();
+  // The grid in the canvas's own pixels.
+  const double gx = bx - bounds.x, gy = by - bounds.y;
+  const auto first = [side](double grid) { return static_cast<std::int64_t>(std::floor(-grid / side)); };
+  const auto last = [side](double grid, float extent) {
+    return static_cast<std::int64_t>(std::ceil((extent - grid) / side)) - 1;
+  };
+  const std::int64_t i0 = first(gx), i1 = last(gx, size.width), j0 = first(gy), j1 = last(gy, size.height);
+  for (std::int64_t j = j0; j <= j1; ++j)
+    for (std::int64_t i = i0; i <= i1; ++i) {
+      const tk::canvas::Cache& tile = tiles.tiles[{i, j}];
+      const tk::Vector offset{static_cast<float>(px - static_cast<double>(i) * side),
+                              static_cast<float>(py - static_cast<double>(j) * side)};
+      const tk::Geometry g = tile.draw({kMapTileSide, kMapTileSide}, [&](tk::canvas::Frame& f) {
+        ++tiles.painted;
+        paint(f, offset);
+      });
+      out.push_transform();
+      out.translate({static_cast<float>(gx + static_cast<double>(i) * side),
+                     static_cast<float>(gy + static_cast<double>(j) * side)});
+      out.draw_geometry(g);
+      out.pop_transform();
+    }
+  std::erase_if(tiles.tiles, [&](const auto& kv) {
+    const auto [i, j] = kv.first;
+    return i < i0 - 1 || i > i1 + 1 || j < j0 - 1 || j > j1 + 1;
+  });
+  return true;
+}
+
+// The base layer's shapes, from the cache's tiles.
+void draw_base_tiles(tk::canvas::Frame& out, MapRenderCache& cache, const BaseLayerKey& key, tk::Rect bounds) {
+  BaseLayerKey tile_key = key;
+  tile_key.size = {kMapTileSide, kMapTileSide};
+  tile_key.offset = {};
+  if (!cache.base_tiles_key || !base_map_key_equal(*cache.base_tiles_key, tile_key)) {
+    cache.base_tiles.tiles.clear();
+    cache.base_tiles_key = std::make_shared<const BaseLayerKey>(tile_key);
+  }
+  const bool drawn = key.zoom > 0 && draw_map_tiles(out, cache.base_tiles, key.offset, bounds,
+                                                    [&](tk::canvas::Frame& f, tk::Vector offset) {
+                                                      BaseLayerKey k = tile_key;
+                                                      k.offset = offset;
+                                                      paint_base_shapes(f, world_basemap(), k);
+                                                    });
+  if (!drawn) {
+    cache.base_tiles_key.reset();
+    out.with_save([&](tk::canvas::Frame& f) { paint_base_shapes(f, world_basemap(), key); });
+  }
 }
 
 constexpr Color kMapCardFill{1, 0.99f, 0.965f, 0.94f};
@@ -102,11 +180,15 @@ struct MapFnv {
 
 // What the overlay layer depends on; a NaN in it never matches, so such an
 // overlay is drawn afresh.
-std::uint64_t map_overlay_key(const MapPaintContext& ctx) {
+// Without the pan and the canvas's size: what the overlay's tiles hang on.
+std::uint64_t map_overlay_key(const MapPaintContext& ctx, bool with_pan = true) {
   const MapCanvas& c = ctx.canvas;
   MapFnv f;
   f.add(reinterpret_cast<std::uintptr_t>(c.layout.get()));
-  for (float v : {c.pan.x, c.pan.y, c.zoom, ctx.size.width, ctx.size.height, c.legend_height}) f.add_float(v);
+  f.add(with_pan);
+  if (with_pan)
+    for (float v : {c.pan.x, c.pan.y, ctx.size.width, ctx.size.height}) f.add_float(v);
+  for (float v : {c.zoom, c.legend_height}) f.add_float(v);
   f.add(ctx.dark);
   f.add_opt(ctx.highlighted);
   f.add(ctx.hovered ? *ctx.hovered + 1 : 0);
@@ -223,11 +305,13 @@ bool map_auto_clusters(const MapCanvas& canvas, tk::Size size) {
 
 }  // namespace
 
-void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame) {
+namespace {
+
+// The overlay, cluster mode decided by the caller (a tile of the overlay
+// is not the canvas whose crowding decides it).
+void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bool clusters) {
   const MapCanvas& canvas = ctx.canvas;
-  if (!canvas.layout || !(canvas.zoom > 0)) return;
   frame.translate(ctx.origin);
-  const bool clusters = !canvas.places_only && clusters_shown(canvas, ctx.size);
   if (canvas.place_names && !canvas.places_only) draw_place_names(frame, ctx);
   if (!canvas.places_only) draw_link_lines(canvas, frame, ctx.view, 9.5f / canvas.zoom, false);
   if (canvas.places_only) {
@@ -244,6 +328,38 @@ void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame) {
   }
   draw_editor_sketch(frame, canvas);
   draw_selected_overlay_element(frame, canvas);
+}
+
+// The overlay from its tiles while it hangs only on the world: places
+// only, or clusters outside a film (whose reveal moves without a key).
+// False when it does not, or cannot be tiled.
+bool draw_overlay_tiles(tk::canvas::Frame& out, const MapPaintContext& ctx, tk::Rect bounds) {
+  const MapCanvas& canvas = ctx.canvas;
+  MapRenderCache& cache = *canvas.cache;
+  if (!map_overlay_key_stable(ctx) || map_playing(canvas)) return false;
+  const bool clusters = !canvas.places_only && clusters_shown(canvas, ctx.size);
+  if (!canvas.places_only && !clusters) return false;
+  const std::uint64_t key = map_overlay_key(ctx, false);
+  if (cache.overlay_tiles_key != key) {
+    cache.overlay_tiles.tiles.clear();
+    cache.overlay_tiles_key = key;
+  }
+  const float z = canvas.zoom;
+  return draw_map_tiles(out, cache.overlay_tiles, ctx.origin, bounds, [&](tk::canvas::Frame& f, tk::Vector offset) {
+    MapPaintContext tile = ctx;
+    tile.size = {kMapTileSide, kMapTileSide};
+    tile.origin = offset;
+    tile.view = tk::Rect(-offset.x / z, -offset.y / z, kMapTileSide / z, kMapTileSide / z);
+    draw_overlay_parts(tile, f, clusters);
+  });
+}
+
+}  // namespace
+
+void draw_overlay(const MapPaintContext& ctx, tk::canvas::Frame& frame) {
+  const MapCanvas& canvas = ctx.canvas;
+  if (!canvas.layout || !(canvas.zoom > 0)) return;
+  draw_overlay_parts(ctx, frame, !canvas.places_only && clusters_shown(canvas, ctx.size));
 }
 
 BaseLayerKey base_map_key(const MapCanvas& canvas, float width, float height) {
@@ -325,17 +441,28 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   MapRenderCache& cache = *canvas.cache;
   const BaseLayerKey key = base_map_key(canvas, size.width, size.height);
   if (!cache.base_map_key || !base_map_key_equal(*cache.base_map_key, key)) {
+    // A dropped key asks for the whole layer afresh.
+    if (!cache.base_map_key) cache.base_tiles_key.reset();
     cache.base_map.clear();
     cache.base_map_key = std::make_shared<const BaseLayerKey>(key);
   }
   std::vector<tk::Geometry> out;
-  out.push_back(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_map_ground(f, key); }));
+  {
+    tk::canvas::Frame base(size);
+    draw_base_tiles(base, cache, key, bounds);
+    base.draw_geometry(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_base_marks(f, world_basemap(), key); }));
+    out.push_back(base.into_geometry());
+  }
   const std::uint64_t overlay_key = map_overlay_key(ctx);
   if (!map_overlay_key_stable(ctx) || cache.strokes_key != overlay_key) {
     cache.strokes.clear();
     cache.strokes_key = overlay_key;
   }
-  out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
+  {
+    tk::canvas::Frame tiled(size);
+    if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) out.push_back(tiled.into_geometry());
+    else out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
+  }
   if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
     if (map_playing(canvas) && canvas.routes) {
       tk::canvas::Frame travel(size);

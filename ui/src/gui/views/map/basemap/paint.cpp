@@ -341,7 +341,7 @@ void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, const
   stroke_path(frame, regions, with_alpha(map_palette::province, 0.6f * fade_factor), 0.5f);
 }
 
-void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key) {
+void paint_base_shapes(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key) {
   frame.translate(key.offset);
   const float z = key.zoom;
   const WorldView v = key_world_view(key);
@@ -391,6 +391,13 @@ void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   if (z >= 4 && key.rivers) stroke_path(frame, build_line_path(map.rivers, z, v), map_palette::river, 0.8f);
   if (overlay && !overlay->rivers.rings.empty())
     stroke_path(frame, build_line_path(overlay->rivers, z, v), map_palette::river, 1.1f);
+}
+
+void paint_base_marks(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key) {
+  frame.translate(key.offset);
+  const float z = key.zoom;
+  const WorldView v = key_world_view(key);
+  const OverlayStore* overlay = key.annotations ? key.overlay.get() : nullptr;
   paint_base_names(frame, map, key, v);
   if (overlay) {
     if (!overlay->countries.rings.empty())
@@ -407,6 +414,11 @@ void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const B
       paint_poi_symbol(frame, p.kind, {p.pos.x * z, p.pos.y * z}, p.name);
     }
   }
+}
+
+void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key) {
+  frame.with_save([&](tk::canvas::Frame& f) { paint_base_shapes(f, map, key); });
+  frame.with_save([&](tk::canvas::Frame& f) { paint_base_marks(f, map, key); });
 }
 
 }  // namespace corvane::ui

@@ -100,6 +100,13 @@ void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, const
                         float fade_factor);
 // One overlay point's symbol (PoiSymbol code) at the anchor, then its name.
 void paint_poi_symbol(tk::canvas::Frame& frame, std::uint8_t kind, tk::Point anchor, const std::string& name);
+// The base layer in two parts, drawn one over the other: the shapes (sea,
+// land, lakes, borders, rivers), which only the key's view culls, so any
+// piece of them may be painted on its own; and the marks (names, drawn
+// borders, cities, symbols), which the key's view chooses: a name is drawn
+// only wholly inside it, a city only with its dot inside.
+void paint_base_shapes(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key);
+void paint_base_marks(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key);
 void paint_base_layer(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key);
 
 }  // namespace corvane::ui
