@@ -15,6 +15,16 @@
 // hourglass 9.2 / 11.8 -> 12.4 / 11.7 ms (noise), index 52.6 / 64.0 ->
 // 79.5 / 84.2 ms (it now resolves every person's families too; against
 // BM_ReadFamilyTree's 1,221 ms about 0.06 x, goal 0.03).
+//
+// Before and after the passes carry the index's numbers (their marks in a
+// small flat table by number, children by number from the index, the
+// families numbered in a flat table of the index's own), one binary each,
+// alternating, medians of 3, at load 25 (other builds on the machine:
+// wall times doubled, so CPU times): descendants 28.7 -> 16.4 / 19.2 ms
+// against BM_TextRowsFrame 4.4-4.7 ms (6.1 -> 3.6 / 4.4 x; in a quieter
+// run 11.3 ms, 2.8 x); hourglass 11.5 -> 11.2 / 11.5 ms; the index
+// 92.0 -> 66.4 / 59.1 ms against BM_ReadFamilyTree 1,523-1,786 ms (0.056 ->
+// 0.044 / 0.033 x).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
