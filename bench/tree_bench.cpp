@@ -18,13 +18,14 @@
 //
 // Before and after the passes carry the index's numbers (their marks in a
 // small flat table by number, children by number from the index, the
-// families numbered in a flat table of the index's own), one binary each,
-// alternating, medians of 3, at load 25 (other builds on the machine:
-// wall times doubled, so CPU times): descendants 28.7 -> 16.4 / 19.2 ms
-// against BM_TextRowsFrame 4.4-4.7 ms (6.1 -> 3.6 / 4.4 x; in a quieter
-// run 11.3 ms, 2.8 x); hourglass 11.5 -> 11.2 / 11.5 ms; the index
-// 92.0 -> 66.4 / 59.1 ms against BM_ReadFamilyTree 1,523-1,786 ms (0.056 ->
-// 0.044 / 0.033 x).
+// families numbered in a flat table of the index's own): one binary each,
+// alternating, medians of 3, at load 18-22 (CPU times; BM_TextRowsFrame
+// 4.4-5.1 ms): descendants 16.3 / 18.0 -> 15.1 / 15.3 ms (3.5-3.7 x ->
+// 3.1-3.4 x, goal 3 still missed: the rest is spread over the cards'
+// texts, the allocations and the id order of the cards); hourglass
+// 10.7 / 11.2 -> 9.3 / 10.6 ms; the index 71.3 / 72.9 -> 61.8 / 63.5 ms
+// against BM_ReadFamilyTree 1,509-1,721 ms (0.042-0.045 -> 0.040-0.041 x,
+// goal 0.03 missed: walking the graph's person nodes once is most of it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
