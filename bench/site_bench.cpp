@@ -21,7 +21,8 @@
 // 19-24, medians of 3: export 2,820 ms against compose 2,742 ms and a floor
 // of 1,483 ms, export / floor 1.90 (the writing is hidden behind the
 // composing; what is left above 1.5 is composing the mini-trees, 2.5 s of
-// the 2.7 s at this load), the same 87,294,476 bytes.
+// the 2.7 s at this load), the same 87,294,476 bytes; a later run at load
+// 20-23: export 1,361 ms, compose 1,147 ms, floor 787 ms, 1.73.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
