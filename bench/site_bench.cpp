@@ -16,6 +16,13 @@
 // Before and after the trees of one export shared one graph index (load
 // 19-20, medians of 3, one run each): compose 1,659 -> 990 ms (without trees
 // 187 -> 121 ms), export / floor 3.61 -> 2.98, compose / load 2.82 -> 2.63.
+// With the pages written on a thread of their own while the next ones are
+// composed (through a queue of 32, so few pages are held at once), at load
+// 19-24, medians of 3: export 2,820 ms against compose 2,742 ms and a floor
+// of 1,483 ms, export / floor 1.90 (the writing is hidden behind the
+// composing; what is left above 1.5 is composing the mini-trees, 2.5 s of
+// the 2.7 s at this load), the same 87,294,476 bytes; a later run at load
+// 20-23: export 1,361 ms, compose 1,147 ms, floor 787 ms, 1.73.
 #include <algorithm>
 #include <charconv>
 #include <chrono>

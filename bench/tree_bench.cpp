@@ -15,6 +15,17 @@
 // hourglass 9.2 / 11.8 -> 12.4 / 11.7 ms (noise), index 52.6 / 64.0 ->
 // 79.5 / 84.2 ms (it now resolves every person's families too; against
 // BM_ReadFamilyTree's 1,221 ms about 0.06 x, goal 0.03).
+//
+// Before and after the passes carry the index's numbers (their marks in a
+// small flat table by number, children by number from the index, the
+// families numbered in a flat table of the index's own): one binary each,
+// alternating, medians of 3, at load 18-22 (CPU times; BM_TextRowsFrame
+// 4.4-5.1 ms): descendants 16.3 / 18.0 -> 15.1 / 15.3 ms (3.5-3.7 x ->
+// 3.1-3.4 x, goal 3 still missed: the rest is spread over the cards'
+// texts, the allocations and the id order of the cards); hourglass
+// 10.7 / 11.2 -> 9.3 / 10.6 ms; the index 71.3 / 72.9 -> 61.8 / 63.5 ms
+// against BM_ReadFamilyTree 1,509-1,721 ms (0.042-0.045 -> 0.040-0.041 x,
+// goal 0.03 missed: walking the graph's person nodes once is most of it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,9 +1,14 @@
 #include "reports/site_export.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -210,6 +215,52 @@ void remove_stale(const fs::path& output, const std::string& relative) {
   if (!fs::remove(*target, ec) && ec) LOG_WARN(kSiteExportLog, "{}: cannot remove it: {}", display_path(*target), ec.message());
 }
 
+// Composed files on their way to the writer: a short queue, so that few
+// pages are held at once and their memory serves the next ones.
+class SiteWriteQueue {
+ public:
+  explicit SiteWriteQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  // False once the writer has stopped: nothing more is taken.
+  bool push(SiteFile&& file) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queue_.size() < capacity_ || stopped_; });
+    if (stopped_) return false;
+    queue_.push_back(std::move(file));
+    ready_.notify_one();
+    return true;
+  }
+  // The next file; none once the queue is closed and empty.
+  std::optional<SiteFile> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !queue_.empty() || closed_; });
+    if (queue_.empty()) return std::nullopt;
+    SiteFile file = std::move(queue_.front());
+    queue_.pop_front();
+    room_.notify_one();
+    return file;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_one();
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    room_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<SiteFile> queue_;
+  std::size_t capacity_;
+  bool closed_ = false;
+  bool stopped_ = false;
+};
+
 Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   if (vault.empty()) return {};  // no vault folder to protect (and no images to copy)
   std::error_code ec;
@@ -244,21 +295,41 @@ Result<std::string> export_site(SiteExportRequest request) {
       any_research || any_left_out ? std::make_shared<const FamilyTree>(site_family(*view, copies)) : view;
   view.reset();
   const FamilyTree& family = *site;
-  std::vector<SiteFile> files = build_site_files(family, request.options, request.tree_cards.get());
 
   // The manifest is replaced last; one that cannot be replaced stops the
   // export before its first page.
   const fs::path manifest_path = output / kSiteManifestName;
   if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
 
+  // Each page is written on a thread of its own while the next ones are
+  // composed; the first failure stops both, and the export with it.
   std::vector<std::string> written;
-  written.reserve(files.size());
+  written.reserve(family.persons.size() + 3 + copies.size());
   TargetFolders folders(output);
-  for (const SiteFile& file : files) {
-    if (auto ok = folders.prepare(file.path); !ok) return std::unexpected(ok.error());
-    if (auto ok = write_whole_file(output / file.path, file.contents); !ok) return std::unexpected(ok.error());
-    written.push_back(file.path.generic_string());
+  Status write_status;
+  {
+    SiteWriteQueue queue(32);
+    std::jthread writer([&] {
+      while (std::optional<SiteFile> file = queue.pop()) {
+        Status ok = folders.prepare(file->path);
+        if (ok) ok = write_whole_file(output / file->path, file->contents);
+        if (!ok) {
+          write_status = std::move(ok);
+          queue.stop();
+          return;
+        }
+        written.push_back(file->path.generic_string());
+      }
+    });
+    // Closed before the writer is joined, also when composing throws.
+    struct CloseQueue {
+      SiteWriteQueue& queue;
+      ~CloseQueue() { queue.close(); }
+    } close_queue{queue};
+    build_site_files_each(family, request.options, request.tree_cards.get(),
+                          [&](SiteFile&& file) { return queue.push(std::move(file)); });
   }
+  if (!write_status) return std::unexpected(write_status.error());
 
   for (const ImageCopy& copy : copies) {
     const fs::path relative = copy.destination.lexically_relative(output);

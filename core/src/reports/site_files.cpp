@@ -92,6 +92,17 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
 
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
                                        const SiteTreeCards* tree_cards) {
+  std::vector<SiteFile> files;
+  files.reserve(tree.persons.size() + 3);
+  build_site_files_each(tree, options, tree_cards, [&](SiteFile&& file) {
+    files.push_back(std::move(file));
+    return true;
+  });
+  return files;
+}
+
+void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
+                           const std::function<bool(SiteFile&&)>& take) {
   std::vector<const Person*> persons;
   persons.reserve(tree.persons.size());
   for (const auto& [id, person] : tree.persons) persons.push_back(&person);
@@ -112,9 +123,7 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
   context.page_stems = assign_person_note_titles(persons);
   std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
 
-  std::vector<SiteFile> files;
-  files.reserve(persons.size() + 3);
-  files.push_back({"style.css", std::string(site_stylesheet())});
+  if (!take({"style.css", std::string(site_stylesheet())})) return;
 
   std::optional<std::string> tree_svg;
   if (tree.persons.size() <= kSiteTreePageMaxPersons) {
@@ -127,8 +136,10 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
   }
 
   auto rows = site_people_rows(context, persons);
-  files.push_back({"index.html", site_page_html(options, options.site_title, "style.css",
-                                                index_body(context, rows, tree_svg.has_value()), false)});
+  if (!take({"index.html",
+             site_page_html(options, options.site_title, "style.css", index_body(context, rows, tree_svg.has_value()),
+                            false)}))
+    return;
 
   if (tree_svg) {
     std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
@@ -138,17 +149,17 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
     append_xml_escaped(body, label);
     body += "</h1></header>";
     body += site_tree_block(*tree_svg, false);
-    files.push_back({"tree.html", site_page_html(options, label, "style.css", body, true)});
+    if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return;
   }
 
   for (const Person* person : persons) {
     auto file = site_page_file_name(context, person->id);
     if (!file) continue;
-    files.push_back({std::filesystem::path("persons") / *file,
-                     site_page_html(options, person_display_name(*person), "../style.css",
-                                    site_person_page(context, *person), false)});
+    if (!take({std::filesystem::path("persons") / *file,
+               site_page_html(options, person_display_name(*person), "../style.css",
+                              site_person_page(context, *person), false)}))
+      return;
   }
-  return files;
 }
 
 }  // namespace corvane

@@ -276,6 +276,43 @@ TEST(SiteExport, PagesShowOnlyTheImagesTheSiteHolds) {
       EXPECT_EQ(bytes.find(gone), std::string::npos) << name << " names " << gone;
 }
 
+// Pages are written while later ones are composed: a page that cannot be
+// written stops the export at once with its path, early or late among many
+// more pages than are ever held at once, and leaves no manifest.
+TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
+  const fs::path root = testing::fresh_test_dir("site-many");
+  fs::create_directories(root / "vault");
+  FamilyTree tree = FamilyTree::new_empty();
+  for (int i = 0; i < 150; ++i) {
+    Person& p = tree.persons[fmt::format("@I{}@", i)];
+    p.id = fmt::format("@I{}@", i);
+    p.name.given = fmt::format("Person {:03}", i);
+  }
+  SiteExportRequest request;
+  request.vault_folder = root / "vault";
+  request.options.site_title = "Many";
+  request.family = std::make_shared<const FamilyTree>(std::move(tree));
+  request.output_folder = root / "site";
+  ASSERT_TRUE(export_site(request).has_value());
+  const auto complete = listing(root / "site");
+  ASSERT_EQ(complete.size(), 150u + 3u);  // the pages, style.css, index.html, the manifest
+  std::string last_page;  // the last person page written
+  for (const auto& [name, bytes] : complete)
+    if (name.starts_with("persons/")) last_page = name;
+  ASSERT_EQ(last_page, "persons/Person 149.html");
+  for (const std::string& blocked : {std::string("index.html"), last_page}) {
+    SCOPED_TRACE(blocked);
+    fs::remove_all(root / "site");
+    fs::create_directories(root / "site" / blocked);
+    auto result = export_site(request);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, (root / "site" / blocked).string() + ": Is a directory");
+    const auto site = listing(root / "site");
+    EXPECT_FALSE(site.contains(".site-files"));
+    EXPECT_EQ(site.contains("persons/Person 000.html"), blocked != "index.html");
+  }
+}
+
 TEST(SiteExport, RefusedFolders) {
   Workspace w("site-refused");
   fs::create_directories(w.root / "elsewhere");

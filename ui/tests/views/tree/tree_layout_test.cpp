@@ -726,3 +726,53 @@ TEST(TreeLayoutShortcuts, LayoutLifeLabelsEqualTheCards) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The public passes keep what earlier calls on the same state placed and
+// visited, persons the graph lacks included, and hand it back by id.
+TEST(TreePlacementState, CallsOnOneStateSeeEachOther) {
+  TreeBuilder b;
+  b.person("@P@", Sex::Male);
+  b.person("@Q@", Sex::Female);
+  b.person("@K@", Sex::Male);
+  b.family("@F1@", "@P@", "@Q@", {"@K@"});
+  PlacementState s = PlacementState::create(b.tree, false, kNoChoice);
+  struct Step {
+    std::string person;
+    PlaceOutcome outcome;
+    float slot;
+  };
+  const Step steps[] = {
+      {"@P@", PlaceOutcome::NewlyPlaced, 0.0f},
+      {"@P@", PlaceOutcome::AlreadyPlaced, 0.0f},
+      {"@NOBODY@", PlaceOutcome::NewlyPlaced, kTreeLeafStep},
+      {"@NOBODY@", PlaceOutcome::AlreadyPlaced, kTreeLeafStep},
+  };
+  for (const Step& step : steps) {
+    const auto [outcome, slot] = place_in_next_slot(s, step.person, 0);
+    EXPECT_EQ(outcome, step.outcome) << step.person;
+    EXPECT_FLOAT_EQ(slot, step.slot) << step.person;
+  }
+  EXPECT_FLOAT_EQ(s.cursor, 2 * kTreeLeafStep);
+  PreparedGroup group;
+  group.partner = "@NOBODY@";
+  EXPECT_EQ(place_partner_of_union(s, 0, 0.0f, group).first, PlaceOutcome::AlreadyPlaced);
+  ASSERT_EQ(s.couples.size(), 1u);
+  EXPECT_FLOAT_EQ(s.couples[0].slot_b, kTreeLeafStep);
+  // Already visited: its slot comes back and nothing below it is placed.
+  EXPECT_FLOAT_EQ(place_descendants(s, "@P@", 0, 2), 0.0f);
+  EXPECT_EQ(s.positions.size(), 2u);
+  EXPECT_TRUE(s.visited.contains("@NOBODY@"));
+  // A fresh person of the graph is laid out with its family, beside them.
+  PlacementState t = PlacementState::create(b.tree, false, kNoChoice);
+  place_in_next_slot(t, "@Q@", 0);
+  place_descendants(t, "@P@", 0, 1);
+  EXPECT_FLOAT_EQ(slot_of(t, "@Q@"), 0.0f);
+  EXPECT_EQ(t.positions.at("@K@").generation, 1);
+  EXPECT_EQ(t.positions.size(), 3u);
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -30,15 +30,15 @@ namespace {
 constexpr float kLifeLabelMaxWidth = 134.0f;
 
 // compare_by_birth_year's order with each year read once rather than at
-// every comparison; `id_of` gives an item's person id. Ids must be unique.
-// `person_of` gives the graph's person of an id, or none.
+// every comparison; `id_of` gives an item's person id, `person_of` the
+// graph's person of an item, or none. Ids must be unique.
 template <class T, class IdOf, class PersonOf>
 void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_of) {
   if (items.size() < 2) return;
   std::vector<std::pair<std::int32_t, std::size_t>> keyed;
   keyed.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const Person* person = person_of(id_of(items[i]));
+    const Person* person = person_of(items[i]);
     const std::int32_t year = person ? person->birth_year().value_or(std::numeric_limits<std::int32_t>::max())
                                      : std::numeric_limits<std::int32_t>::max();
     keyed.emplace_back(year, i);
@@ -53,35 +53,163 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
   items = std::move(sorted);
 }
 
-// The graph's person of an id through the pass's own table; none when the
-// graph lacks it.
-const Person* person_in(PlacementState& state, const TreeGraphIndex* index, const std::string& id) {
-  if (index) {
-    auto k = index->index_of(id);
-    return k ? &index->person_at(*k) : nullptr;
+// --- Person keys: the index's dense numbers, then the pass's own ids ---------
+
+// One pass's marks by person key (the graph index's dense numbers, then
+// keys of the pass's own for ids the graph lacks): whether a person was
+// visited and where it was placed. Open addressing over a power-of-two
+// table that grows with the pass, not with the graph: a site lays out a
+// small tree on every page.
+class PassSlots {
+ public:
+  // True when the person was not visited before.
+  bool visit(std::uint32_t key) {
+    Entry& e = entry(key);
+    const bool fresh = !e.visited;
+    e.visited = true;
+    return fresh;
   }
-  if (auto it = state.people.find(id); it != state.people.end()) return it->second;
-  auto found = state.tree->persons.find(id);
-  if (found == state.tree->persons.end()) return nullptr;
-  state.people.emplace(found->first, &found->second);
-  return &found->second;
+  bool visited(std::uint32_t key) const {
+    const Entry* e = lookup(key);
+    return e && e->visited;
+  }
+  const SlotPosition* find(std::uint32_t key) const {
+    const Entry* e = lookup(key);
+    return e && e->placed ? &e->position : nullptr;
+  }
+  void record(std::uint32_t key, SlotPosition position) {
+    Entry& e = entry(key);
+    if (!e.placed) ++placed_;
+    e.placed = true;
+    e.position = position;
+  }
+  std::size_t placed_count() const { return placed_; }
+  template <class F>
+  void for_each_placed(F&& f) const {
+    for (const Entry& e : table_)
+      if (e.placed) f(e.key, e.position);
+  }
+  template <class F>
+  void for_each_visited(F&& f) const {
+    for (const Entry& e : table_)
+      if (e.visited) f(e.key);
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t key = 0;
+    bool used = false;
+    bool visited = false;
+    bool placed = false;
+    SlotPosition position;
+  };
+  static std::size_t hash(std::uint32_t key, std::size_t mask) {
+    return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+  const Entry* lookup(std::uint32_t key) const {
+    if (table_.empty()) return nullptr;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t s = hash(key, mask);; s = (s + 1) & mask) {
+      const Entry& e = table_[s];
+      if (!e.used) return nullptr;
+      if (e.key == key) return &e;
+    }
+  }
+  Entry& entry(std::uint32_t key) {
+    if (2 * (used_ + 1) > table_.size()) {
+      std::vector<Entry> old = std::move(table_);
+      table_.assign(std::max<std::size_t>(64, 2 * old.size()), Entry{});
+      const std::size_t mask = table_.size() - 1;
+      for (const Entry& e : old) {
+        if (!e.used) continue;
+        std::size_t s = hash(e.key, mask);
+        while (table_[s].used) s = (s + 1) & mask;
+        table_[s] = e;
+      }
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t s = hash(key, mask);
+    while (table_[s].used && table_[s].key != key) s = (s + 1) & mask;
+    Entry& e = table_[s];
+    if (!e.used) {
+      e.used = true;
+      e.key = key;
+      ++used_;
+    }
+    return e;
+  }
+  std::vector<Entry> table_;
+  std::size_t used_ = 0;
+  std::size_t placed_ = 0;
+};
+
+// A placement pass working on person keys: the caller's state, the graph's
+// index (the caller's, else one of its own), the marks by key and the ids
+// the graph lacks. The public passes run one around the caller's state.
+struct KeyedPass : PlacementState {
+  const TreeGraphIndex* index = nullptr;
+  std::shared_ptr<const TreeGraphIndex> own_index;
+  PassSlots slots;
+  std::vector<std::string> extra_ids;  // keys from the index's size on
+};
+
+
+std::uint32_t graph_size(const KeyedPass& state) { return static_cast<std::uint32_t>(state.index->size()); }
+
+// The key of an id: its number in the graph's index, else a key of this
+// pass's own (a partner the graph lacks still gets a card).
+std::uint32_t key_of(KeyedPass& state, std::string_view id) {
+  if (auto k = state.index->index_of(id)) return *k;
+  for (std::size_t j = 0; j < state.extra_ids.size(); ++j)
+    if (state.extra_ids[j] == id) return graph_size(state) + static_cast<std::uint32_t>(j);
+  state.extra_ids.emplace_back(id);
+  return graph_size(state) + static_cast<std::uint32_t>(state.extra_ids.size() - 1);
 }
 
-// Whether `order_partners_male_first` of (person, partner) puts the
-// partner first, through the pass's table of persons.
-bool partner_comes_first_in(PlacementState& state, const TreeGraphIndex* index, const std::string& person,
-                            const std::string& partner) {
-  if (person == partner) return false;
-  const Person* a = person_in(state, index, person);
-  const Person* b = person_in(state, index, partner);
+const std::string& id_of(const KeyedPass& state, std::uint32_t key) {
+  return key < graph_size(state) ? state.index->id_at(key) : state.extra_ids[key - graph_size(state)];
+}
+
+const Person* person_of(const KeyedPass& state, std::uint32_t key) {
+  return key < graph_size(state) ? &state.index->person_at(key) : nullptr;
+}
+
+// Runs `pass` on keys around the caller's state: its marks so far turned
+// into keys, the caller's positions and visits given back by id after.
+template <class Pass>
+auto run_keyed(PlacementState& state, Pass pass) {
+  KeyedPass keyed;
+  static_cast<PlacementState&>(keyed) = std::move(state);
+  keyed.own_index = std::make_shared<const TreeGraphIndex>(TreeGraphIndex::build(*keyed.tree));
+  keyed.index = keyed.own_index.get();
+  for (const std::string& id : keyed.visited) keyed.slots.visit(key_of(keyed, id));
+  for (const auto& [id, pos] : keyed.positions) keyed.slots.record(key_of(keyed, id), pos);
+  auto result = pass(keyed);
+  keyed.positions.clear();
+  keyed.visited.clear();
+  keyed.slots.for_each_placed(
+      [&](std::uint32_t key, const SlotPosition& pos) { keyed.positions.emplace(id_of(keyed, key), pos); });
+  keyed.slots.for_each_visited([&](std::uint32_t key) { keyed.visited.insert(id_of(keyed, key)); });
+  state = std::move(static_cast<PlacementState&>(keyed));
+  return result;
+}
+
+// Whether `order_partners_male_first` of (a, b) puts b first; a person the
+// graph lacks counts as of unknown sex.
+bool partner_comes_first(const Person* a, const Person* b, bool same_person) {
+  if (same_person) return false;
   return male_first_swaps(a ? a->sex : Sex::Unknown, b ? b->sex : Sex::Unknown);
 }
 
-void record(PlacementState& state, const std::string& id, float slot, std::int32_t generation) {
-  state.positions.insert_or_assign(id, SlotPosition{slot, generation});
+bool partner_comes_first_in(const KeyedPass& state, std::uint32_t person, std::uint32_t partner) {
+  return partner_comes_first(person_of(state, person), person_of(state, partner), person == partner);
 }
 
-float take_leaf_slot(PlacementState& state) {
+void record(KeyedPass& state, std::uint32_t key, float slot, std::int32_t generation) {
+  state.slots.record(key, SlotPosition{slot, generation});
+}
+
+float take_leaf_slot(KeyedPass& state) {
   const float s = state.cursor;
   state.cursor += kTreeLeafStep;
   return s;
@@ -91,71 +219,96 @@ CoupleRecord couple_of(const UnionFields& fields, float a, float b, std::int32_t
   return CoupleRecord{fields.union_number, fields.other_labels, fields.label, fields.union_kind, a, b, generation};
 }
 
+// A child of a union by key.
+struct KeyedChild {
+  std::uint32_t key = 0;
+  ChildKind kind = ChildKind::Birth;
+};
+
+// PreparedGroup by keys.
+struct KeyedGroup {
+  std::vector<KeyedChild> children;
+  UnionFields fields;
+  std::optional<std::uint32_t> partner;
+};
+
 // The entries not yet visited, in ascending birth year (unknown last), ties by id.
-std::vector<ChildEntry> children_to_place(PlacementState& state, const TreeGraphIndex* index,
-                                          const std::vector<ChildEntry>& list) {
-  std::vector<ChildEntry> out;
+std::vector<KeyedChild> children_to_place(const KeyedPass& state, const std::vector<KeyedChild>& list) {
+  std::vector<KeyedChild> out;
   out.reserve(list.size());
-  for (const ChildEntry& c : list)
-    if (!state.visited.contains(c.id)) out.push_back(c);
-  sort_by_birth_year_once(out, [](const ChildEntry& c) -> const std::string& { return c.id; },
-                          [&](const std::string& id) -> const Person* { return person_in(state, index, id); });
+  for (const KeyedChild& c : list)
+    if (!state.slots.visited(c.key)) out.push_back(c);
+  sort_by_birth_year_once(
+      out, [&](const KeyedChild& c) -> const std::string& { return id_of(state, c.key); },
+      [&](const KeyedChild& c) { return person_of(state, c.key); });
   return out;
 }
 
-// union_children through the pass's table of persons (defined with union_children).
-std::vector<ChildEntry> union_children_in(PlacementState& state, const TreeGraphIndex* index,
-                                          const std::vector<const Family*>& families);
-// place_descendants and place_ancestors reading persons and families
-// through the graph's kept index when there is one (null: the graph's tables).
-float descend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
-              std::int32_t m);
-float ascend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
-             std::int32_t m, bool siblings);
+// union_children by keys (defined with union_children).
+std::vector<KeyedChild> union_children_in(const KeyedPass& state, const std::vector<const Family*>& families);
+// place_descendants and place_ancestors by keys.
+float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m);
+float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings);
 // union_labels_of through the pass's memo of dates (defined with union_labels_of).
-UnionFields union_labels_in(PlacementState& state, const std::vector<const Family*>& families);
+UnionFields union_labels_in(KeyedPass& state, const std::vector<const Family*>& families);
 
-std::vector<ChildSlot> place_children(PlacementState& state, const TreeGraphIndex* index,
-                                      const std::vector<ChildEntry>& children,
+std::pair<PlaceOutcome, float> place_next(KeyedPass& state, std::uint32_t person, std::int32_t generation) {
+  if (const SlotPosition* at = state.slots.find(person)) return {PlaceOutcome::AlreadyPlaced, at->slot};
+  const float slot = take_leaf_slot(state);
+  state.slots.visit(person);
+  record(state, person, slot, generation);
+  return {PlaceOutcome::NewlyPlaced, slot};
+}
+
+std::pair<PlaceOutcome, float> place_partner_of(KeyedPass& state, std::int32_t generation, float slot,
+                                                const KeyedGroup& group) {
+  if (!group.partner) return {PlaceOutcome::NoPartner, 0.0f};
+  auto [outcome, q] = place_next(state, *group.partner, generation);
+  state.couples.push_back(couple_of(group.fields, slot, q, generation));
+  return {outcome, q};
+}
+
+std::vector<ChildSlot> place_children(KeyedPass& state, const std::vector<KeyedChild>& children,
                                       std::int32_t generation, std::int32_t max_generation) {
   std::vector<ChildSlot> entries;
   entries.reserve(children.size());
-  for (const ChildEntry& child : children) {
-    float slot = descend(state, index, child.id, generation + 1, max_generation);
+  for (const KeyedChild& child : children) {
+    float slot = descend(state, child.key, generation + 1, max_generation);
     entries.push_back(ChildSlot{slot, static_cast<std::uint8_t>(child.kind)});
   }
   return entries;
 }
 
-bool card_between(const PlacementState& state, std::int32_t generation, float a, float b) {
+bool card_between(const KeyedPass& state, std::int32_t generation, float a, float b) {
   const float lo = std::min(a, b) + 0.01f;
   const float hi = std::max(a, b) - 0.01f;
-  for (const auto& [id, pos] : state.positions)
-    if (pos.generation == generation && pos.slot > lo && pos.slot < hi) return true;
-  return false;
+  bool found = false;
+  state.slots.for_each_placed([&](std::uint32_t, const SlotPosition& pos) {
+    found = found || (pos.generation == generation && pos.slot > lo && pos.slot < hi);
+  });
+  return found;
 }
 
-float all_spouses_arrangement(PlacementState& state, const TreeGraphIndex* index, const std::string& person,
-                              std::int32_t g, std::int32_t m,
+float all_spouses_arrangement(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m,
                               const std::vector<PartnerGroup>& groups) {
-  std::vector<PreparedGroup> prepared;
+  std::vector<KeyedGroup> prepared;
   prepared.reserve(groups.size());
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    PreparedGroup group;
-    group.children = children_to_place(state, index, union_children_in(state, index, groups[k].families));
+    KeyedGroup group;
+    group.children = children_to_place(state, union_children_in(state, groups[k].families));
     group.fields = union_labels_in(state, groups[k].families);
     group.fields.union_number = static_cast<std::uint32_t>(k + 1);
-    group.partner = groups[k].partner;
+    if (groups[k].partner) group.partner = key_of(state, *groups[k].partner);
     prepared.push_back(std::move(group));
   }
   const bool with_children =
-      g < m && std::any_of(prepared.begin(), prepared.end(), [](const PreparedGroup& p) { return !p.children.empty(); });
-  const PreparedGroup& first = prepared.front();
+      g < m && std::any_of(prepared.begin(), prepared.end(), [](const KeyedGroup& p) { return !p.children.empty(); });
+  const KeyedGroup& first = prepared.front();
   if (with_children) {
-    std::vector<ChildSlot> entries = place_children(state, index, first.children, g, m);
+    std::vector<ChildSlot> entries = place_children(state, first.children, g, m);
     PlaceOutcome o1 = PlaceOutcome::NoPartner;
     float q1 = 0;
-    if (first.partner) std::tie(o1, q1) = place_in_next_slot(state, *first.partner, g);
+    if (first.partner) std::tie(o1, q1) = place_next(state, *first.partner, g);
     const float s = take_leaf_slot(state);
     record(state, person, s, g);
     if (first.partner) state.couples.push_back(couple_of(first.fields, s, q1, g));
@@ -164,9 +317,9 @@ float all_spouses_arrangement(PlacementState& state, const TreeGraphIndex* index
       state.links.push_back(ChildLink{std::move(entries), parent, g, g + 1});
     }
     for (std::size_t k = 1; k < prepared.size(); ++k) {
-      auto [ok, qk] = place_partner_of_union(state, g, s, prepared[k]);
+      auto [ok, qk] = place_partner_of(state, g, s, prepared[k]);
       if (prepared[k].children.empty()) continue;
-      std::vector<ChildSlot> more = place_children(state, index, prepared[k].children, g, m);
+      std::vector<ChildSlot> more = place_children(state, prepared[k].children, g, m);
       float parent = s;
       if (ok == PlaceOutcome::NewlyPlaced) parent = card_between(state, g, s, qk) ? qk : (s + qk) * 0.5f;
       state.links.push_back(ChildLink{std::move(more), parent, g, g + 1});
@@ -174,11 +327,11 @@ float all_spouses_arrangement(PlacementState& state, const TreeGraphIndex* index
     return s;
   }
   float q1 = 0;
-  if (first.partner) q1 = place_in_next_slot(state, *first.partner, g).second;
+  if (first.partner) q1 = place_next(state, *first.partner, g).second;
   const float s = take_leaf_slot(state);
   record(state, person, s, g);
   if (first.partner) state.couples.push_back(couple_of(first.fields, s, q1, g));
-  for (std::size_t k = 1; k < prepared.size(); ++k) place_partner_of_union(state, g, s, prepared[k]);
+  for (std::size_t k = 1; k < prepared.size(); ++k) place_partner_of(state, g, s, prepared[k]);
   return s;
 }
 
@@ -190,6 +343,40 @@ std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id) {
   std::size_t reached = reachable_relatives(tree, id, false, false).size();
   return reached == 0 ? 0 : reached - 1;
 }
+
+namespace {
+
+// A table of ids by number: open addressing over a power-of-two array of
+// (the id's hash's high half << 32) | (number + 1), 0 free, probed
+// linearly; the hash spares most probes a look at another id.
+void put_tagged_id(std::vector<std::uint64_t>& slots, std::string_view id, std::uint32_t number) {
+  const std::size_t mask = slots.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  std::size_t s = h & mask;
+  while (slots[s] != 0) s = (s + 1) & mask;  // ids are unique
+  slots[s] = (std::uint64_t{static_cast<std::uint32_t>(h >> 32)} << 32) | (number + 1);
+}
+
+std::optional<std::uint32_t> find_tagged_id(const std::vector<std::uint64_t>& slots,
+                                            const std::vector<std::string>& ids, std::string_view id) {
+  if (slots.empty()) return std::nullopt;
+  const std::size_t mask = slots.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const std::uint64_t slot = slots[s];
+    const auto k = static_cast<std::uint32_t>(slot);
+    if (k == 0) return std::nullopt;
+    if (static_cast<std::uint32_t>(slot >> 32) == tag && ids[k - 1] == id) return k - 1;
+  }
+}
+
+// Addresses are aligned: their low bits say little until mixed.
+std::size_t family_address_hash(const Family* family) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(family) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+}  // namespace
 
 TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   TreeGraphIndex index;
@@ -205,23 +392,35 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     if (!person.relations.empty()) index.relation_holders_.push_back(id);
   }
   index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
-  const std::size_t mask = index.slots_.size() - 1;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    std::size_t s = std::hash<std::string_view>{}(index.ids_[i]) & mask;
-    while (index.slots_[s] != 0) s = (s + 1) & mask;  // the graph's ids are unique
-    index.slots_[s] = i + 1;
-  }
-  // Each family's children resolved once, though both partners list them.
-  std::unordered_map<const Family*, std::pair<std::uint32_t, std::uint32_t>> resolved;  // range in family_children
-  std::vector<std::uint32_t> family_children;
-  resolved.reserve(tree.families.size());
-  family_children.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) put_tagged_id(index.slots_, index.ids_[i], i);
+  // Each family's children resolved once, though both partners list them;
+  // the families numbered in a flat table of their own, which the persons'
+  // lists are looked up in rather than the graph's large one.
+  const std::size_t fn = tree.families.size();
+  std::vector<std::string> family_ids;
+  std::vector<const Family*> family_at;
+  family_ids.reserve(fn);
+  family_at.reserve(fn);
+  index.family_ranges_.reserve(fn);
+  index.family_children_.reserve(n);
   for (const auto& [fid, family] : tree.families) {
-    const auto from = static_cast<std::uint32_t>(family_children.size());
+    const auto from = static_cast<std::uint32_t>(index.family_children_.size());
     for (const std::string& child : family.children)
-      if (auto c = index.index_of(child)) family_children.push_back(*c);
-    resolved.emplace(&family, std::pair{from, static_cast<std::uint32_t>(family_children.size())});
+      if (auto c = index.index_of(child)) index.family_children_.push_back(*c);
+    index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
+    family_ids.push_back(fid);
+    family_at.push_back(&family);
   }
+  const std::size_t family_mask = std::bit_ceil(std::max<std::size_t>(2 * fn, 16)) - 1;
+  std::vector<std::uint64_t> by_id(family_mask + 1, 0);
+  index.family_slots_.assign(family_mask + 1, {nullptr, 0});
+  for (std::uint32_t f = 0; f < fn; ++f) {
+    put_tagged_id(by_id, family_ids[f], f);
+    std::size_t s = family_address_hash(family_at[f]) & family_mask;
+    while (index.family_slots_[s].first) s = (s + 1) & family_mask;
+    index.family_slots_[s] = {family_at[f], f};
+  }
+  auto family_number = [&](const std::string& id) { return find_tagged_id(by_id, family_ids, id); };
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
   index.persons_ = std::move(persons);
@@ -233,30 +432,37 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
     index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
     for (const std::string& family_id : person.families_as_spouse) {
-      auto family = tree.families.find(family_id);
-      if (family == tree.families.end()) continue;
-      index.families_.push_back(&family->second);
-      const auto [from, to] = resolved.at(&family->second);
-      index.children_.insert(index.children_.end(), family_children.begin() + from, family_children.begin() + to);
+      const auto f = family_number(family_id);
+      if (!f) continue;
+      index.families_.push_back(family_at[*f]);
+      const auto [from, to] = index.family_ranges_[*f];
+      index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
+                             index.family_children_.begin() + to);
     }
     index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
     for (const std::string& family_id : person.families_as_child)
-      if (auto family = tree.families.find(family_id); family != tree.families.end())
-        index.families_.push_back(&family->second);
+      if (const auto f = family_number(family_id)) index.families_.push_back(family_at[*f]);
   }
   index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
   index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
   return index;
 }
 
-std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
-  if (slots_.empty()) return std::nullopt;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = std::hash<std::string_view>{}(id) & mask;; s = (s + 1) & mask) {
-    const std::uint32_t k = slots_[s];
-    if (k == 0) return std::nullopt;
-    if (ids_[k - 1] == id) return k - 1;
+std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& family) const {
+  if (family_slots_.empty()) return {};
+  const std::size_t mask = family_slots_.size() - 1;
+  for (std::size_t s = family_address_hash(&family) & mask;; s = (s + 1) & mask) {
+    const auto& [at, f] = family_slots_[s];
+    if (!at) return {};
+    if (at == &family) {
+      const auto [from, to] = family_ranges_[f];
+      return {family_children_.data() + from, family_children_.data() + to};
+    }
   }
+}
+
+std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
+  return find_tagged_id(slots_, ids_, id);
 }
 
 DescendantCounter::DescendantCounter(const TreeGraphIndex& index)
@@ -435,30 +641,43 @@ std::string tree_display_name(const FamilyTree& tree, const std::string& id) {
 
 namespace {
 
-// union_children with `in_graph` telling whether the graph holds an id.
-template <class InGraph>
-std::vector<ChildEntry> union_children_with(const std::vector<const Family*>& families, InGraph in_graph) {
-  std::vector<ChildEntry> out;
+// union_children with `make(child, family)` giving a child's entry, or
+// none when the graph lacks it.
+template <class Make>
+auto union_children_with(const std::vector<const Family*>& families, Make make) {
+  using Entry = typename decltype(make(std::declval<const std::string&>(), std::declval<const Family&>()))::value_type;
+  std::vector<Entry> out;
   // Few children: a list beats a hashed set.
   std::vector<std::string_view> seen;
   for (const Family* family : families)
     for (const std::string& child : family->children) {
-      if (std::find(seen.begin(), seen.end(), std::string_view(child)) != seen.end() || !in_graph(child)) continue;
+      if (std::find(seen.begin(), seen.end(), std::string_view(child)) != seen.end()) continue;
+      auto entry = make(child, *family);
+      if (!entry) continue;
       seen.emplace_back(child);
-      out.push_back(ChildEntry{child, family_child_kind(family->child_kinds, child)});
+      out.push_back(std::move(*entry));
     }
   return out;
 }
 
-std::vector<ChildEntry> union_children_in(PlacementState& state, const TreeGraphIndex* index,
-                                          const std::vector<const Family*>& families) {
-  return union_children_with(families, [&](const std::string& id) { return person_in(state, index, id) != nullptr; });
+// The same over the index's children by number: a key stands for one id.
+std::vector<KeyedChild> union_children_in(const KeyedPass& state, const std::vector<const Family*>& families) {
+  std::vector<KeyedChild> out;
+  for (const Family* family : families)
+    for (const std::uint32_t k : state.index->family_children(*family)) {
+      if (std::any_of(out.begin(), out.end(), [&](const KeyedChild& c) { return c.key == k; })) continue;
+      out.push_back(KeyedChild{k, family_child_kind(family->child_kinds, state.index->id_at(k))});
+    }
+  return out;
 }
 
 }  // namespace
 
 std::vector<ChildEntry> union_children(const std::vector<const Family*>& families, const FamilyTree& tree) {
-  return union_children_with(families, [&](const std::string& id) { return tree.persons.contains(id); });
+  return union_children_with(families, [&](const std::string& id, const Family& family) -> std::optional<ChildEntry> {
+    if (!tree.persons.contains(id)) return std::nullopt;
+    return ChildEntry{id, family_child_kind(family.child_kinds, id)};
+  });
 }
 
 namespace {
@@ -486,7 +705,7 @@ UnionFields union_labels_with(const std::vector<const Family*>& families, Read r
   return fields;
 }
 
-UnionFields union_labels_in(PlacementState& state, const std::vector<const Family*>& families) {
+UnionFields union_labels_in(KeyedPass& state, const std::vector<const Family*>& families) {
   return union_labels_with(families, [&](const std::string& date) {
     const MarriageDateMemo::Read& read = state.marriage_dates.of(date);
     return std::pair{read.year, read.label};
@@ -503,46 +722,35 @@ UnionFields union_labels_of(const std::vector<const Family*>& families) {
 
 std::pair<PlaceOutcome, float> place_in_next_slot(PlacementState& state, const std::string& person,
                                                   std::int32_t generation) {
-  if (auto it = state.positions.find(person); it != state.positions.end())
-    return {PlaceOutcome::AlreadyPlaced, it->second.slot};
-  const float slot = take_leaf_slot(state);
-  state.visited.insert(person);
-  record(state, person, slot, generation);
-  return {PlaceOutcome::NewlyPlaced, slot};
+  return run_keyed(state, [&](KeyedPass& pass) { return place_next(pass, key_of(pass, person), generation); });
 }
 
 std::pair<PlaceOutcome, float> place_partner_of_union(PlacementState& state, std::int32_t generation, float slot,
                                                       const PreparedGroup& group) {
-  if (!group.partner) return {PlaceOutcome::NoPartner, 0.0f};
-  auto [outcome, q] = place_in_next_slot(state, *group.partner, generation);
-  state.couples.push_back(couple_of(group.fields, slot, q, generation));
-  return {outcome, q};
+  return run_keyed(state, [&](KeyedPass& pass) {
+    KeyedGroup keyed;
+    keyed.fields = group.fields;
+    if (group.partner) keyed.partner = key_of(pass, *group.partner);
+    return place_partner_of(pass, generation, slot, keyed);
+  });
 }
 
 float place_descendants(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m) {
-  return descend(state, nullptr, person, g, m);
+  return run_keyed(state, [&](KeyedPass& pass) { return descend(pass, key_of(pass, person), g, m); });
 }
 
 namespace {
 
-float descend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
-              std::int32_t m) {
-  const FamilyTree& tree = *state.tree;
-  if (!state.visited.insert(person).second) {
-    if (auto it = state.positions.find(person); it != state.positions.end()) return it->second.slot;
+float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m) {
+  if (!state.slots.visit(person)) {
+    if (const SlotPosition* at = state.slots.find(person)) return at->slot;
     return take_leaf_slot(state);  // a loop in the descent: nothing recorded
   }
-  const Person* found = nullptr;
+  const std::string& id = id_of(state, person);
+  const Person* found = person_of(state, person);
   std::vector<PartnerGroup> groups;
-  if (index) {
-    if (auto k = index->index_of(person)) {
-      found = &index->person_at(*k);
-      groups = partner_groups_of(index->spouse_families(*k), person, state.marriage_dates);
-    }
-  } else if ((found = person_in(state, index, person))) {
-    groups = partner_groups_of(tree, person, *found, state.marriage_dates);
-  }
-  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, index, person, g, m, groups);
+  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.marriage_dates);
+  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
@@ -550,35 +758,35 @@ float descend(PlacementState& state, const TreeGraphIndex* index, const std::str
     const auto& own = found->families_as_spouse;
     // The groups hold every family of `own` the graph has, so the shown
     // one is found among them rather than in the graph's large table.
-    auto resolved = [&](const std::string& id) -> const Family* {
+    auto resolved = [&](const std::string& fid) -> const Family* {
       for (const PartnerGroup& pg : groups)
         for (const Family* f : pg.families)
-          if (f->id == id) return f;
+          if (f->id == fid) return f;
       return nullptr;
     };
-    if (state.chosen_families) {
-      if (auto chosen = state.chosen_families->find(person); chosen != state.chosen_families->end() &&
-                                                           std::find(own.begin(), own.end(), chosen->second) != own.end())
+    if (state.chosen_families && !state.chosen_families->empty()) {
+      if (auto chosen = state.chosen_families->find(id); chosen != state.chosen_families->end() &&
+                                                        std::find(own.begin(), own.end(), chosen->second) != own.end())
         shown = resolved(chosen->second);
     }
     if (!shown)
-      for (const std::string& id : own)
-        if ((shown = resolved(id))) break;
+      for (const std::string& fid : own)
+        if ((shown = resolved(fid))) break;
   }
-  std::optional<std::string> partner;
+  std::optional<std::uint32_t> partner;
   UnionFields fields;
-  std::vector<ChildEntry> list;
+  std::vector<KeyedChild> list;
   if (shown) {
     auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& pg) {
       return std::any_of(pg.families.begin(), pg.families.end(), [&](const Family* f) { return f->id == shown->id; });
     });
     if (group != groups.end()) {
-      partner = group->partner;
+      if (group->partner) partner = key_of(state, *group->partner);
       fields = union_labels_in(state, group->families);
-      list = union_children_in(state, index, group->families);
+      list = union_children_in(state, group->families);
     }
   }
-  std::vector<ChildEntry> children = children_to_place(state, index, list);
+  std::vector<KeyedChild> children = children_to_place(state, list);
 
   if (g >= m || children.empty()) {
     const float s = take_leaf_slot(state);
@@ -586,38 +794,38 @@ float descend(PlacementState& state, const TreeGraphIndex* index, const std::str
       record(state, person, s, g);
       return s;
     }
-    if (auto q = state.positions.find(*partner); q != state.positions.end()) {
-      const float qs = q->second.slot;
+    if (const SlotPosition* q = state.slots.find(*partner)) {
+      const float qs = q->slot;
       record(state, person, s, g);
       state.couples.push_back(couple_of(fields, s, qs, g));
       return s;
     }
     const float t = s + kTreeLeafStep;
     state.cursor += kTreeLeafStep;
-    state.visited.insert(*partner);
-    const bool partner_first = partner_comes_first_in(state, index, person, *partner);
+    state.slots.visit(*partner);
+    const bool partner_first = partner_comes_first_in(state, person, *partner);
     record(state, *partner, partner_first ? s : t, g);
     record(state, person, partner_first ? t : s, g);
     state.couples.push_back(couple_of(fields, s, t, g));
     return partner_first ? t : s;
   }
 
-  const bool extra = children.size() == 1 && partner && !state.positions.contains(*partner);
+  const bool extra = children.size() == 1 && partner && !state.slots.find(*partner);
   if (extra) state.cursor += 0.5f;
-  std::vector<ChildSlot> entries = place_children(state, index, children, g, m);
+  std::vector<ChildSlot> entries = place_children(state, children, g, m);
   if (extra) state.cursor += 0.5f;
   const float c = (entries.front().slot + entries.back().slot) * 0.5f;
   float own = c;
   if (!partner) {
     record(state, person, c, g);
-  } else if (auto q = state.positions.find(*partner); q != state.positions.end()) {
-    const float qs = q->second.slot;
+  } else if (const SlotPosition* q = state.slots.find(*partner)) {
+    const float qs = q->slot;
     record(state, person, c, g);
     state.couples.push_back(couple_of(fields, c, qs, g));
   } else {
-    const bool partner_first = partner_comes_first_in(state, index, person, *partner);
+    const bool partner_first = partner_comes_first_in(state, person, *partner);
     own = partner_first ? c + 0.5f : c - 0.5f;
-    state.visited.insert(*partner);
+    state.slots.visit(*partner);
     record(state, person, own, g);
     record(state, *partner, partner_first ? c - 0.5f : c + 0.5f, g);
     state.couples.push_back(couple_of(fields, c - 0.5f, c + 0.5f, g));
@@ -652,26 +860,24 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 
 namespace {
 
-// birth_family_of through the pass's index when it has one.
-const Family* birth_family_in(const PlacementState& state, const TreeGraphIndex* index, const std::string& person) {
-  if (!index) return birth_family_of(*state.tree, person);
-  auto k = index->index_of(person);
-  if (!k) return nullptr;
+// birth_family_of by key.
+const Family* birth_family_in(const KeyedPass& state, std::uint32_t person) {
+  if (!person_of(state, person)) return nullptr;
+  const std::string& id = id_of(state, person);
   const Family* first = nullptr;
-  for (const Family* f : index->child_families(*k)) {
-    if (family_child_kind(f->child_kinds, person) == ChildKind::Birth) return f;
+  for (const Family* f : state.index->child_families(person)) {
+    if (family_child_kind(f->child_kinds, id) == ChildKind::Birth) return f;
     if (!first) first = f;
   }
   return first;
 }
 
-// family_partners_in_tree through the pass's index when it has one.
-std::vector<std::string> family_partners_in(const PlacementState& state, const TreeGraphIndex* index,
-                                            const Family& family) {
-  if (!index) return family_partners_in_tree(*state.tree, family);
-  std::vector<std::string> out;
+// family_partners_in_tree by keys.
+std::vector<std::uint32_t> family_partners_in(const KeyedPass& state, const Family& family) {
+  std::vector<std::uint32_t> out;
   for (const auto* partner : {&family.partner1, &family.partner2})
-    if (*partner && index->index_of(**partner)) out.push_back(**partner);
+    if (*partner)
+      if (auto k = state.index->index_of(**partner)) out.push_back(*k);
   return out;
 }
 
@@ -688,34 +894,31 @@ std::optional<std::string> first_marriage_label(const Family& family) {
 
 float place_ancestors(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m,
                       bool siblings) {
-  return ascend(state, nullptr, person, g, m, siblings);
+  return run_keyed(state, [&](KeyedPass& pass) { return ascend(pass, key_of(pass, person), g, m, siblings); });
 }
 
 namespace {
 
-float ascend(PlacementState& state, const TreeGraphIndex* index, const std::string& person, std::int32_t g,
-             std::int32_t m, bool siblings) {
-  const FamilyTree& tree = *state.tree;
-  if (!state.visited.insert(person).second) {
-    if (auto it = state.positions.find(person); it != state.positions.end()) return it->second.slot;
+float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
+  if (!state.slots.visit(person)) {
+    if (const SlotPosition* at = state.slots.find(person)) return at->slot;
     return take_leaf_slot(state);  // a loop in the ancestry: nothing recorded
   }
-  const Family* family = birth_family_in(state, index, person);
-  std::vector<std::string> parents;
-  if (family) parents = family_partners_in(state, index, *family);
-  if (parents.size() == 2 && partner_comes_first_in(state, index, parents[0], parents[1]))
-    std::swap(parents[0], parents[1]);
+  const Family* family = birth_family_in(state, person);
+  std::vector<std::uint32_t> parents;
+  if (family) parents = family_partners_in(state, *family);
+  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
   if (parents.empty() || m <= -g) {
     const float s = take_leaf_slot(state);
     record(state, person, s, g);
     return s;
   }
+  const std::string& id = id_of(state, person);
   std::vector<float> slots;
-  for (const std::string& parent : parents) slots.push_back(ascend(state, index, parent, g - 1, m, false));
+  for (const std::uint32_t parent : parents) slots.push_back(ascend(state, parent, g - 1, m, false));
   const float own = (slots.front() + slots.back()) * 0.5f;
   record(state, person, own, g);
-  std::vector<ChildSlot> entries{
-      ChildSlot{own, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, person))}};
+  std::vector<ChildSlot> entries{ChildSlot{own, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, id))}};
   if (parents.size() == 2) {
     CoupleRecord couple;
     couple.label = first_marriage_label(*family);
@@ -726,26 +929,27 @@ float ascend(PlacementState& state, const TreeGraphIndex* index, const std::stri
     state.couples.push_back(std::move(couple));
   }
   if (siblings) {
-    std::vector<std::string> ids;
-    for (const std::string& child : family->children)
-      if (child != person && tree.persons.contains(child) && !state.visited.contains(child)) ids.push_back(child);
-    sort_unique_ids_by_birth_year(ids, tree);
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t k : state.index->family_children(*family))
+      if (k != person && !state.slots.visited(k)) ids.push_back(k);
+    sort_by_birth_year_once(
+        ids, [&](std::uint32_t k) -> const std::string& { return id_of(state, k); },
+        [&](std::uint32_t k) { return person_of(state, k); });
     bool right = false;
-    if (auto p = tree.persons.find(person); p != tree.persons.end())
-      for (const std::string& id : p->second.families_as_spouse) {
-        auto f = tree.families.find(id);
-        if (f == tree.families.end()) continue;
-        if (auto other = family_other_partner(f->second, person)) right = partner_comes_first_in(state, index, person, *other);
-        break;
+    if (auto own_families = state.index->spouse_families(person); !own_families.empty())
+      if (auto other = family_other_partner(*own_families.front(), id)) {
+        const auto k = state.index->index_of(*other);
+        right = partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
       }
     const float step = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + state.right_reach : own - state.left_reach;
     if (!right) std::reverse(ids.begin(), ids.end());
-    for (const std::string& sibling : ids) {
-      if (!state.visited.insert(sibling).second) continue;
+    for (const std::uint32_t sibling : ids) {
+      if (!state.slots.visit(sibling)) continue;
       running += step;
       record(state, sibling, running, g);
-      entries.push_back(ChildSlot{running, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, sibling))});
+      entries.push_back(
+          ChildSlot{running, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, id_of(state, sibling)))});
     }
   }
   state.links.push_back(ChildLink{std::move(entries), own, g - 1, g});
@@ -944,25 +1148,23 @@ namespace {
 
 // The focus person's families as a child other than the birth family, on
 // the ancestor pass's state.
-void add_further_parent_families(PlacementState& state, const std::string& focus, float x2) {
-  const FamilyTree& tree = *state.tree;
-  const Family* birth = birth_family_of(tree, focus);
-  const Person& person = tree.persons.at(focus);
+void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2) {
+  const Family* birth = birth_family_in(state, focus);
+  const std::string& focus_id = id_of(state, focus);
   std::vector<float> occupied;
-  for (const auto& [id, pos] : state.positions)
+  state.slots.for_each_placed([&](std::uint32_t, const SlotPosition& pos) {
     if (pos.generation == -1) occupied.push_back(pos.slot);
-  for (const std::string& fid : person.families_as_child) {
-    if (birth && fid == birth->id) continue;
-    auto f = tree.families.find(fid);
-    if (f == tree.families.end()) continue;
-    const Family& family = f->second;
-    std::vector<std::string> partners = family_partners_in_tree(tree, family);
+  });
+  for (const Family* f : state.index->child_families(focus)) {
+    if (birth && f->id == birth->id) continue;
+    const Family& family = *f;
+    std::vector<std::uint32_t> partners = family_partners_in(state, family);
     std::vector<float> placed, fresh;
-    for (const std::string& p : partners)
-      if (auto it = state.positions.find(p); it != state.positions.end()) placed.push_back(it->second.slot);
-    for (const std::string& p : partners) {
-      if (state.positions.contains(p)) continue;
-      if (!state.visited.insert(p).second) continue;
+    for (const std::uint32_t p : partners)
+      if (const SlotPosition* at = state.slots.find(p)) placed.push_back(at->slot);
+    for (const std::uint32_t p : partners) {
+      if (state.slots.find(p)) continue;
+      if (!state.slots.visit(p)) continue;
       float c;
       if (!occupied.empty()) {
         const float rightmost = *std::max_element(occupied.begin(), occupied.end()) + kTreeLeafStep;
@@ -1004,7 +1206,7 @@ void add_further_parent_families(PlacementState& state, const std::string& focus
       parent = sum / static_cast<float>(fresh.size());
     }
     state.links.push_back(ChildLink{
-        {ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus))}}, parent, -1, 0});
+        {ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))}}, parent, -1, 0});
   }
 }
 
@@ -1018,31 +1220,43 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
                       const TreeGraphIndex* index) {
   TreeModel model;
   if (!tree.persons.contains(focus)) return model;
+  std::optional<TreeGraphIndex> own_index;
+  if (!index) index = &own_index.emplace(TreeGraphIndex::build(tree));
+  const std::uint32_t focus_key = *index->index_of(focus);
+  auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
+    KeyedPass pass;
+    static_cast<PlacementState&>(pass) = PlacementState::create(tree, spouses, chosen);
+    pass.index = index;
+    return pass;
+  };
 
-  PlacementState first = PlacementState::create(tree, all_spouses, chosen_families);
-  descend(first, index, focus, 0, descendant_generations);
-  const float xf = first.positions.at(focus).slot;
+  KeyedPass first = pass_of(all_spouses, chosen_families);
+  descend(first, focus_key, 0, descendant_generations);
+  const float xf = first.slots.find(focus_key)->slot;
   float left = 0, right = 0;
-  for (const auto& [id, pos] : first.positions) {
-    if (pos.generation != 0 || id == focus) continue;
+  first.slots.for_each_placed([&](std::uint32_t key, const SlotPosition& pos) {
+    if (pos.generation != 0 || key == focus_key) return;
     if (pos.slot < xf) left = std::max(left, xf - pos.slot);
     else right = std::max(right, pos.slot - xf);
-  }
+  });
   const ChosenFamilies none;
-  PlacementState second = PlacementState::create(tree, false, none);
+  KeyedPass second = pass_of(false, none);
   second.left_reach = left;
   second.right_reach = right;
-  ascend(second, index, focus, 0, ancestor_generations, true);
-  const float x2 = second.positions.at(focus).slot;
-  if (ancestor_generations > 0) add_further_parent_families(second, focus, x2);
+  ascend(second, focus_key, 0, ancestor_generations, true);
+  const float x2 = second.slots.find(focus_key)->slot;
+  if (ancestor_generations > 0) add_further_parent_families(second, focus_key, x2);
 
   // Join: the ancestor pass's positions win, moved so the focus matches.
   const float shift = xf - x2;
-  std::unordered_map<std::string, SlotPosition> positions = std::move(first.positions);
-  std::unordered_map<std::string_view, const Person*> known = std::move(first.people);
-  known.merge(second.people);
-  for (auto& [id, pos] : second.positions)
-    if (id != focus) positions.insert_or_assign(id, SlotPosition{pos.slot + shift, pos.generation});
+  PassSlots positions = std::move(first.slots);
+  second.slots.for_each_placed([&](std::uint32_t key, const SlotPosition& pos) {
+    if (key == focus_key) return;
+    // The ancestor pass meets only persons of the graph; any other key is
+    // carried over by its id.
+    const std::uint32_t joined = key < index->size() ? key : key_of(first, id_of(second, key));
+    positions.record(joined, SlotPosition{pos.slot + shift, pos.generation});
+  });
   std::vector<ChildLink> links = std::move(first.links);
   for (ChildLink& link : second.links) {
     for (ChildSlot& c : link.children) c.slot += shift;
@@ -1059,40 +1273,34 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   float min_slot = 0;
   std::int32_t min_gen = 0;
   bool any = false;
-  for (const auto& [id, pos] : positions) {
+  std::vector<std::uint32_t> keys;
+  std::vector<SlotPosition> placed;
+  keys.reserve(positions.placed_count());
+  placed.reserve(positions.placed_count());
+  positions.for_each_placed([&](std::uint32_t key, const SlotPosition& pos) {
     if (!any || total_less(pos.slot, min_slot)) min_slot = pos.slot;
     if (!any || pos.generation < min_gen) min_gen = pos.generation;
     any = true;
-  }
+    keys.push_back(key);
+    placed.push_back(pos);
+  });
 
   // Visited in id order, so that cards on the very same spot keep one order.
-  std::vector<const std::string*> ids;
-  ids.reserve(positions.size());
-  for (const auto& [id, pos] : positions) ids.push_back(&id);
-  std::sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return id_of(first, a) < id_of(first, b); });
 
   // The cards first (their corners follow below): the names decide the
   // name lines, and so the card height of the pixel mapping.
-  model.cards.reserve(ids.size());
+  model.cards.reserve(keys.size());
   model.name_lines = 1;
   LifeLabelMemo lives;
-  for (const std::string* id : ids) {
-    const Person* person = nullptr;
+  for (const std::uint32_t key : keys) {
+    const std::string& id = id_of(first, key);
+    const Person* person = person_of(first, key);
     std::optional<CardFamilies> families;
-    if (index) {
-      if (auto k = index->index_of(*id)) {
-        person = &index->person_at(*k);
-        families = CardFamilies{index->spouse_families(*k), index->child_families(*k)};
-      }
-    } else if (auto k = known.find(*id); k != known.end()) {
-      person = k->second;
-    } else if (auto found = tree.persons.find(*id); found != tree.persons.end()) {
-      person = &found->second;
-    }
-    model.cards.push_back(card_of(tree, *id, person, 0, 0, *id == focus, nullptr, &lives, families ? &*families : nullptr));
-    if (!all_spouses && person)
-      model.cards.back().spouse_groups =
-          families ? partner_group_count(families->spouse, *id) : partner_group_count(tree, *id, *person);
+    if (person) families = CardFamilies{index->spouse_families(key), index->child_families(key)};
+    model.cards.push_back(card_of(tree, id, person, 0, 0, key == focus_key, nullptr, &lives, families ? &*families : nullptr));
+    if (!all_spouses && person) model.cards.back().spouse_groups = partner_group_count(families->spouse, id);
     if (model.name_lines == 1 && person && text::char_count(model.cards.back().name) > 18) model.name_lines = 2;
   }
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
@@ -1104,7 +1312,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     for (std::size_t i = 0; i < counts.size(); ++i) model.cards[i].descendants = counts[i];
   }
 
-  const auto lanes = assign_couple_lanes(couples, positions);
+  const auto lanes = assign_couple_lanes(couples, placed);
   std::map<std::int32_t, float> extra;
   for (const auto& [i, lane] : lanes) {
     float& e = extra[couples[i].generation];
@@ -1128,8 +1336,9 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     return TreePoint{rows * (card_width + 76) + 24 + gap_before(g), (s - min_slot) * (h + 40) + 24};
   };
 
-  for (TreeCard& card : model.cards) {
-    const SlotPosition& pos = positions.at(card.id);
+  for (std::size_t i = 0; i < model.cards.size(); ++i) {
+    TreeCard& card = model.cards[i];
+    const SlotPosition& pos = *positions.find(keys[i]);
     const TreePoint at = corner(pos.slot, pos.generation);
     card.x = at.x;
     card.y = at.y;

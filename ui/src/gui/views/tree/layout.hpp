@@ -31,6 +31,7 @@ class TreeGraphIndex {
   std::size_t size() const { return research_.size(); }
   const std::vector<std::string>& relation_holders() const { return relation_holders_; }
   const Person& person_at(std::uint32_t k) const { return *persons_[k]; }
+  const std::string& id_at(std::uint32_t k) const { return ids_[k]; }
   // A person's families as spouse and as child that the graph holds, in
   // the note's order.
   std::span<const Family* const> spouse_families(std::uint32_t k) const {
@@ -39,12 +40,17 @@ class TreeGraphIndex {
   std::span<const Family* const> child_families(std::uint32_t k) const {
     return {families_.data() + child_start_of_families_[k], families_.data() + spouse_start_[k + 1]};
   }
+  // A family's children that the graph holds, by number, in the family's
+  // order; none for a family outside the graph.
+  std::span<const std::uint32_t> family_children(const Family& family) const;
 
  private:
   friend class DescendantCounter;
   // Open addressing over ids_: a power-of-two table of person numbers + 1
-  // (0 free), probed linearly. One flat array instead of a node per person.
-  std::vector<std::uint32_t> slots_;
+  // (0 free) under the id's hash in the high half, probed linearly. One
+  // flat array instead of a node per person; the hash spares most probes
+  // a look at another person's id.
+  std::vector<std::uint64_t> slots_;
   std::vector<std::string> ids_;
   std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
   std::vector<std::uint32_t> children_;
@@ -54,6 +60,12 @@ class TreeGraphIndex {
   // Per person: its families as spouse from spouse_start_[k], then its
   // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
   std::vector<const Family*> families_;
+  // The graph's families numbered: by address, a power-of-two table of
+  // (family, number) probed linearly (null free); by number, the range of
+  // its children in family_children_.
+  std::vector<std::pair<const Family*, std::uint32_t>> family_slots_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges_;
+  std::vector<std::uint32_t> family_children_;
   std::vector<std::uint32_t> spouse_start_;  // size + 1
   std::vector<std::uint32_t> child_start_of_families_;
 };

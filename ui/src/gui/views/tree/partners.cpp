@@ -141,9 +141,17 @@ std::int64_t saturating_i64(float value) {
 
 std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(
     const std::vector<CoupleRecord>& couples, const std::unordered_map<std::string, SlotPosition>& positions) {
+  std::vector<SlotPosition> placed;
+  placed.reserve(positions.size());
+  for (const auto& [id, pos] : positions) placed.push_back(pos);
+  return assign_couple_lanes(couples, placed);
+}
+
+std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(const std::vector<CoupleRecord>& couples,
+                                                                std::span<const SlotPosition> positions) {
   // Rows are scanned once: the slots of each generation, sorted.
   std::unordered_map<std::int32_t, std::vector<float>> rows;
-  for (const auto& [id, pos] : positions) rows[pos.generation].push_back(pos.slot);
+  for (const SlotPosition& pos : positions) rows[pos.generation].push_back(pos.slot);
   for (auto& [g, slots] : rows) std::sort(slots.begin(), slots.end());
 
   std::map<std::pair<std::int32_t, std::int64_t>, std::vector<std::pair<float, std::size_t>>> groups;

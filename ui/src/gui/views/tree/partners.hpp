@@ -51,6 +51,9 @@ struct CoupleLane {
 // row; grouped by (generation, slot_a x 100 truncated), narrowest span first.
 std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(
     const std::vector<CoupleRecord>& couples, const std::unordered_map<std::string, SlotPosition>& positions);
+// The same over the placed persons' positions, whoever they are.
+std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(const std::vector<CoupleRecord>& couples,
+                                                                std::span<const SlotPosition> positions);
 
 // f32 -> i64 truncating toward zero, saturating: NaN 0, out of range the
 // nearest limit (a plain cast is undefined there).
