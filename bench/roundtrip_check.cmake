@@ -4,7 +4,10 @@
 # second cycle gives the same bytes again:
 # - facts.ged: a residence without a value writes no space after its tag, and
 #   the facts keep the file's order (an occupation after a residence or a
-#   religion stays there).
+#   religion stays there);
+# - siblings.ged: a family of children without parents keeps its census and
+#   its adopted child, and a foster child of a single parent stays a foster
+#   child.
 #   cmake -DTOOL=<corvane-vault-tool> -DCLI=<corvane-family-cli> -DFIXTURES=<folder> -DWORK=<scratch folder>
 #         -P roundtrip_check.cmake
 cmake_minimum_required(VERSION 3.25)
