@@ -47,6 +47,17 @@
 # back for git's blob stream 0.5 s; git fast-import 2.6 s (mostly a
 # fresh compressor per blob), git add 0.9 s.
 #
+# Then one git add for the notes and settings files together (each add had
+# read and rewritten the 50,000-entry index), and the notes the pass knows
+# to be new written without a read for them first. 50,000 persons, new
+# vault, 2 cores of a machine at load 16 to 23, three alternating runs of
+# the tool before and after each: CPU 18.7 / 17.0 / 16.8 s (sys 7.5 / 6.6 /
+# 6.4) -> 15.5 / 17.2 / 17.0 s (sys 5.5 / 6.1 / 6.0), 5 loose objects and no
+# repack left behind either way, against BM_ImportFile 2.37 s CPU (median
+# of 3) in the same minutes: about 7 times, at this load (the 4.8 to 5.3
+# above were at load 5 to 6). The goal of 3 is not met; the system time is
+# the notes' file creation in one folder of 50,000 entries.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

@@ -247,10 +247,21 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         // A union no couple describes, named by a person without parents:
         // the children it names are siblings whose parents are unknown, a
         // family without partners.
+        // The child's note may describe the union itself (its events,
+        // sources, note) and the child's kind in it, as a partner's note
+        // describes a marriage.
         const CoupleView nobody = couple({}, {}, false);
         CoupleEntry& entry = couples.try_emplace(nobody).first->second;
-        child_links.push_back({families_named.family_of(entry, nobody, *n), static_cast<std::uint32_t>(p),
-                               ChildKind::Birth});
+        const std::uint32_t family = families_named.family_of(entry, nobody, *n);
+        ChildKind kind = ChildKind::Birth;
+        for (std::size_t d = 0; d < r->parent_union_details.size(); ++d) {
+          ResolvedUnion& details = r->parent_union_details[d];
+          if (!details.union_id || details.union_id->value != *n) continue;
+          kind = r->parent_union_kinds[d];
+          union_links.push_back({family, static_cast<std::uint32_t>(p), &details});
+          break;
+        }
+        child_links.push_back({family, static_cast<std::uint32_t>(p), kind});
         used.push_back(*n);
         continue;
       }

@@ -270,6 +270,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   links.step_parents = std::move(fm.step_parents);
   links.foster_parents = std::move(fm.foster_parents);
   links.parent_unions = std::move(fm.parent_unions);
+  links.parent_union_details = std::move(fm.parent_union_details);
   links.marriages = std::move(fm.marriages);
   if (!fm.remarriages.empty()) {
     links.marriages.reserve(links.marriages.size() + fm.remarriages.size());

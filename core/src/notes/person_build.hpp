@@ -21,6 +21,7 @@ struct PersonNoteLinks {
   LinkGroups foster_parents;
   std::vector<MarriageFm> marriages;  // `marriages` then `remarriages`
   std::vector<std::string> parent_unions;
+  std::vector<MarriageFm> parent_union_details;
 };
 
 // The record's texts and lists are moved from.

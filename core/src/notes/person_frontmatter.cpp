@@ -187,6 +187,7 @@ constexpr PersonField kOwnFields[] = {
     field<&P::marriages, read_marriage_entries>("marriages"),
     field<&P::remarriages, read_marriage_entries>("remarriages"),
     field<&P::parent_unions, fm::read_text_list>("parent_unions"),
+    field<&P::parent_union_details, read_marriage_entries>("unknown_parents"),
     field<&P::relations, read_relation_entries>("relations"),
     field<&P::restriction, fm::read_optional_text>("restriction"),
     field<&P::research, fm::read_flag>("research"),
@@ -553,6 +554,8 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   if (!lists.marriages.empty()) write_marriage_entries(e, "marriages", lists.marriages);
   if (!lists.remarriages.empty()) write_marriage_entries(e, "remarriages", lists.remarriages);
   write_text_list(e, "parent_unions", lists.parent_unions);
+  if (!lists.parent_union_details.empty())
+    write_marriage_entries(e, "unknown_parents", lists.parent_union_details);
   if (!person.relations.empty()) {
     std::vector<RelationFm> relations;
     for (const auto& r : person.relations) {

@@ -58,6 +58,10 @@ struct PersonFrontmatter {
   std::vector<MarriageFm> marriages;
   std::vector<MarriageFm> remarriages;
   std::vector<std::string> parent_unions;
+  // `unknown_parents`: a parent union without partners (siblings whose parents
+  // are unknown) as one of its children describes it: its number, the union's
+  // own details in a union entry's form, and the child's kind (`child_kind`).
+  std::vector<MarriageFm> parent_union_details;
   std::vector<RelationFm> relations;
   std::optional<std::string> restriction;
   std::optional<bool> research;
@@ -112,6 +116,7 @@ struct PersonRelationLists {
   std::vector<MarriageFmOut> marriages;
   std::vector<MarriageFmOut> remarriages;
   std::vector<std::string> parent_unions;
+  std::vector<MarriageFmOut> parent_union_details;
   std::unordered_map<std::string, std::string> person_links;  // person id -> link text
 };
 

@@ -57,6 +57,24 @@ void canonicalize_person_links(PersonLinks& links) {
     clear_display(m.sources);
     for (auto& e : m.events) clear_display(e.sources);
   }
+  if (!r.parent_union_details.empty()) {
+    std::vector<std::pair<ResolvedUnion, ChildKind>> details;
+    for (std::size_t i = 0; i < r.parent_union_details.size(); ++i) {
+      ResolvedUnion& m = r.parent_union_details[i];
+      std::stable_sort(m.events.begin(), m.events.end(), event_less);
+      clear_display(m.sources);
+      for (auto& e : m.events) clear_display(e.sources);
+      details.emplace_back(std::move(m), i < r.parent_union_kinds.size() ? r.parent_union_kinds[i] : ChildKind::Birth);
+    }
+    std::stable_sort(details.begin(), details.end(),
+                     [](const auto& a, const auto& b) { return a.first.union_id < b.first.union_id; });
+    r.parent_union_details.clear();
+    r.parent_union_kinds.clear();
+    for (auto& [m, kind] : details) {
+      r.parent_union_details.push_back(std::move(m));
+      r.parent_union_kinds.push_back(kind);
+    }
+  }
   for (auto& m : u.marriages) {
     for (auto& e : m.events) clear_display(e.sources);
     clear_display(m.sources);
@@ -170,7 +188,47 @@ std::vector<Event> union_group_events(MarriageFm& entry) {
   return out;
 }
 
+std::string_view child_kind_word(ChildKind kind) {
+  switch (kind) {
+    case ChildKind::Adopted: return "adoptive";
+    case ChildKind::Step: return "step";
+    case ChildKind::Foster: return "foster";
+    case ChildKind::Birth: break;
+  }
+  return {};
+}
+
+ChildKind child_kind_from_word(std::string_view word) {
+  for (ChildKind kind : {ChildKind::Adopted, ChildKind::Step, ChildKind::Foster})
+    if (text::trim(word) == child_kind_word(kind)) return kind;
+  return ChildKind::Birth;
+}
+
 namespace {
+
+// A union entry's details (its spouse aside), the entry's texts moved from.
+ResolvedUnion union_from_entry(MarriageFm& m) {
+  std::vector<Event> events;
+  events.reserve(m.events.size());
+  for (auto& e : m.events)
+    if (auto ev = event_from_front_matter(std::move(e))) events.push_back(std::move(*ev));
+  for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);
+  ResolvedUnion u;
+  if (m.union_kind) u.union_kind = union_kind_from_phrase(*m.union_kind);
+  u.custom_fields = std::move(m.custom_fields);
+  u.custom_fields.erase("type");
+  if (m.union_id) {
+    if (auto n = parse_union_number(*m.union_id))
+      u.union_id = UnionId{*n};
+    else
+      u.custom_fields.insert_or_assign("union_id", YamlValue::string(*m.union_id, true));
+  }
+  u.events = std::move(events);
+  u.sources = convert_citation_entries(std::move(m.sources));
+  u.media = std::move(m.media);
+  u.notes = std::move(m.note);
+  return u;
+}
 
 template <class Stems>
 PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
@@ -184,27 +242,8 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
   out.resolved.marriages.reserve(entries.marriages.size());
   for (auto& m : entries.marriages) {
     std::string_view spouse_target = parse_wikilink(m.spouse).target;
-    std::vector<Event> events;
-    events.reserve(m.events.size());
-    for (auto& e : m.events)
-      if (auto ev = event_from_front_matter(std::move(e))) events.push_back(std::move(*ev));
-    for (auto& e : union_group_events(m)) merge_event_into_list(events, std::move(e), same_kind_and_type);
 
-    ResolvedUnion u;
-    if (m.union_kind) u.union_kind = union_kind_from_phrase(*m.union_kind);
-    u.custom_fields = std::move(m.custom_fields);
-    u.custom_fields.erase("type");
-    if (m.union_id) {
-      if (auto n = parse_union_number(*m.union_id))
-        u.union_id = UnionId{*n};
-      else
-        u.custom_fields.insert_or_assign("union_id", YamlValue::string(*m.union_id, true));
-    }
-    u.events = std::move(events);
-    u.sources = convert_citation_entries(std::move(m.sources));
-    u.media = std::move(m.media);
-    u.notes = std::move(m.note);
-
+    ResolvedUnion u = union_from_entry(m);
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
     if (spouse_target.empty() || spouse) {
       if (spouse) u.spouse = *spouse;
@@ -225,6 +264,17 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
   for (const auto& t : entries.parent_unions) {
     std::string_view trimmed = text::trim(t);
     if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
+  }
+  // A spouse named here has no meaning: the union has no partners.
+  for (auto& m : entries.parent_union_details) {
+    ResolvedUnion u = union_from_entry(m);
+    ChildKind kind = ChildKind::Birth;
+    if (auto it = u.custom_fields.find(std::string(kChildKindKey)); it != u.custom_fields.end()) {
+      if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);
+      if (kind != ChildKind::Birth) u.custom_fields.erase(it);
+    }
+    out.resolved.parent_union_details.push_back(std::move(u));
+    out.resolved.parent_union_kinds.push_back(kind);
   }
   return out;
 }

@@ -45,6 +45,10 @@ struct ResolvedLinks {
   std::vector<IdGroup> foster_parents;
   std::vector<ResolvedUnion> marriages;
   std::vector<std::string> parent_unions;
+  // The details of parent unions without partners (spouse empty, a union
+  // number each), and this person's kind in each of them, side by side.
+  std::vector<ResolvedUnion> parent_union_details;
+  std::vector<ChildKind> parent_union_kinds;
   bool operator==(const ResolvedLinks&) const = default;
 };
 
@@ -93,6 +97,12 @@ std::vector<IdGroup> resolve_parent_entries(LinkGroups& entries, const StemIndex
 // sources are moved from).
 std::vector<Event> union_group_events(MarriageFm& entry);
 std::vector<SourceCitation> convert_citation_entries(std::vector<CitationFm> entries);
+
+// The key of a child's kind in a parent union's details, and its words
+// ("adoptive", "step", "foster"; a birth child has no key).
+inline constexpr std::string_view kChildKindKey = "child_kind";
+std::string_view child_kind_word(ChildKind kind);
+ChildKind child_kind_from_word(std::string_view word);
 
 
 }  // namespace corvane

@@ -9,8 +9,9 @@ namespace corvane {
 void RelationSnapshot::normalise() {
   // The load's canonical form of a person's links is this very order.
   PersonLinks links;
-  links.resolved = {std::move(parents),   std::move(adoptive_parents), std::move(step_parents),
-                    std::move(foster_parents), std::move(marriages),    std::move(parent_unions)};
+  links.resolved = {std::move(parents),       std::move(adoptive_parents), std::move(step_parents),
+                    std::move(foster_parents), std::move(marriages),        std::move(parent_unions),
+                    std::move(parent_union_details), std::move(parent_union_kinds)};
   links.unresolved = std::move(unresolved);
   canonicalize_person_links(links);
   parents = std::move(links.resolved.parents);
@@ -19,6 +20,8 @@ void RelationSnapshot::normalise() {
   foster_parents = std::move(links.resolved.foster_parents);
   marriages = std::move(links.resolved.marriages);
   parent_unions = std::move(links.resolved.parent_unions);
+  parent_union_details = std::move(links.resolved.parent_union_details);
+  parent_union_kinds = std::move(links.resolved.parent_union_kinds);
   unresolved = std::move(links.unresolved);
 }
 
@@ -31,6 +34,8 @@ RelationSnapshot relation_snapshot_from_links(RelationEntries entries, const Per
   out.foster_parents = std::move(links.resolved.foster_parents);
   out.marriages = std::move(links.resolved.marriages);
   out.parent_unions = std::move(links.resolved.parent_unions);
+  out.parent_union_details = std::move(links.resolved.parent_union_details);
+  out.parent_union_kinds = std::move(links.resolved.parent_union_kinds);
   out.unresolved = std::move(links.unresolved);
   return out;
 }

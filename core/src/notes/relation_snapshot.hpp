@@ -25,6 +25,8 @@ struct RelationSnapshot {
   // Spouse as a person id, empty when the entry names none.
   std::vector<ResolvedUnion> marriages;
   std::vector<std::string> parent_unions;  // "U<n>"
+  std::vector<ResolvedUnion> parent_union_details;
+  std::vector<ChildKind> parent_union_kinds;
   UnresolvedLinks unresolved;
 
   // One order for both sides: every list sorted, the unresolved parent

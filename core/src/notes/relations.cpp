@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "notes/frontmatter_out.hpp"
+#include "notes/person_links.hpp"
 #include "model/ids.hpp"
 #include "model/unresolved.hpp"
 
@@ -71,6 +72,22 @@ MarriageFmOut marriage_entry(std::string spouse, const std::optional<UnionKind>&
 }
 
 }  // namespace
+
+std::vector<const Family*> described_partnerless_parent_unions(const Person& person,
+                                                               const std::unordered_map<std::string, Family>& families) {
+  std::vector<const Family*> out;
+  for (const auto& fid : person.families_as_child) {
+    auto it = families.find(fid);
+    if (it == families.end()) continue;
+    const Family& f = it->second;
+    if (f.partner1 || f.partner2 || !f.union_id) continue;
+    if (!f.union_kind && f.events.empty() && f.sources.empty() && !f.notes && f.media.empty() &&
+        f.custom_fields.empty() && f.child_kind(person.id) == ChildKind::Birth)
+      continue;
+    out.push_back(&f);
+  }
+  return out;
+}
 
 std::optional<std::string> family_other_partner(const Family& family, const std::string& person_id) {
   if (family.partner1 != person_id && family.partner2 != person_id) return std::nullopt;
@@ -159,6 +176,8 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   add_participants(person.events);
   for (const auto& r : person.relations) participants.insert_or_assign(r.target, person_link_text(r.target, titles));
   for (const auto& u : unions) add_participants(u.events);
+  const std::vector<const Family*> partnerless_parents = described_partnerless_parent_unions(person, families);
+  for (const Family* f : partnerless_parents) add_participants(f->events);
   for (const auto& u : person.unresolved_links.marriages) add_participants(u.events);
 
   // 6. Union entries.
@@ -214,6 +233,13 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   for (const auto& t : person.unresolved_links.parent_unions)
     if (std::find(out.parent_unions.begin(), out.parent_unions.end(), t) == out.parent_unions.end())
       out.parent_unions.push_back(t);
+  for (const Family* f : partnerless_parents) {
+    CustomFields custom = f->custom_fields;
+    if (ChildKind kind = f->child_kind(person.id); kind != ChildKind::Birth)
+      custom.insert_or_assign(std::string(kChildKindKey), YamlValue::string(std::string(child_kind_word(kind)), false));
+    out.parent_union_details.push_back(marriage_entry({}, f->union_kind, f->union_id, f->events, f->sources, f->notes,
+                                                      f->media, custom, participants, source_links));
+  }
   return out;
 }
 

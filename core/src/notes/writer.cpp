@@ -1,6 +1,10 @@
 #include "notes/writer.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
+
+#include "files.hpp"
 
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
@@ -14,6 +18,12 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault) {
+  static const std::vector<std::string> kNoneKnownNew;
+  return write_all_notes(tree, vault, kNoneKnownNew);
+}
+
+std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault,
+                                                    const std::vector<std::string>& known_new) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
@@ -34,8 +44,18 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
     auto t = titles.find(person.id);
     const std::string& title = t == titles.end() ? kNoTitle : t->second;
     NoteRelations relations = person_relations_for_note(person, tree.families, titles, links);
-    NoteWriteResult r =
-        write_person_note(person, title, relations, links, vault, true, person_note_rel_path(tree, id));
+    const std::string rel = person_note_rel_path(tree, id);
+    if (!known_new.empty() && std::ranges::binary_search(known_new, rel)) {
+      // Its folder was made above or by an earlier note of the same folder.
+      auto text = render_person_note(person, title, relations, links);
+      if (!text) return std::unexpected(text.error());
+      const fs::path path = vault / fs::path(rel);
+      if (path.parent_path() != vault / kPersonsFolder) fs::create_directories(path.parent_path(), ec);
+      if (auto written = write_file_atomically(path, *text, true); !written)
+        return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
+      continue;
+    }
+    NoteWriteResult r = write_person_note(person, title, relations, links, vault, true, rel);
     if (!r.has_value()) return std::unexpected(r.error());
   }
 

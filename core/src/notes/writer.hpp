@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "notes/note_errors.hpp"
 #include "model/records.hpp"
@@ -14,6 +15,11 @@ namespace corvane {
 // when its bytes change (atomically, without a flush). Stops at the first
 // failure and returns it.
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
+// The same where the caller knows which notes do not exist yet (paths
+// relative to the vault, sorted): those are written without reading what
+// is there first, a look-up less in a large folder for each.
+std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
+                                                    const std::vector<std::string>& known_new);
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

@@ -168,13 +168,13 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
     return false;
   }
   store_blobs_in_one_pack(vault, notes, written);
+  // One add for the notes and the settings files: each add reads and
+  // writes the whole index again, 50,000 entries in a large vault.
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
+  for (const auto& name : vault_settings_files())
+    if (is_plain_file(vault / name)) add.push_back(fmt::format(":(literal){}", name));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
-  for (const auto& name : vault_settings_files()) {
-    if (!is_plain_file(vault / name)) continue;
-    if (auto r = git_run(vault, {"add", "--", name}); !r) return std::unexpected(r.error());
-  }
   auto staged = git_has_staged_changes(vault);
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;

@@ -438,7 +438,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
 
   report(RewriteStage::Writing);
-  if (auto written = write_all_notes(tree, vault); !written) return take_back(written.error().display());
+  if (auto written = write_all_notes(tree, vault, created); !written) return take_back(written.error().display());
   pass_step_boundary();
 
   if (request.mode == RewriteMode::Replace) {

@@ -155,5 +155,56 @@ TEST_F(PartnerlessFamilies, SurviveTheVault) {
   EXPECT_TRUE(tree->persons.at("@I1@").unresolved_links.parent_unions.empty());
 }
 
+// What such a family says of itself (a census, a note, a citation) and of
+// its children (one adopted, one step child) is kept by the children's
+// notes: read back, the family is the one imported, and each child's kind
+// with it. A single parent's foster child stays a foster child.
+TEST_F(PartnerlessFamilies, KeepTheirEventsAndTheKindsOfTheirChildren) {
+  spit(base_ / "in/kinds.ged", head() +
+                                   "0 @I1@ INDI\n1 NAME Ala /Lis/\n1 FAMC @F1@\n"
+                                   "0 @I2@ INDI\n1 NAME Ola /Lis/\n1 FAMC @F1@\n2 PEDI adopted\n"
+                                   "0 @I3@ INDI\n1 NAME Ida /Lis/\n1 FAMC @F1@\n2 _STEP Y\n"
+                                   "0 @I4@ INDI\n1 NAME Jan /Bor/\n1 SEX M\n1 FAMS @F2@\n"
+                                   "0 @I5@ INDI\n1 NAME Kim /Bor/\n1 FAMC @F2@\n2 PEDI foster\n"
+                                   "0 @S1@ SOUR\n1 TITL Census book\n"
+                                   "0 @F1@ FAM\n1 CHIL @I1@\n1 CHIL @I2@\n1 CHIL @I3@\n"
+                                   "1 CENS\n2 DATE 1890\n2 PLAC Uppsala\n1 NOTE Raised by an aunt\n1 SOUR @S1@\n2 PAGE p. 4\n"
+                                   "0 @F2@ FAM\n1 HUSB @I4@\n1 CHIL @I5@\n"
+                                   "0 TRLR\n");
+  const ImportOutcome file = imported(corvane::testing::slurp(base_ / "in/kinds.ged"));
+  auto partnerless = [](const FamilyTree& t) -> const Family* {
+    for (const auto& [id, f] : t.families)
+      if (!f.partner1 && !f.partner2) return &f;
+    return nullptr;
+  };
+  const Family* want = partnerless(file.tree);
+  ASSERT_NE(want, nullptr);
+  ASSERT_EQ(want->events.size(), 1u);
+  ASSERT_EQ(want->child_kinds.size(), 2u);
+
+  const fs::path vault = base_ / "vault";
+  auto report = replace_import(base_ / "in/kinds.ged", vault, ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  auto tree = read_family_tree(vault);
+  ASSERT_TRUE(tree) << tree.error().display();
+  const Family* got = partnerless(*tree);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->children, (Texts{"@I1@", "@I2@", "@I3@"}));
+  EXPECT_EQ(got->child_kinds, want->child_kinds);
+  ASSERT_EQ(got->events.size(), 1u);
+  EXPECT_EQ(got->events[0].kind, EventKind::Census);
+  EXPECT_EQ(got->events[0].date, want->events[0].date);
+  ASSERT_TRUE(got->events[0].place);
+  EXPECT_NE(got->events[0].place->text.find("Uppsala"), std::string::npos) << got->events[0].place->text;
+  EXPECT_EQ(got->notes, want->notes);
+  ASSERT_EQ(got->sources.size(), 1u);
+  EXPECT_EQ(got->sources[0].page, want->sources[0].page);
+  EXPECT_TRUE(got->custom_fields.empty());
+  for (const auto& [id, f] : tree->families)
+    if (f.partner1) EXPECT_EQ(f.child_kind("@I5@"), ChildKind::Foster);
+  // The adopted and the step child are birth children of nothing else.
+  EXPECT_EQ(tree->persons.at("@I2@").families_as_child.size(), 1u);
+}
+
 }  // namespace
 }  // namespace corvane::gedcom_import_kept_test

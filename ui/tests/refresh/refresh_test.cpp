@@ -28,11 +28,20 @@ std::string person(int n, std::string_view given, std::string_view more = "") {
   return fmt::format("---\ntype: person\ngiven: {}\n{}gedcom_id: '@I{}@'\n---\n", given, more, n);
 }
 
+// The relation keys of a child of union 7, whose parents are unknown: the
+// union's census and, for an adopted child, the child's kind.
+std::string siblings_of_unknown_parents(bool adopted, bool census = true) {
+  return fmt::format("parent_unions:\n- U7\nunknown_parents:\n- union_id: U7\n{}{}",
+                     census ? "  events:\n  - kind: census\n    date: '1890'\n" : "",
+                     adopted ? "  child_kind: adoptive\n" : "");
+}
+
 using testing::count_reloaded;
 
 // Anna alone; Jan and Ewa married with their son Adam; Olga, whose mother's
-// link names no note; a source and a research question; and 70 persons
-// without relations for the batch limit.
+// link names no note; Lena and her adopted brother Emil, whose parents are
+// unknown; a source and a research question; and 70 persons without
+// relations for the batch limit.
 struct Refresh : ::testing::Test {
   fs::path vault;
   testing::Driver d{[this](testing::ScratchHome& home) {
@@ -44,6 +53,8 @@ struct Refresh : ::testing::Test {
          person(3, "Ewa", "sex: female\nmarriages:\n- spouse: '[[I2]]'\n  union_id: U1\n"));
     spit(vault / "Persons/I4.md", person(4, "Adam", "parents:\n- '[[I2]]'\n- '[[I3]]'\nparent_unions:\n- U1\n"));
     spit(vault / "Persons/I5.md", person(5, "Olga", "parents:\n- '[[Missing mother]]'\n"));
+    spit(vault / "Persons/I6.md", person(6, "Lena", siblings_of_unknown_parents(false)));
+    spit(vault / "Persons/I7.md", person(7, "Emil", siblings_of_unknown_parents(true)));
     for (int n = 10; n < 80; ++n) spit(vault / fmt::format("Persons/I{}.md", n), person(n, fmt::format("P{}", n)));
     spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
     spit(vault / "Research/Q1.md",
@@ -235,6 +246,12 @@ TEST_F(Refresh, TheRelationCheck) {
        person(2, "Jan", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n  note: Happy\n"), true},
       {"a name edit beside the marriage", 2, "Persons/I2.md",
        person(2, "Johann", "sex: male\nmarriages:\n- spouse: '[[I3]]'\n  union_id: U1\n"), false},
+      {"a name edit beside unknown parents", 7, "Persons/I7.md",
+       person(7, "Emilio", siblings_of_unknown_parents(true)), false},
+      {"unknown parents' census taken away", 7, "Persons/I7.md",
+       person(7, "Emil", siblings_of_unknown_parents(true, false)), true},
+      {"an adopted child made a birth child", 7, "Persons/I7.md", person(7, "Emil", siblings_of_unknown_parents(false)),
+       true},
       {"the stem an unresolved parent link names", 92, "Persons/Missing mother.md", person(92, "Maria"), true},
       {"a note gone before the check", 1, "Persons/I1.md", "", false},
   };

@@ -291,6 +291,18 @@ RelationSnapshot graph_relation_snapshot(const FamilyTree& tree, const std::stri
   out.parent_unions = union_id_texts(tree, person.families_as_child);
   for (const std::string& text : person.unresolved_links.parent_unions)
     if (std::ranges::find(out.parent_unions, text) == out.parent_unions.end()) out.parent_unions.push_back(text);
+  for (const Family* family : described_partnerless_parent_unions(person, tree.families)) {
+    ResolvedUnion entry;
+    entry.union_kind = family->union_kind;
+    entry.union_id = family->union_id;
+    entry.events = family->events;
+    entry.sources = family->sources;
+    entry.notes = family->notes;
+    entry.media = family->media;
+    entry.custom_fields = family->custom_fields;
+    out.parent_union_details.push_back(std::move(entry));
+    out.parent_union_kinds.push_back(family->child_kind(id));
+  }
   out.unresolved = person.unresolved_links;
   out.normalise();
   return out;
