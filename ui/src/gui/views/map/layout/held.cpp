@@ -173,6 +173,107 @@ MapRole held_route_role(const MapGeometry& g, std::size_t d) {
   return d < g.roles.size() ? g.roles[d] : MapRole::partner(0, std::nullopt);
 }
 
+
+// Numbers every place the draws' events name, in order of first use.
+void number_held_places(PreparedLayout& p, const MapGeometry& g) {
+  std::unordered_map<MapPlaceKey, std::uint32_t, MapPlaceKeyHash> number_of;
+  p.event_place.resize(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    std::vector<std::uint32_t>& numbers = p.event_place[d];
+    numbers.reserve(g.draws[d].events.size());
+    for (const DrawEvent& ev : g.draws[d].events) {
+      auto [it, fresh] = number_of.try_emplace(ev.place, static_cast<std::uint32_t>(p.places.size()));
+      if (fresh) {
+        PreparedLayout::Place place;
+        place.key = &it->first;
+        if (auto shown = g.place_names.find(ev.place); shown != g.place_names.end()) {
+          place.shown = &shown->second;
+          place.label = shown->second.name;
+          if (shown->second.qualifier) place.label += " (" + *shown->second.qualifier + ")";
+        }
+        if (auto spans = g.hist_spans.find(ev.place); spans != g.hist_spans.end()) place.historical = &spans->second;
+        p.places.push_back(std::move(place));
+      }
+      numbers.push_back(it->second);
+    }
+  }
+  // The keys live in the map, which goes: point them at the geometry's.
+  for (std::size_t d = 0; d < g.draws.size(); ++d)
+    for (std::size_t e = 0; e < g.draws[d].events.size(); ++e) p.places[p.event_place[d][e]].key = &g.draws[d].events[e].place;
+  std::vector<std::uint32_t> order(p.places.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return map_place_key_less(*p.places[a].key, *p.places[b].key); });
+  for (std::uint32_t r = 0; r < order.size(); ++r) p.places[order[r]].rank = r;
+}
+
+void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
+  std::unordered_map<std::string_view, std::uint32_t> number_of;
+  p.draw_person.reserve(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    auto [it, fresh] = number_of.try_emplace(g.draws[d].person_id, static_cast<std::uint32_t>(p.persons.size()));
+    if (fresh) {
+      PreparedLayout::Person person{&g.draws[d].person_id, {}, std::nullopt};
+      if (auto named = g.draw_idx.find(g.draws[d].person_id); named != g.draw_idx.end()) person.named_draw = named->second;
+      p.persons.push_back(std::move(person));
+    }
+    p.persons[it->second].draws.push_back(d);
+    p.draw_person.push_back(it->second);
+  }
+  auto number = [&](const std::string& id) -> std::optional<std::uint32_t> {
+    auto it = number_of.find(id);
+    return it == number_of.end() ? std::nullopt : std::optional(it->second);
+  };
+  // A member links to its nearest ancestor with a position, up the chain
+  // of the lineage.
+  if (g.selection.lineage) {
+    const auto& lineage = *g.selection.lineage;
+    std::unordered_map<std::string_view, std::uint32_t> node_of;
+    auto node = [&](const std::string& id) {
+      auto [it, fresh] = node_of.try_emplace(id, static_cast<std::uint32_t>(p.lineage_node_person.size()));
+      if (fresh) {
+        p.lineage_node_person.push_back(number(id));
+        p.lineage_node_up.emplace_back();
+      }
+      return it->second;
+    };
+    for (const auto& [member, parent] : lineage) {
+      const std::uint32_t m = node(member);
+      const std::uint32_t up = node(parent);
+      p.lineage_node_up[m] = up;
+      if (const std::optional<std::uint32_t> person = p.lineage_node_person[m]) p.lineage_links.push_back({*person, up});
+    }
+  }
+  p.marriage_persons.reserve(g.marriages.size());
+  for (const GeoMarriage& m : g.marriages) p.marriage_persons.emplace_back(number(m.p1), number(m.p2));
+}
+
+// The draws each shared event joins, and the draws whose routes survive
+// the route filters of the selection and the journey.
+void prepare_held_routes(PreparedLayout& p, const MapGeometry& g, const MapLayoutRequest& request) {
+  p.shared_draws.resize(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const PersonDraw& draw = g.draws[d];
+    bool any = false;
+    for (const DrawEvent& ev : draw.events) any = any || !ev.shared_with.empty();
+    if (!any) continue;
+    p.shared_draws[d].resize(draw.events.size());
+    for (std::size_t e = 0; e < draw.events.size(); ++e)
+      for (const std::string& id : draw.events[e].shared_with)
+        if (auto t = g.draw_idx.find(id); t != g.draw_idx.end()) p.shared_draws[d][e].push_back(t->second);
+  }
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const MapRole role = held_route_role(g, d);
+    if (!g.selection.full_descendant_routes && !(role.kind == MapRole::Kind::Focus || role.is_plain_partner())) continue;
+    if (request.journey_generations <= 2 && role.kind != MapRole::Kind::Focus &&
+        role.generation > request.journey_generations)
+      continue;
+    p.route_draws.push_back(d);
+  }
+  p.route_kept.assign(g.draws.size(), 0);
+  for (const std::size_t d : p.route_draws) p.route_kept[d] = 1;
+}
+
 }  // namespace
 
 std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const MapGeometry> geometry,
@@ -210,6 +311,9 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     }
     for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
+  number_held_places(*out, g);
+  number_held_persons(*out, g);
+  if (out->story.lineage_mode) prepare_held_routes(*out, g, request);
   out->geometry = std::move(geometry);
   return out;
 }
@@ -224,7 +328,7 @@ bool prepared_layout_serves(const PreparedLayout& prepared, const MapGeometry& g
 }
 
 void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest& request, bool phase,
-                          LayoutWalk& walk, MapLayout& layout) {
+                          const LayoutWalk& walk, MapLayout& layout) {
   const MapGeometry& g = *prepared.geometry;
   const LineageStory& story = prepared.story;
   const std::size_t n = g.draws.size();
@@ -236,6 +340,7 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
     const std::optional<RoutePoint>& arrival = walk.arrival_points[host.draw];
     if (!arrival) continue;
     for (std::size_t parent : host.parents) {
+      if (!prepared.route_kept[parent]) continue;
       extra[parent].push_back(*arrival);
       hosted[parent].push_back(host.child);
     }
@@ -244,7 +349,7 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
   // member lived at the marriage.
   for (const PreparedLayout::OutsiderMarriage& om : prepared.outsider_marriages) {
     const GeoMarriage& m = *om.marriage;
-    if (request.year < m.year || !om.inside || !om.outside) continue;
+    if (request.year < m.year || !om.inside || !om.outside || !prepared.route_kept[*om.outside]) continue;
     const std::vector<RoutePoint>& track = walk.tracks[*om.inside];
     if (track.empty()) continue;
     const RoutePoint* pick = &track.front();
@@ -252,14 +357,19 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
       if (p.year <= m.year) pick = &p;
     extra[*om.outside].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
   }
-  // 3. Shared events.
-  for (auto& [id, point] : walk.shared)
-    if (auto d = g.draw_idx.find(id); d != g.draw_idx.end()) extra[d->second].push_back(point);
-
-  // 4. One route per draw.
-  std::vector<MapRoute> routes;
-  routes.reserve(n);
+  // 3. Shared events, in the walk's order.
   for (std::size_t d = 0; d < n; ++d) {
+    if (prepared.shared_draws[d].empty()) continue;
+    const std::vector<std::uint32_t>& laid = walk.laid[d];
+    for (std::size_t k = 0; k < laid.size(); ++k)
+      for (std::size_t target : prepared.shared_draws[d][laid[k]])
+        if (prepared.route_kept[target]) extra[target].push_back(walk.tracks[d][k]);
+  }
+
+  // 4. One route per draw the filters keep.
+  std::vector<MapRoute> routes;
+  routes.reserve(prepared.route_draws.size());
+  for (std::size_t d : prepared.route_draws) {
     MapRoute route;
     route.person_id = g.draws[d].person_id;
     route.points = walk.tracks[d];
@@ -273,44 +383,20 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
     route.dashed = route.role.is_plain_partner() && !g.selection.full_spouse_route;
     routes.push_back(std::move(route));
   }
-  if (!g.selection.full_descendant_routes)
-    std::erase_if(routes, [](const MapRoute& r) { return !(r.role.kind == MapRole::Kind::Focus || r.role.is_plain_partner()); });
-  if (request.journey_generations <= 2)
-    std::erase_if(routes, [&](const MapRoute& r) {
-      return r.role.kind != MapRole::Kind::Focus && r.role.generation > request.journey_generations;
-    });
   layout.routes = std::move(routes);
-
-  // 8. The journey filter of the events.
-  std::unordered_set<std::size_t> anchors;
-  for (const std::optional<std::size_t>& a : walk.anchor_laid)
-    if (a) anchors.insert(*a);
-  std::vector<LaidOutEvent> kept;
-  kept.reserve(layout.events.size());
-  std::vector<char> shown_draw(n, 0);
-  for (std::size_t i = 0; i < layout.events.size(); ++i) {
-    LaidOutEvent& e = layout.events[i];
-    const MapRole& role = prepared.person_role[walk.event_draw[i]];
-    bool keep = true;
-    if (role.kind != MapRole::Kind::Focus) {
-      const std::uint8_t status = journey_status_of_role(role, story.journey);
-      keep = status == 0 || (status == 1 && anchors.contains(i));
-    }
-    if (keep) {
-      kept.push_back(std::move(e));
-      shown_draw[walk.event_draw[i]] = 1;
-    }
-  }
-  layout.events = std::move(kept);
-
-  // 9. Positions only of persons still shown.
-  std::unordered_set<std::string_view> shown;
-  for (std::size_t d = 0; d < n; ++d)
-    if (shown_draw[d]) shown.insert(g.draws[d].person_id);
-  std::erase_if(walk.positions, [&](const auto& item) { return !shown.contains(item.first); });
 
   // 10.
   sort_unique_moments(layout.root_stops);
+}
+
+// Whether a lineage story keeps the laid event e of draw d: all of a
+// draw within the journey, the anchor alone one generation beyond.
+bool journey_keeps(const PreparedLayout& prepared, std::size_t d, std::size_t e) {
+  if (!prepared.story.lineage_mode) return true;
+  const MapRole& role = prepared.person_role[d];
+  if (role.kind == MapRole::Kind::Focus) return true;
+  const std::uint8_t status = journey_status_of_role(role, prepared.story.journey);
+  return status == 0 || (status == 1 && prepared.anchor_of[d] && *prepared.anchor_of[d] == e);
 }
 
 }  // namespace corvane::ui
