@@ -142,7 +142,6 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
   const MapGeometry& g = *prepared.geometry;
   MapLayout layout;
   const std::int32_t now = month_number(request.year, request.month);
-  const ShownKinds& shown = prepared.shown;
   const LineageStory& story = prepared.story;
   const bool phase = story.story_phase(now);
   layout.root_stops = story.root_stops;
@@ -154,6 +153,13 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
   const std::vector<std::optional<std::size_t>>& arrival_of = prepared.arrival_of;
   const std::size_t n = g.draws.size();
   walk.year = request.year;
+  walk.now = now;
+  walk.phase = phase;
+  // Within one story phase a draw's laid events differ from the month
+  // before's only if one of its shown events lies between the two months.
+  const bool same_phase = before && before->phase == phase;
+  const std::int32_t low = before ? std::min(before->now, now) : now;
+  const std::int32_t high = before ? std::max(before->now, now) : now;
   walk.laid.resize(n);
   walk.tracks.resize(n);
   walk.status.resize(n);
@@ -183,13 +189,16 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
     const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
     const std::uint32_t person = prepared.draw_person[d];
 
+    const std::pair<std::int32_t, std::int32_t> span = prepared.shown_span[d];
     laid.clear();
-    if (!faded)
-      for (std::size_t e = 0; e < draw.events.size(); ++e) {
-        const DrawEvent& ev = draw.events[e];
-        if (event_moment(ev) <= now && kind_shown(shown, ev.kind) && !story.held_back(ev, d, e, phase))
+    if (same_phase && before->status[d] == status && (span.second <= low || span.first > high)) {
+      laid.swap(before->laid[d]);
+    } else if (!faded) {
+      const std::vector<std::int32_t>& moments = prepared.event_moment[d];
+      for (std::size_t e = 0; e < moments.size(); ++e)
+        if (moments[e] <= now && !story.held_back(draw.events[e], d, e, phase))
           laid.push_back(static_cast<std::uint32_t>(e));
-      }
+    }
     for (std::uint32_t e : laid) {
       const std::uint32_t place = prepared.event_place[d][e];
       if (tally_count[place]++ == 0) {
@@ -199,7 +208,10 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
     }
     walk.status[d] = status;
     walk.kept_begin[d] = layout.events.size();
-    const bool reuse = before && before->status[d] == status && before->laid[d] == laid;
+    // The laid events taken over from the month before (swapped out of it,
+    // which leaves it empty) or equal to its.
+    const bool reuse = before && before->status[d] == status &&
+                       ((same_phase && (span.second <= low || span.first > high)) || before->laid[d] == laid);
     if (reuse) {
       walk.tracks[d] = std::move(before->tracks[d]);
       walk.arrival_points[d] = before->arrival_points[d];
@@ -399,11 +411,10 @@ const std::shared_ptr<const MapLayout>& lay_out_month(LayoutTrail& trail,
                                                       const std::shared_ptr<const PreparedLayout>& prepared,
                                                       const MapLayoutRequest& request) {
   const bool from_last = trail.prepared == prepared && trail.layout;
-  LayoutWalk walk;
   MapLayout laid = lay_out_walk(*prepared, request, from_last ? &trail.walk : nullptr,
-                                from_last ? trail.layout.get() : nullptr, walk);
+                                from_last ? trail.layout.get() : nullptr, trail.spare);
   trail.prepared = prepared;
-  trail.walk = std::move(walk);
+  std::swap(trail.walk, trail.spare);
   trail.layout = std::make_shared<const MapLayout>(std::move(laid));
   return trail.layout;
 }

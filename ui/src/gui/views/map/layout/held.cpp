@@ -1,6 +1,7 @@
 #include "gui/views/map/layout/held.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <unordered_set>
@@ -270,8 +271,8 @@ void prepare_held_routes(PreparedLayout& p, const MapGeometry& g, const MapLayou
       continue;
     p.route_draws.push_back(d);
   }
-  p.route_kept.assign(g.draws.size(), 0);
-  for (const std::size_t d : p.route_draws) p.route_kept[d] = 1;
+  p.route_slot.assign(g.draws.size(), kNoRouteSlot);
+  for (std::size_t i = 0; i < p.route_draws.size(); ++i) p.route_slot[p.route_draws[i]] = static_cast<std::uint32_t>(i);
 }
 
 }  // namespace
@@ -312,6 +313,17 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
   number_held_places(*out, g);
+  out->event_moment.resize(g.draws.size());
+  out->shown_span.assign(g.draws.size(), {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+  for (std::size_t d = 0; d < g.draws.size(); ++d)
+    for (const DrawEvent& ev : g.draws[d].events) {
+      const bool shown = kind_shown(out->shown, ev.kind);
+      const std::int32_t moment = shown ? event_moment(ev) : std::numeric_limits<std::int32_t>::max();
+      out->event_moment[d].push_back(moment);
+      if (!shown) continue;
+      out->shown_span[d].first = std::min(out->shown_span[d].first, moment);
+      out->shown_span[d].second = std::max(out->shown_span[d].second, moment);
+    }
   number_held_persons(*out, g);
   if (out->story.lineage_mode) prepare_held_routes(*out, g, request);
   out->geometry = std::move(geometry);
@@ -332,30 +344,32 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
   const MapGeometry& g = *prepared.geometry;
   const LineageStory& story = prepared.story;
   const std::size_t n = g.draws.size();
-  std::vector<std::vector<RoutePoint>> extra(n);
-  std::vector<std::vector<std::string>> hosted(n);
+  // Only the kept routes gather points: by their slot among them.
+  const std::vector<std::uint32_t>& slot = prepared.route_slot;
+  std::vector<std::vector<RoutePoint>> extra(prepared.route_draws.size());
+  std::vector<std::vector<std::string>> hosted(prepared.route_draws.size());
 
   // 1. Children's arrivals join their parents' routes.
   for (const ChildHost& host : g.child_hosts) {
     const std::optional<RoutePoint>& arrival = walk.arrival_points[host.draw];
     if (!arrival) continue;
     for (std::size_t parent : host.parents) {
-      if (!prepared.route_kept[parent]) continue;
-      extra[parent].push_back(*arrival);
-      hosted[parent].push_back(host.child);
+      if (slot[parent] == kNoRouteSlot) continue;
+      extra[slot[parent]].push_back(*arrival);
+      hosted[slot[parent]].push_back(host.child);
     }
   }
   // 2. Marriages without a place: the outsider joins the member where the
   // member lived at the marriage.
   for (const PreparedLayout::OutsiderMarriage& om : prepared.outsider_marriages) {
     const GeoMarriage& m = *om.marriage;
-    if (request.year < m.year || !om.inside || !om.outside || !prepared.route_kept[*om.outside]) continue;
+    if (request.year < m.year || !om.inside || !om.outside || slot[*om.outside] == kNoRouteSlot) continue;
     const std::vector<RoutePoint>& track = walk.tracks[*om.inside];
     if (track.empty()) continue;
     const RoutePoint* pick = &track.front();
     for (const RoutePoint& p : track)
       if (p.year <= m.year) pick = &p;
-    extra[*om.outside].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
+    extra[slot[*om.outside]].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
   }
   // 3. Shared events, in the walk's order.
   for (std::size_t d = 0; d < n; ++d) {
@@ -363,7 +377,7 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
     const std::vector<std::uint32_t>& laid = walk.laid[d];
     for (std::size_t k = 0; k < laid.size(); ++k)
       for (std::size_t target : prepared.shared_draws[d][laid[k]])
-        if (prepared.route_kept[target]) extra[target].push_back(walk.tracks[d][k]);
+        if (slot[target] != kNoRouteSlot) extra[slot[target]].push_back(walk.tracks[d][k]);
   }
 
   // 4. One route per draw the filters keep.
@@ -373,12 +387,13 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
     MapRoute route;
     route.person_id = g.draws[d].person_id;
     route.points = walk.tracks[d];
-    if (!story.marked(d, phase)) route.points.insert(route.points.end(), extra[d].begin(), extra[d].end());
+    if (!story.marked(d, phase))
+      route.points.insert(route.points.end(), extra[slot[d]].begin(), extra[slot[d]].end());
     std::stable_sort(route.points.begin(), route.points.end(), [](const RoutePoint& a, const RoutePoint& b) {
       return std::tie(a.year, a.month) < std::tie(b.year, b.month);
     });
     route.points.erase(std::unique(route.points.begin(), route.points.end()), route.points.end());
-    route.hosted = std::move(hosted[d]);
+    route.hosted = std::move(hosted[slot[d]]);
     route.role = held_route_role(g, d);
     route.dashed = route.role.is_plain_partner() && !g.selection.full_spouse_route;
     routes.push_back(std::move(route));

@@ -57,6 +57,8 @@ std::vector<std::optional<std::size_t>> arrival_events_by_draw(const MapGeometry
 LineageStory prepare_lineage_story(const MapGeometry& geometry, const MapLayoutRequest& request,
                                    const ShownKinds& shown);
 
+inline constexpr std::uint32_t kNoRouteSlot = 0xffffffffu;
+
 // What the layouts of one geometry and request share at every month,
 // prepared once (a film keeps it while it plays): the shown kinds, the
 // lineage story, each draw's arrival and anchor events and the role its
@@ -95,6 +97,10 @@ struct PreparedLayout {
     const std::vector<HistoricalName>* historical = nullptr;
   };
   std::vector<std::vector<std::uint32_t>> event_place;  // [draw][event]
+  // Per draw and event its month, the largest month for a kind not shown;
+  // per draw the first and last month of a shown event.
+  std::vector<std::vector<std::int32_t>> event_moment;
+  std::vector<std::pair<std::int32_t, std::int32_t>> shown_span;
   std::vector<Place> places;
   // Persons: per draw its person's number; per number the id, its draws
   // in order and the draw the person lists read.
@@ -109,7 +115,7 @@ struct PreparedLayout {
   std::vector<std::vector<std::vector<std::size_t>>> shared_draws;
   // The draws whose routes the layout keeps, in draw order (lineage story).
   std::vector<std::size_t> route_draws;
-  std::vector<char> route_kept;  // per draw: among them
+  std::vector<std::uint32_t> route_slot;  // per draw: its place among them, or kNoRouteSlot
   // The lineage's links, in the lineage's order: the member's person and
   // the first person tried for its other end (its parent), as a node of
   // the lineage's chain; per node its person (none when undrawn) and the
@@ -150,6 +156,8 @@ struct LayoutWalk {
   std::vector<std::uint32_t> event_person;                 // per kept event: its person's number
   std::vector<std::uint32_t> listed;                       // the persons listed, in order
   std::int32_t year = 0;
+  std::int32_t now = 0;
+  bool phase = false;
 };
 
 // The layouts of one film month after month: each is laid out from the
@@ -159,7 +167,8 @@ struct LayoutTrail {
   std::shared_ptr<const PreparedLayout> prepared;
   std::shared_ptr<const MapLayout> layout;
   LayoutWalk walk;
-  bool phase = false;
+  // The walk before, whose storage the next walk takes over.
+  LayoutWalk spare;
 };
 
 // The layout of the request's month, laid out from the trail's last one
