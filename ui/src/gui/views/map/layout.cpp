@@ -75,12 +75,13 @@ std::optional<std::string> historical_name_in_year(const std::vector<HistoricalN
 
 namespace {
 
-std::uint8_t person_status(const PersonDraw& draw, std::int32_t year) {
-  if (draw.eff_birth) {
-    if (year < *draw.eff_birth) return 0;
-    return draw.eff_death && *draw.eff_death < year ? 2 : 1;
+std::uint8_t person_status(const std::optional<std::int32_t>& birth, const std::optional<std::int32_t>& death,
+                           std::int32_t year) {
+  if (birth) {
+    if (year < *birth) return 0;
+    return death && *death < year ? 2 : 1;
   }
-  if (draw.eff_death) return *draw.eff_death < year ? 2 : 1;
+  if (death) return *death < year ? 2 : 1;
   return 3;
 }
 
@@ -183,8 +184,9 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
 
   for (std::size_t d = 0; d < n; ++d) {
     const PersonDraw& draw = g.draws[d];
-    const std::uint8_t status = person_status(draw, request.year);
-    const bool faded = !draw.admitted || (status == 2 && !request.show_deceased);
+    const PreparedLayout::DrawLife& life = prepared.life[d];
+    const std::uint8_t status = person_status(life.birth, life.death, request.year);
+    const bool faded = !life.admitted || (status == 2 && !request.show_deceased);
     const std::optional<std::size_t> anchor = prepared.anchor_of[d];
     const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
     const std::uint32_t person = prepared.draw_person[d];

@@ -313,6 +313,8 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
   number_held_places(*out, g);
+  out->life.reserve(g.draws.size());
+  for (const PersonDraw& draw : g.draws) out->life.push_back({draw.eff_birth, draw.eff_death, draw.admitted});
   out->event_moment.resize(g.draws.size());
   out->shown_span.assign(g.draws.size(), {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
   for (std::size_t d = 0; d < g.draws.size(); ++d)

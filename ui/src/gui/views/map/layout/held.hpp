@@ -101,6 +101,13 @@ struct PreparedLayout {
   // per draw the first and last month of a shown event.
   std::vector<std::vector<std::int32_t>> event_moment;
   std::vector<std::pair<std::int32_t, std::int32_t>> shown_span;
+  // Per draw what its status at a year reads, side by side.
+  struct DrawLife {
+    std::optional<std::int32_t> birth;
+    std::optional<std::int32_t> death;
+    bool admitted = true;
+  };
+  std::vector<DrawLife> life;
   std::vector<Place> places;
   // Persons: per draw its person's number; per number the id, its draws
   // in order and the draw the person lists read.
