@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "config/style.hpp"
+#include "gui/views/map/layout/fresh.hpp"
 #include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/layout/links.hpp"
 #include "gui/views/map/order.hpp"
@@ -400,11 +401,12 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
 
 MapLayout compute_map_layout(const MapGeometry& g, const MapLayoutRequest& request) {
   // The geometry outlives the call: the prepared record borrows it.
-  return compute_map_layout(*prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &g), request),
-                            request);
+  return lay_out_fresh(
+      *prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &g), request, false), request);
 }
 
 MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequest& request) {
+  if (!prepared.numbered) return lay_out_fresh(prepared, request);
   LayoutWalk walk;
   return lay_out_walk(prepared, request, nullptr, nullptr, walk);
 }
@@ -412,6 +414,11 @@ MapLayout compute_map_layout(const PreparedLayout& prepared, const MapLayoutRequ
 const std::shared_ptr<const MapLayout>& lay_out_month(LayoutTrail& trail,
                                                       const std::shared_ptr<const PreparedLayout>& prepared,
                                                       const MapLayoutRequest& request) {
+  if (!prepared->numbered) {
+    trail.prepared = prepared;
+    trail.layout = std::make_shared<const MapLayout>(lay_out_fresh(*prepared, request));
+    return trail.layout;
+  }
   const bool from_last = trail.prepared == prepared && trail.layout;
   MapLayout laid = lay_out_walk(*prepared, request, from_last ? &trail.walk : nullptr,
                                 from_last ? trail.layout.get() : nullptr, trail.spare);

@@ -178,6 +178,7 @@ MapRole held_route_role(const MapGeometry& g, std::size_t d) {
 // Numbers every place the draws' events name, in order of first use.
 void number_held_places(PreparedLayout& p, const MapGeometry& g) {
   std::unordered_map<MapPlaceKey, std::uint32_t, MapPlaceKeyHash> number_of;
+  number_of.reserve(g.place_names.size() + 64);
   p.event_place.resize(g.draws.size());
   for (std::size_t d = 0; d < g.draws.size(); ++d) {
     std::vector<std::uint32_t>& numbers = p.event_place[d];
@@ -210,6 +211,7 @@ void number_held_places(PreparedLayout& p, const MapGeometry& g) {
 
 void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
   std::unordered_map<std::string_view, std::uint32_t> number_of;
+  number_of.reserve(g.draws.size());
   p.draw_person.reserve(g.draws.size());
   for (std::size_t d = 0; d < g.draws.size(); ++d) {
     auto [it, fresh] = number_of.try_emplace(g.draws[d].person_id, static_cast<std::uint32_t>(p.persons.size()));
@@ -230,6 +232,7 @@ void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
   if (g.selection.lineage) {
     const auto& lineage = *g.selection.lineage;
     std::unordered_map<std::string_view, std::uint32_t> node_of;
+    node_of.reserve(lineage.size() + 1);
     auto node = [&](const std::string& id) {
       auto [it, fresh] = node_of.try_emplace(id, static_cast<std::uint32_t>(p.lineage_node_person.size()));
       if (fresh) {
@@ -278,7 +281,7 @@ void prepare_held_routes(PreparedLayout& p, const MapGeometry& g, const MapLayou
 }  // namespace
 
 std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const MapGeometry> geometry,
-                                                         const MapLayoutRequest& request) {
+                                                         const MapLayoutRequest& request, bool numbered) {
   auto out = std::make_shared<PreparedLayout>();
   const MapGeometry& g = *geometry;
   out->request = request;
@@ -312,6 +315,11 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     }
     for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
+  out->numbered = numbered;
+  if (!numbered) {
+    out->geometry = std::move(geometry);
+    return out;
+  }
   number_held_places(*out, g);
   out->life.reserve(g.draws.size());
   for (const PersonDraw& draw : g.draws) out->life.push_back({draw.eff_birth, draw.eff_death, draw.admitted});
@@ -334,7 +342,7 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
 
 bool prepared_layout_serves(const PreparedLayout& prepared, const MapGeometry& geometry,
                             const MapLayoutRequest& request) {
-  if (prepared.geometry.get() != &geometry) return false;
+  if (prepared.geometry.get() != &geometry || !prepared.numbered) return false;
   MapLayoutRequest r = request;
   r.year = 0;
   r.month = 0;

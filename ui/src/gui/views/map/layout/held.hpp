@@ -84,6 +84,8 @@ struct PreparedLayout {
   // The story's appearance moments, sorted and distinct, after and in the
   // story phase.
   std::array<std::vector<std::int32_t>, 2> appearance_moments;
+  // Whether the tables below are made.
+  bool numbered = true;
 
   // Places: per draw and event its place's number; per number the key,
   // the rank of the key in key order, the label and short label when the
@@ -138,8 +140,10 @@ struct PreparedLayout {
   std::vector<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>> marriage_persons;
 };
 
+// `numbered`: with the dense numbers a film's month-by-month layouts use
+// (without, the record serves one fresh layout and costs least).
 std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const MapGeometry> geometry,
-                                                         const MapLayoutRequest& request);
+                                                         const MapLayoutRequest& request, bool numbered = true);
 // Whether the prepared layout serves the geometry and the request (at any month).
 bool prepared_layout_serves(const PreparedLayout& prepared, const MapGeometry& geometry,
                             const MapLayoutRequest& request);
