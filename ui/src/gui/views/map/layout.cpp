@@ -10,6 +10,7 @@
 #include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/layout/links.hpp"
 #include "gui/views/map/order.hpp"
+#include "gui/views/map/places.hpp"
 #include "gui/views/map/spread.hpp"
 #include "i18n/folding.hpp"
 #include "text.hpp"
@@ -124,11 +125,7 @@ std::vector<MapPlaceGroup> place_groups_of_walk(const PreparedLayout& prepared, 
     for (const std::size_t i : indices)
       if (std::exchange(seen_in[walk.event_person[i]], groups.size()) != groups.size())
         group.persons.push_back(events[i].person_id);
-    group.latest = indices.back();
-    const LaidOutEvent& latest = events[group.latest];
-    group.label = std::string(text::trim(latest.place_label));
-    group.position = {latest.place_x, latest.place_y};
-    group.events = std::move(indices);
+    close_place_group(group, std::move(indices), events);
     groups.push_back(std::move(group));
   }
   return groups;

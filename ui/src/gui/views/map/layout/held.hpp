@@ -189,6 +189,10 @@ const std::shared_ptr<const MapLayout>& lay_out_month(LayoutTrail& trail,
                                                       const std::shared_ptr<const PreparedLayout>& prepared,
                                                       const MapLayoutRequest& request);
 
+// A place group's events (non-empty, in month order) with the label and
+// position of the latest (views/map/places.cpp, which groups the same way).
+void close_place_group(MapPlaceGroup& group, std::vector<std::size_t> indices, const std::vector<LaidOutEvent>& events);
+
 // Whether a lineage story keeps the laid event e of draw d (the journey
 // filter): all of a draw within the journey, of one a generation beyond
 // its anchor alone. Outside a lineage story every laid event is kept.
