@@ -89,6 +89,19 @@ std::uint8_t person_status(const std::optional<std::int32_t>& birth, const std::
 
 }  // namespace
 
+void finish_layout_of_geometry(const MapGeometry& g, MapLayout& layout) {
+  layout.placed_places = g.placed_places;
+  layout.approximate = g.approximate;
+  layout.min_year = g.min_year;
+  layout.max_year = g.max_year;
+  layout.world_w = g.world_w;
+  layout.world_h = g.world_h;
+  layout.waiting_places = g.waiting_places;
+  layout.branch_roots = g.branch_roots;
+  layout.route_bends = route_bends(layout.routes);
+  layout.routes_trimmed = g.selection.lineage && !g.selection.full_descendant_routes;
+}
+
 namespace {
 
 // What the approximate labels read of the places.
@@ -381,16 +394,7 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
     layout.approximate_labels = before_layout->approximate_labels;
   else
     layout.approximate_labels = approximate_place_labels(g, layout.places);
-  layout.placed_places = g.placed_places;
-  layout.approximate = g.approximate;
-  layout.min_year = g.min_year;
-  layout.max_year = g.max_year;
-  layout.world_w = g.world_w;
-  layout.world_h = g.world_h;
-  layout.waiting_places = g.waiting_places;
-  layout.branch_roots = g.branch_roots;
-  layout.route_bends = route_bends(layout.routes);
-  layout.routes_trimmed = g.selection.lineage && !g.selection.full_descendant_routes;
+  finish_layout_of_geometry(g, layout);
   return layout;
 }
 

@@ -301,16 +301,7 @@ MapLayout lay_out_fresh(const PreparedLayout& prepared, const MapLayoutRequest& 
 
   // 9-12.
   layout.approximate_labels = approximate_place_labels(g, layout.places);
-  layout.placed_places = g.placed_places;
-  layout.approximate = g.approximate;
-  layout.min_year = g.min_year;
-  layout.max_year = g.max_year;
-  layout.world_w = g.world_w;
-  layout.world_h = g.world_h;
-  layout.waiting_places = g.waiting_places;
-  layout.branch_roots = g.branch_roots;
-  layout.route_bends = route_bends(layout.routes);
-  layout.routes_trimmed = g.selection.lineage && !g.selection.full_descendant_routes;
+  finish_layout_of_geometry(g, layout);
   return layout;
 }
 

@@ -9,5 +9,8 @@ namespace corvane::ui {
 
 struct PreparedLayout;
 MapLayout lay_out_fresh(const PreparedLayout& prepared, const MapLayoutRequest& request);
+// Steps 9 to 12 of every layout: what it takes from the geometry as it is,
+// and the bends of its routes.
+void finish_layout_of_geometry(const MapGeometry& geometry, MapLayout& layout);
 
 }  // namespace corvane::ui
