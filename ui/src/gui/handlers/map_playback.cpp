@@ -287,7 +287,7 @@ void give_film(MapScreen& map, MapFilm& film) {
 bool relayout_film_map(MapScreen& map, MapFilm& film) {
   static const std::shared_ptr<const MapGeometry> no_geometry;
   const std::shared_ptr<const MapGeometry>& geometry = map.geometry_job.result ? *map.geometry_job.result : no_geometry;
-  if (!relayout_map_view(film_layout_request(map), geometry, map.layout, film.playback.run, film.prepared_layout))
+  if (!relayout_map_view(film_layout_request(map), geometry, map.layout, film.playback.run, film.layout_trail))
     return false;
   map.cache.clear();
   return true;

@@ -8,12 +8,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/legacy.hpp"
+#include "gui/views/map/places.hpp"
 #include "gui/views/map/spread.hpp"
 #include "map_fixture.hpp"
 #include "model/family_walks.hpp"
@@ -188,6 +190,49 @@ TEST(MapRandomVaults, APreparedLayoutGivesEveryMonthsLayout) {
           ++compared;
         }
         EXPECT_GT(compared, 20u);
+      }
+    }
+  }
+}
+
+// A film lays each month out from the layout of the month before: month by
+// month, after a jump and after a step back, the layout equals the one made
+// afresh, in and after the story phase, with and without the deceased, for
+// each journey depth and with a group hidden.
+TEST(MapRandomVaults, ALayoutFromTheMonthBeforeEqualsAFreshOne) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const MapVault v = random_map_vault(seed);
+    MapSelection full = random_lineage(v);
+    full.full_descendant_routes = true;
+    for (const MapSelection& selection : {MapSelection{}, random_lineage(v), full}) {
+      const auto g = std::make_shared<const MapGeometry>(v.build(selection));
+      for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
+        MapLayoutRequest r = map_testing::at_year(g->min_year, 1);
+        r.life_story = selection.lineage.has_value();
+        r.journey_generations = static_cast<std::uint8_t>(variant == 1 ? 1 : 3);
+        r.show_deceased = variant != 2;
+        if (variant == 1) r.hidden_groups = {3};
+        const std::shared_ptr<const PreparedLayout> prepared = prepare_map_layout(g, r);
+        const std::int32_t first = month_number(g->min_year - 1, 1);
+        const std::int32_t last = month_number(g->max_year + 1, 12);
+        std::vector<std::int32_t> months;
+        const std::int32_t step = seed == 1 ? 1 : 3;
+        for (std::int32_t m = first; m <= last; m += step) months.push_back(m);
+        // Jumps forward, steps back and a jump back to the start.
+        for (const std::int32_t m : {first + 250, first + 249, first + 600, first + 200, last, first - 5})
+          months.push_back(m);
+        LayoutTrail trail;
+        std::size_t laid_out = 0;
+        for (const std::int32_t m : months) {
+          std::tie(r.year, r.month) = month_of_index(m);
+          const std::shared_ptr<const MapLayout>& advanced = lay_out_month(trail, prepared, r);
+          ASSERT_EQ(*advanced, compute_map_layout(*g, r)) << r.year << "-" << int(r.month);
+          ASSERT_EQ(advanced->place_groups, map_place_groups(advanced->events, [](std::size_t) { return true; }));
+          laid_out += advanced->events.size();
+        }
+        EXPECT_GT(laid_out, 0u);
       }
     }
   }

@@ -5,10 +5,19 @@
 #include <unordered_map>
 
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/order.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
+
+void close_place_group(MapPlaceGroup& group, std::vector<std::size_t> indices, const std::vector<LaidOutEvent>& events) {
+  group.latest = indices.back();
+  const LaidOutEvent& latest = events[group.latest];
+  group.label = std::string(text::trim(latest.place_label));
+  group.position = {latest.place_x, latest.place_y};
+  group.events = std::move(indices);
+}
 
 std::vector<MapPlaceGroup> map_place_groups(const std::vector<LaidOutEvent>& events,
                                             const std::function<bool(std::size_t)>& include) {
@@ -27,11 +36,7 @@ std::vector<MapPlaceGroup> map_place_groups(const std::vector<LaidOutEvent>& eve
     for (std::size_t i : indices)
       if (std::find(group.persons.begin(), group.persons.end(), events[i].person_id) == group.persons.end())
         group.persons.push_back(events[i].person_id);
-    group.latest = indices.back();
-    const LaidOutEvent& latest = events[group.latest];
-    group.label = std::string(text::trim(latest.place_label));
-    group.position = {latest.place_x, latest.place_y};
-    group.events = std::move(indices);
+    close_place_group(group, std::move(indices), events);
     groups.push_back(std::move(group));
   }
   std::sort(groups.begin(), groups.end(),

@@ -39,9 +39,10 @@ void build_legacy_segments(RouteRun& run, Instant now, const MapLayout& before, 
     for (std::size_t i = 0; i + 1 < r.points.size(); ++i)
       old_sections.insert(segment_section_key(r.person_id, r.points[i], r.points[i + 1]));
   SeenEvents old_events;
+  old_events.reserve(before.events.size() + after.events.size());
   for (const LaidOutEvent& e : before.events)
-    old_events.emplace(e.person_id, laid_event_month(e), std::bit_cast<std::uint32_t>(e.x),
-                       std::bit_cast<std::uint32_t>(e.y));
+    old_events.insert({e.person_id, laid_event_month(e), std::bit_cast<std::uint32_t>(e.x),
+                       std::bit_cast<std::uint32_t>(e.y)});
   const std::set<std::string> story = story_couple_keys(after.routes);
 
   std::vector<SegmentLeg> legs;

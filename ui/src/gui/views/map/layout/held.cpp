@@ -1,6 +1,7 @@
 #include "gui/views/map/layout/held.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <unordered_set>
@@ -173,10 +174,114 @@ MapRole held_route_role(const MapGeometry& g, std::size_t d) {
   return d < g.roles.size() ? g.roles[d] : MapRole::partner(0, std::nullopt);
 }
 
+
+// Numbers every place the draws' events name, in order of first use.
+void number_held_places(PreparedLayout& p, const MapGeometry& g) {
+  std::unordered_map<MapPlaceKey, std::uint32_t, MapPlaceKeyHash> number_of;
+  number_of.reserve(g.place_names.size() + 64);
+  p.event_place.resize(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    std::vector<std::uint32_t>& numbers = p.event_place[d];
+    numbers.reserve(g.draws[d].events.size());
+    for (const DrawEvent& ev : g.draws[d].events) {
+      auto [it, fresh] = number_of.try_emplace(ev.place, static_cast<std::uint32_t>(p.places.size()));
+      if (fresh) {
+        PreparedLayout::Place place;
+        place.key = &it->first;
+        if (auto shown = g.place_names.find(ev.place); shown != g.place_names.end()) {
+          place.shown = &shown->second;
+          place.label = shown->second.name;
+          if (shown->second.qualifier) place.label += " (" + *shown->second.qualifier + ")";
+        }
+        if (auto spans = g.hist_spans.find(ev.place); spans != g.hist_spans.end()) place.historical = &spans->second;
+        p.places.push_back(std::move(place));
+      }
+      numbers.push_back(it->second);
+    }
+  }
+  // The keys live in the map, which goes: point them at the geometry's.
+  for (std::size_t d = 0; d < g.draws.size(); ++d)
+    for (std::size_t e = 0; e < g.draws[d].events.size(); ++e) p.places[p.event_place[d][e]].key = &g.draws[d].events[e].place;
+  std::vector<std::uint32_t> order(p.places.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return map_place_key_less(*p.places[a].key, *p.places[b].key); });
+  for (std::uint32_t r = 0; r < order.size(); ++r) p.places[order[r]].rank = r;
+}
+
+void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
+  std::unordered_map<std::string_view, std::uint32_t> number_of;
+  number_of.reserve(g.draws.size());
+  p.draw_person.reserve(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    auto [it, fresh] = number_of.try_emplace(g.draws[d].person_id, static_cast<std::uint32_t>(p.persons.size()));
+    if (fresh) {
+      PreparedLayout::Person person{&g.draws[d].person_id, {}, std::nullopt};
+      if (auto named = g.draw_idx.find(g.draws[d].person_id); named != g.draw_idx.end()) person.named_draw = named->second;
+      p.persons.push_back(std::move(person));
+    }
+    p.persons[it->second].draws.push_back(d);
+    p.draw_person.push_back(it->second);
+  }
+  auto number = [&](const std::string& id) -> std::optional<std::uint32_t> {
+    auto it = number_of.find(id);
+    return it == number_of.end() ? std::nullopt : std::optional(it->second);
+  };
+  // A member links to its nearest ancestor with a position, up the chain
+  // of the lineage.
+  if (g.selection.lineage) {
+    const auto& lineage = *g.selection.lineage;
+    std::unordered_map<std::string_view, std::uint32_t> node_of;
+    node_of.reserve(lineage.size() + 1);
+    auto node = [&](const std::string& id) {
+      auto [it, fresh] = node_of.try_emplace(id, static_cast<std::uint32_t>(p.lineage_node_person.size()));
+      if (fresh) {
+        p.lineage_node_person.push_back(number(id));
+        p.lineage_node_up.emplace_back();
+      }
+      return it->second;
+    };
+    for (const auto& [member, parent] : lineage) {
+      const std::uint32_t m = node(member);
+      const std::uint32_t up = node(parent);
+      p.lineage_node_up[m] = up;
+      if (const std::optional<std::uint32_t> person = p.lineage_node_person[m]) p.lineage_links.push_back({*person, up});
+    }
+  }
+  p.marriage_persons.reserve(g.marriages.size());
+  for (const GeoMarriage& m : g.marriages) p.marriage_persons.emplace_back(number(m.p1), number(m.p2));
+}
+
+// The draws each shared event joins, and the draws whose routes survive
+// the route filters of the selection and the journey.
+void prepare_held_routes(PreparedLayout& p, const MapGeometry& g, const MapLayoutRequest& request) {
+  p.shared_draws.resize(g.draws.size());
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const PersonDraw& draw = g.draws[d];
+    bool any = false;
+    for (const DrawEvent& ev : draw.events) any = any || !ev.shared_with.empty();
+    if (!any) continue;
+    p.shared_draws[d].resize(draw.events.size());
+    for (std::size_t e = 0; e < draw.events.size(); ++e)
+      for (const std::string& id : draw.events[e].shared_with)
+        if (auto t = g.draw_idx.find(id); t != g.draw_idx.end()) p.shared_draws[d][e].push_back(t->second);
+  }
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const MapRole role = held_route_role(g, d);
+    if (!g.selection.full_descendant_routes && !(role.kind == MapRole::Kind::Focus || role.is_plain_partner())) continue;
+    if (request.journey_generations <= 2 && role.kind != MapRole::Kind::Focus &&
+        role.generation > request.journey_generations)
+      continue;
+    p.route_draws.push_back(d);
+  }
+  p.route_slot.assign(g.draws.size(), kNoRouteSlot);
+  for (std::size_t i = 0; i < p.route_draws.size(); ++i) p.route_slot[p.route_draws[i]] = static_cast<std::uint32_t>(i);
+}
+
 }  // namespace
 
 std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const MapGeometry> geometry,
-                                                         const MapLayoutRequest& request) {
+                                                         const MapLayoutRequest& request, bool numbered) {
   auto out = std::make_shared<PreparedLayout>();
   const MapGeometry& g = *geometry;
   out->request = request;
@@ -210,13 +315,34 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
     }
     for (const bool phase : {false, true}) out->appearance_moments[phase ? 1 : 0] = held_appearance_moments(*out, g, phase);
   }
+  out->numbered = numbered;
+  if (!numbered) {
+    out->geometry = std::move(geometry);
+    return out;
+  }
+  number_held_places(*out, g);
+  out->life.reserve(g.draws.size());
+  for (const PersonDraw& draw : g.draws) out->life.push_back({draw.eff_birth, draw.eff_death, draw.admitted});
+  out->event_moment.resize(g.draws.size());
+  out->shown_span.assign(g.draws.size(), {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
+  for (std::size_t d = 0; d < g.draws.size(); ++d)
+    for (const DrawEvent& ev : g.draws[d].events) {
+      const bool shown = kind_shown(out->shown, ev.kind);
+      const std::int32_t moment = shown ? event_moment(ev) : std::numeric_limits<std::int32_t>::max();
+      out->event_moment[d].push_back(moment);
+      if (!shown) continue;
+      out->shown_span[d].first = std::min(out->shown_span[d].first, moment);
+      out->shown_span[d].second = std::max(out->shown_span[d].second, moment);
+    }
+  number_held_persons(*out, g);
+  if (out->story.lineage_mode) prepare_held_routes(*out, g, request);
   out->geometry = std::move(geometry);
   return out;
 }
 
 bool prepared_layout_serves(const PreparedLayout& prepared, const MapGeometry& geometry,
                             const MapLayoutRequest& request) {
-  if (prepared.geometry.get() != &geometry) return false;
+  if (prepared.geometry.get() != &geometry || !prepared.numbered) return false;
   MapLayoutRequest r = request;
   r.year = 0;
   r.month = 0;
@@ -224,93 +350,78 @@ bool prepared_layout_serves(const PreparedLayout& prepared, const MapGeometry& g
 }
 
 void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest& request, bool phase,
-                          LayoutWalk& walk, MapLayout& layout) {
+                          const LayoutWalk& walk, MapLayout& layout) {
   const MapGeometry& g = *prepared.geometry;
   const LineageStory& story = prepared.story;
   const std::size_t n = g.draws.size();
-  std::vector<std::vector<RoutePoint>> extra(n);
-  std::vector<std::vector<std::string>> hosted(n);
+  // Only the kept routes gather points: by their slot among them.
+  const std::vector<std::uint32_t>& slot = prepared.route_slot;
+  std::vector<std::vector<RoutePoint>> extra(prepared.route_draws.size());
+  std::vector<std::vector<std::string>> hosted(prepared.route_draws.size());
 
   // 1. Children's arrivals join their parents' routes.
   for (const ChildHost& host : g.child_hosts) {
     const std::optional<RoutePoint>& arrival = walk.arrival_points[host.draw];
     if (!arrival) continue;
     for (std::size_t parent : host.parents) {
-      extra[parent].push_back(*arrival);
-      hosted[parent].push_back(host.child);
+      if (slot[parent] == kNoRouteSlot) continue;
+      extra[slot[parent]].push_back(*arrival);
+      hosted[slot[parent]].push_back(host.child);
     }
   }
   // 2. Marriages without a place: the outsider joins the member where the
   // member lived at the marriage.
   for (const PreparedLayout::OutsiderMarriage& om : prepared.outsider_marriages) {
     const GeoMarriage& m = *om.marriage;
-    if (request.year < m.year || !om.inside || !om.outside) continue;
+    if (request.year < m.year || !om.inside || !om.outside || slot[*om.outside] == kNoRouteSlot) continue;
     const std::vector<RoutePoint>& track = walk.tracks[*om.inside];
     if (track.empty()) continue;
     const RoutePoint* pick = &track.front();
     for (const RoutePoint& p : track)
       if (p.year <= m.year) pick = &p;
-    extra[*om.outside].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
+    extra[slot[*om.outside]].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
   }
-  // 3. Shared events.
-  for (auto& [id, point] : walk.shared)
-    if (auto d = g.draw_idx.find(id); d != g.draw_idx.end()) extra[d->second].push_back(point);
-
-  // 4. One route per draw.
-  std::vector<MapRoute> routes;
-  routes.reserve(n);
+  // 3. Shared events, in the walk's order.
   for (std::size_t d = 0; d < n; ++d) {
+    if (prepared.shared_draws[d].empty()) continue;
+    const std::vector<std::uint32_t>& laid = walk.laid[d];
+    for (std::size_t k = 0; k < laid.size(); ++k)
+      for (std::size_t target : prepared.shared_draws[d][laid[k]])
+        if (slot[target] != kNoRouteSlot) extra[slot[target]].push_back(walk.tracks[d][k]);
+  }
+
+  // 4. One route per draw the filters keep.
+  std::vector<MapRoute> routes;
+  routes.reserve(prepared.route_draws.size());
+  for (std::size_t d : prepared.route_draws) {
     MapRoute route;
     route.person_id = g.draws[d].person_id;
     route.points = walk.tracks[d];
-    if (!story.marked(d, phase)) route.points.insert(route.points.end(), extra[d].begin(), extra[d].end());
+    if (!story.marked(d, phase))
+      route.points.insert(route.points.end(), extra[slot[d]].begin(), extra[slot[d]].end());
     std::stable_sort(route.points.begin(), route.points.end(), [](const RoutePoint& a, const RoutePoint& b) {
       return std::tie(a.year, a.month) < std::tie(b.year, b.month);
     });
     route.points.erase(std::unique(route.points.begin(), route.points.end()), route.points.end());
-    route.hosted = std::move(hosted[d]);
+    route.hosted = std::move(hosted[slot[d]]);
     route.role = held_route_role(g, d);
     route.dashed = route.role.is_plain_partner() && !g.selection.full_spouse_route;
     routes.push_back(std::move(route));
   }
-  if (!g.selection.full_descendant_routes)
-    std::erase_if(routes, [](const MapRoute& r) { return !(r.role.kind == MapRole::Kind::Focus || r.role.is_plain_partner()); });
-  if (request.journey_generations <= 2)
-    std::erase_if(routes, [&](const MapRoute& r) {
-      return r.role.kind != MapRole::Kind::Focus && r.role.generation > request.journey_generations;
-    });
   layout.routes = std::move(routes);
-
-  // 8. The journey filter of the events.
-  std::unordered_set<std::size_t> anchors;
-  for (const std::optional<std::size_t>& a : walk.anchor_laid)
-    if (a) anchors.insert(*a);
-  std::vector<LaidOutEvent> kept;
-  kept.reserve(layout.events.size());
-  std::vector<char> shown_draw(n, 0);
-  for (std::size_t i = 0; i < layout.events.size(); ++i) {
-    LaidOutEvent& e = layout.events[i];
-    const MapRole& role = prepared.person_role[walk.event_draw[i]];
-    bool keep = true;
-    if (role.kind != MapRole::Kind::Focus) {
-      const std::uint8_t status = journey_status_of_role(role, story.journey);
-      keep = status == 0 || (status == 1 && anchors.contains(i));
-    }
-    if (keep) {
-      kept.push_back(std::move(e));
-      shown_draw[walk.event_draw[i]] = 1;
-    }
-  }
-  layout.events = std::move(kept);
-
-  // 9. Positions only of persons still shown.
-  std::unordered_set<std::string_view> shown;
-  for (std::size_t d = 0; d < n; ++d)
-    if (shown_draw[d]) shown.insert(g.draws[d].person_id);
-  std::erase_if(walk.positions, [&](const auto& item) { return !shown.contains(item.first); });
 
   // 10.
   sort_unique_moments(layout.root_stops);
+}
+
+// Whether a lineage story keeps the laid event e of draw d: all of a
+// draw within the journey, the anchor alone one generation beyond.
+bool journey_keeps(const PreparedLayout& prepared, std::size_t d, std::size_t e) {
+  if (!prepared.story.lineage_mode) return true;
+  const MapRole& role = prepared.person_role[d];
+  if (role.kind == MapRole::Kind::Focus) return true;
+  const std::uint8_t status = journey_status_of_role(role, prepared.story.journey);
+  return status == 0 || (status == 1 && prepared.anchor_of[d] && *prepared.anchor_of[d] == e);
 }
 
 }  // namespace corvane::ui

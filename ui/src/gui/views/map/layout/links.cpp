@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "gui/views/map/layout/held.hpp"
 #include "i18n/folding.hpp"
 
 namespace corvane::ui {
@@ -32,6 +33,17 @@ struct EventAtKeyHash {
     return std::hash<std::string_view>{}(k.person) * 1000003u ^ (std::size_t{k.x} << 32 | k.y);
   }
 };
+
+// By their end points, in the floats' total order; equal ones keep their order.
+void sort_map_links(std::vector<MapLink>& links) {
+  std::stable_sort(links.begin(), links.end(), [](const MapLink& a, const MapLink& b) {
+    auto key = [](const MapLink& l) {
+      return std::tuple{float_total_order_key(l.from_x), float_total_order_key(l.from_y),
+                        float_total_order_key(l.to_x), float_total_order_key(l.to_y)};
+    };
+    return key(a) < key(b);
+  });
+}
 
 }  // namespace
 
@@ -87,13 +99,62 @@ std::vector<MapLink> map_links(const MapGeometry& g, std::int32_t year, const Pe
       links.push_back({ends, p1->second.first, p1->second.second, p2->second.first, p2->second.second, true});
     }
   }
-  std::stable_sort(links.begin(), links.end(), [](const MapLink& a, const MapLink& b) {
-    auto key = [](const MapLink& l) {
-      return std::tuple{float_total_order_key(l.from_x), float_total_order_key(l.from_y),
-                        float_total_order_key(l.to_x), float_total_order_key(l.to_y)};
-    };
-    return key(a) < key(b);
-  });
+  sort_map_links(links);
+  return links;
+}
+
+std::vector<MapLink> map_links(const PreparedLayout& prepared, std::int32_t year,
+                               const std::vector<std::optional<std::pair<float, float>>>& positions,
+                               const LayoutWalk& walk, const std::vector<LaidOutEvent>& events) {
+  // The first of the person's kept events at the point.
+  auto lookup = [&](std::uint32_t person, std::pair<float, float> at, std::vector<std::size_t>& out) {
+    const std::uint32_t x = std::bit_cast<std::uint32_t>(at.first);
+    const std::uint32_t y = std::bit_cast<std::uint32_t>(at.second);
+    for (const std::size_t d : prepared.persons[person].draws)
+      for (std::size_t i = walk.kept_begin[d]; i < walk.kept_end[d]; ++i)
+        if (std::bit_cast<std::uint32_t>(events[i].x) == x && std::bit_cast<std::uint32_t>(events[i].y) == y) {
+          out.push_back(i);
+          return;
+        }
+  };
+  std::vector<MapLink> links;
+  for (const PreparedLayout::LineageLink& l : prepared.lineage_links) {
+    const std::optional<std::pair<float, float>>& p = positions[l.member];
+    if (!p) continue;
+    // At most 257 persons examined, as up the lineage by id.
+    std::uint32_t node = l.parent;
+    for (int examined = 1; examined <= 257; ++examined) {
+      if (const std::optional<std::uint32_t> candidate = prepared.lineage_node_person[node];
+          candidate && positions[*candidate]) {
+        const std::pair<float, float> q = *positions[*candidate];
+        MapLink link{{}, q.first, q.second, p->first, p->second, false};
+        lookup(*candidate, q, link.events);
+        lookup(l.member, *p, link.events);
+        links.push_back(std::move(link));
+        break;
+      }
+      if (!prepared.lineage_node_up[node]) break;
+      node = *prepared.lineage_node_up[node];
+    }
+  }
+  const MapGeometry& g = *prepared.geometry;
+  for (std::size_t k = 0; k < g.marriages.size(); ++k) {
+    const GeoMarriage& m = g.marriages[k];
+    const auto [a, b] = prepared.marriage_persons[k];
+    if (m.year > year || !a || !b || !positions[*a] || !positions[*b]) continue;
+    const std::pair<float, float> p1 = *positions[*a];
+    const std::pair<float, float> p2 = *positions[*b];
+    std::vector<std::size_t> ends;
+    lookup(*a, p1, ends);
+    lookup(*b, p2, ends);
+    if (m.place_xy) {
+      links.push_back({ends, p1.first, p1.second, m.place_xy->first, m.place_xy->second, true});
+      links.push_back({ends, p2.first, p2.second, m.place_xy->first, m.place_xy->second, true});
+    } else {
+      links.push_back({ends, p1.first, p1.second, p2.first, p2.second, true});
+    }
+  }
+  sort_map_links(links);
   return links;
 }
 

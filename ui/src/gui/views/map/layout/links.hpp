@@ -1,6 +1,7 @@
 #pragma once
 // Link lines between related persons and the labels of places drawn at the
 // position of the place they lie within.
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,15 @@ using PersonPositions = std::unordered_map<std::string, std::pair<float, float>>
 // by the request's year, sorted by their end points.
 std::vector<MapLink> map_links(const MapGeometry& geometry, std::int32_t year, const PersonPositions& positions,
                                const std::vector<LaidOutEvent>& events);
+
+struct PreparedLayout;
+struct LayoutWalk;
+// The same for a layout through its prepared record: positions per person
+// number (none for a person not shown), the events looked up among each
+// person's kept events of the walk. The form above stays the reference.
+std::vector<MapLink> map_links(const PreparedLayout& prepared, std::int32_t year,
+                               const std::vector<std::optional<std::pair<float, float>>>& positions,
+                               const LayoutWalk& walk, const std::vector<LaidOutEvent>& events);
 
 // One label per approximate place, never on an exactly placed place nor
 // near a place of the same name.

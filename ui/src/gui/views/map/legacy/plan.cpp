@@ -190,7 +190,7 @@ std::vector<const LaidOutEvent*> side_events(const std::vector<LaidOutEvent>& ev
   for (const LaidOutEvent& e : events) {
     const std::int32_t m = laid_event_month(e);
     if (m > bound) continue;
-    if (!seen.emplace(e.person_id, m, std::bit_cast<std::uint32_t>(e.x), std::bit_cast<std::uint32_t>(e.y)).second)
+    if (!seen.insert({e.person_id, m, std::bit_cast<std::uint32_t>(e.x), std::bit_cast<std::uint32_t>(e.y)}).second)
       continue;
     if (leave_out.contains(e.person_id)) continue;
     out.push_back(&e);

@@ -7,7 +7,9 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "gui/views/map/layout.hpp"
@@ -55,8 +57,24 @@ std::optional<StopTiming> busiest_person_totals(std::span<const StopTiming> rows
 // The focused person and their own partners.
 std::set<std::string> story_couple_keys(const std::vector<MapRoute>& routes);
 
-// (person, month, x bits, y bits) of events already seen.
-using SeenEvents = std::set<std::tuple<std::string, std::int32_t, std::uint32_t, std::uint32_t>>;
+// (person, month, x bits, y bits) of events already seen; the person's id
+// is a view into a layout that outlives the set.
+struct SeenEvent {
+  std::string_view person;
+  std::int32_t month = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  bool operator==(const SeenEvent&) const = default;
+};
+struct SeenEventHash {
+  std::size_t operator()(const SeenEvent& e) const noexcept {
+    std::size_t h = std::hash<std::string_view>{}(e.person);
+    for (const std::uint64_t v : {std::uint64_t(std::uint32_t(e.month)), std::uint64_t{e.x} << 32 | e.y})
+      h = (h ^ std::hash<std::uint64_t>{}(v)) * 1099511628211u;
+    return h;
+  }
+};
+using SeenEvents = std::unordered_set<SeenEvent, SeenEventHash>;
 // The events at or before `bound` not yet seen (they are added) and not
 // of a person in `leave_out`, in layout order.
 std::vector<const LaidOutEvent*> side_events(const std::vector<LaidOutEvent>& events, std::int32_t bound,

@@ -42,9 +42,9 @@ struct MapFilm {
   bool final_framed = false;
   // The express framing schedule, built once per story.
   std::optional<FramingSchedule> framing_cache;
-  // The layout prepared for the tab's geometry and filters: each tick lays
-  // its month out through it.
-  std::shared_ptr<const PreparedLayout> prepared_layout;
+  // The layouts of the tab's geometry and filters, each tick's laid out
+  // from the last one's.
+  std::shared_ptr<LayoutTrail> layout_trail;
   // The installed border eras, taken when the film record was made.
   std::vector<EraSpan> eras;
   // Whose descendants the per-generation counts are.

@@ -68,10 +68,14 @@ bool relayout_map_view(const MapLayoutRequest& request, const MapGeometry* geome
 
 bool relayout_map_view(const MapLayoutRequest& request, const std::shared_ptr<const MapGeometry>& geometry,
                        std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run,
-                       std::shared_ptr<const PreparedLayout>& prepared) {
+                       std::shared_ptr<LayoutTrail>& trail) {
   if (!geometry) return false;
+  if (!trail) trail = std::make_shared<LayoutTrail>();
+  std::shared_ptr<const PreparedLayout> prepared = trail->prepared;
   if (!prepared || !prepared_layout_serves(*prepared, *geometry, request)) prepared = prepare_map_layout(geometry, request);
-  take_fresh_layout(compute_map_layout(*prepared, request), layout, run);
+  std::shared_ptr<const MapLayout> fresh = lay_out_month(*trail, prepared, request);
+  if (run && !route_run_fits_layout(*run, *fresh)) run.reset();
+  layout = std::move(fresh);
   return true;
 }
 

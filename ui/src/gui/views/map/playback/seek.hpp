@@ -16,6 +16,9 @@
 
 namespace corvane::ui {
 
+// The layouts of one prepared record month after month (layout/held.hpp).
+struct LayoutTrail;
+
 // An era's first and last year (inclusive).
 using EraSpan = std::pair<std::int32_t, std::int32_t>;
 
@@ -37,11 +40,12 @@ bool route_run_fits_layout(const RouteRun& run, const MapLayout& layout);
 // longer fits; nothing without a geometry. True when it laid out.
 bool relayout_map_view(const MapLayoutRequest& request, const MapGeometry* geometry,
                        std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run);
-// The same through a layout prepared for the geometry and request at any
-// month, kept in `prepared` and made again when it no longer serves them.
+// The same through a trail of layouts (made on first use) whose prepared
+// record serves the geometry and the request at any month, prepared again
+// when it no longer serves them: each month is laid out from the last.
 bool relayout_map_view(const MapLayoutRequest& request, const std::shared_ptr<const MapGeometry>& geometry,
                        std::shared_ptr<const MapLayout>& layout, std::optional<RouteRun>& run,
-                       std::shared_ptr<const PreparedLayout>& prepared);
+                       std::shared_ptr<LayoutTrail>& trail);
 
 // After a seek back to the start: flies the camera to centre the focus
 // person unless they already lie 48 px inside the frame (the stage's

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "gui/views/map/framing.hpp"
@@ -61,9 +62,15 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   // again as the next frame's previous month.
   const std::shared_ptr<const PreparedLayout> prepared =
       prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
-  std::optional<std::pair<std::int32_t, MapLayout>> kept;
-  auto layout_of = [&](std::int32_t m) -> const MapLayout& {
-    if (!kept || kept->first != m) kept.emplace(m, layout_at_month(*prepared, options, m));
+  // The frames' months rise: each is laid out from the one before.
+  LayoutTrail trail;
+  std::optional<std::pair<std::int32_t, std::shared_ptr<const MapLayout>>> kept;
+  auto layout_of = [&](std::int32_t m) -> const std::shared_ptr<const MapLayout>& {
+    if (!kept || kept->first != m) {
+      MapLayoutRequest at = options;
+      std::tie(at.year, at.month) = month_of_index(m);
+      kept.emplace(m, lay_out_month(trail, prepared, at));
+    }
     return kept->second;
   };
   const MapLayout e_layout = layout_at_month(*prepared, options, end_month);
@@ -124,8 +131,8 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
     if (legacy_on && legacy_ahead && prev <= *last_stop && *last_stop < cur) {
       RouteRun& run = legacy_run.get();
       const Instant t = legacy_run.at();
-      const MapLayout before = layout_at_month(*prepared, options, prev);
-      build_legacy_segments(run, t, before, layout_of(cur), cur, frame_sw, segment_ctx);
+      const std::shared_ptr<const MapLayout> before = layout_of(prev);
+      build_legacy_segments(run, t, *before, *layout_of(cur), cur, frame_sw, segment_ctx);
       legacy_tick_check(t, cur);
     }
 
@@ -136,9 +143,9 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
       f.hold_until = now;
       if (cur != prev) {
         const std::int32_t one[] = {cur};
-        schedule_route_run(f, now, layout_of(cur), one, std::numeric_limits<std::int32_t>::min(), frame_sw);
+        schedule_route_run(f, now, *layout_of(cur), one, std::numeric_limits<std::int32_t>::min(), frame_sw);
       } else {
-        schedule_route_run_for_range(f, now, layout_of(prev), cur - 1, cur, prev, frame_sw);
+        schedule_route_run_for_range(f, now, *layout_of(prev), cur - 1, cur, prev, frame_sw);
       }
       FilmTime x = kPlanPlaceholder, y{0}, zf{0};
       if (!f.markers.empty()) {
