@@ -36,6 +36,10 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault);
 VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std::optional<std::string> selection,
                                std::vector<std::string> source_category_labels);
 
+// The built-in source categories in the current language, as the term
+// index offers them (none without a product profile).
+std::vector<std::string> source_category_labels_of(const App& app);
+
 // The App-level fields that belong to the vault being left.
 void reset_vault_bound_fields(App& app);
 
