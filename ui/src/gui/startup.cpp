@@ -9,7 +9,7 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/spawn.hpp"
-#include "gui/vault_ops/opened_lists.hpp"
+#include "gui/jobs/opened_lists.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "load/vault_load.hpp"
@@ -156,7 +156,7 @@ tk::Task spawn_vault_open_job(std::filesystem::path vault, std::vector<std::stri
   return spawn_loaded_vault_job([vault, labels = std::move(source_category_labels)]() mutable {
     wait_for_vault_writes(vault);
     auto opened = open_vault_job(vault);
-    if (opened) opened->lists = prepare_opened_lists(*opened, std::move(labels));
+    if (opened) opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels));
     return opened;
   });
 }

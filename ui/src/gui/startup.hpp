@@ -24,7 +24,7 @@
 
 namespace corvane::ui {
 
-struct OpenedLists;  // gui/vault_ops/opened_lists.hpp
+struct OpenedLists;  // gui/jobs/opened_lists.hpp
 
 // The result of a successful opening. Move-only: it owns the vault's
 // watcher, which runs until the record (or the workspace built from it) is

@@ -22,7 +22,7 @@
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/after_open.hpp"
 #include "gui/vault_ops/drift.hpp"
-#include "gui/vault_ops/opened_lists.hpp"
+#include "gui/jobs/opened_lists.hpp"
 #include "gui/views/tree/screen.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -102,10 +102,6 @@ std::optional<std::string> keep_last_person_if_unfocused(std::optional<std::stri
   return keep_if_person_exists(std::move(remembered), tree);
 }
 
-std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log) {
-  if (!log) return {};
-  return std::move(*log);
-}
 
 VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std::optional<std::string> selection,
                                std::vector<std::string> source_category_labels) {

@@ -1,7 +1,7 @@
 // The lists an opening job makes on its worker leave the window exactly as
 // the lists made while the vault is applied: the same rows, recent people,
 // dashboard, term index, place state, history and drawn home screen.
-#include "gui/vault_ops/opened_lists.hpp"
+#include "gui/jobs/opened_lists.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST(OpenedLists, TheJobsListsLeaveTheWindowAsListsMadeOnApplying) {
   std::optional<LoadedVault> other;
   auto stale = window_listing(root, other);
   ASSERT_TRUE(other);
-  other->lists = prepare_opened_lists(*other, {"Not a category of ours"});
+  other->lists = prepare_opened_lists(other->tree, other->places, other->vault_path, {"Not a category of ours"});
   stale->send(loaded_message(std::move(*other)));
   expect_same_window(*stale, *reference);
   const auto& categories = stale->app().workspace()->term_index.source_categories;
