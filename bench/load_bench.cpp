@@ -2,7 +2,7 @@
 //
 //   corvane-load-bench [--threads=N] [google benchmark flags]
 //
-// Synthetic vaults of 10,000 and 50,000 persons are generated once under
+// Synthetic vaults of 10,000, 50,000 and 200,000 persons are generated once under
 // the temporary folder (kept between runs; delete them to regenerate). The
 // data-parallel pool is limited to --threads workers (default 2).
 #include <unistd.h>
@@ -146,9 +146,9 @@ void BM_FreeTree(benchmark::State& state) {
 BENCHMARK(BM_FreeTree)->Arg(50000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNoteTexts)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

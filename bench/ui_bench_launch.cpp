@@ -1,7 +1,7 @@
 // The window's launch on a large vault, to the first frame of its home
 // screen, beside the bare read of the same vault in the same run.
 //
-//   taskset -c 0,1 corvane-ui-launch-bench [--persons=50000] [--runs=5] [--threads=2]
+//   taskset -c 0,1 corvane-ui-launch-bench [--persons=50000] [--runs=5] [--threads=2] [--lists-on-gui=1]
 //
 // Each run reads the vault once (`read_family_tree`, the yardstick), then
 // launches the App as the program does: a scratch HOME whose config.toml
@@ -13,12 +13,14 @@
 //
 //   launch  launch() itself: settings, first state, first task
 //   job     the opening job, from its start to its VaultLoaded arriving
+//           (the read, then the lists the window derives, on the worker)
 //   apply   App::update of VaultLoaded
 //   lists   the people rows, labels and dashboard, when the update did not
 //           build them itself ("in apply" then)
 //   frame   theme, view, layout, subscriptions, title, drawing and paint
 //   total   from launch() to the painted frame
 //   gui     apply + lists + frame: the GUI thread's share after the job
+//   step    the longest of them: the longest the GUI thread is held at once
 //
 // The first start of a vault sets up its git repository; that happens once
 // on a copy of the benches' vault before the runs, as at every start but
@@ -26,6 +28,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -65,6 +68,7 @@ struct Run {
   double load = 0, launch = 0, job = 0, apply = 0, lists = 0, frame = 0, total = 0;
   bool lists_in_apply = false;
   double gui() const { return apply + lists + frame; }
+  double step() const { return std::max({apply, lists, frame}); }
 };
 
 bool write_text(const fs::path& path, const std::string& text) {
@@ -88,7 +92,8 @@ fs::path launch_vault(std::size_t persons) {
   return to;
 }
 
-Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::path& vault, std::size_t workers) {
+Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::path& vault, std::size_t workers,
+            bool lists_on_gui) {
   Run run;
   {
     const auto start = Clock::now();
@@ -120,10 +125,19 @@ Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::
       for (tk::Message& m : runtime.drain()) {
         const ui::Message* mine = ui::message_of(m);
         if (!mine) continue;
-        const bool loaded = mine->get_if<ui::m::VaultLoaded>() != nullptr;
+        const auto* vault_loaded = mine->get_if<ui::m::VaultLoaded>();
+        const bool loaded = vault_loaded != nullptr;
         if (loaded) run.job = ms_since(job_start);
+        // --lists-on-gui: the record without the job's lists, so that the
+        // update makes them itself, as before the job made them.
+        std::optional<ui::Message> bare;
+        if (loaded && lists_on_gui && vault_loaded->v0)
+          if (auto record = vault_loaded->v0->take()) {
+            record->lists.reset();
+            bare.emplace(ui::m::VaultLoaded{ui::TakeOnce<ui::LoadedVault>(std::move(*record))});
+          }
         const auto t = Clock::now();
-        tk::Task next = app->update(*mine);
+        tk::Task next = app->update(bare ? *bare : *mine);
         if (loaded) {
           run.apply = ms_since(t);
           applied = true;
@@ -166,9 +180,9 @@ Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::
 
 void print_row(const char* label, const Run& r) {
   fmt::print("{:<8} load {:7.1f}  launch {:6.1f}  job {:7.1f}  apply {:6.1f}  lists {:>6}  frame {:6.1f}  "
-             "total {:7.1f} ({:.2f}x)  gui {:6.1f} ({:.2f}x)\n",
+             "total {:7.1f} ({:.2f}x)  gui {:6.1f} ({:.2f}x)  step {:6.1f}\n",
              label, r.load, r.launch, r.job, r.apply, r.lists_in_apply ? "in app" : fmt::format("{:.1f}", r.lists),
-             r.frame, r.total, r.total / r.load, r.gui(), r.gui() / r.load);
+             r.frame, r.total, r.total / r.load, r.gui(), r.gui() / r.load, r.step());
 }
 
 }  // namespace
@@ -177,6 +191,7 @@ int main(int argc, char** argv) {
   const std::size_t persons = bench::flag(argc, argv, "--persons=", 50'000);
   const std::size_t runs = std::max<std::size_t>(bench::flag(argc, argv, "--runs=", 5), 1);
   const std::size_t threads = std::max<std::size_t>(bench::flag(argc, argv, "--threads=", 2), 1);
+  const bool lists_on_gui = bench::flag(argc, argv, "--lists-on-gui=", 0) != 0;
   oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
 
   const fs::path vault = launch_vault(persons);
@@ -204,7 +219,7 @@ int main(int argc, char** argv) {
   fmt::print("{} persons, {} runs, {} workers\n", persons, runs, threads);
   std::vector<Run> all;
   for (std::size_t i = 0; i < runs; ++i) {
-    all.push_back(one_run(profile, vault, threads));
+    all.push_back(one_run(profile, vault, threads, lists_on_gui));
     print_row(fmt::format("run {}", i + 1).c_str(), all.back());
   }
   auto med = [&](double Run::*field) {

@@ -271,8 +271,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   }
   by_id.clear();
 
-  // 7. Links, with the persons moved into map nodes. Each person's links
-  // resolve on their own and each task makes its own nodes: on the pool. The
+  // 7. Links, with the persons' map nodes keyed. Each person's links
+  // resolve on their own: on the pool. The
   // nodes then enter tree.persons in the order of their ids' first notes, the
   // order the map had them before.
   using PersonNode = decltype(tree.persons)::node_type;
@@ -282,21 +282,22 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // Each person's title candidates are made here too, while the person is
   // at hand: a pass of its own would fetch every person from memory again.
   std::vector<TitleEntry> titles(winners.size());
-  auto place = [&](std::size_t r, decltype(tree.persons)& maker) {
+  auto place = [&](std::size_t r) {
     PersonEntry& e = entries[winners[r]];
-    nodes[r] = maker.extract(maker.emplace(e.id, std::move(e.note->person)).first);
+    // The parse made the person inside its map node: keyed here, not moved.
+    nodes[r] = std::move(e.note->node);
+    nodes[r].key() = e.id;
     Person& person = nodes[r].mapped();
     PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
     resolved[r] = std::move(links.resolved);
     titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
-    e.note.reset();  // done with: its memory serves the next nodes
+    e.note.reset();  // done with (its node has gone to the map)
   };
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
-    decltype(tree.persons) maker;  // makes the nodes, holding none
-    for (std::size_t r = range.begin(); r != range.end(); ++r) place(r, maker);
+    for (std::size_t r = range.begin(); r != range.end(); ++r) place(r);
   });
   tree.persons.reserve(count);
   for (std::uint32_t r : winner_at_first)

@@ -144,8 +144,7 @@ bool custom_type_is_person(const CustomFields& fields) {
 
 PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
-  // Every member has its own default: no zero fill of the whole record first.
-  auto out = std::make_unique_for_overwrite<ParsedPersonNote>();
+  auto out = std::make_unique<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
@@ -153,6 +152,19 @@ PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::strin
 }
 
 }  // namespace
+
+namespace {
+
+// A node of the persons map holding a default person; the map it comes
+// from holds nothing (a node belongs to no map until inserted).
+ParsedPersonNote::PersonNode new_person_node() {
+  thread_local decltype(FamilyTree::persons) maker;
+  return maker.extract(maker.try_emplace(std::string()).first);
+}
+
+}  // namespace
+
+ParsedPersonNote::ParsedPersonNote() : node(new_person_node()), person(node.mapped()) {}
 
 std::string note_file_stem(const fs::path& path) {
   // The file name is what follows the last separator (path::filename on

@@ -22,9 +22,19 @@ namespace corvane {
 // Notes above this size are reported as unreadable instead of being read.
 inline constexpr std::uint64_t kMaxNoteBytes = 8u * 1024u * 1024u;
 
+// The person is made inside a node of the persons map, so that the load
+// hands the node to the map as it is (setting its key) instead of moving a
+// large record into a second allocation.
 struct ParsedPersonNote {
+  using PersonNode = decltype(FamilyTree::persons)::node_type;
+
+  ParsedPersonNote();
+  ParsedPersonNote(const ParsedPersonNote&) = delete;
+  ParsedPersonNote& operator=(const ParsedPersonNote&) = delete;
+
   std::string stem;
-  Person person;
+  PersonNode node;  // keyed "" until the load keys it by the person's id
+  Person& person;   // node.mapped(): stays valid wherever the node goes
   RelationEntries links;
   std::optional<FileTime> modified;
 };

@@ -9,6 +9,7 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/jobs/opened_lists.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "load/vault_load.hpp"
@@ -148,6 +149,15 @@ tk::Task spawn_vault_open_job(std::filesystem::path vault) {
   return spawn_loaded_vault_job([vault] {
     wait_for_vault_writes(vault);
     return open_vault_job(vault);
+  });
+}
+
+tk::Task spawn_vault_open_job(std::filesystem::path vault, std::vector<std::string> source_category_labels) {
+  return spawn_loaded_vault_job([vault, labels = std::move(source_category_labels)]() mutable {
+    wait_for_vault_writes(vault);
+    auto opened = open_vault_job(vault);
+    if (opened) opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels));
+    return opened;
   });
 }
 

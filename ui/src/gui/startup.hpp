@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dates/custom.hpp"
 #include "tk/task.hpp"
@@ -22,6 +23,8 @@
 #include "vocab.hpp"
 
 namespace corvane::ui {
+
+struct OpenedLists;  // gui/jobs/opened_lists.hpp
 
 // The result of a successful opening. Move-only: it owns the vault's
 // watcher, which runs until the record (or the workspace built from it) is
@@ -52,6 +55,9 @@ struct LoadedVault {
   VaultFileTimes file_times;
   // A pass cut off in an earlier run that the read completed or undid.
   std::optional<PassRecovery> recovered;
+  // The people rows, dashboard, term index and history, made beside the
+  // read when the job was given the source-category labels (null: none).
+  std::shared_ptr<OpenedLists> lists;
 
   LoadedVault() = default;
   LoadedVault(LoadedVault&&) = default;
@@ -94,6 +100,9 @@ std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::pa
 // the record in a slot taken once, the job's failure text, or the
 // description of a job that threw.
 tk::Task spawn_vault_open_job(std::filesystem::path vault);
+// The same, the job also making the lists the window derives from the tree
+// (LoadedVault::lists) with these source-category labels.
+tk::Task spawn_vault_open_job(std::filesystem::path vault, std::vector<std::string> source_category_labels);
 
 // Runs `job` (an opening with steps of its own before it, such as building
 // the demo) on the worker pool; its answer arrives as VaultLoaded, as above.

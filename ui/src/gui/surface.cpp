@@ -15,6 +15,7 @@
 #include "gui/handlers/update_check.hpp"
 #include "gui/shortcuts/shortcuts.hpp"
 #include "gui/startup.hpp"
+#include "gui/vault_ops/apply_loaded.hpp"
 #include "gui/state/launch_slots.hpp"
 #include "gui/views/tree/model.hpp"
 #include "i18n/date_words.hpp"
@@ -176,7 +177,7 @@ FirstState build_first_state(std::shared_ptr<const ProductProfile> profile, std:
 Launched launch(std::shared_ptr<const ProductProfile> profile, std::shared_ptr<Clock> clock) {
   FirstState first = build_first_state(std::move(profile), std::move(clock));
   std::vector<tk::Task> tasks;
-  if (first.vault_to_open) tasks.push_back(spawn_vault_open_job(*first.vault_to_open));
+  if (first.vault_to_open) tasks.push_back(spawn_vault_open_job(*first.vault_to_open, source_category_labels_of(first.app)));
   if (first.update_check) tasks.push_back(start_update_check(*first.update_check));
   // Warmed off the GUI thread once the window is up, not before it: the
   // first frame needs no date words, and a date reader that comes first just

@@ -231,11 +231,15 @@ void App::rebuild_place_state() {
   VaultWorkspace* ws = workspace();
   if (ws == nullptr) return;
   compute_place_state(*ws->tree, *ws->place_index, ws->place_state, ws->term_index);
-  PlaceDerivedState& state = ws->place_state;
+  adopt_computed_place_state(*ws);
+}
+
+void adopt_computed_place_state(VaultWorkspace& ws) {
+  PlaceDerivedState& state = ws.place_state;
   if (state.memo.memo) {
-    state.memo.memo->tree_revision = ws->tree_revision;
-    state.memo.memo->data_revision = ws->data_revision;
-    state.memo.memo->place_revision = ws->place_revision;
+    state.memo.memo->tree_revision = ws.tree_revision;
+    state.memo.memo->data_revision = ws.data_revision;
+    state.memo.memo->place_revision = ws.place_revision;
   }
   set_installed_place_flags(state);
 }

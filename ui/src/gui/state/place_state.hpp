@@ -26,6 +26,7 @@ namespace corvane::ui {
 
 class App;
 struct VaultTermIndex;
+struct VaultWorkspace;
 
 PlaceCounts count_place_uses(const std::vector<PlaceUse>& uses);
 
@@ -38,6 +39,11 @@ std::set<std::string> cited_place_ids(const FamilyTree& tree, const Gazetteer& p
 // and use texts into `terms`. It also keeps in `state` what a patch needs.
 void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
                          VaultTermIndex& terms);
+
+// A state compute_place_state made from the workspace's tree and place
+// index (here or on a worker) made the workspace's own: its memo takes the
+// workspace's revisions, and the process-wide installs are read.
+void adopt_computed_place_state(VaultWorkspace& ws);
 
 // One entry of the place index that a change adds, alters or removes: its
 // key, and the name and alias keys it was filed under before the change.

@@ -15,12 +15,14 @@
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/place_state.hpp"
 #include "gui/state/recent_people.hpp"
 #include "gui/state/tabs.hpp"
 #include "gui/state/term_index.hpp"
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/after_open.hpp"
 #include "gui/vault_ops/drift.hpp"
+#include "gui/jobs/opened_lists.hpp"
 #include "gui/views/tree/screen.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -100,10 +102,6 @@ std::optional<std::string> keep_last_person_if_unfocused(std::optional<std::stri
   return keep_if_person_exists(std::move(remembered), tree);
 }
 
-std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log) {
-  if (!log) return {};
-  return std::move(*log);
-}
 
 VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std::optional<std::string> selection,
                                std::vector<std::string> source_category_labels) {
@@ -121,16 +119,29 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   for (const auto& [first, second] : marks.dismissed) ws.dismissed_pairs.emplace(first, second);
   ws.selected_person = std::move(selection);
 
-  ws.history_commits = git_log_or_empty(git_log_entries(ws.vault_root));
+  // Lists the opening job made on its worker, when made with these labels;
+  // else they are made here.
+  std::shared_ptr<OpenedLists> lists = std::move(vault.lists);
+  if (lists && lists->source_category_labels != source_category_labels) lists.reset();
+
+  ws.history_commits = lists ? std::move(lists->history_commits) : git_log_or_empty(git_log_entries(ws.vault_root));
   ws.tree_revision = next_revision();
   ws.place_revision = next_revision();
 
-  ws.people_rows = people_list_rows(ws.tree->persons);
-  ws.recent_people = recent_people_rows(ws.people_rows, *ws.tree);
+  ws.people_rows = lists ? std::move(lists->people_rows) : people_list_rows(ws.tree->persons);
+  if (lists) {
+    ws.recent_people = std::move(lists->recent_people);
+    // Chosen from this tree where the job held it: the records are the
+    // same ones, the tree itself now lives in the workspace.
+    ws.recent_people.tree = ws.tree.get();
+  } else {
+    ws.recent_people = recent_people_rows(ws.people_rows, *ws.tree);
+  }
   ws.people_matches = std::make_shared<PeopleSearchMatches>();
   ws.source_category_labels = std::move(source_category_labels);
-  ws.dashboard = compute_vault_dashboard(*ws.tree, ws.vault_root.string());
-  ws.term_index = build_vault_term_index(*ws.tree, ws.source_category_labels);
+  ws.dashboard = lists ? std::move(lists->dashboard) : compute_vault_dashboard(*ws.tree, ws.vault_root.string());
+  ws.term_index = lists ? std::move(lists->term_index) : build_vault_term_index(*ws.tree, ws.source_category_labels);
+  if (lists) ws.place_state = std::move(lists->place_state);
   ws.data_revision = next_revision();
 
   ws.panel_layout = panel_slots_from_settings(settings.panels);
@@ -171,6 +182,11 @@ void show_screen_closing_inspector(App& app, Screen screen) {
   app.apply_view_panel_layout();
 }
 
+std::vector<std::string> source_category_labels_of(const App& app) {
+  if (!app.profile) return {};
+  return translated_label_list([&] { return app.profile->source_categories(); });
+}
+
 tk::Task apply_failed_vault_load(App& app, const std::string& error) {
   LOG_ERROR(kApplyLoadedLog, "vault load failed: {}", error);
   show_deferred_status(app, std::nullopt);
@@ -197,9 +213,10 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
       keep_if_person_exists(std::exchange(app.focus_after_reload, std::nullopt), vault.tree);
   std::optional<std::string> selection = keep_last_person_if_unfocused(
       vault_people_settings(settings.archives, vault.vault_path).last_person, vault.tree, kept_focus);
-  std::vector<std::string> labels;
-  if (app.profile) labels = translated_label_list([&] { return app.profile->source_categories(); });
+  std::vector<std::string> labels = source_category_labels_of(app);
 
+  // Lists made on the job's worker with these labels hold the place state too.
+  const bool lists_made = vault.lists && vault.lists->source_category_labels == labels;
   VaultWorkspace ws = build_workspace(std::move(vault), settings, std::move(selection), std::move(labels));
   // The anniversaries panel starts at today's day and this year's feasts.
   const CivilDate today = local_today(*app.clock);
@@ -210,7 +227,10 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   app.derived_lists_revision = ws.data_revision;
   tk::Task freeing = app.replace_vault_phase(Ready{std::move(ws)});
 
-  rebuild_place_state_after_open(app);
+  if (lists_made)
+    adopt_computed_place_state(*app.workspace());
+  else
+    rebuild_place_state_after_open(app);
   app.home_shown_at = app.clock->now();
   update_founder_prompt(app);
   if (kept_focus) {

@@ -36,6 +36,10 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault);
 VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std::optional<std::string> selection,
                                std::vector<std::string> source_category_labels);
 
+// The built-in source categories in the current language, as the term
+// index offers them (none without a product profile).
+std::vector<std::string> source_category_labels_of(const App& app);
+
 // The App-level fields that belong to the vault being left.
 void reset_vault_bound_fields(App& app);
 
@@ -47,9 +51,6 @@ std::optional<std::string> keep_if_person_exists(std::optional<std::string> id, 
 std::optional<std::string> keep_last_person_if_unfocused(std::optional<std::string> remembered,
                                                          const FamilyTree& tree,
                                                          const std::optional<std::string>& kept_focus);
-// The history entries, or none on any git error (not logged: a vault
-// without history simply shows none).
-std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log);
 
 // Takes founder_picker_after_import; with a vault open, the founder picker
 // opens exactly when that was asked for, the tree holds a person who is not

@@ -9,6 +9,7 @@
 #include "gui/app/app.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/startup.hpp"
+#include "gui/vault_ops/apply_loaded.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -122,7 +123,7 @@ tk::Task create_or_bring_in_vault(App& app, std::string_view name, std::optional
   stamp_places_rule(entry->path);
   fs::path folder = entry->path;
   add_vault_entry(std::move(*entry));
-  return then(lookup_text("status.loading"), spawn_vault_open_job(std::move(folder)));
+  return then(lookup_text("status.loading"), spawn_vault_open_job(std::move(folder), source_category_labels_of(app)));
 }
 
 }  // namespace corvane::ui

@@ -10,6 +10,7 @@
 #include "gui/app/status.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/startup.hpp"
+#include "gui/vault_ops/apply_loaded.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/vault_ops/archives.hpp"
 #include "gui/vault_ops/demo.hpp"
@@ -37,7 +38,7 @@ bool edits_unsaved(const App& app) { return any_edit_unsaved(app); }
 // vault left behind is freed off the GUI thread.
 tk::Task open_in_place(App& app, fs::path folder) {
   tk::Task freeing = app.replace_vault_phase(Loading{lookup_text("status.loading")});
-  return both(std::move(freeing), spawn_vault_open_job(std::move(folder)));
+  return both(std::move(freeing), spawn_vault_open_job(std::move(folder), source_category_labels_of(app)));
 }
 
 // The name a brought-in folder gets: the last named component of the

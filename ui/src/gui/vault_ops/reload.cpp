@@ -9,6 +9,7 @@
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/jobs/vault_load.hpp"
 #include "gui/startup.hpp"
+#include "gui/vault_ops/apply_loaded.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "note_stem.hpp"
@@ -87,7 +88,7 @@ tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loadin
     reload_marks.status_before_reload = std::pair{vault, *status};
   else
     reload_marks.status_before_reload.reset();
-  return join({std::move(freeing), spawn_vault_open_job(std::move(vault))});
+  return join({std::move(freeing), spawn_vault_open_job(std::move(vault), source_category_labels_of(*this))});
 }
 
 std::optional<tk::Task> App::start_full_vault_reload() {
