@@ -156,6 +156,17 @@ TEST(OpenedLists, TheJobsListsLeaveTheWindowAsListsMadeOnApplying) {
   expect_same_window(*stale, *reference);
   const auto& categories = stale->app().workspace()->term_index.source_categories;
   EXPECT_EQ(std::count(categories.begin(), categories.end(), "Not a category of ours"), 0);
+
+  // Lists made in another language are not taken either, though their
+  // category labels read the same: their rows' texts would be foreign.
+  std::optional<LoadedVault> foreign;
+  auto relabelled = window_listing(root, foreign);
+  ASSERT_TRUE(foreign && foreign->lists);
+  foreign->lists->language = "xx";
+  foreign->lists->people_rows.clear();
+  relabelled->send(loaded_message(std::move(*foreign)));
+  expect_same_window(*relabelled, *reference);
+  EXPECT_EQ(relabelled->app().workspace()->people_rows.size(), 5u);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ class Gazetteer;
 namespace corvane::ui {
 
 struct OpenedLists {
-  // The source-category labels the term index was built with: a language
-  // changed since the job started makes the lists unusable.
+  // The language the lists' texts are in and the source-category labels the
+  // term index was built with: a language changed since the job started
+  // makes the lists unusable, even where its labels read the same.
+  std::string language;
   std::vector<std::string> source_category_labels;
   std::vector<GitCommit> history_commits;
   std::vector<PersonListRow> people_rows;
@@ -28,6 +30,10 @@ struct OpenedLists {
   VaultTermIndex term_index;  // with the place texts and labels of place_state
   PlaceDerivedState place_state;
 };
+
+// Whether lists made on the job's worker can be taken as they are by a
+// window whose source categories read `labels` in the language now set.
+bool opened_lists_fit(const OpenedLists& lists, const std::vector<std::string>& labels);
 
 // The history entries, or none on any git error (not logged: a vault
 // without history simply shows none).

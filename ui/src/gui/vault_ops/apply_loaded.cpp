@@ -122,7 +122,7 @@ VaultWorkspace build_workspace(LoadedVault vault, const AppConfig& settings, std
   // Lists the opening job made on its worker, when made with these labels;
   // else they are made here.
   std::shared_ptr<OpenedLists> lists = std::move(vault.lists);
-  if (lists && lists->source_category_labels != source_category_labels) lists.reset();
+  if (lists && !opened_lists_fit(*lists, source_category_labels)) lists.reset();
 
   ws.history_commits = lists ? std::move(lists->history_commits) : git_log_or_empty(git_log_entries(ws.vault_root));
   ws.tree_revision = next_revision();
@@ -216,7 +216,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   std::vector<std::string> labels = source_category_labels_of(app);
 
   // Lists made on the job's worker with these labels hold the place state too.
-  const bool lists_made = vault.lists && vault.lists->source_category_labels == labels;
+  const bool lists_made = vault.lists && opened_lists_fit(*vault.lists, labels);
   VaultWorkspace ws = build_workspace(std::move(vault), settings, std::move(selection), std::move(labels));
   // The anniversaries panel starts at today's day and this year's feasts.
   const CivilDate today = local_today(*app.clock);
