@@ -13,6 +13,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "gui/state/recent_people.hpp"
 #include "i18n/locale.hpp"
 #include "support/citations.hpp"
 #include "support/driver.hpp"
@@ -253,12 +254,15 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
   auto expect_as_a_full_rebuild = [&](const std::string& what) {
     // The same App built whole: its panels, place state and note times alike.
     const std::vector<PersonListRow> rows = ws.people_rows;
+    const std::vector<std::uint32_t> recent = ws.recent_people.positions;
     const VaultTermIndex terms = ws.term_index;
     VaultDashboard kept = ws.dashboard;
     const SharedEventIndex shared = *kept.shared_events;
     d.app().derived_lists_revision.reset();
     d.app().rebuild_derived_lists();
     EXPECT_EQ(rows, ws.people_rows) << what;
+    // The saved notes' new times put them first among the recent persons.
+    EXPECT_EQ(recent, ws.recent_people.positions) << what;
     EXPECT_EQ(terms, ws.term_index) << what;
     EXPECT_EQ(kept.founder, ws.dashboard.founder) << what;
     EXPECT_EQ(kept.person_count, ws.dashboard.person_count) << what;
@@ -274,22 +278,30 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
     EXPECT_EQ(titles.revision, ws.data_revision) << what;
     EXPECT_EQ(*titles.index, NoteTitleIndex(*ws.tree)) << what;
   };
-  auto save = [&](const std::string& id, Message edit, const std::string& what) {
+  // `rows_kept`: the save changes no people row, so the recent persons are
+  // patched for the saved notes, never chosen again from every row.
+  auto save = [&](const std::string& id, Message edit, const std::string& what, bool rows_kept) {
     const SharedEventIndex* shared_before = ws.dashboard.shared_events.get();
     ws.selected_person = id;
     d.send(m::BeginEdit{});
     ASSERT_EQ(ws.edited_person, id) << what;
     d.send(std::move(edit));
+    const std::uint64_t walks = recent_people_walks();
     d.send(m::Save{});
     EXPECT_FALSE(ws.edited_person) << what << ": the form closes";
+    if (rows_kept) EXPECT_EQ(recent_people_walks(), walks) << what;
+    ASSERT_FALSE(ws.recent_people.positions.empty()) << what;
+    EXPECT_EQ(ws.people_rows[ws.recent_people.positions[0]].id, id) << what << ": the saved note is the latest";
     EXPECT_EQ(ws.dashboard.shared_events.get(), shared_before) << what << ": no participant changed, the index stays";
     expect_as_a_full_rebuild(what);
   };
-  save("@I1@", m::EditBirthNote{"christened at home"}, "a birth note");
-  save("@I1@", m::EditGiven{"Wojtek"}, "a name");
-  save("@I2@", m::EditBirthDate{"3 MAR 1841"}, "a birth date");
-  save("@I3@", m::EditGiven{ws.tree->persons.at("@I1@").name.given.value_or("")}, "a namesake's name");
-  save("@I3@", m::EditSurname{ws.tree->persons.at("@I1@").name.surname.value_or("")}, "a namesake's surname");
+  // The first save after the open may choose them once (the open touched times).
+  save("@I1@", m::EditBirthNote{"christened at home"}, "a birth note", false);
+  save("@I2@", m::EditBirthNote{"christened in the church"}, "another birth note", true);
+  save("@I1@", m::EditGiven{"Wojtek"}, "a name", false);
+  save("@I2@", m::EditBirthDate{"3 MAR 1841"}, "a birth date", false);
+  save("@I3@", m::EditGiven{ws.tree->persons.at("@I1@").name.given.value_or("")}, "a namesake's name", false);
+  save("@I3@", m::EditSurname{ws.tree->persons.at("@I1@").name.surname.value_or("")}, "a namesake's surname", false);
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ class PeopleRowsMemo {
   GraphChangeLog changes;  // the graph changes since these rows were made
   KeptNoteTitles note_titles;
   std::weak_ptr<const FamilyTree> ordered_tree;  // the graph `id_order` was last taken from
+  bool recent_times_unknown = false;  // recent_people_times_unknown
 
   const PeopleRowSource& source_of_row(std::size_t row) const { return sources[slot_of_row[row]]; }
   std::uint32_t take_slot(PeopleRowSource source) {
@@ -213,6 +214,11 @@ GraphChangeLog& graph_change_log(std::shared_ptr<PeopleRowsMemo>& memo) {
   return memo->changes;
 }
 
+bool& recent_people_times_unknown(std::shared_ptr<PeopleRowsMemo>& memo) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  return memo->recent_times_unknown;
+}
+
 KeptNoteTitles& kept_note_titles(std::shared_ptr<PeopleRowsMemo>& memo) {
   if (!memo) memo = std::make_shared<PeopleRowsMemo>();
   return memo->note_titles;
@@ -223,6 +229,20 @@ bool person_rows_alike(const Person& a, const Person& b) { return PeopleRowSourc
 bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, const std::vector<PersonListRow>& rows) {
   return memo && memo->rows != nullptr && memo->rows == rows.data() && memo->row_count == rows.size() &&
          memo->settings == PeopleRowSettings::now();
+}
+
+std::optional<std::vector<std::uint32_t>> people_row_positions(const std::shared_ptr<PeopleRowsMemo>& memo,
+                                                               const std::vector<PersonListRow>& rows,
+                                                               std::span<const std::string> ids) {
+  if (!people_rows_still_current(memo, rows) || memo->by_id.size() > rows.size()) return std::nullopt;
+  const std::vector<std::uint32_t>& by_id = memo->by_id;
+  std::vector<std::uint32_t> out;
+  for (const std::string& id : ids) {
+    const auto at = std::lower_bound(by_id.begin(), by_id.end(), id,
+                                     [&](std::uint32_t row, const std::string& key) { return rows[row].id < key; });
+    if (at != by_id.end() && rows[*at].id == id) out.push_back(*at);
+  }
+  return out;
 }
 
 TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<PeopleRowsMemo>& memo) {

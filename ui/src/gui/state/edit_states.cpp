@@ -1,4 +1,5 @@
 #include "gui/state/edit_states.hpp"
+#include "gui/state/graph_changes.hpp"
 
 #include <stdexcept>
 
@@ -185,6 +186,8 @@ FamilyTree& App::tree_locations_mut() {
   VaultWorkspace* ws = workspace();
   if (!ws) throw std::logic_error("tree_locations_mut without an open vault");
   ws->tree_revision = next_revision();
+  // The caller may change any note's time.
+  recent_people_times_unknown(ws->people_rows_memo) = true;
   return own_tree(*ws);
 }
 

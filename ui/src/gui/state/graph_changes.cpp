@@ -9,9 +9,11 @@
 
 #include "gui/app/app.hpp"
 #include "gui/state/back_references.hpp"
+#include "gui/state/recent_people.hpp"
 #include "model/citation_lists.hpp"
 #include "model/names.hpp"
 #include "model/record_persons.hpp"
+#include "notes/writer.hpp"
 #include "places/place_walk.hpp"
 
 namespace corvane::ui {
@@ -255,6 +257,24 @@ FamilyTree& tree_mut_changing(App& app, const GraphChange& change) {
     if (&tree != held) log.graph_copied = true;
   }
   return tree;
+}
+
+void touch_written_person_notes(App& app, std::span<const std::string> ids) {
+  VaultWorkspace* ws = app.workspace();
+  if (ws == nullptr || ids.empty()) return;
+  const bool times_known = !recent_people_times_unknown(ws->people_rows_memo);
+  FamilyTree& tree = app.tree_locations_mut();
+  for (const std::string& id : ids) touch_person_mtime(tree, id);
+  // Lists waiting for a build are chosen afresh by it.
+  if (!times_known || app.derived_lists_revision != ws->data_revision) return;
+  recent_people_times_unknown(ws->people_rows_memo) = false;
+  RecentPeopleRows& recent = ws->recent_people;
+  if (const auto positions = people_row_positions(ws->people_rows_memo, ws->people_rows, ids))
+    if (auto patched = patch_recent_people_rows(recent, ws->people_rows, tree, *positions)) {
+      recent = std::move(*patched);
+      return;
+    }
+  recent = recent_people_rows(ws->people_rows, tree);
 }
 
 void forget_graph_changes(App& app) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,11 +80,26 @@ bool person_rows_alike(const Person& a, const Person& b);
 // Whether `rows` are the list the memo last made, under the settings of now
 // (name order, language): then rows of unchanged persons need no check.
 bool people_rows_still_current(const std::shared_ptr<PeopleRowsMemo>& memo, const std::vector<PersonListRow>& rows);
+// The positions in `rows` of the persons `ids` that have a row there, through
+// the memo's id order; none when `rows` are not the memo's current list.
+std::optional<std::vector<std::uint32_t>> people_row_positions(const std::shared_ptr<PeopleRowsMemo>& memo,
+                                                               const std::vector<PersonListRow>& rows,
+                                                               std::span<const std::string> ids);
 
 // App::tree_mut() for a change of exactly the records `change` names: what
 // else the caller changes in the graph must leave the derived lists as they
 // are (note paths, titles, times). Call it before changing them.
 FamilyTree& tree_mut_changing(App& app, const GraphChange& change);
+
+// Whether note times changed that no change named since the recent persons
+// were chosen (App::tree_locations_mut sets it): the next build then
+// chooses them from every row.
+bool& recent_people_times_unknown(std::shared_ptr<PeopleRowsMemo>& memo);
+
+// The notes of exactly the persons `ids` were just written: their file
+// times become now (through App::tree_locations_mut), and the recent
+// persons of the lists follow at once.
+void touch_written_person_notes(App& app, std::span<const std::string> ids);
 
 // The log no longer covers the changes made since the last build (a caller
 // changed records it had not named): the next build is a full one.

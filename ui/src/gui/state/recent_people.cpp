@@ -1,6 +1,7 @@
 #include "gui/state/recent_people.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <queue>
 
 #include "gui/state/derived.hpp"
@@ -26,11 +27,25 @@ bool recency_before(const RecencyKey& a, const RecencyKey& b) {
   return a.position < b.position;
 }
 
+RecencyKey recency_key_of(const PersonListRow* rows, std::uint32_t position, const FamilyTree& tree) {
+  RecencyKey key{&rows[position], position, false, {}};
+  if (auto found = tree.person_mtimes.find(rows[position].id); found != tree.person_mtimes.end()) {
+    key.has_time = true;
+    key.time = found->second;
+  }
+  return key;
+}
+
+std::atomic<std::uint64_t> recent_people_walk_count{0};
+
 }  // namespace
+
+std::uint64_t recent_people_walks() { return recent_people_walk_count.load(); }
 
 std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonListRow* const* rows,
                                                  const FamilyTree& tree, std::size_t count) {
   if (count == 0 || n == 0) return {};
+  recent_people_walk_count.fetch_add(1, std::memory_order_relaxed);
   const auto& times = tree.person_mtimes;
   // The heap's top is the latest of the rows kept: the one a newer row evicts.
   std::priority_queue<RecencyKey, std::vector<RecencyKey>, decltype(&recency_before)> kept(&recency_before);
@@ -58,6 +73,46 @@ RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const F
   for (std::size_t i = 0; i < rows.size(); ++i) pointers[i] = &rows[i];
   RecentPeopleRows out;
   out.positions = most_recent_positions(pointers.size(), pointers.data(), tree, limit);
+  out.complete = out.positions.size() == rows.size();
+  out.rows_data = rows.data();
+  out.rows_size = rows.size();
+  out.tree = &tree;
+  return out;
+}
+
+std::optional<RecentPeopleRows> patch_recent_people_rows(const RecentPeopleRows& previous,
+                                                         std::span<const PersonListRow> rows, const FamilyTree& tree,
+                                                         std::span<const std::uint32_t> changed, std::size_t limit) {
+  if (previous.rows_data != rows.data() || previous.rows_size != rows.size()) return std::nullopt;
+  if (previous.positions.size() != std::min(limit, rows.size())) return std::nullopt;
+  std::vector<std::uint32_t> moved(changed.begin(), changed.end());
+  std::sort(moved.begin(), moved.end());
+  moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+  if (!moved.empty() && moved.back() >= rows.size()) return std::nullopt;
+  const auto is_moved = [&](std::uint32_t p) { return std::binary_search(moved.begin(), moved.end(), p); };
+
+  // The candidates that did not change keep their keys and their order.
+  std::vector<RecencyKey> keys;
+  keys.reserve(previous.positions.size() + moved.size());
+  for (std::uint32_t p : previous.positions)
+    if (!is_moved(p)) keys.push_back(recency_key_of(rows.data(), p, tree));
+  const bool complete = previous.positions.size() == rows.size();
+  // Every row never looked at comes after the last unchanged candidate: a
+  // changed row that comes after it too is out of reach, and when the rows
+  // before it are too few the list cannot be told without them.
+  const std::optional<RecencyKey> last = keys.empty() || complete ? std::nullopt : std::optional(keys.back());
+  if (!complete && !last) return std::nullopt;
+  for (std::uint32_t p : moved) {
+    const RecencyKey key = recency_key_of(rows.data(), p, tree);
+    if (!last || recency_before(key, *last)) keys.push_back(key);
+  }
+  if (keys.size() < previous.positions.size()) return std::nullopt;
+  std::sort(keys.begin(), keys.end(), recency_before);
+  if (keys.size() > limit) keys.resize(limit);
+
+  RecentPeopleRows out;
+  out.positions.reserve(keys.size());
+  for (const RecencyKey& key : keys) out.positions.push_back(key.position);
   out.complete = out.positions.size() == rows.size();
   out.rows_data = rows.data();
   out.rows_size = rows.size();

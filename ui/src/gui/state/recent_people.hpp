@@ -4,6 +4,7 @@
 // every frame, and choosing them means one file-time lookup per person.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,5 +25,19 @@ std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonList
 
 RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree,
                                     std::size_t limit = kRecentPeopleCandidates);
+
+// The candidates of `previous`, chosen from these very rows, after the rows
+// at `changed` changed their file time (and only those): what
+// recent_people_rows gives now, without looking at the other rows. None when
+// that needs them: `previous` is of other rows, or a changed row left the candidates of a list that did not hold every row, so
+// that a row never looked at may take its place.
+std::optional<RecentPeopleRows> patch_recent_people_rows(const RecentPeopleRows& previous,
+                                                         std::span<const PersonListRow> rows, const FamilyTree& tree,
+                                                         std::span<const std::uint32_t> changed,
+                                                         std::size_t limit = kRecentPeopleCandidates);
+
+// How many times the candidates were chosen by looking at every row (a probe
+// for tests and benchmarks).
+std::uint64_t recent_people_walks();
 
 }  // namespace corvane::ui

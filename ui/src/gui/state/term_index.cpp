@@ -206,6 +206,13 @@ void App::rebuild_derived_lists() {
   if (patch) touched = derived_tables_touched(log, *ws->tree);
   const bool records_unmoved = patch && logged_records_unmoved(log, *ws->tree);
   const std::function<void()> build_note_titles = note_titles_at_rebuild(*this, log, patch);
+  std::vector<std::string> logged_persons;
+  // Times changed unnamed since the recent persons were chosen: afresh.
+  const bool recent_times_known = !std::exchange(recent_people_times_unknown(ws->people_rows_memo), false);
+  if (patch && recent_times_known) {
+    logged_persons.reserve(log.persons.size());
+    for (const auto& [id, was] : log.persons) logged_persons.push_back(id);
+  }
   log.clear();
 
   ws->source_category_labels = std::move(labels);
@@ -223,6 +230,14 @@ void App::rebuild_derived_lists() {
           previous_rows.clear();
           if (!touched.cited_by) cited_by = std::move(ws->dashboard.cited_by);
           else cited_by = cited_by_index(order, {}, ws->dashboard.cited_by);
+          // The rows stay where they were: only the logged persons' times
+          // can have moved among the recent ones.
+          if (const auto changed = recent_times_known ? people_row_positions(ws->people_rows_memo, rows, logged_persons)
+                                                      : std::nullopt)
+            if (auto patched = patch_recent_people_rows(ws->recent_people, rows, *ws->tree, *changed)) {
+              recent = std::move(*patched);
+              return;
+            }
         } else {
           std::vector<RowName> names;
           rows = update_people_list_rows(order, previous_rows, ws->people_rows_memo, &names);

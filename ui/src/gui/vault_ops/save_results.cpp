@@ -5,6 +5,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/state/graph_changes.hpp"
 #include "gui/state/refresh.hpp"
 #include "gui/vault_ops/reload.hpp"
 #include "notes/changed_note.hpp"
@@ -57,8 +58,9 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
   }
   // The notes' new times tell the watcher these writes were the program's own.
   if (app.vault_open() && !saved.written.empty()) {
-    FamilyTree& tree = app.tree_locations_mut();
-    for (const auto& [person_id, path] : saved.written) touch_person_mtime(tree, person_id);
+    std::vector<std::string> written;
+    for (const auto& [person_id, path] : saved.written) written.push_back(person_id);
+    touch_written_person_notes(app, written);
   }
   if (!saved.errors.empty()) {
     // The form and its draft stay, so the user can save again.
