@@ -102,6 +102,38 @@ void finish_layout_of_geometry(const MapGeometry& g, MapLayout& layout) {
   layout.routes_trimmed = g.selection.lineage && !g.selection.full_descendant_routes;
 }
 
+void begin_story_layout(MapLayout& layout, const LineageStory& story, const PreparedLayout& prepared, bool phase) {
+  layout.root_stops = story.root_stops;
+  layout.root_afterlife = story.root_afterlife;
+  layout.root_event_count = story.root_event_count;
+  layout.root_key_stops = story.root_key_stops;
+  if (story.lineage_mode) layout.appearance_moments = prepared.appearance_moments[phase ? 1 : 0];
+}
+
+LaidOutEvent laid_out_event(const PersonDraw& draw, const DrawEvent& ev, std::string place_label, float sx, float sy,
+                            bool current, std::uint8_t status) {
+  LaidOutEvent out;
+  out.place = ev.place;
+  out.person_id = draw.person_id;
+  out.person_name = draw.name;
+  out.place_label = std::move(place_label);
+  out.event_type = ev.event_type;
+  out.date = ev.date;
+  out.note = ev.note;
+  out.age = ev.age;
+  out.year = ev.year;
+  out.x = sx;
+  out.y = sy;
+  out.place_x = ev.x;
+  out.place_y = ev.y;
+  out.is_key_stop = ev.is_key_stop;
+  out.current = current;
+  out.status = status;
+  out.kind = static_cast<std::uint8_t>(ev.kind);
+  out.month = ev.at.month;
+  return out;
+}
+
 namespace {
 
 // What the approximate labels read of the places.
@@ -156,11 +188,7 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
   const std::int32_t now = month_number(request.year, request.month);
   const LineageStory& story = prepared.story;
   const bool phase = story.story_phase(now);
-  layout.root_stops = story.root_stops;
-  layout.root_afterlife = story.root_afterlife;
-  layout.root_event_count = story.root_event_count;
-  layout.root_key_stops = story.root_key_stops;
-  if (story.lineage_mode) layout.appearance_moments = prepared.appearance_moments[phase ? 1 : 0];
+  begin_story_layout(layout, story, prepared, phase);
 
   const std::vector<std::optional<std::size_t>>& arrival_of = prepared.arrival_of;
   const std::size_t n = g.draws.size();
@@ -258,26 +286,9 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
         if (!journey_keeps(prepared, d, e)) continue;
         const std::uint32_t place = prepared.event_place[d][e];
         const PreparedLayout::Place& shown_place = prepared.places[place];
-        LaidOutEvent out;
-        out.place = ev.place;
-        out.person_id = draw.person_id;
-        out.person_name = draw.name;
-        out.place_label = shown_place.shown ? shown_place.label : std::string(text::trim(ev.place_raw));
-        out.event_type = ev.event_type;
-        out.date = ev.date;
-        out.note = ev.note;
-        out.age = ev.age;
-        out.year = ev.year;
-        out.x = sx;
-        out.y = sy;
-        out.place_x = ev.x;
-        out.place_y = ev.y;
-        out.is_key_stop = ev.is_key_stop;
-        out.current = current && *current == e;
-        out.status = status;
-        out.kind = static_cast<std::uint8_t>(ev.kind);
-        out.month = ev.at.month;
-        layout.events.push_back(std::move(out));
+        layout.events.push_back(laid_out_event(
+            draw, ev, shown_place.shown ? shown_place.label : std::string(text::trim(ev.place_raw)), sx, sy,
+            current && *current == e, status));
         walk.event_place.push_back(place);
         walk.event_person.push_back(person);
       }

@@ -436,7 +436,6 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
                                           const tk::Theme& theme, tk::Rect bounds, tk::Cursor cursor) {
   const tk::Size size = bounds.size();
   const MapPaintContext ctx = map_paint_context(canvas, state, theme, bounds, cursor);
-  const bool dark = ctx.dark;
   *canvas.last_bounds = size;
   MapRenderCache& cache = *canvas.cache;
   const BaseLayerKey key = base_map_key(canvas, size.width, size.height);

@@ -152,11 +152,7 @@ MapLayout lay_out_fresh(const PreparedLayout& prepared, const MapLayoutRequest& 
   const ShownKinds& shown = prepared.shown;
   const LineageStory& story = prepared.story;
   const bool phase = story.story_phase(now);
-  layout.root_stops = story.root_stops;
-  layout.root_afterlife = story.root_afterlife;
-  layout.root_event_count = story.root_event_count;
-  layout.root_key_stops = story.root_key_stops;
-  if (story.lineage_mode) layout.appearance_moments = prepared.appearance_moments[phase ? 1 : 0];
+  begin_story_layout(layout, story, prepared, phase);
 
   const std::vector<std::optional<std::size_t>>& arrival_of = prepared.arrival_of;
 
@@ -228,26 +224,7 @@ MapLayout lay_out_fresh(const PreparedLayout& prepared, const MapLayoutRequest& 
         walk.anchor_laid[d] = layout.events.size();
         anchor_position = std::pair{sx, sy};
       }
-      LaidOutEvent out;
-      out.place = ev.place;
-      out.person_id = draw.person_id;
-      out.person_name = draw.name;
-      out.place_label = std::move(label);
-      out.event_type = ev.event_type;
-      out.date = ev.date;
-      out.note = ev.note;
-      out.age = ev.age;
-      out.year = ev.year;
-      out.x = sx;
-      out.y = sy;
-      out.place_x = ev.x;
-      out.place_y = ev.y;
-      out.is_key_stop = ev.is_key_stop;
-      out.current = current && *current == e;
-      out.status = status;
-      out.kind = static_cast<std::uint8_t>(ev.kind);
-      out.month = ev.at.month;
-      layout.events.push_back(std::move(out));
+      layout.events.push_back(laid_out_event(draw, ev, std::move(label), sx, sy, current && *current == e, status));
       walk.event_draw.push_back(d);
     }
     if (journey == 1) {

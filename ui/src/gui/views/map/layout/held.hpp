@@ -191,6 +191,13 @@ const std::shared_ptr<const MapLayout>& lay_out_month(LayoutTrail& trail,
 
 // A place group's events (non-empty, in month order) with the label and
 // position of the latest (views/map/places.cpp, which groups the same way).
+// The parts of a moment's layout that come from the story alone.
+void begin_story_layout(MapLayout& layout, const LineageStory& story, const PreparedLayout& prepared, bool phase);
+
+// The laid form of `draw`'s event `ev`, spread to (sx, sy).
+LaidOutEvent laid_out_event(const PersonDraw& draw, const DrawEvent& ev, std::string place_label, float sx, float sy,
+                            bool current, std::uint8_t status);
+
 void close_place_group(MapPlaceGroup& group, std::vector<std::size_t> indices, const std::vector<LaidOutEvent>& events);
 
 // Whether a lineage story keeps the laid event e of draw d (the journey

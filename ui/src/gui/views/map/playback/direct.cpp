@@ -48,12 +48,6 @@ CameraPose direct_centring(const MapCamera& c, const MapLayout& l, float x, floa
   return {(l.world_w / 2 - x) * z + o.x, (l.world_h / 2 - y) * z + o.y, z};
 }
 
-std::optional<FilmTime> direct_total(const MapPlayback& p) {
-  if (const auto* s = std::get_if<film::Seconds>(&p.film.film_length)) return std::chrono::seconds(s->v0);
-  if (std::holds_alternative<film::Auto>(p.film.film_length)) return p.film.auto_length;
-  return std::nullopt;
-}
-
 bool direct_limited_express(const MapPlayback& p) {
   return p.film.express && !p.film.whole_story && !std::holds_alternative<film::Unlimited>(p.film.film_length);
 }
