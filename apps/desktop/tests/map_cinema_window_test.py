@@ -40,6 +40,7 @@ TOP = (0, 0, 1024, 40)
 FILM_SETTINGS = "[life_story]\nexpress = true\nfilm_seconds = 15\n\n"
 TITLE_CARD_AT = 1.2  # seconds after Space, inside the 2.5 s title card
 END_CARD_AT = 19.0   # inside the 3 s end card, which starts at 17.5 s
+END_CARD = (17.5, 20.5)
 # The card stands over the middle of the map.
 CARD = (312, 230, 712, 530)
 
@@ -54,15 +55,7 @@ def shot(wid, name):
     return window_driver.grab(wid, os.path.join(OUT, name), env)
 
 
-shown = [None]  # the bytes of the last settled picture
-
-
-def settled(wid, name):
-    """The settled picture after the last action: one that differs from the
-    picture before it, once the window stops changing."""
-    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
-    shown[0] = file_bytes(path)
-    return path
+settled = window_driver.settled_steps(OUT, env)
 
 
 def bar_width(pixels, width):
@@ -94,8 +87,13 @@ def steps(wid):
     window_driver.press_keys(wid, "space", env)
     start = time.monotonic()
     film = []
-    while time.monotonic() - start < END_CARD_AT + 0.3:
+    # A loaded machine grabs slowly: keep grabbing until one picture lies
+    # inside the end card, or the card is over.
+    while True:
         at = time.monotonic() - start
+        inside = any(END_CARD[0] + 0.2 <= t <= END_CARD[1] - 0.2 for t, _ in film)
+        if (at >= END_CARD_AT + 0.3 and inside) or at >= END_CARD[1] - 0.2:
+            break
         film.append((at, shot(wid, f"cinema-3-film-{len(film):03d}.png")))
     one = min(film, key=lambda f: abs(f[0] - 1))
     four = min(film, key=lambda f: abs(f[0] - 4))
@@ -118,7 +116,8 @@ def steps(wid):
     check(widths[film.index((title_at, title))] == 0, "the progress bar is empty under the title card")
     # The end card: the map's middle changed from the film's last moments,
     # the bar run to the map's right edge.
-    end_at, end = min(film, key=lambda f: abs(f[0] - END_CARD_AT))
+    in_card = [f for f in film if END_CARD[0] + 0.2 <= f[0] <= END_CARD[1] - 0.2] or film
+    end_at, end = min(in_card, key=lambda f: abs(f[0] - END_CARD_AT))
     shutil.copyfile(end, os.path.join(OUT, "cinema-end-card.png"))
     before_at, before = min(film, key=lambda f: abs(f[0] - 16))
     covered = map_changes(before, end, CARD)

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, example_vault_home, file_bytes, finish, read_ppm  # noqa: E402
+from window_driver import check, example_vault_home, finish, read_ppm  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -108,13 +108,7 @@ def rows_shown(png):
     return [i for i in range(6) if ink(png, row_box(i)) > 50 and ink(png, delete_box(i)) > 5]
 
 
-shown = [None]
-
-
-def settled(wid, name):
-    path = window_driver.settled(wid, os.path.join(OUT, f"map-editor-{name}"), env, unlike=shown[0])
-    shown[0] = file_bytes(path)
-    return path
+settled = window_driver.settled_steps(OUT, env, prefix="map-editor-")
 
 
 def steps(wid):

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, example_vault_home, file_bytes, finish  # noqa: E402
+from window_driver import check, example_vault_home, finish  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 # Places in the window at its first size (1024 x 768): the map header's
@@ -42,12 +42,7 @@ def one_theme(theme):
             f.write(text.replace('theme = "light"', 'theme = "dark"'))
     svg = os.path.join(scratch, "exported", "family-map.svg")
     os.makedirs(os.path.dirname(svg))
-    shown = [None]
-
-    def settled(wid, name):
-        path = window_driver.settled(wid, os.path.join(OUT, f"look-{theme}-{name}"), env, unlike=shown[0])
-        shown[0] = file_bytes(path)
-        return path
+    settled = window_driver.settled_steps(OUT, env, prefix=f"look-{theme}-")
 
     def steps(wid):
         settled(wid, "0-start.png")

@@ -17,7 +17,7 @@ import tomllib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, example_vault_home, file_bytes, finish  # noqa: E402
+from window_driver import check, example_vault_home, finish  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 # Places in the window at its first size (1024 x 768): the map header's
@@ -59,15 +59,7 @@ def config_table_once(name, done, tries=40):
     return table
 
 
-shown = [None]  # the bytes of the last settled picture
-
-
-def settled(wid, name):
-    """The settled picture after the last action: one that differs from the
-    picture before it, once the window stops changing."""
-    path = window_driver.settled(wid, os.path.join(OUT, name), env, unlike=shown[0])
-    shown[0] = file_bytes(path)
-    return path
+settled = window_driver.settled_steps(OUT, env)
 
 
 def first(wid):

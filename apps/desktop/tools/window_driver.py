@@ -170,6 +170,21 @@ def settled(window_id, path, env=None, tries=60, unlike=None):
     return path
 
 
+def settled_steps(folder, env=None, prefix=""):
+    """A function (window id, name) -> path giving the settled picture after
+    each action of one run, saved as `folder`/`prefix``name`: a picture that
+    differs from the one the step before settled on, once the window stops
+    changing."""
+    last = [None]
+
+    def step(window_id, name):
+        path = settled(window_id, os.path.join(folder, prefix + name), env, unlike=last[0])
+        last[0] = file_bytes(path)
+        return path
+
+    return step
+
+
 def close_window(window_id):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     d = xdisplay.Display()
