@@ -40,7 +40,8 @@ TOP = (0, 0, 1024, 40)
 FILM_SETTINGS = "[life_story]\nexpress = true\nfilm_seconds = 15\n\n"
 TITLE_CARD_AT = 1.2  # seconds after Space, inside the 2.5 s title card
 END_CARD_AT = 19.0   # inside the 3 s end card, which starts at 17.5 s
-END_CARD = (17.5, 20.5)
+# Grabs that count as under the end card: once it has faded in, before it ends.
+END_CARD_SEEN = (18.3, 20.3)
 # The card stands over the middle of the map.
 CARD = (312, 230, 712, 530)
 
@@ -91,8 +92,8 @@ def steps(wid):
     # inside the end card, or the card is over.
     while True:
         at = time.monotonic() - start
-        inside = any(END_CARD[0] + 0.2 <= t <= END_CARD[1] - 0.2 for t, _ in film)
-        if (at >= END_CARD_AT + 0.3 and inside) or at >= END_CARD[1] - 0.2:
+        inside = any(END_CARD_SEEN[0] <= t <= END_CARD_SEEN[1] for t, _ in film)
+        if (at >= END_CARD_AT + 0.3 and inside) or at >= END_CARD_SEEN[1]:
             break
         film.append((at, shot(wid, f"cinema-3-film-{len(film):03d}.png")))
     one = min(film, key=lambda f: abs(f[0] - 1))
@@ -116,7 +117,7 @@ def steps(wid):
     check(widths[film.index((title_at, title))] == 0, "the progress bar is empty under the title card")
     # The end card: the map's middle changed from the film's last moments,
     # the bar run to the map's right edge.
-    in_card = [f for f in film if END_CARD[0] + 0.2 <= f[0] <= END_CARD[1] - 0.2] or film
+    in_card = [f for f in film if END_CARD_SEEN[0] <= f[0] <= END_CARD_SEEN[1]] or film
     end_at, end = min(in_card, key=lambda f: abs(f[0] - END_CARD_AT))
     shutil.copyfile(end, os.path.join(OUT, "cinema-end-card.png"))
     before_at, before = min(film, key=lambda f: abs(f[0] - 16))
