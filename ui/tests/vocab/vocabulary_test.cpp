@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/panels.hpp"
 #include "gui/app/messages/vault.hpp"
+#include "gui/background/vocab_rename_job.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "history/git_vault.hpp"
@@ -187,6 +189,31 @@ TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenIsNamedAndKeptWhileTheOthersAr
   // The automatic snapshot may take the outside edit after the rename's commit.
   EXPECT_EQ(git({"log", "-1", "--grep=Kind renamed", "--name-only", "--format=%s"}),
             "Kind renamed: Fair \xE2\x86\x92 Feast\n\nPersons/I1.md\nvocab.toml\n");
+}
+
+TEST_F(VocabularyFixture, AJobThatThrowsHalfWayPutsEveryNoteBackAndNamesTheNotes) {
+  const std::string head = git({"rev-parse", "HEAD"});
+  std::vector<std::string> before;
+  for (const char* note : {"I1.md", "I2.md", "I3.md"}) before.push_back(slurp(root() / "Persons" / note));
+  // The first note is written, then the job stops with an exception.
+  VocabRenameNoteHookScope stop_after_first([](std::size_t written) {
+    if (written == 1) throw std::runtime_error("disk gone");
+  });
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  ASSERT_TRUE(d.app().status);
+  EXPECT_TRUE(d.app().status->is_error());
+  // Both notes the rename was to write are named, none as an empty name.
+  EXPECT_EQ(status().find("\u201c\u201d"), std::string::npos) << status();
+  EXPECT_NE(status().find("Persons/I1.md"), std::string::npos) << status();
+  EXPECT_NE(status().find("disk gone"), std::string::npos) << status();
+  std::size_t i = 0;
+  for (const char* note : {"I1.md", "I2.md", "I3.md"})
+    EXPECT_EQ(slurp(root() / "Persons" / note), before[i++]) << note;
+  // No note is committed: the automatic snapshot may take "vocab.toml",
+  // which the window wrote before the job began.
+  EXPECT_EQ(git({"log", "--format=%s", "--name-only", head.substr(0, head.size() - 1) + "..HEAD", "--", "Persons"}), "");
+  EXPECT_EQ(git({"log", "--format=%s", "--grep=Kind renamed"}), "");
+  EXPECT_EQ(git({"status", "--porcelain", "--", "Persons"}), "");
 }
 
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
