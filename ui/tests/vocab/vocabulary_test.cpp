@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/panels.hpp"
+#include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/vocab_rename_job.hpp"
 #include "i18n/locale.hpp"
@@ -19,6 +21,7 @@
 #include "history/git_vault.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 #include "vocab.hpp"
 
 namespace corvane::ui {
@@ -273,6 +276,62 @@ TEST_F(VocabularyCoupleFixture, ARenamedUnionEventRewritesBothPartnersNotes) {
     EXPECT_EQ(text.find("Fair"), std::string::npos) << note << "\n" << text;
   }
   EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
+}
+
+// The vocabulary vault and one source, S1, filed under the own category
+// "Wills".
+void write_vocab_source_vault(testing::ScratchHome& home) {
+  write_vocab_vault(home);
+  const fs::path vault = vocab_vault_path(home);
+  spit(vault / "Sources" / "S1.md", "---\ntype: source\ntitle: Town wills\ngedcom_id: '@S1@'\ncategory: Wills\n---\n");
+  spit(vault / "vocab.toml",
+       vocab_toml_text(Vocabulary{{{"Fair"}}, {}, {{"Lodger", RelationPlacement::Below}}, {{"Wills"}}}));
+  testing::commit_all(vault, "a source");
+}
+
+struct VocabularySourceFixture : ::testing::Test {
+  corvane::testing::IsolatedGitConfig git_config;
+  testing::Driver d{write_vocab_source_vault};
+};
+
+TEST_F(VocabularySourceFixture, ARenamedCategoryReachesTheOpenSourceFormAndTheOpenDraftsCitations) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  VaultWorkspace& ws = *d.app().workspace();
+  const fs::path root = ws.vault_root;
+  ws.selected_person = "@I1@";
+  d.send(m::BeginEdit{});
+  ASSERT_TRUE(ws.edit_states.contains("@I1@"));
+  SourceCitation cited;
+  cited.new_category = "Wills";
+  ws.edit_states.at("@I1@").draft.citations.push_back(cited);
+  d.send(m::EditSource{"@S1@"});
+  ASSERT_TRUE(ws.sources.draft);
+  ASSERT_EQ(ws.sources.draft->category, "Wills");
+
+  d.send(m::VocabRenameConfirmed{VocabList::Categories, "Wills", "Testaments", root});
+  EXPECT_EQ(ws.sources.draft->category, "Testaments") << (d.app().status ? d.app().status->text : "");
+  ASSERT_TRUE(ws.edit_states.contains("@I1@"));
+  EXPECT_EQ(ws.edit_states.at("@I1@").draft.citations.back().new_category, std::optional<std::string>("Testaments"));
+  EXPECT_NE(slurp(root / "Sources" / "S1.md").find("category: Testaments"), std::string::npos) << slurp(root / "Sources" / "S1.md");
+  auto shown = platform::run_process("git", {"-C", root.string(), "show", "--name-only", "--format=", "HEAD"});
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->stdout_text, "Sources/S1.md\nvocab.toml\n");
+  // The source form drawn in the window shows the new category.
+  d.send(m::TogglePanel{PanelId::Sources});
+  d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  tk::testing::Simulator& window = d.view({1280, 4000});
+  ASSERT_TRUE(window.find_text(lookup_text("sources.edit")));
+  // The stored note has the new name too: the form counts no change of its own.
+  EXPECT_FALSE(window.find_text(text::to_upper(lookup_text("form.changed"))));
+  EXPECT_FALSE(window.find_text(lookup_plural_text("form.changes", 1)));
+  // The category's combo, opened by a click, offers the name it holds.
+  const auto category = window.find_text(lookup_text("placeholder.category"));
+  ASSERT_TRUE(category);
+  window.click_at(category->bounds.center());
+  tk::testing::Simulator& opened = d.view({1280, 4000});
+  EXPECT_TRUE(opened.find_text("Testaments"));
+  EXPECT_FALSE(opened.find_text("Wills"));
 }
 
 TEST_F(VocabularyFixture, AForeignMessageIsHandedBackUnchanged) {

@@ -351,8 +351,11 @@ void rename_in_drafts(App& app, VocabList list, const std::string& old, const st
         break;
     }
   }
-  if (list == VocabList::Categories && ws.sources.draft && ws.sources.draft->category == old)
-    ws.sources.draft->category = new_;
+  if (list != VocabList::Categories) return;
+  // The stored note takes the new name as well: so does the form's
+  // baseline, and the rename counts as no change of the user's own.
+  for (std::optional<SourceEditorFields>* form : {&ws.sources.draft, &ws.sources.pristine_draft})
+    if (*form && (*form)->category == old) (*form)->category = new_;
 }
 
 void rename_in_vocabulary(Vocabulary& v, VocabList list, const std::string& old, const std::string& new_, bool to_builtin) {
