@@ -10,10 +10,13 @@
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/panels.hpp"
+#include "gui/kit/rows.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
+#include "model/kind_labels.hpp"
 #include "query/registry_vault.hpp"
 #include "support/driver.hpp"
+#include "tk/render.hpp"
 #include "tk/testing.hpp"
 
 namespace corvane::ui {
@@ -112,6 +115,35 @@ TEST_F(VocabularyCardFixture, TheRenameRowReplacesOnlyItsOwnTermOnItsOwnTab) {
   editor().vocab_rename = VocabRenameDraft{"FAIR", VocabList::Events, "x"};
   sim.rebuild();
   EXPECT_FALSE(sim.find_text(lookup_text("action.save")));
+}
+
+TEST_F(VocabularyCardFixture, TheSecondAndFourthRowsOfAGroupAreStriped) {
+  editor().vocab_tab = VocabList::Events;
+  auto sim = card();
+  for (const tk::Theme& theme : {tk::Theme::light(), tk::Theme::dark()}) {
+    sim.set_theme(theme);
+    sim.rebuild();
+    const tk::Snapshot shot = sim.snapshot();
+    // Just left of each label, inside its row's padding.
+    std::vector<tk::Color> beside;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::string label = vocab_label_text(lookup_text(event_kind_label_key(vocab_builtin_event_kinds()[i])));
+      const auto found = sim.find_text(label);
+      ASSERT_TRUE(found) << label;
+      beside.push_back(shot.at({found->bounds.x - 4, found->bounds.center().y}));
+    }
+    // Rows 2 and 4 are rows 1 and 3 with the stripe laid over them.
+    const tk::Color stripe = striped_row_style(theme, true).background.color;
+    for (std::size_t i : {1u, 3u}) {
+      const tk::Color under = beside[i - 1];
+      const auto over = [&](float u, float s) { return u * (1 - stripe.a) + s * stripe.a; };
+      EXPECT_NEAR(beside[i].r, over(under.r, stripe.r), 2.5f / 255) << theme.name() << " row " << i + 1;
+      EXPECT_NEAR(beside[i].g, over(under.g, stripe.g), 2.5f / 255) << theme.name() << " row " << i + 1;
+      EXPECT_NEAR(beside[i].b, over(under.b, stripe.b), 2.5f / 255) << theme.name() << " row " << i + 1;
+    }
+    EXPECT_NE(beside[1], beside[0]) << theme.name();
+    EXPECT_EQ(beside[2], beside[0]) << theme.name();
+  }
 }
 
 TEST_F(VocabularyCardFixture, DotColoursRepeatEveryTenKinds) {

@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/panels.hpp"
+#include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/vault.hpp"
+#include "gui/background/vocab_rename_job.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "history/git_vault.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 #include "vocab.hpp"
 
 namespace corvane::ui {
@@ -189,6 +194,31 @@ TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenIsNamedAndKeptWhileTheOthersAr
             "Kind renamed: Fair \xE2\x86\x92 Feast\n\nPersons/I1.md\nvocab.toml\n");
 }
 
+TEST_F(VocabularyFixture, AJobThatThrowsHalfWayPutsEveryNoteBackAndNamesTheNotes) {
+  const std::string head = git({"rev-parse", "HEAD"});
+  std::vector<std::string> before;
+  for (const char* note : {"I1.md", "I2.md", "I3.md"}) before.push_back(slurp(root() / "Persons" / note));
+  // The first note is written, then the job stops with an exception.
+  VocabRenameNoteHookScope stop_after_first([](std::size_t written) {
+    if (written == 1) throw std::runtime_error("disk gone");
+  });
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  ASSERT_TRUE(d.app().status);
+  EXPECT_TRUE(d.app().status->is_error());
+  // Both notes the rename was to write are named, none as an empty name.
+  EXPECT_EQ(status().find("\u201c\u201d"), std::string::npos) << status();
+  EXPECT_NE(status().find("Persons/I1.md"), std::string::npos) << status();
+  EXPECT_NE(status().find("disk gone"), std::string::npos) << status();
+  std::size_t i = 0;
+  for (const char* note : {"I1.md", "I2.md", "I3.md"})
+    EXPECT_EQ(slurp(root() / "Persons" / note), before[i++]) << note;
+  // No note is committed: the automatic snapshot may take "vocab.toml",
+  // which the window wrote before the job began.
+  EXPECT_EQ(git({"log", "--format=%s", "--name-only", head.substr(0, head.size() - 1) + "..HEAD", "--", "Persons"}), "");
+  EXPECT_EQ(git({"log", "--format=%s", "--grep=Kind renamed"}), "");
+  EXPECT_EQ(git({"status", "--porcelain", "--", "Persons"}), "");
+}
+
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
   add(VocabList::Categories, "Wills");
   d.send(m::VocabRenameConfirmed{VocabList::Categories, "Wills", "Testaments", root()});
@@ -246,6 +276,62 @@ TEST_F(VocabularyCoupleFixture, ARenamedUnionEventRewritesBothPartnersNotes) {
     EXPECT_EQ(text.find("Fair"), std::string::npos) << note << "\n" << text;
   }
   EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
+}
+
+// The vocabulary vault and one source, S1, filed under the own category
+// "Wills".
+void write_vocab_source_vault(testing::ScratchHome& home) {
+  write_vocab_vault(home);
+  const fs::path vault = vocab_vault_path(home);
+  spit(vault / "Sources" / "S1.md", "---\ntype: source\ntitle: Town wills\ngedcom_id: '@S1@'\ncategory: Wills\n---\n");
+  spit(vault / "vocab.toml",
+       vocab_toml_text(Vocabulary{{{"Fair"}}, {}, {{"Lodger", RelationPlacement::Below}}, {{"Wills"}}}));
+  testing::commit_all(vault, "a source");
+}
+
+struct VocabularySourceFixture : ::testing::Test {
+  corvane::testing::IsolatedGitConfig git_config;
+  testing::Driver d{write_vocab_source_vault};
+};
+
+TEST_F(VocabularySourceFixture, ARenamedCategoryReachesTheOpenSourceFormAndTheOpenDraftsCitations) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  VaultWorkspace& ws = *d.app().workspace();
+  const fs::path root = ws.vault_root;
+  ws.selected_person = "@I1@";
+  d.send(m::BeginEdit{});
+  ASSERT_TRUE(ws.edit_states.contains("@I1@"));
+  SourceCitation cited;
+  cited.new_category = "Wills";
+  ws.edit_states.at("@I1@").draft.citations.push_back(cited);
+  d.send(m::EditSource{"@S1@"});
+  ASSERT_TRUE(ws.sources.draft);
+  ASSERT_EQ(ws.sources.draft->category, "Wills");
+
+  d.send(m::VocabRenameConfirmed{VocabList::Categories, "Wills", "Testaments", root});
+  EXPECT_EQ(ws.sources.draft->category, "Testaments") << (d.app().status ? d.app().status->text : "");
+  ASSERT_TRUE(ws.edit_states.contains("@I1@"));
+  EXPECT_EQ(ws.edit_states.at("@I1@").draft.citations.back().new_category, std::optional<std::string>("Testaments"));
+  EXPECT_NE(slurp(root / "Sources" / "S1.md").find("category: Testaments"), std::string::npos) << slurp(root / "Sources" / "S1.md");
+  auto shown = platform::run_process("git", {"-C", root.string(), "show", "--name-only", "--format=", "HEAD"});
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->stdout_text, "Sources/S1.md\nvocab.toml\n");
+  // The source form drawn in the window shows the new category.
+  d.send(m::TogglePanel{PanelId::Sources});
+  d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  tk::testing::Simulator& window = d.view({1280, 4000});
+  ASSERT_TRUE(window.find_text(lookup_text("sources.edit")));
+  // The stored note has the new name too: the form counts no change of its own.
+  EXPECT_FALSE(window.find_text(text::to_upper(lookup_text("form.changed"))));
+  EXPECT_FALSE(window.find_text(lookup_plural_text("form.changes", 1)));
+  // The category's combo, opened by a click, offers the name it holds.
+  const auto category = window.find_text(lookup_text("placeholder.category"));
+  ASSERT_TRUE(category);
+  window.click_at(category->bounds.center());
+  tk::testing::Simulator& opened = d.view({1280, 4000});
+  EXPECT_TRUE(opened.find_text("Testaments"));
+  EXPECT_FALSE(opened.find_text("Wills"));
 }
 
 TEST_F(VocabularyFixture, AForeignMessageIsHandedBackUnchanged) {

@@ -17,6 +17,11 @@ namespace {
 
 constexpr const char* kVocabRenameGitLog = "corvane_core::vault::git";
 
+std::function<void(std::size_t)>& vocab_rename_hook_slot() {
+  static std::function<void(std::size_t)> hook;
+  return hook;
+}
+
 // Adds one note's outcome, its failures named by the note's path.
 void merge_one(NoteWriteOutcome& into, NoteWriteOutcome one, const std::string& rel_path,
                std::vector<NoteWriteFailure>& failures) {
@@ -25,6 +30,12 @@ void merge_one(NoteWriteOutcome& into, NoteWriteOutcome one, const std::string& 
 }
 
 }  // namespace
+
+VocabRenameNoteHookScope::VocabRenameNoteHookScope(std::function<void(std::size_t)> hook) {
+  vocab_rename_hook_slot() = std::move(hook);
+}
+VocabRenameNoteHookScope::~VocabRenameNoteHookScope() { vocab_rename_hook_slot() = nullptr; }
+const std::function<void(std::size_t)>& vocab_rename_note_hook() { return vocab_rename_hook_slot(); }
 
 VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
   VaultWriteSession session = std::move(input.session);
@@ -42,7 +53,9 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
     auto pass = JournaledPass::begin(root, std::move(plan));
     if (!pass) {
       end_vault_write(std::move(session));
-      result.failures.push_back({"", pass.error().message});
+      // None was written: each is named, as a crash of the job names them.
+      for (const PreparedPersonNote& note : input.persons) result.failures.push_back({note.rel_path, pass.error().message});
+      for (const PreparedSourceNote& note : input.sources) result.failures.push_back({note.rel_path, pass.error().message});
       return result;
     }
     for (const PreparedPersonNote& note : input.persons)
@@ -54,13 +67,18 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       end_vault_write(std::move(session));
       return result;
     }
+    std::size_t written = 0;
+    const auto after_note = [&] {
+      pass_step_boundary();
+      if (input.after_note) input.after_note(++written);
+    };
     for (const PreparedPersonNote& note : input.persons) {
       merge_one(outcome, write_note_batch_persons(session, {note}, input.source_links), note.rel_path, result.failures);
-      pass_step_boundary();
+      after_note();
     }
     for (const PreparedSourceNote& note : input.sources) {
       merge_one(outcome, write_note_batch_sources(session, {note}), note.rel_path, result.failures);
-      pass_step_boundary();
+      after_note();
     }
     // A note that could not be written stays as it was and is named; the
     // others keep the new kind and are committed (only a kill half way

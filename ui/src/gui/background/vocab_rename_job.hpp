@@ -1,7 +1,9 @@
 #pragma once
 // The background part of renaming a vocabulary term: every changed person
 // and source note written, all or none, then committed with "vocab.toml".
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ struct VocabRenameInput {
   std::vector<PreparedSourceNote> sources;
   SourceLinkNames source_links;
   bool history_enabled = false;
+  // Called after each note written with the count so far; none by default.
+  std::function<void(std::size_t)> after_note;
 };
 
 struct VocabRenameOutcome {
@@ -33,5 +37,16 @@ struct VocabRenameOutcome {
 // Otherwise commits "vocab.toml" and the written notes when history is on.
 // Ends the write session however it leaves.
 VocabRenameOutcome vocab_rename_job(VocabRenameInput input);
+
+// The `after_note` a rename started from the window gets while a scope is
+// alive (tests stop a job half way with it); none otherwise.
+class VocabRenameNoteHookScope {
+ public:
+  explicit VocabRenameNoteHookScope(std::function<void(std::size_t)> hook);
+  ~VocabRenameNoteHookScope();
+  VocabRenameNoteHookScope(const VocabRenameNoteHookScope&) = delete;
+  VocabRenameNoteHookScope& operator=(const VocabRenameNoteHookScope&) = delete;
+};
+const std::function<void(std::size_t)>& vocab_rename_note_hook();
 
 }  // namespace corvane::ui

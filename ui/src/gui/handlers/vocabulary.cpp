@@ -351,8 +351,11 @@ void rename_in_drafts(App& app, VocabList list, const std::string& old, const st
         break;
     }
   }
-  if (list == VocabList::Categories && ws.sources.draft && ws.sources.draft->category == old)
-    ws.sources.draft->category = new_;
+  if (list != VocabList::Categories) return;
+  // The stored note takes the new name as well: so does the form's
+  // baseline, and the rename counts as no change of the user's own.
+  for (std::optional<SourceEditorFields>* form : {&ws.sources.draft, &ws.sources.pristine_draft})
+    if (*form && (*form)->category == old) (*form)->category = new_;
 }
 
 void rename_in_vocabulary(Vocabulary& v, VocabList list, const std::string& old, const std::string& new_, bool to_builtin) {
@@ -370,16 +373,15 @@ void rename_in_vocabulary(Vocabulary& v, VocabList list, const std::string& old,
   }
 }
 
-Message vocab_renamed_message(const std::string& old, const std::string& new_, Res<VocabRenameOutcome> done) {
-  if (!done) return Message(m::NoteWriteErrors{TextPairs{{"", std::move(done.error())}}});
-  if (!done->failures.empty()) {
-    if (done->git_warning)
-      LOG_WARN(kVocabularyLog, "mass rename auto-commit did not complete: {}", *done->git_warning);
+Message vocab_renamed_message(const std::string& old, const std::string& new_, VocabRenameOutcome done) {
+  if (!done.failures.empty()) {
+    if (done.git_warning)
+      LOG_WARN(kVocabularyLog, "mass rename auto-commit did not complete: {}", *done.git_warning);
     TextPairs failures;
-    for (NoteWriteFailure& f : done->failures) failures.emplace_back(std::move(f.label), std::move(f.message));
+    for (NoteWriteFailure& f : done.failures) failures.emplace_back(std::move(f.label), std::move(f.message));
     return Message(m::NoteWriteErrors{std::move(failures)});
   }
-  return Message(m::VocabRenamed{old, new_, std::move(done->git_warning)});
+  return Message(m::VocabRenamed{old, new_, std::move(done.git_warning)});
 }
 
 }  // namespace
@@ -469,7 +471,7 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   // this write, then the graph records the write as its own.
   VocabRenameInput input{begin_vault_write(root), root,
                          lookup_text_with_args("history.commit_vocab_rename", {{"old", old}, {"new", new_}}),
-                         {}, {}, source_link_names(tree), app.autocommit};
+                         {}, {}, source_link_names(tree), app.autocommit, vocab_rename_note_hook()};
   const TitleMap titles = assign_person_note_titles(tree.persons);
   // Each note is made from the graph alone: thousands of them, on the pool.
   std::vector<const Person*> renamed;
@@ -502,10 +504,20 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   save_vocab_toml(app);
   app.refresh_open_tabs();
 
+  // A job that throws has put every note back: each one it was to write
+  // is named with the reason (the dictionary itself when there were none).
+  std::vector<std::string> targets;
+  for (const PreparedPersonNote& note : input.persons) targets.push_back(note.rel_path);
+  for (const PreparedSourceNote& note : input.sources) targets.push_back(note.rel_path);
+  if (targets.empty()) targets.emplace_back(kVocabFileName);
   auto held = std::make_shared<VocabRenameInput>(std::move(input));
   return spawn_job([held] { return vocab_rename_job(std::move(*held)); },
                    [old, new_](VocabRenameOutcome done) { return vocab_renamed_message(old, new_, std::move(done)); },
-                   [old, new_](std::string why) { return vocab_renamed_message(old, new_, std::unexpected(std::move(why))); });
+                   [targets = std::move(targets)](std::string why) {
+                     TextPairs failures;
+                     for (const std::string& path : targets) failures.emplace_back(path, why);
+                     return Message(m::NoteWriteErrors{std::move(failures)});
+                   });
 }
 
 HandlerOutcome handle_vocabulary_message(App& app, Message message) {
