@@ -1,18 +1,26 @@
 // The base layer, the overlay store and its write job, and the map SVG
-// export. Goals, on 2 cores (taskset -c 0,1), BM_CanvasPinsFrame in the
-// same run where the canvas bench has it:
+// export. Goals, on 2 cores (taskset -c 0,1), against BM_CanvasPinsFrame
+// (the toolkit's reference frame, registered here too for the same run):
 // - BM_PaintBaseLayerAfterPan/1, /4, /8 (the built-in world, 25 synthetic
 //   era packs, a 5,000-element overlay) <= 1 x BM_CanvasPinsFrame;
+// - BM_PlaceLabelsMiss/1, /4, /8 (the same world, every frame a new key:
+//   the labels placed afresh) <= 0.5 x BM_CanvasPinsFrame;
+// - BM_PlaceLabelsHit/1, /4, /8 (the same view again, the placement
+//   served from the cache) <= 0.05 x BM_CanvasPinsFrame;
 // - BM_BuildOverlayStore (5,000 elements) <= 0.5 x BM_CanvasPinsFrame;
 // - BM_OverlayWriteJob (5,000 elements) <= 2 x BM_CanvasPinsFrame;
 // - BM_MapSvgExport (the 50,000-person synthetic vault) <= 0.5 x BM_ReadFamilyTree.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
+#include "../toolkit/bench/canvas_frames.hpp"
 #include "benchmark_main.hpp"
 #include "files.hpp"
+#include "gui/views/map/basemap/labels.hpp"
+#include "gui/views/map/basemap/map_labels.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/svg/map_svg_export.hpp"
@@ -41,6 +49,7 @@ MapOverlay bench_overlay(int n) {
 
 const WorldBasemap& bench_basemap() {
   static const WorldBasemap map = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     start_offscreen_tree_platform();  // city names and labels are measured and drawn
     WorldBasemap m = world_basemap();
     EraStore eras;
@@ -79,7 +88,70 @@ void BM_PaintBaseLayerAfterPan(benchmark::State& state) {
     benchmark::DoNotOptimize(f.into_geometry());
   }
 }
+void BM_CanvasPinsFrame(benchmark::State& state) {
+  bench_basemap();  // the same platform as the frames it is compared with
+  tk_bench::canvas_pins_frame(state, false);
+}
+BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_PaintBaseLayerAfterPan)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The key of a frame of the base layer at 1280 x 800 centred on Europe.
+BaseLayerKey bench_names_key(const WorldBasemap& m, float zoom) {
+  BaseLayerKey k;
+  k.size = {1280, 800};
+  k.zoom = zoom;
+  k.eras = m.eras;
+  k.overlay = m.overlay;
+  const tk::Point centre = project_point(50, 15);
+  k.offset = {640 - centre.x * zoom, 400 - centre.y * zoom};
+  return k;
+}
+
+// The base layer's name passes: the modern country and feature names, then
+// the overlay's own labels, each through the placement cache.
+void draw_bench_names(tk::canvas::Frame& f, const WorldBasemap& m, PlacementCache& cache, const BaseLayerKey& k,
+                      const LabelList& countries, const LabelList& features) {
+  const WorldView v = key_world_view(k);
+  draw_map_labels(f, cache, *countries, *features, k.zoom, v, 1.0f, 1.0f);
+  draw_map_labels(f, cache, m.overlay->labels, {}, k.zoom, v, 1.0f, 1.0f);
+}
+
+void BM_PlaceLabelsMiss(benchmark::State& state) {
+  const WorldBasemap& m = bench_basemap();
+  const BaseLayerKey k = bench_names_key(m, static_cast<float>(state.range(0)));
+  const LabelList countries = localized_country_labels(*m.name_cache, k.language);
+  const LabelList features = localized_feature_labels(*m.local_name_cache, m.local_names, k.language);
+  for (auto _ : state) {
+    PlacementCache cache;  // nothing placed yet for this key
+    tk::canvas::Frame f(k.size);
+    draw_bench_names(f, m, cache, k, countries, features);
+    benchmark::DoNotOptimize(f.into_geometry());
+  }
+  PlacementCache counted;
+  state.counters["labels"] = static_cast<double>(countries->size() + features->size() + m.overlay->labels.size());
+  state.counters["placed"] = static_cast<double>(place_map_labels(counted, *countries, *features, k.zoom).size() +
+                                                 place_map_labels(counted, m.overlay->labels, {}, k.zoom).size());
+}
+BENCHMARK(BM_PlaceLabelsMiss)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceLabelsHit(benchmark::State& state) {
+  const WorldBasemap& m = bench_basemap();
+  const BaseLayerKey k = bench_names_key(m, static_cast<float>(state.range(0)));
+  const LabelList countries = localized_country_labels(*m.name_cache, k.language);
+  const LabelList features = localized_feature_labels(*m.local_name_cache, m.local_names, k.language);
+  PlacementCache cache;
+  {
+    tk::canvas::Frame warm(k.size);
+    draw_bench_names(warm, m, cache, k, countries, features);
+  }
+  for (auto _ : state) {
+    tk::canvas::Frame f(k.size);
+    draw_bench_names(f, m, cache, k, countries, features);
+    benchmark::DoNotOptimize(f.into_geometry());
+  }
+}
+BENCHMARK(BM_PlaceLabelsHit)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_BuildOverlayStore(benchmark::State& state) {
   const MapOverlay list = bench_overlay(5000);
