@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,30 @@ TEST(MapSwitchesStoryFade, OldRouteStrokesAreFainterWithTheFadeThanWithNever) {
   EXPECT_LT(on.alpha, off.alpha - 0.1f) << "old strokes are fainter with the fade";
   EXPECT_EQ(again.count, on.count);
   EXPECT_NEAR(again.alpha, on.alpha, 1e-3f) << "the fade on again draws the first frame";
+}
+
+
+// A person's map, opened from the whole family's, lays out that person's
+// events alone; the whole family's map comes back with everyone's.
+TEST(MapSwitchesStoryFade, APersonsMapDrawsThatPersonAlone) {
+  testing::Driver d{write_fade_story_vault};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  auto map = [&] { return d.app().workspace()->main_tab.as<MapScreen>(); };
+  auto persons = [&] {
+    std::set<std::string> out;
+    for (const LaidOutEvent& e : map()->layout->events) out.insert(e.person_id);
+    return out;
+  };
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map() && map()->layout);
+  const std::set<std::string> family = persons();
+  ASSERT_GT(family.size(), 1u);
+  d.send(m::ShowPersonMap{std::string("@I5@")});
+  ASSERT_TRUE(map()->layout);
+  EXPECT_EQ(persons(), (std::set<std::string>{"@I5@"}));
+  d.send(m::ShowMap{});
+  EXPECT_EQ(persons(), family);
 }
 
 }  // namespace
