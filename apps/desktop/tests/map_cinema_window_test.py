@@ -36,8 +36,9 @@ BAR_ROW = 765
 # A strip along the top: the map in the cinema, the switcher outside it.
 TOP = (0, 0, 1024, 40)
 
-# The film: express, 15 s between its title and end cards.
-FILM_SETTINGS = "[life_story]\nexpress = true\nfilm_seconds = 15\n\n"
+# The film: express, 15 s between its title and end cards (the drawing of
+# the descendants after the story, which would add its own seconds, off).
+FILM_SETTINGS = "[life_story]\nexpress = true\nfilm_seconds = 15\nlegacy_off = true\n\n"
 TITLE_CARD_AT = 1.2  # seconds after Space, inside the 2.5 s title card
 END_CARD_AT = 19.0   # inside the 3 s end card, which starts at 17.5 s
 # Grabs that count as under the end card: once it has faded in, before it ends.

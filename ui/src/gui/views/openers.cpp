@@ -18,6 +18,7 @@
 #include "gui/app/today.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/state/panels.hpp"
+#include "gui/views/map/selection.hpp"
 #include "gui/views/network/graph.hpp"
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/layout.hpp"
@@ -100,7 +101,9 @@ void show_person_on_map(App& app, const std::optional<std::string>& person_id, b
   } else if (person_id) {
     map->filters.only = std::set<std::string>{*person_id};
   }
-  map->selection.reset();
+  // The geometry job builds from the selection: the person's or the
+  // story's, not the whole family's.
+  map->selection = std::make_shared<const MapSelection>(map_filter_snapshot(map->filters));
   map->film.reset();
   map->rebuild();
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@
 #include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/order.hpp"
+#include "gui/views/map/playback/film.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/screen.hpp"
 #include "gui/detail_view/facts.hpp"
 #include "gui/views/map/basemap/shapes.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/draw.hpp"
@@ -409,6 +413,126 @@ TEST_F(MapSwitches, TheFanListsPersonsOrEvents) {
     EXPECT_TRUE(m.has_text("Jan Wrona · Birth · 1866")) << "the fan is open";
     EXPECT_EQ(m.has_text(birth), s.per_event);
   }
+}
+
+
+// The fade of a life story's older route strokes, mid-film on a copy of the
+// example vault: Jan Wrona's story played with the fake clock until his
+// family's routes hold strokes more than ten years old, then paused, and the
+// fade's pills of the Story tab clicked on the drawn panel.
+void write_fade_story_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Example";
+  fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
+  home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"v\"\nname = \"V\"\npath = \"{}\"\n",
+                                  vault.string()));
+}
+
+// The strokes' alphas added up, and how many strokes: a fainter old
+// stroke lowers the sum, the same frame gives it back.
+struct FadeStrokeSum {
+  float alpha = 0;
+  std::size_t count = 0;
+};
+
+FadeStrokeSum fade_stroke_sum(const DrawnMap& m) {
+  FadeStrokeSum s;
+  for (const tk::Color& c : m.strokes) s.alpha += c.a;
+  s.count = m.strokes_count;
+  return s;
+}
+
+TEST(MapSwitchesStoryFade, OldRouteStrokesAreFainterWithTheFadeThanWithNever) {
+  testing::Driver d{write_fade_story_vault};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  auto map = [&] { return d.app().workspace()->main_tab.as<MapScreen>(); };
+  d.send(m::ShowLifeStory{std::string("@I5@")});
+  ASSERT_TRUE(map() && map()->layout && map()->life_story);
+  ASSERT_TRUE(std::holds_alternative<fade::Years>(map()->view.fade)) << "the story fades as it opens";
+  d.send(m::MapPlayPause{});
+  ASSERT_TRUE(map()->film && map()->film->playback.playing);
+  // A stroke fades once the point after its end has passed: play until
+  // some route has such a point more than ten years before the clock.
+  auto old_enough = [&] {
+    const MapScreen& s = *map();
+    const std::int32_t now = month_number(s.filters.year, s.filters.month);
+    for (const MapRoute& r : s.layout->routes)
+      for (std::size_t i = 2; i < r.points.size(); ++i)
+        if (now - month_number(r.points[i].year, r.points[i].month) > 10 * 12) return true;
+    return false;
+  };
+  for (int frame = 0; frame < 20000 && !old_enough(); ++frame) {
+    d.advance(std::chrono::milliseconds(20));
+    d.send(m::MapAnimFrame{d.app().clock->now()});
+    if (frame % 6 == 0) d.send(m::MapTick{});
+  }
+  ASSERT_TRUE(old_enough()) << "the film reaches old route strokes; at " << map()->filters.year << ", "
+                            << map()->layout->routes.size() << " routes";
+  ASSERT_FALSE(map()->film->playback.hold_card && map()->film->playback.hold_card->kind == HoldCardKind::End);
+  d.send(m::MapPlayPause{});
+  ASSERT_FALSE(map()->film->playback.playing);
+
+  tk::testing::Simulator* sim = &d.view({1280, 1400});
+  ASSERT_TRUE(sim->click(lookup_text("map.filters_panel")));
+  d.advance(std::chrono::milliseconds(1000));  // the panel's opening
+  sim = &d.view({1280, 1400});
+  sim->rebuild();
+  ASSERT_TRUE(sim->click(lookup_text("filters.tab_story")));
+  auto drawn = [&] {
+    sim->rebuild();
+    sim->redraw();
+    sim->rebuild();
+    tk::DrawList list;
+    sim->ui().draw(list, sim->theme());
+    DrawnMap out;
+    collect_drawn(list, false, out);
+    return out;
+  };
+  auto pick = [&](const std::string& pill) {
+    sim->rebuild();
+    ASSERT_TRUE(sim->click(pill)) << pill;
+  };
+  const std::string ten = lookup_plural_text("map.fade_years", 10);
+  const std::string never = lookup_text("map.fade_never");
+
+  pick(ten);
+  ASSERT_TRUE(std::holds_alternative<fade::Years>(map()->view.fade));
+  const FadeStrokeSum on = fade_stroke_sum(drawn());
+  pick(never);
+  ASSERT_TRUE(std::holds_alternative<fade::Never>(map()->view.fade));
+  const FadeStrokeSum off = fade_stroke_sum(drawn());
+  pick(ten);
+  const FadeStrokeSum again = fade_stroke_sum(drawn());
+
+  ASSERT_GT(off.count, 0u) << "the frame draws route strokes";
+  EXPECT_EQ(on.count, off.count) << "the fade thins strokes, it drops none";
+  EXPECT_LT(on.alpha, off.alpha - 0.1f) << "old strokes are fainter with the fade";
+  EXPECT_EQ(again.count, on.count);
+  EXPECT_NEAR(again.alpha, on.alpha, 1e-3f) << "the fade on again draws the first frame";
+}
+
+
+// A person's map, opened from the whole family's, lays out that person's
+// events alone; the whole family's map comes back with everyone's.
+TEST(MapSwitchesStoryFade, APersonsMapDrawsThatPersonAlone) {
+  testing::Driver d{write_fade_story_vault};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  auto map = [&] { return d.app().workspace()->main_tab.as<MapScreen>(); };
+  auto persons = [&] {
+    std::set<std::string> out;
+    for (const LaidOutEvent& e : map()->layout->events) out.insert(e.person_id);
+    return out;
+  };
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map() && map()->layout);
+  const std::set<std::string> family = persons();
+  ASSERT_GT(family.size(), 1u);
+  d.send(m::ShowPersonMap{std::string("@I5@")});
+  ASSERT_TRUE(map()->layout);
+  EXPECT_EQ(persons(), (std::set<std::string>{"@I5@"}));
+  d.send(m::ShowMap{});
+  EXPECT_EQ(persons(), family);
 }
 
 }  // namespace
