@@ -11,15 +11,19 @@
 
 namespace corvane {
 
+class GitBlobStream;
+
 // Sources, then persons, then research notes; each note is written only
 // when its bytes change (atomically, without a flush). Stops at the first
 // failure and returns it.
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
 // The same where the caller knows which notes do not exist yet (paths
 // relative to the vault, sorted): those are written without reading what
-// is there first, a look-up less in a large folder for each.
+// is there first, a look-up less in a large folder for each. With `blobs`,
+// each of those notes' bytes also go into that stream as they are written.
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
-                                                    const std::vector<std::string>& known_new);
+                                                    const std::vector<std::string>& known_new,
+                                                    GitBlobStream* blobs = nullptr);
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

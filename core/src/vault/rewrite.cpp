@@ -21,6 +21,7 @@
 #include "text.hpp"
 #include "files.hpp"
 #include "vault/git.hpp"
+#include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/journal.hpp"
@@ -438,7 +439,10 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
 
   report(RewriteStage::Writing);
-  if (auto written = write_all_notes(tree, vault, created); !written) return take_back(written.error().display());
+  // The new notes' bytes, kept for the commit's blob stream as written.
+  GitBlobStream blobs;
+  if (auto written = write_all_notes(tree, vault, created, history ? &blobs : nullptr); !written)
+    return take_back(written.error().display());
   pass_step_boundary();
 
   if (request.mode == RewriteMode::Replace) {
@@ -464,7 +468,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
-  if (auto commit = git_commit_vault(vault, request.commit_message, &written);
+  if (auto commit = git_commit_vault(vault, request.commit_message, &written, &blobs);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();
