@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "files.hpp"
-#include "vault/git_blob_stream.hpp"
 
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
@@ -24,7 +23,8 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 }
 
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault,
-                                                    const std::vector<std::string>& known_new, GitBlobStream* blobs) {
+                                                    const std::vector<std::string>& known_new,
+                                                    const WrittenNoteSink& on_written) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
@@ -54,7 +54,7 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
       if (path.parent_path() != vault / kPersonsFolder) fs::create_directories(path.parent_path(), ec);
       if (auto written = write_file_atomically(path, *text, true); !written)
         return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
-      if (blobs) blobs->add(path, *text);
+      if (on_written) on_written(path, *text);
       continue;
     }
     NoteWriteResult r = write_person_note(person, title, relations, links, vault, true, rel);

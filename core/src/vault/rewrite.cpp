@@ -441,7 +441,9 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   report(RewriteStage::Writing);
   // The new notes' bytes, kept for the commit's blob stream as written.
   GitBlobStream blobs;
-  if (auto written = write_all_notes(tree, vault, created, history ? &blobs : nullptr); !written)
+  WrittenNoteSink keep_blob;
+  if (history) keep_blob = [&blobs](const fs::path& path, std::string_view bytes) { blobs.add(path, bytes); };
+  if (auto written = write_all_notes(tree, vault, created, keep_blob); !written)
     return take_back(written.error().display());
   pass_step_boundary();
 
