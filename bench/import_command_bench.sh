@@ -58,6 +58,17 @@
 # above were at load 5 to 6). The goal of 3 is not met; the system time is
 # the notes' file creation in one folder of 50,000 entries.
 #
+# Then the new notes' blobs streamed to git fast-import from the bytes just
+# written instead of read back from the disk: per note one open and two
+# reads fewer (2,000 persons under strace: 8,267 -> 6,267 openat, 7,805 ->
+# 3,806 read; the same tree). 50,000 persons, new vault, 2 cores of a
+# machine at load 9 to 31 (it rose through the runs), three alternating
+# runs before / after: CPU 13.3 / 17.5 / 14.8 s -> 15.8 / 15.4 / 15.0 s,
+# the same tree and 5 loose objects each, against BM_ImportFile 2.68 s CPU
+# (median of 3) in the same minutes: about 5.5 to 5.8 times. The half
+# second the read-back cost is below this machine's noise; the goal of 3
+# is not met, the rest being the notes' file creation in the kernel, the
+# front matter's YAML and the conversion.#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

@@ -23,7 +23,8 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 }
 
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault,
-                                                    const std::vector<std::string>& known_new) {
+                                                    const std::vector<std::string>& known_new,
+                                                    const WrittenNoteSink& on_written) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
@@ -53,6 +54,7 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
       if (path.parent_path() != vault / kPersonsFolder) fs::create_directories(path.parent_path(), ec);
       if (auto written = write_file_atomically(path, *text, true); !written)
         return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
+      if (on_written) on_written(path, *text);
       continue;
     }
     NoteWriteResult r = write_person_note(person, title, relations, links, vault, true, rel);

@@ -3,7 +3,9 @@
 // which the program records its own writes.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notes/note_errors.hpp"
@@ -17,9 +19,12 @@ namespace corvane {
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
 // The same where the caller knows which notes do not exist yet (paths
 // relative to the vault, sorted): those are written without reading what
-// is there first, a look-up less in a large folder for each.
+// is there first, a look-up less in a large folder for each. Each of those
+// notes, once written, is handed with its bytes to `on_written` if given.
+using WrittenNoteSink = std::function<void(const std::filesystem::path&, std::string_view)>;
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
-                                                    const std::vector<std::string>& known_new);
+                                                    const std::vector<std::string>& known_new,
+                                                    const WrittenNoteSink& on_written = {});
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

@@ -10,6 +10,7 @@
 #include "logging.hpp"
 #include "files.hpp"
 #include "platform/file_ops.hpp"
+#include "vault/git_blob_stream.hpp"
 #include "vault/git_walk.hpp"
 
 namespace corvane {
@@ -31,18 +32,16 @@ bool is_plain_file(const fs::path& p) {
   return fs::is_regular_file(p, ec) && !ec;
 }
 
-// The stream that stores each file's bytes as one blob, for `git fast-import`.
-// A file that cannot be read is left out; past `max_bytes` the rest are too.
-std::string blob_stream_of(const std::vector<fs::path>& files, std::uint64_t max_bytes) {
-  std::string stream;
+// The stream that stores each file's bytes as one blob, for `git fast-import`:
+// the blobs the pass already holds, then those of the other files read from
+// the disk. A file that cannot be read is left out; past the stream's most
+// bytes the rest are too.
+std::string blob_stream_of(const std::vector<fs::path>& files, GitBlobStream blobs) {
   for (const auto& file : files) {
-    auto bytes = platform::read_file_bytes(file, max_bytes);
-    if (!bytes || stream.size() + bytes->size() > max_bytes) continue;
-    stream += fmt::format("blob\ndata {}\n", bytes->size());
-    stream += *bytes;
-    stream += '\n';
+    if (blobs.holds(file)) continue;
+    if (auto bytes = platform::read_file_bytes(file, GitBlobStream::kMostBytes)) blobs.add(file, *bytes);
   }
-  return stream;
+  return std::move(blobs).take_text();
 }
 
 // The first commit of a vault of many notes (an import into a new folder):
@@ -55,9 +54,10 @@ std::string blob_stream_of(const std::vector<fs::path>& files, std::uint64_t max
 // (depth 0): loose blobs have none either, and looking for them is a good
 // part of the stream's time.
 // A later pass that wrote many notes stores the blobs of those it wrote the
-// same way (blobs already in a pack are not stored again).
+// same way (blobs already in a pack are not stored again). The blobs the
+// pass hands over are streamed as they are; only the other files are read.
 void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>& notes,
-                             const std::vector<fs::path>* written) {
+                             const std::vector<fs::path>* written, GitBlobStream* held) {
   const bool first = !git_rev_is_commit(vault, "HEAD");
   if (!first && !written) return;
   const std::vector<fs::path>& packed_notes = first ? notes : *written;
@@ -65,9 +65,9 @@ void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>&
   std::vector<fs::path> files = packed_notes;
   for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) files.push_back(vault / name);
-  constexpr std::uint64_t kMostStreamBytes = std::uint64_t{1} << 30;
+  GitBlobStream blobs = held ? std::move(*held) : GitBlobStream{};
   if (auto stored =
-          git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blob_stream_of(files, kMostStreamBytes));
+          git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blob_stream_of(files, std::move(blobs)));
       !stored)
     LOG_WARN(kGitCommitLog, "the new blobs were not packed ({}): git add stores them one by one",
              stored.error().display());
@@ -107,6 +107,21 @@ void pack_loose_objects_if_many(const fs::path& vault) {
 }
 
 }  // namespace
+
+void GitBlobStream::add(const fs::path& file, std::string_view bytes) {
+  if (text_.size() + bytes.size() > kMostBytes) return;
+  // The header, the bytes and the line feed fast-import takes after them.
+  text_ += "blob\ndata ";
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, bytes.size()).ptr;
+  text_.append(digits, end);
+  text_ += '\n';
+  text_ += bytes;
+  text_ += '\n';
+  files_.insert(file.lexically_normal().native());
+}
+
+bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(file.lexically_normal().native()); }
 
 std::vector<std::string> vault_note_pathspecs() {
   std::vector<std::string> pathspecs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
@@ -157,7 +172,7 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
 }
 
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
-                                 const std::vector<fs::path>* written) {
+                                 const std::vector<fs::path>* written, GitBlobStream* blobs) {
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
@@ -167,7 +182,7 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
     write_own_work_note(vault, std::nullopt);
     return false;
   }
-  store_blobs_in_one_pack(vault, notes, written);
+  store_blobs_in_one_pack(vault, notes, written, blobs);
   // One add for the notes and the settings files: each add reads and
   // writes the whole index again, 50,000 entries in a large vault.
   std::vector<std::string> add = {"add", "--"};

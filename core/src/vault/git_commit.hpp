@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+class GitBlobStream;
+
 // The own-work note's file name inside the vault's `.git` folder.
 inline constexpr std::string_view kOwnWorkNoteName = "CORVANE_OWN_WORK";
 
@@ -40,9 +42,12 @@ inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message);
 // The same after a pass that wrote the notes `written` (full paths): from
 // kOnePackFirstCommitNotes of them on, their blobs are stored in one pack
-// before the add, as a first commit's are.
+// before the add, as a first commit's are. The blobs in `blobs` (the bytes
+// the pass wrote, when it kept them) are streamed from memory, the rest
+// read from the disk; the stream is used up.
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message,
-                                 const std::vector<std::filesystem::path>* written);
+                                 const std::vector<std::filesystem::path>* written,
+                                 GitBlobStream* blobs = nullptr);
 
 // With a text: writes the note (only when `.git` is a folder). Without:
 // deletes it. Failures are logged, never returned.

@@ -21,6 +21,7 @@
 #include "text.hpp"
 #include "files.hpp"
 #include "vault/git.hpp"
+#include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/journal.hpp"
@@ -438,7 +439,12 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
 
   report(RewriteStage::Writing);
-  if (auto written = write_all_notes(tree, vault, created); !written) return take_back(written.error().display());
+  // The new notes' bytes, kept for the commit's blob stream as written.
+  GitBlobStream blobs;
+  WrittenNoteSink keep_blob;
+  if (history) keep_blob = [&blobs](const fs::path& path, std::string_view bytes) { blobs.add(path, bytes); };
+  if (auto written = write_all_notes(tree, vault, created, keep_blob); !written)
+    return take_back(written.error().display());
   pass_step_boundary();
 
   if (request.mode == RewriteMode::Replace) {
@@ -464,7 +470,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
-  if (auto commit = git_commit_vault(vault, request.commit_message, &written);
+  if (auto commit = git_commit_vault(vault, request.commit_message, &written, &blobs);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();
