@@ -7,6 +7,7 @@
 // counts as missing, so a link such as media -> /home/… shows nothing from
 // elsewhere.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -40,6 +41,12 @@ std::optional<std::filesystem::path> vault_media_file(const std::filesystem::pat
 // (the entry as written); none when there is none.
 std::optional<std::string> vault_portrait_entry(const std::filesystem::path& vault_root,
                                                 std::span<const std::string> media);
+
+// How many media entries the strips have looked at on disk so far. The
+// strips keep what the disk said for a list of entries while no folder on
+// the way to them changes (its change time), so a frame with nothing
+// changed looks at none.
+std::uint64_t media_entries_checked_on_disk();
 
 // A thumbnail `size` wide sending PreviewImage with the joined path, a
 // button with the file name sending OpenMedia with the entry, or the entry
