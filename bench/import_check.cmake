@@ -13,21 +13,7 @@ if(NOT GIT)
 endif()
 
 set(vault "${WORK}/vault")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/config" "${WORK}/data")
-set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
-set(ENV{GIT_CONFIG_NOSYSTEM} 1)
-set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
-set(ENV{XDG_DATA_HOME} "${WORK}/data")
-
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}"
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${status}): ${out}${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/check_scratch.cmake")
 
 function(expect_output want)
   if(NOT out STREQUAL want)

@@ -115,6 +115,18 @@ void collect_drawn(const tk::DrawList& list, bool inside, DrawnMap& out) {
   }
 }
 
+// What the window draws once its views are built afresh and drawn again.
+DrawnMap drawn_map_of(tk::testing::Simulator& sim) {
+  sim.rebuild();
+  sim.redraw();
+  sim.rebuild();
+  tk::DrawList list;
+  sim.ui().draw(list, sim.theme());
+  DrawnMap out;
+  collect_drawn(list, false, out);
+  return out;
+}
+
 constexpr const char* kJanLabel = "Jan Wrona · Birth · 1866";
 
 struct MapSwitches : ::testing::Test {
@@ -133,16 +145,7 @@ struct MapSwitches : ::testing::Test {
     ASSERT_TRUE(panel_visible(d.app().workspace()->panel_layout, PanelId::Filters));
   }
   MapScreen* map() { return d.app().workspace()->main_tab.as<MapScreen>(); }
-  DrawnMap drawn() {
-    sim->rebuild();
-    sim->redraw();
-    sim->rebuild();
-    tk::DrawList list;
-    sim->ui().draw(list, sim->theme());
-    DrawnMap out;
-    collect_drawn(list, false, out);
-    return out;
-  }
+  DrawnMap drawn() { return drawn_map_of(*sim); }
   const BaseLayerKey& key() {
     drawn();
     return *map()->render_cache->base_map_key;
@@ -478,16 +481,7 @@ TEST(MapSwitchesStoryFade, OldRouteStrokesAreFainterWithTheFadeThanWithNever) {
   sim = &d.view({1280, 1400});
   sim->rebuild();
   ASSERT_TRUE(sim->click(lookup_text("filters.tab_story")));
-  auto drawn = [&] {
-    sim->rebuild();
-    sim->redraw();
-    sim->rebuild();
-    tk::DrawList list;
-    sim->ui().draw(list, sim->theme());
-    DrawnMap out;
-    collect_drawn(list, false, out);
-    return out;
-  };
+  auto drawn = [&] { return drawn_map_of(*sim); };
   auto pick = [&](const std::string& pill) {
     sim->rebuild();
     ASSERT_TRUE(sim->click(pill)) << pill;
