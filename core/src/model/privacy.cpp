@@ -102,15 +102,8 @@ Map without_keys(const Map& from, bool most_go, Drop drop) {
 // The family as the view holds it: a family of a living partner keeps only
 // its place in the structure (redact above).
 Family family_in_view(const Family& f, bool redacted) {
-  if (!redacted) return f;
-  Family kept;
-  kept.id = f.id;
-  kept.partner1 = f.partner1;
-  kept.partner2 = f.partner2;
-  kept.children = f.children;
-  kept.child_kinds = f.child_kinds;
-  kept.union_kind = f.union_kind;
-  kept.union_id = f.union_id;
+  Family kept = f;
+  if (redacted) redact(kept);
   return kept;
 }
 
