@@ -1,0 +1,169 @@
+"""The map's geometry job seen from the program's real window on a virtual
+display: the placeholder while it runs, and a closed tab's run dropped.
+
+Run under xvfb-run:
+  map_geometry_window_test.py <corvane-family> <source tree> <output folder> <corvane-vault-tool>
+The vault is a generated one of 60,000 persons, so that the geometry takes
+seconds to build (on examples/vault it arrives before a screenshot can be
+taken). The inspector shows the last person at start; its "Life story"
+button opens their life story, which shows "Computing…" while its geometry
+is built; the tab's × closes it then, and the window goes back to the home
+screen and stays there, unchanged, well past the time the run needed: its
+result is dropped. The map shortcut (Ctrl+3) then shows "Computing…" until
+the geometry arrives, and then the map in its place, never the placeholder
+again. The screenshots stay in the output folder (map-geometry-*.png).
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import window_driver  # noqa: E402
+from window_driver import check, finish, read_ppm  # noqa: E402
+
+PROGRAM, SOURCE, OUT, VAULT_TOOL = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+PERSONS = 60000
+# Places in the window at its first size (1024 x 768): the inspector's
+# "Life story" button, the life story tab's × in the switcher.
+LIFE_STORY = (130, 175)
+STORY_TAB_CLOSE = (234, 43)
+CHIP = (60, 34, 250, 52)
+# The screen's body, right of the rail and below the switcher, and the box
+# around the middle where the placeholder's one word stands.
+BODY = (60, 80, 964, 740)
+WORD = (380, 350, 650, 420)
+SEA = (212, 224, 232)
+LAND = (244, 237, 223)
+# How long the closed tab's run is given to answer (it took 2-3 s on two
+# loaded cores) before the window counts as having dropped it.
+DROPPED_AFTER = 12.0
+
+
+def near(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def looks(png):
+    """'map' when sea and land cover the window, 'placeholder' when the body
+    is one colour but for a little ink in the middle, else 'other'."""
+    width, height, pixels = read_ppm(png)
+    sea = land = ink = stray = 0
+    x0, y0 = BODY[0], BODY[1]
+    ground = tuple(pixels[(y0 * width + x0) * 3:(y0 * width + x0) * 3 + 3])
+    for y in range(BODY[1], BODY[3], 2):
+        for x in range(BODY[0], BODY[2], 2):
+            i = (y * width + x) * 3
+            c = (pixels[i], pixels[i + 1], pixels[i + 2])
+            if near(c, SEA):
+                sea += 1
+            elif near(c, LAND):
+                land += 1
+            if not near(c, ground, 12):
+                if WORD[0] <= x < WORD[2] and WORD[1] <= y < WORD[3]:
+                    ink += 1
+                else:
+                    stray += 1
+    if sea > 5000 and land > 5000:
+        return "map"
+    if 0 < ink < 2000 and stray < 50:
+        return "placeholder"
+    return "other"
+
+
+def shot(wid, name):
+    return window_driver.grab(wid, os.path.join(OUT, name), env)
+
+
+scratch, home, env = window_driver.scratch_home("corvane-map-geometry-window-", OUT)
+vault = os.path.join(scratch, "family")
+subprocess.run([VAULT_TOOL, "generate", vault, str(PERSONS), "7"], check=True, capture_output=True, timeout=240)
+config = os.path.join(home, ".config", "corvane-family", "config.toml")
+os.makedirs(os.path.dirname(config), exist_ok=True)
+with open(config, "w", encoding="utf-8") as f:
+    f.write(f'update_check = false\ntheme = "light"\n\n'
+            f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n\n'
+            f'[archives."{vault}"]\nlast_person = "@I1@"\n')
+settled = window_driver.settled_steps(OUT, env, prefix="map-geometry-")
+
+
+def grabs_until(wid, name, done, seconds):
+    """Screenshots (name-000.png, ...) until `done(kind)` or the time is up;
+    the (seconds, kind, path) of each."""
+    seen = []
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        path = shot(wid, f"{name}-{len(seen):03d}.png")
+        kind = looks(path)
+        seen.append((time.monotonic() - start, kind, path))
+        if done(kind):
+            break
+    return seen
+
+
+def loaded(png):
+    """The window has left the loading screen: the rail's icons are drawn
+    along its left edge."""
+    width, _, pixels = read_ppm(png)
+    ground = tuple(pixels[(740 * width + 30) * 3:(740 * width + 30) * 3 + 3])
+    return sum(1 for y in range(10, 230) for x in range(10, 40)
+               if not near(tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]), ground, 40)) > 100
+
+
+def steps(wid):
+    for _ in range(240):
+        if loaded(shot(wid, "map-geometry-loading.png")):
+            break
+        time.sleep(0.5)
+    os.remove(os.path.join(OUT, "map-geometry-loading.png"))
+    start = settled(wid, "0-home.png")
+    check(looks(start) == "other", "the window starts on the home screen")
+
+    # The life story's tab, closed while its geometry is being built.
+    window_driver.click(wid, LIFE_STORY, env)
+    story = grabs_until(wid, "map-geometry-1-story", lambda k: k != "other", 20)
+    kind = story[-1][1] if story else "none"
+    if check(kind == "placeholder", f"the life story shows \"Computing…\" while its geometry is built ({kind})"):
+        window_driver.click(wid, STORY_TAB_CLOSE, env)
+        closed_at = time.monotonic()
+        os.replace(story[-1][2], os.path.join(OUT, "map-geometry-story-computing.png"))
+        closed = settled(wid, "2-story-closed.png")
+        check(looks(closed) == "other", f"its × closes the tab while the run goes on ({looks(closed)})")
+        gone = window_driver.changed_pixels(os.path.join(OUT, "map-geometry-story-computing.png"), closed, CHIP, 24)
+        check(gone > 300, f"and its tab is gone from the switcher ({gone} px changed)")
+        later = []
+        while time.monotonic() - closed_at < DROPPED_AFTER:
+            time.sleep(1.0)
+            later.append(shot(wid, "map-geometry-3-after-close.png"))
+        moved = max(window_driver.changed_pixels(closed, p, (0, 0, 1024, 768), 24) for p in later)
+        check(moved < 200, f"the closed tab's result is dropped: the window stays as it was "
+                           f"for {DROPPED_AFTER:.0f} s ({moved} px change)")
+
+    # The map shortcut: the placeholder until the geometry arrives, then the map.
+    window_driver.press_keys(wid, "ctrl+3", env)
+    run = grabs_until(wid, "map-geometry-4-map", lambda k: k == "map", 60)
+    kinds = [k for _, k, _ in run]
+    print("after Ctrl+3:", " ".join(f"{t:.1f}:{k}" for t, k, _ in run))
+    if check(kinds and kinds[-1] == "map", "Ctrl+3 ends on the map"):
+        placeholders = [r for r in run if r[1] == "placeholder"]
+        if check(placeholders, f"with \"Computing…\" before it ({len(placeholders)} screenshots)"):
+            os.replace(placeholders[-1][2], os.path.join(OUT, "map-geometry-computing.png"))
+        # Before the key is taken the home screen may still stand; once the
+        # placeholder shows, nothing but the map replaces it.
+        first = kinds.index("placeholder") if "placeholder" in kinds else len(kinds)
+        first_map = kinds.index("map")
+        check(all(k == "placeholder" for k in kinds[first:first_map]),
+              "nothing but the placeholder stands between it and the map")
+        os.replace(run[-1][2], os.path.join(OUT, "map-geometry-map.png"))
+        after = [looks(shot(wid, "map-geometry-5-map-later.png")) for _ in range(4)]
+        check(all(k == "map" for k in after), f"and the map stays ({after})")
+    for _, _, path in run:
+        if os.path.exists(path):
+            os.remove(path)
+    for _, _, path in story[:-1]:
+        if os.path.exists(path):
+            os.remove(path)
+
+
+window_driver.run_once(PROGRAM, env, steps, settle=3)
+finish(scratch, OUT)
