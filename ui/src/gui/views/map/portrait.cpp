@@ -49,34 +49,58 @@ TriangleTaps triangle_taps(std::size_t n_in, std::size_t n_out) {
   return taps;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounds half away from zero, as lround does, clamped to a byte: in double
+// the added half is exact for every float below 2^24.
+std::uint8_t to_byte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 254.5f) return 255;
+  return static_cast<std::uint8_t>(static_cast<double>(v) + 0.5);
+}
 
-// Resamples `channels`-byte pixels: rows first (to the new height), then
-// columns, with float intermediates.
-std::vector<std::uint8_t> resample_channels(const std::vector<std::uint8_t>& in, std::size_t w, std::size_t h,
+// row[i] += weight * src[i] for i < n, in blocks the compiler turns into
+// vector instructions (a fixed trip count, no aliasing).
+void add_weighted_row(float* __restrict row, const std::uint8_t* __restrict src, float weight, std::size_t n) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    for (std::size_t j = 0; j < kBlock; ++j) row[i + j] += weight * static_cast<float>(src[i + j]);
+  for (; i < n; ++i) row[i] += weight * static_cast<float>(src[i]);
+}
+
+// Resamples `channels`-byte pixels of a w x h picture whose rows lie
+// `stride` bytes apart: rows first (to the new height), then columns, with
+// float intermediates. Each output row's vertical sums are made and used at
+// once, so the intermediate is one row, not the whole picture.
+std::vector<std::uint8_t> resample_channels(const std::uint8_t* in, std::size_t stride, std::size_t w, std::size_t h,
                                             std::size_t channels, std::size_t out_w, std::size_t out_h) {
-  if (w == out_w && h == out_h) return in;
-  const TriangleTaps vertical = triangle_taps(h, out_h);
-  std::vector<float> mid(w * out_h * channels, 0.0f);
-  for (std::size_t o = 0; o < out_h; ++o) {
-    float* row = &mid[o * w * channels];
-    const std::vector<float>& weights = vertical.weights[o];
-    for (std::size_t k = 0; k < weights.size(); ++k) {
-      const std::uint8_t* src = &in[(vertical.first[o] + k) * w * channels];
-      const float weight = weights[k];
-      for (std::size_t i = 0; i < w * channels; ++i) row[i] += weight * src[i];
-    }
-  }
-  const TriangleTaps horizontal = triangle_taps(w, out_w);
   std::vector<std::uint8_t> out(out_w * out_h * channels);
+  if (w == out_w && h == out_h) {
+    for (std::size_t y = 0; y < h; ++y) std::copy_n(in + y * stride, w * channels, &out[y * w * channels]);
+    return out;
+  }
+  const TriangleTaps vertical = triangle_taps(h, out_h);
+  const TriangleTaps horizontal = triangle_taps(w, out_w);
+  std::vector<float> row(w * channels);
   for (std::size_t y = 0; y < out_h; ++y) {
-    const float* row = &mid[y * w * channels];
+    std::fill(row.begin(), row.end(), 0.0f);
+    const std::vector<float>& weights = vertical.weights[y];
+    for (std::size_t k = 0; k < weights.size(); ++k)
+      add_weighted_row(row.data(), in + (vertical.first[y] + k) * stride, weights[k], w * channels);
+    std::uint8_t* dst = &out[y * out_w * channels];
     for (std::size_t o = 0; o < out_w; ++o) {
-      const std::vector<float>& weights = horizontal.weights[o];
+      const std::vector<float>& taps = horizontal.weights[o];
+      const float* from = &row[horizontal.first[o] * channels];
+      if (channels == 4) {
+        float acc[4] = {0, 0, 0, 0};
+        for (std::size_t k = 0; k < taps.size(); ++k)
+          for (std::size_t c = 0; c < 4; ++c) acc[c] += taps[k] * from[k * 4 + c];
+        for (std::size_t c = 0; c < 4; ++c) dst[o * 4 + c] = to_byte(acc[c]);
+        continue;
+      }
       for (std::size_t c = 0; c < channels; ++c) {
         float acc = 0;
-        for (std::size_t k = 0; k < weights.size(); ++k) acc += weights[k] * row[(horizontal.first[o] + k) * channels + c];
-        out[(y * out_w + o) * channels + c] = to_byte(acc);
+        for (std::size_t k = 0; k < taps.size(); ++k) acc += taps[k] * from[k * channels + c];
+        dst[o * channels + c] = to_byte(acc);
       }
     }
   }
@@ -147,11 +171,12 @@ std::vector<char> morph3(const std::vector<char>& grid, std::size_t s, bool erod
 }  // namespace
 
 RgbaImage resample_triangle(const RgbaImage& image, std::uint32_t width, std::uint32_t height) {
-  return {width, height, resample_channels(image.pixels, image.width, image.height, 4, width, height)};
+  return {width, height,
+          resample_channels(image.pixels.data(), std::size_t(image.width) * 4, image.width, image.height, 4, width, height)};
 }
 
 GrayMask resample_triangle(const GrayMask& mask, std::uint32_t width, std::uint32_t height) {
-  return {width, height, resample_channels(mask.values, mask.width, mask.height, 1, width, height)};
+  return {width, height, resample_channels(mask.values.data(), mask.width, mask.width, mask.height, 1, width, height)};
 }
 
 std::size_t gaussian_taps(double sigma) {
@@ -332,11 +357,12 @@ std::optional<PortraitPixels> build_portrait_pixels(const RgbaImage& picture) {
   if (m == 0) return std::nullopt;
   const std::uint32_t left = (picture.width - m) / 2;
   const std::uint32_t top = (picture.height - m) / 2;
-  RgbaImage square{m, m, std::vector<std::uint8_t>(std::size_t(m) * m * 4)};
-  for (std::uint32_t y = 0; y < m; ++y)
-    std::copy_n(&picture.pixels[((std::size_t(top) + y) * picture.width + left) * 4], std::size_t(m) * 4,
-                &square.pixels[std::size_t(y) * m * 4]);
-  if (m > kPortraitLargestSide) square = resample_triangle(square, kPortraitLargestSide, kPortraitLargestSide);
+  // The centred square is read in place, cropped and (when larger than the
+  // edge limit) reduced in one pass.
+  const std::uint32_t side = std::min(m, kPortraitLargestSide);
+  RgbaImage square{side, side,
+                   resample_channels(&picture.pixels[(std::size_t(top) * picture.width + left) * 4],
+                                     std::size_t(picture.width) * 4, m, m, 4, side, side)};
   PortraitPixels out;
   out.side = square.width;
   out.shadow = cut_out_portrait(square, &out.shadow_sigma);
