@@ -7,12 +7,13 @@ inspector shows that person at start; its "Life story" button opens their
 life story on the map, the header's "Cinema mode" pill turns the cinema on
 and Space plays the film, an express film of 15 s. The title card stands
 over the map's middle during the first 2.5 s, the progress bar still empty;
-the map changes between about 1 s and 4 s after Space; the progress bar
+the map changes between about 1 s and 4 s after Space; a caption's dark
+block stands in the map's lower middle between the cards; the progress bar
 along the map's foot grows and never shrinks; the end card stands over the
 map's middle 2.5 s + 15 s after Space, the bar full; Esc is pressed; the log
 holds at most one "no audio device" line, no crash file is written and the
 window closes with status 0. The screenshots stay in the output folder
-(cinema-title-card.png and cinema-end-card.png among them).
+(cinema-title-card.png, cinema-caption.png and cinema-end-card.png among them).
 """
 import os
 import shutil
@@ -45,6 +46,10 @@ END_CARD_AT = 19.0   # inside the 3 s end card, which starts at 17.5 s
 END_CARD_SEEN = (18.3, 20.3)
 # The card stands over the middle of the map.
 CARD = (312, 230, 712, 530)
+# A caption's dark block stands in the lower middle of the map between the
+# cards.
+CAPTION = (200, 500, 824, 660)
+CAPTION_BETWEEN = (3.0, 16.0)
 
 scratch, home, env, vault, config = example_vault_home("corvane-map-cinema-window-", SOURCE, OUT, FILM_SETTINGS)
 with open(config, "a", encoding="utf-8") as f:
@@ -69,6 +74,16 @@ def bar_width(pixels, width):
         if max(row[3 * x:3 * x + 3]) >= 90:
             break
         n += 1
+    return n
+
+
+def dark_pixels(path, area):
+    """The pixels inside an area dark enough to be a caption's block."""
+    width, _, pixels = read_ppm(path)
+    n = 0
+    for y in range(area[1], area[3]):
+        row = pixels[(y * width + area[0]) * 3:(y * width + area[2]) * 3]
+        n += sum(1 for i in range(0, len(row), 3) if max(row[i:i + 3]) < 70)
     return n
 
 
@@ -127,6 +142,13 @@ def steps(wid):
           f"the end card stands over the map's middle {end_at:.1f} s after Space ({covered} px against {before_at:.1f} s)")
     full = widths[film.index((end_at, end))]
     check(full >= MAP[2] - MAP[0] - 4, f"the progress bar is full under the end card ({full} px)")
+    # A caption: the grab between the cards with the most of a dark block
+    # in the lower middle.
+    between = [f for f in film if CAPTION_BETWEEN[0] <= f[0] <= CAPTION_BETWEEN[1]]
+    if check(between, f"grabs were taken between the cards ({len(between)})"):
+        dark, caption_at, caption = max((dark_pixels(p, CAPTION), t, p) for t, p in between)
+        shutil.copyfile(caption, os.path.join(OUT, "cinema-caption.png"))
+        check(dark > 8000, f"a caption's block stands in the map's lower middle {caption_at:.1f} s after Space ({dark} px)")
     window_driver.press_keys(wid, "Escape", env)
     back = settled(wid, "cinema-4-escape.png")
     check(map_changes(film[-1][1], back, TOP) > 5000, "Esc leaves the cinema: the switcher is back")
