@@ -48,6 +48,11 @@ JobStarter map_geometry_starter() {
             input.places = ws.place_index;
             input.places_rev = ws.place_revision;
             if (map.selection) input.selection = *map.selection;
+            // A person's map (a life story's cards among it) shows that
+            // person's portrait: the job makes it from their pictures.
+            if (map.person)
+              if (auto found = ws.tree->persons.find(*map.person); found != ws.tree->persons.end())
+                input.portrait = PortraitRequest{ws.vault_root, found->second.media};
             return spawn_job([input = std::move(input)] { return run_map_geometry_job(input); },
                              [token](MapGeometryJobOutput out) {
                                return m::MapGeometryReady{token, std::move(out.geometry), std::move(out.portrait)};
