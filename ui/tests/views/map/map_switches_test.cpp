@@ -177,7 +177,7 @@ struct SwitchCase {
 TEST_F(MapSwitches, EachSwitchOfTheBaseMapAndLayersTabsChangesWhatIsDrawn) {
   const std::vector<SwitchCase> cases = {
       {"filters.tab_basemap", "map.look_waterlines", 0, "the coasts' waterline strokes",
-       [](MapSwitches& t) { return t.drawn().has_stroke(tk::Color{map_palette::waterline.r, map_palette::waterline.g, map_palette::waterline.b, 0.14f}); }},
+       [](MapSwitches& t) { return t.drawn().has_stroke(blended_over(map_palette::sea, map_palette::waterline, 0.14f)); }},
       {"filters.tab_basemap", "map.look_lakes", 0, "the key's lakes",
        [](MapSwitches& t) { return t.key().lakes; }},
       {"filters.tab_basemap", "map.look_graticule", 0, "the graticule's strokes",

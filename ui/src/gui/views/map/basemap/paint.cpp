@@ -295,7 +295,29 @@ tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom
   return out;
 }
 
+// The same lines as separate straight segments (a move and a line each).
+tk::Path as_segments(const tk::Path& path) {
+  tk::Path out;
+  tk::Point start{}, at{};
+  for (const auto& c : path.commands()) {
+    if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) {
+      start = at = m->p;
+    } else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) {
+      out.move_to(at).line_to(l->p);
+      at = l->p;
+    } else if (std::holds_alternative<tk::Path::Close>(c)) {
+      out.move_to(at).line_to(start);
+      at = start;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+tk::Color blended_over(tk::Color under, tk::Color ink, float a) {
+  return {under.r + (ink.r - under.r) * a, under.g + (ink.g - under.g) * a, under.b + (ink.b - under.b) * a, 1};
+}
 
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
                           const tk::Path& land, const ReliefTileList* relief) {
@@ -308,7 +330,25 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
       stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.14f * f), 6.0f);
       stroke_path(frame, coast, with_alpha(map_palette::waterline, 0.30f * f), 1.8f);
     };
-    if (key.second_era == 2) {
+    // One halo over the flat sea: a translucent stroke there paints what an
+    // opaque one of the blended colour paints (blending is linear in a
+    // pixel's coverage; the thin line lies inside the wide one's full
+    // band), and opaque straight segments take the painter's batch of
+    // lines instead of its path stroker, which along the coasts of a
+    // continent cost most of the frame. Square ends close the joints.
+    const bool one_halo = key.second_era == 2 && !(key.annotations && key.overlay && !key.overlay->lands.rings.empty());
+    if (one_halo) {
+      const tk::Path coast =
+          as_segments(strokes_near_view(build_ring_path(selection_land(map, key, key.era, key.from, key.to), z, v,
+                                                        8.0f, 4.0f),
+                                        v, z, 6.0f));
+      if (!paint_path_empty(coast)) {
+        const tk::Color wide = blended_over(map_palette::sea, map_palette::waterline, 0.14f);
+        frame.stroke(coast, paint_stroke(wide, 6.0f).with_cap(tk::LineCap::Square));
+        frame.stroke(coast, paint_stroke(blended_over(wide, map_palette::waterline, 0.30f), 1.8f)
+                                .with_cap(tk::LineCap::Square));
+      }
+    } else if (key.second_era == 2) {
       halo(selection_land(map, key, key.era, key.from, key.to), 1);
     } else {
       halo(selection_land(map, key, key.second_era, key.second_from, key.second_to), 1 - key.fade);

@@ -91,6 +91,9 @@ struct ReliefTileList {
   float opacity = 1;
 };
 
+// `ink` at alpha `a` over `under`, as one opaque colour (the waterlines
+// over the flat sea are drawn so).
+tk::Color blended_over(tk::Color under, tk::Color ink, float a);
 // Sea, waterlines and the given land path (built by the caller, 0.8 px,
 // 0.7 px), then the relief tiles over it; the frame is already translated.
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
