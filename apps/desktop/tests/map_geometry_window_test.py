@@ -4,19 +4,24 @@ display: the placeholder while it runs, and a closed tab's run dropped.
 Run under xvfb-run:
   map_geometry_window_test.py <corvane-family> <source tree> <output folder> <corvane-vault-tool>
 The vault is a generated one of 60,000 persons, so that the geometry takes
-seconds to build (on examples/vault it arrives before a screenshot can be
-taken). The inspector shows the last person at start; its "Life story"
-button opens their life story, which shows "Computing…" while its geometry
-is built; the tab's × closes it then, and the window goes back to the home
+a while to build (on examples/vault it arrives before a frame can be
+read), and the last person's portrait is a large scan, which their life
+story's job decodes. The window's frames are read from the X server
+directly. The inspector shows the last person at start; its "Life story"
+button opens their life story, which shows "Computing…" while its job runs; the tab's × closes it then, and the window goes back to the home
 screen and stays there, unchanged, well past the time the run needed: its
 result is dropped. The map shortcut (Ctrl+3) then shows "Computing…" until
 the geometry arrives, and then the map in its place, never the placeholder
 again. The screenshots stay in the output folder (map-geometry-*.png).
 """
 import os
+import struct
 import subprocess
 import sys
 import time
+import zlib
+
+from Xlib import X, display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
@@ -29,6 +34,7 @@ PERSONS = 60000
 LIFE_STORY = (130, 175)
 STORY_TAB_CLOSE = (234, 43)
 CHIP = (60, 34, 250, 52)
+STILL = (320, 80, 740, 540)
 # The screen's body, right of the rail and below the switcher, and the box
 # around the middle where the placeholder's one word stands.
 BODY = (60, 80, 964, 740)
@@ -47,7 +53,7 @@ def near(a, b, tolerance=3):
 def looks(png):
     """'map' when sea and land cover the window, 'placeholder' when the body
     is one colour but for a little ink in the middle, else 'other'."""
-    width, height, pixels = read_ppm(png)
+    width, height, pixels = read_ppm(png) if isinstance(png, str) else png
     sea = land = ink = stray = 0
     x0, y0 = BODY[0], BODY[1]
     ground = tuple(pixels[(y0 * width + x0) * 3:(y0 * width + x0) * 3 + 3])
@@ -75,9 +81,60 @@ def shot(wid, name):
     return window_driver.grab(wid, os.path.join(OUT, name), env)
 
 
+class FastFrames:
+    """The window's pixels straight from the X server, a frame in a few
+    tens of milliseconds (a screenshot program takes a second and more on a
+    loaded machine, longer than the job may run)."""
+
+    def __init__(self, wid):
+        self.display = xdisplay.Display()
+        self.window = self.display.create_resource_object("window", wid)
+
+    def frame(self):
+        g = self.window.get_geometry()
+        image = self.window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xffffffff)
+        data = image.data if isinstance(image.data, bytes) else bytes(image.data)
+        rgb = bytearray(g.width * g.height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+        return g.width, g.height, bytes(rgb)
+
+    def close(self):
+        self.display.close()
+
+
+def save_frame(frame, name):
+    width, height, rgb = frame
+    path = os.path.join(OUT, name)
+    subprocess.run(["/usr/bin/convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
+                   input=rgb, check=True, timeout=60)
+    return path
+
+
+def zero_png(path, width, height):
+    """A valid PNG of transparent black pixels, written row by row."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    packer = zlib.compressobj(1)
+    row = bytes(1 + width * 4)
+    idat = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+
+
 scratch, home, env = window_driver.scratch_home("corvane-map-geometry-window-", OUT)
 vault = os.path.join(scratch, "family")
 subprocess.run([VAULT_TOOL, "generate", vault, str(PERSONS), "7"], check=True, capture_output=True, timeout=240)
+# The last person's portrait is a large scan (8,000 x 8,000, within the
+# decoder's limits): their life story's job decodes it after the geometry.
+os.makedirs(os.path.join(vault, "Media"), exist_ok=True)
+zero_png(os.path.join(vault, "Media", "scan.png"), 8000, 8000)
+person = os.path.join(vault, "Persons", "I1.md")
+with open(person, encoding="utf-8") as f:
+    note = f.read()
+with open(person, "w", encoding="utf-8") as f:
+    f.write(note.replace("type: person\n", "type: person\nmedia:\n- Media/scan.png\n", 1))
 config = os.path.join(home, ".config", "corvane-family", "config.toml")
 os.makedirs(os.path.dirname(config), exist_ok=True)
 with open(config, "w", encoding="utf-8") as f:
@@ -87,15 +144,15 @@ with open(config, "w", encoding="utf-8") as f:
 settled = window_driver.settled_steps(OUT, env, prefix="map-geometry-")
 
 
-def grabs_until(wid, name, done, seconds):
-    """Screenshots (name-000.png, ...) until `done(kind)` or the time is up;
-    the (seconds, kind, path) of each."""
+def frames_until(frames, done, seconds):
+    """Frames until `done(kind)` or the time is up; the (seconds, kind,
+    frame) of each."""
     seen = []
     start = time.monotonic()
     while time.monotonic() - start < seconds:
-        path = shot(wid, f"{name}-{len(seen):03d}.png")
-        kind = looks(path)
-        seen.append((time.monotonic() - start, kind, path))
+        frame = frames.frame()
+        kind = looks(frame)
+        seen.append((time.monotonic() - start, kind, frame))
         if done(kind):
             break
     return seen
@@ -119,14 +176,15 @@ def steps(wid):
     start = settled(wid, "0-home.png")
     check(looks(start) == "other", "the window starts on the home screen")
 
-    # The life story's tab, closed while its geometry is being built.
+    frames = FastFrames(wid)
+    # The life story's tab, closed while its job runs.
     window_driver.click(wid, LIFE_STORY, env)
-    story = grabs_until(wid, "map-geometry-1-story", lambda k: k != "other", 20)
+    story = frames_until(frames, lambda k: k != "other", 20)
     kind = story[-1][1] if story else "none"
-    if check(kind == "placeholder", f"the life story shows \"Computing…\" while its geometry is built ({kind})"):
+    if check(kind == "placeholder", f"the life story shows \"Computing…\" while its job runs ({kind})"):
         window_driver.click(wid, STORY_TAB_CLOSE, env)
         closed_at = time.monotonic()
-        os.replace(story[-1][2], os.path.join(OUT, "map-geometry-story-computing.png"))
+        save_frame(story[-1][2], "map-geometry-story-computing.png")
         closed = settled(wid, "2-story-closed.png")
         check(looks(closed) == "other", f"its × closes the tab while the run goes on ({looks(closed)})")
         gone = window_driver.changed_pixels(os.path.join(OUT, "map-geometry-story-computing.png"), closed, CHIP, 24)
@@ -135,34 +193,36 @@ def steps(wid):
         while time.monotonic() - closed_at < DROPPED_AFTER:
             time.sleep(1.0)
             later.append(shot(wid, "map-geometry-3-after-close.png"))
-        moved = max(window_driver.changed_pixels(closed, p, (0, 0, 1024, 768), 24) for p in later)
+        # The middle of the screen: the status line times out meanwhile,
+        # and the backdrop's branches at the sides are drawn again for the
+        # taller page.
+        moved = max(window_driver.changed_pixels(closed, p, STILL, 24) for p in later)
         check(moved < 200, f"the closed tab's result is dropped: the window stays as it was "
                            f"for {DROPPED_AFTER:.0f} s ({moved} px change)")
 
     # The map shortcut: the placeholder until the geometry arrives, then the map.
     window_driver.press_keys(wid, "ctrl+3", env)
-    run = grabs_until(wid, "map-geometry-4-map", lambda k: k == "map", 60)
+    run = frames_until(frames, lambda k: k == "map", 60)
     kinds = [k for _, k, _ in run]
     print("after Ctrl+3:", " ".join(f"{t:.1f}:{k}" for t, k, _ in run))
     if check(kinds and kinds[-1] == "map", "Ctrl+3 ends on the map"):
         placeholders = [r for r in run if r[1] == "placeholder"]
-        if check(placeholders, f"with \"Computing…\" before it ({len(placeholders)} screenshots)"):
-            os.replace(placeholders[-1][2], os.path.join(OUT, "map-geometry-computing.png"))
+        if check(placeholders, f"with \"Computing…\" before it ({len(placeholders)} frames)"):
+            save_frame(placeholders[-1][2], "map-geometry-computing.png")
         # Before the key is taken the home screen may still stand; once the
         # placeholder shows, nothing but the map replaces it.
         first = kinds.index("placeholder") if "placeholder" in kinds else len(kinds)
         first_map = kinds.index("map")
         check(all(k == "placeholder" for k in kinds[first:first_map]),
               "nothing but the placeholder stands between it and the map")
-        os.replace(run[-1][2], os.path.join(OUT, "map-geometry-map.png"))
-        after = [looks(shot(wid, "map-geometry-5-map-later.png")) for _ in range(4)]
+        save_frame(run[-1][2], "map-geometry-map.png")
+        after = []
+        for _ in range(4):
+            time.sleep(0.5)
+            after.append(looks(frames.frame()))
         check(all(k == "map" for k in after), f"and the map stays ({after})")
-    for _, _, path in run:
-        if os.path.exists(path):
-            os.remove(path)
-    for _, _, path in story[:-1]:
-        if os.path.exists(path):
-            os.remove(path)
+        shot(wid, "map-geometry-5-map-later.png")
+    frames.close()
 
 
 window_driver.run_once(PROGRAM, env, steps, settle=3)
