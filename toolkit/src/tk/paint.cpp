@@ -16,6 +16,7 @@
 
 #include "internal/qt_paint.hpp"
 #include "internal/qt_text.hpp"
+#include "internal/thin_lines.hpp"
 
 namespace tk::qt {
 
@@ -573,6 +574,8 @@ void paint(QPainter& p, const DrawList& list) {
                 lines.reserve(static_cast<qsizetype>(cmds.size() / 2));
                 for (std::size_t k = 0; k < cmds.size(); k += 2)
                   lines.append(QLineF(qp(std::get<Path::MoveTo>(cmds[k]).p), qp(std::get<Path::LineTo>(cmds[k + 1]).p)));
+                // Flat-ended hairlines: drawn by our own rasteriser where it can.
+                if (x.stroke.cap == LineCap::Butt && draw_thin_lines(p, lines, qcolor(x.stroke.color), x.stroke.width)) return;
                 p.setPen(pen_for(x.stroke));
                 p.setBrush(Qt::NoBrush);
                 p.drawLines(lines);

@@ -1,0 +1,164 @@
+#include "tk/thin_lines.hpp"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "internal/thin_lines.hpp"
+
+namespace tk {
+
+namespace {
+std::atomic<std::uint64_t> g_own_thin_lines{0};
+std::atomic<bool> g_own_thin_lines_on{true};
+}  // namespace
+
+std::uint64_t painted_own_thin_lines() { return g_own_thin_lines.load(std::memory_order_relaxed); }
+
+bool set_own_thin_lines(bool on) { return g_own_thin_lines_on.exchange(on); }
+
+}  // namespace tk
+
+namespace tk::qt {
+
+namespace {
+
+// Device pixels a line may touch: columns [x0, x1), rows [y0, y1).
+struct ThinLineBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// One image of 32-bit premultiplied pixels and the colour drawn on it.
+struct ThinLineTarget {
+  std::uint32_t* bits = nullptr;
+  std::ptrdiff_t stride = 0;  // in pixels
+  ThinLineBox box;
+  std::uint32_t color = 0;  // opaque, so the same premultiplied
+  std::uint32_t opacity = 256;
+
+  // `a` of 256 is full cover. Two channels at a time: 255 × 256 stays in
+  // each channel's 16 bits.
+  void blend(int x, int y, std::uint32_t a) const {
+    if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) return;
+    a = (a * opacity) >> 8;
+    if (a == 0) return;
+    std::uint32_t& d = bits[y * stride + x];
+    if (a >= 256) {
+      d = color;
+      return;
+    }
+    const std::uint32_t ia = 256 - a;
+    const std::uint32_t rb = (((color & 0xff00ffu) * a + (d & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
+    const std::uint32_t ag = ((((color >> 8) & 0xff00ffu) * a + ((d >> 8) & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
+    d = rb | (ag << 8);
+  }
+};
+
+// One segment in device coordinates, along its longer axis: per pixel
+// column (row) across the segment, the line's height at the column's
+// centre is split between the two pixels it falls between (Qt's hairline
+// convention, pixel centres at half coordinates); the first and last
+// column are covered by the share of them the segment spans (flat ends).
+template <bool kSteep>
+void draw_thin_segment(const ThinLineTarget& t, double ax, double ay, double bx, double by) {
+  // u runs along the major axis, v across it.
+  double u0 = kSteep ? ay : ax, v0 = kSteep ? ax : ay, u1 = kSteep ? by : bx, v1 = kSteep ? bx : by;
+  if (u0 > u1) {
+    std::swap(u0, u1);
+    std::swap(v0, v1);
+  }
+  const double du = u1 - u0;
+  if (!(du > 0)) return;
+  const double slope = (v1 - v0) / du;
+  if (!std::isfinite(slope)) return;
+  const int umin = kSteep ? t.box.y0 : t.box.x0, umax = kSteep ? t.box.y1 : t.box.x1;
+  const int vmin = kSteep ? t.box.x0 : t.box.y0, vmax = kSteep ? t.box.x1 : t.box.y1;
+  // Columns of the segment within the box, and of them those whose line
+  // height lies within the box's rows (a margin of two rows).
+  double first = std::floor(u0), last = std::floor(u1);
+  first = std::max(first, double(umin));
+  last = std::min(last, double(umax - 1));
+  if (slope != 0) {
+    double c0 = (vmin - 2 - v0) / slope + u0 - 0.5, c1 = (vmax + 2 - v0) / slope + u0 - 0.5;
+    if (c0 > c1) std::swap(c0, c1);
+    first = std::max(first, std::floor(c0));
+    last = std::min(last, std::ceil(c1));
+  } else if (v0 < vmin - 2 || v0 > vmax + 2) {
+    return;
+  }
+  if (first > last) return;
+  const int c_first = int(first), c_last = int(last);
+  const int end_first = int(std::floor(u0)), end_last = int(std::floor(u1));
+  auto plot = [&](int c, int r, std::uint32_t a) {
+    if constexpr (kSteep) t.blend(r, c, a);
+    else t.blend(c, r, a);
+  };
+  // The line's height at the first column's centre, less half a pixel, in
+  // 32.32 fixed point: its whole part is the upper pixel, the fraction the
+  // lower pixel's share.
+  constexpr double kOne = 4294967296.0;
+  std::int64_t v = std::llround((v0 + (c_first + 0.5 - u0) * slope - 0.5) * kOne);
+  const std::int64_t step = std::llround(slope * kOne);
+  for (int c = c_first; c <= c_last; ++c, v += step) {
+    const int r = int(v >> 32);
+    const std::uint32_t low = std::uint32_t((v >> 24) & 0xff);
+    std::uint32_t cover = 256;
+    if (c == end_first || c == end_last) {
+      const double span = std::min(u1, c + 1.0) - std::max(u0, double(c));
+      cover = std::uint32_t(std::clamp(span, 0.0, 1.0) * 256.0);
+    }
+    plot(c, r, ((256 - low) * cover) >> 8);
+    plot(c, r + 1, (low * cover) >> 8);
+  }
+}
+
+}  // namespace
+
+bool draw_thin_lines(QPainter& p, std::span<const QLineF> lines, QColor color, qreal width) {
+  if (!g_own_thin_lines_on.load(std::memory_order_relaxed)) return false;
+  if (color.alpha() != 255 || !(width > 0)) return false;
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) return false;
+  if (image->devicePixelRatio() != 1.0) return false;
+  if (!p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      p.opacity() != 1.0)
+    return false;
+  const QTransform m = p.deviceTransform();
+  if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m11() != m.m22()) return false;
+  // Qt strokes a pen wider than a device pixel as an outline.
+  const qreal device_width = width * m.m11();
+  if (device_width > 1.0) return false;
+
+  QRect box = image->rect();
+  if (p.hasClipping()) {
+    const QRegion clip = p.clipRegion();
+    if (clip.rectCount() > 1) return false;
+    box &= m.mapRect(QRectF(clip.boundingRect())).toRect();
+  }
+  if (box.isEmpty()) return true;
+
+  ThinLineTarget t;
+  // Written through the painter's own buffer: bits() would detach it.
+  t.bits = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
+  t.stride = image->bytesPerLine() / 4;
+  t.box = {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+  t.color = color.rgba();
+  t.opacity = std::uint32_t(std::clamp(device_width * 256.0, 0.0, 256.0));
+  const double sx = m.m11(), dx = m.dx(), dy = m.dy();
+  for (const QLineF& l : lines) {
+    const double ax = l.x1() * sx + dx, ay = l.y1() * sx + dy, bx = l.x2() * sx + dx, by = l.y2() * sx + dy;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
+    if (std::abs(bx - ax) >= std::abs(by - ay)) draw_thin_segment<false>(t, ax, ay, bx, by);
+    else draw_thin_segment<true>(t, ax, ay, bx, by);
+  }
+  g_own_thin_lines.fetch_add(lines.size(), std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace tk::qt
