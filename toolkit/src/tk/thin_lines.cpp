@@ -34,35 +34,32 @@ struct ThinLineBox {
 struct ThinLineTarget {
   std::uint32_t* bits = nullptr;
   std::ptrdiff_t stride = 0;  // in pixels
-  ThinLineBox box;
   std::uint32_t color = 0;  // opaque, so the same premultiplied
   std::uint32_t opacity = 256;
-
-  // `a` of 256 is full cover. Two channels at a time: 255 × 256 stays in
-  // each channel's 16 bits.
-  void blend(int x, int y, std::uint32_t a) const {
-    if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) return;
-    a = (a * opacity) >> 8;
-    if (a == 0) return;
-    std::uint32_t& d = bits[y * stride + x];
-    if (a >= 256) {
-      d = color;
-      return;
-    }
-    const std::uint32_t ia = 256 - a;
-    const std::uint32_t rb = (((color & 0xff00ffu) * a + (d & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
-    const std::uint32_t ag = ((((color >> 8) & 0xff00ffu) * a + ((d >> 8) & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
-    d = rb | (ag << 8);
-  }
 };
+
+// `a` of 256 is full cover. Two channels at a time: 255 × 256 stays in
+// each channel's 16 bits.
+inline void blend_thin_pixel(std::uint32_t& d, std::uint32_t color, std::uint32_t a) {
+  if (a == 0) return;
+  if (a >= 256) {
+    d = color;
+    return;
+  }
+  const std::uint32_t ia = 256 - a;
+  const std::uint32_t rb = (((color & 0xff00ffu) * a + (d & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
+  const std::uint32_t ag = ((((color >> 8) & 0xff00ffu) * a + ((d >> 8) & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
+  d = rb | (ag << 8);
+}
 
 // One segment in device coordinates, along its longer axis: per pixel
 // column (row) across the segment, the line's height at the column's
 // centre is split between the two pixels it falls between (Qt's hairline
 // convention, pixel centres at half coordinates); the first and last
 // column are covered by the share of them the segment spans (flat ends).
+// Only pixels inside `box` are touched.
 template <bool kSteep>
-void draw_thin_segment(const ThinLineTarget& t, double ax, double ay, double bx, double by) {
+void draw_thin_segment(const ThinLineTarget& t, const ThinLineBox& box, double ax, double ay, double bx, double by) {
   // u runs along the major axis, v across it.
   double u0 = kSteep ? ay : ax, v0 = kSteep ? ax : ay, u1 = kSteep ? by : bx, v1 = kSteep ? bx : by;
   if (u0 > u1) {
@@ -73,8 +70,8 @@ void draw_thin_segment(const ThinLineTarget& t, double ax, double ay, double bx,
   if (!(du > 0)) return;
   const double slope = (v1 - v0) / du;
   if (!std::isfinite(slope)) return;
-  const int umin = kSteep ? t.box.y0 : t.box.x0, umax = kSteep ? t.box.y1 : t.box.x1;
-  const int vmin = kSteep ? t.box.x0 : t.box.y0, vmax = kSteep ? t.box.x1 : t.box.y1;
+  const int umin = kSteep ? box.y0 : box.x0, umax = kSteep ? box.y1 : box.x1;
+  const int vmin = kSteep ? box.x0 : box.y0, vmax = kSteep ? box.x1 : box.y1;
   // Columns of the segment within the box, and of them those whose line
   // height lies within the box's rows (a margin of two rows).
   double first = std::floor(u0), last = std::floor(u1);
@@ -91,26 +88,28 @@ void draw_thin_segment(const ThinLineTarget& t, double ax, double ay, double bx,
   if (first > last) return;
   const int c_first = int(first), c_last = int(last);
   const int end_first = int(std::floor(u0)), end_last = int(std::floor(u1));
-  auto plot = [&](int c, int r, std::uint32_t a) {
-    if constexpr (kSteep) t.blend(r, c, a);
-    else t.blend(c, r, a);
-  };
+  // Steps through the image: one column along, one row across.
+  const std::ptrdiff_t along = kSteep ? t.stride : 1, across = kSteep ? 1 : t.stride;
+  const auto rows = static_cast<std::uint32_t>(vmax - vmin);
+  std::uint32_t* const origin = t.bits + (kSteep ? std::ptrdiff_t(vmin) : std::ptrdiff_t(vmin) * t.stride);
+  const std::uint32_t color = t.color, opacity = t.opacity;
   // The line's height at the first column's centre, less half a pixel, in
   // 32.32 fixed point: its whole part is the upper pixel, the fraction the
   // lower pixel's share.
   constexpr double kOne = 4294967296.0;
-  std::int64_t v = std::llround((v0 + (c_first + 0.5 - u0) * slope - 0.5) * kOne);
+  std::int64_t v = std::llround((v0 + (c_first + 0.5 - u0) * slope - 0.5 - vmin) * kOne);
   const std::int64_t step = std::llround(slope * kOne);
   for (int c = c_first; c <= c_last; ++c, v += step) {
-    const int r = int(v >> 32);
+    const std::int64_t r = v >> 32;
     const std::uint32_t low = std::uint32_t((v >> 24) & 0xff);
-    std::uint32_t cover = 256;
-    if (c == end_first || c == end_last) {
+    std::uint32_t cover = opacity;
+    if (c == end_first || c == end_last) [[unlikely]] {
       const double span = std::min(u1, c + 1.0) - std::max(u0, double(c));
-      cover = std::uint32_t(std::clamp(span, 0.0, 1.0) * 256.0);
+      cover = (std::uint32_t(std::clamp(span, 0.0, 1.0) * 256.0) * opacity) >> 8;
     }
-    plot(c, r, ((256 - low) * cover) >> 8);
-    plot(c, r + 1, (low * cover) >> 8);
+    std::uint32_t* const column = origin + std::ptrdiff_t(c) * along;
+    if (std::uint64_t(r) < rows) blend_thin_pixel(column[r * across], color, ((256 - low) * cover) >> 8);
+    if (std::uint64_t(r + 1) < rows) blend_thin_pixel(column[(r + 1) * across], color, (low * cover) >> 8);
   }
 }
 
@@ -147,15 +146,15 @@ bool draw_thin_lines(QPainter& p, std::span<const QLineF> lines, QColor color, q
   // Written through the painter's own buffer: bits() would detach it.
   t.bits = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
   t.stride = image->bytesPerLine() / 4;
-  t.box = {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
   t.color = color.rgba();
   t.opacity = std::uint32_t(std::clamp(device_width * 256.0, 0.0, 256.0));
+  const ThinLineBox clip{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
   const double sx = m.m11(), dx = m.dx(), dy = m.dy();
   for (const QLineF& l : lines) {
     const double ax = l.x1() * sx + dx, ay = l.y1() * sx + dy, bx = l.x2() * sx + dx, by = l.y2() * sx + dy;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
-    if (std::abs(bx - ax) >= std::abs(by - ay)) draw_thin_segment<false>(t, ax, ay, bx, by);
-    else draw_thin_segment<true>(t, ax, ay, bx, by);
+    if (std::abs(bx - ax) >= std::abs(by - ay)) draw_thin_segment<false>(t, clip, ax, ay, bx, by);
+    else draw_thin_segment<true>(t, clip, ax, ay, bx, by);
   }
   g_own_thin_lines.fetch_add(lines.size(), std::memory_order_relaxed);
   return true;
