@@ -8,7 +8,7 @@
 #include "tk/canvas.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
-#include "tk/thin_lines.hpp"
+#include "tk/direct_paint.hpp"
 #include "tk/typed.hpp"
 #include "tk/widgets.hpp"
 #include "canvas_frames.hpp"
@@ -65,7 +65,7 @@ BENCHMARK(BM_CanvasLinesFrame)->Unit(benchmark::kMillisecond);
 // A dense graph's edges: 1,600 chords across the window in one batch of
 // hairlines, drawn by the painter itself (/1) or by Qt's stroker (/0).
 void BM_ThinLinesFrame(benchmark::State& state) {
-  const bool was = set_own_thin_lines(state.range(0) != 0);
+  const bool was = set_direct_paint(state.range(0) != 0);
   std::mt19937 rng(42);
   std::uniform_real_distribution<float> x(0, kWindow.width), y(0, kWindow.height);
   Path path;
@@ -74,7 +74,7 @@ void BM_ThinLinesFrame(benchmark::State& state) {
   frame.stroke(path, Stroke{}.with_color(Color::rgb8(150, 160, 178)));
   Surface surface(kWindow);
   for (auto _ : state) surface.paint(frame.list(), Color::rgb8(250, 249, 246));
-  set_own_thin_lines(was);
+  set_direct_paint(was);
 }
 BENCHMARK(BM_ThinLinesFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
-// The painter's own hairlines against Qt's: the same segments drawn both
-// ways into an image must give the same picture within the stated
-// tolerance, and the cases it cannot draw are left to Qt.
+// The painter's own drawing against Qt's: the same segments, and the same
+// batches of discs, drawn both ways into an image must give the same
+// picture within the stated tolerance, and the cases it cannot draw are
+// left to Qt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 #include "tk/canvas.hpp"
 #include "tk/render.hpp"
-#include "tk/thin_lines.hpp"
+#include "tk/direct_paint.hpp"
 
 namespace {
 
@@ -84,9 +85,9 @@ tk::Snapshot thin_lines_draw(const ThinLinesCase& c, bool own) {
   };
   if (c.clip) frame.with_clip(*c.clip, body);
   else frame.with_save(body);
-  const bool was = tk::set_own_thin_lines(own);
+  const bool was = tk::set_direct_paint(own);
   tk::Snapshot s = tk::render_list(frame.list(), kThinLinesCanvas, c.background, c.scale);
-  tk::set_own_thin_lines(was);
+  tk::set_direct_paint(was);
   return s;
 }
 
@@ -147,6 +148,75 @@ TEST(ThinLines, OwnHairlinesMatchQtsWithinTheTolerance) {
     EXPECT_LE(d.worst, kThinLinesPixelLevels) << c.name;
     EXPECT_LE(double(d.far), kThinLinesFarShare * double(d.pixels)) << c.name;
     EXPECT_NEAR(d.ink_own / d.ink_qt, 1.0, kThinLinesInkShare) << c.name;
+  }
+}
+
+// Discs of one colour, the batch a graph's nodes make: every one a copy of
+// one sprite. Qt's own copies are the reference, to the level.
+struct DiscBatchCase {
+  std::string name{};
+  std::vector<std::pair<tk::Point, float>> discs{};  // centre, radius
+  float scale = 1;
+  std::optional<tk::Rect> clip = std::nullopt;
+  tk::Vector translate{0, 0};
+  bool own = true;
+};
+
+tk::Snapshot disc_batch_draw(const DiscBatchCase& c, bool own) {
+  tk::canvas::Frame frame(kThinLinesCanvas);
+  tk::Path path;
+  for (const auto& [at, r] : c.discs) path.circle(at, r);
+  auto body = [&](tk::canvas::Frame& f) {
+    f.translate(c.translate);
+    f.fill(path, tk::Color::rgb8(44, 102, 184));
+  };
+  if (c.clip) frame.with_clip(*c.clip, body);
+  else frame.with_save(body);
+  const bool was = tk::set_direct_paint(own);
+  tk::Snapshot s = tk::render_list(frame.list(), kThinLinesCanvas, tk::Color::rgb8(250, 249, 246), c.scale);
+  tk::set_direct_paint(was);
+  return s;
+}
+
+std::vector<std::pair<tk::Point, float>> disc_batch_grid(float radius, float step, tk::Point from, int count) {
+  std::vector<std::pair<tk::Point, float>> d;
+  for (int i = 0; i < count; ++i)
+    d.push_back({{from.x + step * float(i % 23) + 0.37f * float(i % 7), from.y + step * float(i / 23) + 0.29f * float(i % 5)},
+                 radius});
+  return d;
+}
+
+TEST(DiscBatch, OwnSpriteCopiesAreQtsCopies) {
+  std::vector<DiscBatchCase> cases;
+  cases.push_back({.name = "a grid of fractional places", .discs = disc_batch_grid(6, 9.5f, {-4, -5}, 23 * 18)});
+  // Whole centres put a 3.5 disc's sprite corner on half pixels.
+  cases.push_back({.name = "half pixel corners", .discs = disc_batch_grid(3.5f, 8, {3, 2}, 23 * 19)});
+  std::vector<std::pair<tk::Point, float>> mixed = disc_batch_grid(6, 11, {0, 0}, 100);
+  for (const auto& d : disc_batch_grid(4.5f, 7, {5.5f, 80}, 60)) mixed.push_back(d);
+  cases.push_back({.name = "two radii, overlapping", .discs = mixed});
+  cases.push_back({.name = "clipped and moved",
+                   .discs = disc_batch_grid(6, 9.5f, {0, 0}, 23 * 18),
+                   .clip = tk::Rect(30.5f, 20.0f, 120.0f, 90.0f),
+                   .translate = {7.25f, -3.5f}});
+  // A scaled painter samples its copies: left to Qt.
+  cases.push_back({.name = "scale 1.5", .discs = disc_batch_grid(6, 9.5f, {0, 0}, 23 * 12), .scale = 1.5f, .own = false});
+  for (const DiscBatchCase& c : cases) {
+    const std::uint64_t before = tk::painted_own_sprites();
+    const tk::Snapshot own = disc_batch_draw(c, true);
+    EXPECT_EQ(tk::painted_own_sprites() > before, c.own) << c.name;
+    const std::uint64_t between = tk::painted_own_sprites();
+    const tk::Snapshot qt = disc_batch_draw(c, false);
+    ASSERT_EQ(tk::painted_own_sprites(), between) << c.name;
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differ = 0, inked = 0;
+    for (std::size_t i = 0; i < own.rgba.size(); i += 4) {
+      int d = 0;
+      for (int ch = 0; ch < 4; ++ch) d = std::max(d, std::abs(int(own.rgba[i + ch]) - int(qt.rgba[i + ch])));
+      if (d > 0) ++differ;
+      if (qt.rgba[i] < 200) ++inked;
+    }
+    EXPECT_GT(inked, 1000u) << c.name;
+    EXPECT_EQ(differ, 0u) << c.name;
   }
 }
 

@@ -1,25 +1,8 @@
-#include "tk/thin_lines.hpp"
-
-#include <QImage>
-#include <QPaintEngine>
+// The painter's own hairlines (internal/direct_paint.hpp).
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "internal/thin_lines.hpp"
-
-namespace tk {
-
-namespace {
-std::atomic<std::uint64_t> g_own_thin_lines{0};
-std::atomic<bool> g_own_thin_lines_on{true};
-}  // namespace
-
-std::uint64_t painted_own_thin_lines() { return g_own_thin_lines.load(std::memory_order_relaxed); }
-
-bool set_own_thin_lines(bool on) { return g_own_thin_lines_on.exchange(on); }
-
-}  // namespace tk
+#include "internal/direct_paint.hpp"
 
 namespace tk::qt {
 
@@ -116,40 +99,20 @@ void draw_thin_segment(const ThinLineTarget& t, const ThinLineBox& box, double a
 }  // namespace
 
 bool draw_thin_lines(QPainter& p, std::span<const QLineF> lines, QColor color, qreal width) {
-  if (!g_own_thin_lines_on.load(std::memory_order_relaxed)) return false;
   if (color.alpha() != 255 || !(width > 0)) return false;
-  QPaintEngine* engine = p.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster) return false;
-  QPaintDevice* device = engine->paintDevice();
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) return false;
-  if (image->devicePixelRatio() != 1.0) return false;
-  if (!p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      p.opacity() != 1.0)
-    return false;
-  const QTransform m = p.deviceTransform();
-  if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m11() != m.m22()) return false;
+  const auto target = direct_target(p);
+  if (!target) return false;
   // Qt strokes a pen wider than a device pixel as an outline.
-  const qreal device_width = width * m.m11();
+  const double device_width = width * target->scale;
   if (device_width > 1.0) return false;
-
-  QRect box = image->rect();
-  if (p.hasClipping()) {
-    const QRegion clip = p.clipRegion();
-    if (clip.rectCount() > 1) return false;
-    box &= m.mapRect(QRectF(clip.boundingRect())).toRect();
-  }
-  if (box.isEmpty()) return true;
-
+  if (target->x1 <= target->x0 || target->y1 <= target->y0) return true;
   ThinLineTarget t;
-  // Written through the painter's own buffer: bits() would detach it.
-  t.bits = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
-  t.stride = image->bytesPerLine() / 4;
+  t.bits = target->bits;
+  t.stride = target->stride;
   t.color = color.rgba();
   t.opacity = std::uint32_t(std::clamp(device_width * 256.0, 0.0, 256.0));
-  const ThinLineBox clip{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
-  const double sx = m.m11(), dx = m.dx(), dy = m.dy();
+  const ThinLineBox clip{target->x0, target->y0, target->x1, target->y1};
+  const double sx = target->scale, dx = target->dx, dy = target->dy;
   for (const QLineF& l : lines) {
     const double ax = l.x1() * sx + dx, ay = l.y1() * sx + dy, bx = l.x2() * sx + dx, by = l.y2() * sx + dy;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
