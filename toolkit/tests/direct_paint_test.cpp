@@ -75,7 +75,7 @@ struct ThinLinesCase {
   bool own = true;  // whether the painter draws them itself
 };
 
-tk::Snapshot thin_lines_draw(const ThinLinesCase& c, bool own) {
+tk::Snapshot thin_lines_draw(const ThinLinesCase& c) {
   tk::canvas::Frame frame(kThinLinesCanvas);
   tk::Path path;
   for (const auto& [a, b] : c.segments) path.move_to(a).line_to(b);
@@ -85,10 +85,26 @@ tk::Snapshot thin_lines_draw(const ThinLinesCase& c, bool own) {
   };
   if (c.clip) frame.with_clip(*c.clip, body);
   else frame.with_save(body);
-  const bool was = tk::set_direct_paint(own);
-  tk::Snapshot s = tk::render_list(frame.list(), kThinLinesCanvas, c.background, c.scale);
+  return tk::render_list(frame.list(), kThinLinesCanvas, c.background, c.scale);
+}
+
+// `draw` run with the painter's own drawing on, then off (Qt's), with the
+// painter's counter (`count`) moving exactly when it is on and expected.
+template <class Draw>
+std::pair<tk::Snapshot, tk::Snapshot> direct_paint_both_ways(const std::string& name, bool expect_own,
+                                                             std::uint64_t (*count)(), Draw draw) {
+  const bool was = tk::set_direct_paint(true);
+  const std::uint64_t before = count();
+  tk::Snapshot own = draw();
+  EXPECT_EQ(count() > before, expect_own) << name;
+  tk::set_direct_paint(false);
+  const std::uint64_t between = count();
+  tk::Snapshot qt = draw();
+  EXPECT_EQ(count(), between) << name;
   tk::set_direct_paint(was);
-  return s;
+  EXPECT_EQ(own.width, qt.width) << name;
+  EXPECT_EQ(own.rgba.size(), qt.rgba.size()) << name;
+  return {std::move(own), std::move(qt)};
 }
 
 struct ThinLinesDiff {
@@ -135,14 +151,8 @@ TEST(ThinLines, OwnHairlinesMatchQtsWithinTheTolerance) {
   cases.push_back({.name = "double scale", .segments = thin_lines_fan({100, 80}, 4, 70, 24), .scale = 2, .own = false});
   cases.push_back({.name = "wide pen", .segments = thin_lines_fan({100, 80}, 4, 70, 24), .width = 1.5f, .own = false});
   for (const ThinLinesCase& c : cases) {
-    const std::uint64_t before = tk::painted_own_thin_lines();
-    const tk::Snapshot own = thin_lines_draw(c, true);
-    EXPECT_EQ(tk::painted_own_thin_lines() > before, c.own) << c.name;
-    const std::uint64_t between = tk::painted_own_thin_lines();
-    const tk::Snapshot qt = thin_lines_draw(c, false);
-    ASSERT_EQ(tk::painted_own_thin_lines(), between) << c.name;
-    ASSERT_EQ(own.width, qt.width);
-    ASSERT_EQ(own.height, qt.height);
+    const auto [own, qt] = direct_paint_both_ways(c.name, c.own, tk::painted_own_thin_lines, [&] { return thin_lines_draw(c); });
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size()) << c.name;
     const ThinLinesDiff d = thin_lines_compare(own, qt, c.background);
     ASSERT_GT(d.ink_qt, 0) << c.name;
     EXPECT_LE(d.worst, kThinLinesPixelLevels) << c.name;
@@ -162,7 +172,7 @@ struct DiscBatchCase {
   bool own = true;
 };
 
-tk::Snapshot disc_batch_draw(const DiscBatchCase& c, bool own) {
+tk::Snapshot disc_batch_draw(const DiscBatchCase& c) {
   tk::canvas::Frame frame(kThinLinesCanvas);
   tk::Path path;
   for (const auto& [at, r] : c.discs) path.circle(at, r);
@@ -172,10 +182,7 @@ tk::Snapshot disc_batch_draw(const DiscBatchCase& c, bool own) {
   };
   if (c.clip) frame.with_clip(*c.clip, body);
   else frame.with_save(body);
-  const bool was = tk::set_direct_paint(own);
-  tk::Snapshot s = tk::render_list(frame.list(), kThinLinesCanvas, tk::Color::rgb8(250, 249, 246), c.scale);
-  tk::set_direct_paint(was);
-  return s;
+  return tk::render_list(frame.list(), kThinLinesCanvas, tk::Color::rgb8(250, 249, 246), c.scale);
 }
 
 std::vector<std::pair<tk::Point, float>> disc_batch_grid(float radius, float step, tk::Point from, int count) {
@@ -201,13 +208,8 @@ TEST(DiscBatch, OwnSpriteCopiesAreQtsCopies) {
   // A scaled painter samples its copies: left to Qt.
   cases.push_back({.name = "scale 1.5", .discs = disc_batch_grid(6, 9.5f, {0, 0}, 23 * 12), .scale = 1.5f, .own = false});
   for (const DiscBatchCase& c : cases) {
-    const std::uint64_t before = tk::painted_own_sprites();
-    const tk::Snapshot own = disc_batch_draw(c, true);
-    EXPECT_EQ(tk::painted_own_sprites() > before, c.own) << c.name;
-    const std::uint64_t between = tk::painted_own_sprites();
-    const tk::Snapshot qt = disc_batch_draw(c, false);
-    ASSERT_EQ(tk::painted_own_sprites(), between) << c.name;
-    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    const auto [own, qt] = direct_paint_both_ways(c.name, c.own, tk::painted_own_sprites, [&] { return disc_batch_draw(c); });
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size()) << c.name;
     std::size_t differ = 0, inked = 0;
     for (std::size_t i = 0; i < own.rgba.size(); i += 4) {
       int d = 0;
