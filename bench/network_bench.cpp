@@ -29,6 +29,7 @@
 #include "synthetic_vault.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
+#include "tk/direct_paint.hpp"
 #include "tk/user_interface.hpp"
 
 namespace {
@@ -126,7 +127,11 @@ void BM_NetworkStep(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkStep)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// /1 as the window draws it; /0 with every line left to Qt's own stroker
+// (the painter's hairlines off), for comparison.
 void BM_NetworkAdoptFrame(benchmark::State& state) {
+  const bool own_lines = state.range(0) != 0;
+  const bool was = tk::set_direct_paint(own_lines);
   ui::App app = network_bench_app();
   app.update(ui::m::ShowNetwork{});
   ui::GraphScreen& g = *app.workspace()->main_tab.as<ui::GraphScreen>();
@@ -135,6 +140,7 @@ void BM_NetworkAdoptFrame(benchmark::State& state) {
   ui::NetworkSim stepped = g.sim;
   ui::network_sim_step(stepped, 1);
   const auto shared = std::make_shared<const ui::NetworkSim>(stepped);
+  const std::uint64_t lines_before = tk::painted_own_thin_lines(), discs_before = tk::painted_own_sprites();
   for (auto _ : state) {
     state.PauseTiming();
     g.stepped = shared;
@@ -143,8 +149,12 @@ void BM_NetworkAdoptFrame(benchmark::State& state) {
     app.update(ui::m::GraphTick{});
     frame.paint(app);
   }
+  tk::set_direct_paint(was);
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["lines"] = static_cast<double>(tk::painted_own_thin_lines() - lines_before) / frames;
+  state.counters["discs"] = static_cast<double>(tk::painted_own_sprites() - discs_before) / frames;
 }
-BENCHMARK(BM_NetworkAdoptFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkAdoptFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_NetworkInFlightFrame(benchmark::State& state) {
   ui::App app = network_bench_app();

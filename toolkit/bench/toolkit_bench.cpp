@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "tk/canvas.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
+#include "tk/direct_paint.hpp"
 #include "tk/typed.hpp"
 #include "tk/widgets.hpp"
 #include "canvas_frames.hpp"
@@ -59,6 +61,22 @@ void BM_CanvasLinesFrame(benchmark::State& state) { canvas_lines_frame(state); }
 BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasPinsFrameCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasLinesFrame)->Unit(benchmark::kMillisecond);
+
+// A dense graph's edges: 1,600 chords across the window in one batch of
+// hairlines, drawn by the painter itself (/1) or by Qt's stroker (/0).
+void BM_ThinLinesFrame(benchmark::State& state) {
+  const bool was = set_direct_paint(state.range(0) != 0);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<float> x(0, kWindow.width), y(0, kWindow.height);
+  Path path;
+  for (int i = 0; i < 1600; ++i) path.move_to({x(rng), y(rng)}).line_to({x(rng), y(rng)});
+  canvas::Frame frame(kWindow);
+  frame.stroke(path, Stroke{}.with_color(Color::rgb8(150, 160, 178)));
+  Surface surface(kWindow);
+  for (auto _ : state) surface.paint(frame.list(), Color::rgb8(250, 249, 246));
+  set_direct_paint(was);
+}
+BENCHMARK(BM_ThinLinesFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Clearing a 1280×800 surface, for reference.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -16,6 +16,7 @@
 
 #include "internal/qt_paint.hpp"
 #include "internal/qt_text.hpp"
+#include "internal/direct_paint.hpp"
 
 namespace tk::qt {
 
@@ -425,27 +426,18 @@ struct SpriteKeyHash {
 std::mutex g_sprite_mutex;
 std::unordered_map<SpriteKey, QImage, SpriteKeyHash> g_sprites;
 
-// One disc, filled and outlined (`s`) or only filled: many equal pins are
-// drawn once into a sprite and then only copied.
-bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePath* s,
-                         std::optional<Point> at = std::nullopt) {
-  Path::Circle placed = std::get<Path::Circle>(f.path.commands()[0]);
-  if (at) placed.center = *at;
-  const Path::Circle* c1 = &placed;
+// The sprite of one disc, filled and outlined (`s`) or only filled, and
+// its logical half size: many equal pins are drawn once into a sprite and
+// then only copied. None where a sprite does not serve (a rotation, an
+// uneven scale, a large disc).
+std::optional<std::pair<QImage, float>> circle_sprite(QPainter& p, float radius, const Fill& fill, const Stroke* s) {
   const QTransform& t = p.transform();
   qreal scale = std::abs(t.m11());
-  if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || c1->radius * scale > 64) {
-    if (s) p.setPen(pen_for(s->stroke));
-    else p.setPen(Qt::NoPen);
-    p.setBrush(qcolor(f.fill.style.color));
-    p.drawEllipse(qp(c1->center), c1->radius, c1->radius);
-    return true;
-  }
+  if (t.isRotating() || std::abs(t.m22()) != scale || scale <= 0 || radius * scale > 64) return std::nullopt;
   qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const float width = s ? s->stroke.width : 0;
-  const float r = c1->radius + width / 2 + 1;
-  SpriteKey key{c1->radius, width, qcolor(f.fill.style.color).rgba(), s ? qcolor(s->stroke.color).rgba() : 0,
-                float(scale * dpr)};
+  const float width = s ? s->width : 0;
+  const float r = radius + width / 2 + 1;
+  SpriteKey key{radius, width, qcolor(fill.style.color).rgba(), s ? qcolor(s->color).rgba() : 0, float(scale * dpr)};
   QImage sprite;
   {
     std::lock_guard lock(g_sprite_mutex);
@@ -458,17 +450,62 @@ bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePat
     QPainter sp(&sprite);
     sp.setRenderHint(QPainter::Antialiasing);
     sp.scale(key.scale, key.scale);
-    if (s) sp.setPen(pen_for(s->stroke));
+    if (s) sp.setPen(pen_for(*s));
     else sp.setPen(Qt::NoPen);
-    sp.setBrush(qcolor(f.fill.style.color));
-    sp.drawEllipse(QPointF(r, r), c1->radius, c1->radius);
+    sp.setBrush(qcolor(fill.style.color));
+    sp.drawEllipse(QPointF(r, r), radius, radius);
     sp.end();
     std::lock_guard lock(g_sprite_mutex);
     if (g_sprites.size() > 256) g_sprites.clear();
     g_sprites.emplace(key, sprite);
   }
-  p.drawImage(QRectF(c1->center.x - r, c1->center.y - r, 2 * r, 2 * r), sprite);
+  return std::pair{sprite, r};
+}
+
+// One disc, as a copy of its sprite where one serves.
+bool paint_circle_sprite(QPainter& p, const op::FillPath& f, const op::StrokePath* s) {
+  const Path::Circle& c = std::get<Path::Circle>(f.path.commands()[0]);
+  const auto sprite = circle_sprite(p, c.radius, f.fill, s ? &s->stroke : nullptr);
+  if (!sprite) {
+    if (s) p.setPen(pen_for(s->stroke));
+    else p.setPen(Qt::NoPen);
+    p.setBrush(qcolor(f.fill.style.color));
+    p.drawEllipse(qp(c.center), c.radius, c.radius);
+    return true;
+  }
+  const float r = sprite->second;
+  p.drawImage(QRectF(c.center.x - r, c.center.y - r, 2 * r, 2 * r), sprite->first);
   return true;
+}
+
+// Many opaque discs of one colour (a graph's nodes), in order: each run of
+// one radius as copies of one sprite, written straight into the image
+// where the painter can.
+void paint_disc_batch(QPainter& p, const Path& path, const Fill& fill) {
+  const auto& cmds = path.commands();
+  std::vector<QPointF> tops;
+  for (std::size_t k = 0; k < cmds.size();) {
+    const float radius = std::get<Path::Circle>(cmds[k]).radius;
+    std::size_t end = k;
+    while (end < cmds.size() && std::get<Path::Circle>(cmds[end]).radius == radius) ++end;
+    const auto sprite = circle_sprite(p, radius, fill, nullptr);
+    if (!sprite) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(qcolor(fill.style.color));
+      for (std::size_t i = k; i < end; ++i) p.drawEllipse(qp(std::get<Path::Circle>(cmds[i]).center), radius, radius);
+      k = end;
+      continue;
+    }
+    const float r = sprite->second;
+    tops.clear();
+    for (std::size_t i = k; i < end; ++i) {
+      const Point c = std::get<Path::Circle>(cmds[i]).center;
+      tops.emplace_back(c.x - r, c.y - r);
+    }
+    if (!copy_sprites(p, sprite->first, 2 * r, tops))
+      for (const QPointF& at : tops) p.drawImage(QRectF(at.x(), at.y(), 2 * r, 2 * r), sprite->first);
+    k = end;
+  }
 }
 
 // A circle filled and then outlined (the usual map pin) is one ellipse with pen and brush.
@@ -539,13 +576,7 @@ void paint(QPainter& p, const DrawList& list) {
                 std::all_of(x.path.commands().begin(), x.path.commands().end(),
                             [](const Path::Command& c) { return std::holds_alternative<Path::Circle>(c); })) {
               // Each disc a copy of one drawn sprite, as equal pins are.
-              op::FillPath one{Path::make_circle({0, 0}, -1), x.fill};
-              for (const auto& c : x.path.commands()) {
-                const auto& circle = std::get<Path::Circle>(c);
-                if (std::get<Path::Circle>(one.path.commands()[0]).radius != circle.radius)
-                  one.path = Path::make_circle({0, 0}, circle.radius);
-                paint_circle_sprite(p, one, nullptr, circle.center);
-              }
+              paint_disc_batch(p, x.path, x.fill);
               return;
             }
             QPainterPath qpath = to_qpath(x.path, x.fill.rule);
@@ -573,6 +604,8 @@ void paint(QPainter& p, const DrawList& list) {
                 lines.reserve(static_cast<qsizetype>(cmds.size() / 2));
                 for (std::size_t k = 0; k < cmds.size(); k += 2)
                   lines.append(QLineF(qp(std::get<Path::MoveTo>(cmds[k]).p), qp(std::get<Path::LineTo>(cmds[k + 1]).p)));
+                // Flat-ended hairlines: drawn by our own rasteriser where it can.
+                if (x.stroke.cap == LineCap::Butt && draw_thin_lines(p, lines, qcolor(x.stroke.color), x.stroke.width)) return;
                 p.setPen(pen_for(x.stroke));
                 p.setBrush(Qt::NoBrush);
                 p.drawLines(lines);

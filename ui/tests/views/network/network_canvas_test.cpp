@@ -18,6 +18,7 @@
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/canvas.hpp"
 #include "tk/testing.hpp"
+#include "tk/direct_paint.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -305,6 +306,42 @@ TEST(NetworkCanvas, EdgesBeyondTheInkBudgetAreDrawnAsAShareWithinIt) {
     // Within the budget, give or take one line of the canvas's diagonal.
     EXPECT_LE(ink.length, budget + 500) << c.name;
     EXPECT_GT(ink.length, budget / 3) << c.name;
+  }
+}
+
+// The drawn network's edges go through the painter's own hairlines, and the
+// window shows what Qt's own lines would show, within a few levels: a ring
+// of short links and chords through the Simulator, light and dark, drawn
+// both ways.
+TEST(NetworkCanvas, TheDrawnEdgesAreThePaintersOwnHairlinesAndMatchQtsLines) {
+  for (const bool dark : {false, true}) {
+    GraphScreen screen = network_ring(300, 220, 149);
+    for (std::uint32_t i = 0; i < 300; ++i) screen.graph.edges.push_back({i, (i + 1) % 300, NetworkEdgeKind::SpouseIn});
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::canvas_of(network_canvas_program({&screen, true})).width(tk::fill()).height(tk::fill())); },
+        kNetworkWindow, dark ? tk::Theme::dark() : tk::Theme::light());
+    const std::uint64_t before = tk::painted_own_thin_lines();
+    const tk::Snapshot own = sim.snapshot();
+    EXPECT_GE(tk::painted_own_thin_lines() - before, 600u) << dark;
+    screen.cache.clear();
+    const bool was = tk::set_direct_paint(false);
+    sim.rebuild();
+    const tk::Snapshot qt = sim.snapshot();
+    tk::set_direct_paint(was);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t far = 0, inked = 0;
+    int worst = 0;
+    const tk::Color bg = network_background(dark);
+    for (std::size_t i = 0; i < own.rgba.size(); i += 4) {
+      int d = 0;
+      for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(int(own.rgba[i + ch]) - int(qt.rgba[i + ch])));
+      worst = std::max(worst, d);
+      if (d > 6) ++far;
+      if (std::abs(int(qt.rgba[i]) - int(std::lround(bg.r * 255))) > 16) ++inked;
+    }
+    EXPECT_GT(inked, 20000u) << dark;  // the chords cover much of the canvas
+    EXPECT_LE(worst, 16) << dark;
+    EXPECT_LE(far, own.rgba.size() / 4 / 1000) << dark;
   }
 }
 

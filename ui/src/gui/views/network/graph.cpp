@@ -39,13 +39,13 @@ class NetworkEdgeSink {
 
 NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
                                  const NetworkOptions& options) {
-  return build_network_graph(NetworkVaultIndex::build(tree), focus, options);
+  return build_network_graph(RelationshipIndex::build(tree), focus, options);
 }
 
-NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<std::string_view> focus,
+NetworkGraph build_network_graph(const RelationshipIndex& vault, std::optional<std::string_view> focus,
                                  const NetworkOptions& options) {
   const std::uint32_t depth = std::clamp<std::uint32_t>(options.depth, 1, 8);
-  const NetworkWalk walk = focus ? vault.walk_from(*focus, 2 * depth) : vault.walk_all();
+  const RelationshipWalk walk = focus ? vault.walk_from(*focus, 2 * depth) : vault.walk_all();
   NetworkGraph g;
   if (walk.nodes.empty()) return g;
 
@@ -78,21 +78,21 @@ NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<s
       const std::uint32_t* s = index(e.from);
       const std::uint32_t* t = index(e.to);
       if (!s || !t) continue;
-      if (e.kind == NetworkWalkEdgeKind::SpouseIn) sink.add(*s, *t, NetworkEdgeKind::SpouseIn);
-      else if (e.kind == NetworkWalkEdgeKind::HasChild) sink.add(*s, *t, NetworkEdgeKind::HasChild);
+      if (e.kind == RelationshipEdgeKind::SpouseIn) sink.add(*s, *t, NetworkEdgeKind::SpouseIn);
+      else if (e.kind == RelationshipEdgeKind::HasChild) sink.add(*s, *t, NetworkEdgeKind::HasChild);
     }
   } else {
     // Each walked family's partners and children, as the walk met them.
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> partners, children;
     std::vector<std::uint32_t> family_order;
     for (const auto& e : walk.edges) {
-      if (e.kind == NetworkWalkEdgeKind::SpouseIn) {
+      if (e.kind == RelationshipEdgeKind::SpouseIn) {
         if (const std::uint32_t* p = index(e.from)) {
           auto& list = partners[e.to];
           if (list.empty() && !children.contains(e.to)) family_order.push_back(e.to);
           list.push_back(*p);
         }
-      } else if (e.kind == NetworkWalkEdgeKind::HasChild) {
+      } else if (e.kind == RelationshipEdgeKind::HasChild) {
         if (const std::uint32_t* c = index(e.to)) {
           auto& list = children[e.from];
           if (list.empty() && !partners.contains(e.from)) family_order.push_back(e.from);
@@ -115,7 +115,7 @@ NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<s
   }
   if (options.relations)
     for (const auto& e : walk.edges) {
-      if (e.kind != NetworkWalkEdgeKind::RelatedTo) continue;
+      if (e.kind != RelationshipEdgeKind::RelatedTo) continue;
       const std::uint32_t* s = index(e.from);
       const std::uint32_t* t = index(e.to);
       if (s && t && *s != *t) sink.add(*s, *t, NetworkEdgeKind::RelatedTo);

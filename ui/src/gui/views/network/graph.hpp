@@ -23,7 +23,7 @@ namespace corvane::ui {
 NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
                                  const NetworkOptions& options);
 // The same over a kept index of the graph.
-NetworkGraph build_network_graph(const NetworkVaultIndex& vault, std::optional<std::string_view> focus,
+NetworkGraph build_network_graph(const RelationshipIndex& vault, std::optional<std::string_view> focus,
                                  const NetworkOptions& options);
 
 // The node of a person, or none.

@@ -1,83 +1,17 @@
 #pragma once
-// The vault numbered once for the network's walks: confirmed persons by id,
-// then families by id (the relationship graph's node order), with each
-// record's links resolved to those numbers. A walk around a focus then
-// touches only what it reaches instead of sorting and hashing the whole
-// vault on every rebuild. It points into the graph, which must outlive it
-// unchanged; build it once per graph change.
-#include <cstdint>
+// The relationship index the network's walks run on, kept per graph
+// revision so that a rebuild (a switch, a depth, a focus) numbers the vault
+// only once.
 #include <memory>
-#include <optional>
-#include <span>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "gui/app/revision.hpp"
 #include "model/records.hpp"
+#include "relationship_index.hpp"
 
 namespace corvane::ui {
 
-// The relationship walk's edge kinds, as the network builder reads them.
-enum class NetworkWalkEdgeKind : std::uint8_t { SpouseIn, ChildOf, HasChild, RelatedTo };
-
-struct NetworkWalkEdge {
-  NetworkWalkEdgeKind kind = NetworkWalkEdgeKind::SpouseIn;
-  std::uint32_t from = 0, to = 0;  // node keys
-  bool operator==(const NetworkWalkEdge&) const = default;
-};
-
-// What a walk reached: node keys (persons, then families, each in key
-// order) and the edges among them in the relationship graph's order.
-struct NetworkWalk {
-  std::vector<std::uint32_t> nodes;
-  std::vector<NetworkWalkEdge> edges;
-  bool operator==(const NetworkWalk&) const = default;
-};
-
-class NetworkVaultIndex {
- public:
-  static NetworkVaultIndex build(const FamilyTree& tree);
-
-  std::uint32_t person_count() const { return static_cast<std::uint32_t>(persons_.size()); }
-  std::uint32_t key_count() const { return static_cast<std::uint32_t>(persons_.size() + families_.size()); }
-  bool is_person(std::uint32_t key) const { return key < persons_.size(); }
-  const Person& person(std::uint32_t key) const { return *persons_[key]; }
-  const Family& family(std::uint32_t key) const { return *families_[key - persons_.size()]; }
-  std::optional<std::uint32_t> key_of(std::string_view id) const;
-
-  // Everything within `steps` steps of the focus (person to family or
-  // family to person, or along a relation either way, is one step): the
-  // same nodes and edges as build_relationship_graph. Empty for an unknown
-  // or research focus.
-  NetworkWalk walk_from(std::string_view focus, std::uint32_t steps) const;
-  // Every node and edge: as build_full_relationship_graph.
-  NetworkWalk walk_all() const;
-
- private:
-  // One list per key, as offsets into one array.
-  struct Lists {
-    std::vector<std::uint32_t> start{0};
-    std::vector<std::uint32_t> items;
-    std::span<const std::uint32_t> of(std::uint32_t k) const {
-      return {items.data() + start[k], items.data() + start[k + 1]};
-    }
-    void close() { start.push_back(static_cast<std::uint32_t>(items.size())); }
-  };
-
-  const FamilyTree* tree_ = nullptr;
-  std::vector<const Person*> persons_;
-  std::vector<const Family*> families_;
-  std::unordered_map<std::string_view, std::uint32_t> keys_;
-  // Per person: its families as spouse and as child, its relation targets
-  // (not itself), each resolved; per key: the persons whose relations name it.
-  Lists spouse_in_, child_of_, relations_, incoming_;
-  // Per family: its partners, then its children, resolved.
-  Lists partners_, children_;
-};
-
 // The index of the last graph asked for, kept while its revision holds (a
 // revision of 0 keeps nothing). GUI thread; kept behind a lock.
-std::shared_ptr<const NetworkVaultIndex> network_vault_index_of(const FamilyTree& tree, Revision revision);
+std::shared_ptr<const RelationshipIndex> network_vault_index_of(const FamilyTree& tree, Revision revision);
 
 }  // namespace corvane::ui

@@ -1,0 +1,23 @@
+#pragma once
+// The painter writes two kinds of batch straight into the image it paints
+// on, where Qt spends most of a dense graph's frame on per-item
+// bookkeeping: opaque hairlines (segments at most one device pixel wide, a
+// graph's edges), drawn within a few levels of Qt's antialiased hairlines,
+// and many copies of one disc sprite (a graph's nodes, map pins), copied
+// with Qt's own blend. Whatever it cannot draw so (another target, a
+// rotation, a clip that is no rectangle, wide or translucent lines, a
+// sprite that would be scaled) it leaves to Qt.
+#include <cstdint>
+
+namespace tk {
+
+// How many segments, and how many sprite copies, the painter has drawn
+// itself so far.
+std::uint64_t painted_own_thin_lines();
+std::uint64_t painted_own_sprites();
+
+// While off, everything is left to Qt (to compare the two). Returns the
+// previous setting. Not meant to be switched while another thread paints.
+bool set_direct_paint(bool on);
+
+}  // namespace tk
