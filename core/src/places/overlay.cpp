@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "files.hpp"
@@ -190,7 +191,7 @@ class OverlayTextOut {
       return;
     }
     char digits[40];
-    const std::string_view written(digits, static_cast<std::size_t>(fmt::format_to(digits, "{}", v) - digits));
+    const std::string_view written(digits, static_cast<std::size_t>(fmt::format_to(digits, FMT_COMPILE("{}"), v) - digits));
     out_ += written;
     for (char c : written)
       if (c == '.' || c == 'e') return;
@@ -235,25 +236,40 @@ void put_closed_ring(OverlayTextOut& out, const Ring& ring) {
   out.close(']');
 }
 
-// One ring: a Polygon; otherwise a MultiPolygon of single-ring polygons.
-void put_polygon_geometry(OverlayTextOut& out, const std::vector<Ring>& rings) {
+// "geometry": the `coordinates` that `coordinates` writes, then `type`.
+template <class Coordinates>
+void put_geometry(OverlayTextOut& out, std::string_view type, const Coordinates& coordinates) {
   out.key("geometry");
   out.open('{');
   out.key("coordinates");
   out.open('[');
-  if (rings.size() == 1) {
-    put_closed_ring(out, rings.front());
-  } else {
+  coordinates();
+  out.close(']');
+  out.member("type", type);
+  out.close('}');
+}
+
+// One ring: a Polygon; otherwise a MultiPolygon of single-ring polygons.
+void put_polygon_geometry(OverlayTextOut& out, const std::vector<Ring>& rings) {
+  put_geometry(out, rings.size() == 1 ? "Polygon" : "MultiPolygon", [&] {
+    if (rings.size() == 1) {
+      put_closed_ring(out, rings.front());
+      return;
+    }
     for (const Ring& ring : rings) {
       out.element();
       out.open('[');
       put_closed_ring(out, ring);
       out.close(']');
     }
-  }
-  out.close(']');
-  out.member("type", rings.size() == 1 ? "Polygon" : "MultiPolygon");
-  out.close('}');
+  });
+}
+
+// "properties" opened, its kind written; the caller adds the rest and closes.
+void open_properties(OverlayTextOut& out, std::string_view kind) {
+  out.key("properties");
+  out.open('{');
+  out.member("ardeny_kind", kind);
 }
 
 void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
@@ -264,43 +280,25 @@ void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
         using T = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
           put_polygon_geometry(out, f.rings);
-          out.key("properties");
-          out.open('{');
-          out.member("ardeny_kind", "land");
+          open_properties(out, "land");
         } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
           put_polygon_geometry(out, f.rings);
-          out.key("properties");
-          out.open('{');
-          out.member("ardeny_kind", "country");
+          open_properties(out, "country");
           out.member("name", f.name);
         } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
-          out.key("geometry");
-          out.open('{');
-          out.key("coordinates");
-          out.open('[');
-          for (const LatLon& p : f.points) out.position(p);
-          out.close(']');
-          out.member("type", "LineString");
-          out.close('}');
-          out.key("properties");
-          out.open('{');
-          out.member("ardeny_kind", "river");
+          put_geometry(out, "LineString", [&] {
+            for (const LatLon& p : f.points) out.position(p);
+          });
+          open_properties(out, "river");
           if (f.name) out.member("name", *f.name);
         } else {
-          out.key("geometry");
-          out.open('{');
-          out.key("coordinates");
-          out.open('[');
-          out.element();
-          out.number(f.lon);
-          out.element();
-          out.number(f.lat);
-          out.close(']');
-          out.member("type", "Point");
-          out.close('}');
-          out.key("properties");
-          out.open('{');
-          out.member("ardeny_kind", "poi");
+          put_geometry(out, "Point", [&] {
+            out.element();
+            out.number(f.lon);
+            out.element();
+            out.number(f.lat);
+          });
+          open_properties(out, "poi");
           out.member("name", f.name);
           out.member("poi", poi_symbol_code(f.symbol));
         }
