@@ -159,6 +159,14 @@ void BM_BuildOverlayStore(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildOverlayStore)->Unit(benchmark::kMillisecond);
 
+// The job as the editor runs it, the flush included. 2 cores, load 14 to
+// 16, alternating binaries: CPU 42.1 / 38.8 ms (the text built as a tree
+// of nodes, the file's record hashed byte by byte) -> 12.3 / 10.9 ms, wall
+// 94 / 102 -> 56 / 91 ms (the flush, under other sessions' disk traffic;
+// 21 ms in a quieter minute), BM_CanvasPinsFrame 3.6 / 4.6 ms wall: the
+// CPU 2.4 to 3.4 times the frame. What is left: the numbers' shortest
+// form 15 %, the kernel writing and reading back 2.8 MB 29 %, the record's
+// two hashes 6 %.
 void BM_OverlayWriteJob(benchmark::State& state) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "corvane-overlay-bench";
   std::filesystem::create_directories(root);

@@ -68,7 +68,22 @@
 # (median of 3) in the same minutes: about 5.5 to 5.8 times. The half
 # second the read-back cost is below this machine's noise; the goal of 3
 # is not met, the rest being the notes' file creation in the kernel, the
-# front matter's YAML and the conversion.#
+# front matter's YAML and the conversion.
+#
+# Then each new person note created in place under the pass's journal
+# (created exclusively and written whole, no unnamed file and no link
+# through /proc; the journal's roll-back removes a note a crash left
+# short). 50,000 persons, new vault, 2 cores of a machine at load 19 to
+# 21, four alternating runs before / after: CPU 16.7 / 14.6 / 14.5 / 13.2 s
+# (sys 5.8 / 5.1 / 4.7 / 4.5) -> 12.6 / 14.3 / 13.0 / 12.9 s (sys 4.0 / 4.3
+# / 3.9 / 4.0), the same tree each, against BM_ImportFile 2.65 s CPU
+# (median of 3) in the same minutes: 5.5 -> 4.9 times. A profile of the
+# whole command now: git 28 % (zlib 12 %, a fresh compressor per blob;
+# core.compression 1 instead of the default costs the same, 0 grows the
+# pack 21 -> 33 MB), the kernel for our process 24 % (spread over ext4's directory
+# search and insertion in a folder of 50,000), libc's allocator 7 %,
+# libyaml 7 %. The goal of 3 times is not met.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

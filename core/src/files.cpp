@@ -1,8 +1,11 @@
 #include "files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -93,8 +96,72 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
   return removed;
 }
 
+namespace {
+
+// A test seam of the journaled pass's new files: CORVANE_TEST_CUT_NEW_FILE
+// set to "kill:N" ends the process as a kill would, "fail:N" fails the
+// write, once half of the N-th such file is written. Read once.
+struct NewFileCut {
+  bool kill = false;
+  long at = 0;  // 0: no cut
+};
+
+NewFileCut new_file_cut() {
+  const char* raw = std::getenv("CORVANE_TEST_CUT_NEW_FILE");
+  if (!raw) return {};
+  std::string_view s(raw);
+  NewFileCut cut;
+  if (s.starts_with("kill:")) {
+    cut.kill = true;
+  } else if (!s.starts_with("fail:")) {
+    return {};
+  }
+  s.remove_prefix(5);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), cut.at);
+  if (ec != std::errc() || end != s.data() + s.size() || cut.at <= 0) return {};
+  return cut;
+}
+
+Status write_new_file_whole(platform::NewFile& file, const fs::path& target, std::string_view bytes) {
+  static const NewFileCut cut = new_file_cut();
+  if (cut.at == 0) return file.write_all(bytes);
+  static std::atomic<long> count{0};
+  if (++count != cut.at) return file.write_all(bytes);
+  if (auto st = file.write_all(bytes.substr(0, bytes.size() / 2)); !st) return st;
+  if (cut.kill) {
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#endif
+    std::_Exit(137);
+  }
+  return fail(fmt::format("cannot write {}: cut by a test", display_path(target)));
+}
+
+}  // namespace
+
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
+  return write_file_atomically(target, bytes, skip_flush ? AtomicWriteMode::Unflushed : AtomicWriteMode::Flushed);
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode) {
   if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
+  if (mode == AtomicWriteMode::NewInJournaledPass) {
+    // One entry made in the folder and nothing else: in a folder of tens of
+    // thousands of notes the kernel's work per file is most of a pass.
+    if (auto file = platform::NewFile::create(target)) {
+      Status written = write_new_file_whole(*file, target, bytes);
+      file->close();
+      if (!written) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+      }
+      return written;
+    }
+    // Taken meanwhile, or something else stands there: the ordinary way,
+    // which names any failure.
+    mode = AtomicWriteMode::Unflushed;
+  }
+  const bool skip_flush = mode == AtomicWriteMode::Unflushed;
   // A new name is given to a whole unnamed file, where the system can: one
   // entry made in the folder instead of a temporary one made and renamed.
   if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush)) {

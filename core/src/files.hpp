@@ -26,6 +26,18 @@ std::string display_path(const std::filesystem::path& p);
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              bool skip_flush = false);
 
+// The ways of the atomic write. `NewInJournaledPass` is for a pass that
+// creates many files at names its journal (vault/journal.hpp) lists among
+// the files it creates, written before the first: each is created
+// exclusively under its own name and written there, unflushed, without a
+// temporary name or a link (the pass flushes once at its end). A crash may
+// leave such a file short, but the pass is then undone at the next open,
+// which removes every file the journal lists before the vault is read; any
+// other failure removes the file at once. A name taken meanwhile is
+// written the `Unflushed` way.
+enum class AtomicWriteMode : std::uint8_t { Flushed, Unflushed, NewInJournaledPass };
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode);
+
 // The one flush after many atomic writes made with skip_flush (a pass
 // writing a whole vault): on return none of `files` (full paths) can be
 // lost or torn by a power cut. One flush of the whole file system where the

@@ -52,7 +52,7 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
       if (!text) return std::unexpected(text.error());
       const fs::path path = vault / fs::path(rel);
       if (path.parent_path() != vault / kPersonsFolder) fs::create_directories(path.parent_path(), ec);
-      if (auto written = write_file_atomically(path, *text, true); !written)
+      if (auto written = write_file_atomically(path, *text, AtomicWriteMode::NewInJournaledPass); !written)
         return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
       if (on_written) on_written(path, *text);
       continue;

@@ -18,9 +18,11 @@ namespace corvane {
 // failure and returns it.
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault);
 // The same where the caller knows which notes do not exist yet (paths
-// relative to the vault, sorted): those are written without reading what
-// is there first, a look-up less in a large folder for each. Each of those
-// notes, once written, is handed with its bytes to `on_written` if given.
+// relative to the vault, sorted) and its pass journal lists them among the
+// files it creates: those are written without reading what is there first,
+// a look-up less in a large folder for each, each created in place
+// (AtomicWriteMode::NewInJournaledPass). Each of those notes, once written,
+// is handed with its bytes to `on_written` if given.
 using WrittenNoteSink = std::function<void(const std::filesystem::path&, std::string_view)>;
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
                                                     const std::vector<std::string>& known_new,

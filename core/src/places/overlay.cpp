@@ -4,7 +4,10 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
+#include <type_traits>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "files.hpp"
@@ -130,158 +133,180 @@ void read_geometry(const FeatureTexts& texts, const json& geometry, MapOverlay& 
 }
 
 // --- Writing --------------------------------------------------------------------
-// A small tree of what the file holds, printed by one routine so that the
-// layout rules live in one place.
-
-struct NodeItem;
-
-struct Node {
-  enum class Kind : std::uint8_t { Number, String, Array, Object };
-  Kind kind = Kind::Object;
-  double number = 0;
-  std::string text;
-  // Keys empty in arrays; a pair would hold the node before it is complete.
-  std::vector<NodeItem> items;
-
-  // Defined below, where an item is complete.
-  static Node num(double v);
-  static Node str(std::string s);
-  static Node array();
-  static Node object();
-  Node& add(Node n);
-  Node& set(std::string key, Node n);
-};
-
-struct NodeItem {
-  std::string first;
-  Node second;
-};
-
-Node Node::num(double v) { return {Kind::Number, v, {}, {}}; }
-Node Node::str(std::string s) { return {Kind::String, 0, std::move(s), {}}; }
-Node Node::array() { return {Kind::Array, 0, {}, {}}; }
-Node Node::object() { return {Kind::Object, 0, {}, {}}; }
-Node& Node::add(Node n) { return items.emplace_back(std::string(), std::move(n)).second; }
-Node& Node::set(std::string key, Node n) { return items.emplace_back(std::move(key), std::move(n)).second; }
+// The file's text written straight out, member by member, in the layout of
+// serialize_map_overlay: every member and element on its own line, two
+// spaces a level, the members of each object given here in byte order.
 
 using map_json::put_string;
 
-// Shortest round-trip text, always with a fraction or an exponent; a value
-// JSON cannot hold is null.
-void put_number(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  std::string s = fmt::format("{}", v);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  out += s;
-}
+class OverlayTextOut {
+ public:
+  explicit OverlayTextOut(std::string& out) : out_(out) {}
 
-void put_node(std::string& out, const Node& n, std::size_t depth) {
-  switch (n.kind) {
-    case Node::Kind::Number: put_number(out, n.number); return;
-    case Node::Kind::String: put_string(out, n.text); return;
-    case Node::Kind::Array:
-    case Node::Kind::Object: break;
+  void open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    empty_ = true;
   }
-  bool object = n.kind == Node::Kind::Object;
-  if (n.items.empty()) {
-    out += object ? "{}" : "[]";
-    return;
+  void close(char bracket) {
+    --depth_;
+    if (!empty_) line();
+    out_ += bracket;
+    empty_ = false;
   }
-  std::vector<const NodeItem*> items;
-  for (const auto& item : n.items) items.push_back(&item);
-  if (object) std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->first < b->first; });
-  out += object ? '{' : '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += '\n';
-    out.append((depth + 1) * 2, ' ');
-    if (object) {
-      put_string(out, items[i]->first);
-      out += ": ";
+  // Starts the next element of the array being written.
+  void element() {
+    if (!empty_) out_ += ',';
+    line();
+    empty_ = false;
+  }
+  // Starts the next member of the object being written; `name` is one of
+  // the file's own keys, plain letters.
+  void key(std::string_view name) {
+    element();
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
+  }
+  void text(std::string_view s) {
+    // Most names need no escape: those go out in one piece.
+    for (char ch : s)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == '"' || ch == '\\') {
+        put_string(out_, s);
+        return;
+      }
+    out_ += '"';
+    out_ += s;
+    out_ += '"';
+  }
+  void member(std::string_view name, std::string_view value) {
+    key(name);
+    text(value);
+  }
+  // Shortest round-trip text, always with a fraction or an exponent; a
+  // value JSON cannot hold is null.
+  void number(double v) {
+    if (!std::isfinite(v)) {
+      out_ += "null";
+      return;
     }
-    put_node(out, items[i]->second, depth + 1);
-    if (i + 1 < items.size()) out += ',';
+    char digits[40];
+    const std::string_view written(digits, static_cast<std::size_t>(fmt::format_to(digits, FMT_COMPILE("{}"), v) - digits));
+    out_ += written;
+    for (char c : written)
+      if (c == '.' || c == 'e') return;
+    out_ += ".0";
   }
-  out += '\n';
-  out.append(depth * 2, ' ');
-  out += object ? '}' : ']';
-}
+  void position(LatLon p) {
+    element();
+    open('[');
+    element();
+    number(p.lon);
+    element();
+    number(p.lat);
+    close(']');
+  }
 
-Node position_value(LatLon p) {
-  Node pair = Node::array();
-  pair.add(Node::num(p.lon));
-  pair.add(Node::num(p.lat));
-  return pair;
-}
+ private:
+  void line() {
+    static constexpr std::string_view kIndents =
+        "\n                                                                ";
+    if (depth_ * 2 < kIndents.size()) {
+      out_.append(kIndents.data(), depth_ * 2 + 1);
+      return;
+    }
+    out_ += '\n';
+    out_.append(depth_ * 2, ' ');
+  }
 
-Node position_list_values(const std::vector<LatLon>& points) {
-  Node list = Node::array();
-  for (const LatLon& p : points) list.add(position_value(p));
-  return list;
-}
+  std::string& out_;
+  std::size_t depth_ = 0;
+  bool empty_ = true;  // nothing written yet in the array or object open
+};
 
 // The ring closed by its first position, written once even when the ring
 // already repeats it at the end.
-Node closed_ring_value(const Ring& ring) {
-  Node list = Node::array();
-  if (ring.empty()) return list;
+void put_closed_ring(OverlayTextOut& out, const Ring& ring) {
+  out.element();
+  out.open('[');
   std::size_t n = ring.size();
   if (n >= 2 && ring.back() == ring.front()) --n;
-  for (std::size_t i = 0; i < n; ++i) list.add(position_value(ring[i]));
-  list.add(position_value(ring.front()));
-  return list;
+  for (std::size_t i = 0; i < n; ++i) out.position(ring[i]);
+  if (!ring.empty()) out.position(ring.front());
+  out.close(']');
+}
+
+// "geometry": the `coordinates` that `coordinates` writes, then `type`.
+template <class Coordinates>
+void put_geometry(OverlayTextOut& out, std::string_view type, const Coordinates& coordinates) {
+  out.key("geometry");
+  out.open('{');
+  out.key("coordinates");
+  out.open('[');
+  coordinates();
+  out.close(']');
+  out.member("type", type);
+  out.close('}');
 }
 
 // One ring: a Polygon; otherwise a MultiPolygon of single-ring polygons.
-Node overlay_polygon_geometry(const std::vector<Ring>& rings) {
-  Node geometry = Node::object();
-  Node coordinates = Node::array();
-  if (rings.size() == 1) {
-    coordinates.add(closed_ring_value(rings.front()));
-  } else {
-    for (const Ring& ring : rings) coordinates.add(Node::array()).add(closed_ring_value(ring));
-  }
-  geometry.set("coordinates", std::move(coordinates));
-  geometry.set("type", Node::str(rings.size() == 1 ? "Polygon" : "MultiPolygon"));
-  return geometry;
+void put_polygon_geometry(OverlayTextOut& out, const std::vector<Ring>& rings) {
+  put_geometry(out, rings.size() == 1 ? "Polygon" : "MultiPolygon", [&] {
+    if (rings.size() == 1) {
+      put_closed_ring(out, rings.front());
+      return;
+    }
+    for (const Ring& ring : rings) {
+      out.element();
+      out.open('[');
+      put_closed_ring(out, ring);
+      out.close(']');
+    }
+  });
 }
 
-Node feature_value(const OverlayFeature& feature) {
-  Node geometry;
-  Node properties = Node::object();
+// "properties" opened, its kind written; the caller adds the rest and closes.
+void open_properties(OverlayTextOut& out, std::string_view kind) {
+  out.key("properties");
+  out.open('{');
+  out.member("ardeny_kind", kind);
+}
+
+void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
+  out.element();
+  out.open('{');
   std::visit(
       [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
-          geometry = overlay_polygon_geometry(f.rings);
-          properties.set("ardeny_kind", Node::str("land"));
+          put_polygon_geometry(out, f.rings);
+          open_properties(out, "land");
         } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
-          geometry = overlay_polygon_geometry(f.rings);
-          properties.set("ardeny_kind", Node::str("country"));
-          properties.set("name", Node::str(f.name));
+          put_polygon_geometry(out, f.rings);
+          open_properties(out, "country");
+          out.member("name", f.name);
         } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
-          geometry = Node::object();
-          geometry.set("coordinates", position_list_values(f.points));
-          geometry.set("type", Node::str("LineString"));
-          properties.set("ardeny_kind", Node::str("river"));
-          if (f.name) properties.set("name", Node::str(*f.name));
+          put_geometry(out, "LineString", [&] {
+            for (const LatLon& p : f.points) out.position(p);
+          });
+          open_properties(out, "river");
+          if (f.name) out.member("name", *f.name);
         } else {
-          geometry = Node::object();
-          geometry.set("coordinates", position_value({f.lat, f.lon}));
-          geometry.set("type", Node::str("Point"));
-          properties.set("ardeny_kind", Node::str("poi"));
-          properties.set("name", Node::str(f.name));
-          properties.set("poi", Node::str(std::string(poi_symbol_code(f.symbol))));
+          put_geometry(out, "Point", [&] {
+            out.element();
+            out.number(f.lon);
+            out.element();
+            out.number(f.lat);
+          });
+          open_properties(out, "poi");
+          out.member("name", f.name);
+          out.member("poi", poi_symbol_code(f.symbol));
         }
       },
       feature.shape);
-  Node object = Node::object();
-  object.set("geometry", std::move(geometry));
-  object.set("properties", std::move(properties));
-  object.set("type", Node::str("Feature"));
-  return object;
+  out.close('}');  // properties
+  out.member("type", "Feature");
+  out.close('}');
 }
 
 struct OverlaySlot {
@@ -349,12 +374,30 @@ Status write_map_overlay_file(const fs::path& vault_root, const MapOverlay& feat
 }
 
 std::string serialize_map_overlay(const MapOverlay& features) {
-  Node document = Node::object();
-  Node& list = document.set("features", Node::array());
-  for (const OverlayFeature& feature : features) list.add(feature_value(feature));
-  document.set("type", Node::str("FeatureCollection"));
+  // About what a point and a feature take as written, so that the text
+  // grows once or twice, not a dozen times.
+  std::size_t points = 0;
+  for (const OverlayFeature& feature : features)
+    std::visit(
+        [&](const auto& f) {
+          using T = std::decay_t<decltype(f)>;
+          if constexpr (std::is_same_v<T, OverlayFeature::River>) {
+            points += f.points.size();
+          } else if constexpr (!std::is_same_v<T, OverlayFeature::Poi>) {
+            for (const Ring& ring : f.rings) points += ring.size() + 1;
+          }
+        },
+        feature.shape);
   std::string out;
-  put_node(out, document, 0);
+  out.reserve(64 + features.size() * 320 + points * 80);
+  OverlayTextOut text(out);
+  text.open('{');
+  text.key("features");
+  text.open('[');
+  for (const OverlayFeature& feature : features) put_feature(text, feature);
+  text.close(']');
+  text.member("type", "FeatureCollection");
+  text.close('}');
   return out;
 }
 

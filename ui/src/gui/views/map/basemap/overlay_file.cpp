@@ -1,5 +1,6 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -32,12 +33,40 @@ OverlayFileSlot& overlay_file_slot() {
 
 }  // namespace
 
+namespace {
+
+// One step of the record's hash: for a fixed word a one-to-one map of the
+// state (an odd multiplier, then a shift folded in), so a file that
+// differs from the recorded one in a single word never gives its hash.
+std::uint64_t overlay_hash_step(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t overlay_word_at(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+}  // namespace
+
 OverlayFileRecord overlay_record_of_bytes(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+  // Four words at a time in four lanes, which the processor runs side by
+  // side: the file is read and hashed before and after every write of the
+  // map, a few MB for a large drawing.
+  std::uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 32; p += 32, left -= 32)
+    for (int i = 0; i < 4; ++i) lane[i] = overlay_hash_step(lane[i], overlay_word_at(p + 8 * i));
+  std::uint64_t h = lane[0];
+  for (int i = 1; i < 4; ++i) h = overlay_hash_step(h, lane[i]);
+  for (; left >= 8; p += 8, left -= 8) h = overlay_hash_step(h, overlay_word_at(p));
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p, left);
+  h = overlay_hash_step(h, tail);
+  h = overlay_hash_step(h, bytes.size());
   return {OverlayFileRecord::Kind::Read, bytes.size(), h};
 }
 

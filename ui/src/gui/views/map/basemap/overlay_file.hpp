@@ -20,7 +20,7 @@ struct OverlayFileRecord {
   enum class Kind : std::uint8_t { Absent, Read, Unread };
   Kind kind = Kind::Absent;
   std::uint64_t size = 0;
-  std::uint64_t hash = 0;  // FNV-1a 64 of the bytes
+  std::uint64_t hash = 0;  // of the bytes, overlay_record_of_bytes
   bool operator==(const OverlayFileRecord&) const = default;
 };
 
