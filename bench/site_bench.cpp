@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> floors;
   std::vector<double> exports;
+  std::vector<double> plain_exports;
   for (std::size_t i = 0; i < runs; ++i) {
     fs::remove_all(scratch);
     auto start = Clock::now();
@@ -125,9 +126,21 @@ int main(int argc, char** argv) {
     request.family = tree;
     request.output_folder = scratch / "site";
     request.tree_cards = tree_cards;
+    SiteExportRequest plain = request;
+    plain.tree_cards = nullptr;
     start = Clock::now();
     auto exported = export_site(std::move(request));
     exports.push_back(ms_since(start));
+    if (!exported) {
+      fmt::print(stderr, "export failed: {}\n", exported.error().message);
+      return 1;
+    }
+    // The same export without tree pictures: what writing the pages costs
+    // when composing them costs little.
+    fs::remove_all(scratch / "site");
+    start = Clock::now();
+    exported = export_site(std::move(plain));
+    plain_exports.push_back(ms_since(start));
     if (!exported) {
       fmt::print(stderr, "export failed: {}\n", exported.error().message);
       return 1;
@@ -147,6 +160,7 @@ int main(int argc, char** argv) {
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms\n", floor_ms);
   fmt::print("export              {:9.1f} ms\n", export_ms);
+  fmt::print("  without trees     {:9.1f} ms\n", median(plain_exports));
   fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);
   fmt::print("compose / load      {:9.3f} (at most 0.5)\n", compose_ms / load_ms);
   return 0;

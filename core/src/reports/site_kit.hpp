@@ -40,7 +40,9 @@ struct SiteTreeCards {
       render;
   // Optional: lay_out bound to the one graph of an export, made once per
   // export, so that a provider can prepare once what all of its trees
-  // share. Without it, lay_out serves every tree.
+  // share. Without it, lay_out serves every tree. bind is called on the
+  // export's thread; lay_out, what bind gives and render on several
+  // threads at once.
   std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
       const FamilyTree& tree)>
       bind;
