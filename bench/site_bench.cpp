@@ -99,6 +99,14 @@ int main(int argc, char** argv) {
   std::size_t bytes = 0;
   for (const SiteFile& f : files) bytes += f.contents.size();
   // The same without tree pictures: what the pictures add.
+  // On one thread: what the other threads save.
+  std::vector<double> serial_composes;
+  for (std::size_t i = 0; i < runs; ++i) {
+    SharedTree view = build_privacy_view(tree, year);
+    auto start = Clock::now();
+    benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+    serial_composes.push_back(ms_since(start));
+  }
   std::vector<double> plain_composes;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
@@ -157,6 +165,7 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
+  fmt::print("  on one thread     {:9.1f} ms\n", median(serial_composes));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms\n", floor_ms);
   fmt::print("export              {:9.1f} ms\n", export_ms);

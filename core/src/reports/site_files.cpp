@@ -175,13 +175,14 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
   std::vector<std::pair<std::string, std::string>> rows;
   rows.reserve(persons.size());
   for (const Person* person : persons) {
-    auto file = site_page_file_name(context, person->id);
-    if (!file) continue;
+    std::string scratch;
+    auto page = site_page_link(context, person->id, scratch);
+    if (!page) continue;
     std::string name = person_display_name(*person);
     std::string markup = "<li data-k=\"";
     append_html_escaped(markup, search_key(*person, name));
     markup += "\"><a href=\"persons/";
-    append_html_escaped(markup, encode_site_path(*file));
+    append_html_escaped(markup, *page);
     markup += "\">";
     append_xml_escaped(markup, name);
     markup += "</a>";
@@ -232,6 +233,7 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
   SiteContext context{tree, {}, options, tree_cards};
   context.page_stems = assign_person_note_titles(persons);
   std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+  fill_site_page_links(context);
 
   if (!take({"style.css", std::string(site_stylesheet())})) return;
 
