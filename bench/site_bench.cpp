@@ -23,6 +23,16 @@
 // composing; what is left above 1.5 is composing the mini-trees, 2.5 s of
 // the 2.7 s at this load), the same 87,294,476 bytes; a later run at load
 // 20-23: export 1,361 ms, compose 1,147 ms, floor 787 ms, 1.73.
+// With the person pages composed on up to four threads (two under taskset),
+// pages made by an exclusive create where nothing stands and each page
+// link made once per export, one binary of each alternating, medians of 3,
+// at load 18-44 (other helpers compiling on every core, cores 0 and 1
+// among them, so the threads rarely had a core each): export / floor
+// 3.45/3.62/3.42/3.02 -> 2.21/2.97/2.92/2.52; compose 1,017/837/841/963 ->
+// 601/1,262/1,052/1,333 ms (on one thread 727-940 ms, once 3,795); the
+// export without trees 852-1,185 ms against floors of 575-939 ms (about
+// 1.5 x: the writing alone nearly spends the goal). The same files, byte
+// for byte, on the 10k, 2k and example vaults.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
