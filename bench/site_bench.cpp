@@ -23,6 +23,16 @@
 // composing; what is left above 1.5 is composing the mini-trees, 2.5 s of
 // the 2.7 s at this load), the same 87,294,476 bytes; a later run at load
 // 20-23: export 1,361 ms, compose 1,147 ms, floor 787 ms, 1.73.
+// With the person pages composed on up to four threads (two under taskset),
+// pages made by an exclusive create where nothing stands and each page
+// link made once per export, one binary of each alternating, medians of 3,
+// at load 18-44 (other helpers compiling on every core, cores 0 and 1
+// among them, so the threads rarely had a core each): export / floor
+// 3.45/3.62/3.42/3.02 -> 2.21/2.97/2.92/2.52; compose 1,017/837/841/963 ->
+// 601/1,262/1,052/1,333 ms (on one thread 727-940 ms, once 3,795); the
+// export without trees 852-1,185 ms against floors of 575-939 ms (about
+// 1.5 x: the writing alone nearly spends the goal). The same files, byte
+// for byte, on the 10k, 2k and example vaults.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -99,6 +109,14 @@ int main(int argc, char** argv) {
   std::size_t bytes = 0;
   for (const SiteFile& f : files) bytes += f.contents.size();
   // The same without tree pictures: what the pictures add.
+  // On one thread: what the other threads save.
+  std::vector<double> serial_composes;
+  for (std::size_t i = 0; i < runs; ++i) {
+    SharedTree view = build_privacy_view(tree, year);
+    auto start = Clock::now();
+    benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+    serial_composes.push_back(ms_since(start));
+  }
   std::vector<double> plain_composes;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
@@ -109,6 +127,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> floors;
   std::vector<double> exports;
+  std::vector<double> plain_exports;
   for (std::size_t i = 0; i < runs; ++i) {
     fs::remove_all(scratch);
     auto start = Clock::now();
@@ -125,9 +144,21 @@ int main(int argc, char** argv) {
     request.family = tree;
     request.output_folder = scratch / "site";
     request.tree_cards = tree_cards;
+    SiteExportRequest plain = request;
+    plain.tree_cards = nullptr;
     start = Clock::now();
     auto exported = export_site(std::move(request));
     exports.push_back(ms_since(start));
+    if (!exported) {
+      fmt::print(stderr, "export failed: {}\n", exported.error().message);
+      return 1;
+    }
+    // The same export without tree pictures: what writing the pages costs
+    // when composing them costs little.
+    fs::remove_all(scratch / "site");
+    start = Clock::now();
+    exported = export_site(std::move(plain));
+    plain_exports.push_back(ms_since(start));
     if (!exported) {
       fmt::print(stderr, "export failed: {}\n", exported.error().message);
       return 1;
@@ -144,9 +175,11 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
+  fmt::print("  on one thread     {:9.1f} ms\n", median(serial_composes));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms\n", floor_ms);
   fmt::print("export              {:9.1f} ms\n", export_ms);
+  fmt::print("  without trees     {:9.1f} ms\n", median(plain_exports));
   fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);
   fmt::print("compose / load      {:9.3f} (at most 0.5)\n", compose_ms / load_ms);
   return 0;

@@ -26,6 +26,15 @@
 // 10.7 / 11.2 -> 9.3 / 10.6 ms; the index 71.3 / 72.9 -> 61.8 / 63.5 ms
 // against BM_ReadFamilyTree 1,509-1,721 ms (0.042-0.045 -> 0.040-0.041 x,
 // goal 0.03 missed: walking the graph's person nodes once is most of it).
+//
+// Before and after the index reads each person node once (the families
+// numbered first, children resolved from the compact tables after) and
+// the cards sort by their ids' first eight bytes as a number: alternating
+// binaries, medians of 7 then 5, load 15-44 (CPU): the index 64.4 / 60.7 /
+// 62.3 / 52.6 / 45.6 -> 40.2 / 57.4 / 44.2 / 41.5 / 42.6 ms (against
+// BM_ReadFamilyTree's 1,366-1,704 ms about 0.026-0.034 x, goal 0.03: met
+// in most rounds); descendants 15.1 / 9.2 -> 9.1 / 11.3 ms (noise at this
+// load; BM_TextRowsFrame 2.8-4.3 ms in the same runs).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -79,3 +79,23 @@ endforeach()
 if(trees LESS 2)
   message(FATAL_ERROR "the site holds ${trees} tree pictures")
 endif()
+
+# A vault too large for a tree page: the first tree is a mini-tree, laid
+# out on one of the threads that compose the person pages.
+execute_process(COMMAND "${TOOL}" generate "${WORK}/large" 3001 RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "generate failed (${status}): ${errors}")
+endif()
+execute_process(COMMAND "${TOOL}" site "${WORK}/large" "${WORK}/large-site" --year 2025
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR EXISTS "${WORK}/large-site/tree.html")
+  message(FATAL_ERROR "site on 3,001 persons failed or drew a tree page (${status}): ${errors}")
+endif()
+file(GLOB large_pages "${WORK}/large-site/persons/*.html")
+list(LENGTH large_pages large_count)
+list(GET large_pages 0 first_large)
+file(READ "${first_large}" html)
+string(FIND "${html}" "<svg xmlns=" tree_at)
+if(NOT large_count EQUAL 3001 OR tree_at EQUAL -1)
+  message(FATAL_ERROR "the large site holds ${large_count} pages, the first without a tree: ${first_large}")
+endif()

@@ -92,18 +92,17 @@ int write_site_command(int argc, char** argv) {
     root = fmt::format("@{}@", *root);
   request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
   // The tree page and the mini-trees: the family tree's layout and image.
-  // The platform starts with the first tree (here, on this thread), so a
-  // refused folder stops before it says anything.
+  // The platform starts with the first tree, or when the export binds the
+  // provider to its graph (on this thread, before the pages are composed on
+  // several), so a refused folder stops before it says anything.
   auto cards = std::make_shared<SiteTreeCards>(*ui::site_tree_cards());
   cards->lay_out = [lay_out = cards->lay_out](const FamilyTree& tree, const std::string& focus, std::int32_t gens) {
     ui::start_offscreen_tree_platform();
     return lay_out(tree, focus, gens);
   };
   cards->bind = [bind = cards->bind](const FamilyTree& tree) {
-    return [lay_out = bind(tree)](const std::string& focus, std::int32_t gens) {
-      ui::start_offscreen_tree_platform();
-      return lay_out(focus, gens);
-    };
+    ui::start_offscreen_tree_platform();
+    return bind(tree);
   };
   request.tree_cards = std::move(cards);
   auto exported = export_site(std::move(request));

@@ -1,4 +1,5 @@
 #include "i18n/locale.hpp"
+#include "i18n/thread_locale.hpp"
 #include "i18n/locale_generation.hpp"
 
 #include <atomic>
@@ -144,6 +145,8 @@ LanguageCode current_language() {
   if (g_current_locale) return g_current_locale->code;
   return "en";
 }
+
+const LocaleTable* thread_locale_override() { return t_override_table; }
 
 ThreadLocaleOverride::ThreadLocaleOverride(LocaleTable table)
     : table_(std::move(table)), previous_(t_override_table) {

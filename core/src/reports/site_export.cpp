@@ -81,6 +81,11 @@ class TargetFolders {
   explicit TargetFolders(fs::path root) : root_(std::move(root)) {}
 
   Status prepare(const fs::path& relative) {
+    if (auto ok = prepare_folder(relative); !ok) return ok;
+    return refuse_special_file(root_ / relative);
+  }
+  // The folders alone: the caller looks at the target itself.
+  Status prepare_folder(const fs::path& relative) {
     const fs::path parent = relative.parent_path();
     if (!ready_.contains(parent)) {
       if (auto ok = refuse_links(root_, relative); !ok) return ok;
@@ -89,7 +94,7 @@ class TargetFolders {
       if (ec) return std::unexpected(path_error(root_ / parent, ec.message()));
       ready_.insert(parent);
     }
-    return refuse_special_file(root_ / relative);
+    return {};
   }
 
  private:
@@ -106,6 +111,25 @@ Status write_whole_file(const fs::path& target, std::string_view bytes) {
   if (auto ok = write_file_atomically(target, bytes, /*skip_flush=*/true); !ok)
     return std::unexpected(path_error(target, ok.error().message));
   return {};
+}
+
+// A page at a name where nothing stands is made there at once by an
+// exclusive create: one entry made in the folder, where the unnamed file,
+// its link and the looks before cost about twice as much. Whatever stands
+// at the name, a link too, makes that create fail; the name is then checked
+// and written as a whole new file. A page that cannot be written whole is
+// removed again.
+Status write_page_file(const fs::path& target, std::string_view bytes) {
+  if (auto created = platform::NewFile::create(target)) {
+    Status written = created->write_all(bytes);
+    created->close();
+    if (written) return {};
+    std::error_code ec;
+    fs::remove(target, ec);
+    return std::unexpected(path_error(target, written.error().message));
+  }
+  if (auto ok = refuse_special_file(target); !ok) return ok;
+  return write_whole_file(target, bytes);
 }
 
 // Copies the image as a new file in the same way: a temporary copy renamed
@@ -311,8 +335,8 @@ Result<std::string> export_site(SiteExportRequest request) {
     SiteWriteQueue queue(32);
     std::jthread writer([&] {
       while (std::optional<SiteFile> file = queue.pop()) {
-        Status ok = folders.prepare(file->path);
-        if (ok) ok = write_whole_file(output / file->path, file->contents);
+        Status ok = folders.prepare_folder(file->path);
+        if (ok) ok = write_page_file(output / file->path, file->contents);
         if (!ok) {
           write_status = std::move(ok);
           queue.stop();

@@ -1,12 +1,20 @@
 #include "reports/site_files.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
+
+#include <oneapi/tbb/task_arena.h>
 
 #include "dates/display.hpp"
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "i18n/thread_locale.hpp"
 #include "model/labels.hpp"
 #include "notes/titles.hpp"
 #include "query/display.hpp"
@@ -61,6 +69,105 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
   return out;
 }
 
+// The person pages are the bulk of a site (a mini-tree each): they are
+// composed on several threads in runs of a few pages and handed out in
+// order, while at most a few runs per thread wait, so that memory stays
+// small and the first failure of `take` ends the work soon.
+constexpr std::size_t kSitePagesPerRun = 8;
+constexpr std::size_t kSiteMostThreads = 4;
+
+std::size_t site_compose_threads(std::size_t asked) {
+  if (asked != 0) return asked;
+  // The task arena counts the cores this process may run on, not the machine's.
+  const auto cores = static_cast<std::size_t>(std::max(1, oneapi::tbb::this_task_arena::max_concurrency()));
+  return std::min(cores, kSiteMostThreads);
+}
+
+template <class Compose>
+void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose compose,
+                                 const std::function<bool(SiteFile&&)>& take) {
+  const std::size_t runs = (count + kSitePagesPerRun - 1) / kSitePagesPerRun;
+  if (threads <= 1 || runs < 2) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (!take(compose(i))) return;
+    return;
+  }
+  struct Run {
+    std::vector<SiteFile> files;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  const std::size_t window = 3 * threads;
+  std::vector<Run> ring(window);
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::condition_variable room;
+  std::size_t claimed = 0;    // runs taken by a worker
+  std::size_t delivered = 0;  // runs handed to `take`
+  bool stopped = false;
+  // The caller's language override, if any, holds on the workers too.
+  const LocaleTable* language = thread_locale_override();
+  auto work = [&] {
+    std::optional<ThreadLocaleOverride> same_language;
+    if (language) same_language.emplace(*language);
+    for (;;) {
+      std::size_t r;
+      {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [&] { return stopped || claimed >= runs || claimed < delivered + window; });
+        if (stopped || claimed >= runs) return;
+        r = claimed++;
+      }
+      Run run;
+      try {
+        const std::size_t end = std::min(count, (r + 1) * kSitePagesPerRun);
+        run.files.reserve(end - r * kSitePagesPerRun);
+        for (std::size_t i = r * kSitePagesPerRun; i < end; ++i) run.files.push_back(compose(i));
+      } catch (...) {
+        run.error = std::current_exception();  // after the pages made before it
+      }
+      {
+        std::lock_guard lock(mutex);
+        run.ready = true;
+        ring[r % window] = std::move(run);
+      }
+      ready.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  // Stopped and joined on every way out: done, `take` refusing, a failure.
+  struct StopWorkers {
+    std::mutex& mutex;
+    bool& stopped;
+    std::condition_variable& room;
+    std::vector<std::jthread>& workers;
+    ~StopWorkers() {
+      {
+        std::lock_guard lock(mutex);
+        stopped = true;
+      }
+      room.notify_all();
+      workers.clear();
+    }
+  } stop_workers{mutex, stopped, room, workers};
+  workers.reserve(threads);
+  for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (std::size_t r = 0; r < runs; ++r) {
+    Run run;
+    {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [&] { return ring[r % window].ready; });
+      run = std::move(ring[r % window]);
+      ring[r % window] = Run{};
+      ++delivered;
+    }
+    room.notify_all();
+    for (SiteFile& file : run.files)
+      if (!take(std::move(file))) return;
+    if (run.error) std::rethrow_exception(run.error);
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteContext& context,
@@ -68,13 +175,14 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
   std::vector<std::pair<std::string, std::string>> rows;
   rows.reserve(persons.size());
   for (const Person* person : persons) {
-    auto file = site_page_file_name(context, person->id);
-    if (!file) continue;
+    std::string scratch;
+    auto page = site_page_link(context, person->id, scratch);
+    if (!page) continue;
     std::string name = person_display_name(*person);
     std::string markup = "<li data-k=\"";
     append_html_escaped(markup, search_key(*person, name));
     markup += "\"><a href=\"persons/";
-    append_html_escaped(markup, encode_site_path(*file));
+    append_html_escaped(markup, *page);
     markup += "\">";
     append_xml_escaped(markup, name);
     markup += "</a>";
@@ -91,18 +199,21 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
 }
 
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
-                                       const SiteTreeCards* tree_cards) {
+                                       const SiteTreeCards* tree_cards, std::size_t threads) {
   std::vector<SiteFile> files;
   files.reserve(tree.persons.size() + 3);
-  build_site_files_each(tree, options, tree_cards, [&](SiteFile&& file) {
-    files.push_back(std::move(file));
-    return true;
-  });
+  build_site_files_each(
+      tree, options, tree_cards,
+      [&](SiteFile&& file) {
+        files.push_back(std::move(file));
+        return true;
+      },
+      threads);
   return files;
 }
 
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
-                           const std::function<bool(SiteFile&&)>& take) {
+                           const std::function<bool(SiteFile&&)>& take, std::size_t threads) {
   std::vector<const Person*> persons;
   persons.reserve(tree.persons.size());
   for (const auto& [id, person] : tree.persons) persons.push_back(&person);
@@ -122,6 +233,7 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
   SiteContext context{tree, {}, options, tree_cards};
   context.page_stems = assign_person_note_titles(persons);
   std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+  fill_site_page_links(context);
 
   if (!take({"style.css", std::string(site_stylesheet())})) return;
 
@@ -152,14 +264,19 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
     if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return;
   }
 
-  for (const Person* person : persons) {
-    auto file = site_page_file_name(context, person->id);
-    if (!file) continue;
-    if (!take({std::filesystem::path("persons") / *file,
-               site_page_html(options, person_display_name(*person), "../style.css",
-                              site_person_page(context, *person), false)}))
-      return;
-  }
+  std::vector<std::pair<const Person*, std::string>> pages;
+  pages.reserve(persons.size());
+  for (const Person* person : persons)
+    if (auto file = site_page_file_name(context, person->id)) pages.emplace_back(person, std::move(*file));
+  compose_site_pages_in_order(
+      pages.size(), site_compose_threads(threads),
+      [&](std::size_t i) {
+        const Person& person = *pages[i].first;
+        return SiteFile{std::filesystem::path("persons") / pages[i].second,
+                        site_page_html(options, person_display_name(person), "../style.css",
+                                       site_person_page(context, person), false)};
+      },
+      take);
 }
 
 }  // namespace corvane

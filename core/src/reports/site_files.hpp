@@ -22,14 +22,18 @@ struct SiteFile {
 inline constexpr std::size_t kSiteTreePageMaxPersons = 3000;
 
 // "style.css", "index.html", "tree.html" when made, then persons/{stem}.html
-// in person id order. Never fails.
+// in person id order. Never fails. `threads`: how many compose the person
+// pages (0: one per core this process may use, at most 4); the files are
+// the same whatever the number. The provider must be safe to call from
+// several threads at once.
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
-                                       const SiteTreeCards* tree_cards = nullptr);
-// The same files handed to `take` one by one as each is composed, in that
-// order, so that a caller can write one while the next is composed; stops
-// when `take` returns false.
+                                       const SiteTreeCards* tree_cards = nullptr, std::size_t threads = 0);
+// The same files handed to `take` one by one, in that order, on the
+// calling thread, so that a caller can write one while the next ones are
+// composed; stops when `take` returns false. What composing throws is
+// thrown here, after the files before it were handed out.
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
-                           const std::function<bool(SiteFile&&)>& take);
+                           const std::function<bool(SiteFile&&)>& take, std::size_t threads = 0);
 
 // One (sort key, markup) row of the index's people list per person with a
 // page, in the order of `persons`.

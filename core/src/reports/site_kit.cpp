@@ -36,6 +36,25 @@ std::optional<std::string> site_page_file_name(const SiteContext& context, const
   return it->second + ".html";
 }
 
+void fill_site_page_links(SiteContext& context) {
+  context.page_links.clear();
+  context.page_links.reserve(context.page_stems.size());
+  for (const auto& [id, stem] : context.page_stems) context.page_links.emplace(id, encode_site_path(stem + ".html"));
+}
+
+std::optional<std::string_view> site_page_link(const SiteContext& context, const std::string& person_id,
+                                               std::string& scratch) {
+  if (!context.page_links.empty()) {
+    auto it = context.page_links.find(person_id);
+    if (it == context.page_links.end()) return std::nullopt;
+    return std::string_view(it->second);
+  }
+  auto file = site_page_file_name(context, person_id);
+  if (!file) return std::nullopt;
+  scratch = encode_site_path(*file);
+  return std::string_view(scratch);
+}
+
 bool has_image_extension(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -81,11 +100,16 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
   if (layout.card_person_ids.size() < 2) return std::nullopt;
   std::unordered_map<std::string, std::string> links;
   links.reserve(layout.card_person_ids.size());
+  std::string scratch;
   for (const std::string& id : layout.card_person_ids) {
     if (!link_focus && id == focus) continue;
-    auto file = site_page_file_name(context, id);
-    if (!file) continue;
-    links[id] = std::string(link_prefix) + encode_site_path(*file);
+    auto page = site_page_link(context, id, scratch);
+    if (!page) continue;
+    std::string link;
+    link.reserve(link_prefix.size() + page->size());
+    link += link_prefix;
+    link += *page;
+    links.emplace(id, std::move(link));
   }
   return cards->render(layout, links);
 }

@@ -40,7 +40,9 @@ struct SiteTreeCards {
       render;
   // Optional: lay_out bound to the one graph of an export, made once per
   // export, so that a provider can prepare once what all of its trees
-  // share. Without it, lay_out serves every tree.
+  // share. Without it, lay_out serves every tree. bind is called on the
+  // export's thread; lay_out, what bind gives and render on several
+  // threads at once.
   std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
       const FamilyTree& tree)>
       bind;
@@ -52,7 +54,20 @@ struct SiteContext {
   std::unordered_map<std::string, std::string> page_stems;  // person id -> page file stem
   SiteOptions options;
   const SiteTreeCards* tree_cards = nullptr;  // none: no tree anywhere
+  // person id -> the page's link, encode_site_path("{stem}.html"): made
+  // once per export, as every page links a person's page several times
+  // (kin lists, mini-trees). Empty: made at each use from page_stems.
+  std::unordered_map<std::string, std::string> page_links;
 };
+
+// Fills context.page_links from context.page_stems.
+void fill_site_page_links(SiteContext& context);
+
+// The link of a person's page (encode_site_path of its file name), or
+// nothing when the person has none; a view into the context, else into
+// `scratch`.
+std::optional<std::string_view> site_page_link(const SiteContext& context, const std::string& person_id,
+                                               std::string& scratch);
 
 // xml_escape, then '"' -> "&quot;" and "'" -> "&#39;": attribute values.
 std::string html_escape(std::string_view text);

@@ -130,10 +130,11 @@ std::string site_event_details(const Event& event) {
 std::string site_person_link(const SiteContext& context, const std::string& person_id) {
   auto it = context.tree.persons.find(person_id);
   std::string name = it == context.tree.persons.end() ? person_id : person_display_name(it->second);
-  auto file = site_page_file_name(context, person_id);
-  if (!file) return xml_escape(name);
+  std::string scratch;
+  auto page = site_page_link(context, person_id, scratch);
+  if (!page) return xml_escape(name);
   std::string out = "<a href=\"";
-  append_html_escaped(out, encode_site_path(*file));
+  append_html_escaped(out, *page);
   out += "\">";
   append_xml_escaped(out, name);
   out += "</a>";

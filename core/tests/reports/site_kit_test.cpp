@@ -186,6 +186,27 @@ TEST(SiteKit, TreeSvgLinksCardsByTheFocusRule) {
   EXPECT_EQ(site_tree_svg(context, "@I1@", 2, "", false), std::nullopt);
 }
 
+// The links made once per export are the links made at each use: in the
+// tree, the kin lists and a page whose stem needs encoding.
+TEST(SiteKit, PageLinksMadeOnceEqualTheLinksMadeAtEachUse) {
+  FamilyTree t = small_family();
+  SiteTreeCards cards = testing::fake_tree_cards();
+  SiteContext each{t, {{"@I1@", "Adam #1"}, {"@I2@", "Ewa 100%"}, {"@I3@", "Kain?"}}, {}, &cards};
+  SiteContext once = each;
+  fill_site_page_links(once);
+  ASSERT_EQ(once.page_links.size(), 3u);
+  EXPECT_EQ(once.page_links.at("@I2@"), "Ewa%20100%25.html");
+  for (const char* id : {"@I1@", "@I2@", "@I3@", "@I4@"}) {
+    SCOPED_TRACE(id);
+    const Person& person = t.persons.at(id);
+    EXPECT_EQ(site_person_page(once, person), site_person_page(each, person));
+    EXPECT_EQ(site_tree_svg(once, id, 2, "persons/", true), site_tree_svg(each, id, 2, "persons/", true));
+    EXPECT_EQ(site_person_link(once, id), site_person_link(each, id));
+  }
+  EXPECT_EQ(site_person_link(once, "@I4@"), "Lone");
+  EXPECT_EQ(site_person_link(once, "@I1@"), "<a href=\"Adam%20%231.html\">Adam</a>");
+}
+
 TEST(SiteKit, TreePageOnlyForTwoCardsUpTo3000Persons) {
   SiteTreeCards cards = testing::fake_tree_cards();
   SiteOptions options;

@@ -59,6 +59,25 @@ TEST(TreeLayout, WorkedExampleInPixels) {
   EXPECT_FLOAT_EQ(m.height, 148 + 48 + 24);
 }
 
+// Ids whose first eight bytes differ are ordered by those bytes as one
+// number, as the card sort relies on; alike ones are left to the ids.
+TEST(TreeLayout, IdOrderPrefixAgreesWithTheIdOrder) {
+  const std::vector<std::string> ids = {"",          "@",          "@I1@",     "@I10@",       "@I1000@",
+                                        "@I10000@",  "@I100000@",  "@I100001@", "@I2@",        "@I99999@",
+                                        "abcdefgh",  "abcdefghi",  "abcdefgh\x01", std::string("ab\0", 3),
+                                        std::string("ab\0c", 4),    "ab",         "\xc5\x81ukasz", "Zed",
+                                        "\x7f",      "\x80",       "\xff\xff\xff\xff\xff\xff\xff\xff\x01"};
+  for (const std::string& a : ids)
+    for (const std::string& b : ids) {
+      SCOPED_TRACE(fmt::format("{:?} {:?}", a, b));
+      const std::uint64_t pa = id_order_prefix(a), pb = id_order_prefix(b);
+      if (pa < pb) EXPECT_LT(a, b);
+      if (pa > pb) EXPECT_GT(a, b);
+      if (a.substr(0, 8) == b.substr(0, 8)) EXPECT_EQ(pa, pb);
+    }
+  EXPECT_EQ(id_order_prefix("@I1@"), 0x4049314000000000ull);
+}
+
 TEST(TreeLayout, MissingFocusGivesTheFixedEmptyModel) {
   TreeBuilder b;
   TreeModel m = layout_tree(b.tree, "@X@", 3, 3, true, 196, 76, false, kNoChoice);

@@ -381,33 +381,14 @@ std::size_t family_address_hash(const Family* family) {
 TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   TreeGraphIndex index;
   const std::size_t n = tree.persons.size();
-  std::vector<const Person*> persons;
-  persons.reserve(n);
-  index.ids_.reserve(n);
-  index.research_.reserve(n);
-  for (const auto& [id, person] : tree.persons) {
-    index.ids_.push_back(id);
-    persons.push_back(&person);
-    index.research_.push_back(person.research);
-    if (!person.relations.empty()) index.relation_holders_.push_back(id);
-  }
-  index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
-  for (std::uint32_t i = 0; i < n; ++i) put_tagged_id(index.slots_, index.ids_[i], i);
-  // Each family's children resolved once, though both partners list them;
-  // the families numbered in a flat table of their own, which the persons'
-  // lists are looked up in rather than the graph's large one.
+  // The families first, numbered in a flat table of their own, which the
+  // persons' lists are looked up in rather than the graph's large one.
   const std::size_t fn = tree.families.size();
   std::vector<std::string> family_ids;
   std::vector<const Family*> family_at;
   family_ids.reserve(fn);
   family_at.reserve(fn);
-  index.family_ranges_.reserve(fn);
-  index.family_children_.reserve(n);
   for (const auto& [fid, family] : tree.families) {
-    const auto from = static_cast<std::uint32_t>(index.family_children_.size());
-    for (const std::string& child : family.children)
-      if (auto c = index.index_of(child)) index.family_children_.push_back(*c);
-    index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
     family_ids.push_back(fid);
     family_at.push_back(&family);
   }
@@ -421,29 +402,58 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     index.family_slots_[s] = {family_at[f], f};
   }
   auto family_number = [&](const std::string& id) { return find_tagged_id(by_id, family_ids, id); };
-  index.child_start_.reserve(n + 1);
-  index.children_.reserve(n);
-  index.persons_ = std::move(persons);
+
+  // One walk over the persons' large nodes: what the index keeps of each,
+  // its families resolved, the numbers of its families as spouse kept for
+  // its children below.
+  index.ids_.reserve(n);
+  index.persons_.reserve(n);
+  index.research_.reserve(n);
   index.families_.reserve(2 * n);
   index.spouse_start_.reserve(n + 1);
   index.child_start_of_families_.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const Person& person = *index.persons_[i];
-    index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
+  std::vector<std::uint32_t> spouse_numbers;
+  spouse_numbers.reserve(n);
+  for (const auto& [id, person] : tree.persons) {
+    index.ids_.push_back(id);
+    index.persons_.push_back(&person);
+    index.research_.push_back(person.research);
+    if (!person.relations.empty()) index.relation_holders_.push_back(id);
     index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
-    for (const std::string& family_id : person.families_as_spouse) {
-      const auto f = family_number(family_id);
-      if (!f) continue;
-      index.families_.push_back(family_at[*f]);
-      const auto [from, to] = index.family_ranges_[*f];
-      index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
-                             index.family_children_.begin() + to);
-    }
+    for (const std::string& family_id : person.families_as_spouse)
+      if (const auto f = family_number(family_id)) {
+        index.families_.push_back(family_at[*f]);
+        spouse_numbers.push_back(*f);
+      }
     index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
     for (const std::string& family_id : person.families_as_child)
       if (const auto f = family_number(family_id)) index.families_.push_back(family_at[*f]);
   }
   index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+  index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
+  for (std::uint32_t i = 0; i < n; ++i) put_tagged_id(index.slots_, index.ids_[i], i);
+
+  // Each family's children resolved once, though both partners list them.
+  index.family_ranges_.reserve(fn);
+  index.family_children_.reserve(n);
+  for (const Family* family : family_at) {
+    const auto from = static_cast<std::uint32_t>(index.family_children_.size());
+    for (const std::string& child : family->children)
+      if (auto c = index.index_of(child)) index.family_children_.push_back(*c);
+    index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
+  }
+  // Each person's children through its families as spouse, in their order.
+  index.child_start_.reserve(n + 1);
+  index.children_.reserve(n);
+  std::size_t next_spouse = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
+    for (std::uint32_t k = index.spouse_start_[i]; k < index.child_start_of_families_[i]; ++k) {
+      const auto [from, to] = index.family_ranges_[spouse_numbers[next_spouse++]];
+      index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
+                             index.family_children_.begin() + to);
+    }
+  }
   index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
   return index;
 }
@@ -592,6 +602,12 @@ void sort_unique_ids_by_birth_year(std::vector<std::string>& ids, const FamilyTr
 }
 
 // --- Text helpers -------------------------------------------------------------------
+
+std::uint64_t id_order_prefix(std::string_view id) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < id.size() ? static_cast<unsigned char>(id[i]) : 0u);
+  return v;
+}
 
 std::u32string text_chars(std::string_view text) { return text::to_u32(text); }
 
@@ -1212,6 +1228,19 @@ void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2
 
 bool total_less(float a, float b) { return std::strong_order(a, b) < 0; }
 
+// The keys in the order of their ids, the ids compared whole only where
+// their first eight bytes are alike.
+void sort_keys_by_id(std::vector<std::uint32_t>& keys, const KeyedPass& state) {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  keyed.reserve(keys.size());
+  for (const std::uint32_t key : keys) keyed.emplace_back(id_order_prefix(id_of(state, key)), key);
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return id_of(state, a.second) < id_of(state, b.second);
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = keyed[i].second;
+}
+
 }  // namespace
 
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
@@ -1286,8 +1315,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   });
 
   // Visited in id order, so that cards on the very same spot keep one order.
-  std::sort(keys.begin(), keys.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return id_of(first, a) < id_of(first, b); });
+  sort_keys_by_id(keys, first);
 
   // The cards first (their corners follow below): the names decide the
   // name lines, and so the card height of the pixel mapping.

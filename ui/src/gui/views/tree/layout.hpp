@@ -99,6 +99,10 @@ std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id);
 void sort_unique_ids_by_birth_year(std::vector<std::string>& ids, const FamilyTree& tree);
 
 // --- Text helpers -------------------------------------------------------------
+// An id's first eight bytes as one big-endian number, zeros after its end:
+// two ids whose numbers differ are in the order of their numbers, so that
+// a sort compares whole ids only where the numbers are alike.
+std::uint64_t id_order_prefix(std::string_view id);
 std::u32string text_chars(std::string_view text);
 std::string chars_to_text(std::u32string_view chars);
 // The first n characters, trailing white space removed, then "…".

@@ -1,0 +1,146 @@
+// The person pages of a site composed on several threads: the same files in
+// the same order as on one, in the caller's language, a refusal or a
+// failure ending the work where one thread would have ended it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "reports/site_files.hpp"
+#include "reports/site_test_support.hpp"
+
+namespace corvane::site_threads_test {
+namespace {
+
+// Couples with children over a few generations, enough persons for many
+// runs of pages; every third person dead with dates, some married with a
+// dated marriage, so that the pages hold translated labels.
+FamilyTree threaded_site_family(int persons) {
+  FamilyTree tree = FamilyTree::new_empty();
+  auto id = [](int i) { return fmt::format("@I{}@", i); };
+  for (int i = 0; i < persons; ++i) {
+    Person& p = tree.persons[id(i)];
+    p.id = id(i);
+    p.name.given = fmt::format("Given{}", i);
+    p.name.surname = fmt::format("Line{}", i % 7);
+    p.sex = i % 2 == 0 ? Sex::Male : Sex::Female;
+    p.birth = Event{};
+    p.birth->kind = EventKind::Birth;
+    p.birth->date = fmt::format("{}", 1800 + i % 90);
+    if (i % 3 == 0) {
+      p.death = Event{};
+      p.death->kind = EventKind::Death;
+      p.death->date = fmt::format("{}", 1870 + i % 90);
+    }
+  }
+  for (int i = 0; 2 * i + 3 < persons; i += 2) {
+    const std::string fid = fmt::format("@F{}@", i);
+    Family& f = tree.families[fid];
+    f.id = fid;
+    f.partner1 = id(i);
+    f.partner2 = id(i + 1);
+    Event marriage;
+    marriage.kind = EventKind::Marriage;
+    marriage.date = fmt::format("{}", 1825 + i % 60);
+    f.events.push_back(marriage);
+    tree.persons[id(i)].families_as_spouse.push_back(fid);
+    tree.persons[id(i + 1)].families_as_spouse.push_back(fid);
+    for (int c : {2 * i + 2, 2 * i + 3}) {
+      f.children.push_back(id(c));
+      tree.persons[id(c)].families_as_child.push_back(fid);
+    }
+  }
+  return tree;
+}
+
+SiteOptions threaded_site_options() {
+  SiteOptions options;
+  options.site_title = "Threads";
+  options.mini_tree_generations = 2;
+  return options;
+}
+
+TEST(SiteThreads, EveryNumberOfThreadsGivesTheFilesOfOne) {
+  const FamilyTree tree = threaded_site_family(203);
+  const SiteTreeCards cards = testing::fake_tree_cards();
+  const std::vector<SiteFile> one = build_site_files(tree, threaded_site_options(), &cards, 1);
+  ASSERT_EQ(one.size(), 203u + 3u);
+  for (std::size_t threads : {2u, 3u, 4u, 0u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, threads), one);
+  }
+}
+
+// A caller's language override holds for the pages other threads compose.
+TEST(SiteThreads, PagesOnOtherThreadsSpeakTheCallersLanguage) {
+  const FamilyTree tree = threaded_site_family(120);
+  const SiteTreeCards cards = testing::fake_tree_cards();
+  ThreadLocaleOverride german(build_locale_table("de"));
+  const std::vector<SiteFile> one = build_site_files(tree, threaded_site_options(), &cards, 1);
+  ASSERT_NE(one.back().contents.find(lookup_text("relation.children")), std::string::npos);
+  ASSERT_NE(lookup_text("relation.children"), build_locale_table("en").get("relation.children"));
+  EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, 3), one);
+}
+
+// `take` refusing a file: nothing more is handed out and nothing hangs;
+// composing failing: the failure reaches the caller after the files
+// before it, in order, whichever thread met it.
+TEST(SiteThreads, ARefusalOrAFailureEndsTheFilesWhereOneThreadWould) {
+  const FamilyTree tree = threaded_site_family(150);
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  SiteOptions options = threaded_site_options();
+  options.root_person = "@I5@";  // the tree page's focus, never the failing one
+  const std::vector<SiteFile> all = build_site_files(tree, options, &plain, 1);
+  struct Case {
+    std::size_t refuse_at;  // the file `take` refuses; none past the end
+    std::optional<std::string> failing_focus;
+  } cases[] = {{0, std::nullopt}, {3, std::nullopt}, {4, std::nullopt}, {77, std::nullopt}, {152, std::nullopt},
+               {1000, std::string("@I0@")}, {1000, std::string("@I57@")}, {1000, std::string("@I99@")}};
+  for (const Case& c : cases) {
+    for (std::size_t threads : {1u, 3u}) {
+      SCOPED_TRACE(fmt::format("refuse {} fail {} threads {}", c.refuse_at, c.failing_focus.value_or("-"), threads));
+      SiteTreeCards cards = plain;
+      if (c.failing_focus)
+        cards.lay_out = [&, inner = plain.lay_out](const FamilyTree& t, const std::string& focus, std::int32_t g) {
+          if (focus == *c.failing_focus) throw std::runtime_error("no layout for " + focus);
+          return inner(t, focus, g);
+        };
+      std::vector<SiteFile> taken;
+      std::atomic<int> offered = 0;
+      std::string failure;
+      try {
+        build_site_files_each(
+            tree, options, &cards,
+            [&](SiteFile&& file) {
+              ++offered;
+              if (taken.size() == c.refuse_at) return false;
+              taken.push_back(std::move(file));
+              return true;
+            },
+            threads);
+      } catch (const std::runtime_error& e) {
+        failure = e.what();
+      }
+      std::size_t expected = std::min(c.refuse_at, all.size());
+      if (c.failing_focus) {
+        EXPECT_EQ(failure, "no layout for " + *c.failing_focus);
+        // The files before the first that draws the failing person in focus.
+        const std::string focus_rect = "class=\"focus\" data-id=\"" + *c.failing_focus + "\"";
+        expected = 0;
+        while (expected < all.size() && all[expected].contents.find(focus_rect) == std::string::npos) ++expected;
+        ASSERT_LT(expected, all.size());
+      } else {
+        EXPECT_EQ(failure, "");
+      }
+      EXPECT_EQ(taken.size(), expected);
+      EXPECT_EQ(offered.load(), static_cast<int>(expected + (c.refuse_at < all.size() ? 1 : 0)));
+      for (std::size_t i = 0; i < taken.size() && i < all.size(); ++i) EXPECT_EQ(taken[i], all[i]) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::site_threads_test
