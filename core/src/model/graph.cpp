@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "note_stem.hpp"
-#include "relationship_index.hpp"
 #include "model/labels.hpp"
+#include "model/relationship_index.hpp"
 #include "text.hpp"
 
 namespace corvane {

@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "model/graph.hpp"
-#include "relationship_index.hpp"
+#include "model/relationship_index.hpp"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "gui/app/revision.hpp"
 #include "model/records.hpp"
-#include "relationship_index.hpp"
+#include "model/relationship_index.hpp"
 
 namespace corvane::ui {
 

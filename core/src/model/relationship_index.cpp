@@ -1,4 +1,4 @@
-#include "relationship_index.hpp"
+#include "model/relationship_index.hpp"
 
 #include <algorithm>
 
