@@ -51,7 +51,8 @@ struct PlanLegacyRun {
 StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& options,
                            const std::optional<std::string>& focus, std::int32_t end_month, const StorySwitches& sw,
                            std::uint8_t legacy_mode, const std::optional<LegacyHold>& hold, std::uint64_t descendants,
-                           bool stepped, const MapCamera& camera, std::uint8_t placement) {
+                           bool stepped, const MapCamera& camera, std::uint8_t placement,
+                           std::shared_ptr<const PreparedLayout> prepared) {
   StoryPlan plan;
   const std::int32_t current = month_number(options.year, options.month);
   const std::int32_t speed = std::max<std::int32_t>(sw.speed, 1);
@@ -60,8 +61,8 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   // Every layout of the plan through one prepared for its geometry and
   // options; the last one laid out is kept, as a stop's month is laid out
   // again as the next frame's previous month.
-  const std::shared_ptr<const PreparedLayout> prepared =
-      prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
+  if (!prepared || !prepared_layout_serves(*prepared, geometry, options))
+    prepared = prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
   // The frames' months rise: each is laid out from the one before.
   LayoutTrail trail;
   std::optional<std::pair<std::int32_t, std::shared_ptr<const MapLayout>>> kept;
@@ -268,7 +269,7 @@ StoryPlan build_story_plan_from_input(const StoryPlanInput& input) {
   if (!input.geometry) return {};
   return build_story_plan(*input.geometry, input.options, input.focus, input.end_month, input.switches,
                           input.legacy_mode, input.hold, input.descendants, input.stepped, input.camera,
-                          input.placement);
+                          input.placement, input.prepared);
 }
 
 }  // namespace corvane::ui
