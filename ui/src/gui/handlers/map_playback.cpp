@@ -541,6 +541,20 @@ LineageSpanAnswer map_focus_lineage_span(App& app, bool afterlife, bool without_
   return answer;
 }
 
+namespace {
+
+// Every map tab with a film, for a job's answer: the main tab's first.
+template <class F>
+void playback_each_film(App& app, F&& f) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
+    if (MapFilm* film = film_if(map)) f(map, *film);
+  });
+}
+
+}  // namespace
+
 std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
   if (message.get_if<m::MapPlayPause>()) {
     map_play_pause(app);
@@ -606,15 +620,11 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return std::nullopt;
   }
   if (const auto* m = message.get_if<m::StoryPlanReady>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
     const Instant now = app.clock->now();
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.length_job_pending && film->length_job.waits_for(m->v0);
-      const bool stored = deliver_result(app, film->length_job, m->v0, m->v1);
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
+      const bool stored = deliver_result(app, film.length_job, m->v0, m->v1);
       if (!waited) return;
       p.length_job_pending = false;
       if (!stored) {
@@ -632,23 +642,19 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::FilmPlanReady>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
     const Instant now = app.clock->now();
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.plan_pending && film->plan_job.waits_for(m->v0);
-      const bool stored = deliver_result(app, film->plan_job, m->v0, m->v1);
+    playback_each_film(app, [&](MapScreen& map, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.plan_pending && film.plan_job.waits_for(m->v0);
+      const bool stored = deliver_result(app, film.plan_job, m->v0, m->v1);
       // The slot keeps no plan: the film holds the one it plays.
-      film->plan_job.result.reset();
+      film.plan_job.result.reset();
       if (!waited) return;
       p.plan_pending = false;
       // Made from older data, or the selection, the filters or the film
       // changed meanwhile: dropped, and the film asks again.
-      const FilmPlanKey now_key = film_plan_key(map, *film);
-      if (!stored || !film->plan_key || *film->plan_key != now_key) {
+      const FilmPlanKey now_key = film_plan_key(map, film);
+      if (!stored || !film.plan_key || *film.plan_key != now_key) {
         const MapFilmSettings& f = now_key.film;
         p.plan_wanted = std::holds_alternative<film::Seconds>(f.film_length) && !(f.express && !f.whole_story);
         return;
@@ -658,16 +664,12 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::FilmPlanFailed>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
     const Instant now = app.clock->now();
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.plan_pending && film->plan_job.waits_for(m->v0);
-      (void)film->plan_job.fail(m->v0, now);
-      film->plan_job.retry_at.reset();
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.plan_pending && film.plan_job.waits_for(m->v0);
+      (void)film.plan_job.fail(m->v0, now);
+      film.plan_job.retry_at.reset();
       if (!waited) return;
       // No plan: the film plays at its unscaled tempo from now.
       take_film_plan(p, now, nullptr);
@@ -675,14 +677,10 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::StoryPlanFailed>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.length_job_pending && film->length_job.waits_for(m->v0);
-      (void)film->length_job.fail(m->v0, app.clock->now());
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
+      (void)film.length_job.fail(m->v0, app.clock->now());
       if (!waited) return;
       p.length_job_pending = false;
       p.length_job_failed = true;
