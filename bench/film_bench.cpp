@@ -10,7 +10,8 @@
 // - BM_ExpressTimeMapCached, the express film's time map of 15 s with the
 //   story's framing schedule already cached (as every tick after the
 //   first builds it), <= 0.05 x, and BM_ExpressTimeMapUncached, the
-//   schedule built afresh too, <= 0.5 x;
+//   schedule built afresh too (through the film's prepared layout, as the
+//   tab builds it; BM_ExpressTimeMapUnprepared without), <= 0.5 x;
 // - BM_RevealEveryLaidEvent, the reveal of every event of the layout at a
 //   moment of the legacy jump's run, <= 0.05 x.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 
 #include "gui/views/map/cinema.hpp"
 #include "gui/views/map/framing.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/frames.hpp"
@@ -69,11 +71,16 @@ const FilmBenchSetup& film_bench_setup() {
     camera.stage = ui::Stage{tk::Rect(0, 0, 1280, 800), {1280, 800}, {2000, 1000}};
     s.input = *ui::map_playback_plan_input(film, options, s.geometry->selection.lineage_root, s.geometry,
                                            &s.end_layout, camera, ui::FilmFit{}, false);
+    // The film's prepared layout, made at its first month and handed to
+    // the plan job and the express schedule as the tab does.
+    s.input.prepared = ui::prepare_map_layout(s.geometry, options);
     return s;
   }();
   return setup;
 }
 
+// The plan as the film's plan job computes it: with the film's prepared
+// layout.
 void BM_ComputeFilmPlan(benchmark::State& state) {
   const FilmBenchSetup& s = film_bench_setup();
   std::size_t steps = 0;
@@ -153,7 +160,9 @@ ui::MapPlayback express_bench_playback() {
   return p;
 }
 
-void express_time_map_bench(benchmark::State& state, bool cached) {
+// cached: the schedule kept from the iteration before; prepared: a miss
+// lays the story out through the film's prepared layout.
+void express_time_map_bench(benchmark::State& state, bool cached, bool prepared = true) {
   const FilmBenchSetup& s = film_bench_setup();
   std::optional<ui::FramingSchedule> cache;
   ui::MapPlayback p = express_bench_playback();
@@ -161,7 +170,8 @@ void express_time_map_bench(benchmark::State& state, bool cached) {
   for (auto _ : state) {
     if (!cached) cache.reset();
     const ui::FramingSchedule* schedule =
-        ui::express_framing_schedule(cache, s.end_layout.max_year, s.geometry.get(), s.input.options, {1, 1});
+        ui::express_framing_schedule(cache, s.end_layout.max_year, s.geometry.get(), s.input.options, {1, 1},
+                                     prepared ? s.input.prepared.get() : nullptr);
     const ui::MapLayout& story = schedule ? *schedule->story_layout : s.end_layout;
     const std::optional<ui::FramingBox> whole = schedule ? std::optional(schedule->whole) : std::nullopt;
     const std::optional<ui::FilmTimeMap> map =
@@ -175,6 +185,9 @@ void BM_ExpressTimeMapCached(benchmark::State& state) { express_time_map_bench(s
 BENCHMARK(BM_ExpressTimeMapCached)->Unit(benchmark::kMicrosecond);
 void BM_ExpressTimeMapUncached(benchmark::State& state) { express_time_map_bench(state, false); }
 BENCHMARK(BM_ExpressTimeMapUncached)->Unit(benchmark::kMillisecond);
+// The same without the film's prepared layout (a tab that has not played).
+void BM_ExpressTimeMapUnprepared(benchmark::State& state) { express_time_map_bench(state, false, false); }
+BENCHMARK(BM_ExpressTimeMapUnprepared)->Unit(benchmark::kMillisecond);
 
 // The reveal of every laid event of the first legacy frame at 1 s into the
 // run the legacy jump builds.

@@ -35,7 +35,7 @@ const std::vector<Listed> kListed = {
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
          "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
-    {"Views", Owner::Views, 207,
+    {"Views", Owner::Views, 209,
          "ShowFounderTree HomeRootPickToggle MapEmptyDismiss ShowNetwork GraphTick GraphDragEnd "
          "GraphClearHighlight NavBack NavForward GraphResetForces ShowStats ShowSnapshot ShowResearchHealth "
          "ShowTimeline ExportTreeSvg ExportMapSvg ShowMap MapCancelGeocode MapInstallRelief SpaceKey "
@@ -59,7 +59,7 @@ const std::vector<Listed> kListed = {
          "MapSelectUnresolved MapSelectPlaceRecord MapEditPlace ShowPlaceRecord MapManualLat MapManualLon "
          "MapRemovePlace MapRemovePlaceConfirmed GraphDragStart MapCandidatePick MapAliasRemove "
          "MapHistNameRemove ShowTree GoToTree ShowPersonGraph GoToPersonGraph GraphHighlight GoToTimeline "
-         "ShowPersonMap ShowLifeStory MapAliasEdit MapGeometryFailed StoryPlanFailed TimelineLayoutFailed "
+         "ShowPersonMap ShowLifeStory MapAliasEdit MapGeometryFailed StoryPlanFailed FilmPlanFailed TimelineLayoutFailed "
          "SnapshotFailed SetFounder FirstStepsPick SetExportScope SetExportPerson GraphDragMove "
          "GraphHighlightMode GraphForce GraphDepth SnapshotYearChanged TimelineToggleBucket TreeSetView "
          "TreeSetDepth TreeSetMarker TreeSetSpouse ExportTreeSvgTo ExportMapSvgTo TreeFilterLife "
@@ -70,7 +70,7 @@ const std::vector<Listed> kListed = {
          "MapSetRiddleMask SoundSwitch SoundVolume SoundPickFile SoundFilePicked SoundFileTaken "
          "SoundFileDefault MapShowPanel MapSetSpeed MapPlaceFilter MapCandidates OpenPlaceEditor "
          "MapPlaceDataInstalled MapHistNameEdit MapExportPlacesTo MapImportPlacesFrom SetManualCoord CanvasPan "
-         "MapStage Zoom ZoomStep ShowAnalysis MapGeometryReady StoryPlanReady TimelineLayoutReady MapDensity "
+         "MapStage Zoom ZoomStep ShowAnalysis MapGeometryReady StoryPlanReady FilmPlanReady TimelineLayoutReady MapDensity "
          "SnapshotSettleTick SnapshotReady GraphStepped MapPlaceListScroll"},
     {"Map presets", Owner::MapPreset, 3,
          "MapPreset MapFiltersTab MapFiltersMore"},
@@ -206,10 +206,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 594u);
+  EXPECT_EQ(listed_total, 596u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 594u);
+  EXPECT_EQ(rows.size(), 596u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -236,7 +236,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
     EXPECT_EQ(enum_name(it->second.first), enum_name(r.owner)) << r.group << " / " << r.name;
   }
   const std::map<Owner, std::size_t> expected = {
-      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 207},       {Owner::MapPreset, 3},
+      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 209},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 15}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},

@@ -15,6 +15,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/vault_ops/demo.hpp"
 #include "gui/views/map/geometry.hpp"
+#include "gui/views/map/playback/start.hpp"
 #include "model/family_walks.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/sound/sound_output.hpp"
@@ -239,6 +240,91 @@ TEST_F(MapPlaybackFilm, AnAnswerForAnotherRunIsDropped) {
   const FilmTime budget = *playback().film_budget;
   d.send(m::StoryPlanReady{JobToken{film().length_job.key, 999, 0}, seconds(1)});
   EXPECT_EQ(playback().film_budget, budget);
+}
+
+// A film of fixed seconds plans in the background: until the plan comes
+// its months stand and its clocks stay stopped, whatever the ticks; the
+// film clock starts with the whole length when the plan comes, or when
+// the opening card ends after that.
+TEST_F(MapPlaybackFilm, AFilmOfSecondsStartsWhenItsPlanArrives) {
+  struct Case {
+    bool opening_card;
+    milliseconds plan_after;   // when the held plan run answers
+    milliseconds clock_after;  // when the film clock starts
+  };
+  for (const Case c : {Case{false, milliseconds(5000), milliseconds(5000)},
+                       Case{true, milliseconds(1000), milliseconds(2560)},
+                       Case{true, milliseconds(4000), milliseconds(4000)}}) {
+    SCOPED_TRACE(c.plan_after.count());
+    MapScreen& s = *map();
+    if (s.film && s.film->playback.playing) d.send(m::MapPlayPause{});
+    s.view.film_length = film::Seconds{20};
+    s.view.opening_card = c.opening_card;
+    s.filters.year = geometry->max_year;  // played at the end: a restart
+    s.filters.month = 12;
+    d.tasks().hold_jobs = true;
+    d.send(m::MapPlayPause{});
+    const Instant pressed = d.app().clock->now();
+    ASSERT_TRUE(playback().playing);
+    EXPECT_TRUE(playback().plan_pending);
+    EXPECT_FALSE(playback().film_plan);
+    EXPECT_EQ(month(), start());
+    auto since = [&] { return std::chrono::duration_cast<milliseconds>(d.app().clock->now() - pressed); };
+    while (since() + milliseconds(120) <= c.plan_after) {
+      d.advance(milliseconds(120));
+      d.send(m::MapTick{});
+    }
+    d.advance(c.plan_after - since());
+    // Nothing moved while the plan was out.
+    EXPECT_EQ(month(), start());
+    EXPECT_FALSE(playback().stepped);
+    EXPECT_FALSE(playback().clock_started);
+    EXPECT_FALSE(playback().film_deadline);
+    EXPECT_EQ(film_elapsed(playback(), d.app().clock->now()), FilmTime{0});
+
+    d.release_jobs();
+    d.tasks().hold_jobs = false;
+    ASSERT_TRUE(playback().film_plan);
+    EXPECT_FALSE(film_waits_for_plan(playback()));
+    while (!playback().film_deadline && since() < seconds(4)) {
+      d.advance(milliseconds(120));
+      d.send(m::MapTick{});
+    }
+    ASSERT_TRUE(playback().film_deadline);
+    EXPECT_EQ(*playback().film_deadline, pressed + c.clock_after + seconds(20));
+    EXPECT_EQ(playback().clock_started, pressed + c.clock_after);
+  }
+}
+
+// A plan made for another selection than the one shown when it comes is
+// dropped: the film asks again and starts on the new plan.
+TEST_F(MapPlaybackFilm, AStalePlanIsDroppedAndAskedForAgain) {
+  map()->view.film_length = film::Seconds{20};
+  map()->view.opening_card = false;
+  d.tasks().hold_jobs = true;
+  d.send(m::MapPlayPause{});
+  ASSERT_EQ(d.tasks().held_jobs.size(), 1u);
+  auto other = std::make_shared<MapSelection>();
+  other->surname = "Brill";
+  map()->selection = other;
+  d.advance(seconds(1));
+  d.release_jobs();
+  EXPECT_FALSE(playback().film_plan);
+  EXPECT_FALSE(playback().clock_started);
+  // The pass after the answer planned again, for the selection shown; that
+  // plan is taken.
+  EXPECT_TRUE(film_waits_for_plan(playback()));
+  ASSERT_EQ(d.tasks().held_jobs.size(), 1u);
+  d.send(m::MapTick{});
+  EXPECT_FALSE(playback().clock_started);
+  d.advance(seconds(1));
+  d.release_jobs();
+  ASSERT_TRUE(playback().film_plan);
+  EXPECT_EQ(playback().film_deadline, d.app().clock->now() + seconds(20));
+  // A late answer of a run the film no longer waits for changes nothing.
+  const std::shared_ptr<const StoryPlan> kept = playback().film_plan;
+  d.send(m::FilmPlanReady{JobToken{film().plan_job.key, 999, 0}, std::make_shared<const StoryPlan>()});
+  EXPECT_EQ(playback().film_plan, kept);
 }
 
 TEST_F(MapPlaybackFilm, OnlyTheFirstStageReframesTheExpressCamera) {

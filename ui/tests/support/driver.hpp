@@ -59,6 +59,9 @@ class Driver {
     return settle(tasks_.advance(by));
   }
 
+  // The jobs held back (tasks().hold_jobs) answer now; dispatched.
+  std::vector<Message> release_jobs() { return settle(tasks_.release_jobs()); }
+
   App& app() { return *app_; }
   const App& app() const { return *app_; }
   FakeClock& clock() { return *clock_; }

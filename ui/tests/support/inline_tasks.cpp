@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "tk/runtime.hpp"
@@ -29,6 +30,10 @@ std::vector<tk::Message> InlineTasks::run(tk::Task task) {
           if constexpr (std::is_same_v<T, tk::task::Emit>) {
             out.push_back(std::move(a.message));
           } else if constexpr (std::is_same_v<T, tk::task::Job>) {
+            if (hold_jobs) {
+              held_jobs.push_back(std::move(a));
+              return;
+            }
             ++jobs_run;
             // As the runtime does: an exception becomes on_failure's message.
             try {
@@ -73,6 +78,16 @@ std::vector<tk::Message> InlineTasks::run(tk::Task task) {
         },
         action);
   }
+  return out;
+}
+
+std::vector<tk::Message> InlineTasks::release_jobs() {
+  std::vector<tk::task::Job> jobs = std::exchange(held_jobs, {});
+  const bool held = std::exchange(hold_jobs, false);
+  tk::Task batch;
+  for (tk::task::Job& job : jobs) batch.actions().push_back(std::move(job));
+  std::vector<tk::Message> out = run(std::move(batch));
+  hold_jobs = held;
   return out;
 }
 

@@ -35,6 +35,8 @@ class InlineTasks {
   std::vector<tk::Message> advance(std::chrono::milliseconds by);
   // The delays still waiting, as offsets from now.
   std::vector<std::chrono::milliseconds> pending_delays() const;
+  // Runs the jobs held so far (see hold_jobs), in order: what they yield.
+  std::vector<tk::Message> release_jobs();
 
   ScriptedWindow window;
   // Answers of the next dialogs, first in first out; an empty list (or no
@@ -46,6 +48,10 @@ class InlineTasks {
   tk::Host* host = nullptr;
   std::string clipboard;
   std::size_t jobs_run = 0;
+  // While set, jobs wait in `held_jobs` until release_jobs(), as a pool
+  // thread that has not answered yet.
+  bool hold_jobs = false;
+  std::vector<tk::task::Job> held_jobs;
 
  private:
   struct Timer {

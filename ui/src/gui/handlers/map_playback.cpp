@@ -15,6 +15,7 @@
 #include "gui/handlers/map_screen.hpp"
 #include "gui/handlers/sound_cues.hpp"
 #include "gui/jobs/deliver.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/direct.hpp"
 #include "gui/views/map/playback/fit.hpp"
@@ -129,10 +130,14 @@ void tick_film(App& app, MapScreen& map, MapFilm& film, Instant now) {
       end_after_hold(map, film, now);
       return;
     }
-    if (!p.clock_started) p.clock_started = now;
-    if (!p.film_deadline && p.film_time_left) p.film_deadline = now + *std::exchange(p.film_time_left, std::nullopt);
+    if (!film_waits_for_plan(p)) {
+      if (!p.clock_started) p.clock_started = now;
+      if (!p.film_deadline && p.film_time_left)
+        p.film_deadline = now + *std::exchange(p.film_time_left, std::nullopt);
+    }
   }
-  if (!p.playing || !map.layout) return;
+  // A film waiting for its plan stands at its month until it arrives.
+  if (!p.playing || !map.layout || film_waits_for_plan(p)) return;
   const std::uint8_t generations = p.film.journey_generations;
   const EndCard end_card = map.view.end_card;
   std::int32_t cur = film_current_month(map);
@@ -310,8 +315,9 @@ std::optional<FilmTimeMap> film_express_time_map(MapScreen& map, MapFilm& film) 
   MapPlayback& p = film.playback;
   if (!layout || playback_unlimited(p)) return std::nullopt;
   const MapGeometry* geometry = playback_geometry(map);
-  const FramingSchedule* schedule = express_framing_schedule(film.framing_cache, layout->max_year, geometry,
-                                                              film_layout_request(map), film_geometry_stamp(map));
+  const FramingSchedule* schedule =
+      express_framing_schedule(film.framing_cache, layout->max_year, geometry, film_layout_request(map),
+                               film_geometry_stamp(map), film.layout_trail ? film.layout_trail->prepared.get() : nullptr);
   const MapLayout& story = schedule ? *schedule->story_layout : *layout;
   const std::optional<FramingBox> whole = schedule ? std::optional(schedule->whole) : std::nullopt;
   const tk::Size canvas = map.last_bounds ? *map.last_bounds : tk::Size{};
@@ -392,8 +398,10 @@ void seek_map_to_month(App& app, std::int32_t year, std::uint8_t month) {
   }
   bool restart = false;
   if (next <= start && p.playing && !p.film_plan) {
+    // A film still waiting for its plan asks for it again from the start.
+    const bool waited = film_waits_for_plan(p);
     playback_full_reset(p);
-    restart = playback_unlimited(p);
+    restart = playback_unlimited(p) || waited;
   } else if (next > start) {
     p.film_budget.reset();
     reset_main_clock(p);
@@ -533,6 +541,20 @@ LineageSpanAnswer map_focus_lineage_span(App& app, bool afterlife, bool without_
   return answer;
 }
 
+namespace {
+
+// Every map tab with a film, for a job's answer: the main tab's first.
+template <class F>
+void playback_each_film(App& app, F&& f) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
+    if (MapFilm* film = film_if(map)) f(map, *film);
+  });
+}
+
+}  // namespace
+
 std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
   if (message.get_if<m::MapPlayPause>()) {
     map_play_pause(app);
@@ -598,15 +620,11 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return std::nullopt;
   }
   if (const auto* m = message.get_if<m::StoryPlanReady>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
     const Instant now = app.clock->now();
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.length_job_pending && film->length_job.waits_for(m->v0);
-      const bool stored = deliver_result(app, film->length_job, m->v0, m->v1);
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
+      const bool stored = deliver_result(app, film.length_job, m->v0, m->v1);
       if (!waited) return;
       p.length_job_pending = false;
       if (!stored) {
@@ -623,15 +641,46 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     });
     return tk::Task{};
   }
+  if (const auto* m = message.get_if<m::FilmPlanReady>()) {
+    const Instant now = app.clock->now();
+    playback_each_film(app, [&](MapScreen& map, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.plan_pending && film.plan_job.waits_for(m->v0);
+      const bool stored = deliver_result(app, film.plan_job, m->v0, m->v1);
+      // The slot keeps no plan: the film holds the one it plays.
+      film.plan_job.result.reset();
+      if (!waited) return;
+      p.plan_pending = false;
+      // Made from older data, or the selection, the filters or the film
+      // changed meanwhile: dropped, and the film asks again.
+      const FilmPlanKey now_key = film_plan_key(map, film);
+      if (!stored || !film.plan_key || *film.plan_key != now_key) {
+        const MapFilmSettings& f = now_key.film;
+        p.plan_wanted = std::holds_alternative<film::Seconds>(f.film_length) && !(f.express && !f.whole_story);
+        return;
+      }
+      take_film_plan(p, now, m->v1);
+    });
+    return tk::Task{};
+  }
+  if (const auto* m = message.get_if<m::FilmPlanFailed>()) {
+    const Instant now = app.clock->now();
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.plan_pending && film.plan_job.waits_for(m->v0);
+      (void)film.plan_job.fail(m->v0, now);
+      film.plan_job.retry_at.reset();
+      if (!waited) return;
+      // No plan: the film plays at its unscaled tempo from now.
+      take_film_plan(p, now, nullptr);
+    });
+    return tk::Task{};
+  }
   if (const auto* m = message.get_if<m::StoryPlanFailed>()) {
-    VaultWorkspace* ws = app.workspace();
-    if (!ws) return tk::Task{};
-    for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
-      MapFilm* film = film_if(map);
-      if (!film) return;
-      MapPlayback& p = film->playback;
-      const bool waited = p.length_job_pending && film->length_job.waits_for(m->v0);
-      (void)film->length_job.fail(m->v0, app.clock->now());
+    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+      MapPlayback& p = film.playback;
+      const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
+      (void)film.length_job.fail(m->v0, app.clock->now());
       if (!waited) return;
       p.length_job_pending = false;
       p.length_job_failed = true;

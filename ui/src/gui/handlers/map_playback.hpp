@@ -1,6 +1,6 @@
 #pragma once
 // The map film's handlers: play and pause, the 120 ms tick, the display
-// frame, the seek of the year slider, the film-length job's answers and
+// frame, the seek of the year slider, the length and plan jobs' answers and
 // the upkeep after every message. They act on the main tab's map while a
 // vault is open, and change its film in place.
 #include <cstdint>
@@ -15,8 +15,8 @@
 namespace corvane::ui {
 
 // MapPlayPause, SpaceKey on the map, MapTick, MapAnimFrame, MapYearChanged,
-// MapSetSpeed, StoryPlanReady and StoryPlanFailed; the user's own pans and
-// zooms are noted and passed on.
+// MapSetSpeed, StoryPlanReady and StoryPlanFailed, FilmPlanReady and
+// FilmPlanFailed; the user's own pans and zooms are noted and passed on.
 std::optional<tk::Task> map_playback_arm(App& app, Message& message);
 
 void map_play_pause(App& app);

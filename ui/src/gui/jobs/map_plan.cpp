@@ -1,4 +1,6 @@
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "gui/background/spawn.hpp"
 #include "gui/jobs/map_plan_starter.hpp"
 #include "gui/views/map/cinema.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/playback/film.hpp"
 
 namespace corvane::ui {
@@ -18,14 +21,54 @@ MapScreen* plan_main_map(App& app) {
   return ws ? ws->main_tab.as<MapScreen>() : nullptr;
 }
 
-// The film whose request the pass may take: the main tab's map with its
-// progress bar on, waiting for no run.
+// The film whose length request the pass may take: the main tab's map
+// with its progress bar on, waiting for no run.
 MapFilm* plan_requesting_film(App& app) {
   MapScreen* map = plan_main_map(app);
   MapFilm* film = map ? film_if(*map) : nullptr;
   if (!film || !map->view.progress_bar || !film->playback.length_job_wanted) return nullptr;
   if (film->playback.length_job_pending || film->length_job.running || film->length_job.retired) return nullptr;
   return film;
+}
+
+// The film whose plan request the pass may take (the film waits for it,
+// progress bar or not), waiting for no run.
+MapFilm* plan_wanting_film(App& app) {
+  MapScreen* map = plan_main_map(app);
+  MapFilm* film = map ? film_if(*map) : nullptr;
+  if (!film || !film->playback.plan_wanted || film->playback.plan_pending) return nullptr;
+  if (film->plan_job.running || film->plan_job.retired) return nullptr;
+  return film;
+}
+
+std::optional<StoryPlanInput> plan_input_of(const MapScreen& map, const MapFilm& film) {
+  const MapPlayback& p = film.playback;
+  const std::shared_ptr<const MapGeometry> geometry = map.geometry_job.result ? *map.geometry_job.result : nullptr;
+  std::optional<StoryPlanInput> input = map_playback_plan_input(p.film, film_layout_request(map), map.person, geometry,
+                                                                map.layout.get(), film.camera, p.film_fit, p.stepped);
+  // The film's prepared layout goes with it: the plan need not prepare the
+  // geometry again.
+  if (input && film.layout_trail) input->prepared = film.layout_trail->prepared;
+  return input;
+}
+
+// The plan run of a film of fixed seconds: the whole plan comes back.
+tk::Task film_plan_run(MapScreen& map, MapFilm& film, JobToken token) {
+  MapPlayback& p = film.playback;
+  std::optional<StoryPlanInput> input = plan_input_of(map, film);
+  if (!input) {
+    film.plan_job.running = false;  // the request stays for the next pass
+    return tk::Task{};
+  }
+  p.plan_wanted = false;
+  p.plan_pending = true;
+  film.plan_key = film_plan_key(map, film);
+  return spawn_job(
+      [input = std::move(*input)]() mutable {
+        return std::make_shared<const StoryPlan>(compute_film_plan(std::move(input)));
+      },
+      [token](std::shared_ptr<const StoryPlan> plan) -> Message { return m::FilmPlanReady{token, std::move(plan)}; },
+      [token](std::string) { return m::FilmPlanFailed{token}; });
 }
 
 }  // namespace
@@ -49,23 +92,20 @@ JobStarter map_plan_starter() {
       // starts it itself (the slot handle is never due).
       .slots =
           [](App& app) {
-            MapFilm* film = plan_requesting_film(app);
-            if (!film) return std::vector<SlotHandle>{};
-            return std::vector<SlotHandle>{SlotHandle{&film->length_job, false}};
+            std::vector<SlotHandle> slots;
+            if (MapFilm* film = plan_requesting_film(app)) slots.push_back(SlotHandle{&film->length_job, false});
+            if (MapFilm* film = plan_wanting_film(app)) slots.push_back(SlotHandle{&film->plan_job, false});
+            return slots;
           },
       .job =
           [](App& app, const JobPass&, std::size_t, JobToken token) {
             MapScreen& map = *plan_main_map(app);
             MapFilm& film = *film_if(map);
-            const MapPlayback& p = film.playback;
             // The pass began the slot already: hand the run to the film's
             // waiting state, or give the slot back when there is nothing to
             // plan (the request then stays for the next pass).
-            const std::shared_ptr<const MapGeometry> geometry =
-                map.geometry_job.result ? *map.geometry_job.result : nullptr;
-            std::optional<StoryPlanInput> input =
-                map_playback_plan_input(p.film, film_layout_request(map), map.person, geometry, map.layout.get(),
-                                        film.camera, p.film_fit, p.stepped);
+            if (film.plan_job.waits_for(token)) return film_plan_run(map, film, token);
+            std::optional<StoryPlanInput> input = plan_input_of(map, film);
             if (!input || !begin_playback_plan_request(film, token)) {
               film.length_job.running = false;
               return tk::Task{};

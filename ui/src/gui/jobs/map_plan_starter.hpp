@@ -1,9 +1,10 @@
 #pragma once
-// The starter of the map film's length job: while the main tab's map plays
+// The starter of the map film's plan jobs: while the main tab's map plays
 // a film whose length is not known and its progress bar is on, a request
 // of the film's clocks starts one run off the GUI thread; its answer is
-// StoryPlanReady (the length) or StoryPlanFailed. Defined with the film
-// record it reads (jobs/map_plan.cpp).
+// StoryPlanReady (the length) or StoryPlanFailed. A film of fixed seconds
+// asks for its whole plan the same way: FilmPlanReady or FilmPlanFailed.
+// Defined with the film record it reads (jobs/map_plan.cpp).
 #include "gui/app/job_token.hpp"
 #include "gui/jobs/starters.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/start.hpp"
 #include "film_fixture.hpp"
@@ -44,7 +45,7 @@ TEST(MapFilmStart, ExpressRestartAndRebase) {
   EXPECT_EQ(film_elapsed(q, clock.now()), seconds(6));
 }
 
-TEST(MapFilmStart, SecondsFilmPlansAtOnce) {
+TEST(MapFilmStart, SecondsFilmWaitsForItsPlan) {
   FakeClock clock;
   MapPlayback p;
   p.film.film_length = film::Seconds{20};
@@ -68,9 +69,26 @@ TEST(MapFilmStart, SecondsFilmPlansAtOnce) {
   ASSERT_TRUE(input);
   EXPECT_EQ(input->switches.speed, 1);
   set_map_playback_running(p, clock.now(), true, true, input, std::nullopt, 0);
-  ASSERT_TRUE(p.film_plan);
-  EXPECT_FALSE(p.film_plan->steps.empty());
+  // The plan is asked for; the clocks wait for it.
+  EXPECT_FALSE(p.film_plan);
+  EXPECT_TRUE(p.plan_wanted);
+  EXPECT_FALSE(p.clock_started);
+  EXPECT_FALSE(p.film_deadline);
+  EXPECT_EQ(p.film_time_left, seconds(20));
+  // Resumed while it is out: still waiting, asked for once.
+  p.plan_wanted = false;
+  p.plan_pending = true;
+  set_map_playback_running(p, clock.now(), true, false, input, std::nullopt, 0);
+  EXPECT_FALSE(p.plan_wanted);
+  EXPECT_FALSE(p.clock_started);
+  clock.advance(seconds(3));
+  auto plan = std::make_shared<const StoryPlan>(compute_film_plan(*input));
+  EXPECT_FALSE(plan->steps.empty());
+  take_film_plan(p, clock.now(), plan);
+  EXPECT_EQ(p.film_plan, plan);
+  EXPECT_FALSE(film_waits_for_plan(p));
   EXPECT_EQ(p.film_deadline, clock.now() + seconds(20));
+  EXPECT_EQ(p.clock_started, clock.now());
 
   // Unlimited: no plan, no film clock.
   p.film.film_length = film::Unlimited{};
@@ -150,6 +168,27 @@ TEST(MapFilmStart, FramingScheduleCache) {
   r.hidden_groups = {4};
   EXPECT_NE(express_framing_schedule(cache, g.max_year, &g, r, {1, 2})->keyframes, frames);
   EXPECT_FALSE(express_framing_schedule(cache, g.max_year, nullptr, r, {1, 3}));
+  // Through the film's prepared layout: the same schedule; a record made
+  // for another request is passed over.
+  const auto shared = std::make_shared<const MapGeometry>(film_testing::film_short_geometry());
+  MapLayoutRequest shown = r;
+  shown.hidden_groups.clear();
+  for (const MapLayoutRequest& q : {r, shown}) {
+    std::optional<FramingSchedule> alone, through, past;
+    const FramingSchedule* a = express_framing_schedule(alone, shared->max_year, shared.get(), q, {1, 4});
+    ASSERT_TRUE(a);
+    const auto prepared = prepare_map_layout(shared, q);
+    const FramingSchedule* b = express_framing_schedule(through, shared->max_year, shared.get(), q, {1, 4}, prepared.get());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(*b->keyframes, *a->keyframes);
+    EXPECT_EQ(*b->story_layout, *a->story_layout);
+    MapLayoutRequest other = q;
+    other.journey_generations = 1;
+    const auto wrong = prepare_map_layout(shared, other);
+    const FramingSchedule* c = express_framing_schedule(past, shared->max_year, shared.get(), q, {1, 4}, wrong.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(*c->story_layout, *a->story_layout);
+  }
 }
 
 }  // namespace

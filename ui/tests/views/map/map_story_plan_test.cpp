@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 
 #include "gui/views/map/cinema.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/tempo/plan.hpp"
 #include "film_fixture.hpp"
@@ -40,6 +42,29 @@ TEST(MapStoryPlan, AtTheEndNothingPlays) {
   EXPECT_TRUE(p.steps.empty());
   EXPECT_TRUE(p.tail_frames.empty());
   EXPECT_EQ(p.tail, StoryTimes{});
+}
+
+// The film hands its prepared layout to the plan: the plan is the one it
+// makes alone, and a record made for another request is not used.
+TEST(MapStoryPlan, AGivenPreparedLayoutGivesTheSamePlan) {
+  const auto g = std::make_shared<const MapGeometry>(film_story_geometry());
+  const std::int32_t end = month_number(1900, 12);
+  MapCamera cam;
+  cam.zoom = 2;
+  cam.stage = Stage{tk::Rect(0, 0, 800, 600), {800, 600}, {2000, 1000}};
+  const std::optional<LegacyHold> hold = LegacyHold::of(5, true);
+  for (const std::uint8_t legacy : {std::uint8_t{0}, std::uint8_t{2}}) {
+    const MapLayoutRequest at = story_plan_options(1850, 1);
+    const StoryPlan alone =
+        build_story_plan(*g, at, std::string("a"), end, story_plan_switches(), legacy, hold, 3, false, cam, 0);
+    MapLayoutRequest other = at;
+    other.hidden_groups = {4};
+    for (const auto& prepared : {prepare_map_layout(g, at), prepare_map_layout(g, other)}) {
+      const StoryPlan with = build_story_plan(*g, at, std::string("a"), end, story_plan_switches(), legacy, hold, 3,
+                                              false, cam, 0, prepared);
+      EXPECT_EQ(with, alone) << int(legacy);
+    }
+  }
 }
 
 TEST(MapStoryPlan, StopsFramesAndTail) {

@@ -152,6 +152,8 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(MapGeometryFailed, JobToken)                             \
   P(StoryPlanReady, JobToken, Duration)                      \
   P(StoryPlanFailed, JobToken)                               \
+  P(FilmPlanReady, JobToken, Shared<StoryPlan>)              \
+  P(FilmPlanFailed, JobToken)                                \
   P(MapSetFilm, FilmLength)                                  \
   P(MapSetLegacy, LegacyCard)                                \
   P(MapSetFade, FadeAfter)                                   \

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/tempo/timing.hpp"
 
@@ -311,7 +312,8 @@ std::vector<FramingKeyframe> framing_keyframes(std::span<const std::int32_t> mon
 
 const FramingSchedule* express_framing_schedule(std::optional<FramingSchedule>& cache, std::int32_t last_year,
                                                 const MapGeometry* geometry, const MapLayoutRequest& request,
-                                                std::pair<std::uint64_t, std::uint64_t> stamp) {
+                                                std::pair<std::uint64_t, std::uint64_t> stamp,
+                                                const PreparedLayout* prepared) {
   if (cache && cache->geometry_stamp == stamp && cache->options.journey_generations == request.journey_generations &&
       cache->options.show_deceased == request.show_deceased &&
       cache->options.points_at_places == request.points_at_places &&
@@ -321,7 +323,9 @@ const FramingSchedule* express_framing_schedule(std::optional<FramingSchedule>& 
   MapLayoutRequest at = request;
   at.year = last_year;
   at.month = 12;
-  auto layout = std::make_shared<const MapLayout>(compute_map_layout(*geometry, at));
+  auto layout = std::make_shared<const MapLayout>(prepared && prepared_layout_serves(*prepared, *geometry, at)
+                                                      ? compute_map_layout(*prepared, at)
+                                                      : compute_map_layout(*geometry, at));
   const MapRoute* focus = express_focus_route(*layout);
   if (!focus) return nullptr;
   std::vector<FramingPoint> route_points, event_points;

@@ -17,6 +17,8 @@
 
 namespace corvane::ui {
 
+struct PreparedLayout;
+
 struct ExpressSwitches {
   float zoom = 1;
   std::uint16_t road_tempo = 100;
@@ -80,10 +82,14 @@ std::vector<FramingKeyframe> framing_keyframes(std::span<const std::int32_t> mon
                                                std::span<const FramingPoint> route_points,
                                                std::span<const FramingPoint> event_points);
 // The cached schedule, rebuilt on a miss; none without a geometry or a
-// focus route with points (the cache is then left as it is).
+// focus route with points (the cache is then left as it is). A miss lays
+// the story out through `prepared` (the film's, kept while it plays) when
+// that serves the geometry and the request: the same layout, without
+// preparing the geometry again.
 const FramingSchedule* express_framing_schedule(std::optional<FramingSchedule>& cache, std::int32_t last_year,
                                                 const MapGeometry* geometry, const MapLayoutRequest& request,
-                                                std::pair<std::uint64_t, std::uint64_t> stamp);
+                                                std::pair<std::uint64_t, std::uint64_t> stamp,
+                                                const PreparedLayout* prepared = nullptr);
 
 // The zoom travel is measured at: the whole story's box framed in 80 % of
 // the frame, within 0.5..40; the camera's zoom without a box or a frame.

@@ -69,6 +69,7 @@ void update_film_clocks(MapPlayback& p, Instant now) {
     }
   }
   if (p.hold_card && p.hold_card->kind == HoldCardKind::Opening) return;
+  if (film_waits_for_plan(p)) return;
   if (!p.clock_started) p.clock_started = now;
   if (!p.film_deadline && p.film_time_left) p.film_deadline = now + *std::exchange(p.film_time_left, std::nullopt);
 }
@@ -102,6 +103,8 @@ void reset_map_playback(MapPlayback& p) {
   p.length_job_wanted = false;
   p.length_job_pending = false;
   p.length_job_failed = false;
+  p.plan_wanted = false;
+  p.plan_pending = false;
 }
 
 std::uint64_t film_descendants(const MapFilmSettings& film, std::uint8_t generations) {

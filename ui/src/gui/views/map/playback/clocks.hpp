@@ -32,6 +32,11 @@ struct MapPlayback {
   bool length_job_pending = false;
   bool length_job_failed = false;
   std::optional<FilmTime> film_length;
+  // The plan of a film of fixed seconds comes from a background run:
+  // wanted (the next pass starts one), pending (a run is out). While either
+  // is set the film waits: its clocks stay stopped and its months stand.
+  bool plan_wanted = false;
+  bool plan_pending = false;
   // Main clock.
   FilmTime clock_accumulated{0};
   std::optional<Instant> clock_started;
@@ -58,7 +63,10 @@ void pause_map_playback_clocks(MapPlayback& p, Instant now);
 // The film time already played; none for an unlimited film or an
 // automatic one whose length is unknown.
 std::optional<FilmTime> film_elapsed(const MapPlayback& p, Instant now);
-// The per-tick upkeep: the budget, the length job request, the clocks.
+// The film waits for the plan of its background run.
+inline bool film_waits_for_plan(const MapPlayback& p) { return p.plan_wanted || p.plan_pending; }
+// The per-tick upkeep: the budget, the length job request, the clocks
+// (which stay stopped while the film waits for its plan).
 void update_film_clocks(MapPlayback& p, Instant now);
 // Puts the film clock at `month` of the time map with the rest of the
 // budget; returns the month's film time.
@@ -66,7 +74,7 @@ FilmTime rebase_film_clock(MapPlayback& p, const FilmTimeMap& map, std::int32_t 
 // The progress bar's fraction, which never decreases (stored back).
 float map_progress_fraction(MapPlayback& p, Instant now);
 // The film-option reset: no plan, budget, deadline or time left, the main
-// clock 0 and stopped, the fit reset, the length request cleared.
+// clock 0 and stopped, the fit reset, the length and plan requests cleared.
 void reset_map_playback(MapPlayback& p);
 
 // The descendants the legacy part shows: the first `generations` counts,

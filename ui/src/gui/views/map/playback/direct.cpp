@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "gui/views/map/framing.hpp"
+#include "gui/views/map/layout/held.hpp"
 #include "gui/views/map/legacy/plan.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/fit.hpp"
@@ -283,7 +284,8 @@ CameraStep frame_express_camera(MapFilm& film, const FilmCameraInput& in, Instan
   const std::int32_t k = month_number(in.request.year, in.request.month);
   if (k >= j && !express_runs_at_end_month(p, p.film.journey_generations, k, j, now)) return {};
   const FramingSchedule* schedule =
-      express_framing_schedule(film.framing_cache, layout.max_year, in.geometry, in.request, in.stamp);
+      express_framing_schedule(film.framing_cache, layout.max_year, in.geometry, in.request, in.stamp,
+                               film.layout_trail ? film.layout_trail->prepared.get() : nullptr);
   if (!schedule) return {};
   const std::optional<FilmTime> t = p.run ? std::optional(film_time(*p.run, now)) : std::nullopt;
   const FilmTime lead = direct_limited_express(p) ? FilmTime{std::chrono::seconds(1)} : FilmTime{0};

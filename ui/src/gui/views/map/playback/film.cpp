@@ -54,6 +54,16 @@ std::pair<std::uint64_t, std::uint64_t> film_geometry_stamp(const MapScreen& map
   return {reinterpret_cast<std::uintptr_t>(g), map.geometry_place_revision};
 }
 
+FilmPlanKey film_plan_key(const MapScreen& map, const MapFilm& film) {
+  FilmPlanKey k;
+  k.selection = map.selection.get();
+  k.geometry = map.geometry_job.result ? map.geometry_job.result->get() : nullptr;
+  k.request = film_layout_request(map);
+  k.focus = map.person;
+  k.film = film_settings_of_view(map.view, map.filters, film.playback.film);
+  return k;
+}
+
 MapFilm& film_of(MapScreen& map) {
   if (!map.film) {
     auto film = std::make_shared<MapFilm>();

@@ -21,11 +21,25 @@
 
 namespace corvane::ui {
 
+// What a film plan was made from: an answer for another selection,
+// geometry, filter, moment or film setting is stale.
+struct FilmPlanKey {
+  const void* selection = nullptr;
+  const void* geometry = nullptr;
+  MapLayoutRequest request;
+  std::optional<std::string> focus;
+  MapFilmSettings film;
+  bool operator==(const FilmPlanKey&) const = default;
+};
+
 struct MapFilm {
   MapPlayback playback;
   MapCamera camera;
   // The film-length job; its pending key is the slot's token while it runs.
   JobSlot<FilmTime> length_job;
+  // The plan run of a film of fixed seconds, and what it was made from.
+  JobSlot<std::shared_ptr<const StoryPlan>> plan_job;
+  std::optional<FilmPlanKey> plan_key;
   // When the current month began to show, and its part a pause froze.
   std::optional<Instant> month_started;
   std::optional<FilmTime> month_paused_part;
@@ -64,6 +78,8 @@ std::int32_t film_current_month(const MapScreen& map);
 
 // The identity of the tab's geometry, the express schedule's cache key.
 std::pair<std::uint64_t, std::uint64_t> film_geometry_stamp(const MapScreen& map);
+// What a plan made now from the tab would be made from.
+FilmPlanKey film_plan_key(const MapScreen& map, const MapFilm& film);
 // The tab's film record, made on first use.
 MapFilm& film_of(MapScreen& map);
 // The tab's film record when it has one.

@@ -46,11 +46,17 @@ void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool re
     }
   } else {
     const FilmTime n = std::chrono::seconds(std::get<film::Seconds>(length).v0);
-    if (restart || !p.film_plan) {
+    if (film_waits_for_plan(p) && !restart) {
+      // Resumed before the plan came: it still comes, and the clocks wait.
+    } else if (restart || !p.film_plan) {
       // Without a layout or a geometry there is nothing to plan: the film
       // runs at its unscaled tempo and the clocks are left alone.
       if (!input) return;
-      p.film_plan = std::make_shared<const StoryPlan>(compute_film_plan(*input));
+      // Planning the whole film takes too long for the GUI thread: the
+      // plan comes from a background run, and the film clock starts when
+      // it arrives (take_film_plan).
+      p.film_plan.reset();
+      p.plan_wanted = true;
       restart_clock();
       p.film_deadline.reset();
       p.film_time_left = n;
@@ -58,6 +64,19 @@ void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool re
       p.film_time_left = n;
     }
   }
+  update_film_clocks(p, now);
+}
+
+void take_film_plan(MapPlayback& p, Instant now, std::shared_ptr<const StoryPlan> plan) {
+  p.plan_wanted = false;
+  p.plan_pending = false;
+  const auto* seconds = std::get_if<film::Seconds>(&p.film.film_length);
+  if (!seconds || (p.film.express && !p.film.whole_story)) return;
+  p.film_plan = std::move(plan);
+  p.film_budget.reset();
+  reset_main_clock(p);
+  p.film_deadline.reset();
+  p.film_time_left = FilmTime{std::chrono::seconds(seconds->v0)};
   update_film_clocks(p, now);
 }
 

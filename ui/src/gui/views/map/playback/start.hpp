@@ -1,9 +1,10 @@
 #pragma once
 // Starting and pausing the map film as a whole: pausing freezes the
 // clocks; starting arms the film clock for the chosen length (an express
-// film on its time map, a film of fixed seconds with its plan computed at
-// once, an unlimited film without a plan).
+// film on its time map, a film of fixed seconds waiting for the plan of a
+// background run, an unlimited film without a plan).
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "gui/views/map/cinema.hpp"
@@ -18,6 +19,12 @@ namespace corvane::ui {
 void set_map_playback_running(MapPlayback& p, Instant now, bool running, bool restart,
                               const std::optional<StoryPlanInput>& input, const std::optional<FilmTimeMap>& express_map,
                               std::int32_t month);
+
+// The plan the film of fixed seconds waited for: it becomes the film's,
+// and the film clock starts now with the whole length (or when the
+// opening card ends). `plan` none: the run failed; the film then plays at
+// its unscaled tempo. A film of another kind only stops waiting.
+void take_film_plan(MapPlayback& p, Instant now, std::shared_ptr<const StoryPlan> plan);
 
 // The express film's time map (none for an unlimited film): travel
 // measured on `story` (the framing schedule's layout of the whole story, or

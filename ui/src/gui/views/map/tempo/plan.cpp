@@ -51,7 +51,8 @@ struct PlanLegacyRun {
 StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& options,
                            const std::optional<std::string>& focus, std::int32_t end_month, const StorySwitches& sw,
                            std::uint8_t legacy_mode, const std::optional<LegacyHold>& hold, std::uint64_t descendants,
-                           bool stepped, const MapCamera& camera, std::uint8_t placement) {
+                           bool stepped, const MapCamera& camera, std::uint8_t placement,
+                           std::shared_ptr<const PreparedLayout> prepared) {
   StoryPlan plan;
   const std::int32_t current = month_number(options.year, options.month);
   const std::int32_t speed = std::max<std::int32_t>(sw.speed, 1);
@@ -60,24 +61,39 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   // Every layout of the plan through one prepared for its geometry and
   // options; the last one laid out is kept, as a stop's month is laid out
   // again as the next frame's previous month.
-  const std::shared_ptr<const PreparedLayout> prepared =
-      prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
-  // The frames' months rise: each is laid out from the one before.
+  if (!prepared || !prepared_layout_serves(*prepared, geometry, options))
+    prepared = prepare_map_layout(std::shared_ptr<const MapGeometry>(std::shared_ptr<void>(), &geometry), options);
+  // The end's layout, and the last story stop's laid out from it (the
+  // draws the legacy part leaves alone are copied, not walked again).
+  LayoutTrail ends;
+  auto end_layout_at = [&](std::int32_t m) {
+    MapLayoutRequest at = options;
+    std::tie(at.year, at.month) = month_of_index(m);
+    return lay_out_month(ends, prepared, at);
+  };
+  const std::shared_ptr<const MapLayout> e_held = end_layout_at(end_month);
+  const MapLayout& e_layout = *e_held;
+  const std::vector<std::int32_t>& stops = story_stop_months(e_layout);
+  const std::optional<std::int32_t> last_stop = last_stop_below_bound(e_layout);
+  const bool legacy_ahead = last_stop && *last_stop < end_month;
+  const std::shared_ptr<const MapLayout> s_held = legacy_on && legacy_ahead ? end_layout_at(*last_stop) : e_held;
+  const MapLayout& s_layout = *s_held;
+  // The frames' months rise: each is laid out from the one before; the
+  // last story stop's is the one above.
   LayoutTrail trail;
   std::optional<std::pair<std::int32_t, std::shared_ptr<const MapLayout>>> kept;
   auto layout_of = [&](std::int32_t m) -> const std::shared_ptr<const MapLayout>& {
     if (!kept || kept->first != m) {
-      MapLayoutRequest at = options;
-      std::tie(at.year, at.month) = month_of_index(m);
-      kept.emplace(m, lay_out_month(trail, prepared, at));
+      if (s_held != e_held && m == *last_stop) {
+        kept.emplace(m, s_held);
+      } else {
+        MapLayoutRequest at = options;
+        std::tie(at.year, at.month) = month_of_index(m);
+        kept.emplace(m, lay_out_month(trail, prepared, at));
+      }
     }
     return kept->second;
   };
-  const MapLayout e_layout = layout_at_month(*prepared, options, end_month);
-  const std::vector<std::int32_t>& stops = story_stop_months(e_layout);
-  const std::optional<std::int32_t> last_stop = last_stop_below_bound(e_layout);
-  const bool legacy_ahead = last_stop && *last_stop < end_month;
-  const MapLayout s_layout = legacy_on && legacy_ahead ? layout_at_month(*prepared, options, *last_stop) : e_layout;
   // Past the last story stop with no stop after it: the legacy part.
   auto in_legacy = [&](std::int32_t x) { return last_stop && x >= *last_stop && !plan_any_in(stops, *last_stop, x); };
 
@@ -268,7 +284,7 @@ StoryPlan build_story_plan_from_input(const StoryPlanInput& input) {
   if (!input.geometry) return {};
   return build_story_plan(*input.geometry, input.options, input.focus, input.end_month, input.switches,
                           input.legacy_mode, input.hold, input.descendants, input.stepped, input.camera,
-                          input.placement);
+                          input.placement, input.prepared);
 }
 
 }  // namespace corvane::ui

@@ -16,9 +16,15 @@ namespace corvane::ui {
 
 // A snapshot of the map view for the film plan. The geometry is shared
 // read-only, so the input may go to a worker thread as it is.
+struct PreparedLayout;
+
 struct StoryPlanInput {
   MapCamera camera;
   std::shared_ptr<const MapGeometry> geometry;
+  // The film's prepared layout of the geometry, shared read-only like it;
+  // the plan prepares its own when none is given or it serves another
+  // geometry or request.
+  std::shared_ptr<const PreparedLayout> prepared;
   MapLayoutRequest options;  // its year and month are the current month
   std::optional<std::string> focus;
   std::optional<LegacyHold> hold;
@@ -34,7 +40,8 @@ struct StoryPlanInput {
 StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& options,
                            const std::optional<std::string>& focus, std::int32_t end_month, const StorySwitches& sw,
                            std::uint8_t legacy_mode, const std::optional<LegacyHold>& hold, std::uint64_t descendants,
-                           bool stepped, const MapCamera& camera, std::uint8_t placement);
+                           bool stepped, const MapCamera& camera, std::uint8_t placement,
+                           std::shared_ptr<const PreparedLayout> prepared = nullptr);
 // The plan of an input; an input without a geometry gives the empty plan.
 StoryPlan build_story_plan_from_input(const StoryPlanInput& input);
 
