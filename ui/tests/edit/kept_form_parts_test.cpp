@@ -3,7 +3,9 @@
 // exactly what a form built afresh draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr tk::Size kKeptFormWindow{1280, 4200};
+constexpr tk::Size kKeptFormWindow{1280, 6000};
 
 struct KeptFormParts : ::testing::Test {
   fs::path vault;
@@ -38,15 +40,20 @@ struct KeptFormParts : ::testing::Test {
     set_locale("en");
     d.start();
     ASSERT_TRUE(d.app().vault_open());
-    d.app().workspace()->selected_person = "@I8@";
+    VaultWorkspace& ws = *d.app().workspace();
+    for (PanelSlot& slot : ws.panel_layout)
+      if (slot.kind == static_cast<std::uint8_t>(PanelId::Inspector)) slot.open = true;
+    d.app().open_panel_kinds.insert(PanelId::Inspector);
+    ws.selected_person = "@I8@";
     d.send(m::BeginEdit{});
-    d.send(m::EditSetAllSections{false});
+    d.send(m::EditSetAllSections{true});
     for (int i = 0; i < 3; ++i) d.send(m::AddEvent{});
     d.send(m::EditEvent{0, event_edit::Date{"1777"}});
     d.send(m::EditEvent{2, event_edit::Date{"1888"}});
     d.send(m::AddTag{});
     d.send(m::EditTag{0, "alpha"});
     d.send(m::AddRelation{});
+    d.advance(std::chrono::milliseconds(1000));  // the panel slides in
   }
   void TearDown() override { set_locale("en"); }
 
@@ -61,6 +68,32 @@ struct KeptFormParts : ::testing::Test {
   }
 };
 
+struct KeptFormInputFinder : tk::Operation {
+  std::vector<tk::Rect> inputs;
+  void text_input(tk::TextEditable&, const std::string*, tk::Rect bounds) override { inputs.push_back(bounds); }
+};
+
+// Clicks into the date field of the person's event `k` (the k-th "Date"
+// under the Events heading), moves to its end and types `typed`.
+void type_in_event_date(tk::testing::Simulator& sim, std::size_t k, std::string_view typed) {
+  const auto events = sim.find_text("Events");
+  ASSERT_TRUE(events);
+  std::vector<tk::Rect> labels;
+  for (const tk::testing::Found& f : sim.all_texts())
+    if (f.text == "Date" && f.bounds.y > events->bounds.y) labels.push_back(f.bounds);
+  std::sort(labels.begin(), labels.end(), [](const tk::Rect& a, const tk::Rect& b) { return a.y < b.y; });
+  ASSERT_LT(k, labels.size());
+  KeptFormInputFinder finder;
+  sim.ui().operate(finder);
+  std::optional<tk::Rect> field;
+  for (const tk::Rect& r : finder.inputs)
+    if (r.y >= labels[k].y + labels[k].height - 1 && (!field || r.y < field->y)) field = r;
+  ASSERT_TRUE(field);
+  sim.click_at({field->x + 2, field->y + field->height / 2});
+  sim.tap_key(tk::NamedKey::End);
+  sim.type(typed);
+}
+
 std::vector<std::string> placed_texts(tk::testing::Simulator& sim) {
   std::vector<std::string> out;
   for (const tk::testing::Found& f : sim.all_texts())
@@ -74,30 +107,27 @@ TEST_F(KeptFormParts, TheFormDrawsWhatAFreshBuildDrawsAfterEveryChange) {
     const char* name;
     std::function<void()> act;
   };
-  auto type_after = [&sim](std::string_view shown, std::string_view typed) {
-    const auto field = sim.find_text(shown);
-    ASSERT_TRUE(field) << shown;
-    sim.click_at({field->bounds.x + 2, field->bounds.y + field->bounds.height / 2});
-    sim.tap_key(tk::NamedKey::End);
-    sim.type(typed);
-  };
   const Step steps[] = {
       {"as opened", [] {}},
-      {"typing in the first event's date", [&] { type_after("1777", "1"); }},
-      {"typing in the third event's date", [&] { type_after("1888", "2"); }},
+      {"typing in the first event's date", [&] { type_in_event_date(sim, 0, "1"); }},
+      {"typing in the third event's date", [&] { type_in_event_date(sim, 2, "2"); }},
       {"a tag changed (the meta part's own input)", [&] { d.send(m::EditTag{0, "beta"}); }},
       {"a relation's kind (a family card's input)", [&] { d.send(m::EditRelationKind{0, "godparent"}); }},
       {"an event removed", [&] { d.send(m::RemoveEvent{1}); }},
       {"the window resized", [&] {
-         window = {1000, 4200};
+         window = {1000, 6000};
          sim.resize(window);
+       }},
+      {"the panel widened (as its edge dragged sets it)", [&] {
+         for (PanelSlot& slot : d.app().workspace()->panel_layout)
+           if (slot.kind == static_cast<std::uint8_t>(PanelId::Inspector)) slot.width += 140;
        }},
       {"the dark theme", [&] {
          d.send(m::SetTheme{ThemeChoice::Dark});
          sim.set_theme(d.app().theme());
        }},
+      {"typing again", [&] { type_in_event_date(sim, 0, "9"); }},
       {"another language", [&] { set_locale("pl"); }},
-      {"typing again", [&] { type_after("17771", "9"); }},
   };
   for (const Step& step : steps) {
     step.act();
@@ -111,21 +141,22 @@ TEST_F(KeptFormParts, TheFormDrawsWhatAFreshBuildDrawsAfterEveryChange) {
     ASSERT_EQ(drawn.width, expected.width) << step.name;
     EXPECT_TRUE(drawn.rgba == expected.rgba) << step.name << ": the pixels differ";
   }
+  const PersonDraft& draft = d.app().workspace()->edit_states.at("@I8@").draft;
+  ASSERT_EQ(draft.event_rows.size(), 2u);
+  EXPECT_EQ(draft.event_rows[0].date, "177719") << "the keys typed reached the draft";
+  EXPECT_EQ(draft.event_rows[1].date, "18882");
 }
 
 TEST_F(KeptFormParts, TypingInOneRowLaysOutOnlyThatRowAgain) {
   tk::testing::Simulator& sim = d.view(window);
   sim.rebuild();
-  const auto field = sim.find_text("1777");
-  ASSERT_TRUE(field);
-  sim.click_at({field->bounds.x + 2, field->bounds.y + field->bounds.height / 2});
-  sim.tap_key(tk::NamedKey::End);
+  type_in_event_date(sim, 0, "");
   sim.rebuild();
   const std::size_t before = tk::kept_layout_count();
   sim.type("1");
   // The typed row (loose, then at the column's width); nothing else.
   EXPECT_LE(tk::kept_layout_count() - before, 2u);
-  EXPECT_TRUE(sim.find_text("17771"));
+  EXPECT_EQ(d.app().workspace()->edit_states.at("@I8@").draft.event_rows.at(0).date, "17771");
 }
 
 }  // namespace
