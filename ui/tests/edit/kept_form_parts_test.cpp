@@ -27,13 +27,7 @@ constexpr tk::Size kKeptFormWindow{1280, 6000};
 
 struct KeptFormParts : ::testing::Test {
   fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
+  testing::Driver d{[this](testing::ScratchHome& home) { vault = home.copy_example_vault(); }};
   tk::Size window = kKeptFormWindow;
 
   void SetUp() override {
