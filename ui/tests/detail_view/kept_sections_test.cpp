@@ -4,6 +4,7 @@
 // disk on every frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,63 @@ TEST_F(KeptSections, TheKeptSectionsFollowTheRevisionTheLanguageTheNameOrderAndT
   EXPECT_FALSE(shows_scan());
   picture("scan.jpg");
   EXPECT_TRUE(shows_scan());
+}
+
+
+// One interface kept across frames, as the window keeps it: after each
+// change it draws what a build with nothing kept draws, text for text and
+// pixel for pixel.
+TEST_F(KeptSections, OneInterfaceAcrossChangesDrawsWhatAFreshBuildDraws) {
+  index();
+  Revision shown = revision;
+  tk::Size window{520, 3000};
+  tk::testing::Simulator live(
+      [&] {
+        return tk::element(tk::column(person_detail_items(tree, tree.persons.at("@I1@"), "@I1@", root, dashboard, true,
+                                                          shown, 1))
+                               .spacing(6)
+                               .width(tk::fill()));
+      },
+      window);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"as shown", [] {}},
+      {"drawn again", [] {}},
+      {"a longer note and a new event, under a new revision", [&] {
+         Person& anna = tree.persons.at("@I1@");
+         anna.notes = std::string(3000, 'x') + " the end";
+         Event census;
+         census.kind = EventKind::Census;
+         census.date = "1860";
+         anna.events.push_back(census);
+         index();
+         ++shown;
+       }},
+      {"narrower", [&] {
+         window = {380, 3000};
+         live.resize(window);
+       }},
+      {"dark", [&] { live.set_theme(tk::Theme::dark()); }},
+      {"a tag added, under a new revision", [&] {
+         tree.persons.at("@I1@").tags.push_back("miller");
+         ++shown;
+       }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    live.rebuild();
+    auto fresh = panel("@I1@", window);
+    fresh->set_theme(live.theme());
+    ASSERT_EQ(texts(live), texts(*fresh)) << step.name;
+    std::vector<std::string> placed_live, placed_fresh;
+    for (const auto& f : live.all_texts()) placed_live.push_back(f.text + "@" + std::to_string(f.bounds.y));
+    for (const auto& f : fresh->all_texts()) placed_fresh.push_back(f.text + "@" + std::to_string(f.bounds.y));
+    EXPECT_EQ(placed_live, placed_fresh) << step.name;
+    EXPECT_TRUE(live.snapshot().rgba == fresh->snapshot().rgba) << step.name << ": the pixels differ";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scratch_home.hpp"
 
+#include <fmt/format.h>
+
 namespace corvane::ui::testing {
 
 namespace fs = std::filesystem;
@@ -31,6 +33,15 @@ ScratchHome::~ScratchHome() {
 
 void ScratchHome::write_settings(std::string_view text) const {
   corvane::testing::spit(app_config_path(), text);
+}
+
+fs::path ScratchHome::copy_example_vault() const {
+  const fs::path vault = root_ / "Example";
+  fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+  write_settings(fmt::format(
+      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+      vault.string()));
+  return vault;
 }
 
 }  // namespace corvane::ui::testing

@@ -26,6 +26,9 @@ class ScratchHome {
   std::filesystem::path data_folder() const { return app_data_folder(); }
   // Writes config.toml with `text`.
   void write_settings(std::string_view text) const;
+  // Copies examples/vault to <root>/Example and writes settings naming it
+  // (no update check, no autocommit); gives the copy's path.
+  std::filesystem::path copy_example_vault() const;
 
  private:
   std::filesystem::path root_;

@@ -13,12 +13,14 @@
 #include "gui/detail_view/facts.hpp"
 #include "gui/detail_view/related.hpp"
 #include "gui/detail_view/relatives.hpp"
+#include "gui/detail_view/settings_stamp.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/locale_generation.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
+#include "tk/kept.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -78,14 +80,21 @@ struct DetailGraphSections {
 
 DetailGraphSections detail_graph_sections(const FamilyTree& tree, const Person& person, const PersonLinkMaker& link,
                                           const VaultDashboard& dashboard, bool panel_mode) {
+  // Each kept section is handed to the toolkit as a kept element: while the
+  // same one comes back, it is neither diffed nor laid out again (the 40 KB
+  // note, hundreds of event rows).
+  const auto keep = [](std::optional<tk::Element> section) -> std::optional<tk::Element> {
+    if (!section) return std::nullopt;
+    return tk::kept(std::move(*section));
+  };
   DetailGraphSections s;
-  s.events = person_events_section(tree, person, link, panel_mode);
-  s.shared_events = shared_events_section(tree, person, *dashboard.shared_events, link, panel_mode);
-  s.attributes = attributes_section(person, panel_mode);
-  s.related = related_people_section(tree, person, dashboard.relation_backrefs, link, panel_mode);
-  s.tags = tags_row(person);
-  s.properties = properties_section(person, panel_mode);
-  s.notes = notes_section(person, panel_mode);
+  s.events = keep(person_events_section(tree, person, link, panel_mode));
+  s.shared_events = keep(shared_events_section(tree, person, *dashboard.shared_events, link, panel_mode));
+  s.attributes = keep(attributes_section(person, panel_mode));
+  s.related = keep(related_people_section(tree, person, dashboard.relation_backrefs, link, panel_mode));
+  s.tags = keep(tags_row(person));
+  s.properties = keep(properties_section(person, panel_mode));
+  s.notes = keep(notes_section(person, panel_mode));
   return s;
 }
 
@@ -131,10 +140,7 @@ struct DetailSectionsKey {
   const FamilyTree* tree = nullptr;
   Revision data = 0, derived = 0;
   std::string person_id;
-  std::uint64_t locale = 0, calendar = 0;
-  std::string language;  // a thread's override does not change the generation
-  DateYearFn year_reader = nullptr;
-  std::uint8_t name_order = 0;
+  ViewSettingsStamp settings;
   bool operator==(const DetailSectionsKey&) const = default;
 };
 
@@ -163,11 +169,7 @@ std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Perso
                         data,
                         derived,
                         std::string(person_id),
-                        locale_generation(),
-                        custom_calendar_generation(),
-                        current_language(),
-                        date_year_hook(),
-                        name_order()};
+                        ViewSettingsStamp::current()};
   if (!slot.sections || !(slot.key == key))
     slot = Kept{std::move(key), std::make_shared<const DetailGraphSections>(
                                     detail_graph_sections(tree, person, link, dashboard, panel_mode))};

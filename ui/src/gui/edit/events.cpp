@@ -179,14 +179,17 @@ std::vector<std::string> attribute_kind_options(const Vocabulary* vocabulary, st
 }
 
 std::vector<tk::Element> events_block(const PersonDraft& draft, const PersonDraft& baseline,
-                                      const EventRowLists& lists) {
+                                      const EventRowLists& lists, const RowKeeper* keep) {
   std::vector<tk::Element> items;
   items.push_back(tk::element(sized_text(lookup_text("hint.blank_unknown"), 11)));
   for (Index i = 0; i < draft.event_rows.size(); ++i) {
     const EventRow* stored = i < baseline.event_rows.size() ? &baseline.event_rows[i] : nullptr;
-    std::vector<tk::Element> card;
-    card.push_back(event_row_editor(EventOwner{std::nullopt, i}, draft.event_rows[i], stored, lists));
-    items.push_back(form_subcard(std::move(card)));
+    const auto build = [&] {
+      std::vector<tk::Element> card;
+      card.push_back(event_row_editor(EventOwner{std::nullopt, i}, draft.event_rows[i], stored, lists));
+      return form_subcard(std::move(card));
+    };
+    items.push_back(keep ? (*keep)(i, build) : build());
   }
   items.push_back(tk::element(small_text_button(lookup_text("action.add_event"), m::AddEvent{})));
   return items;

@@ -11,6 +11,7 @@
 #include "dates/stored_form.hpp"
 #include "gui/app/combo_id.hpp"
 #include "gui/edit/citations.hpp"
+#include "gui/edit/kept_parts.hpp"
 #include "tk/element.hpp"
 
 namespace corvane {
@@ -57,9 +58,9 @@ std::vector<std::string> couple_event_kind_options(const PersonDraft& draft, con
                                                    std::span<const std::string> in_use);
 std::vector<std::string> attribute_kind_options(const Vocabulary* vocabulary, std::span<const std::string> in_use);
 
-// The hint, one card per event row, "+ Add Event".
+// The hint, one card per event row (through `keep` when given), "+ Add Event".
 std::vector<tk::Element> events_block(const PersonDraft& draft, const PersonDraft& baseline,
-                                      const EventRowLists& lists);
+                                      const EventRowLists& lists, const RowKeeper* keep = nullptr);
 // One card per attribute (kind, value, citations), "+ Add Attribute".
 std::vector<tk::Element> attributes_block(const PersonDraft& draft, const PersonDraft& baseline,
                                           std::span<const std::string> kind_options, CitationLists citation_lists,

@@ -13,6 +13,7 @@
 #include "gui/edit/events.hpp"
 #include "gui/edit/family.hpp"
 #include "gui/edit/identity.hpp"
+#include "gui/edit/kept_parts.hpp"
 #include "gui/edit/life.hpp"
 #include "gui/edit/meta.hpp"
 #include "gui/edit/sections.hpp"
@@ -40,6 +41,106 @@ tk::Element column_of(std::vector<tk::Element> items, float spacing) {
 // The body of a collapsed section, which the card drops.
 tk::Element pending_body() { return tk::element(tk::column({})); }
 
+thread_local int g_fresh_form_scopes = 0;
+
+// The draft fields each kept part reads (the card builders and the core's
+// couple checks they call), compared field by field against the live draft.
+#define CORVANE_PARENTS_FIELDS(X) X(id) X(parent_couples)
+#define CORVANE_UNIONS_FIELDS(X) X(id) X(unions) X(partner_search) X(parent_couples) X(children) X(birth_date)
+#define CORVANE_CHILDREN_FIELDS(X) X(id) X(children) X(child_kinds) X(child_search) X(parent_couples)
+#define CORVANE_RELATIONS_FIELDS(X) X(id) X(relation_rows)
+#define CORVANE_ATTRIBUTES_FIELDS(X) X(attribute_rows)
+#define CORVANE_DRAFT_FIELD(name) decltype(PersonDraft::name) name;
+#define CORVANE_SAME_FIELD(name) &&name == d.name
+#define CORVANE_COPY_FIELD(name) k.name = d.name;
+#define CORVANE_DRAFT_KEY(Name, FIELDS)                                                \
+  struct Name {                                                                     \
+    FIELDS(CORVANE_DRAFT_FIELD)                                                     \
+    std::vector<std::string> options;                                               \
+    std::vector<UnionDraft> stored_unions;                                          \
+    std::vector<AttributeRow> stored_attributes;                                    \
+    bool fits(const PersonDraft& d) const { return true FIELDS(CORVANE_SAME_FIELD); } \
+    static Name of(const PersonDraft& d) {                                          \
+      Name k;                                                                       \
+      FIELDS(CORVANE_COPY_FIELD)                                                    \
+      return k;                                                                     \
+    }                                                                               \
+  };
+CORVANE_DRAFT_KEY(ParentsKey, CORVANE_PARENTS_FIELDS)
+CORVANE_DRAFT_KEY(UnionsKey, CORVANE_UNIONS_FIELDS)
+CORVANE_DRAFT_KEY(ChildrenKey, CORVANE_CHILDREN_FIELDS)
+CORVANE_DRAFT_KEY(RelationsKey, CORVANE_RELATIONS_FIELDS)
+CORVANE_DRAFT_KEY(AttributesKey, CORVANE_ATTRIBUTES_FIELDS)
+#undef CORVANE_DRAFT_KEY
+#undef CORVANE_COPY_FIELD
+#undef CORVANE_SAME_FIELD
+#undef CORVANE_DRAFT_FIELD
+
+struct EventRowKey {
+  EventRow row;
+  std::optional<EventRow> stored;
+};
+
+// Everything the form keeps, for one stamp; a new stamp starts afresh.
+struct KeptFormParts {
+  std::optional<FormPartsStamp> stamp;
+  std::vector<std::string> event_kinds;
+  std::vector<KeptPart<EventRowKey>> event_rows;
+  KeptPart<ParentsKey> parents;
+  KeptPart<UnionsKey> unions;
+  KeptPart<ChildrenKey> children;
+  KeptPart<RelationsKey> relations;
+  KeptPart<AttributesKey> attributes;
+  std::vector<KeptPart<std::string>> tag_rows;
+  std::vector<KeptPart<CustomFieldRow>> property_rows;
+};
+
+// Keeps row i of a list in `slots`, keyed on the row's value.
+template <class Row>
+RowKeeper list_row_keeper(std::vector<KeptPart<Row>>& slots, std::span<const Row> rows) {
+  slots.resize(rows.size());
+  return [&slots, rows](std::size_t i, const std::function<tk::Element()>& build) {
+    return slots[i].get([&](const Row& k) { return k == rows[i]; }, [&] { return rows[i]; }, build);
+  };
+}
+
+KeptFormParts& kept_form_parts() {
+  static KeptFormParts parts;
+  return parts;
+}
+
+FormPartsStamp form_parts_stamp(const EditFormInputs& in) {
+  FormPartsStamp s;
+  s.note_id = std::string(in.note_id);
+  s.tree = in.tree;
+  s.data = in.data_revision;
+  s.derived = in.derived_revision;
+  s.people_rows = ListStamp::of(in.people_rows);
+  s.place_names = ListStamp::of(in.place_names);
+  s.source_titles = ListStamp::of(in.citation_lists.source_titles);
+  s.categories = ListStamp::of(in.citation_lists.categories);
+  s.vault_tags = ListStamp::of(in.vault_tags);
+  s.vault_keys = ListStamp::of(in.vault_property_keys);
+  s.profile = in.profile;
+  if (in.vault_root) s.vault_root = *in.vault_root;
+  s.open = in.open_combo;
+  s.settings = ViewSettingsStamp::current();
+  return s;
+}
+
+// The kept parts for this frame's inputs, or none when nothing may be kept
+// (no revision to key the graph on, or a fresh build asked for).
+KeptFormParts* kept_parts_for(const EditFormInputs& in) {
+  if (FreshEditFormScope::active() || in.data_revision == 0) return nullptr;
+  KeptFormParts& parts = kept_form_parts();
+  FormPartsStamp live = form_parts_stamp(in);
+  if (!parts.stamp || !(*parts.stamp == live)) {
+    parts = KeptFormParts{};
+    parts.stamp = std::move(live);
+  }
+  return &parts;
+}
+
 tk::Element notes_section_body(const EditState& state) {
   return tk::element(tk::text_editor(state.notes_editor)
                          .height(tk::fixed(100))
@@ -49,22 +150,49 @@ tk::Element notes_section_body(const EditState& state) {
                          }));
 }
 
-tk::Element meta_section_body(const EditFormInputs& in) {
+tk::Element meta_section_body(const EditFormInputs& in, KeptFormParts* kept) {
   const PersonDraft& draft = in.state->draft;
+  const std::vector<std::string> kind_options = attribute_kind_options(in.vocabulary, in.attribute_types_in_use);
   std::vector<tk::Element> parts;
   auto append = [&parts](std::vector<tk::Element> more) {
     for (tk::Element& e : more) parts.push_back(std::move(e));
   };
   parts.push_back(form_subheading("section.attributes"));
-  append(attributes_block(draft, in.state->baseline,
-                          attribute_kind_options(in.vocabulary, in.attribute_types_in_use), in.citation_lists,
-                          in.open_combo));
+  const auto attributes = [&] {
+    return column_of(attributes_block(draft, in.state->baseline, kind_options, in.citation_lists, in.open_combo), 8);
+  };
+  if (kept) {
+    const std::vector<AttributeRow>& stored = in.state->baseline.attribute_rows;
+    parts.push_back(kept->attributes.get(
+        [&](const AttributesKey& k) {
+          return k.fits(draft) && k.options == kind_options && k.stored_attributes == stored;
+        },
+        [&] {
+          AttributesKey k = AttributesKey::of(draft);
+          k.options = kind_options;
+          k.stored_attributes = stored;
+          return k;
+        },
+        attributes));
+  } else {
+    parts.push_back(attributes());
+  }
   parts.push_back(thin_divider());
   parts.push_back(form_subheading("field.tags"));
-  append(tag_rows(draft.tags, in.vault_tags));
+  if (kept) {
+    const RowKeeper keep = list_row_keeper(kept->tag_rows, std::span<const std::string>(draft.tags));
+    append(tag_rows(draft.tags, in.vault_tags, &keep));
+  } else {
+    append(tag_rows(draft.tags, in.vault_tags));
+  }
   parts.push_back(thin_divider());
   parts.push_back(form_subheading("section.properties"));
-  append(property_rows(draft.custom_rows, in.vault_property_keys));
+  if (kept) {
+    const RowKeeper keep = list_row_keeper(kept->property_rows, std::span<const CustomFieldRow>(draft.custom_rows));
+    append(property_rows(draft.custom_rows, in.vault_property_keys, &keep));
+  } else {
+    append(property_rows(draft.custom_rows, in.vault_property_keys));
+  }
   return column_of(std::move(parts), 8);
 }
 
@@ -80,23 +208,66 @@ EventRowLists event_row_lists(const EditFormInputs& in, std::span<const std::str
   return lists;
 }
 
-tk::Element events_section_body(const EditFormInputs& in) {
+tk::Element events_section_body(const EditFormInputs& in, KeptFormParts* kept) {
   const std::vector<std::string> kinds = event_kind_options(in.vocabulary, in.event_types_in_use);
-  return column_of(events_block(in.state->draft, in.state->baseline, event_row_lists(in, kinds)), 8);
+  const PersonDraft& draft = in.state->draft;
+  const PersonDraft& baseline = in.state->baseline;
+  if (!kept) return column_of(events_block(draft, baseline, event_row_lists(in, kinds)), 8);
+  if (kept->event_kinds != kinds) {
+    kept->event_rows.clear();
+    kept->event_kinds = kinds;
+  }
+  kept->event_rows.resize(draft.event_rows.size());
+  const RowKeeper keep = [&](Index i, const std::function<tk::Element()>& build) {
+    const EventRow& row = draft.event_rows[i];
+    const EventRow* stored = i < baseline.event_rows.size() ? &baseline.event_rows[i] : nullptr;
+    return kept->event_rows[i].get(
+        [&](const EventRowKey& k) {
+          return k.row == row && (stored ? k.stored && *k.stored == *stored : !k.stored);
+        },
+        [&] { return EventRowKey{row, stored ? std::optional<EventRow>(*stored) : std::nullopt}; }, build);
+  };
+  return column_of(events_block(draft, baseline, event_row_lists(in, kinds), &keep), 8);
 }
 
 // Parents, spouses and unions, children, other relations; then the warnings.
-tk::Element family_section_body(const EditFormInputs& in) {
+// Builds `build` through `slot` when parts are kept, else at once.
+template <class Key, class Build>
+tk::Element kept_card(KeptFormParts* kept, KeptPart<Key> KeptFormParts::*slot, const PersonDraft& draft,
+                      const std::vector<std::string>& options, const std::vector<UnionDraft>& stored_unions,
+                      Build&& build) {
+  if (!kept) return build();
+  return (kept->*slot).get(
+      [&](const Key& k) { return k.fits(draft) && k.options == options && k.stored_unions == stored_unions; },
+      [&] {
+        Key k = Key::of(draft);
+        k.options = options;
+        k.stored_unions = stored_unions;
+        return k;
+      },
+      build);
+}
+
+tk::Element family_section_body(const EditFormInputs& in, KeptFormParts* kept) {
   const PersonDraft& draft = in.state->draft;
   static const FamilyTree kNoTree;
+  static const std::vector<std::string> kNoOptions;
+  static const std::vector<UnionDraft> kNoUnions;
   const FamilyTree& tree = in.tree ? *in.tree : kNoTree;
   std::vector<tk::Element> parts;
-  parts.push_back(parents_card(draft, tree, in.people_rows, in.open_combo));
+  parts.push_back(kept_card(kept, &KeptFormParts::parents, draft, kNoOptions, kNoUnions,
+                            [&] { return parents_card(draft, tree, in.people_rows, in.open_combo); }));
   const std::vector<std::string> couple_kinds = couple_event_kind_options(draft, in.vocabulary, in.event_types_in_use);
-  parts.push_back(form_subcard(spouses_unions_editor(draft, in.state->baseline.unions, tree,
-                                                     event_row_lists(in, couple_kinds))));
-  parts.push_back(children_card(draft, tree, in.people_rows, in.open_combo));
-  parts.push_back(relations_card(draft, tree, in.people_rows, in.open_combo, relation_kind_options(in.relation_kinds_in_use)));
+  parts.push_back(kept_card(kept, &KeptFormParts::unions, draft, couple_kinds, in.state->baseline.unions, [&] {
+    return form_subcard(
+        spouses_unions_editor(draft, in.state->baseline.unions, tree, event_row_lists(in, couple_kinds)));
+  }));
+  parts.push_back(kept_card(kept, &KeptFormParts::children, draft, kNoOptions, kNoUnions,
+                            [&] { return children_card(draft, tree, in.people_rows, in.open_combo); }));
+  const std::vector<std::string> relation_kinds = relation_kind_options(in.relation_kinds_in_use);
+  parts.push_back(kept_card(kept, &KeptFormParts::relations, draft, relation_kinds, kNoUnions, [&] {
+    return relations_card(draft, tree, in.people_rows, in.open_combo, relation_kinds);
+  }));
   for (tk::Element& line : link_warning_lines(draft, tree)) parts.push_back(std::move(line));
   return column_of(std::move(parts), 8);
 }
@@ -163,7 +334,12 @@ tk::Element photos_section_body(std::span<const std::string> media, const fs::pa
   return column_of(std::move(rows), 6);
 }
 
+FreshEditFormScope::FreshEditFormScope() { ++g_fresh_form_scopes; }
+FreshEditFormScope::~FreshEditFormScope() { --g_fresh_form_scopes; }
+bool FreshEditFormScope::active() { return g_fresh_form_scopes > 0; }
+
 tk::Element person_edit_form_view(const EditFormInputs& in) {
+  KeptFormParts* kept = kept_parts_for(in);
   const EditState& state = *in.state;
   const PersonDraft& draft = state.draft;
   const PersonFieldDiff& diff = *in.diff;
@@ -203,10 +379,10 @@ tk::Element person_edit_form_view(const EditFormInputs& in) {
         if (!in.tree) return std::nullopt;
         return family_section_summary(draft, *in.tree);
       },
-      body_of(FormSection::Family, [&] { return family_section_body(in); })));
+      body_of(FormSection::Family, [&] { return family_section_body(in, kept); })));
   items.push_back(edit_form_section(collapsed, diff, FormSection::Events, shown_count(draft.event_rows.size()),
                                     [&] { return events_section_summary(draft); },
-                                    body_of(FormSection::Events, [&] { return events_section_body(in); })));
+                                    body_of(FormSection::Events, [&] { return events_section_body(in, kept); })));
   items.push_back(edit_form_section(
       collapsed, diff, FormSection::Sources,
       shown_count(draft.birth_citations.size() + draft.death_citations.size() + draft.citations.size()),
@@ -220,7 +396,7 @@ tk::Element person_edit_form_view(const EditFormInputs& in) {
   const std::uint64_t meta = draft.attribute_rows.size() + draft.tags.size() + draft.custom_rows.size();
   items.push_back(edit_form_section(collapsed, diff, FormSection::Meta, shown_count(meta),
                                     [&] { return meta_section_summary(draft); },
-                                    body_of(FormSection::Meta, [&] { return meta_section_body(in); })));
+                                    body_of(FormSection::Meta, [&] { return meta_section_body(in, kept); })));
 
   tk::Element scroll = tk::element(tk::scrollable(tk::column(std::move(items)).spacing(8).padding(20).width(tk::fill()))
                                        .id("edit-scroll-" + std::string(in.note_id))

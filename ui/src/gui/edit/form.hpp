@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gui/app/combo_id.hpp"
+#include "gui/app/revision.hpp"
 #include "gui/edit/citations.hpp"
 #include "tk/element.hpp"
 
@@ -47,6 +48,9 @@ struct EditFormInputs {
   std::span<const std::string> relation_kinds_in_use;
   std::optional<ComboId> open_combo;
   const PersonFieldDiff* diff = nullptr;
+  // The graph's and the derived lists' revisions `tree`, `people_rows` and
+  // the term index's lists belong to; with 0 nothing of the form is kept.
+  Revision data_revision = 0, derived_revision = 0;
 };
 
 // The header (title, collapse/expand-all, preview card), the eight sections

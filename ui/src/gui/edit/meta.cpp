@@ -74,49 +74,67 @@ std::vector<Suggestion> rank_suggestions(std::string_view typed, const FoldedCan
   return out;
 }
 
-std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_list) {
-  // Every row ranks the vault's tags: they are folded once for all of them.
-  const FoldedCandidates vault_tags(vault_list);
+namespace {
+
+tk::Element tag_row(Index i, const std::string& tag, const FoldedCandidates& vault_tags) {
+  tk::Element input = tk::element(padded_text_input(lookup_text("placeholder.tag"), tag)
+                                      .width(tk::fill())
+                                      .on_input([i](std::string text) { return msg(m::EditTag{i, std::move(text)}); }));
+  tk::Element line = tk::element(tk::row({std::move(input), tk::element(close_x_button(m::RemoveTag{i}))})
+                                     .spacing(8)
+                                     .align_y(tk::Alignment::Center));
+  return meta_row_with_suggestions(
+      std::move(line),
+      meta_suggestion_row(tag, vault_tags, [i](std::string text) { return Message(m::EditTag{i, std::move(text)}); }));
+}
+
+tk::Element property_row(Index i, const CustomFieldRow& p, const FoldedCandidates& vault_keys) {
+  tk::Element key = tk::element(padded_text_input(lookup_text("placeholder.prop_key"), p.key)
+                                    .width(tk::portion(2))
+                                    .on_input([i](std::string text) { return msg(m::EditCustomKey{i, std::move(text)}); }));
+  tk::Element value =
+      tk::element(padded_text_input(lookup_text("placeholder.prop_value"), p.value)
+                      .width(tk::portion(3))
+                      .on_input([i](std::string text) { return msg(m::EditCustomValue{i, std::move(text)}); }));
+  tk::Element line =
+      tk::element(tk::row({std::move(key), std::move(value), tk::element(close_x_button(m::RemoveCustomProperty{i}))})
+                      .spacing(8)
+                      .align_y(tk::Alignment::Center));
+  return meta_row_with_suggestions(std::move(line), meta_suggestion_row(p.key, vault_keys, [i](std::string k) {
+                                     return Message(m::EditCustomKey{i, std::move(k)});
+                                   }));
+}
+
+// Each row through `keep` when given; the vault's list is folded once, and
+// only when some row is built.
+template <class Row, class Build>
+std::vector<tk::Element> meta_rows(std::span<const Row> items, std::span<const std::string> vault_list,
+                                   const RowKeeper* keep, Build build_row) {
+  std::optional<FoldedCandidates> folded;
   std::vector<tk::Element> rows;
-  rows.reserve(tags.size() + 1);
-  for (Index i = 0; i < tags.size(); ++i) {
-    tk::Element input = tk::element(padded_text_input(lookup_text("placeholder.tag"), tags[i])
-                                        .width(tk::fill())
-                                        .on_input([i](std::string text) { return msg(m::EditTag{i, std::move(text)}); }));
-    tk::Element line = tk::element(tk::row({std::move(input), tk::element(close_x_button(m::RemoveTag{i}))})
-                                       .spacing(8)
-                                       .align_y(tk::Alignment::Center));
-    rows.push_back(meta_row_with_suggestions(
-        std::move(line),
-        meta_suggestion_row(tags[i], vault_tags, [i](std::string tag) { return Message(m::EditTag{i, std::move(tag)}); })));
+  rows.reserve(items.size() + 1);
+  for (Index i = 0; i < items.size(); ++i) {
+    const auto build = [&] {
+      if (!folded) folded.emplace(vault_list);
+      return build_row(i, items[i], *folded);
+    };
+    rows.push_back(keep ? (*keep)(i, build) : build());
   }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_list,
+                                  const RowKeeper* keep) {
+  std::vector<tk::Element> rows = meta_rows(tags, vault_list, keep, tag_row);
   rows.push_back(tk::element(small_text_button(lookup_text("action.add_tag"), m::AddTag{})));
   return rows;
 }
 
 std::vector<tk::Element> property_rows(std::span<const CustomFieldRow> properties,
-                                       std::span<const std::string> vault_list) {
-  const FoldedCandidates vault_keys(vault_list);
-  std::vector<tk::Element> rows;
-  rows.reserve(properties.size() + 1);
-  for (Index i = 0; i < properties.size(); ++i) {
-    const CustomFieldRow& p = properties[i];
-    tk::Element key = tk::element(padded_text_input(lookup_text("placeholder.prop_key"), p.key)
-                                      .width(tk::portion(2))
-                                      .on_input([i](std::string text) { return msg(m::EditCustomKey{i, std::move(text)}); }));
-    tk::Element value =
-        tk::element(padded_text_input(lookup_text("placeholder.prop_value"), p.value)
-                        .width(tk::portion(3))
-                        .on_input([i](std::string text) { return msg(m::EditCustomValue{i, std::move(text)}); }));
-    tk::Element line = tk::element(
-        tk::row({std::move(key), std::move(value), tk::element(close_x_button(m::RemoveCustomProperty{i}))})
-            .spacing(8)
-            .align_y(tk::Alignment::Center));
-    rows.push_back(meta_row_with_suggestions(
-        std::move(line), meta_suggestion_row(p.key, vault_keys, [i](std::string k) {
-          return Message(m::EditCustomKey{i, std::move(k)});
-        })));
-  }
+                                       std::span<const std::string> vault_list, const RowKeeper* keep) {
+  std::vector<tk::Element> rows = meta_rows(properties, vault_list, keep, property_row);
   rows.push_back(tk::element(small_text_button(lookup_text("action.add_property"), m::AddCustomProperty{})));
   return rows;
 }

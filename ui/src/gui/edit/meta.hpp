@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/edit/kept_parts.hpp"
 #include "tk/element.hpp"
 
 namespace corvane {
@@ -34,9 +35,13 @@ std::vector<Suggestion> rank_suggestions(std::string_view typed, std::span<const
 std::vector<Suggestion> rank_suggestions(std::string_view typed, const FoldedCandidates& candidates);
 
 // One row per tag with its suggestions from `vault_tags`, then "+ Add tag".
-std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_tags);
+// With `keep`, each row goes through it (the vault's tags are folded only
+// when a row is built).
+std::vector<tk::Element> tag_rows(std::span<const std::string> tags, std::span<const std::string> vault_tags,
+                                  const RowKeeper* keep = nullptr);
 // One row per property (key, value, ×) with key suggestions from
 // `vault_keys`, then "+ Add Property".
-std::vector<tk::Element> property_rows(std::span<const CustomFieldRow> rows, std::span<const std::string> vault_keys);
+std::vector<tk::Element> property_rows(std::span<const CustomFieldRow> rows, std::span<const std::string> vault_keys,
+                                       const RowKeeper* keep = nullptr);
 
 }  // namespace corvane::ui

@@ -119,6 +119,10 @@ tk::Element edit_form_face(const ShellViewContext& context) {
   in.save_needs_name = context.app && context.app->edited_draft_needs_name();
   in.open_combo = context.open_combo;
   in.diff = &diff;
+  if (ws && ws->tree.get() == context.tree) {
+    in.data_revision = ws->data_revision;
+    in.derived_revision = context.app->derived_lists_revision.value_or(0);
+  }
   return person_edit_form_view(in);
 }
 
