@@ -140,7 +140,7 @@ void BM_RebuildDerivedListsAfterNamedEdit(benchmark::State& state) {
     Person& person = ui::tree_mut_changing(app, {{id}, {}, {}}).persons.at(id);
     if (!person.birth) person.birth = Event{};
     if (state.range(0) == 0) {
-      person.birth->note = "note " + std::to_string(edits);
+      person.birth->texts_mut().note = "note " + std::to_string(edits);
     } else {
       person.name.given = "Edit" + std::to_string(edits);
       person.birth->date = std::to_string(1800 + edits % 200);

@@ -109,7 +109,7 @@ void BM_PersonNoteWrittenOnce(benchmark::State& state) {
   std::uint64_t n = 0;
   for (auto _ : state) {
     if (!note.person.birth) note.person.birth.emplace();
-    note.person.birth->note = fmt::format("note {}", ++n);
+    note.person.birth->texts_mut().note = fmt::format("note {}", ++n);
     VaultWriteSession session = begin_vault_write(root);
     benchmark::DoNotOptimize(write_note_batch_persons(session, {note}, links));
     end_vault_write(std::move(session));

@@ -57,7 +57,7 @@ bool fact_list_contains(std::vector<T>& list, T& probe) {
 }
 
 template <class T>
-void fill_if_absent(std::optional<T>& kept, std::optional<T>& dropped) {
+void fill_if_absent(T& kept, T& dropped) {
   if (!kept) kept = std::move(dropped);
 }
 
@@ -92,8 +92,8 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   // The kept birth and death stay as they are, but the evidence the dropped
   // record cited for them comes along.
   for (auto fact : {&Person::birth, &Person::death}) {
-    std::optional<Event>& mine = kept.*fact;
-    std::optional<Event>& theirs = dropped.*fact;
+    OptionalEvent& mine = kept.*fact;
+    OptionalEvent& theirs = dropped.*fact;
     if (mine && theirs) append_missing(mine->sources, theirs->sources);
     fill_if_absent(mine, theirs);
   }

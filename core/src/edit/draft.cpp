@@ -36,7 +36,7 @@ Event EventRow::to_event() const {
   if (!stored.empty()) e.date = std::move(stored);
   e.place = place_ref_from_text(place, place_link);
   if (!event_type.empty()) e.event_type = event_type;
-  static_cast<EventTexts&>(e) = *this;
+  e.set_texts(*this);
   e.value = value;
   e.no_evidence = no_evidence;
   e.custom_fields = custom_fields;
@@ -184,7 +184,7 @@ bool targets_match(const CitationTarget& a, const CitationTarget& b) {
   return text::trim(*target_free(a)) == text::trim(*target_free(b));
 }
 
-std::optional<Event> build_vital_event(const std::optional<Event>& old, std::string_view date_text,
+std::optional<Event> build_vital_event(const OptionalEvent& old, std::string_view date_text,
                                        std::string_view place_text, const std::optional<PlaceRef>& link,
                                        EventKind kind, std::vector<SourceCitation> citations,
                                        const std::optional<NoEvidence>& gap) {
@@ -204,7 +204,7 @@ std::optional<Event> build_vital_event(const std::optional<Event>& old, std::str
     w.sources = std::move(citations);
     return w;
   }
-  bool carries = w.value || w.any_text() || w.highlight ||
+  bool carries = w.value || w.texts().any_text() || w.highlight ||
                  // An explanation of missing evidence, participants or custom
                  // fields are kept with the event rather than lost.
                  gap || !w.participants.empty() || !w.custom_fields.empty();
@@ -215,7 +215,7 @@ std::optional<Event> build_vital_event(const std::optional<Event>& old, std::str
   return w;
 }
 
-void set_vital_event_details(std::optional<Event>& slot, EventKind kind, const std::string& note_text,
+void set_vital_event_details(OptionalEvent& slot, EventKind kind, const std::string& note_text,
                              const std::string* cause_text, bool highlight) {
   auto note = typed(note_text);
   if (!slot) {
@@ -223,17 +223,17 @@ void set_vital_event_details(std::optional<Event>& slot, EventKind kind, const s
     if (!note && !cause && !highlight) return;
     Event e;
     e.kind = kind;
-    e.note = std::move(note);
-    e.cause = std::move(cause);
+    e.texts_mut().note = std::move(note);
+    e.texts_mut().cause = std::move(cause);
     e.highlight = highlight;
     slot = std::move(e);
     return;
   }
-  slot->note = std::move(note);
+  slot->texts_mut().note = std::move(note);
   slot->highlight = highlight;
-  if (cause_text) slot->cause = typed(*cause_text);
+  if (cause_text) slot->texts_mut().cause = typed(*cause_text);
   const Event& e = *slot;
-  bool keeps = e.highlight || e.date || e.place || !e.sources.empty() || e.any_text() || e.value || e.no_evidence ||
+  bool keeps = e.highlight || e.date || e.place || !e.sources.empty() || e.texts().any_text() || e.value || e.no_evidence ||
                !e.participants.empty() || !e.custom_fields.empty();
   if (!keeps) slot.reset();
 }
@@ -277,9 +277,9 @@ EventRow event_row_from_event(const Event& event, const FamilyTree& tree) {
   EventRow row;
   row.kind = event.kind;
   row.highlight = event.highlight;
-  static_cast<EventTexts&>(row) = event;
+  static_cast<EventTexts&>(row) = event.texts();
   row.value = event.value;
-  row.no_evidence = event.no_evidence;
+  row.no_evidence = event.no_evidence.to_optional();
   row.custom_fields = event.custom_fields;
   row.event_type = event.event_type.value_or("");
   row.date = display_date(event.date);
@@ -312,8 +312,8 @@ UnionDraft union_draft_from_family(const Family& family, const std::string& part
       d.marriage_place = marriage->place->text;
       d.marriage_place_link = marriage->place;
     }
-    d.marriage_note = marriage->note.value_or("");
-    d.marriage_no_evidence = marriage->no_evidence;
+    d.marriage_note = marriage->texts().note.value_or("");
+    d.marriage_no_evidence = marriage->no_evidence.to_optional();
   }
   if (end) {
     d.end_date = display_date(end->date);
@@ -321,7 +321,7 @@ UnionDraft union_draft_from_family(const Family& family, const std::string& part
       d.end_place = end->place->text;
       d.end_place_link = end->place;
     }
-    d.end_no_evidence = end->no_evidence;
+    d.end_no_evidence = end->no_evidence.to_optional();
   }
   for (const auto& e : family.events) {
     if (e.kind == EventKind::Marriage || e.kind == EventKind::Divorce || e.kind == EventKind::Annulment) continue;
@@ -344,9 +344,9 @@ PersonDraft PersonDraft::from_person(const Person& person, const FamilyTree& tre
       d.birth_place = b->place->text;
       d.birth_place_link = b->place;
     }
-    d.birth_note = b->note.value_or("");
+    d.birth_note = b->texts().note.value_or("");
     d.birth_citations = citation_drafts_from_citations(b->sources, tree);
-    d.birth_no_evidence = b->no_evidence;
+    d.birth_no_evidence = b->no_evidence.to_optional();
     d.birth_highlight = b->highlight;
   }
   if (const auto& e = person.death) {
@@ -355,10 +355,10 @@ PersonDraft PersonDraft::from_person(const Person& person, const FamilyTree& tre
       d.death_place = e->place->text;
       d.death_place_link = e->place;
     }
-    d.death_note = e->note.value_or("");
-    d.death_cause = e->cause.value_or("");
+    d.death_note = e->texts().note.value_or("");
+    d.death_cause = e->texts().cause.value_or("");
     d.death_citations = citation_drafts_from_citations(e->sources, tree);
-    d.death_no_evidence = e->no_evidence;
+    d.death_no_evidence = e->no_evidence.to_optional();
     d.death_highlight = e->highlight;
   }
   d.deceased = person.death.has_value();
@@ -381,8 +381,8 @@ PersonDraft PersonDraft::from_person(const Person& person, const FamilyTree& tre
       row.place_link = a.place;
     }
     row.citations = citation_drafts_from_citations(a.sources, tree);
-    static_cast<EventTexts&>(row) = a;
-    row.no_evidence = a.no_evidence;
+    static_cast<EventTexts&>(row) = a.texts();
+    row.no_evidence = a.no_evidence.to_optional();
     row.custom_fields = a.custom_fields;
     row.kind = a.kind;
     d.attribute_rows.push_back(std::move(row));
@@ -507,7 +507,7 @@ Person PersonDraft::apply(const Person& stored) const {
     a.value = typed(row.value);
     if (row.date) a.date = stored_date(*row.date);
     a.place = place_ref_from_text(row.place.value_or(""), row.place_link);
-    static_cast<EventTexts&>(a) = row;
+    a.set_texts(row);
     a.sources = row.citations;
     a.no_evidence = row.no_evidence;
     a.custom_fields = row.custom_fields;

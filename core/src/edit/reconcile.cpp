@@ -240,15 +240,15 @@ PlacedUnions place_unions(ReconcileContext& context, const Person& person, const
     auto marriage = std::find_if(f.events.begin(), f.events.end(),
                                  [](const Event& e) { return e.kind == EventKind::Marriage; });
     if (marriage != f.events.end()) {
-      marriage->note = d.marriage_note.empty() ? std::nullopt : std::optional<std::string>(d.marriage_note);
+      marriage->texts_mut().note = d.marriage_note.empty() ? std::nullopt : std::optional<std::string>(d.marriage_note);
       // Keep a marriage that still carries an explanation of missing evidence.
-      if (!marriage->date && !marriage->place && !marriage->note && marriage->sources.empty() &&
+      if (!marriage->date && !marriage->place && !marriage->texts().note && marriage->sources.empty() &&
           !d.marriage_no_evidence)
         f.events.erase(marriage);
     } else if (!d.marriage_note.empty()) {
       Event e;
       e.kind = EventKind::Marriage;
-      e.note = d.marriage_note;
+      e.texts_mut().note = d.marriage_note;
       f.events.push_back(std::move(e));
     }
     EventKind k = d.end_kind;

@@ -207,7 +207,7 @@ void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {
     if (!text::absent_or_blank(texts.*member)) write_gedcom_line(out, 2, tag, *(texts.*member));
 }
 
-void write_gedcom_marks(std::string& out, const std::optional<NoEvidence>& gap, bool highlight) {
+void write_gedcom_marks(std::string& out, const HeapOptional<NoEvidence>& gap, bool highlight) {
   if (highlight) write_gedcom_line(out, 2, "_HL", "Y");
   if (!gap) return;
   write_gedcom_line(out, 2, "_NOEV", kGapValues[static_cast<std::size_t>(gap->reason)]);
@@ -220,8 +220,8 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
     // A death known to have happened, with neither date nor place.
     write_gedcom_line(out, 1, "DEAT", "Y");
     if (!text::absent_or_blank(event.event_type)) write_gedcom_line(out, 2, "TYPE", *event.event_type);
-    write_note(out, 2, event.note);
-    write_gedcom_fact_details(out, event);
+    write_note(out, 2, event.texts().note);
+    write_gedcom_fact_details(out, event.texts());
     write_gedcom_citations(out, event.sources, 2);
     write_gedcom_marks(out, event.no_evidence, event.highlight);
     return;
@@ -236,8 +236,8 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
     write_gedcom_line(out, 2, "TYPE", *event.event_type);
   write_date(out, event.date);
   if (event.place && !event.place->text.empty()) write_gedcom_place(out, event.place->text, context);
-  write_gedcom_fact_details(out, event);
-  write_note(out, 2, event.note);
+  write_gedcom_fact_details(out, event.texts());
+  write_note(out, 2, event.texts().note);
   write_gedcom_citations(out, event.sources, 2);
   write_gedcom_marks(out, event.no_evidence, event.highlight);
 }
@@ -249,8 +249,8 @@ void write_gedcom_attribute(std::string& out, const Attribute& attribute, const 
   if (!text::absent_or_blank(attribute.attribute_type)) write_gedcom_line(out, 2, "TYPE", *attribute.attribute_type);
   write_date(out, attribute.date);
   if (attribute.place && !attribute.place->text.empty()) write_gedcom_place(out, attribute.place->text, context);
-  write_gedcom_fact_details(out, attribute);
-  write_note(out, 2, attribute.note);
+  write_gedcom_fact_details(out, attribute.texts());
+  write_note(out, 2, attribute.texts().note);
   write_gedcom_citations(out, attribute.sources, 2);
   write_gedcom_marks(out, attribute.no_evidence, false);
 }

@@ -22,7 +22,7 @@ void write_gedcom_attribute(std::string& out, const Attribute& attribute, const 
 // hold, then MAP with LATI/LONG when the coordinates are known.
 void write_gedcom_place(std::string& out, std::string_view place_text, const ExportContext& context);
 void write_gedcom_fact_details(std::string& out, const EventTexts& texts);
-void write_gedcom_marks(std::string& out, const std::optional<NoEvidence>& gap, bool highlight);
+void write_gedcom_marks(std::string& out, const HeapOptional<NoEvidence>& gap, bool highlight);
 void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>& citations, int level);
 void write_media_links(std::string& out, const std::vector<std::string>& media,
                        const std::map<std::string, std::string>& media_file_paths);

@@ -29,7 +29,7 @@ void set_family_event(Family& family, EventKind kind, std::string_view date_text
 
   if (!date && !place) {
     if (it == family.events.end()) return;
-    if (it->note || !it->sources.empty()) {
+    if (it->texts().note || !it->sources.empty()) {
       it->date.reset();
       it->place.reset();
     } else {

@@ -23,7 +23,7 @@ NameOrderSetting& name_order_setting() {
   return setting;
 }
 
-std::optional<std::int32_t> year_of(const std::optional<Event>& e) {
+std::optional<std::int32_t> year_of(const OptionalEvent& e) {
   if (!e || !e->date) return std::nullopt;
   return date_year(*e->date);
 }

@@ -42,7 +42,7 @@ std::vector<std::string> rebuilt_list(const std::vector<std::string>& old, const
 }
 
 template <class T>
-void fill_if_missing(std::optional<T>& have, std::optional<T>& incoming) {
+void fill_if_missing(T& have, T& incoming) {
   if (!have && incoming) have = std::move(incoming);
 }
 
@@ -105,7 +105,10 @@ void merge_event_into_list(std::vector<Event>& list, Event event, const EventMat
   fill_if_missing(have.place, event.place);
   fill_if_missing(have.value, event.value);
   fill_if_missing(have.event_type, event.event_type);
-  for (const auto& t : kEventTextKeys) fill_if_missing(have.*t.member, event.*t.member);
+  if (event.texts().any_text()) {
+    EventTexts& mine = have.texts_mut();
+    for (const auto& t : kEventTextKeys) fill_if_missing(mine.*t.member, event.texts_mut().*t.member);
+  }
   fill_if_missing(have.no_evidence, event.no_evidence);
   have.highlight = have.highlight || event.highlight;
   for (auto& p : event.participants) append_once(have.participants, p);

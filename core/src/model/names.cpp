@@ -70,7 +70,7 @@ std::string maiden_name_text(const PersonName& name, std::string_view maiden) {
   return fmt::format("{} {}", given, maiden);
 }
 
-std::optional<std::int32_t> event_year(const std::optional<Event>& event) {
+std::optional<std::int32_t> event_year(const OptionalEvent& event) {
   if (!event || !event->date) return std::nullopt;
   return date_year(*event->date);
 }

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/heap_optional.hpp"
 #include "yaml/yaml_value.hpp"
 
 namespace corvane {
@@ -127,8 +128,8 @@ struct SourceCitation {
   std::optional<std::string> text;
   std::optional<std::string> event;
   std::optional<std::string> role;
-  std::optional<std::string> new_category;                    // editing only, never written
-  std::optional<std::pair<SourceId, std::string>> shadow;    // editing only, never written
+  HeapOptional<std::string> new_category;                  // editing only, never written
+  HeapOptional<std::pair<SourceId, std::string>> shadow;  // editing only, never written
   CustomFields custom_fields;
   std::optional<std::string> display;
   bool operator==(const SourceCitation&) const = default;
@@ -183,24 +184,51 @@ inline bool EventTexts::any_text() const {
   return any;
 }
 
+inline const EventTexts kNoEventTexts{};
+
+// An event's texts, on the heap only while any is there: most events of a
+// vault carry none. Equal when they hold the same texts.
+class EventTextsBlock {
+ public:
+  const EventTexts& get() const { return block_ ? *block_ : kNoEventTexts; }
+  EventTexts& mut() { return block_ ? *block_ : block_.emplace(); }
+  void set(EventTexts texts) {
+    if (texts.any_text()) block_ = std::move(texts);
+    else block_.reset();
+  }
+  bool operator==(const EventTextsBlock& o) const { return get() == o.get(); }
+
+ private:
+  HeapOptional<EventTexts> block_;
+};
+
 // What events and facts share.
-struct EventFields : EventTexts {
+struct EventFields {
+  EventTextsBlock texts_block;
   std::optional<std::string> date;  // stored form of dates
   std::optional<PlaceRef> place;
   std::optional<std::string> value;
   std::vector<SourceCitation> sources;
   CustomFields custom_fields;
-  std::optional<NoEvidence> no_evidence;
+  HeapOptional<NoEvidence> no_evidence;
+
+  // The texts beside the date and place (all absent when none is there).
+  const EventTexts& texts() const { return texts_block.get(); }
+  EventTexts& texts_mut() { return texts_block.mut(); }
+  void set_texts(EventTexts texts) { texts_block.set(std::move(texts)); }
+
   bool operator==(const EventFields&) const = default;
 };
 
 struct Event : EventFields {
   EventKind kind = EventKind::Other;
+  bool highlight = false;
   std::optional<std::string> event_type;
   std::vector<std::string> participants;
-  bool highlight = false;
   bool operator==(const Event&) const = default;
 };
+
+using OptionalEvent = HeapOptional<Event>;
 
 struct Attribute : EventFields {
   AttributeKind kind = AttributeKind::Other;
@@ -290,8 +318,10 @@ struct Person {
   std::string id;
   PersonName name;
   Sex sex = Sex::Unknown;
-  std::optional<Event> birth;
-  std::optional<Event> death;
+  // On the heap: a record without a death (most of a vault) or a birth
+  // holds one pointer for it.
+  OptionalEvent birth;
+  OptionalEvent death;
   std::vector<Event> events;
   std::vector<Attribute> attributes;
   std::vector<std::string> families_as_child;

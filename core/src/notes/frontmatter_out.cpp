@@ -13,7 +13,7 @@ YamlValue explained_gap_to_yaml(const NoEvidence& gap) {
   return YamlValue::mapping(std::move(m));
 }
 
-std::pair<std::optional<YamlValue>, CustomFields> custom_fields_with_no_evidence(const std::optional<NoEvidence>& gap,
+std::pair<std::optional<YamlValue>, CustomFields> custom_fields_with_no_evidence(const HeapOptional<NoEvidence>& gap,
                                                                                  const CustomFields& fields) {
   CustomFields copy = fields;
   if (!gap) return {std::nullopt, std::move(copy)};
@@ -48,7 +48,7 @@ void event_fields_to_front_matter(const EventFields& fields, const SourceLinkNam
   }
   if (fields.place) fm.place = format_place_link(*fields.place);
   fm.value = trim_to_option(fields.value);
-  for (const auto& t : kEventTextKeys) fm.*t.member = trim_to_option(fields.*t.member);
+  for (const auto& t : kEventTextKeys) fm.*t.member = trim_to_option(fields.texts().*t.member);
   fm.sources = citations_to_front_matter(fields.sources, sources);
   auto [gap, custom] = custom_fields_with_no_evidence(fields.no_evidence, fields.custom_fields);
   fm.no_evidence = std::move(gap);

@@ -21,7 +21,7 @@ std::vector<CitationFm> citations_to_front_matter(const std::vector<SourceCitati
 YamlValue explained_gap_to_yaml(const NoEvidence& gap);
 // The `no_evidence` value to write and the custom fields without a stale
 // "no_evidence" entry when a gap is present.
-std::pair<std::optional<YamlValue>, CustomFields> custom_fields_with_no_evidence(const std::optional<NoEvidence>& gap,
+std::pair<std::optional<YamlValue>, CustomFields> custom_fields_with_no_evidence(const HeapOptional<NoEvidence>& gap,
                                                                                  const CustomFields& fields);
 
 }  // namespace corvane

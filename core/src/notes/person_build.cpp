@@ -67,7 +67,9 @@ void take_event_fields(EventFm& entry, EventFields& f) {
   f.date = take_trimmed(entry.date);
   if (entry.place) f.place = PlaceRef::parse(*entry.place);
   f.value = take_trimmed(entry.value);
-  for_each_event_text([&](const EventTextKey& t, std::size_t) { f.*t.member = take_trimmed(entry.*t.member); });
+  EventTexts texts;
+  for_each_event_text([&](const EventTextKey& t, std::size_t) { texts.*t.member = take_trimmed(entry.*t.member); });
+  f.set_texts(std::move(texts));
   f.sources = take_citations(entry.sources);
 }
 
@@ -192,7 +194,7 @@ struct LifeEventKeys {
 
 // The event into `ev`, which holds none yet.
 void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFields& person_custom,
-                      std::optional<Event>& ev) {
+                      OptionalEvent& ev) {
   auto make = [&] {
     if (!ev) {
       ev.emplace(fm::DefaultMade{});
@@ -216,7 +218,7 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
   });
   if (k.texts.any_text()) {
     make();
-    static_cast<EventTexts&>(*ev) = std::move(k.texts);
+    ev->set_texts(std::move(k.texts));
   }
   auto sources = take_citations(k.sources);
   if (!sources.empty()) {

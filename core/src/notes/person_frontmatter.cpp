@@ -401,7 +401,7 @@ bool simple_attribute(const Attribute& a) {
       return false;
   }
   if (!a.value || text::is_blank(*a.value)) return false;
-  return !a.date && !a.place && !a.attribute_type && !a.any_text() && !a.no_evidence && a.sources.empty() &&
+  return !a.date && !a.place && !a.attribute_type && !a.texts().any_text() && !a.no_evidence && a.sources.empty() &&
          a.custom_fields.empty();
 }
 
@@ -489,7 +489,7 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
     // it with an empty date rather than lose it.
     auto blank = [](const std::optional<std::string>& t) { return !t || text::is_blank(*t); };
     bool details = std::any_of(kEventTextKeys.begin(), kEventTextKeys.end(),
-                               [&](const EventTextKey& t) { return !blank(birth->*t.member); }) ||
+                               [&](const EventTextKey& t) { return !blank(birth->texts().*t.member); }) ||
                    !birth->sources.empty() || birth->highlight;
     if (!details) born = std::string();
   }
@@ -503,7 +503,7 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   // The texts of the birth and the death: both notes, then the others of
   // each in table order, the birth's cause last, as notes have them.
   auto life_text = [&](const Event* ev, std::string_view key, std::optional<std::string> EventTexts::*member) {
-    if (ev) optional_key(e, key, ev->*member);
+    if (ev) optional_key(e, key, ev->texts().*member);
   };
   constexpr const EventTextKey& note = kEventTextKeys[0];
   constexpr const EventTextKey& cause = kEventTextKeys[1];

@@ -182,8 +182,8 @@ std::vector<Event> union_group_events(MarriageFm& entry) {
     e.sources = convert_citation_entries(std::move(g.sources));
     e.date = trim_to_option(g.date);
     if (g.place) e.place = PlaceRef::parse(*g.place);
-    e.note = trim_to_option(g.note);
-    if (e.date || e.place || e.note || !e.sources.empty()) out.push_back(std::move(e));
+    if (auto note = trim_to_option(g.note)) e.texts_mut().note = std::move(note);
+    if (e.date || e.place || e.texts().note || !e.sources.empty()) out.push_back(std::move(e));
   }
   return out;
 }

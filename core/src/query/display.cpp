@@ -17,7 +17,7 @@ std::string person_display_name(const Person& person) {
 }
 
 std::string person_search_text(const Person& person, std::string_view name) {
-  auto date_of = [](const std::optional<Event>& event) -> std::string_view {
+  auto date_of = [](const OptionalEvent& event) -> std::string_view {
     return event && event->date ? std::string_view(*event->date) : std::string_view();
   };
   auto text_of = [](const std::optional<std::string>& value) -> std::string_view {

@@ -190,11 +190,11 @@ bool person_leaf(const CompiledFilter& f, const PersonConditionContext& row) {
   const Person& p = row.person;
   const QueryField field = f.filter->field;
   if (!is_person_field(field)) return !f.filter->negate;
-  auto event_date = [](const std::optional<Event>& e) -> std::optional<std::string_view> {
+  auto event_date = [](const OptionalEvent& e) -> std::optional<std::string_view> {
     if (!e || !e->date) return std::nullopt;
     return std::string_view(*e->date);
   };
-  auto event_place = [](const std::optional<Event>& e) -> std::optional<std::string_view> {
+  auto event_place = [](const OptionalEvent& e) -> std::optional<std::string_view> {
     if (!e || !e->place) return std::nullopt;
     return std::string_view(e->place->text);
   };

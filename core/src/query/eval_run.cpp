@@ -90,17 +90,17 @@ struct RunTexts {
                                       lookup_text("childkind.parents_step"), lookup_text("childkind.parents_foster")};
 };
 
-std::string stored_date(const std::optional<Event>& e) {
+std::string stored_date(const OptionalEvent& e) {
   if (!e || !e->date) return {};
   return *e->date;
 }
 
-std::string shown_date(const std::optional<Event>& e) {
+std::string shown_date(const OptionalEvent& e) {
   if (!e || !e->date) return {};
   return display_imprecise_date(*e->date);
 }
 
-std::string place_text(const std::optional<Event>& e) {
+std::string place_text(const OptionalEvent& e) {
   if (!e || !e->place) return {};
   return e->place->text;
 }

@@ -111,8 +111,8 @@ std::string site_event_details(const Event& event) {
   }
   if (event.value) parts.push_back(*event.value);
   const std::pair<const std::optional<std::string>*, std::string_view> labelled[] = {
-      {&event.cause, "field.cause"}, {&event.age, "field.age"}, {&event.agency, "field.agency"},
-      {&event.address, "field.address"}};
+      {&event.texts().cause, "field.cause"}, {&event.texts().age, "field.age"}, {&event.texts().agency, "field.agency"},
+      {&event.texts().address, "field.address"}};
   for (const auto& [field, key] : labelled)
     if (*field) parts.push_back(lookup_text(key) + ": " + **field);
   std::string joined;
@@ -120,9 +120,9 @@ std::string site_event_details(const Event& event) {
     if (&part != &parts.front()) joined += kDot;
     joined += part;
   }
-  if (event.note) {
+  if (event.texts().note) {
     if (!joined.empty()) joined += " \u2014 ";
-    joined += *event.note;
+    joined += *event.texts().note;
   }
   return joined;
 }

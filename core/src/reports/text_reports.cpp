@@ -155,14 +155,14 @@ std::string event_detail_text(const Event& event) {
   else if (place)
     parts.push_back(*place);
   const std::pair<std::string_view, const std::optional<std::string>*> rows[] = {
-      {"value", &event.value}, {"cause", &event.cause}, {"age", &event.age},
-      {"agency", &event.agency}, {"address", &event.address}};
+      {"value", &event.value}, {"cause", &event.texts().cause}, {"age", &event.texts().age},
+      {"agency", &event.texts().agency}, {"address", &event.texts().address}};
   for (const auto& [label, value] : rows)
     if (present(*value)) parts.push_back(fmt::format("{}: {}", label, **value));
   std::string joined = fmt::format("{}", fmt::join(parts, " · "));
-  if (!present(event.note)) return joined;
-  if (joined.empty()) return *event.note;
-  return fmt::format("{} — {}", joined, *event.note);
+  if (!present(event.texts().note)) return joined;
+  if (joined.empty()) return *event.texts().note;
+  return fmt::format("{} — {}", joined, *event.texts().note);
 }
 
 void append_citation_lines(const FamilyTree& tree, std::string_view context,

@@ -84,14 +84,14 @@ TEST(MergeDuplicatePersons, EdgeCases) {
        [](Person& k, Person& d) {
          Event census = event(EventKind::Census, "1900");
          Event noted = census;
-         noted.note = "other note";
+         noted.texts_mut().note = "other note";
          k.events = {census};
          d.events = {event(EventKind::Residence), event(EventKind::Residence), census, noted};
        },
        [](const Person& m) {
          ASSERT_EQ(m.events.size(), 3u);
          EXPECT_EQ(m.events[1].kind, EventKind::Residence);
-         EXPECT_EQ(m.events[2].note, "other note");
+         EXPECT_EQ(m.events[2].texts().note, "other note");
        }},
       {"repeats already inside the kept list stay",
        [](Person& k, Person& d) {

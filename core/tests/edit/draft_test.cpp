@@ -60,12 +60,12 @@ TEST(PersonDraft, NamesDeathAndBirth) {
   Person born = stored;
   born.birth = dated(EventKind::Birth);
   born.birth->date = "1900";
-  born.birth->note = "at home";
+  born.birth->texts_mut().note = "at home";
   PersonDraft b = PersonDraft::from_person(born, FamilyTree{});
   b.birth_date = "";
   ASSERT_TRUE(b.apply(born).birth);
   EXPECT_FALSE(b.apply(born).birth->date);
-  born.birth->note.reset();
+  born.birth->texts_mut().note.reset();
   PersonDraft only_date = PersonDraft::from_person(born, FamilyTree{});
   only_date.birth_date = "";
   EXPECT_FALSE(only_date.apply(born).birth);
@@ -132,15 +132,15 @@ TEST(PersonDraft, EventAndFactTextsPassThroughTheRows) {
   Attribute trade;
   trade.kind = AttributeKind::Occupation;
   trade.value = "smith";
-  census.note = "note text";
-  census.cause = "cause text";
-  census.age = "age text";
-  census.agency = "agency text";
-  census.address = "address text";
-  trade.note = "note text";
-  trade.age = "age text";
-  trade.agency = "agency text";
-  trade.address = "address text";
+  census.texts_mut().note = "note text";
+  census.texts_mut().cause = "cause text";
+  census.texts_mut().age = "age text";
+  census.texts_mut().agency = "agency text";
+  census.texts_mut().address = "address text";
+  trade.texts_mut().note = "note text";
+  trade.texts_mut().age = "age text";
+  trade.texts_mut().agency = "agency text";
+  trade.texts_mut().address = "address text";
   stored.events.push_back(census);
   stored.attributes.push_back(trade);
 
@@ -160,9 +160,9 @@ TEST(PersonDraft, EventAndFactTextsPassThroughTheRows) {
   d.event_rows[0].age = "40";
   d.attribute_rows[0].agency.reset();
   applied = d.apply(stored);
-  EXPECT_EQ(applied.events[0].age, "40");
-  EXPECT_FALSE(applied.attributes[0].agency);
-  EXPECT_EQ(applied.attributes[0].note, "note text");
+  EXPECT_EQ(applied.events[0].texts().age, "40");
+  EXPECT_FALSE(applied.attributes[0].texts().agency);
+  EXPECT_EQ(applied.attributes[0].texts().note, "note text");
 
   d.custom_rows = {{"born_agency", "x"}, {"died_address", "x"}, {"agency", "kept"}, {"born_town", "kept"}};
   applied = d.apply(stored);
@@ -220,7 +220,7 @@ TEST(PersonDraft, NewUnionTakesOverAnExactCopyOfTheSecondWedding) {
   split.is_new = true;
   split.marriage_date = "1870";  // the split shows the wedding it takes
   Event edited = second_wedding;
-  edited.note = "changed";
+  edited.texts_mut().note = "changed";
   split.moved_in_events = {second_wedding, edited};
   d.unions.push_back(split);
   prepare_unions_for_save(d, t);

@@ -156,11 +156,11 @@ TEST(FamilyEvents, SetFamilyEvent) {
   EXPECT_FALSE(f.events[0].place);
 
   // Clearing both fields: kept while it carries a note, removed otherwise.
-  f.events[0].note = "by banns";
+  f.events[0].texts_mut().note = "by banns";
   set_family_event(f, EventKind::Marriage, " ", "", std::nullopt);
   ASSERT_EQ(f.events.size(), 1u);
   EXPECT_FALSE(f.events[0].date);
-  f.events[0].note.reset();
+  f.events[0].texts_mut().note.reset();
   set_family_event(f, EventKind::Marriage, "", "", std::nullopt);
   EXPECT_TRUE(f.events.empty());
 

@@ -76,7 +76,7 @@ TEST(PlaceUnions, RowsMarriageNoteAndEndKind) {
   Event residence = dated(EventKind::Residence, "1905");
   Event deleted = dated(EventKind::Emigration, "1910");
   f.events = {dated(EventKind::Marriage), census, residence, deleted, dated(EventKind::Divorce, "1920")};
-  f.events[0].note = "old note";
+  f.events[0].texts_mut().note = "old note";
   FamilyTree t = tree_of({f}, {"A", "X", "N"});
   ReconcileContext ctx(t);
 
@@ -115,7 +115,7 @@ TEST(PlaceUnions, RowsMarriageNoteAndEndKind) {
   EXPECT_TRUE(fresh_placed.new_spouse);
   const Family* nf = find_family(ctx, fresh_placed.union_families[0]);
   ASSERT_EQ(nf->events.size(), 1u);
-  EXPECT_EQ(nf->events[0].note, "by banns");
+  EXPECT_EQ(nf->events[0].texts().note, "by banns");
 }
 
 TEST(PersonChildren, PlacementPruningAndHomelessChildren) {

@@ -79,8 +79,8 @@ inline FamilyTree tree() {
   i1.birth->sources = {cite("S1")};
   i1.death = event(EventKind::Death);
   i1.death->event_type = "in the war";
-  i1.death->note = "Never came back.";
-  i1.death->cause = "wounds";
+  i1.death->texts_mut().note = "Never came back.";
+  i1.death->texts_mut().cause = "wounds";
   i1.death->sources = {cite_free("family letter")};
   i1.death->highlight = true;
   {
@@ -96,11 +96,11 @@ inline FamilyTree tree() {
     Event bare_other = event(EventKind::Other);
     bare_other.event_type = " ";
     Event reburial = event(EventKind::Reburial, "1900", "Quito");
-    reburial.age = "50y";
-    reburial.agency = "Parish";
-    reburial.address = "Main street 1";
+    reburial.texts_mut().age = "50y";
+    reburial.texts_mut().agency = "Parish";
+    reburial.texts_mut().address = "Main street 1";
     Event census = event(EventKind::Census, "1880", "Dębnica");
-    census.note = "Line one\r\nLine two";
+    census.texts_mut().note = "Line one\r\nLine two";
     i1.events = {divorce, engagement, marriage, fire, bare_other, reburial, census};
   }
   {

@@ -125,7 +125,7 @@ TEST(GedcomWriter, LineLimitHoldsForLongValuesEverywhere) {
   FamilyTree tree = FamilyTree::new_empty();
   Person p = export_fixture::person("@I1@", Sex::Male, "Jan", "Lis");
   Event e = export_fixture::event(EventKind::Birth, "1900");
-  e.note = std::string(1000, 'y') + "\n" + std::string(700, ' ') + "ąę" + std::string(400, 'z');
+  e.texts_mut().note = std::string(1000, 'y') + "\n" + std::string(700, ' ') + "ąę" + std::string(400, 'z');
   SourceCitation c = export_fixture::cite("S1");
   c.text = std::string(2000, 'q');
   c.note = "long " + std::string(900, 'n');

@@ -38,11 +38,11 @@ std::string fact_line(const EventFields& f, std::string_view kind, const std::op
   add("date", f.date);
   if (f.place) out += fmt::format(" place='{}'", f.place->text);
   add("value", f.value);
-  add("note", f.note);
-  add("cause", f.cause);
-  add("age", f.age);
-  add("agency", f.agency);
-  add("address", f.address);
+  add("note", f.texts().note);
+  add("cause", f.texts().cause);
+  add("age", f.texts().age);
+  add("agency", f.texts().agency);
+  add("address", f.texts().address);
   if (f.no_evidence)
     out += fmt::format(" gap={}/{}", static_cast<int>(f.no_evidence->reason), shown(f.no_evidence->note));
   for (const auto& [k, v] : f.custom_fields) out += fmt::format(" {}={}", k, yaml_text(v));

@@ -245,22 +245,22 @@ TEST(GedcomImportFinish, SharedNotesReplaceNotesThatOnlyPointToThem) {
   FamilyTree tree = imported(text, notes);
   const Person& p = tree.persons.at("@I1@");
   EXPECT_EQ(p.notes, "one @N2@");
-  EXPECT_EQ(p.birth->note, "two");
+  EXPECT_EQ(p.birth->texts().note, "two");
   EXPECT_EQ(p.birth->sources[0].note, "one @N2@");
-  EXPECT_EQ(p.attributes[0].note, "@N9@");
+  EXPECT_EQ(p.attributes[0].texts().note, "@N9@");
   EXPECT_EQ(p.sources[0].note, "see @N1@");
   EXPECT_EQ(p.relations[0].note, "two");
   const Family& f = tree.families.at("@F1@");
   EXPECT_EQ(f.notes, "one @N2@");
   EXPECT_EQ(f.sources[0].note, "two");
-  EXPECT_EQ(f.events[0].note, "one @N2@");
+  EXPECT_EQ(f.events[0].texts().note, "one @N2@");
   EXPECT_EQ(f.events[0].sources[0].note, "two");
   EXPECT_EQ(tree.sources.at("@S1@").notes, "one @N2@");
   EXPECT_EQ(tree.sources.at("@S2@").notes, "one @N2@\ntwo");  // each pointer its text
 
   FamilyTree unresolved = imported(text);
   EXPECT_EQ(unresolved.persons.at("@I1@").notes, " @N1@ ");
-  EXPECT_EQ(unresolved.families.at("@F1@").events[0].note, "@N1@");
+  EXPECT_EQ(unresolved.families.at("@F1@").events[0].texts().note, "@N1@");
 }
 
 TEST(GedcomImportFinish, SharedNoteIdsAreRenamedWithTheText) {

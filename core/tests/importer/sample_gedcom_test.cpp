@@ -158,7 +158,7 @@ TEST(SampleGedcom, LinksAgreeAndEveryCitationNamesASourceWithPageAndQuality) {
   std::vector<const SourceCitation*> citations;
   for (const auto& [id, p] : tree.persons) {
     for (const Attribute& a : p.attributes) {
-      if (a.kind == AttributeKind::Residence && a.note && a.note->find("Census of 1880") != std::string::npos)
+      if (a.kind == AttributeKind::Residence && a.texts().note && a.texts().note->find("Census of 1880") != std::string::npos)
         ++census_notes;
       for (const SourceCitation& c : a.sources) citations.push_back(&c);
     }

@@ -45,21 +45,21 @@ TEST(ModelMembership, RebuildRepeatsAndSelfCouples) {
 TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   std::vector<Event> list;
   Event have = dated(EventKind::Burial, "1900");
-  have.note = "";  // present but empty stays
+  have.texts_mut().note = "";  // present but empty stays
   SourceCitation one;
   one.target = std::string("a");
   have.sources = {one};
   have.participants = {"@I1@"};
   have.custom_fields = {{"k", YamlValue::integer(1)}};
-  have.agency = "parish";
+  have.texts_mut().agency = "parish";
   list.push_back(have);
 
   Event in = dated(EventKind::Burial, "1900-05-02");
   in.place = PlaceRef{std::nullopt, "Kraków"};
-  in.note = "new";
-  in.agency = "registry";
-  in.address = "Rynek 1";
-  in.age = "70";
+  in.texts_mut().note = "new";
+  in.texts_mut().agency = "registry";
+  in.texts_mut().address = "Rynek 1";
+  in.texts_mut().age = "70";
   in.highlight = true;
   in.participants = {"@I1@", "@I2@"};
   in.sources = {one, one};
@@ -70,11 +70,11 @@ TEST(ModelMembership, MergeEventFillsMissingAndKeepsPresent) {
   const Event& e = list[0];
   EXPECT_EQ(e.date, "1900-05-02");
   EXPECT_EQ(e.place->text, "Kraków");
-  EXPECT_EQ(e.note, "");
-  EXPECT_EQ(e.agency, "parish");
-  EXPECT_EQ(e.address, "Rynek 1");
-  EXPECT_EQ(e.age, "70");
-  EXPECT_FALSE(e.cause);
+  EXPECT_EQ(e.texts().note, "");
+  EXPECT_EQ(e.texts().agency, "parish");
+  EXPECT_EQ(e.texts().address, "Rynek 1");
+  EXPECT_EQ(e.texts().age, "70");
+  EXPECT_FALSE(e.texts().cause);
   EXPECT_TRUE(e.highlight);
   EXPECT_EQ(e.participants, (Strings{"@I1@", "@I2@"}));
   EXPECT_EQ(e.sources.size(), 1u);

@@ -86,6 +86,67 @@ TEST(ModelRecords, NewPersonHasOnlyItsId) {
   EXPECT_FALSE(t.counters_vault.has_value());
 }
 
+// Fields kept on the heap (a death, an event's texts, a citation's editing
+// state) must copy and compare as the values they hold.
+TEST(ModelRecords, FieldsOnTheHeapCopyAndCompareAsValues) {
+  Person p = Person::create("@I1@");
+  EXPECT_FALSE(p.death.has_value());
+  EXPECT_EQ(p.death, std::nullopt);
+  Event died;
+  died.kind = EventKind::Death;
+  died.date = "1900";
+  died.texts_mut().cause = "fever";
+  p.death = died;
+  SourceCitation c;
+  c.shadow = std::make_pair(SourceId{"S1"}, std::string("Register"));
+  c.new_category = "church";
+  p.death->sources.push_back(c);
+
+  Person copy = p;
+  EXPECT_EQ(copy, p);
+  copy.death->texts_mut().cause = "wounds";
+  copy.death->sources[0].shadow->second = "Other";
+  EXPECT_EQ(p.death->texts().cause, "fever");  // the copy holds its own
+  EXPECT_EQ(p.death->sources[0].shadow->second, "Register");
+  EXPECT_NE(copy, p);
+  copy = p;
+  EXPECT_EQ(copy, p);
+  const Person& same = copy;
+  copy = same;  // assigning a record to itself keeps it
+  EXPECT_EQ(copy, p);
+  Person moved = std::move(copy);
+  EXPECT_EQ(moved, p);
+
+  // Texts set and cleared again are no texts; an empty text is one.
+  Event plain, cleared;
+  cleared.texts_mut().note = "x";
+  EXPECT_NE(cleared, plain);
+  cleared.texts_mut().note.reset();
+  EXPECT_EQ(cleared, plain);
+  EXPECT_FALSE(cleared.texts().any_text());
+  EventTexts empty_note;
+  empty_note.note = "";
+  cleared.set_texts(empty_note);
+  EXPECT_TRUE(cleared.texts().any_text());
+  EXPECT_NE(cleared, plain);
+  cleared.set_texts(EventTexts{});
+  EXPECT_EQ(cleared, plain);
+
+  // Assigned as a std::optional would be.
+  std::optional<Event> none;
+  p.death = none;
+  EXPECT_FALSE(p.death);
+  p.death = std::optional<Event>(died);
+  EXPECT_EQ(p.death, std::optional<Event>(died));
+  EXPECT_EQ(p.death, died);
+  p.death = std::nullopt;
+  EXPECT_EQ(p.death.value_or(plain), plain);
+  EXPECT_THROW((void)p.death.value(), std::bad_optional_access);
+  p.death.emplace().date = "1901";
+  EXPECT_EQ(p.death->date, "1901");
+  EXPECT_EQ(p.death.to_optional()->date, "1901");
+}
+
 TEST(ModelRecords, ChildKindBackToBirthRemovesTheEntry) {
   Family f;
   f.children = {"@I1@"};

@@ -87,7 +87,7 @@ inline FamilyTree report_vault_tree() {
   christening.event_type = "Christening";
   christening.sources = {cite(SourceId{"S2"}, "3")};
   Event residence = event(EventKind::Residence, "ABT 1930", "Tarnów");
-  residence.note = "with his second wife";
+  residence.texts_mut().note = "with his second wife";
   stan.events = {christening, residence};
   Attribute job;
   job.kind = AttributeKind::Occupation;

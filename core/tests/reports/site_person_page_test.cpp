@@ -96,18 +96,18 @@ TEST(SitePersonPage, Facts) {
 TEST(SitePersonPage, EventDetails) {
   Event e = event_of(EventKind::Census, "1901", "Hill Farm");
   e.value = "farmer";
-  e.age = "45";
+  e.texts_mut().age = "45";
   EXPECT_EQ(site_event_details(e), "1901, Hill Farm · farmer · age: 45");
-  e.cause = "c";
-  e.agency = "clerk";
-  e.address = "Main St";
-  e.note = "n";
+  e.texts_mut().cause = "c";
+  e.texts_mut().agency = "clerk";
+  e.texts_mut().address = "Main St";
+  e.texts_mut().note = "n";
   EXPECT_EQ(site_event_details(e), "1901, Hill Farm · farmer · cause: c · age: 45 · recorded by: clerk · address: Main St — n");
   Event only_note = event_of(EventKind::Burial);
-  only_note.note = "in the <old> yard";
+  only_note.texts_mut().note = "in the <old> yard";
   EXPECT_EQ(site_event_details(only_note), "in the <old> yard");
   Event dated = event_of(EventKind::Burial, "BEF 1900");
-  dated.note = "n";
+  dated.texts_mut().note = "n";
   EXPECT_EQ(site_event_details(dated), "before 1900 — n");
   EXPECT_EQ(site_event_details(event_of(EventKind::Burial, std::nullopt, "Yard")), "Yard");
   EXPECT_EQ(site_event_details(event_of(EventKind::Burial)), "");
@@ -124,7 +124,7 @@ TEST(SitePersonPage, EventsAndAttributes) {
   job.value = "carpenter";
   job.date = "1925";
   job.place = PlaceRef{std::nullopt, "  "};
-  job.note = "not shown";
+  job.texts_mut().note = "not shown";
   Attribute place_only;
   place_only.kind = AttributeKind::Other;
   place_only.place = PlaceRef{std::nullopt, "Tarnów"};

@@ -221,8 +221,8 @@ TEST(IndividualSummary, EveryFactInItsSection) {
   jan.name.prefix = " ";
   jan.name.suffix = "Jr.";
   jan.birth = event_of(EventKind::Birth, "1850-03-01", "Warsaw");
-  jan.birth->cause = "fever";
-  jan.birth->note = "see register";
+  jan.birth->texts_mut().cause = "fever";
+  jan.birth->texts_mut().note = "see register";
   jan.birth->sources = {cite(SourceId{"S1"}, "p. 4")};
   jan.death = event_of(EventKind::Death);
   Event christening = event_of(EventKind::Other, "1850");

@@ -68,7 +68,7 @@ struct InspectorGalleryChild : detail_testing::DetailFixture {
     anna.birth->place = PlaceRef{std::nullopt, "Lublin"};
     anna.death = Event{};
     anna.death->date = "ABT 1931";
-    anna.death->cause = "pneumonia";
+    anna.death->texts_mut().cause = "pneumonia";
     anna.media = {"media/anna.png", "media/wedding.png", "scans/Record.PDF", "media/letter.txt"};
     Event census;
     census.kind = EventKind::Census;
@@ -78,7 +78,7 @@ struct InspectorGalleryChild : detail_testing::DetailFixture {
     Event emigration;
     emigration.kind = EventKind::Emigration;
     emigration.date = "1905-06-01";
-    emigration.agency = "port register";
+    emigration.texts_mut().agency = "port register";
     anna.events = {census, emigration};
     Attribute occupation;
     occupation.kind = AttributeKind::Occupation;

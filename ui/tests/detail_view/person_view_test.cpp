@@ -74,7 +74,7 @@ TEST_F(PersonView, DetailRows) {
       {"death without date or place, with a cause",
        [](Person& p) {
          p.death = Event{};
-         p.death->cause = "fever";
+         p.death->texts_mut().cause = "fever";
        },
        false, {{"Died", "yes (date unknown) \xC2\xB7 cause: fever"}, {"Sex", "Unknown"}}},
       {"no born or died rows in panel mode",

@@ -238,7 +238,7 @@ Family second_union_of_first_couple(App& app) {
   Event wedding;
   wedding.kind = EventKind::Marriage;
   wedding.date = "1880-05-01";
-  wedding.note = "second wedding";
+  wedding.texts_mut().note = "second wedding";
   Event divorce;
   divorce.kind = EventKind::Divorce;
   divorce.date = "1885";
@@ -259,7 +259,7 @@ TEST_F(EditForm, AnotherUnionSplitAndMergeOfUnionsWithOneSpouse) {
     Event later;
     later.kind = EventKind::Marriage;
     later.date = "1875-06-01";
-    later.note = "church wedding";
+    later.texts_mut().note = "church wedding";
     tree.families.at(f->id).events.push_back(later);
   }
   edit("@I1@");
@@ -285,7 +285,7 @@ TEST_F(EditForm, AnotherUnionSplitAndMergeOfUnionsWithOneSpouse) {
   ASSERT_EQ(draft().unions.size(), 1u);
   EXPECT_EQ(draft().unions[0].marriage_date, first.marriage_date);
   ASSERT_EQ(draft().unions[0].moved_in_events.size(), 1u);
-  EXPECT_EQ(draft().unions[0].moved_in_events[0].note, std::optional<std::string>("church wedding"));
+  EXPECT_EQ(draft().unions[0].moved_in_events[0].texts().note, std::optional<std::string>("church wedding"));
 
   // Another union with the same spouse goes right after it; folded with a
   // wedding date only, it brings one wedding event.

@@ -90,7 +90,7 @@ Person& person_in(FamilyTree& tree, int i) { return tree.persons.at(graph_change
 std::vector<GraphChangeCase> graph_change_cases() {
   return {
       {"birth note typed", {{graph_change_pid(3)}, {}, {}},
-       [](FamilyTree& t) { person_in(t, 3).birth->note = "christened the same day"; }, true},
+       [](FamilyTree& t) { person_in(t, 3).birth->texts_mut().note = "christened the same day"; }, true},
       {"birth date changed", {{graph_change_pid(4)}, {}, {}},
        [](FamilyTree& t) { person_in(t, 4).birth->date = "1701-02-03"; }, true},
       {"renamed, citing a source", {{graph_change_pid(5)}, {}, {}},
@@ -228,10 +228,10 @@ TEST_F(GraphChangesApp, AllChangesBeforeOneRebuildGiveTheListsOfAFullBuild) {
 
 TEST_F(GraphChangesApp, AChangeNamingNothingInBetweenBuildsEverything) {
   const SharedEventIndex* shared_before = app_.workspace()->dashboard.shared_events.get();
-  person_in(tree_mut_changing(app_, {{graph_change_pid(3)}, {}, {}}), 3).birth->note = "named";
+  person_in(tree_mut_changing(app_, {{graph_change_pid(3)}, {}, {}}), 3).birth->texts_mut().note = "named";
   // Not named: the participant index must follow it all the same.
   person_in(app_.tree_mut(), 24).events[0].participants.push_back(graph_change_pid(51));
-  person_in(tree_mut_changing(app_, {{graph_change_pid(5)}, {}, {}}), 5).birth->note = "named too";
+  person_in(tree_mut_changing(app_, {{graph_change_pid(5)}, {}, {}}), 5).birth->texts_mut().note = "named too";
   app_.update(m::StatusTick{});
   expect_as_built_afresh("unnamed change");
   EXPECT_NE(app_.workspace()->dashboard.shared_events.get(), shared_before);

@@ -132,11 +132,13 @@ void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<Y
   }
   if (const GedcomNode* place = node.child("PLAC"); place != nullptr && !place->value.empty())
     fact.place = PlaceRef{std::nullopt, place->value};
-  fact.note = node_note(node);
-  fact.cause = child_text_unless_blank(node, "CAUS");
-  fact.agency = child_text_unless_blank(node, "AGNC");
-  if (auto age = child_text(node, "AGE")) fact.age = gedcom_age_text(*age);
-  fact.address = fact_address(node);
+  EventTexts texts;
+  texts.note = node_note(node);
+  texts.cause = child_text_unless_blank(node, "CAUS");
+  texts.agency = child_text_unless_blank(node, "AGNC");
+  if (auto age = child_text(node, "AGE")) texts.age = gedcom_age_text(*age);
+  texts.address = fact_address(node);
+  fact.set_texts(std::move(texts));
   fact.sources = convert_gedcom_citations(node);
   fact.no_evidence = parse_no_evidence_value(std::move(no_evidence), fact.custom_fields);
 }

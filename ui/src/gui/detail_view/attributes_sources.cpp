@@ -35,7 +35,7 @@ std::string attribute_shown_text(const Attribute& attribute) {
   if (subtitle.empty()) main = value;
   else if (value.empty()) main = subtitle;
   else main = value + " \xC2\xB7 " + subtitle;
-  return event_facts_text(std::move(main), attribute);
+  return event_facts_text(std::move(main), attribute.texts());
 }
 
 std::optional<tk::Element> attributes_section(const Person& person, bool card) {

@@ -50,7 +50,7 @@ tk::Element event_row(const FamilyTree& tree, const Event& event, const PersonLi
   tk::Element row = tk::element(
       tk::row({event_dot(event.kind),
                tk::element(sized_text(parts.year, 13).width(tk::fixed(44)).style(muted_text_style)),
-               tk::element(sized_text(event_facts_text(std::move(title), event), 14))})
+               tk::element(sized_text(event_facts_text(std::move(title), event.texts()), 14))})
           .spacing(6)
           .align_y(tk::Alignment::Center));
   if (event.participants.empty()) return row;

@@ -56,14 +56,14 @@ std::vector<DetailRow> person_detail_rows(const Person& person, bool panel_mode)
   if (!panel_mode && person.birth) {
     const Event& birth = *person.birth;
     rows.push_back({lookup_text("field.born"),
-                    event_facts_text(date_place_text(birth.date, birth.place ? &birth.place->text : nullptr), birth)});
+                    event_facts_text(date_place_text(birth.date, birth.place ? &birth.place->text : nullptr), birth.texts())});
   }
   if (!panel_mode && person.death) {
     const Event& death = *person.death;
     std::string base = !death.date && !death.place
                            ? lookup_text("value.deceased_unknown")
                            : date_place_text(death.date, death.place ? &death.place->text : nullptr);
-    rows.push_back({lookup_text("field.died"), event_facts_text(std::move(base), death)});
+    rows.push_back({lookup_text("field.died"), event_facts_text(std::move(base), death.texts())});
   }
   rows.push_back({lookup_text("field.sex"), lookup_text(sex_key(person.sex))});
   return rows;

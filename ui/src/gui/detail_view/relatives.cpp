@@ -105,7 +105,7 @@ std::optional<std::string> couple_event_line(const Event& event) {
     if (where.empty()) return std::nullopt;
     line = event_kind_label(event) + ": " + where;
   }
-  if (event.note && !text::is_blank(*event.note)) line += " \xE2\x80\x94 " + *event.note;
+  if (event.texts().note && !text::is_blank(*event.texts().note)) line += " \xE2\x80\x94 " + *event.texts().note;
   return line;
 }
 

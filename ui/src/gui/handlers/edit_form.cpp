@@ -359,8 +359,8 @@ void split_union(PersonDraft& d, std::size_t index, const FamilyTree& tree) {
     u.marriage_place = second->place->text;
     u.marriage_place_link = second->place;
   }
-  u.marriage_note = second->note.value_or("");
-  u.marriage_no_evidence = second->no_evidence;
+  u.marriage_note = second->texts().note.value_or("");
+  u.marriage_no_evidence = second->no_evidence.to_optional();
   u.moved_in_events.push_back(*second);
   d.unions.insert(d.unions.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(u));
 }
@@ -390,7 +390,7 @@ void merge_union(PersonDraft& d, std::size_t index, const FamilyTree& tree) {
     wedding.kind = EventKind::Marriage;
     if (std::string stored = normalize_date_text(r.marriage_date); !stored.empty()) wedding.date = std::move(stored);
     wedding.place = place_ref_from_text(r.marriage_place, r.marriage_place_link);
-    if (!blank(r.marriage_note)) wedding.note = r.marriage_note;
+    if (!blank(r.marriage_note)) wedding.texts_mut().note = r.marriage_note;
     moving.push_back(std::move(wedding));
   }
   UnionDraft& t = d.unions[*target];

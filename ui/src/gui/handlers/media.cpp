@@ -133,7 +133,7 @@ tk::Task attach_scan_to_cited_source(App& app, const FactRef& fact, std::size_t 
     Source source;
     source.id = key;
     source.title = std::string(text::trim(parse_wikilink(*target_free(citation.target)).target));
-    source.category = citation.new_category;
+    source.category = citation.new_category.to_optional();
     tree.sources.insert_or_assign(key, std::move(source));
     touch_source_mtime(tree, key);
     citation.new_category.reset();

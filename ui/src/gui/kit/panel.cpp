@@ -46,7 +46,7 @@ std::string person_label_with_birth(const FamilyTree& tree, std::string_view per
   std::string label = person_label_or_id(tree, person_id);
   auto found = tree.persons.find(std::string(person_id));
   if (found == tree.persons.end()) return label;
-  const std::optional<Event>& birth = found->second.birth;
+  const OptionalEvent& birth = found->second.birth;
   if (!birth || !birth->date) return label;
   // Through the process-wide hook, so a product can replace the date reader.
   std::optional<std::int32_t> year = date_year(*birth->date);

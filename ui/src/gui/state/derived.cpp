@@ -20,7 +20,7 @@ namespace corvane::ui {
 
 namespace {
 
-std::string date_text(const std::optional<Event>& event) {
+std::string date_text(const OptionalEvent& event) {
   return event && event->date ? *event->date : std::string();
 }
 
@@ -125,7 +125,7 @@ PersonListRow make_row(const Person& person, bool& named) {
   return row;
 }
 
-std::string_view date_view(const std::optional<Event>& event) {
+std::string_view date_view(const OptionalEvent& event) {
   return event && event->date ? std::string_view(*event->date) : std::string_view();
 }
 

@@ -25,7 +25,7 @@ namespace {
 // They compare more than the table needs where that is simpler (positions
 // kept, lists in their order): a false "differs" only costs a rebuild.
 
-const std::optional<std::string>* date_of(const std::optional<Event>& event) {
+const std::optional<std::string>* date_of(const OptionalEvent& event) {
   static const std::optional<std::string> none;
   return event ? &event->date : &none;
 }

@@ -115,8 +115,8 @@ TEST(MapDrawnFacts, OrderAndNotes) {
   p.events.push_back(map_event(EventKind::Exhumation, "1900", "Leipzig"));
   p.events.push_back(map_event(EventKind::Burial, "1900", "Leipzig"));
   p.events.push_back(map_event(EventKind::Marriage, "1900", "Zwickau"));
-  p.events[1].note = "   ";
-  p.events[2].note = "a  b\n c";
+  p.events[1].texts_mut().note = "   ";
+  p.events[2].texts_mut().note = "a  b\n c";
   const MapGeometry g = v.build();
   std::vector<EventKind> kinds;
   for (const DrawEvent& e : g.draws[0].events) kinds.push_back(e.kind);

@@ -339,20 +339,20 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     const std::optional<std::int32_t> death_year = context.death_year;
 
     facts.clear();
-    auto offer_record = [&](const std::optional<Event>& record, EventKind kind,
+    auto offer_record = [&](const OptionalEvent& record, EventKind kind,
                             const std::optional<DateMonthReading>& months) {
       if (!record) return;
-      OfferedFact fact{kind, std::nullopt, &record->date, &record->place, {}, &record->note, record->highlight};
+      OfferedFact fact{kind, std::nullopt, &record->date, &record->place, {}, &record->texts().note, record->highlight};
       if (months) fact.months = &*months;
       push_drawn_fact(context, std::move(fact), facts);
     };
     offer_record(person->birth, EventKind::Birth, context.birth_months);
     offer_record(person->death, EventKind::Death, context.death_months);
     for (const Event& e : person->events)
-      push_drawn_fact(context, {e.kind, e.event_type, &e.date, &e.place, e.participants, &e.note, e.highlight},
+      push_drawn_fact(context, {e.kind, e.event_type, &e.date, &e.place, e.participants, &e.texts().note, e.highlight},
                       facts);
     for (const Attribute& a : person->attributes) {
-      OfferedFact fact{EventKind::Other, std::nullopt, &a.date, &a.place, {}, &a.note, false};
+      OfferedFact fact{EventKind::Other, std::nullopt, &a.date, &a.place, {}, &a.texts().note, false};
       if (a.kind == AttributeKind::Residence) {
         fact.kind = EventKind::Residence;
         fact.event_type = a.attribute_type;
@@ -368,7 +368,7 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     if (auto it = union_facts.find(person->id); it != union_facts.end())
       for (const UnionFact& u : it->second)
         push_drawn_fact(context, {u.event->kind, std::nullopt, &u.event->date, &u.event->place, u.shared,
-                                  &u.event->note, u.event->highlight},
+                                  &u.event->texts().note, u.event->highlight},
                         facts);
     sort_by_fact_order(facts);
     if (facts.empty() && !with_lineage) return std::nullopt;

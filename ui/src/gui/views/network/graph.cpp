@@ -122,7 +122,7 @@ NetworkGraph build_network_graph(const RelationshipIndex& vault, std::optional<s
     }
   if (options.places) {
     std::unordered_map<std::string, std::uint32_t> place_nodes;
-    auto at_place = [&](std::uint32_t person, const std::optional<Event>& event) {
+    auto at_place = [&](std::uint32_t person, const OptionalEvent& event) {
       if (!event || !event->place) return;
       const std::string_view text = text::trim(event->place->text);
       if (text.empty()) return;

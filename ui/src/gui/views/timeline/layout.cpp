@@ -11,7 +11,7 @@
 namespace corvane::ui {
 namespace {
 
-std::optional<std::int32_t> timeline_event_year(const std::optional<Event>& event) {
+std::optional<std::int32_t> timeline_event_year(const OptionalEvent& event) {
   if (!event || !event->date) return std::nullopt;
   return date_year(*event->date);
 }
