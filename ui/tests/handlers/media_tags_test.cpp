@@ -7,13 +7,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "gui/app/photo_tag.hpp"
 #include "gui/app/status.hpp"
+#include "gui/shell/photo/faces.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/image.hpp"
 #include "tk/render.hpp"
+#include "tk/testing.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -161,6 +167,56 @@ TEST_F(PhotoTags, APictureTheCodecCannotReadKeepsThePhotoPathAndAMediaLinkOutsid
   d.send(m::PreviewImage{vault / "Media" / "phone.heic"});
   d.send(m::PhotoTagRemove{"@I2@"});
   EXPECT_TRUE(fs::exists(elsewhere / "portraits" / "I2_phone.jpg"));
+}
+
+TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighlightedPerson) {
+  write_picture(vault / "Media" / "Group.png", 1000, 800);
+  show(vault / "Media" / "Group.png");
+  tk::testing::Simulator& sim = d.view();
+  sim.rebuild();
+  d.send(m::PhotoRegionDrawn{0.1f, 0.1f, 0.3f, 0.3f});
+  sim.rebuild();
+  ASSERT_TRUE(sim.click_id("photo_tag_input"));
+  sim.type("Wrona");
+  sim.rebuild();
+  ASSERT_EQ(photo().query, "Wrona");
+  std::vector<std::string> found;
+  for (const PersonListRow* row : photo_tag_results(ws().people_rows, "Wrona")) found.push_back(row->id);
+  ASSERT_GE(found.size(), 4u);
+  const auto last = static_cast<std::uint32_t>(found.size() - 1);
+  struct Step {
+    tk::NamedKey key;
+    int times;
+    std::uint32_t highlight;
+  };
+  const Step steps[] = {
+      {tk::NamedKey::ArrowDown, 1, 1}, {tk::NamedKey::ArrowDown, 1, 2}, {tk::NamedKey::ArrowUp, 1, 1},
+      {tk::NamedKey::ArrowUp, 5, 0},   {tk::NamedKey::ArrowDown, 60, last}, {tk::NamedKey::ArrowUp, int(last) - 2, 2},
+  };
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.times; ++i) sim.tap_key(step.key);
+    EXPECT_EQ(photo().highlight, step.highlight) << step.times << " presses";
+  }
+  // Typing again starts from the first result.
+  sim.type(" ");
+  EXPECT_EQ(photo().highlight, 0u);
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  sim.tap_key(tk::NamedKey::Enter);
+  EXPECT_FALSE(photo().pending_region);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const bool tagged = std::ranges::any_of(person(found[i]).photo_tags,
+                                            [](const PhotoTag& t) { return t.photo == "Media/Group.png"; });
+    EXPECT_EQ(tagged, i == 2) << found[i];
+  }
+  EXPECT_NE(slurp(vault / "Persons" / (found[2].substr(1, found[2].size() - 2) + ".md")).find("Media/Group.png"),
+            std::string::npos);
+
+  // Without a box the arrows are quick find's: the overlay's highlight stays.
+  d.send(m::PhotoRegionDrawn{0.5f, 0.5f, 0.2f, 0.2f});
+  d.send(m::PhotoTagCancel{});
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  EXPECT_EQ(photo().highlight, 0u);
 }
 
 TEST_F(PhotoTags, TheCutOutNameAndTheOverlaysOwnMessages) {

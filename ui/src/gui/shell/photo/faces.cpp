@@ -28,7 +28,6 @@ namespace {
 constexpr tk::Color kFaceGold{1.0f, 0.84f, 0.2f, 1.0f};
 constexpr float kGlyphSquare = 16;
 constexpr float kMinDrag = 6;
-constexpr std::size_t kPhotoTagResults = 50;
 
 tk::Rect face_rect(const FaceMark& f, tk::Rect photo) {
   return tk::Rect(photo.x + f.x * photo.width, photo.y + f.y * photo.height, f.w * photo.width, f.h * photo.height);
@@ -209,8 +208,7 @@ class PhotoViewerProgram final : public tk::canvas::Program {
 };
 
 tk::Element tag_results(const PhotoTagState& state, std::span<const PersonListRow> rows) {
-  std::vector<const PersonListRow*> found = filter_rows_by_search(rows, state.query);
-  if (found.size() > kPhotoTagResults) found.resize(kPhotoTagResults);
+  const std::vector<const PersonListRow*> found = photo_tag_results(rows, state.query);
   const std::size_t highlighted =
       found.empty() ? 0 : std::min<std::size_t>(state.highlight, found.size() - 1);
   tk::TextInput input = padded_text_input(lookup_text("photo.who"), state.query);
@@ -249,6 +247,16 @@ std::vector<FaceMark> face_marks(const FamilyTree& tree, const fs::path& vault, 
       if (tag.photo == rel) faces.push_back({id, format_person_name_global(person), tag.x, tag.y, tag.w, tag.h});
   std::ranges::stable_sort(faces, [](const FaceMark& a, const FaceMark& b) { return a.name < b.name; });
   return faces;
+}
+
+std::vector<const PersonListRow*> photo_tag_results(std::span<const PersonListRow> rows, std::string_view query) {
+  return first_rows_by_search(rows, query, kPhotoTagResults);
+}
+
+float photo_tag_scroll_offset(std::uint64_t index) {
+  // Result buttons of 22 units in a list about 400 high: the row stays near the middle.
+  const double offset = static_cast<double>(index) * 22.0 - 189.0;
+  return offset > 0 ? static_cast<float>(offset) : 0.0f;
 }
 
 tk::Rect photo_fit(tk::Size size, std::array<std::uint32_t, 2> image_size) {

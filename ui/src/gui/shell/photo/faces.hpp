@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
@@ -57,6 +58,13 @@ FaceInput face_canvas_release(FaceDrag& drag, tk::Rect photo);
 // awaiting a person and the drag in progress.
 tk::Element face_canvas(std::vector<FaceMark> faces, std::array<std::uint32_t, 2> image_size,
                         std::optional<std::array<float, 4>> pending);
+
+// The person search beside a drawn box: the first rows holding every word
+// of the query, in the people list's order, at most kPhotoTagResults.
+inline constexpr std::size_t kPhotoTagResults = 50;
+std::vector<const PersonListRow*> photo_tag_results(std::span<const PersonListRow> rows, std::string_view query);
+// Where the results list scrolls so that result `index` stays in view.
+float photo_tag_scroll_offset(std::uint64_t index);
 
 // The overlay's content; the caller puts it in the common card.
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const std::filesystem::path& vault,
