@@ -219,6 +219,29 @@ TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighl
   EXPECT_EQ(photo().highlight, 0u);
 }
 
+TEST_F(PhotoTags, TheSearchKeepsTheKeyboardWhenTheStatusLineComesAndGoes) {
+  write_picture(vault / "Media" / "Pair.png", 1000, 800);
+  show(vault / "Media" / "Pair.png");
+  tk::testing::Simulator& sim = d.view();
+  sim.rebuild();
+  d.send(m::PhotoRegionDrawn{0.2f, 0.2f, 0.4f, 0.4f});
+  sim.rebuild();
+  ASSERT_TRUE(sim.click_id("photo_tag_input"));
+  // The status line appears, then goes, while the user types.
+  const std::pair<bool, const char*> steps[] = {{true, "Wo"}, {false, "jc"}, {true, "ie"}, {false, "ch"}};
+  for (const auto& [shown, typed] : steps) {
+    if (shown) d.app().set_status(StatusLine::ordinary("A passing word."));
+    else d.send(m::ClearStatus{});
+    sim.rebuild();
+    sim.type(typed);
+    sim.rebuild();
+  }
+  EXPECT_EQ(photo().query, "Wojciech");
+  sim.tap_key(tk::NamedKey::Enter);
+  ASSERT_FALSE(person("@I1@").photo_tags.empty()) << "Enter tags the one person found";
+  EXPECT_EQ(person("@I1@").photo_tags.back().photo, "Media/Pair.png");
+}
+
 TEST_F(PhotoTags, TheCutOutNameAndTheOverlaysOwnMessages) {
   struct Case {
     const char* id;
