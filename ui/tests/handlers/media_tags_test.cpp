@@ -242,6 +242,28 @@ TEST_F(PhotoTags, TheSearchKeepsTheKeyboardWhenTheStatusLineComesAndGoes) {
   EXPECT_EQ(person("@I1@").photo_tags.back().photo, "Media/Pair.png");
 }
 
+TEST_F(PhotoTags, TheDrawnFramesFollowEveryTagAndUntag) {
+  write_picture(vault / "Media" / "Frames.png", 1000, 800);
+  show(vault / "Media" / "Frames.png");
+  tk::testing::Simulator& sim = d.view();
+  const auto drawn = [&] {
+    d.send(m::ClearStatus{});
+    sim.rebuild();
+    return sim.snapshot().rgba;
+  };
+  const std::vector<std::uint8_t> untagged = drawn();
+  EXPECT_TRUE(drawn() == untagged) << "the same frame twice";
+  tag("@I1@", 0.2f, 0.2f, 0.3f, 0.3f);
+  const std::vector<std::uint8_t> one = drawn();
+  EXPECT_TRUE(one != untagged) << "the new frame is drawn";
+  tag("@I2@", 0.6f, 0.2f, 0.3f, 0.3f);
+  EXPECT_TRUE(drawn() != one) << "and the second";
+  d.send(m::PhotoTagRemove{"@I2@"});
+  EXPECT_TRUE(drawn() == one) << "untagging takes its frame away";
+  d.send(m::PhotoTagRemove{"@I1@"});
+  EXPECT_TRUE(drawn() == untagged);
+}
+
 TEST_F(PhotoTags, TheCutOutNameAndTheOverlaysOwnMessages) {
   struct Case {
     const char* id;

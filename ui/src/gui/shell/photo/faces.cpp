@@ -4,8 +4,10 @@
 #include <any>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/media.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/search.hpp"
@@ -236,6 +238,28 @@ tk::Element tag_results(const PhotoTagState& state, std::span<const PersonListRo
   return tk::element(std::move(side));
 }
 
+// The face list of the last frame: a walk over every person is too much
+// for each redraw of a large vault.
+struct KeptFaceMarks {
+  const FamilyTree* tree = nullptr;
+  Revision revision = 0;
+  std::uint8_t name_order = 0;
+  fs::path vault, photo;
+  std::vector<FaceMark> faces;
+};
+
+std::vector<FaceMark> face_marks_of_frame(const FamilyTree& tree, Revision revision, const fs::path& vault,
+                                          const fs::path& photo) {
+  if (revision == 0) return face_marks(tree, vault, photo);
+  static std::mutex lock;
+  static KeptFaceMarks kept;
+  std::lock_guard guard(lock);
+  if (kept.tree != &tree || kept.revision != revision || kept.name_order != name_order() || kept.vault != vault ||
+      kept.photo != photo)
+    kept = KeptFaceMarks{&tree, revision, name_order(), vault, photo, face_marks(tree, vault, photo)};
+  return kept.faces;
+}
+
 }  // namespace
 
 std::vector<FaceMark> face_marks(const FamilyTree& tree, const fs::path& vault, const fs::path& photo) {
@@ -298,14 +322,15 @@ tk::Element face_canvas(std::vector<FaceMark> faces, std::array<std::uint32_t, 2
 }
 
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const fs::path& vault,
-                             std::span<const PersonListRow> rows) {
+                             std::span<const PersonListRow> rows, Revision data_revision) {
   tk::Button toggle = tk::button(sized_text(lookup_text("photo.faces"), 12));
   toggle.padding(tk::Padding(2, 8)).style(state.faces_mode ? primary_pill_style : pill_button_style)
       .on_press(msg(m::PhotoFacesMode{!state.faces_mode}));
   tk::Column content;
   content.spacing(6).width(tk::Length::fill()).height(tk::Length::fill());
   content.push(tk::element(tk::row({tk::element(std::move(toggle))}).spacing(6)));
-  const tk::ImageHandle image = tk::ImageHandle::from_path(state.path);
+  // One handle per file and time: a fresh one would be decoded every frame.
+  const tk::ImageHandle image = thumbnail_handle(state.path);
   if (!state.faces_mode) {
     std::array<std::uint32_t, 2> size = state.image_size;
     if (size[0] == 0 || size[1] == 0) {
@@ -319,7 +344,8 @@ tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree,
   }
   tk::Stack photo = tk::stack({tk::element(tk::image(image).width(tk::Length::fill()).height(tk::Length::fill())
                                                .content_fit(tk::ContentFit::Contain)),
-                               face_canvas(face_marks(tree, vault, state.path), state.image_size, state.pending_region)});
+                               face_canvas(face_marks_of_frame(tree, data_revision, vault, state.path), state.image_size,
+                                           state.pending_region)});
   tk::Element side = state.pending_region ? tag_results(state, rows)
                                           : tk::element(sized_text(lookup_text("photo.hint"), 11));
   content.push(tk::element(

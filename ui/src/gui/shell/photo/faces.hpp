@@ -14,6 +14,7 @@
 #include "gui/app/derived_records.hpp"
 #include "gui/app/message.hpp"
 #include "gui/app/photo_tag.hpp"
+#include "gui/app/revision.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/geometry.hpp"
@@ -66,9 +67,11 @@ std::vector<const PersonListRow*> photo_tag_results(std::span<const PersonListRo
 // Where the results list scrolls so that result `index` stays in view.
 float photo_tag_scroll_offset(std::uint64_t index);
 
-// The overlay's content; the caller puts it in the common card.
+// The overlay's content; the caller puts it in the common card. With the
+// graph's data revision (not 0) the face list is kept between frames while
+// the graph, the photo and the name order stay.
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const std::filesystem::path& vault,
-                             std::span<const PersonListRow> rows);
+                             std::span<const PersonListRow> rows, Revision data_revision = 0);
 
 // The pan-and-zoom viewer's scale limits and wheel step.
 inline constexpr float kPhotoMinScale = 0.25f, kPhotoMaxScale = 10.0f, kPhotoScaleStep = 0.1f;
