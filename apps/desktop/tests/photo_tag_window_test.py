@@ -99,55 +99,47 @@ def note_text():
         return f.read()
 
 
-proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-try:
-    ids = window_driver.find_window(TITLE, env)
-    if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
-        wid = ids[0]
-        portrait = wait_for_photo(wid, "photo-tag-inspector.png", 40)
-        if check(portrait is not None and portrait[2] - portrait[0] > 40,
-                 f"the inspector shows the photo as the portrait ({portrait})"):
-            window_driver.click(wid, ((portrait[0] + portrait[2]) // 2, (portrait[1] + portrait[3]) // 2), env)
-            shown = wait_for_photo(wid, "photo-tag-opened.png", 300)
-            check(shown is not None and shown[2] - shown[0] > 300, f"a click on it opens the photo large ({shown})")
-            window_driver.click(wid, PEOPLE_BUTTON, env)
-            time.sleep(1.5)
-            faces = wait_for_photo(wid, "photo-tag-faces.png", 300)
-            if check(faces is not None and shown is not None and faces != shown,
-                     f"\"People\" turns face mode on: the photo makes room for the side column ({shown} -> {faces})"):
-                w, h = faces[2] - faces[0], faces[3] - faces[1]
-                start = (faces[0] + w // 4, faces[1] + h // 10)
-                window_driver.drag(wid, start, (w // 2, h // 2), env=env)
-                time.sleep(1)
-                window_driver.grab(wid, os.path.join(OUT, "photo-tag-box.png"), env)
-                window_driver.type_text(wid, "Wojciech", env)
-                time.sleep(1)
-                window_driver.grab(wid, os.path.join(OUT, "photo-tag-search.png"), env)
-                window_driver.press_keys(wid, "Return", env)
-                tagged = False
-                for _ in range(60):
-                    time.sleep(0.5)
-                    tagged = "photo_tags:" in note_text() and os.path.exists(cut_out)
-                    if tagged:
-                        break
-                window_driver.settled(wid, os.path.join(OUT, "photo-tag-tagged.png"), env)
-                text = note_text()
-                check("photo_tags:" in text and "Media/family.jpg" in text.split("photo_tags:", 1)[-1],
-                      "Enter tags Wojciech: his note gains the photo's tag")
-                check("Media/portraits/I1_family.jpg" in text, "his note lists the cut-out among his media")
-                if check(os.path.exists(cut_out), "the cut-out is written under Media/portraits"):
-                    size = subprocess.run([CONVERT, cut_out, "-format", "%w %h", "info:"], capture_output=True,
-                                          text=True).stdout.split()
-                    cw, ch = (int(v) for v in size)
-                    # The box is half the shown photo's width and height, give or
-                    # take the pixels at the drag's ends.
-                    check(abs(cw - PHOTO_SIZE[0] // 2) <= 12 and abs(ch - PHOTO_SIZE[1] // 2) <= 12,
-                          f"the cut-out is the box's part of the photo ({cw} x {ch})")
-        window_driver.close_until_gone(wid, proc, seconds=120)
-    proc.communicate(timeout=120)
-except Exception:
-    proc.kill()
-    raise
-check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+def steps(wid):
+    portrait = wait_for_photo(wid, "photo-tag-inspector.png", 40)
+    if check(portrait is not None and portrait[2] - portrait[0] > 40,
+             f"the inspector shows the photo as the portrait ({portrait})"):
+        window_driver.click(wid, ((portrait[0] + portrait[2]) // 2, (portrait[1] + portrait[3]) // 2), env)
+        shown = wait_for_photo(wid, "photo-tag-opened.png", 300)
+        check(shown is not None and shown[2] - shown[0] > 300, f"a click on it opens the photo large ({shown})")
+        window_driver.click(wid, PEOPLE_BUTTON, env)
+        time.sleep(1.5)
+        faces = wait_for_photo(wid, "photo-tag-faces.png", 300)
+        if check(faces is not None and shown is not None and faces != shown,
+                 f"\"People\" turns face mode on: the photo makes room for the side column ({shown} -> {faces})"):
+            w, h = faces[2] - faces[0], faces[3] - faces[1]
+            start = (faces[0] + w // 4, faces[1] + h // 10)
+            window_driver.drag(wid, start, (w // 2, h // 2), env=env)
+            time.sleep(1)
+            window_driver.grab(wid, os.path.join(OUT, "photo-tag-box.png"), env)
+            window_driver.type_text(wid, "Wojciech", env)
+            time.sleep(1)
+            window_driver.grab(wid, os.path.join(OUT, "photo-tag-search.png"), env)
+            window_driver.press_keys(wid, "Return", env)
+            tagged = False
+            for _ in range(60):
+                time.sleep(0.5)
+                tagged = "photo_tags:" in note_text() and os.path.exists(cut_out)
+                if tagged:
+                    break
+            window_driver.settled(wid, os.path.join(OUT, "photo-tag-tagged.png"), env)
+            text = note_text()
+            check("photo_tags:" in text and "Media/family.jpg" in text.split("photo_tags:", 1)[-1],
+                  "Enter tags Wojciech: his note gains the photo's tag")
+            check("Media/portraits/I1_family.jpg" in text, "his note lists the cut-out among his media")
+            if check(os.path.exists(cut_out), "the cut-out is written under Media/portraits"):
+                size = subprocess.run([CONVERT, cut_out, "-format", "%w %h", "info:"], capture_output=True,
+                                      text=True).stdout.split()
+                cw, ch = (int(v) for v in size)
+                # The box is half the shown photo's width and height, give or
+                # take the pixels at the drag's ends.
+                check(abs(cw - PHOTO_SIZE[0] // 2) <= 12 and abs(ch - PHOTO_SIZE[1] // 2) <= 12,
+                      f"the cut-out is the box's part of the photo ({cw} x {ch})")
 
+
+window_driver.run_once(PROGRAM, env, steps, settle=0)
 finish(scratch, OUT)

@@ -56,6 +56,17 @@ struct PhotoTags : ::testing::Test {
     d.send(m::PreviewImage{file});
     d.send(m::PhotoFacesMode{true});
   }
+  // A picture in Media shown in face mode in the drawn window, a box
+  // drawn on it: the person search beside it.
+  tk::testing::Simulator& box_drawn_on(const std::string& name) {
+    write_picture(vault / "Media" / name, 1000, 800);
+    show(vault / "Media" / name);
+    tk::testing::Simulator& sim = d.view();
+    sim.rebuild();
+    d.send(m::PhotoRegionDrawn{0.2f, 0.2f, 0.4f, 0.4f});
+    sim.rebuild();
+    return sim;
+  }
   void tag(const std::string& id, float x, float y, float w, float h) {
     d.send(m::PhotoRegionDrawn{x, y, w, h});
     d.send(m::PhotoTagPick{id});
@@ -170,12 +181,7 @@ TEST_F(PhotoTags, APictureTheCodecCannotReadKeepsThePhotoPathAndAMediaLinkOutsid
 }
 
 TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighlightedPerson) {
-  write_picture(vault / "Media" / "Group.png", 1000, 800);
-  show(vault / "Media" / "Group.png");
-  tk::testing::Simulator& sim = d.view();
-  sim.rebuild();
-  d.send(m::PhotoRegionDrawn{0.1f, 0.1f, 0.3f, 0.3f});
-  sim.rebuild();
+  tk::testing::Simulator& sim = box_drawn_on("Group.png");
   ASSERT_TRUE(sim.click_id("photo_tag_input"));
   sim.type("Wrona");
   sim.rebuild();
@@ -220,12 +226,7 @@ TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighl
 }
 
 TEST_F(PhotoTags, TheSearchKeepsTheKeyboardWhenTheStatusLineComesAndGoes) {
-  write_picture(vault / "Media" / "Pair.png", 1000, 800);
-  show(vault / "Media" / "Pair.png");
-  tk::testing::Simulator& sim = d.view();
-  sim.rebuild();
-  d.send(m::PhotoRegionDrawn{0.2f, 0.2f, 0.4f, 0.4f});
-  sim.rebuild();
+  tk::testing::Simulator& sim = box_drawn_on("Pair.png");
   ASSERT_TRUE(sim.click_id("photo_tag_input"));
   // The status line appears, then goes, while the user types.
   const std::pair<bool, const char*> steps[] = {{true, "Wo"}, {false, "jc"}, {true, "ie"}, {false, "ch"}};
