@@ -122,10 +122,10 @@ const std::vector<Listed> kListed = {
     {"Window", Owner::Window, 10,
          "RemeasureWindow WindowApply WindowPendingTimeout WindowCustomW WindowCustomH WindowResized "
          "WindowPresetPicked WindowMetrics WindowMaximizedIs WindowScale"},
-    {"Vocabulary", Owner::Vocabulary, 15,
+    {"Vocabulary", Owner::Vocabulary, 16,
          "VocabAddToggle VocabAddSave VocabRenameCancel VocabRenameSave VocabAddName VocabRenameOpen "
          "VocabRenameName VocabQuickAdd ShowVocabulary VocabTab VocabAddPlacement VocabRemove "
-         "VocabSetPlacement VocabRenameConfirmed VocabRenamed"},
+         "VocabSetPlacement VocabRenameConfirmed VocabRenamed VocabRenameFailed"},
     {"Gap rules", Owner::GapRules, 5,
          "QualityToggleRules GapRuleAdd GapRuleRemove GapRuleRemoveConfirmed GapRuleForm"},
     {"Calendar editor", Owner::CalendarEdit, 1,
@@ -206,10 +206,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 596u);
+  EXPECT_EQ(listed_total, 597u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 596u);
+  EXPECT_EQ(rows.size(), 597u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -238,7 +238,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
   const std::map<Owner, std::size_t> expected = {
       {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 209},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
-      {Owner::Vocabulary, 15}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
+      {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},
   };
   EXPECT_EQ(by_owner, expected);

@@ -7,13 +7,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "gui/app/photo_tag.hpp"
 #include "gui/app/status.hpp"
+#include "gui/shell/photo/faces.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/image.hpp"
 #include "tk/render.hpp"
+#include "tk/testing.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -49,6 +55,17 @@ struct PhotoTags : ::testing::Test {
   void show(const fs::path& file) {
     d.send(m::PreviewImage{file});
     d.send(m::PhotoFacesMode{true});
+  }
+  // A picture in Media shown in face mode in the drawn window, a box
+  // drawn on it: the person search beside it.
+  tk::testing::Simulator& box_drawn_on(const std::string& name) {
+    write_picture(vault / "Media" / name, 1000, 800);
+    show(vault / "Media" / name);
+    tk::testing::Simulator& sim = d.view();
+    sim.rebuild();
+    d.send(m::PhotoRegionDrawn{0.2f, 0.2f, 0.4f, 0.4f});
+    sim.rebuild();
+    return sim;
   }
   void tag(const std::string& id, float x, float y, float w, float h) {
     d.send(m::PhotoRegionDrawn{x, y, w, h});
@@ -161,6 +178,91 @@ TEST_F(PhotoTags, APictureTheCodecCannotReadKeepsThePhotoPathAndAMediaLinkOutsid
   d.send(m::PreviewImage{vault / "Media" / "phone.heic"});
   d.send(m::PhotoTagRemove{"@I2@"});
   EXPECT_TRUE(fs::exists(elsewhere / "portraits" / "I2_phone.jpg"));
+}
+
+TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighlightedPerson) {
+  tk::testing::Simulator& sim = box_drawn_on("Group.png");
+  ASSERT_TRUE(sim.click_id("photo_tag_input"));
+  sim.type("Wrona");
+  sim.rebuild();
+  ASSERT_EQ(photo().query, "Wrona");
+  std::vector<std::string> found;
+  for (const PersonListRow* row : photo_tag_results(ws().people_rows, "Wrona")) found.push_back(row->id);
+  ASSERT_GE(found.size(), 4u);
+  const auto last = static_cast<std::uint32_t>(found.size() - 1);
+  struct Step {
+    tk::NamedKey key;
+    int times;
+    std::uint32_t highlight;
+  };
+  const Step steps[] = {
+      {tk::NamedKey::ArrowDown, 1, 1}, {tk::NamedKey::ArrowDown, 1, 2}, {tk::NamedKey::ArrowUp, 1, 1},
+      {tk::NamedKey::ArrowUp, 5, 0},   {tk::NamedKey::ArrowDown, 60, last}, {tk::NamedKey::ArrowUp, int(last) - 2, 2},
+  };
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.times; ++i) sim.tap_key(step.key);
+    EXPECT_EQ(photo().highlight, step.highlight) << step.times << " presses";
+  }
+  // Typing again starts from the first result.
+  sim.type(" ");
+  EXPECT_EQ(photo().highlight, 0u);
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  sim.tap_key(tk::NamedKey::Enter);
+  EXPECT_FALSE(photo().pending_region);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const bool tagged = std::ranges::any_of(person(found[i]).photo_tags,
+                                            [](const PhotoTag& t) { return t.photo == "Media/Group.png"; });
+    EXPECT_EQ(tagged, i == 2) << found[i];
+  }
+  EXPECT_NE(slurp(vault / "Persons" / (found[2].substr(1, found[2].size() - 2) + ".md")).find("Media/Group.png"),
+            std::string::npos);
+
+  // Without a box the arrows are quick find's: the overlay's highlight stays.
+  d.send(m::PhotoRegionDrawn{0.5f, 0.5f, 0.2f, 0.2f});
+  d.send(m::PhotoTagCancel{});
+  sim.tap_key(tk::NamedKey::ArrowDown);
+  EXPECT_EQ(photo().highlight, 0u);
+}
+
+TEST_F(PhotoTags, TheSearchKeepsTheKeyboardWhenTheStatusLineComesAndGoes) {
+  tk::testing::Simulator& sim = box_drawn_on("Pair.png");
+  ASSERT_TRUE(sim.click_id("photo_tag_input"));
+  // The status line appears, then goes, while the user types.
+  const std::pair<bool, const char*> steps[] = {{true, "Wo"}, {false, "jc"}, {true, "ie"}, {false, "ch"}};
+  for (const auto& [shown, typed] : steps) {
+    if (shown) d.app().set_status(StatusLine::ordinary("A passing word."));
+    else d.send(m::ClearStatus{});
+    sim.rebuild();
+    sim.type(typed);
+    sim.rebuild();
+  }
+  EXPECT_EQ(photo().query, "Wojciech");
+  sim.tap_key(tk::NamedKey::Enter);
+  ASSERT_FALSE(person("@I1@").photo_tags.empty()) << "Enter tags the one person found";
+  EXPECT_EQ(person("@I1@").photo_tags.back().photo, "Media/Pair.png");
+}
+
+TEST_F(PhotoTags, TheDrawnFramesFollowEveryTagAndUntag) {
+  write_picture(vault / "Media" / "Frames.png", 1000, 800);
+  show(vault / "Media" / "Frames.png");
+  tk::testing::Simulator& sim = d.view();
+  const auto drawn = [&] {
+    d.send(m::ClearStatus{});
+    sim.rebuild();
+    return sim.snapshot().rgba;
+  };
+  const std::vector<std::uint8_t> untagged = drawn();
+  EXPECT_TRUE(drawn() == untagged) << "the same frame twice";
+  tag("@I1@", 0.2f, 0.2f, 0.3f, 0.3f);
+  const std::vector<std::uint8_t> one = drawn();
+  EXPECT_TRUE(one != untagged) << "the new frame is drawn";
+  tag("@I2@", 0.6f, 0.2f, 0.3f, 0.3f);
+  EXPECT_TRUE(drawn() != one) << "and the second";
+  d.send(m::PhotoTagRemove{"@I2@"});
+  EXPECT_TRUE(drawn() == one) << "untagging takes its frame away";
+  d.send(m::PhotoTagRemove{"@I1@"});
+  EXPECT_TRUE(drawn() == untagged);
 }
 
 TEST_F(PhotoTags, TheCutOutNameAndTheOverlaysOwnMessages) {

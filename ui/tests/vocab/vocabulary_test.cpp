@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +221,62 @@ TEST_F(VocabularyFixture, AJobThatThrowsHalfWayPutsEveryNoteBackAndNamesTheNotes
   EXPECT_EQ(git({"status", "--porcelain", "--", "Persons"}), "");
 }
 
+// A rename whose notes were not all written: the dictionary (file and
+// memory) keeps the new name only when some note took it, and every record
+// in memory says what its note on disk says.
+struct FailedRenameCase {
+  const char* what;
+  std::vector<const char*> edited_outside;  // notes changed after the vault was read
+  bool job_throws;                          // after the first note written
+  bool dictionary_renamed;
+};
+
+struct VocabularyFailedRenameFixture : VocabularyFixture, ::testing::WithParamInterface<FailedRenameCase> {};
+
+TEST_P(VocabularyFailedRenameFixture, TheDictionaryAndTheRecordsFollowTheNotes) {
+  const FailedRenameCase& c = GetParam();
+  const std::string head = git({"rev-parse", "HEAD"});
+  const std::string dictionary = slurp(file());
+  const Vocabulary before = ws().vocabulary;
+  for (const char* note : c.edited_outside)
+    spit(root() / "Persons" / note, slurp(root() / "Persons" / note) + "\nTheir words.\n");
+  std::optional<VocabRenameNoteHookScope> stop;
+  if (c.job_throws) stop.emplace([](std::size_t written) {
+    if (written == 1) throw std::runtime_error("disk gone");
+  });
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  ASSERT_TRUE(d.app().status);
+  EXPECT_TRUE(d.app().status->is_error()) << status();
+
+  EXPECT_EQ(ws().vocabulary, on_disk());
+  if (c.dictionary_renamed) {
+    EXPECT_EQ(on_disk().event_kind, (std::vector<NameEntry>{{"Feast"}}));
+  } else {
+    EXPECT_EQ(slurp(file()), dictionary);
+    EXPECT_EQ(ws().vocabulary, before);
+    EXPECT_EQ(git({"log", "--format=%s", "--grep=Kind renamed"}), "");
+    EXPECT_EQ(git({"log", "--format=%s", head.substr(0, head.size() - 1) + "..HEAD", "--", "vocab.toml"}), "");
+    EXPECT_EQ(git({"status", "--porcelain", "--", "vocab.toml"}), "");
+  }
+  for (const char* id : {"@I1@", "@I2@"}) {
+    const std::string note = slurp(root() / "Persons" / (std::string(id).substr(1, 2) + ".md"));
+    const std::string on_file = note.find("kind: Feast") != std::string::npos ? "Feast" : "Fair";
+    EXPECT_EQ(ws().tree->persons.at(id).events.at(0).event_type, std::optional<std::string>(on_file)) << id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VocabularyFailedRenameFixture,
+    ::testing::Values(FailedRenameCase{"a job that throws half way", {}, true, false},
+                      FailedRenameCase{"no note could be written", {"I1.md", "I2.md"}, false, false},
+                      FailedRenameCase{"one note of two written", {"I2.md"}, false, true}),
+    [](const ::testing::TestParamInfo<FailedRenameCase>& info) {
+      std::string name;
+      for (const char* at = info.param.what; *at; ++at)
+        if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+      return name;
+    });
+
 TEST_F(VocabularyFixture, ARenameWithoutUsesCommitsTheDictionaryAlone) {
   add(VocabList::Categories, "Wills");
   d.send(m::VocabRenameConfirmed{VocabList::Categories, "Wills", "Testaments", root()});
@@ -276,6 +334,20 @@ TEST_F(VocabularyCoupleFixture, ARenamedUnionEventRewritesBothPartnersNotes) {
     EXPECT_EQ(text.find("Fair"), std::string::npos) << note << "\n" << text;
   }
   EXPECT_EQ(git({"status", "--porcelain", "--", "Persons", "vocab.toml"}), "");
+}
+
+TEST_F(VocabularyCoupleFixture, AFailedRenamePutsTheUnionsEventBackInMemory) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path root = d.app().workspace()->vault_root;
+  VocabRenameNoteHookScope stop_after_first([](std::size_t written) {
+    if (written == 1) throw std::runtime_error("disk gone");
+  });
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root});
+  const FamilyTree& tree = *d.app().workspace()->tree;
+  const std::string& union_of = tree.persons.at("@I4@").families_as_spouse.at(0);
+  EXPECT_EQ(tree.families.at(union_of).events.at(0).event_type, std::optional<std::string>("Fair"));
+  EXPECT_EQ(d.app().workspace()->vocabulary.event_kind, (std::vector<NameEntry>{{"Fair"}}));
 }
 
 // The vocabulary vault and one source, S1, filed under the own category

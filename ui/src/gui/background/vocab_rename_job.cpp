@@ -56,6 +56,7 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       // None was written: each is named, as a crash of the job names them.
       for (const PreparedPersonNote& note : input.persons) result.failures.push_back({note.rel_path, pass.error().message});
       for (const PreparedSourceNote& note : input.sources) result.failures.push_back({note.rel_path, pass.error().message});
+      result.notes_untouched = true;
       return result;
     }
     for (const PreparedPersonNote& note : input.persons)
@@ -65,6 +66,7 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
     if (!result.failures.empty()) {
       pass->roll_back();
       end_vault_write(std::move(session));
+      result.notes_untouched = true;
       return result;
     }
     std::size_t written = 0;
@@ -84,10 +86,14 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
     // others keep the new kind and are committed (only a kill half way
     // puts every note back, from the journal at the next open).
     pass->close(false);
+    // Not one note holds the new name: the dictionary goes back, and there
+    // is nothing to commit.
+    result.notes_untouched =
+        !result.failures.empty() && note_write_report_paths(outcome).empty() && outcome.unchanged.empty();
   }
   end_vault_write(std::move(session));
 
-  if (input.history_enabled) {
+  if (input.history_enabled && !result.notes_untouched) {
     std::vector<std::string> paths{std::string(kVocabFileName)};
     for (std::string& path : note_write_report_paths(outcome)) paths.push_back(std::move(path));
     const GitStatus committed = git_commit_files(root, paths, input.commit_message);

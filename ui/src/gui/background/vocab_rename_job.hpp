@@ -30,12 +30,16 @@ struct VocabRenameInput {
 struct VocabRenameOutcome {
   std::vector<NoteWriteFailure> failures;  // path relative to the vault, message
   std::optional<std::string> git_warning;
+  // With failures: no note took the new name (each was put back, or none
+  // could be written), and nothing was committed.
+  bool notes_untouched = false;
 };
 
-// Writes the notes under the pass journal: when any of them cannot be
-// written, every note is put back as it was and nothing is committed.
-// Otherwise commits "vocab.toml" and the written notes when history is on.
-// Ends the write session however it leaves.
+// Writes the notes under the pass journal: when the journal cannot keep
+// them all, every note is put back as it was and nothing is committed.
+// Otherwise commits "vocab.toml" and the written notes when history is on;
+// a note that cannot be written stays as it was, and when none could be
+// written nothing is committed. Ends the write session however it leaves.
 VocabRenameOutcome vocab_rename_job(VocabRenameInput input);
 
 // The `after_note` a rename started from the window gets while a scope is

@@ -12,6 +12,7 @@
 #include "gui/app/status.hpp"
 #include "gui/handlers/media.hpp"
 #include "gui/panels/sources.hpp"
+#include "gui/shell/photo/faces.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "note_stem.hpp"
@@ -243,6 +244,15 @@ tk::Task set_portrait_from_tag(App& app, const std::string& person_id) {
     std::rotate(person.media.begin(), at, at + 1);
     return "photo.portrait_set";
   });
+}
+
+std::optional<tk::Task> move_photo_tag_highlight(App& app, std::int64_t step) {
+  PhotoTagState* state = shown_photo(app);
+  if (!state || !state->pending_region) return std::nullopt;
+  const std::size_t shown = photo_tag_results(app.workspace()->people_rows, state->query).size();
+  const std::int64_t next = static_cast<std::int64_t>(state->highlight) + step;
+  state->highlight = next < 0 || shown == 0 ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(next, shown - 1));
+  return tk::Task::scroll_to("photo_tag_results", photo_tag_scroll_offset(state->highlight));
 }
 
 std::optional<tk::Task> photo_overlay_arm(App& app, Message& message) {

@@ -3,6 +3,7 @@
 // operations (tag, untag, make the crop the portrait) and the cut-out of a
 // tagged face. Each operation writes the touched notes at once; the history
 // commit is not theirs.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ namespace corvane::ui {
 
 // PreviewImage and the Photo* messages; none for any other message.
 std::optional<tk::Task> photo_overlay_arm(App& app, Message& message);
+
+// QuickFindMove while a drawn box awaits its person: the highlight moves
+// `step` results through the person search, staying on the results, and the
+// list scrolls to it; none when no box awaits (quick find takes the move).
+std::optional<tk::Task> move_photo_tag_highlight(App& app, std::int64_t step);
 
 tk::Task tag_person_on_photo(App& app, const std::string& person_id);
 tk::Task remove_photo_tag(App& app, const std::string& person_id);

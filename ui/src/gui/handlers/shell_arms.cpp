@@ -9,6 +9,7 @@
 #include "config/style.hpp"
 #include "capture/geneteka_region.hpp"
 #include "dates/custom.hpp"
+#include "gui/handlers/media_tags.hpp"
 #include "gui/handlers/shell_panels.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/kit/search.hpp"
@@ -55,6 +56,7 @@ std::optional<tk::Task> frame_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::QuickFindMove>()) {
+    if (auto moved = move_photo_tag_highlight(app, m->v0)) return moved;
     const VaultWorkspace* ws = app.workspace();
     if (!ws || !app.quick_find_query) return tk::Task{};
     const std::size_t shown = quick_find_rows(*ws, *app.quick_find_query, kQuickFindShown).size();

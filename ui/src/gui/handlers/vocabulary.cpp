@@ -18,6 +18,8 @@
 #include "gui/handlers/settings.hpp"
 #include "gui/handlers/settings_files.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "gui/vault_ops/handler_helpers.hpp"
+#include "gui/vault_ops/save_results.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "i18n/text_args.hpp"
@@ -373,15 +375,80 @@ void rename_in_vocabulary(Vocabulary& v, VocabList list, const std::string& old,
   }
 }
 
-Message vocab_renamed_message(const std::string& old, const std::string& new_, VocabRenameOutcome done) {
+// What a rename was to write, by note path, and the dictionary's bytes
+// before and after it: what its failure puts back.
+struct RenameWrites {
+  std::vector<std::pair<std::string, std::string>> persons, sources;  // path, id
+  SettingsFileBytes before, written;
+  std::filesystem::path vault;
+};
+
+// `failures` names notes by path: the ids of those notes among `notes`.
+Texts unwritten_ids(const std::vector<std::pair<std::string, std::string>>& notes, const TextPairs& failures) {
+  Texts ids;
+  for (const auto& [path, id] : notes)
+    if (std::ranges::any_of(failures, [&](const TextPair& f) { return f.first == path; })) ids.push_back(id);
+  return ids;
+}
+
+Message rename_failed_message(const RenameWrites& writes, TextPairs failures, bool untouched) {
+  Texts persons = unwritten_ids(writes.persons, failures), sources = unwritten_ids(writes.sources, failures);
+  return Message(m::VocabRenameFailed{std::move(failures), std::move(persons), std::move(sources), untouched,
+                                      writes.before, writes.written, writes.vault});
+}
+
+Message vocab_renamed_message(const std::string& old, const std::string& new_, const RenameWrites& writes,
+                              VocabRenameOutcome done) {
   if (!done.failures.empty()) {
     if (done.git_warning)
       LOG_WARN(kVocabularyLog, "mass rename auto-commit did not complete: {}", *done.git_warning);
     TextPairs failures;
     for (NoteWriteFailure& f : done.failures) failures.emplace_back(std::move(f.label), std::move(f.message));
-    return Message(m::NoteWriteErrors{std::move(failures)});
+    return rename_failed_message(writes, std::move(failures), done.notes_untouched);
   }
   return Message(m::VocabRenamed{old, new_, std::move(done.git_warning)});
+}
+
+// After a rename no note took: the dictionary as it was before it, file and
+// memory, unless it changed since (outside: that file is read; here: that
+// change holds).
+void put_back_dictionary(App& app, const SettingsFileBytes& before, const SettingsFileBytes& written) {
+  if (reread_vocab_if_changed(app)) return;
+  VaultWorkspace* ws = app.workspace();
+  if (ws->vocab_bytes != written && ws->vocab_bytes != before) return;
+  const std::filesystem::path file = ws->vault_root / kVocabFileName;
+  if (ws->vocab_bytes != before) {
+    if (before) {
+      if (auto error = write_vault_settings_file(app, file, *before, ws->vocab_bytes, vocab_canonical_text)) {
+        app.set_status(status_line_error(lookup_text_with_args("vocab.write_failed", {{"err", *error}})));
+        return;
+      }
+    } else {
+      std::error_code gone;
+      std::filesystem::remove(file, gone);
+      if (gone) return;
+    }
+  }
+  LoadedVocabulary loaded = load_vocab_toml_with_bytes(ws->vault_root);
+  ws->vocabulary = std::move(loaded.vocabulary);
+  ws->vocab_bytes = std::move(loaded.bytes);
+  set_relation_kinds(builtin_relation_kinds(app), ws->vocabulary.relation_kind);
+  app.refresh_open_tabs();
+}
+
+// The graph took the new name before the job ran: the notes it did not
+// write are read back, so each record says what its note says.
+tk::Task rename_failed(App& app, const m::VocabRenameFailed& m) {
+  std::vector<tk::Task> tasks;
+  if (const VaultWorkspace* ws = app.workspace(); ws && same_vault_root(ws->vault_root, m.vault)) {
+    if (m.undo) put_back_dictionary(app, m.before, m.written);
+    tasks.push_back(reread_unwritten_notes(app, m.persons));
+    for (const std::string& id : m.sources) tasks.push_back(reread_unwritten_note(app, NoteKind::Source, id));
+  }
+  report_note_write_failures(app, m.failures);
+  std::erase_if(tasks, [](const tk::Task& t) { return t.is_none(); });
+  if (tasks.empty()) return {};
+  return tk::Task::batch(std::move(tasks));
 }
 
 }  // namespace
@@ -501,22 +568,29 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   for (const std::string& id : person_ids) touch_person_mtime(tree, id);
   for (const std::string& id : source_ids) touch_source_mtime(tree, id);
 
+  auto writes = std::make_shared<RenameWrites>();
+  writes->vault = root;
+  for (const PreparedPersonNote& note : input.persons) writes->persons.emplace_back(note.rel_path, note.person.id);
+  for (const PreparedSourceNote& note : input.sources) writes->sources.emplace_back(note.rel_path, note.source.id);
+  writes->before = ws.vocab_bytes;
   save_vocab_toml(app);
+  writes->written = ws.vocab_bytes;
   app.refresh_open_tabs();
 
-  // A job that throws has put every note back: each one it was to write
-  // is named with the reason (the dictionary itself when there were none).
-  std::vector<std::string> targets;
-  for (const PreparedPersonNote& note : input.persons) targets.push_back(note.rel_path);
-  for (const PreparedSourceNote& note : input.sources) targets.push_back(note.rel_path);
-  if (targets.empty()) targets.emplace_back(kVocabFileName);
   auto held = std::make_shared<VocabRenameInput>(std::move(input));
   return spawn_job([held] { return vocab_rename_job(std::move(*held)); },
-                   [old, new_](VocabRenameOutcome done) { return vocab_renamed_message(old, new_, std::move(done)); },
-                   [targets = std::move(targets)](std::string why) {
+                   [old, new_, writes](VocabRenameOutcome done) {
+                     return vocab_renamed_message(old, new_, *writes, std::move(done));
+                   },
+                   [writes](std::string why) {
+                     // A job that throws has put every note back: each one it
+                     // was to write is named with the reason (the dictionary
+                     // itself when there were none).
                      TextPairs failures;
-                     for (const std::string& path : targets) failures.emplace_back(path, why);
-                     return Message(m::NoteWriteErrors{std::move(failures)});
+                     for (const auto& [path, id] : writes->persons) failures.emplace_back(path, why);
+                     for (const auto& [path, id] : writes->sources) failures.emplace_back(path, why);
+                     if (failures.empty()) failures.emplace_back(kVocabFileName, why);
+                     return rename_failed_message(*writes, std::move(failures), true);
                    });
 }
 
@@ -585,6 +659,7 @@ HandlerOutcome handle_vocabulary_message(App& app, Message message) {
   }
   if (message.get_if<m::VocabRenameSave>()) return HandlerOutcome::consumed(save_rename(app));
   if (auto* m = message.get_if<m::VocabRenameConfirmed>()) return HandlerOutcome::consumed(confirm_rename(app, *m));
+  if (auto* m = message.get_if<m::VocabRenameFailed>()) return HandlerOutcome::consumed(rename_failed(app, *m));
   if (auto* m = message.get_if<m::VocabRenamed>()) {
     std::string text = lookup_text_with_args("vocab.rename_done", {{"old", m->old}, {"new", m->new_}});
     if (m->git_warning) text += fmt::format(" ({})", *m->git_warning);

@@ -30,8 +30,9 @@ bool reread_vocab_if_changed(App& app);
 
 // Gives the term its new name in the graph, the open drafts, the source
 // form and the vocabulary, saves "vocab.toml", and starts the job that
-// writes and commits the notes (its one message: VocabRenamed or
-// NoteWriteErrors).
+// writes and commits the notes (its one message: VocabRenamed, or
+// VocabRenameFailed, whose arm reads the unwritten notes back and, when no
+// note took the new name, puts the dictionary back as it was).
 tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::string& old, const std::string& new_);
 
 }  // namespace corvane::ui

@@ -28,7 +28,9 @@ CV_ENUM(VocabList, Events, Attrs, Relations, Categories)
   U(VocabRenameSave)                                                                                \
   N(VocabRenameConfirmed, (VocabList, list), (std::string, old), (std::string, new_),               \
     (std::filesystem::path, vault))                                                                 \
-  N(VocabRenamed, (std::string, old), (std::string, new_), (OptText, git_warning))
+  N(VocabRenamed, (std::string, old), (std::string, new_), (OptText, git_warning))                  \
+  N(VocabRenameFailed, (TextPairs, failures), (Texts, persons), (Texts, sources), (bool, undo),      \
+    (OptText, before), (OptText, written), (std::filesystem::path, vault))
 
 #define CORVANE_MSGS_GAP_RULES(U, P, N) \
   U(QualityToggleRules)                 \

@@ -4,8 +4,10 @@
 #include <any>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/media.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/search.hpp"
@@ -28,7 +30,6 @@ namespace {
 constexpr tk::Color kFaceGold{1.0f, 0.84f, 0.2f, 1.0f};
 constexpr float kGlyphSquare = 16;
 constexpr float kMinDrag = 6;
-constexpr std::size_t kPhotoTagResults = 50;
 
 tk::Rect face_rect(const FaceMark& f, tk::Rect photo) {
   return tk::Rect(photo.x + f.x * photo.width, photo.y + f.y * photo.height, f.w * photo.width, f.h * photo.height);
@@ -209,8 +210,7 @@ class PhotoViewerProgram final : public tk::canvas::Program {
 };
 
 tk::Element tag_results(const PhotoTagState& state, std::span<const PersonListRow> rows) {
-  std::vector<const PersonListRow*> found = filter_rows_by_search(rows, state.query);
-  if (found.size() > kPhotoTagResults) found.resize(kPhotoTagResults);
+  const std::vector<const PersonListRow*> found = photo_tag_results(rows, state.query);
   const std::size_t highlighted =
       found.empty() ? 0 : std::min<std::size_t>(state.highlight, found.size() - 1);
   tk::TextInput input = padded_text_input(lookup_text("photo.who"), state.query);
@@ -238,6 +238,28 @@ tk::Element tag_results(const PhotoTagState& state, std::span<const PersonListRo
   return tk::element(std::move(side));
 }
 
+// The face list of the last frame: a walk over every person is too much
+// for each redraw of a large vault.
+struct KeptFaceMarks {
+  const FamilyTree* tree = nullptr;
+  Revision revision = 0;
+  std::uint8_t name_order = 0;
+  fs::path vault, photo;
+  std::vector<FaceMark> faces;
+};
+
+std::vector<FaceMark> face_marks_of_frame(const FamilyTree& tree, Revision revision, const fs::path& vault,
+                                          const fs::path& photo) {
+  if (revision == 0) return face_marks(tree, vault, photo);
+  static std::mutex lock;
+  static KeptFaceMarks kept;
+  std::lock_guard guard(lock);
+  if (kept.tree != &tree || kept.revision != revision || kept.name_order != name_order() || kept.vault != vault ||
+      kept.photo != photo)
+    kept = KeptFaceMarks{&tree, revision, name_order(), vault, photo, face_marks(tree, vault, photo)};
+  return kept.faces;
+}
+
 }  // namespace
 
 std::vector<FaceMark> face_marks(const FamilyTree& tree, const fs::path& vault, const fs::path& photo) {
@@ -249,6 +271,16 @@ std::vector<FaceMark> face_marks(const FamilyTree& tree, const fs::path& vault, 
       if (tag.photo == rel) faces.push_back({id, format_person_name_global(person), tag.x, tag.y, tag.w, tag.h});
   std::ranges::stable_sort(faces, [](const FaceMark& a, const FaceMark& b) { return a.name < b.name; });
   return faces;
+}
+
+std::vector<const PersonListRow*> photo_tag_results(std::span<const PersonListRow> rows, std::string_view query) {
+  return first_rows_by_search(rows, query, kPhotoTagResults);
+}
+
+float photo_tag_scroll_offset(std::uint64_t index) {
+  // Result buttons of 22 units in a list about 400 high: the row stays near the middle.
+  const double offset = static_cast<double>(index) * 22.0 - 189.0;
+  return offset > 0 ? static_cast<float>(offset) : 0.0f;
 }
 
 tk::Rect photo_fit(tk::Size size, std::array<std::uint32_t, 2> image_size) {
@@ -290,14 +322,15 @@ tk::Element face_canvas(std::vector<FaceMark> faces, std::array<std::uint32_t, 2
 }
 
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const fs::path& vault,
-                             std::span<const PersonListRow> rows) {
+                             std::span<const PersonListRow> rows, Revision data_revision) {
   tk::Button toggle = tk::button(sized_text(lookup_text("photo.faces"), 12));
   toggle.padding(tk::Padding(2, 8)).style(state.faces_mode ? primary_pill_style : pill_button_style)
       .on_press(msg(m::PhotoFacesMode{!state.faces_mode}));
   tk::Column content;
   content.spacing(6).width(tk::Length::fill()).height(tk::Length::fill());
   content.push(tk::element(tk::row({tk::element(std::move(toggle))}).spacing(6)));
-  const tk::ImageHandle image = tk::ImageHandle::from_path(state.path);
+  // One handle per file and time: a fresh one would be decoded every frame.
+  const tk::ImageHandle image = thumbnail_handle(state.path);
   if (!state.faces_mode) {
     std::array<std::uint32_t, 2> size = state.image_size;
     if (size[0] == 0 || size[1] == 0) {
@@ -311,7 +344,8 @@ tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree,
   }
   tk::Stack photo = tk::stack({tk::element(tk::image(image).width(tk::Length::fill()).height(tk::Length::fill())
                                                .content_fit(tk::ContentFit::Contain)),
-                               face_canvas(face_marks(tree, vault, state.path), state.image_size, state.pending_region)});
+                               face_canvas(face_marks_of_frame(tree, data_revision, vault, state.path), state.image_size,
+                                           state.pending_region)});
   tk::Element side = state.pending_region ? tag_results(state, rows)
                                           : tk::element(sized_text(lookup_text("photo.hint"), 11));
   content.push(tk::element(

@@ -8,11 +8,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
 #include "gui/app/message.hpp"
 #include "gui/app/photo_tag.hpp"
+#include "gui/app/revision.hpp"
 #include "model/records.hpp"
 #include "tk/element.hpp"
 #include "tk/geometry.hpp"
@@ -58,9 +60,18 @@ FaceInput face_canvas_release(FaceDrag& drag, tk::Rect photo);
 tk::Element face_canvas(std::vector<FaceMark> faces, std::array<std::uint32_t, 2> image_size,
                         std::optional<std::array<float, 4>> pending);
 
-// The overlay's content; the caller puts it in the common card.
+// The person search beside a drawn box: the first rows holding every word
+// of the query, in the people list's order, at most kPhotoTagResults.
+inline constexpr std::size_t kPhotoTagResults = 50;
+std::vector<const PersonListRow*> photo_tag_results(std::span<const PersonListRow> rows, std::string_view query);
+// Where the results list scrolls so that result `index` stays in view.
+float photo_tag_scroll_offset(std::uint64_t index);
+
+// The overlay's content; the caller puts it in the common card. With the
+// graph's data revision (not 0) the face list is kept between frames while
+// the graph, the photo and the name order stay.
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const std::filesystem::path& vault,
-                             std::span<const PersonListRow> rows);
+                             std::span<const PersonListRow> rows, Revision data_revision = 0);
 
 // The pan-and-zoom viewer's scale limits and wheel step.
 inline constexpr float kPhotoMinScale = 0.25f, kPhotoMaxScale = 10.0f, kPhotoScaleStep = 0.1f;

@@ -77,6 +77,11 @@ tk::Element status_banner_column(tk::Element state, const App& app) {
   std::vector<tk::Element> banners;
   if (app.status) banners.push_back(status_banner(*app.status));
 
+  // The state sits at one place in the tree whatever the banners do: were
+  // it moved when the status line comes or goes, its widgets would start
+  // afresh (the focused field losing the keyboard half way through a word).
+  std::vector<tk::Element> layers;
+  layers.push_back(std::move(state));
   std::vector<tk::Element> column;
   const VaultWorkspace* ws = app.workspace();
   if (ws && ws->overlay && !banners.empty()) {
@@ -84,14 +89,11 @@ tk::Element status_banner_column(tk::Element state, const App& app) {
     std::vector<tk::Element> floating;
     floating.push_back(tk::element(tk::Space(tk::fill(), tk::fill())));
     for (tk::Element& banner : banners) floating.push_back(std::move(banner));
-    column.push_back(tk::element(
-        tk::stack({std::move(state), tk::element(tk::column(std::move(floating)).width(tk::fill()).height(tk::fill()))})
-            .width(tk::fill())
-            .height(tk::fill())));
-  } else {
-    column.push_back(std::move(state));
-    for (tk::Element& banner : banners) column.push_back(std::move(banner));
+    layers.push_back(tk::element(tk::column(std::move(floating)).width(tk::fill()).height(tk::fill())));
+    banners.clear();
   }
+  column.push_back(tk::element(tk::Stack(std::move(layers)).width(tk::fill()).height(tk::fill())));
+  for (tk::Element& banner : banners) column.push_back(std::move(banner));
   if (auto reminder = editing_reminder(app)) column.push_back(std::move(*reminder));
   return tk::element(tk::column(std::move(column)).width(tk::fill()).height(tk::fill()));
 }

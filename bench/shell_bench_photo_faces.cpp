@@ -1,0 +1,70 @@
+// The photo overlay in face mode over the 50,000-person synthetic vault
+// (run beside BM_TextRowsFrame of the same binary, on two cores with
+// taskset): one redraw of the whole window with a 1000 × 800 photo on which
+// six persons are tagged. Goal: BM_PhotoFacesFrame/<0: the hint beside the
+// photo, 1: a drawn box and the person search for "a"> <= 1 x
+// BM_TextRowsFrame.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/photo_tag.hpp"
+#include "shell_bench_frames.hpp"
+#include "synthetic_vault.hpp"
+#include "tk/image.hpp"
+#include "tk/render.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+// A scratch vault folder holding the photo (the frame decodes and draws it).
+fs::path photo_bench_folder() {
+  static const fs::path root = [] {
+    const fs::path r = fs::temp_directory_path() / "corvane-photo-faces-bench";
+    fs::create_directories(r / "Media");
+    tk::Snapshot picture{1000, 800, std::vector<std::uint8_t>(std::size_t{1000} * 800 * 4, 160)};
+    (void)tk::save_png(picture, r / "Media" / "group.png");
+    return r;
+  }();
+  return root;
+}
+
+ui::App photo_faces_app(bool box) {
+  FamilyTree tree = bench::synthetic_family_tree({.persons = bench::kBenchPersons});
+  auto person = tree.persons.begin();
+  for (int i = 0; i < 6; ++i, person = std::next(person, 997))
+    person->second.photo_tags.push_back(
+        PhotoTag{"Media/group.png", 0.05f + 0.15f * i, 0.2f, 0.12f, 0.25f, {}});
+  ui::App app = bench::ready_shell_app(std::move(tree));
+  ui::VaultWorkspace& ws = *app.workspace();
+  ws.vault_root = photo_bench_folder();
+  auto state = std::make_shared<ui::PhotoTagState>();
+  state->path = ws.vault_root / "Media" / "group.png";
+  state->image_size = {1000, 800};
+  state->faces_mode = true;
+  if (box) {
+    state->pending_region = std::array<float, 4>{0.4f, 0.5f, 0.2f, 0.3f};
+    state->query = "a";
+  }
+  ws.overlay = ui::PhotoTagOverlay{std::move(state)};
+  return app;
+}
+
+void BM_PhotoFacesFrame(benchmark::State& state) {
+  ui::App app = photo_faces_app(state.range(0) == 1);
+  bench::shell_window_frames(state, app, [](const ui::App& a) { return a.view(); });
+}
+BENCHMARK(BM_PhotoFacesFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
