@@ -4,7 +4,7 @@
 // - BM_ShowNetworkFrame (ShowNetwork to a painted frame) <= 0.3 x load,
 //   /1 (every switch on) <= 0.5 x load;
 // - BM_NetworkStep/50000 <= 0.05 x load, and /50000 <= 20 x /5000;
-// - BM_NetworkAdoptFrame (a tick adopting a step, whole family) <= 4 x
+// - BM_NetworkAdoptFrame/1 (a tick adopting a step, whole family) <= 4 x
 //   BM_TextRowsFrame; BM_NetworkInFlightFrame (a tick with a step still
 //   running) <= 1 x; BM_NetworkDepth4Frame (GraphDepth 4 around "@I50000@") <= 1 x;
 // - BM_ComputeTimelineLayout <= 0.2 x load; BM_TimelineToggleFrame <= 0.3 x
