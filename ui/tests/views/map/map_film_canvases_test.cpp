@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "gui/views/map/paper.hpp"
 #include "gui/views/map/render/card.hpp"
 #include "gui/views/map/render/film_canvases.hpp"
 #include "gui/views/map/render/pins_canvas.hpp"
+#include "text.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -276,6 +278,52 @@ TEST(MapFilmCanvases, ReadAlongLightsWordsAndMarksTheOneBeingRead) {
   EXPECT_EQ(film_texts(caption_ops(text, 1, true, 3, 0)).size(), 16u + 16u + 2u);
 }
 
+// A note's title wrapped onto two rows reads on: the second row starts
+// lighting only once the first is wholly lit, and only one word at a time
+// carries the marker.
+TEST(MapFilmCanvases, ATwoLineTitleCarriesItsWordCount) {
+  CaptionText text;
+  text.title = "Bergen \u00b7 1871";
+  text.body = "Moved with his mother to the harbour town after the great storm";
+  const auto block = caption_block_layout(text, 1, 0, 100, 1, 1920, 1080);
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->title_lines.size(), 2u) << "the fixture wraps onto two rows";
+  const std::string first = block->title_lines[0], second = block->title_lines[1];
+  const auto first_words = text::split_white_space(first), second_words = text::split_white_space(second);
+  const std::uint64_t n1 = first_words.size(), n2 = second_words.size();
+  ASSERT_GE(n1, 2u);
+  ASSERT_GE(n2, 2u);
+  const auto rows = caption_rows(true, false, 2, block->title_size, block->line_size, 10, 4);
+  const auto words_of = [](const std::vector<std::string_view>& words, std::uint64_t n) {
+    std::string out;
+    for (std::uint64_t i = 0; i < n; ++i) out += (i ? " " : "") + std::string(words[i]);
+    return out;
+  };
+  struct Case {
+    std::uint64_t lit;
+    std::uint64_t first_lit, second_lit;
+    int marked_row;  // 0: no marker
+  } cases[] = {
+      {0, 0, 0, 0},       {n1 - 1, n1 - 1, 0, 1}, {n1, n1, 0, 1},
+      {n1 + 1, n1, 1, 2}, {n1 + n2, n1, n2, 2},   {n1 + n2 + 1, n1, n2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lit);
+    const auto ops = caption_ops(text, 1, true, c.lit, 1);
+    std::vector<std::string> want = {*text.title, first};
+    if (c.first_lit) want.push_back(words_of(first_words, c.first_lit));
+    want.push_back(second);
+    if (c.second_lit) want.push_back(words_of(second_words, c.second_lit));
+    EXPECT_EQ(film_texts(ops), want);
+    const auto fills = film_fills(ops);
+    ASSERT_EQ(fills.size(), c.marked_row ? 2u : 1u) << "the band, and the marker of the word being read";
+    if (c.marked_row) {
+      const tk::Rect marker = *film_rect_of(fills[1].path);
+      EXPECT_FLOAT_EQ(marker.y, block->y + rows[c.marked_row].top) << "on row " << c.marked_row;
+    }
+  }
+}
+
 TEST(MapFilmCanvases, PaperTexture) {
   const PaperPixels one = paper_texture_pixels(0.4f, 1);
   ASSERT_EQ(one.width, 1u);
@@ -394,8 +442,9 @@ TEST(MapFilmCanvases, PinsCanvasDrawsNothingWithoutAFan) {
 namespace corvane::ui {
 namespace {
 
-// The caption block the cards canvas draws is the box the labels keep clear.
-TEST(MapFilmCanvases, CaptionBlockIsTheLabelsObstacle) {
+// A scene of one focus person's birth with a note, whose caption the cards
+// canvas shows (no card), in a style and text scale, on a canvas of `size`.
+MapScene film_caption_scene(std::uint8_t style, bool notes, tk::Size size) {
   auto layout = std::make_shared<MapLayout>();
   layout->world_w = 2000;
   layout->world_h = 1000;
@@ -412,24 +461,71 @@ TEST(MapFilmCanvases, CaptionBlockIsTheLabelsObstacle) {
   e.note = "Moved with his mother to the harbour town after the winter of the great storm.";
   layout->events = {e};
   layout->max_year = 1900;
+  auto canvas = std::make_shared<MapCanvas>();
+  canvas->layout = layout;
+  canvas->captions = true;
+  canvas->caption_notes = notes;
+  canvas->caption_look = style;
+  canvas->legend_height = 40;
+  canvas->text_scale = 150;
+  *canvas->last_bounds = size;
+  MapScene scene;
+  scene.render_cache = std::make_shared<MapRenderCache>();
+  scene.map_canvas = canvas;
+  scene.layout = layout;
+  scene.captions_live = true;
+  scene.caption_style = static_cast<CaptionStyle>(style);
+  scene.legend_height = 40;
+  scene.text_scale = 150;
+  return scene;
+}
+
+// Half a pixel across (or down) leaves no canvas to draw on: neither a
+// card nor a caption is drawn, and the kept geometry is not touched.
+TEST(MapFilmCanvases, HalfAPixelCanvasDrawsNothing) {
+  MapCardContent standing;
+  standing.title = "Anna Kowalska";
+  standing.lines = {"1850 \u2013 1920"};
+  MapCardContent riddle;
+  riddle.title = "Guess who?";
+  riddle.picture = MapCardPicture{MapCardRiddle{}};
+  struct Scene {
+    const char* what;
+    MapScene scene;
+  } scenes[] = {{"standing card", cards_scene(standing)},
+                {"riddle card", cards_scene(riddle)},
+                {"caption", film_caption_scene(1, true, {1920, 1080})}};
+  scenes[1].scene.hint_counter = HintCounter{1, 3};
+  const tk::Theme theme;
+  for (Scene& sc : scenes)
+    for (const tk::Size size : {tk::Size{0.5f, 1080}, tk::Size{1920, 0.5f}, tk::Size{0.5f, 0.5f}}) {
+      SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(size.width) + " x " + std::to_string(size.height));
+      const auto program = map_cards_canvas_program(MapCardsCanvas{sc.scene});
+      const std::uint64_t kept = sc.scene.render_cache->cards.repaint_count();
+      EXPECT_TRUE(program->draw({}, theme, tk::Rect(0, 0, size.width, size.height), {}).empty());
+      EXPECT_EQ(sc.scene.render_cache->cards.repaint_count(), kept);
+      // Asked directly, nothing fits: no card, caption, pill or text.
+      const auto ops = film_ops(draw_map_cards(sc.scene, size.width, size.height));
+      EXPECT_TRUE(film_texts(ops).empty());
+      EXPECT_TRUE(film_fills(ops).empty());
+    }
+  // The caption block alone, on a canvas half a pixel wide.
+  CaptionText text;
+  text.body = "Birth \u2014 Oslo";
+  text.year_line = "1850";
+  for (std::uint8_t style : {0, 1, 2}) EXPECT_TRUE(caption_ops(text, 1, true, 1, style, 0.5f, 1080).empty());
+  // The same scenes on a whole canvas draw.
+  for (Scene& sc : scenes)
+    EXPECT_FALSE(film_texts(film_ops(draw_map_cards(sc.scene, 1920, 1080))).empty()) << sc.what;
+}
+
+// The caption block the cards canvas draws is the box the labels keep clear.
+TEST(MapFilmCanvases, CaptionBlockIsTheLabelsObstacle) {
   for (const tk::Size size : {tk::Size{1920, 1080}, tk::Size{1080, 1920}})
     for (std::uint8_t style : {0, 1, 2})
       for (bool notes : {false, true}) {
-        auto canvas = std::make_shared<MapCanvas>();
-        canvas->layout = layout;
-        canvas->captions = true;
-        canvas->caption_notes = notes;
-        canvas->caption_look = style;
-        canvas->legend_height = 40;
-        canvas->text_scale = 150;
-        *canvas->last_bounds = size;
-        MapScene scene;
-        scene.map_canvas = canvas;
-        scene.layout = layout;
-        scene.captions_live = true;
-        scene.caption_style = static_cast<CaptionStyle>(style);
-        scene.legend_height = 40;
-        scene.text_scale = 150;
+        const MapScene scene = film_caption_scene(style, notes, size);
+        const MapCanvas* canvas = scene.map_canvas.get();
         const auto obstacle = map_caption_obstacle(*canvas);
         ASSERT_TRUE(obstacle) << int(style);
         const CardsFrameContent content = map_cards_content(scene, size.width, size.height);

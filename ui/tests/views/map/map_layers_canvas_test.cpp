@@ -7,9 +7,11 @@
 #include <any>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
+#include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/render/layers.hpp"
 #include "i18n/locale.hpp"
 #include "relief_fixture.hpp"
@@ -136,6 +138,58 @@ TEST_F(LayersCanvasTest, AResizeOrAnotherLanguageRebuildsOnce) {
   EXPECT_FLOAT_EQ(cache->relief_base_state->opacity, 0.40f);
   EXPECT_GT(layers_image_ops(drawn), 0u);
   for (const ReliefTileDraw& t : cache->relief_base_state->tiles) EXPECT_FLOAT_EQ(t.world.width, 125);
+}
+
+// The corner points of a path's rings, in order.
+std::vector<tk::Point> layers_path_points(const tk::Path& path) {
+  std::vector<tk::Point> out;
+  for (const tk::Path::Command& c : path.commands()) {
+    if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) out.push_back(m->p);
+    else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) out.push_back(l->p);
+  }
+  return out;
+}
+
+// The land the relief base filled: its one fill in the land colour.
+std::optional<tk::Path> layers_land_fill(const std::vector<tk::Geometry>& drawn) {
+  std::optional<tk::Path> land;
+  for (const tk::Geometry& g : drawn)
+    for (const tk::DrawOp& op : g->ops())
+      if (const auto* f = std::get_if<tk::op::FillPath>(&op); f && f->fill.style.color == map_palette::paper) {
+        EXPECT_FALSE(land) << "one land fill";
+        land = f->path;
+      }
+  return land;
+}
+
+TEST_F(LayersCanvasTest, TheLandIsTheEraOfTheYearOrElseTheDefaultWorld) {
+  install();
+  // One era of a single square country, far smaller than the world's land.
+  EraMap square;
+  square.name = "Square";
+  square.from = 1800;
+  square.to = 1850;
+  square.borders = ring_bounds({{{1000, 200}, {1100, 200}, {1100, 300}, {1000, 300}, {1000, 200}}});
+  const auto eras = std::make_shared<const EraStore>(EraStore{square});
+  struct Case {
+    std::int32_t year;
+    bool in_era;
+  } cases[] = {{1820, true}, {1950, false}, {1700, false}, {1850, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    MapScene s = scene();
+    s.era_store = eras;
+    s.year = c.year;
+    const auto land = layers_land_fill(draw(s));
+    ASSERT_TRUE(land);
+    ASSERT_TRUE(cache->relief_base_state);
+    const BaseLayerKey& key = cache->relief_base_state->key;
+    EXPECT_EQ(key.era, c.in_era ? 1 : 0);
+    const ShapeSet& expected = c.in_era ? square.borders : world_basemap().countries;
+    const auto want = layers_path_points(build_ring_path(expected, key.zoom, key_world_view(key), 0.8f, 0.7f));
+    ASSERT_GT(want.size(), 4u);
+    EXPECT_EQ(layers_path_points(*land), want);
+  }
 }
 
 TEST(ReliefTileDraws, OnlyDecodedTilesInTheVisibleOrder) {
