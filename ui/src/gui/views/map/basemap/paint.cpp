@@ -33,13 +33,6 @@ void stroke_path(tk::canvas::Frame& f, const tk::Path& p, tk::Color c, float wid
   if (!paint_path_empty(p)) f.stroke(p, paint_stroke(c, width));
 }
 
-// The land of a selection: its era map's borders, or the built-in countries.
-const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
-                               std::int32_t from, std::int32_t to) {
-  if (const EraMap* era = selected_era_map(key_era_store(map, key), mode, from, to)) return era->borders;
-  return map.countries;
-}
-
 void paint_graticule(tk::canvas::Frame& frame, const WorldView& v, float z) {
   const float lo_x = std::max(v.min_x, 0.0f), lo_y = std::max(v.min_y, 0.0f);
   const float hi_x = std::min(v.max_x, kWorldW), hi_y = std::min(v.max_y, kWorldH);
@@ -231,6 +224,12 @@ const EraMap* selected_era_map(const EraStore* eras, std::uint8_t mode, std::int
 
 const EraStore* key_era_store(const WorldBasemap& map, const BaseLayerKey& key) {
   return key.eras ? key.eras.get() : map.eras.get();
+}
+
+const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                               std::int32_t from, std::int32_t to) {
+  if (const EraMap* era = selected_era_map(key_era_store(map, key), mode, from, to)) return era->borders;
+  return map.countries;
 }
 
 namespace {

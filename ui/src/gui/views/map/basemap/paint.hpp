@@ -80,6 +80,9 @@ void tangent_arc(tk::Path& path, tk::Point from, tk::Point corner, tk::Point to,
 const EraMap* selected_era_map(const EraStore* eras, std::uint8_t mode, std::int32_t from, std::int32_t to);
 // The era store a key paints from: its own (the view's), else the map's.
 const EraStore* key_era_store(const WorldBasemap& map, const BaseLayerKey& key);
+// The land of a selection: its era map's borders, or the built-in countries.
+const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                               std::int32_t from, std::int32_t to);
 
 // A relief tile: a world rectangle and its image, drawn over the land.
 struct ReliefTile {

@@ -36,8 +36,8 @@ void paint_relief_base(tk::canvas::Frame& frame, const ReliefBaseState& base) {
   const BaseLayerKey& key = base.key;
   frame.translate(key.offset);
   const WorldBasemap& map = world_basemap();
-  const EraMap* era = selected_era_map(key.eras.get(), key.era, key.from, key.to);
-  const tk::Path land = build_ring_path(era ? era->borders : map.countries, key.zoom, key_world_view(key), 0.8f, 0.7f);
+  const tk::Path land =
+      build_ring_path(selection_land(map, key, key.era, key.from, key.to), key.zoom, key_world_view(key), 0.8f, 0.7f);
   const ReliefTileList relief{base.tiles, base.opacity};
   paint_basemap_ground(frame, map, key, land, &relief);
 }
