@@ -260,6 +260,34 @@ TEST(PeopleSearchMatchesFirstRows, KeptTextsGiveWhatTheRowScanGives) {
   }
 }
 
+// Among many common bytes a rare one is looked for first: its hits over a
+// seam, at a row's first byte and twice within a row.
+TEST(PeopleSearchMatchesFirstRows, RareBytesAmongManyRows) {
+  std::vector<PersonListRow> rows(300, row_with_text("anna nowak"));
+  rows[10] = row_with_text("kax");
+  rows[11] = row_with_text("qb anna");
+  rows[40] = row_with_text("xaxq");
+  rows[41] = row_with_text("xq nowak");
+  rows[50] = row_with_text("jjw");
+  rows[299] = row_with_text("nowak anna x");
+  struct Case {
+    std::string query;
+    std::vector<const PersonListRow*> want;
+  };
+  const std::vector<Case> cases = {
+      {"xq", {&rows[40], &rows[41]}},   {"axq", {&rows[40]}},          {"xqb", {}},
+      {"kaxq", {}},                     {"x", {&rows[10], &rows[40], &rows[41], &rows[299]}},
+      {"xq nowak", {&rows[41]}},        {"anna x", {&rows[299]}},      {"qb", {&rows[11]}},
+      {"a x", {&rows[10], &rows[40], &rows[41], &rows[299]}},
+      {"jw", {&rows[50]}},
+  };
+  PeopleSearchMatches kept;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kept.first_rows(rows, c.query, 99), c.want) << c.query;
+    EXPECT_EQ(first_rows_by_search(rows, c.query, 99), c.want) << c.query;
+  }
+}
+
 TEST(PeopleSearchMatchesFirstRows, RandomRowsAndSeamQueriesMatchTheRowScan) {
   std::mt19937 rng(20261220);
   for (int round = 0; round < 300; ++round) {

@@ -127,6 +127,13 @@ void PeopleSearchMatches::keep_texts_of(std::span<const PersonListRow> rows) {
     texts_ += row.search_text;
   }
   starts_.push_back(texts_.size());
+  byte_counts_.assign(256, 0);
+  pair_counts_.assign(256 * 256, 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(texts_.data());
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    ++byte_counts_[bytes[i]];
+    if (i + 1 < texts_.size()) ++pair_counts_[bytes[i] << 8 | bytes[i + 1]];
+  }
   texts_data_ = rows.data();
   texts_size_ = rows.size();
   texts_kept_ = true;
@@ -134,20 +141,53 @@ void PeopleSearchMatches::keep_texts_of(std::span<const PersonListRow> rows) {
 
 template <class Take>
 void PeopleSearchMatches::scan_texts(const SearchKey& key, Take&& take) const {
-  // The longest word is looked for through the whole buffer; each row it
-  // lands in is then checked for every word within that row's own text.
-  const std::string& anchor =
-      *std::max_element(key.words.begin(), key.words.end(),
-                        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  // A word holding a byte or a pair of bytes the texts never hold is in no
+  // row (the counts run over the seams too, so they never miss one).
+  const auto byte_at = [](const std::string& w, std::size_t i) { return static_cast<unsigned char>(w[i]); };
+  const std::string* anchor = nullptr;  // the word with the rarest byte, at `rare`
+  std::size_t rare = 0;
+  std::uint32_t rare_count = std::numeric_limits<std::uint32_t>::max();
+  for (const std::string& w : key.words) {
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const std::uint32_t count = byte_counts_[byte_at(w, i)];
+      if (count == 0) return;
+      if (i + 1 < w.size() && pair_counts_[byte_at(w, i) << 8 | byte_at(w, i + 1)] == 0) return;
+      if (count < rare_count) {
+        rare_count = count;
+        anchor = &w;
+        rare = i;
+      }
+    }
+  }
   const char* const base = texts_.data();
   const std::size_t end = texts_.size();
+  const std::string_view word = *anchor;
+  // Where the anchor word next begins at or after `from`, or `end`. A rare
+  // byte is found by memchr and the word checked around it; a common one
+  // would stop memchr too often, so memmem looks for the whole word.
+  const bool by_rare_byte = static_cast<std::size_t>(rare_count) * 64 < end;
+  const char rare_byte = word[rare];
+  const auto next_hit = [&](std::size_t from) -> std::size_t {
+    if (!by_rare_byte) {
+      const void* hit = ::memmem(base + from, end - from, word.data(), word.size());
+      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : end;
+    }
+    for (std::size_t at = from + rare; at < end;) {
+      const void* hit = std::memchr(base + at, rare_byte, end - at);
+      if (!hit) return end;
+      const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+      const std::size_t start = found - rare;
+      if (start + word.size() <= end && std::memcmp(base + start, word.data(), word.size()) == 0) return start;
+      at = found + 1;
+    }
+    return end;
+  };
   const std::size_t rows = starts_.size() - 1;
   std::size_t from = 0;  // rows before `row` are done; the search goes on at `from`
   std::size_t row = 0;
   while (row < rows && from < end) {
-    const void* hit = ::memmem(base + from, end - from, anchor.data(), anchor.size());
-    if (!hit) return;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    const std::size_t at = next_hit(from);
+    if (at >= end) return;
     // The row whose text holds byte `at`: the last start at or before it.
     row = static_cast<std::size_t>(std::upper_bound(starts_.begin() + static_cast<std::ptrdiff_t>(row) + 1,
                                                     starts_.end(), at) -
@@ -156,7 +196,7 @@ void PeopleSearchMatches::scan_texts(const SearchKey& key, Take&& take) const {
     const std::size_t row_end = starts_[row + 1];
     // A hit running into the next row's text is no match, and neither is
     // any later hit in this row, which would run further still.
-    if (at + anchor.size() <= row_end) {
+    if (at + word.size() <= row_end) {
       const std::string_view text(base + starts_[row], row_end - starts_[row]);
       const bool all = std::all_of(key.words.begin(), key.words.end(),
                                    [&](const std::string& w) { return text.find(w) != std::string_view::npos; });

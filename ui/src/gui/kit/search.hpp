@@ -81,6 +81,11 @@ class PeopleSearchMatches {
 
   std::string texts_;
   std::vector<std::size_t> starts_;
+  // How often each byte and each pair of neighbouring bytes occurs in
+  // texts_: a word with a pair found nowhere matches no row, and the scan
+  // looks for a word's rarest byte first.
+  std::vector<std::uint32_t> byte_counts_;
+  std::vector<std::uint32_t> pair_counts_;
   const PersonListRow* texts_data_ = nullptr;
   std::size_t texts_size_ = 0;
   bool texts_kept_ = false;
