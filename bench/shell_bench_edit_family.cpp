@@ -6,6 +6,12 @@
 // distinct tags in the vault) with every section open, at 1280 x 800,
 // through App::update: a key typed in an event's date, "kow" and "zzz"
 // typed into an open parent picker, a key typed in a tag row.
+//
+// "zzz" matches no row, so each of its frames searches all 50,000 rows: the
+// picker reads the workspace's kept search texts (one buffer, byte and pair
+// counts), not each row's own text. 2026-12-20, taskset -c 0,1, load 8-10,
+// CPU mean of 5: zzz 3.41 ms, kow 3.10 ms, text rows 4.72 ms (zzz 0.72x);
+// before, scanning the rows: zzz 9.81 ms, kow 3.99 ms, text rows 3.56 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -13,6 +13,9 @@
 
 #include "../detail_view/detail_fixture.hpp"
 #include "gui/app/profile.hpp"
+#include "gui/edit/family.hpp"
+#include "gui/kit/search.hpp"
+#include "gui/kit/text_helpers.hpp"
 #include "gui/form/section_card.hpp"
 #include "gui/state/edit_states.hpp"
 #include "i18n/locale.hpp"
@@ -252,6 +255,57 @@ TEST_F(EditFormWindow, ANewMotherTypedIntoTheParentsPickerIsSavedAsHerOwnNote) {
   ASSERT_NE(listed, people.end()) << "the people list shows her";
   EXPECT_NE(own.find(listed->id.substr(1, listed->id.size() - 2)), std::string::npos)
       << "the person's note lists the new parent\n" << own;
+}
+
+// The parents picker searches the vault's kept search texts: typed into on
+// the window, it draws the rows a scan of the rows themselves finds, and a
+// text found only across two neighbouring rows' texts offers nobody.
+TEST_F(EditFormWindow, TheParentsPickerOffersWhatAScanOfTheRowsFinds) {
+  tk::testing::Simulator& sim = edit("@I1@");
+  click(sim, lookup_text("section.family"));
+  const auto picker = sim.find_text(lookup_text("placeholder.add_parents"));
+  ASSERT_TRUE(picker);
+  sim.click_at({picker->bounds.x + 4, picker->bounds.y + picker->bounds.height / 2});
+  const auto& rows = ws().people_rows;
+  ASSERT_GE(rows.size(), 2u);
+  // The end of one row's text and the start of the next, held by neither.
+  std::string seam;
+  std::size_t seam_row = 0;
+  for (std::size_t i = 0; i + 1 < rows.size() && seam.empty(); ++i) {
+    const std::string& a = rows[i].search_text;
+    const std::string& b = rows[i + 1].search_text;
+    if (a.size() < 2 || b.size() < 2 || a.back() == ' ' || b.front() == ' ') continue;
+    const std::string joined = a.substr(a.size() - 2) + b.substr(0, 2);
+    if (first_rows_by_search(rows, joined, 1).empty()) {
+      seam = joined;
+      seam_row = i;
+    }
+  }
+  ASSERT_FALSE(seam.empty()) << "two neighbouring rows to search across";
+  const std::string own[] = {"@I1@"};
+  for (const std::string query : {std::string("a"), std::string("wro"), seam, std::string("zzz")}) {
+    sim.type(query);
+    ASSERT_EQ(state().draft.parent_couples.at(0).search, query);
+    const auto want = person_picker_rows(rows, query, state().draft.parent_couples[0].partners, own,
+                                         kMaxPersonOptions);
+    EXPECT_EQ(ws().people_matches->first_rows(rows, query, 999), first_rows_by_search(rows, query, 999)) << query;
+    if (query == seam || query == "zzz") {
+      EXPECT_TRUE(want.empty()) << query;
+    } else {
+      EXPECT_FALSE(want.empty()) << query;
+    }
+    const auto drawn = texts(sim);
+    for (const PersonListRow* row : want)
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), name_with_life_span(*row)), drawn.end())
+          << query << ": " << row->id;
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), fmt::format("+ Create new \"{}\":", query)), drawn.end())
+        << query;
+    if (query == seam)
+      for (std::size_t i : {seam_row, seam_row + 1})
+        EXPECT_EQ(std::find(drawn.begin(), drawn.end(), name_with_life_span(rows[i])), drawn.end())
+            << "neither row of the seam is offered: " << rows[i].id;
+    for (std::size_t i = 0; i < query.size(); ++i) sim.tap_key(tk::NamedKey::Backspace);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +218,96 @@ TEST(FilterRowsBySearch, RandomRowsAndQueriesMatchTheReference) {
       const std::size_t limit = rng() % 6;
       const auto first = first_rows_by_search(rows, query, limit);
       ASSERT_EQ(first, std::vector<const PersonListRow*>(want.begin(), want.begin() + std::min(limit, want.size())))
+          << "query '" << query << "', n " << limit;
+    }
+  }
+}
+
+// The kept matches search the rows' texts laid end to end: a word found
+// across the seam of two rows, or in one row while another word is only in
+// the next, must not make a match.
+TEST(PeopleSearchMatchesFirstRows, KeptTextsGiveWhatTheRowScanGives) {
+  const std::vector<PersonListRow> rows = {
+      row_with_text("ab"),       row_with_text(""),          row_with_text("cd"),
+      row_with_text("zz"),       row_with_text("z"),         row_with_text("jan\nkow"),
+      row_with_text("alski"),    row_with_text("lodz jan"),  row_with_text(""),
+      row_with_text("kowalski"), row_with_text("anna nowak"), row_with_text("kowalska anna")};
+  struct Case {
+    const char* name;
+    std::string query;
+    std::size_t n;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"a word over the seam of two rows", "bc", 99, {}},
+      {"over an empty row's seam", "bcd", 99, {}},
+      {"zzz from zz and z", "zzz", 99, {}},
+      {"a hit over a seam, then one inside a later row", "kowalski", 99, {"kowalski"}},
+      {"first word in one row, second only in the next", "kow alski", 99, {"kowalski"}},
+      {"two words, the longer first found in a row without the other", "anna kowalska", 99, {"kowalska anna"}},
+      {"Polish letters of the query folded", "Łódź", 99, {"lodz jan"}},
+      {"every match in row order", "an", 99, {"jan\nkow", "lodz jan", "anna nowak", "kowalska anna"}},
+      {"the first n", "an", 2, {"jan\nkow", "lodz jan"}},
+      {"none asked", "an", 0, {}},
+      {"empty query: the first rows", "", 2, {"ab", ""}},
+      {"blanks: the first rows", "   ", 1, {"ab"}},
+      {"the last row's end", "anna", 99, {"anna nowak", "kowalska anna"}},
+  };
+  PeopleSearchMatches kept;
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_rows_by_search(rows, c.query, c.n), kept.first_rows(rows, c.query, c.n)) << c.name;
+    EXPECT_EQ(texts_of(kept.first_rows(rows, c.query, c.n)), c.want) << c.name;
+  }
+}
+
+// Among many common bytes a rare one is looked for first: its hits over a
+// seam, at a row's first byte and twice within a row.
+TEST(PeopleSearchMatchesFirstRows, RareBytesAmongManyRows) {
+  std::vector<PersonListRow> rows(300, row_with_text("anna nowak"));
+  rows[10] = row_with_text("kax");
+  rows[11] = row_with_text("qb anna");
+  rows[40] = row_with_text("xaxq");
+  rows[41] = row_with_text("xq nowak");
+  rows[50] = row_with_text("jjw");
+  rows[299] = row_with_text("nowak anna x");
+  struct Case {
+    std::string query;
+    std::vector<const PersonListRow*> want;
+  };
+  const std::vector<Case> cases = {
+      {"xq", {&rows[40], &rows[41]}},   {"axq", {&rows[40]}},          {"xqb", {}},
+      {"kaxq", {}},                     {"x", {&rows[10], &rows[40], &rows[41], &rows[299]}},
+      {"xq nowak", {&rows[41]}},        {"anna x", {&rows[299]}},      {"qb", {&rows[11]}},
+      {"a x", {&rows[10], &rows[40], &rows[41], &rows[299]}},
+      {"jw", {&rows[50]}},
+  };
+  PeopleSearchMatches kept;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kept.first_rows(rows, c.query, 99), c.want) << c.query;
+    EXPECT_EQ(first_rows_by_search(rows, c.query, 99), c.want) << c.query;
+  }
+}
+
+TEST(PeopleSearchMatchesFirstRows, RandomRowsAndSeamQueriesMatchTheRowScan) {
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<PersonListRow> rows;
+    const int n = static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) rows.push_back(row_with_text(strip_diacritics(random_text(rng, 8))));
+    PeopleSearchMatches kept;
+    for (int q = 0; q < 12; ++q) {
+      std::string query;
+      if (q % 3 == 0 && rows.size() >= 2) {
+        // A piece of two neighbouring rows' texts taken together.
+        const std::size_t i = rng() % (rows.size() - 1);
+        const std::string joined = rows[i].search_text + rows[i + 1].search_text;
+        const std::size_t from = joined.empty() ? 0 : rng() % joined.size();
+        query = joined.substr(from, 1 + rng() % 6);
+      } else {
+        query = random_text(rng, 4);
+      }
+      const std::size_t limit = q % 2 ? rng() % 6 : std::numeric_limits<std::size_t>::max();
+      ASSERT_EQ(kept.first_rows(rows, query, limit), first_rows_by_search(rows, query, limit))
           << "query '" << query << "', n " << limit;
     }
   }

@@ -86,10 +86,12 @@ std::string person_label_by_id(const FamilyTree& tree, std::string_view id) {
 
 std::vector<const PersonListRow*> person_picker_rows(std::span<const PersonListRow> rows, std::string_view query,
                                                      std::span<const std::string> excluded,
-                                                     std::span<const std::string> excluded_too, std::size_t max) {
+                                                     std::span<const std::string> excluded_too, std::size_t max,
+                                                     PeopleSearchMatches* kept) {
   // Every excluded id can take one of the first rows, so that many more are read.
-  std::vector<const PersonListRow*> found =
-      first_rows_by_search(rows, text::trim(query), max + excluded.size() + excluded_too.size());
+  const std::size_t wanted = max + excluded.size() + excluded_too.size();
+  std::vector<const PersonListRow*> found = kept ? kept->first_rows(rows, text::trim(query), wanted)
+                                                 : first_rows_by_search(rows, text::trim(query), wanted);
   std::erase_if(found, [&](const PersonListRow* row) {
     return family_id_listed(excluded, row->id) || family_id_listed(excluded_too, row->id);
   });
@@ -99,18 +101,20 @@ std::vector<const PersonListRow*> person_picker_rows(std::span<const PersonListR
 
 std::vector<ComboOption> child_picker_options(std::span<const PersonListRow> rows, std::string_view query,
                                               std::span<const std::string> excluded,
-                                              std::span<const std::string> excluded_too, std::size_t max) {
+                                              std::span<const std::string> excluded_too, std::size_t max,
+                                              PeopleSearchMatches* kept) {
   std::vector<ComboOption> options;
-  for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max))
+  for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max, kept))
     options.push_back({Message(m::EditPersonChildAdd{row->id}), name_with_life_span(*row)});
   return options;
 }
 
 std::vector<ComboOption> parent_picker_options(Index couple, std::span<const PersonListRow> rows,
                                                std::string_view query, std::span<const std::string> excluded,
-                                               std::span<const std::string> excluded_too, std::size_t max) {
+                                               std::span<const std::string> excluded_too, std::size_t max,
+                                               PeopleSearchMatches* kept) {
   std::vector<ComboOption> options;
-  for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max))
+  for (const PersonListRow* row : person_picker_rows(rows, query, excluded, excluded_too, max, kept))
     options.push_back(
         {Message(m::EditPersonParentAdd{couple, row->id}), name_with_life_span(*row)});
   return options;
@@ -125,7 +129,7 @@ tk::Button new_parent_button(Index couple, std::string name, std::string glyph, 
 }
 
 tk::Element parents_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                         std::optional<ComboId> open) {
+                         std::optional<ComboId> open, PeopleSearchMatches* kept) {
   std::vector<tk::Element> items;
   const std::string own[] = {draft.id};
   for (Index c = 0; c < draft.parent_couples.size(); ++c) {
@@ -156,7 +160,7 @@ tk::Element parents_card(const PersonDraft& draft, const FamilyTree& tree, std::
     const ComboId id = combo_id(ComboTag::ParentAdd, c);
     std::vector<ComboOption> options;
     if (open && *open == id)
-      options = parent_picker_options(c, rows, couple.search, couple.partners, own, kMaxPersonOptions);
+      options = parent_picker_options(c, rows, couple.search, couple.partners, own, kMaxPersonOptions, kept);
     items.push_back(family_picker(
         id, open, "placeholder.add_parents", couple.search,
         [c](std::string text) { return Message(m::EditPersonParentSearch{c, std::move(text)}); }, std::move(options)));
@@ -176,7 +180,7 @@ tk::Element parents_card(const PersonDraft& draft, const FamilyTree& tree, std::
 }
 
 tk::Element children_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                          std::optional<ComboId> open) {
+                          std::optional<ComboId> open, PeopleSearchMatches* kept) {
   std::vector<tk::Element> items;
   items.push_back(section_subheading("relation.children"));
   if (!draft.children.empty()) {
@@ -193,7 +197,7 @@ tk::Element children_card(const PersonDraft& draft, const FamilyTree& tree, std:
   const std::string own[] = {draft.id};
   const ComboId id = combo_id(ComboTag::ChildAdd);
   std::vector<ComboOption> options;
-  if (open && *open == id) options = child_picker_options(rows, draft.child_search, draft.children, own, kMaxPersonOptions);
+  if (open && *open == id) options = child_picker_options(rows, draft.child_search, draft.children, own, kMaxPersonOptions, kept);
   items.push_back(family_picker(
       id, open, "placeholder.add_children", draft.child_search,
       [](std::string text) { return Message(m::EditPersonChildSearch{std::move(text)}); }, std::move(options)));
@@ -219,7 +223,8 @@ std::vector<std::string> relation_kind_options(std::span<const std::string> in_u
 }
 
 tk::Element relations_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                           std::optional<ComboId> open, std::span<const std::string> kind_options) {
+                           std::optional<ComboId> open, std::span<const std::string> kind_options,
+                           PeopleSearchMatches* kept) {
   std::vector<tk::Element> items;
   items.push_back(section_subheading("relation.other"));
   const std::string own[] = {draft.id};
@@ -250,7 +255,7 @@ tk::Element relations_card(const PersonDraft& draft, const FamilyTree& tree, std
       const ComboId person_id = combo_id(ComboTag::RelationTarget, r);
       std::vector<ComboOption> people;
       if (open && *open == person_id)
-        for (const PersonListRow* person : person_picker_rows(rows, row.search, own, {}, kMaxPersonOptions))
+        for (const PersonListRow* person : person_picker_rows(rows, row.search, own, {}, kMaxPersonOptions, kept))
           people.push_back({Message(m::SetRelationTarget{r, person->id}),
                             name_with_life_span(*person)});
       column.push_back(label_above_element(

@@ -22,6 +22,7 @@ enum class Sex : std::uint8_t;
 namespace corvane::ui {
 
 struct PersonListRow;
+class PeopleSearchMatches;
 
 // A person picker never offers more rows than this.
 inline constexpr std::size_t kMaxPersonOptions = 50;
@@ -36,34 +37,39 @@ std::string person_label_by_id(const FamilyTree& tree, std::string_view id);
 
 // The first rows of `rows` matching the trimmed `query` (all rows when it is
 // blank) whose id is in neither exclusion list, at most `max`. Never reads
-// more rows than it needs.
+// more rows than it needs. With `kept` (the workspace's matches for these
+// rows) the search reads their kept texts instead; the result is the same.
 std::vector<const PersonListRow*> person_picker_rows(std::span<const PersonListRow> rows, std::string_view query,
                                                      std::span<const std::string> excluded,
-                                                     std::span<const std::string> excluded_too, std::size_t max);
+                                                     std::span<const std::string> excluded_too, std::size_t max,
+                                                     PeopleSearchMatches* kept = nullptr);
 std::vector<ComboOption> child_picker_options(std::span<const PersonListRow> rows, std::string_view query,
                                               std::span<const std::string> excluded,
-                                              std::span<const std::string> excluded_too, std::size_t max);
+                                              std::span<const std::string> excluded_too, std::size_t max,
+                                              PeopleSearchMatches* kept = nullptr);
 std::vector<ComboOption> parent_picker_options(Index couple, std::span<const PersonListRow> rows,
                                                std::string_view query, std::span<const std::string> excluded,
-                                               std::span<const std::string> excluded_too, std::size_t max);
+                                               std::span<const std::string> excluded_too, std::size_t max,
+                                               PeopleSearchMatches* kept = nullptr);
 // "+ Create new "name":" followed by its buttons; a sex button of such a row.
 tk::Element create_new_row(const std::string& name, std::vector<tk::Element> buttons);
 tk::Button create_person_button(std::string glyph, Message message);
 tk::Button new_child_button(std::string glyph, std::string name, Sex sex);
 tk::Button new_parent_button(Index couple, std::string name, std::string glyph, Sex sex);
 
-// The cards; `open` is the window's open combo.
+// The cards; `open` is the window's open combo, `kept` as for person_picker_rows.
 tk::Element parents_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                         std::optional<ComboId> open);
+                         std::optional<ComboId> open, PeopleSearchMatches* kept = nullptr);
 tk::Element children_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                          std::optional<ComboId> open);
+                          std::optional<ComboId> open, PeopleSearchMatches* kept = nullptr);
 
 // The registered relation kinds' labels but hidden ones, then the labels of
 // the kinds in use, each text once.
 std::vector<std::string> relation_kind_options(std::span<const std::string> in_use);
 // The other relations: kind, target (chip or picker) and note per row.
 tk::Element relations_card(const PersonDraft& draft, const FamilyTree& tree, std::span<const PersonListRow> rows,
-                           std::optional<ComboId> open, std::span<const std::string> kind_options);
+                           std::optional<ComboId> open, std::span<const std::string> kind_options,
+                           PeopleSearchMatches* kept = nullptr);
 
 // One warning text per implausible link of the draft, in the check's order;
 // a warning about a person not in the tree is left out.

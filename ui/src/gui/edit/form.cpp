@@ -256,17 +256,17 @@ tk::Element family_section_body(const EditFormInputs& in, KeptFormParts* kept) {
   const FamilyTree& tree = in.tree ? *in.tree : kNoTree;
   std::vector<tk::Element> parts;
   parts.push_back(kept_card(kept, &KeptFormParts::parents, draft, kNoOptions, kNoUnions,
-                            [&] { return parents_card(draft, tree, in.people_rows, in.open_combo); }));
+                            [&] { return parents_card(draft, tree, in.people_rows, in.open_combo, in.people_matches); }));
   const std::vector<std::string> couple_kinds = couple_event_kind_options(draft, in.vocabulary, in.event_types_in_use);
   parts.push_back(kept_card(kept, &KeptFormParts::unions, draft, couple_kinds, in.state->baseline.unions, [&] {
     return form_subcard(
         spouses_unions_editor(draft, in.state->baseline.unions, tree, event_row_lists(in, couple_kinds)));
   }));
   parts.push_back(kept_card(kept, &KeptFormParts::children, draft, kNoOptions, kNoUnions,
-                            [&] { return children_card(draft, tree, in.people_rows, in.open_combo); }));
+                            [&] { return children_card(draft, tree, in.people_rows, in.open_combo, in.people_matches); }));
   const std::vector<std::string> relation_kinds = relation_kind_options(in.relation_kinds_in_use);
   parts.push_back(kept_card(kept, &KeptFormParts::relations, draft, relation_kinds, kNoUnions, [&] {
-    return relations_card(draft, tree, in.people_rows, in.open_combo, relation_kinds);
+    return relations_card(draft, tree, in.people_rows, in.open_combo, relation_kinds, in.people_matches);
   }));
   for (tk::Element& line : link_warning_lines(draft, tree)) parts.push_back(std::move(line));
   return column_of(std::move(parts), 8);

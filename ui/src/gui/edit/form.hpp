@@ -23,6 +23,7 @@ namespace corvane::ui {
 struct EditState;
 struct PersonFieldDiff;
 struct PersonListRow;
+class PeopleSearchMatches;
 class ProductProfile;
 
 // What the form reads, for one frame. The caller computes `diff` and
@@ -35,6 +36,9 @@ struct EditFormInputs {
   std::span<const std::string> place_names;
   CitationLists citation_lists;
   std::span<const PersonListRow> people_rows;
+  // The workspace's kept matches of `people_rows`, which the person pickers
+  // search through; without them they search the rows themselves.
+  PeopleSearchMatches* people_matches = nullptr;
   const std::filesystem::path* vault_root = nullptr;
   const ProductProfile* profile = nullptr;
   bool save_needs_name = false;

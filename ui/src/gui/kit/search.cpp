@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "i18n/folding.hpp"
@@ -113,13 +114,126 @@ std::vector<const PersonListRow*> filter_rows_by_search(std::span<const PersonLi
   return first_rows_by_search(rows, query, std::numeric_limits<std::size_t>::max());
 }
 
+void PeopleSearchMatches::keep_texts_of(std::span<const PersonListRow> rows) {
+  if (texts_kept_ && rows.data() == texts_data_ && rows.size() == texts_size_) return;
+  std::size_t total = 0;
+  for (const PersonListRow& row : rows) total += row.search_text.size();
+  texts_.clear();
+  texts_.reserve(total);
+  starts_.clear();
+  starts_.reserve(rows.size() + 1);
+  for (const PersonListRow& row : rows) {
+    starts_.push_back(texts_.size());
+    texts_ += row.search_text;
+  }
+  starts_.push_back(texts_.size());
+  byte_counts_.assign(256, 0);
+  pair_counts_.assign(256 * 256, 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(texts_.data());
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    ++byte_counts_[bytes[i]];
+    if (i + 1 < texts_.size()) ++pair_counts_[bytes[i] << 8 | bytes[i + 1]];
+  }
+  texts_data_ = rows.data();
+  texts_size_ = rows.size();
+  texts_kept_ = true;
+}
+
+template <class Take>
+void PeopleSearchMatches::scan_texts(const SearchKey& key, Take&& take) const {
+  // A word holding a byte or a pair of bytes the texts never hold is in no
+  // row (the counts run over the seams too, so they never miss one).
+  const auto byte_at = [](const std::string& w, std::size_t i) { return static_cast<unsigned char>(w[i]); };
+  const std::string* anchor = nullptr;  // the word with the rarest byte, at `rare`
+  std::size_t rare = 0;
+  std::uint32_t rare_count = std::numeric_limits<std::uint32_t>::max();
+  for (const std::string& w : key.words) {
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const std::uint32_t count = byte_counts_[byte_at(w, i)];
+      if (count == 0) return;
+      if (i + 1 < w.size() && pair_counts_[byte_at(w, i) << 8 | byte_at(w, i + 1)] == 0) return;
+      if (count < rare_count) {
+        rare_count = count;
+        anchor = &w;
+        rare = i;
+      }
+    }
+  }
+  const char* const base = texts_.data();
+  const std::size_t end = texts_.size();
+  const std::string_view word = *anchor;
+  // Where the anchor word next begins at or after `from`, or `end`. A rare
+  // byte is found by memchr and the word checked around it; a common one
+  // would stop memchr too often, so memmem looks for the whole word.
+  const bool by_rare_byte = static_cast<std::size_t>(rare_count) * 64 < end;
+  const char rare_byte = word[rare];
+  const auto next_hit = [&](std::size_t from) -> std::size_t {
+    if (!by_rare_byte) {
+      const void* hit = ::memmem(base + from, end - from, word.data(), word.size());
+      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : end;
+    }
+    for (std::size_t at = from + rare; at < end;) {
+      const void* hit = std::memchr(base + at, rare_byte, end - at);
+      if (!hit) return end;
+      const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+      const std::size_t start = found - rare;
+      if (start + word.size() <= end && std::memcmp(base + start, word.data(), word.size()) == 0) return start;
+      at = found + 1;
+    }
+    return end;
+  };
+  const std::size_t rows = starts_.size() - 1;
+  std::size_t from = 0;  // rows before `row` are done; the search goes on at `from`
+  std::size_t row = 0;
+  while (row < rows && from < end) {
+    const std::size_t at = next_hit(from);
+    if (at >= end) return;
+    // The row whose text holds byte `at`: the last start at or before it.
+    row = static_cast<std::size_t>(std::upper_bound(starts_.begin() + static_cast<std::ptrdiff_t>(row) + 1,
+                                                    starts_.end(), at) -
+                                   starts_.begin()) -
+          1;
+    const std::size_t row_end = starts_[row + 1];
+    // A hit running into the next row's text is no match, and neither is
+    // any later hit in this row, which would run further still.
+    if (at + word.size() <= row_end) {
+      const std::string_view text(base + starts_[row], row_end - starts_[row]);
+      const bool all = std::all_of(key.words.begin(), key.words.end(),
+                                   [&](const std::string& w) { return text.find(w) != std::string_view::npos; });
+      if (all && !take(row)) return;
+    }
+    from = row_end;
+    ++row;
+  }
+}
+
+std::vector<const PersonListRow*> PeopleSearchMatches::first_rows(std::span<const PersonListRow> rows,
+                                                                  std::string_view query, std::size_t n) {
+  const SearchKey key(query);
+  if (n == 0 || key.words.empty()) return first_rows_by_search(rows, query, n);
+  keep_texts_of(rows);
+  std::vector<const PersonListRow*> out;
+  scan_texts(key, [&](std::size_t i) {
+    out.push_back(&rows[i]);
+    return out.size() < n;
+  });
+  return out;
+}
+
 const std::vector<std::uint32_t>& PeopleSearchMatches::positions(std::span<const PersonListRow> rows,
                                                                   std::string_view query) {
   if (found_ && query == query_ && rows.data() == rows_data_ && rows.size() == rows_size_) return positions_;
   positions_.clear();
   const SearchKey key(query);
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (row_matches_search(key, rows[i])) positions_.push_back(static_cast<std::uint32_t>(i));
+  if (key.words.empty()) {
+    for (std::size_t i = 0; i < rows.size(); ++i) positions_.push_back(static_cast<std::uint32_t>(i));
+  } else {
+    keep_texts_of(rows);
+    scan_texts(key, [&](std::size_t i) {
+      positions_.push_back(static_cast<std::uint32_t>(i));
+      return true;
+    });
+  }
   query_ = std::string(query);
   rows_data_ = rows.data();
   rows_size_ = rows.size();

@@ -62,7 +62,34 @@ class PeopleSearchMatches {
   // the last call's.
   const std::vector<std::uint32_t>& positions(std::span<const PersonListRow> rows, std::string_view query);
 
+  // What first_rows_by_search gives, found in the rows' search texts kept
+  // side by side in one buffer: a picker typed into searches every row on
+  // each key, and one pass over a contiguous buffer costs a fraction of
+  // visiting each row's own text.
+  std::vector<const PersonListRow*> first_rows(std::span<const PersonListRow> rows, std::string_view query,
+                                               std::size_t n);
+
  private:
+  // The search texts of `rows` one after another; row i's text is
+  // texts_[starts_[i], starts_[i + 1]). Made on the first search with words
+  // and again only when the rows differ from the ones it was made of.
+  void keep_texts_of(std::span<const PersonListRow> rows);
+  // Calls `take(i)` for each row i holding every word of `key`, in row
+  // order, while it returns true.
+  template <class Take>
+  void scan_texts(const SearchKey& key, Take&& take) const;
+
+  std::string texts_;
+  std::vector<std::size_t> starts_;
+  // How often each byte and each pair of neighbouring bytes occurs in
+  // texts_: a word with a pair found nowhere matches no row, and the scan
+  // looks for a word's rarest byte first.
+  std::vector<std::uint32_t> byte_counts_;
+  std::vector<std::uint32_t> pair_counts_;
+  const PersonListRow* texts_data_ = nullptr;
+  std::size_t texts_size_ = 0;
+  bool texts_kept_ = false;
+
   bool found_ = false;
   std::string query_;
   const PersonListRow* rows_data_ = nullptr;

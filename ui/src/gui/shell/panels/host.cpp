@@ -114,6 +114,7 @@ tk::Element edit_form_face(const ShellViewContext& context) {
     in.relation_kinds_in_use = terms.relation_kinds;
   }
   in.people_rows = context.people_rows;
+  in.people_matches = context.people_matches;
   in.vault_root = context.vault_root;
   in.profile = context.profile;
   in.save_needs_name = context.app && context.app->edited_draft_needs_name();
