@@ -3,7 +3,11 @@
 // taskset): one redraw of the whole window with a 1000 × 800 photo on which
 // six persons are tagged. Goal: BM_PhotoFacesFrame/<0: the hint beside the
 // photo, 1: a drawn box and the person search for "a"> <= 1 x
-// BM_TextRowsFrame.
+// BM_TextRowsFrame. The frame's wall time is the painter's, on the pool
+// thread it paints on (the CPU column shows only the caller): the photo
+// itself is drawn from a kept copy at its shown size; the card's soft
+// shadow and the window's scrim were most of it, the result list's text
+// most of /1's extra.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -269,3 +269,54 @@ TEST(Render, ALargePictureShownSmallIsDecodedOnceAtItsShownSize) {
   EXPECT_LT(painter_image_bytes(), held_before + std::size_t(w) * h) << "the whole scan is not kept";
   std::filesystem::remove(file);
 }
+
+// A card with a soft shadow paints the same pixels as its shadow drawn
+// alone and the card laid over it, whatever its size, place, corners,
+// shadow and the window's scale: the painter may skip the shadow under an
+// opaque card, never where the card lets it show.
+TEST(Render, ACardOverItsShadowPaintsAsTheShadowAloneThenTheCard) {
+  struct CardCase {
+    Rect bounds;
+    float radius;
+    Shadow shadow;
+    Color card;
+    float scale;
+  };
+  const Shadow soft{Color::rgb8(0x3E, 0x30, 0x20, 0.20f), {0, 6}, 24};
+  const Shadow dark{Color::black.with_alpha(0.60f), {0, 6}, 24};
+  const Shadow hard{Color::black.with_alpha(0.5f), {3, 4}, 0};
+  const CardCase cases[] = {
+      {{20, 20, 120, 90}, 12, soft, Color::from_hex(0xFFFDF8), 1},
+      {{20.5f, 17.25f, 101.3f, 77.7f}, 12, dark, Color::from_hex(0x2A2622), 1},
+      {{20.5f, 17.25f, 101.3f, 77.7f}, 8, soft, Color::from_hex(0xFFFDF8), 1.5f},
+      {{30, 25, 90, 60}, 0, soft, Color::from_hex(0xEEEEEE), 2},
+      {{30, 25, 90, 60}, 6, hard, Color::from_hex(0xEEEEEE), 1},
+      {{50, 40, 10, 8}, 4, dark, Color::from_hex(0xFFFFFF), 2},  // smaller than its corners
+      {{-30, -20, 100, 80}, 10, soft, Color::from_hex(0xFFFDF8), 1},  // partly off the window
+      {{20, 20, 120, 90}, 12, soft, Color::from_hex(0xFFFDF8).with_alpha(0.7f), 1},  // a translucent card shows it
+  };
+  for (const CardCase& c : cases) {
+    const auto stripes = [](DrawList& list) {
+      for (int i = 0; i < 8; ++i)
+        list.fill_quad(Rect(0, float(i) * 20, 200, 10), Background(Color::from_hex(i % 2 ? 0x3060C0 : 0xC06030)));
+    };
+    DrawList one;
+    stripes(one);
+    one.push_clip(Rect(5, 5, 190, 150));
+    one.fill_quad(c.bounds, Background(c.card), Border{Color::from_hex(0x806040), 1, Radius(c.radius)}, c.shadow);
+    one.pop_clip();
+    DrawList two;
+    stripes(two);
+    two.push_clip(Rect(5, 5, 190, 150));
+    two.fill_quad(c.bounds, Background(), Border{Color::transparent, 0, Radius(c.radius)}, c.shadow);
+    two.fill_quad(c.bounds, Background(c.card), Border{Color::from_hex(0x806040), 1, Radius(c.radius)});
+    two.pop_clip();
+    const Snapshot a = render_list(one, {200, 160}, Color::white, c.scale);
+    const Snapshot b = render_list(two, {200, 160}, Color::white, c.scale);
+    ASSERT_EQ(a.width, b.width);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) differ += a.rgba[i] != b.rgba[i];
+    EXPECT_EQ(differ, 0u) << c.bounds.x << "," << c.bounds.y << " " << c.bounds.width << "x" << c.bounds.height
+                          << " radius " << c.radius << " blur " << c.shadow.blur << " at " << c.scale;
+  }
+}

@@ -138,10 +138,41 @@ QImage render_svg(const SvgHandle& h, int w, int hgt, std::optional<Color> tint)
   return img;
 }
 
+// The device pixels an opaque solid card surely paints over whole: its
+// bounds less its largest corner and one pixel more, under a plain
+// transform. Empty when the card lets what is under it show.
+QRect covered_by_card(const QPainter& p, const op::Quad& q) {
+  if (q.background.kind != Background::Kind::Solid || q.background.color.a < 1.f || p.opacity() < 1.0 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.transform().type() > QTransform::TxScale)
+    return {};
+  const Radius& rad = q.border.radius;
+  const float corner = std::max({rad.top_left, rad.top_right, rad.bottom_right, rad.bottom_left, 0.f});
+  const Rect& r = q.bounds;
+  const QRectF d = p.transform().mapRect(QRectF(r.x + corner, r.y + corner, r.width - 2 * corner, r.height - 2 * corner));
+  if (d.width() <= 2 || d.height() <= 2) return {};
+  const int left = int(std::ceil(d.left())) + 1, top = int(std::ceil(d.top())) + 1;
+  const int right = int(std::floor(d.right())) - 1, bottom = int(std::floor(d.bottom())) - 1;
+  if (right <= left || bottom <= top) return {};
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 void paint_quad(QPainter& p, const op::Quad& q) {
   const Rect& r = q.bounds;
   if (r.width <= 0 || r.height <= 0) return;
   if (q.shadow.color.a > 0) {
+    // A large card's shadow is a dozen translucent layers the card then
+    // covers: skip the part the opaque card paints over anyway (most of an
+    // overlay frame's time went there).
+    const QRect covered = covered_by_card(p, q);
+    p.save();
+    if (!covered.isEmpty()) {
+      const QTransform t = p.transform();
+      constexpr int kFar = 1 << 24;  // beyond any window
+      p.resetTransform();
+      p.setClipRegion(QRegion(QRect(-kFar, -kFar, 2 * kFar, 2 * kFar)) - QRegion(covered),
+                      p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+      p.setTransform(t);
+    }
     // A soft shadow: layered translucent outlines spread over the blur radius.
     Rect sr = r.translated(q.shadow.offset);
     int steps = std::max(1, int(std::ceil(q.shadow.blur / 2)));
@@ -160,6 +191,7 @@ void paint_quad(QPainter& p, const op::Quad& q) {
       add_rounded_rect(path, sr, q.border.radius);
       p.fillPath(path, qcolor(q.shadow.color));
     }
+    p.restore();
   }
   QPainterPath path;
   add_rounded_rect(path, r, q.border.radius);
