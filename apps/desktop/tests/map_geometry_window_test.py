@@ -14,6 +14,7 @@ result is dropped. The map shortcut (Ctrl+3) then shows "Computing…" until
 the geometry arrives, and then the map in its place, never the placeholder
 again. The screenshots stay in the output folder (map-geometry-*.png).
 """
+import collections
 import os
 import struct
 import subprocess
@@ -50,15 +51,16 @@ def near(a, b, tolerance=3):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
-def looks(png):
+def looks(png, step=2):
     """'map' when sea and land cover the window, 'placeholder' when the body
-    is one colour but for a little ink in the middle, else 'other'."""
+    is one colour but for a little ink in the middle, else 'other'; `step`
+    is the spacing of the pixels read (the counts are scaled to it)."""
     width, height, pixels = read_ppm(png) if isinstance(png, str) else png
     sea = land = ink = stray = 0
     x0, y0 = BODY[0], BODY[1]
     ground = tuple(pixels[(y0 * width + x0) * 3:(y0 * width + x0) * 3 + 3])
-    for y in range(BODY[1], BODY[3], 2):
-        for x in range(BODY[0], BODY[2], 2):
+    for y in range(BODY[1], BODY[3], step):
+        for x in range(BODY[0], BODY[2], step):
             i = (y * width + x) * 3
             c = (pixels[i], pixels[i + 1], pixels[i + 2])
             if near(c, SEA):
@@ -70,9 +72,10 @@ def looks(png):
                     ink += 1
                 else:
                     stray += 1
-    if sea > 5000 and land > 5000:
+    scale = (2 / step) ** 2
+    if sea > 5000 * scale and land > 5000 * scale:
         return "map"
-    if 0 < ink < 2000 and stray < 50:
+    if 0 < ink < 2000 * scale and stray < 50 * scale:
         return "placeholder"
     return "other"
 
@@ -144,17 +147,25 @@ with open(config, "w", encoding="utf-8") as f:
 settled = window_driver.settled_steps(OUT, env, prefix="map-geometry-")
 
 
-def frames_until(frames, done, seconds):
+def frames_until(frames, done, seconds, kept=200):
     """Frames until `done(kind)` or the time is up; the (seconds, kind,
-    frame) of each."""
-    seen = []
+    frame) of each of the last `kept`. Judging a frame in full takes longer
+    on a loaded machine than the job may run, so each is first looked at
+    coarsely, in full only when that look is done, and the frames kept are
+    judged afterwards (alike frames once)."""
+    raw = collections.deque(maxlen=kept)
     start = time.monotonic()
     while time.monotonic() - start < seconds:
         frame = frames.frame()
-        kind = looks(frame)
-        seen.append((time.monotonic() - start, kind, frame))
-        if done(kind):
+        raw.append((time.monotonic() - start, frame))
+        if done(looks(frame, step=8)) and done(looks(frame)):
             break
+    judged = {}
+    seen = []
+    for t, frame in raw:
+        if frame[2] not in judged:
+            judged[frame[2]] = looks(frame)
+        seen.append((t, judged[frame[2]], frame))
     return seen
 
 
