@@ -9,14 +9,13 @@ note and the history gains "Saved: …". The screenshots stay in the output
 folder.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, finish, scratch_home  # noqa: E402
+from window_driver import check, finish  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -25,18 +24,9 @@ EDIT_BUTTON = (291, 84)
 PERSONAL_DETAILS = (176, 276)
 GIVEN_NAME_INPUT = (330, 328)
 
-scratch, home, env = scratch_home("corvane-edit-form-window-", OUT)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-family = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
-git = ["git", "-C", family, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
-subprocess.run(["git", "init", "-q", family], check=True, env=env)
-subprocess.run(git + ["add", "-A"], check=True, env=env)
-subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
-            f'managed = false\n\n[archives."{family}"]\nlast_person = "@I1@"\n')
+scratch, home, env, family, config = window_driver.example_vault_home("corvane-edit-form-window-", SOURCE, OUT,
+                                                                     last_person="@I1@")
+git = window_driver.commit_vault(family, env)
 note = os.path.join(family, "Persons", "I1.md")
 
 

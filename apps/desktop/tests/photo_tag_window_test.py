@@ -10,14 +10,13 @@ Media/portraits. The screenshots stay in the output folder.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import window_driver  # noqa: E402
-from window_driver import check, finish, read_ppm, scratch_home  # noqa: E402
+from window_driver import check, finish, read_ppm  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
@@ -28,10 +27,8 @@ CONVERT = "/usr/bin/convert"
 # The overlay's "People" button in the 1024 x 768 window.
 PEOPLE_BUTTON = (99, 41)
 
-scratch, home, env = scratch_home("corvane-photo-tag-window-", OUT)
-config = os.path.join(home, ".config", "corvane-family", "config.toml")
-family = os.path.join(scratch, "family")
-shutil.copytree(os.path.join(SOURCE, "examples", "vault"), family)
+scratch, home, env, family, config = window_driver.example_vault_home("corvane-photo-tag-window-", SOURCE, OUT,
+                                                                     last_person="@I1@")
 os.makedirs(os.path.join(family, "Media"))
 subprocess.run([CONVERT, "-size", f"{PHOTO_SIZE[0]}x{PHOTO_SIZE[1]}", "xc:rgb" + str(PHOTO_COLOUR),
                 os.path.join(family, "Media", "family.jpg")], check=True)
@@ -40,14 +37,7 @@ with open(note, encoding="utf-8") as f:
     text = f.read()
 with open(note, "w", encoding="utf-8") as f:
     f.write(text.replace("gedcom_id: '@I1@'\n", "media:\n- Media/family.jpg\ngedcom_id: '@I1@'\n", 1))
-git = ["git", "-C", family, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
-subprocess.run(["git", "init", "-q", family], check=True, env=env)
-subprocess.run(git + ["add", "-A"], check=True, env=env)
-subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
-os.makedirs(os.path.dirname(config), exist_ok=True)
-with open(config, "w", encoding="utf-8") as f:
-    f.write(f'update_check = false\ntheme = "light"\n\n[[vaults]]\nid = "v"\nname = "V"\npath = "{family}"\n'
-            f'managed = false\n\n[archives."{family}"]\nlast_person = "@I1@"\n')
+window_driver.commit_vault(family, env)
 cut_out = os.path.join(family, "Media", "portraits", "I1_family.jpg")
 
 

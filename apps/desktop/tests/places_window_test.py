@@ -59,10 +59,7 @@ with open(os.path.join(vault, "Persons", "I31.md"), "w", encoding="utf-8") as f:
             "gedcom_id: '@I31@'\n---\n")
 with open(os.path.join(vault, "counters.toml"), "w", encoding="utf-8") as f:
     f.write("person = 31\nsource = 3\nresearch = 1\nplace = 5\nunion = 11\n")
-git = ["git", "-C", vault, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
-subprocess.run(["git", "init", "-q", vault], check=True, env=env)
-subprocess.run(git + ["add", "-A"], check=True, env=env)
-subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
+git = window_driver.commit_vault(vault, env)
 
 
 def shot(name):

@@ -53,20 +53,32 @@ def scratch_home(prefix, out):
     return scratch, home, env
 
 
-def example_vault_home(prefix, source, out, settings=""):
+def example_vault_home(prefix, source, out, settings="", last_person=None):
     """scratch_home with a copy of the source tree's examples/vault as the one
     known vault, in the light theme without the update check; `settings` is
-    config text put ahead of the vault list (a [keybindings] table, say).
-    Returns (scratch, home, env, vault, config)."""
+    config text put ahead of the vault list (a [keybindings] table, say);
+    `last_person` the person the vault opens on. Returns (scratch, home, env,
+    vault, config)."""
     scratch, home, env = scratch_home(prefix, out)
     vault = os.path.join(scratch, "family")
     shutil.copytree(os.path.join(source, "examples", "vault"), vault)
     config = os.path.join(home, ".config", "corvane-family", "config.toml")
     os.makedirs(os.path.dirname(config), exist_ok=True)
+    archive = f'\n[archives."{vault}"]\nlast_person = "{last_person}"\n' if last_person else ""
     with open(config, "w", encoding="utf-8") as f:
         f.write(f'update_check = false\ntheme = "light"\n\n{settings}'
-                f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n')
+                f'[[vaults]]\nid = "v"\nname = "V"\npath = "{vault}"\nmanaged = false\n{archive}')
     return scratch, home, env, vault, config
+
+
+def commit_vault(vault, env):
+    """Makes the vault folder a git repository holding everything in it in
+    one first commit; returns the git command line for it, author set."""
+    git = ["git", "-C", vault, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+    subprocess.run(["git", "init", "-q", vault], check=True, env=env)
+    subprocess.run(git + ["add", "-A"], check=True, env=env)
+    subprocess.run(git + ["commit", "-qm", "start"], check=True, env=env)
+    return git
 
 
 def file_bytes(path):
