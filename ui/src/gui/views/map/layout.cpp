@@ -272,13 +272,7 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
       std::optional<std::pair<float, float>> anchor_position;
       for (const std::uint32_t e : laid) {
         const DrawEvent& ev = draw.events[e];
-        float sx = ev.x;
-        float sy = ev.y;
-        if (!request.points_at_places) {
-          const auto [dx, dy] = sunflower_offset_of_rank(ev.cell_rank);
-          sx += dx;
-          sy += dy;
-        }
+        const auto [sx, sy] = spread_event_position(ev, request.points_at_places);
         const RoutePoint point{ev.year, sx, ev.at.month, sy};
         track.push_back(point);
         if (arrival_of[d] && *arrival_of[d] == e) walk.arrival_points[d] = point;

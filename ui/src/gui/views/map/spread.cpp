@@ -18,6 +18,12 @@ std::pair<float, float> sunflower_offset_of_rank(std::size_t n) {
   return {r * std::cos(theta), r * std::sin(theta)};
 }
 
+std::pair<float, float> spread_event_position(const DrawEvent& ev, bool points_at_places) {
+  if (points_at_places) return {ev.x, ev.y};
+  const auto [dx, dy] = sunflower_offset_of_rank(ev.cell_rank);
+  return {ev.x + dx, ev.y + dy};
+}
+
 std::pair<float, float> sunflower_offset_by_scan(const MapGeometry& geometry, std::size_t d, std::size_t e, float x,
                                                  float y) {
   auto cell = geometry.occupancy.find(occupancy_cell_of(x, y));

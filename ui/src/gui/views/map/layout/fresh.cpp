@@ -188,13 +188,7 @@ MapLayout lay_out_fresh(const PreparedLayout& prepared, const MapLayoutRequest& 
     for (std::size_t e = 0; e < draw.events.size(); ++e) {
       const DrawEvent& ev = draw.events[e];
       if (!laid_out(e)) continue;
-      float sx = ev.x;
-      float sy = ev.y;
-      if (!request.points_at_places) {
-        const auto [dx, dy] = sunflower_offset_of_rank(ev.cell_rank);
-        sx += dx;
-        sy += dy;
-      }
+      const auto [sx, sy] = spread_event_position(ev, request.points_at_places);
       auto shown_name = g.place_names.find(ev.place);
       std::string label;
       std::string short_label;
