@@ -5,6 +5,7 @@
 // writer. Notes go to a scratch folder and are flushed as the window does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,6 +96,29 @@ void BM_PersonRenameFromSaveToSaveDone(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PersonRenameFromSaveToSaveDone)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A save that makes a family: each iteration a new spouse added to another
+// person (persons half the vault apart, never a couple yet), so every save
+// draws a new family id and writes both partners' notes.
+void BM_PersonSaveMakingAFamily(benchmark::State& state) {
+  SaveBenchVault v(static_cast<std::size_t>(state.range(0)));
+  std::vector<std::string> ids;
+  for (const auto& [id, person] : v.app.workspace()->tree->persons) ids.push_back(id);
+  std::ranges::sort(ids);
+  const std::size_t half = ids.size() / 2;
+  const std::size_t families = v.app.workspace()->tree->families.size();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    v.app.workspace()->selected_person = ids[n % half];
+    run_inline(v.app, v.app.update(ui::m::BeginEdit{}));
+    run_inline(v.app, v.app.update(ui::Message(ui::m::EditPersonSpouseAdd{ids[half + n % half]})));
+    run_inline(v.app, v.app.update(ui::m::Save{}));
+    ++n;
+  }
+  if (v.app.workspace()->edited_person) state.SkipWithError("the save did not finish");
+  if (v.app.workspace()->tree->families.size() != families + n) state.SkipWithError("a save made no family");
+}
+BENCHMARK(BM_PersonSaveMakingAFamily)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // The reference: the same person's note written once by the batch writer.
 void BM_PersonNoteWrittenOnce(benchmark::State& state) {

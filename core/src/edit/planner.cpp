@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "edit/family_lookup.hpp"
+#include "edit/family_numbers.hpp"
 #include "vault/next_ids.hpp"
 
 namespace corvane {
@@ -19,18 +20,6 @@ ReconcileOutcome finish_reconcile_context(ReconcileContext&& context) {
 }
 
 namespace {
-
-// The number of a family id: any "@"s, then any "F"s, the number, a closing
-// "@"; only numbers of 32 bits count.
-std::optional<std::uint32_t> family_id_number(std::string_view id) {
-  std::size_t i = 0;
-  while (i < id.size() && id[i] == '@') ++i;
-  while (i < id.size() && id[i] == 'F') ++i;
-  if (id.empty() || id.back() != '@' || i >= id.size()) return std::nullopt;
-  auto value = parse_id_digits(id.substr(i, id.size() - 1 - i));
-  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  return static_cast<std::uint32_t>(*value);
-}
 
 bool same_union_number(const std::optional<UnionId>& a, const std::optional<std::uint64_t>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -55,10 +44,8 @@ bool is_bare(const Family& f) { return !f.union_kind && f.events.empty(); }
 }  // namespace
 
 std::string next_family_id(ReconcileContext& context) {
-  std::uint64_t highest = 0;
-  // The walk over the graph's ids runs only when a family is made.
-  for (const auto& [id, family] : context.tree.families)
-    if (auto n = family_id_number(id)) highest = std::max<std::uint64_t>(highest, *n);
+  // The graph's own numbers come from its index where the caller keeps one.
+  std::uint64_t highest = highest_family_number(context.tree);
   for (const auto& id : context.ids_in_use)
     if (auto n = family_id_number(id)) highest = std::max<std::uint64_t>(highest, *n);
   // Past the 32-bit range the numbers go on in 64 bits, still never reusing an id.

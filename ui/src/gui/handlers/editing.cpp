@@ -13,6 +13,7 @@
 #include "gui/background/spawn.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "gui/state/kept_family_numbers.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -321,8 +322,15 @@ tk::Task save_edited_person(App& app) {
   PersonDraft copy = state.draft;
   prepare_unions_for_save(copy, tree);
   normalise_couple_labels(copy.unions, ws->vocabulary.event_kind);
-  EditPlan plan = plan_person_save(tree, applied, parent_couples_for_save(copy.parent_couples), copy.unions,
-                                   copy.children, kinds);
+  EditPlan plan;
+  {
+    // A family made takes its id from the graph's kept numbers, not a walk.
+    const FamilyNumberScope family_numbers(tree, [&app]() -> const FamilyNumberIndex& {
+      return current_family_numbers(app);
+    });
+    plan = plan_person_save(tree, applied, parent_couples_for_save(copy.parent_couples), copy.unions, copy.children,
+                            kinds);
+  }
   app.couples_fused_notice = fused_couples_text(tree, applied.id, plan.merges);
 
   std::vector<Person> relatives;

@@ -1,5 +1,6 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "gui/state/kept_family_numbers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -193,6 +194,7 @@ class PeopleRowsMemo {
   std::shared_ptr<TreeIdOrderMemo> id_order;  // the order the last rows were made in
   GraphChangeLog changes;  // the graph changes since these rows were made
   KeptNoteTitles note_titles;
+  KeptFamilyNumbers family_numbers;
   std::weak_ptr<const FamilyTree> ordered_tree;  // the graph `id_order` was last taken from
   bool recent_times_unknown = false;  // recent_people_times_unknown
 
@@ -222,6 +224,11 @@ bool& recent_people_times_unknown(std::shared_ptr<PeopleRowsMemo>& memo) {
 KeptNoteTitles& kept_note_titles(std::shared_ptr<PeopleRowsMemo>& memo) {
   if (!memo) memo = std::make_shared<PeopleRowsMemo>();
   return memo->note_titles;
+}
+
+KeptFamilyNumbers& kept_family_numbers(std::shared_ptr<PeopleRowsMemo>& memo) {
+  if (!memo) memo = std::make_shared<PeopleRowsMemo>();
+  return memo->family_numbers;
 }
 
 bool person_rows_alike(const Person& a, const Person& b) { return PeopleRowSource::of(a, false).made_alike(b); }

@@ -21,6 +21,7 @@
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "gui/state/kept_family_numbers.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/recent_people.hpp"
 #include "model/records.hpp"
@@ -213,6 +214,7 @@ void App::rebuild_derived_lists() {
     logged_persons.reserve(log.persons.size());
     for (const auto& [id, was] : log.persons) logged_persons.push_back(id);
   }
+  patch_kept_family_numbers(*this);  // while the log still names the changes
   log.clear();
 
   ws->source_category_labels = std::move(labels);
