@@ -167,13 +167,24 @@ BENCHMARK(BM_BuildOverlayStore)->Unit(benchmark::kMillisecond);
 // CPU 2.4 to 3.4 times the frame. What is left: the numbers' shortest
 // form 15 %, the kernel writing and reading back 2.8 MB 29 %, the record's
 // two hashes 6 %.
+//
+// Each write follows an edit, as in the editor: the lists go round a name
+// changed in the middle, an element removed, the element put back.
 void BM_OverlayWriteJob(benchmark::State& state) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "corvane-overlay-bench";
   std::filesystem::create_directories(root);
   const MapOverlay list = bench_overlay(5000);
+  MapOverlay renamed = list;
+  std::get<OverlayFeature::Poi>(renamed[2500].shape).name = "renamed";
+  MapOverlay removed = list;
+  removed.erase(removed.begin() + 1001);
+  const std::shared_ptr<const MapOverlay> round[] = {std::make_shared<const MapOverlay>(list),
+                                                     std::make_shared<const MapOverlay>(std::move(renamed)),
+                                                     std::make_shared<const MapOverlay>(std::move(removed))};
   install_overlay_record(root, overlay_file_record_now(root));
+  std::size_t n = 0;
   for (auto _ : state) {
-    const OverlayWriteEnd end = overlay_write_job(root, list);
+    const OverlayWriteEnd end = overlay_write_shared_job(root, round[n++ % 3]);
     if (end.kind != OverlayWriteEnd::Kind::Written) state.SkipWithError("write refused");
   }
   std::filesystem::remove_all(root);

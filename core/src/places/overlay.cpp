@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "files.hpp"
 #include "logging.hpp"
 #include "places/map_json.hpp"
+#include "places/overlay_text.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -272,8 +274,9 @@ void open_properties(OverlayTextOut& out, std::string_view kind) {
   out.member("ardeny_kind", kind);
 }
 
+// One element of "features", from its "{" to its "}"; the caller has
+// started the element.
 void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
-  out.element();
   out.open('{');
   std::visit(
       [&](const auto& f) {
@@ -307,6 +310,39 @@ void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
   out.close('}');  // properties
   out.member("type", "Feature");
   out.close('}');
+}
+
+// Equal bit for bit: the writer gives -0 and 0 different texts, and a NaN
+// is the same NaN only by its bits.
+bool same_point_bits(const std::vector<LatLon>& a, const std::vector<LatLon>& b) {
+  static_assert(sizeof(LatLon) == 2 * sizeof(double));
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(LatLon)) == 0);
+}
+
+bool same_ring_bits(const std::vector<Ring>& a, const std::vector<Ring>& b) {
+  return std::ranges::equal(a, b, same_point_bits);
+}
+
+bool same_double_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_feature_bits(const OverlayFeature& a, const OverlayFeature& b) {
+  if (a.shape.index() != b.shape.index()) return false;
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b.shape);
+        if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
+          return same_ring_bits(x.rings, y.rings);
+        } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
+          return x.name == y.name && same_ring_bits(x.rings, y.rings);
+        } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
+          return x.name == y.name && same_point_bits(x.points, y.points);
+        } else {
+          return x.symbol == y.symbol && same_double_bits(x.lat, y.lat) && same_double_bits(x.lon, y.lon) &&
+                 x.name == y.name;
+        }
+      },
+      a.shape);
 }
 
 struct OverlaySlot {
@@ -394,16 +430,62 @@ std::string serialize_map_overlay(const MapOverlay& features) {
   text.open('{');
   text.key("features");
   text.open('[');
-  for (const OverlayFeature& feature : features) put_feature(text, feature);
+  for (const OverlayFeature& feature : features) {
+    text.element();
+    put_feature(text, feature);
+  }
   text.close(']');
   text.member("type", "FeatureCollection");
   text.close('}');
   return out;
 }
 
+OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& memo) {
+  const MapOverlay& list = *features;
+  const MapOverlay* last = memo.features.get();
+  const std::size_t last_size = last ? last->size() : 0;
+  std::string out;
+  out.reserve(memo.text.size() + 64 + 320 * (list.size() > last_size ? list.size() - last_size : 1));
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  spans.reserve(list.size());
+  OverlayTextOut text(out);
+  text.open('{');
+  text.key("features");
+  text.open('[');
+  // `j`: the element of the last list the next one is compared with. An
+  // edit adds, removes or changes one element, so the rest line up at the
+  // same place or one place on.
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const OverlayFeature& feature = list[i];
+    std::optional<std::size_t> same;
+    if (j < last_size && same_feature_bits(feature, (*last)[j])) same = j;
+    else if (j + 1 < last_size && same_feature_bits(feature, (*last)[j + 1])) same = j + 1;
+    text.element();
+    const std::size_t begin = out.size();
+    if (same) {
+      const auto [from, to] = memo.spans[*same];
+      out.append(memo.text, from, to - from);
+      j = *same + 1;
+    } else {
+      put_feature(text, feature);
+      // Changed in place, unless the next element is the one compared.
+      if (j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]))) ++j;
+    }
+    spans.emplace_back(begin, out.size());
+  }
+  text.close(']');
+  text.member("type", "FeatureCollection");
+  text.close('}');
+  return OverlayTextMemo{features, std::move(out), std::move(spans)};
+}
+
 void set_current_map_overlay(std::optional<MapOverlay> features) {
-  std::shared_ptr<const MapOverlay> next;
-  if (features) next = std::make_shared<const MapOverlay>(std::move(*features));
+  set_current_map_overlay(features ? std::make_shared<const MapOverlay>(std::move(*features))
+                                   : std::shared_ptr<const MapOverlay>());
+}
+
+void set_current_map_overlay(std::shared_ptr<const MapOverlay> next) {
   std::shared_ptr<const MapOverlay> previous;
   {
     std::unique_lock lock(overlay_slot().lock);

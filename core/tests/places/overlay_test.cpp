@@ -11,6 +11,7 @@
 
 #include "logging.hpp"
 #include "places/overlay.hpp"
+#include "places/overlay_text.hpp"
 #include "test_support.hpp"
 
 namespace corvane::overlay_test {
@@ -375,6 +376,88 @@ TEST(OverlayTextGolden, ARandomListIsWrittenAsBefore) {
   std::string all;
   for (std::uint64_t seed : {1u, 2u, 3u}) all += serialize_map_overlay(random_overlay(seed, 40)) + "\n";
   expect_overlay_golden("overlay_writer_random.txt", all);
+}
+
+// The write job's kept texts: after every edit the text made with the memo
+// of the list before is the text written whole.
+TEST(OverlayTextMemo, EveryEditGivesTheTextWrittenWhole) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const MapOverlay base = {
+      {Poi{PoiSymbol::Church, 50.25, 19.5, "a"}},
+      {River{"r", {{1, 2}, {3, 4}}}},
+      {Country{"c", {{{0, 0}, {0, 1}, {1, 1}}}}},
+      {Land{{{{5, 5}, {5, 6}, {6, 6}}}}},
+      {Poi{PoiSymbol::Mill, 0.0, 1, "zero"}},
+  };
+  auto with = [&](auto change) {
+    MapOverlay list = base;
+    change(list);
+    return list;
+  };
+  auto poi = [](MapOverlay& list, std::size_t i) -> Poi& { return std::get<Poi>(list[i].shape); };
+  const std::vector<std::pair<std::string, MapOverlay>> steps = {
+      {"first write", base},
+      {"the same again", base},
+      {"appended", with([](MapOverlay& l) { l.push_back({Poi{PoiSymbol::Tower, 7, 8, "new"}}); })},
+      {"back to the base", base},
+      {"first removed", with([](MapOverlay& l) { l.erase(l.begin()); })},
+      {"back", base},
+      {"middle removed", with([](MapOverlay& l) { l.erase(l.begin() + 2); })},
+      {"back", base},
+      {"last removed", with([](MapOverlay& l) { l.pop_back(); })},
+      {"back", base},
+      {"renamed", with([&](MapOverlay& l) { poi(l, 0).name = "b"; })},
+      {"moved", with([&](MapOverlay& l) { poi(l, 0).lat = 51; })},
+      {"zero made negative zero", with([&](MapOverlay& l) { poi(l, 4).lat = -0.0; })},
+      {"and back to zero", base},
+      {"a NaN", with([&](MapOverlay& l) { poi(l, 4).lat = nan; })},
+      {"the same NaN", with([&](MapOverlay& l) { poi(l, 4).lat = nan; })},
+      {"another NaN", with([&](MapOverlay& l) { poi(l, 4).lat = std::bit_cast<double>(0x7ff8000000000123ull); })},
+      {"inserted in the middle", with([](MapOverlay& l) { l.insert(l.begin() + 2, {River{std::nullopt, {{9, 9}, {8, 8}}}}); })},
+      {"two neighbours changed", with([&](MapOverlay& l) {
+         poi(l, 0).name = "x";
+         std::get<River>(l[1].shape).name.reset();
+       })},
+      {"two swapped", with([](MapOverlay& l) { std::swap(l[1], l[3]); })},
+      {"the same element twice", with([](MapOverlay& l) { l.insert(l.begin() + 1, l[1]); })},
+      {"a ring closed", with([](MapOverlay& l) {
+         auto& ring = std::get<Country>(l[2].shape).rings[0];
+         ring.push_back(ring.front());
+       })},
+      {"a river's name made empty", with([](MapOverlay& l) { std::get<River>(l[1].shape).name = ""; })},
+      {"empty", {}},
+      {"from empty", base},
+  };
+  OverlayTextMemo memo;
+  for (const auto& [label, list] : steps) {
+    const auto shared = std::make_shared<const MapOverlay>(list);
+    memo = serialize_map_overlay(shared, memo);
+    EXPECT_EQ(memo.text, serialize_map_overlay(list)) << label;
+  }
+}
+
+TEST(OverlayTextMemo, RandomEditsOfRandomListsGiveTheTextWrittenWhole) {
+  OverlaySeed g{66};
+  for (std::uint64_t seed : {4u, 5u, 6u}) {
+    MapOverlay list = random_overlay(seed, 30);
+    const MapOverlay others = random_overlay(seed + 100, 30);
+    OverlayTextMemo memo;
+    for (int round = 0; round < 60; ++round) {
+      switch (g.below(4)) {
+        case 0: list.insert(list.begin() + static_cast<std::ptrdiff_t>(g.below(list.size() + 1)), others[g.below(30)]); break;
+        case 1:
+          if (!list.empty()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(g.below(list.size())));
+          break;
+        case 2:
+          if (!list.empty()) list[g.below(list.size())] = others[g.below(30)];
+          break;
+        default: break;  // written again unchanged
+      }
+      const auto shared = std::make_shared<const MapOverlay>(list);
+      memo = serialize_map_overlay(shared, memo);
+      ASSERT_EQ(memo.text, serialize_map_overlay(list)) << seed << " " << round;
+    }
+  }
 }
 
 }  // namespace

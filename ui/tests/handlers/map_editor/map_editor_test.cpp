@@ -275,6 +275,54 @@ TEST_F(MapEditorFixture, ChangedOutsideIsReadAgainNeverOverwritten) {
   EXPECT_EQ(read_back_of(vault).size(), 2u);
 }
 
+// After the program's own write the file is checked against the bytes it
+// wrote: a change of one byte, one byte more or the file gone is seen; the
+// same bytes behind a link are the same file, as the reader sees it.
+TEST_F(MapEditorFixture, AChangeAfterTheProgramsOwnWriteIsSeen) {
+  open(R"({"type":"FeatureCollection","features":[]})");
+  const fs::path vault = editor_vault_path(d.home());
+  struct Change {
+    const char* what;
+    std::function<void(const std::string& ours)> make;
+    bool seen;
+  } changes[] = {
+      {"one byte changed, the size kept",
+       [&](const std::string& ours) {
+         std::string t = ours;
+         t[t.find("Mine")] = 'W';
+         spit(file(), t);
+       },
+       true},
+      {"one byte more", [&](const std::string& ours) { spit(file(), ours + " "); }, true},
+      {"deleted", [&](const std::string&) { fs::remove(file()); }, true},
+      {"the same bytes behind a link",
+       [&](const std::string& ours) {
+         spit(vault / "elsewhere.geojson", ours);
+         fs::remove(file());
+         fs::create_symlink(vault / "elsewhere.geojson", file());
+       },
+       false},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    draw(Kind::Poi, {{5, 5}}, "Mine", PoiSymbol::Farm);
+    ASSERT_EQ(e().error_key, std::nullopt);
+    const std::size_t ours = read_back_of(vault).size();
+    c.make(on_disk());
+    const std::string held = on_disk();
+    draw(Kind::Poi, {{6, 6}}, "Next", PoiSymbol::Mill);
+    if (c.seen) {
+      EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.changed_outside"));
+      EXPECT_EQ(on_disk(), held);  // byte for byte
+      EXPECT_EQ(current(), read_back_of(vault));  // their version is shown
+      d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Mill)}));  // off again
+    } else {
+      EXPECT_EQ(e().error_key, std::nullopt);
+      EXPECT_EQ(read_back_of(vault).size(), ours + 1);
+    }
+  }
+}
+
 TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
   // A FIFO where the file belongs: the reader refuses it and leaves it.
   const fs::path vault = editor_vault_path(d.home());

@@ -59,7 +59,7 @@ tk::Task commit_overlay_change(App& app, MapOverlay list, std::string status_key
     return m::MapEdit{std::make_shared<const MapEditMsg>(
         MapEditMsg{map_edit::Committed{std::move(end), clear, status_key}})};
   };
-  return spawn_job([root, shared] { return overlay_write_job(root, *shared); }, to_message,
+  return spawn_job([root, shared] { return overlay_write_shared_job(root, shared); }, to_message,
                    [to_message](std::string why) {
                      return to_message(OverlayWriteEnd{OverlayWriteEnd::Kind::Failed, std::move(why)});
                    });

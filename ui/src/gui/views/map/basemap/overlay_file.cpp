@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "files.hpp"
 #include "gui/views/map/basemap/stores.hpp"
+#include "places/overlay_text.hpp"
 #include "platform/file_ops.hpp"
 #include "vault/write_registry.hpp"
 
@@ -24,6 +26,24 @@ struct OverlayFileSlot {
   std::mutex lock;
   fs::path root;
   OverlayFileRecord record;
+  // The text of the program's last write, whose unchanged elements the
+  // next write copies. While the record stands for exactly those bytes
+  // (`record_is_text`), the file is compared with them instead of hashed,
+  // and the record's hash is made only when asked for (`hash_pending`).
+  OverlayTextMemo text;
+  bool record_is_text = false;
+  bool hash_pending = false;
+
+  void set_record(const fs::path& vault_root, const OverlayFileRecord& read) {
+    root = vault_root;
+    record = read;
+    record_is_text = hash_pending = false;
+  }
+  const OverlayFileRecord& hashed_record() {
+    if (hash_pending) record = overlay_record_of_bytes(text.text);
+    hash_pending = false;
+    return record;
+  }
 };
 
 OverlayFileSlot& overlay_file_slot() {
@@ -100,44 +120,74 @@ OverlayFileRecord load_and_record(const fs::path& vault_root) {
 void read_vault_overlay(const fs::path& vault_root) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.record = load_and_record(vault_root);
-  slot.root = vault_root;
+  slot.set_record(vault_root, load_and_record(vault_root));
 }
 
 void install_overlay_record(const fs::path& vault_root, const OverlayFileRecord& record) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.root = vault_root;
-  slot.record = record;
+  slot.set_record(vault_root, record);
 }
 
 OverlayFileRecord recorded_overlay_file(const fs::path& vault_root) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  return slot.root == vault_root ? slot.record : OverlayFileRecord{};
+  return slot.root == vault_root ? slot.hashed_record() : OverlayFileRecord{};
 }
 
+namespace {
+
+// Whether the file holds exactly `bytes`, read a piece at a time beside
+// them; none when that cannot be told this way (absent, a link, not a
+// file, a failed read), for the record's own check to answer.
+std::optional<bool> file_holds_bytes(const fs::path& path, std::string_view bytes) {
+  auto reader = platform::FileReader::open(path);
+  if (!reader) return std::nullopt;
+  const auto size = reader->size();
+  if (!size) return std::nullopt;
+  if (*size != bytes.size()) return false;
+  char piece[65536];
+  std::size_t at = 0;
+  for (;;) {
+    const auto got = reader->read_some(piece, sizeof piece);
+    if (!got) return std::nullopt;
+    if (*got == 0) return at == bytes.size();
+    if (*got > bytes.size() - at || std::memcmp(piece, bytes.data() + at, *got) != 0) return false;
+    at += *got;
+  }
+}
+
+}  // namespace
+
 OverlayWriteEnd overlay_write_job(const fs::path& vault_root, const MapOverlay& features) {
+  return overlay_write_shared_job(vault_root, std::make_shared<const MapOverlay>(features));
+}
+
+OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared_ptr<const MapOverlay> features) {
   using K = OverlayWriteEnd::Kind;
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
   VaultWriteSession session = begin_vault_write(vault_root);
-  const OverlayFileRecord expected = slot.root == vault_root ? slot.record : OverlayFileRecord{};
-  if (expected.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
-  if (overlay_file_record_now(vault_root) != expected) {
-    slot.record = load_and_record(vault_root);
-    slot.root = vault_root;
+  const bool this_vault = slot.root == vault_root;
+  if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
+  std::optional<bool> unchanged;
+  if (this_vault && slot.record_is_text) unchanged = file_holds_bytes(vault_root / kOverlayFileName, slot.text.text);
+  if (!unchanged) unchanged = overlay_file_record_now(vault_root) == (this_vault ? slot.hashed_record() : OverlayFileRecord{});
+  if (!*unchanged) {
+    slot.set_record(vault_root, load_and_record(vault_root));
     publish_overlay_store();
     return {K::ChangedOutside, {}};
   }
-  const std::string text = serialize_map_overlay(features);
-  if (text.size() > kMaxOverlayFileBytes) return {K::TooLarge, {}};
-  if (auto written = write_file_atomically(vault_root / kOverlayFileName, text); !written)
+  OverlayTextMemo made = serialize_map_overlay(features, slot.text);
+  if (made.text.size() > kMaxOverlayFileBytes) return {K::TooLarge, {}};
+  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text); !written)
     return {K::Failed, written.error().message};
-  set_current_map_overlay(features);
+  set_current_map_overlay(std::move(features));
   publish_overlay_store();
-  slot.record = overlay_record_of_bytes(text);
+  slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
+  slot.text = std::move(made);
   slot.root = vault_root;
+  slot.record_is_text = slot.hash_pending = true;
   end_vault_write(std::move(session));
   return {K::Written, {}};
 }

@@ -6,6 +6,7 @@
 // to read back is not written, and a write lands whole or not at all.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,8 @@ OverlayFileRecord recorded_overlay_file(const std::filesystem::path& vault_root)
 // reader's limit, then writes atomically with the flush, and only then
 // makes the list current, publishes its store and records the bytes.
 OverlayWriteEnd overlay_write_job(const std::filesystem::path& vault_root, const MapOverlay& features);
+// The same for a shared list, which becomes the current one without a copy.
+OverlayWriteEnd overlay_write_shared_job(const std::filesystem::path& vault_root,
+                                         std::shared_ptr<const MapOverlay> features);
 
 }  // namespace corvane::ui

@@ -1,0 +1,34 @@
+#pragma once
+// The overlay's text kept from one write to the next (places/overlay.hpp
+// writes it whole), and the current overlay set from a shared list.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "places/overlay.hpp"
+
+namespace corvane {
+
+// What serialize_map_overlay made last, kept by its caller for the next
+// write: each element's text, so that the elements an edit left as they
+// were are copied instead of written out again.
+struct OverlayTextMemo {
+  std::shared_ptr<const MapOverlay> features;  // what `text` was made from
+  std::string text;
+  // Where each element's text begins and ends in `text`.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+};
+
+// serialize_map_overlay's text of `*features`, with what the next call
+// reuses: an element equal bit for bit to one of `last`'s list, at its
+// place or one place on, takes that element's text. `last` is left as it
+// was, for a caller whose write then fails.
+OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& last);
+
+// set_current_map_overlay without a copy: the shared list itself is published.
+void set_current_map_overlay(std::shared_ptr<const MapOverlay> features);
+
+}  // namespace corvane
