@@ -440,11 +440,13 @@ std::string serialize_map_overlay(const MapOverlay& features) {
   return out;
 }
 
-OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& memo) {
+OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& memo,
+                                      std::string room) {
   const MapOverlay& list = *features;
   const MapOverlay* last = memo.features.get();
   const std::size_t last_size = last ? last->size() : 0;
-  std::string out;
+  std::string out = std::move(room);
+  out.clear();
   out.reserve(memo.text.size() + 64 + 320 * (list.size() > last_size ? list.size() - last_size : 1));
   std::vector<std::pair<std::size_t, std::size_t>> spans;
   spans.reserve(list.size());

@@ -25,8 +25,11 @@ struct OverlayTextMemo {
 // serialize_map_overlay's text of `*features`, with what the next call
 // reuses: an element equal bit for bit to one of `last`'s list, at its
 // place or one place on, takes that element's text. `last` is left as it
-// was, for a caller whose write then fails.
-OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& last);
+// was, for a caller whose write then fails. The text is made in `room`'s
+// storage (its bytes dropped), so a caller that hands back the text of two
+// writes ago touches no fresh memory.
+OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& last,
+                                      std::string room = {});
 
 // set_current_map_overlay without a copy: the shared list itself is published.
 void set_current_map_overlay(std::shared_ptr<const MapOverlay> features);

@@ -31,6 +31,7 @@ struct OverlayFileSlot {
   // (`record_is_text`), the file is compared with them instead of hashed,
   // and the record's hash is made only when asked for (`hash_pending`).
   OverlayTextMemo text;
+  std::string room;  // the storage of the text before, for the next one
   bool record_is_text = false;
   bool hash_pending = false;
 
@@ -178,13 +179,19 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
     publish_overlay_store();
     return {K::ChangedOutside, {}};
   }
-  OverlayTextMemo made = serialize_map_overlay(features, slot.text);
-  if (made.text.size() > kMaxOverlayFileBytes) return {K::TooLarge, {}};
-  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text); !written)
+  OverlayTextMemo made = serialize_map_overlay(features, slot.text, std::move(slot.room));
+  if (made.text.size() > kMaxOverlayFileBytes) {
+    slot.room.swap(made.text);
+    return {K::TooLarge, {}};
+  }
+  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text); !written) {
+    slot.room.swap(made.text);
     return {K::Failed, written.error().message};
+  }
   set_current_map_overlay(std::move(features));
   publish_overlay_store();
   slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
+  slot.room.swap(slot.text.text);
   slot.text = std::move(made);
   slot.root = vault_root;
   slot.record_is_text = slot.hash_pending = true;
