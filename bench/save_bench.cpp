@@ -11,7 +11,10 @@
 
 #include <fmt/format.h>
 
+#include "edit/draft.hpp"
+#include "edit/family_numbers.hpp"
 #include "edit/note_writes.hpp"
+#include "edit/save_plan.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
 #include "gui/app/ui_msg.hpp"
@@ -119,6 +122,31 @@ void BM_PersonSaveMakingAFamily(benchmark::State& state) {
   if (v.app.workspace()->tree->families.size() != families + n) state.SkipWithError("a save made no family");
 }
 BENCHMARK(BM_PersonSaveMakingAFamily)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The planner's part of that save at the window's graph: the spouse added
+// to one person's draft, the plan made; the family's id found by the walk
+// over every family (0) or from the graph's kept numbers (1).
+void BM_PlanMakingAFamily(benchmark::State& state) {
+  const FamilyTree tree = bench::synthetic_family_tree({.persons = 50'000});
+  std::vector<std::string> ids;
+  for (const auto& [id, person] : tree.persons) ids.push_back(id);
+  std::ranges::sort(ids);
+  const FamilyNumberIndex numbers(tree);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const Person& person = tree.persons.at(ids[n % 1000]);
+    UnionDraft spouse;
+    spouse.partner = ids[25'000 + n % 1000];
+    spouse.is_new = true;
+    ++n;
+    std::optional<FamilyNumberScope> scope;
+    if (state.range(0) == 1) scope.emplace(tree, numbers);
+    EditPlan plan = plan_person_save(tree, person, {}, {spouse}, {}, {});
+    if (plan.families.empty()) state.SkipWithError("no family made");
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_PlanMakingAFamily)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same person's note written once by the batch writer.
 void BM_PersonNoteWrittenOnce(benchmark::State& state) {
