@@ -164,9 +164,13 @@ BENCHMARK(BM_BuildOverlayStore)->Unit(benchmark::kMillisecond);
 // of nodes, the file's record hashed byte by byte) -> 12.3 / 10.9 ms, wall
 // 94 / 102 -> 56 / 91 ms (the flush, under other sessions' disk traffic;
 // 21 ms in a quieter minute), BM_CanvasPinsFrame 3.6 / 4.6 ms wall: the
-// CPU 2.4 to 3.4 times the frame. What is left: the numbers' shortest
-// form 15 %, the kernel writing and reading back 2.8 MB 29 %, the record's
-// two hashes 6 %.
+// CPU 2.4 to 3.4 times the frame. Then (load 17 to 28, medians of 5):
+// unchanged elements' texts copied, the file compared with the bytes
+// written instead of hashed, the text made in the storage of the one
+// before: CPU 9.84 -> 4.7 ms (pins 1.25 to 2.0 ms), wall 22.7 -> 16.4 to
+// 20.9 ms (pins 5.5 to 17.5 ms). The wall is the atomic write's waits:
+// the temporary file's flush 6 to 9 ms, the rename over the old file
+// about 3 ms, the folder's flush under 1 ms.
 //
 // Each write follows an edit, as in the editor: the lists go round a name
 // changed in the middle, an element removed, the element put back.
