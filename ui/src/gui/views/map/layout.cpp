@@ -227,7 +227,7 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
     const std::uint8_t status = person_status(life.birth, life.death, request.year);
     const bool faded = !life.admitted || (status == 2 && !request.show_deceased);
     const std::optional<std::size_t> anchor = prepared.anchor_of[d];
-    const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
+    const std::uint8_t journey = life.journey;
     const std::uint32_t person = prepared.draw_person[d];
 
     const std::pair<std::int32_t, std::int32_t> span = prepared.shown_span[d];

@@ -108,6 +108,7 @@ struct PreparedLayout {
     std::optional<std::int32_t> birth;
     std::optional<std::int32_t> death;
     bool admitted = true;
+    std::uint8_t journey = 0;  // the lineage story's journey status, 0 outside one
   };
   std::vector<DrawLife> life;
   std::vector<Place> places;
@@ -125,6 +126,11 @@ struct PreparedLayout {
   // The draws whose routes the layout keeps, in draw order (lineage story).
   std::vector<std::size_t> route_draws;
   std::vector<std::uint32_t> route_slot;  // per draw: its place among them, or kNoRouteSlot
+  // The only child hosts and sharing draws a month's routes can take points
+  // from (a parent, or a draw shared with, has a kept route), ascending: the
+  // rest of a large geometry is never walked for the routes.
+  std::vector<std::size_t> route_hosts;          // into the geometry's child hosts
+  std::vector<std::size_t> route_sharing_draws;  // draws
   // The lineage's links, in the lineage's order: the member's person and
   // the first person tried for its other end (its parent), as a node of
   // the lineage's chain; per node its person (none when undrawn) and the
