@@ -250,6 +250,24 @@ void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
   }
   p.marriage_persons.reserve(g.marriages.size());
   for (const GeoMarriage& m : g.marriages) p.marriage_persons.emplace_back(number(m.p1), number(m.p2));
+  // Counted, then filled in order: each person's items ascend.
+  auto fill = [&](PreparedLayout::PersonLists& lists, std::size_t count, auto&& persons_of) {
+    lists.begin.assign(p.persons.size() + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+      persons_of(i, [&](std::uint32_t person) { ++lists.begin[person + 1]; });
+    for (std::size_t k = 1; k < lists.begin.size(); ++k) lists.begin[k] += lists.begin[k - 1];
+    lists.items.resize(lists.begin.back());
+    std::vector<std::uint32_t> next(lists.begin.begin(), lists.begin.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+      persons_of(i, [&](std::uint32_t person) { lists.items[next[person]++] = static_cast<std::uint32_t>(i); });
+  };
+  fill(p.person_lineage_links, p.lineage_links.size(),
+       [&](std::size_t i, auto&& take) { take(p.lineage_links[i].member); });
+  fill(p.person_marriages, p.marriage_persons.size(), [&](std::size_t i, auto&& take) {
+    const auto& [a, b] = p.marriage_persons[i];
+    if (a) take(*a);
+    if (b && b != a) take(*b);
+  });
 }
 
 // The draws each shared event joins, and the draws whose routes survive

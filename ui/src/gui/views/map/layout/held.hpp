@@ -144,6 +144,15 @@ struct PreparedLayout {
   std::vector<std::optional<std::uint32_t>> lineage_node_up;
   // Per marriage of the geometry the persons of its partners (none undrawn).
   std::vector<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>> marriage_persons;
+  // Per person, ascending, the lineage links it is the member of and the
+  // marriages it is a partner of (items begin[p]..begin[p + 1]): a lineage
+  // story shows few persons, whose links are found without walking all.
+  struct PersonLists {
+    std::vector<std::uint32_t> begin;  // persons + 1
+    std::vector<std::uint32_t> items;
+  };
+  PersonLists person_lineage_links;
+  PersonLists person_marriages;
 };
 
 // `numbered`: with the dense numbers a film's month-by-month layouts use
