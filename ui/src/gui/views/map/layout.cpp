@@ -260,11 +260,13 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
       walk.positions[d] = before->positions[d];
       const std::size_t b = before->kept_begin[d];
       const std::size_t e = before->kept_end[d];
-      layout.events.insert(layout.events.end(), before_layout->events.begin() + static_cast<std::ptrdiff_t>(b),
-                           before_layout->events.begin() + static_cast<std::ptrdiff_t>(e));
-      walk.event_place.insert(walk.event_place.end(), before->event_place.begin() + static_cast<std::ptrdiff_t>(b),
-                              before->event_place.begin() + static_cast<std::ptrdiff_t>(e));
-      walk.event_person.insert(walk.event_person.end(), e - b, person);
+      if (e > b) {
+        layout.events.insert(layout.events.end(), before_layout->events.begin() + static_cast<std::ptrdiff_t>(b),
+                             before_layout->events.begin() + static_cast<std::ptrdiff_t>(e));
+        walk.event_place.insert(walk.event_place.end(), before->event_place.begin() + static_cast<std::ptrdiff_t>(b),
+                                before->event_place.begin() + static_cast<std::ptrdiff_t>(e));
+        walk.event_person.insert(walk.event_person.end(), e - b, person);
+      }
     } else {
       walk.arrival_points[d].reset();
       walk.positions[d].reset();
