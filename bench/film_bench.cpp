@@ -16,9 +16,12 @@
 //   moment of the legacy jump's run, <= 0.05 x.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "gui/views/map/cinema.hpp"
 #include "gui/views/map/framing.hpp"
@@ -46,6 +49,8 @@ struct FilmBenchSetup {
   ui::MapLayout end_layout;
   ui::StoryPlanInput input;
 };
+
+void film_bench_dump_plan(const FilmBenchSetup& s, const char* path);
 
 const FilmBenchSetup& film_bench_setup() {
   static const FilmBenchSetup setup = [] {
@@ -76,7 +81,91 @@ const FilmBenchSetup& film_bench_setup() {
     s.input.prepared = ui::prepare_map_layout(s.geometry, options);
     return s;
   }();
+  static const bool dumped = [] {
+    if (const char* path = std::getenv("CORVANE_FILM_BENCH_DUMP")) film_bench_dump_plan(setup, path);
+    return true;
+  }();
+  (void)dumped;
   return setup;
+}
+
+
+// With CORVANE_FILM_BENCH_DUMP=FILE the bench first writes the bench film's
+// plan (every field) and its express time map to FILE, so that two builds'
+// plans can be compared byte by byte after a change to the engine.
+ui::MapPlayback express_bench_playback();
+
+void film_bench_dump_plan(const FilmBenchSetup& s, const char* path) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return;
+  auto ns = [](ui::FilmTime t) { return static_cast<long long>(t.count()); };
+  auto times = [&](const char* what, const ui::StoryTimes& t) {
+    std::fprintf(f, "%s roll %lld dwell %lld approach %lld fade %lld beat %lld stops %u\n", what, ns(t.roll),
+                 ns(t.dwell), ns(t.approach), ns(t.fade), ns(t.beat), t.stops);
+  };
+  auto months = [&](const char* what, const std::vector<std::int32_t>& v) {
+    std::fprintf(f, "%s", what);
+    for (std::int32_t m : v) std::fprintf(f, " %d", m);
+    std::fprintf(f, "\n");
+  };
+  std::size_t admitted = 0;
+  for (const ui::PreparedLayout::DrawLife& l : s.input.prepared->life) admitted += l.admitted ? 1 : 0;
+  std::fprintf(f, "# draws %zu admitted %zu, end layout: events %zu routes %zu\n", s.geometry->draws.size(), admitted,
+               s.end_layout.events.size(), s.end_layout.routes.size());
+  const ui::StoryPlan plan = ui::compute_film_plan(s.input);
+  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+    std::fprintf(f, "step %zu month %d\n", i, plan.steps[i].month);
+    times(" times", plan.steps[i].times);
+    if (i < plan.step_frames.size()) months(" frames", plan.step_frames[i]);
+    if (i < plan.step_timings.size())
+      for (const ui::StopTiming& t : plan.step_timings[i])
+        std::fprintf(f, " timing %s %lld %lld %lld\n", t.key.c_str(), ns(t.arrival), ns(t.dwell), ns(t.fade));
+    if (i < plan.step_flights.size()) std::fprintf(f, " flight %lld\n", ns(plan.step_flights[i]));
+    if (i < plan.step_zoom_outs.size()) std::fprintf(f, " zoom_out %lld\n", ns(plan.step_zoom_outs[i]));
+  }
+  months("step_months", plan.step_months);
+  months("tail_frames", plan.tail_frames);
+  for (const ui::LegacyTick& t : plan.legacy_ticks) {
+    std::fprintf(f, "legacy_tick %d", t.month);
+    for (const ui::FadeWindow& w : t.windows) std::fprintf(f, " (%lld %lld)", ns(w.first), ns(w.second));
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "has_legacy_hold %d legacy_start_month %d\n", plan.has_legacy_hold ? 1 : 0,
+               plan.legacy_start_month);
+  times("tail", plan.tail);
+  if (plan.legacy_hold_mark)
+    std::fprintf(f, "legacy_hold_mark %d %lld\n", plan.legacy_hold_mark->first, ns(plan.legacy_hold_mark->second));
+  const std::optional<ui::FilmTime> length = ui::film_length_job(s.input);
+  std::fprintf(f, "length %lld\n", length ? ns(*length) : -1LL);
+  // The express film's time map, through the prepared layout and without.
+  for (const bool prepared : {true, false}) {
+    std::optional<ui::FramingSchedule> cache;
+    ui::MapPlayback p = express_bench_playback();
+    const ui::FramingSchedule* schedule =
+        ui::express_framing_schedule(cache, s.end_layout.max_year, s.geometry.get(), s.input.options, {1, 1},
+                                     prepared ? s.input.prepared.get() : nullptr);
+    if (!schedule) {
+      std::fprintf(f, "no framing schedule\n");
+      continue;
+    }
+    std::fprintf(f, "framing whole %.9g %.9g %.9g %.9g\n", schedule->whole.min_x, schedule->whole.min_y,
+                 schedule->whole.max_x, schedule->whole.max_y);
+    for (const ui::FramingKeyframe& k : *schedule->keyframes)
+      std::fprintf(f, "keyframe %d %.9g %.9g %.9g %.9g\n", k.month, k.box.min_x, k.box.min_y, k.box.max_x,
+                   k.box.max_y);
+    const std::optional<ui::FilmTimeMap> map =
+        ui::express_film_time_map(p, *schedule->story_layout, schedule->whole, s.input.camera.zoom, 1280, 800);
+    if (!map) {
+      std::fprintf(f, "no express map\n");
+      continue;
+    }
+    std::fprintf(f, "express start %lld length %lld from %d to %d legacy %d deadline %lld cut %d\n",
+                 ns(map->start), ns(map->length), map->from, map->to, map->legacy ? 1 : 0,
+                 map->deadline ? ns(*map->deadline) : -1LL, p.captions_cut ? 1 : 0);
+    if (map->anchors)
+      for (const ui::TimeAnchor& a : *map->anchors) std::fprintf(f, "anchor %d %lld\n", a.month, ns(a.time));
+  }
+  std::fclose(f);
 }
 
 // The plan as the film's plan job computes it: with the film's prepared

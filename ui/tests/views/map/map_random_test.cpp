@@ -240,3 +240,48 @@ TEST(MapRandomVaults, ALayoutFromTheMonthBeforeEqualsAFreshOne) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A lineage story in which persons marry twice and more and the lineage's
+// members have several descendants shown: month by month, the links of a
+// layout through the film's trail (which looks only at the persons shown)
+// equal those of a layout made afresh.
+TEST(MapRandomVaults, TheLinksOfRemarriedPersonsEqualAFreshLayoutsLinks) {
+  for (std::uint32_t seed : {5u, 6u, 7u}) {
+    SCOPED_TRACE(seed);
+    MapVault v = random_map_vault(seed);
+    // Second and third marriages, with and without a place.
+    const char* places[] = {"Zwickau", "Leipzig"};
+    for (int i = 1, f = 1; i + 7 <= 60; i += 4, ++f) {
+      for (const int other : {i + 5, i + 7}) {
+        Family& fam = v.family("FR" + std::to_string(f) + "_" + std::to_string(other), "I" + std::to_string(i),
+                               "I" + std::to_string(other));
+        const std::optional<std::string> at =
+            other % 2 == 0 ? std::optional<std::string>(places[other % 4 == 0 ? 0 : 1]) : std::nullopt;
+        fam.events.push_back(map_testing::map_event(EventKind::Marriage, std::to_string(1830 + i), at));
+      }
+    }
+    const auto g = std::make_shared<const MapGeometry>(v.build(random_lineage(v)));
+    for (const std::uint8_t journey : {std::uint8_t{1}, std::uint8_t{3}}) {
+      MapLayoutRequest r = map_testing::at_year(g->min_year, 1);
+      r.life_story = true;
+      r.journey_generations = journey;
+      const std::shared_ptr<const PreparedLayout> prepared = prepare_map_layout(g, r);
+      LayoutTrail trail;
+      std::size_t links = 0;
+      for (std::int32_t m = month_number(g->min_year, 1); m <= month_number(g->max_year + 1, 12); m += 7) {
+        std::tie(r.year, r.month) = month_of_index(m);
+        const MapLayout fresh = compute_map_layout(*g, r);
+        ASSERT_EQ(lay_out_month(trail, prepared, r)->links, fresh.links) << r.year << "-" << int(r.month);
+        ASSERT_EQ(compute_map_layout(*prepared, r).links, fresh.links) << r.year << "-" << int(r.month);
+        links += fresh.links.size();
+      }
+      EXPECT_GT(links, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -203,8 +203,9 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
   walk.laid.resize(n);
   walk.tracks.resize(n);
   walk.status.resize(n);
-  walk.arrival_points.assign(n, std::nullopt);
-  walk.positions.assign(n, std::nullopt);
+  // Every draw sets both below (a walk taken over holds older values).
+  walk.arrival_points.resize(n);
+  walk.positions.resize(n);
   walk.kept_begin.resize(n);
   walk.kept_end.resize(n);
   walk.event_place.clear();
@@ -227,7 +228,7 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
     const std::uint8_t status = person_status(life.birth, life.death, request.year);
     const bool faded = !life.admitted || (status == 2 && !request.show_deceased);
     const std::optional<std::size_t> anchor = prepared.anchor_of[d];
-    const std::uint8_t journey = story.lineage_mode ? story.journey_status(g, d) : 0;
+    const std::uint8_t journey = life.journey;
     const std::uint32_t person = prepared.draw_person[d];
 
     const std::pair<std::int32_t, std::int32_t> span = prepared.shown_span[d];
@@ -259,12 +260,16 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
       walk.positions[d] = before->positions[d];
       const std::size_t b = before->kept_begin[d];
       const std::size_t e = before->kept_end[d];
-      layout.events.insert(layout.events.end(), before_layout->events.begin() + static_cast<std::ptrdiff_t>(b),
-                           before_layout->events.begin() + static_cast<std::ptrdiff_t>(e));
-      walk.event_place.insert(walk.event_place.end(), before->event_place.begin() + static_cast<std::ptrdiff_t>(b),
-                              before->event_place.begin() + static_cast<std::ptrdiff_t>(e));
-      walk.event_person.insert(walk.event_person.end(), e - b, person);
+      if (e > b) {
+        layout.events.insert(layout.events.end(), before_layout->events.begin() + static_cast<std::ptrdiff_t>(b),
+                             before_layout->events.begin() + static_cast<std::ptrdiff_t>(e));
+        walk.event_place.insert(walk.event_place.end(), before->event_place.begin() + static_cast<std::ptrdiff_t>(b),
+                                before->event_place.begin() + static_cast<std::ptrdiff_t>(e));
+        walk.event_person.insert(walk.event_person.end(), e - b, person);
+      }
     } else {
+      walk.arrival_points[d].reset();
+      walk.positions[d].reset();
       std::vector<RoutePoint>& track = walk.tracks[d];
       track.clear();
       track.reserve(laid.size());
@@ -346,14 +351,25 @@ MapLayout lay_out_walk(const PreparedLayout& prepared, const MapLayoutRequest& r
 
   // 6. Links, between the positions of persons still shown.
   {
-    std::vector<char> person_shown(prepared.persons.size(), 0);
-    for (std::size_t d = 0; d < n; ++d)
-      if (walk.kept_end[d] > walk.kept_begin[d]) person_shown[prepared.draw_person[d]] = 1;
     std::vector<std::optional<std::pair<float, float>>> positions(prepared.persons.size());
-    for (std::size_t d = 0; d < n; ++d)
-      if (walk.positions[d] && (!story.lineage_mode || person_shown[prepared.draw_person[d]]))
-        positions[prepared.draw_person[d]] = walk.positions[d];
-    layout.links = map_links(prepared, request.year, positions, walk, layout.events);
+    if (story.lineage_mode) {
+      // Only the persons with kept events, few in a large geometry: each
+      // takes the position of its last draw that has one.
+      std::vector<std::uint32_t> shown(walk.event_person.begin(), walk.event_person.end());
+      std::sort(shown.begin(), shown.end());
+      shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+      std::vector<std::uint32_t> positioned;
+      for (const std::uint32_t person : shown) {
+        for (const std::size_t d : prepared.persons[person].draws)
+          if (walk.positions[d]) positions[person] = walk.positions[d];
+        if (positions[person]) positioned.push_back(person);
+      }
+      layout.links = map_links(prepared, request.year, positions, walk, layout.events, &positioned);
+    } else {
+      for (std::size_t d = 0; d < n; ++d)
+        if (walk.positions[d]) positions[prepared.draw_person[d]] = walk.positions[d];
+      layout.links = map_links(prepared, request.year, positions, walk, layout.events);
+    }
   }
 
   // 7. Person lists, in order of first appearance; the lists of the month

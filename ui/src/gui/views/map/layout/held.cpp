@@ -250,6 +250,24 @@ void number_held_persons(PreparedLayout& p, const MapGeometry& g) {
   }
   p.marriage_persons.reserve(g.marriages.size());
   for (const GeoMarriage& m : g.marriages) p.marriage_persons.emplace_back(number(m.p1), number(m.p2));
+  // Counted, then filled in order: each person's items ascend.
+  auto fill = [&](PreparedLayout::PersonLists& lists, std::size_t count, auto&& persons_of) {
+    lists.begin.assign(p.persons.size() + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+      persons_of(i, [&](std::uint32_t person) { ++lists.begin[person + 1]; });
+    for (std::size_t k = 1; k < lists.begin.size(); ++k) lists.begin[k] += lists.begin[k - 1];
+    lists.items.resize(lists.begin.back());
+    std::vector<std::uint32_t> next(lists.begin.begin(), lists.begin.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+      persons_of(i, [&](std::uint32_t person) { lists.items[next[person]++] = static_cast<std::uint32_t>(i); });
+  };
+  fill(p.person_lineage_links, p.lineage_links.size(),
+       [&](std::size_t i, auto&& take) { take(p.lineage_links[i].member); });
+  fill(p.person_marriages, p.marriage_persons.size(), [&](std::size_t i, auto&& take) {
+    const auto& [a, b] = p.marriage_persons[i];
+    if (a) take(*a);
+    if (b && b != a) take(*b);
+  });
 }
 
 // The draws each shared event joins, and the draws whose routes survive
@@ -276,6 +294,15 @@ void prepare_held_routes(PreparedLayout& p, const MapGeometry& g, const MapLayou
   }
   p.route_slot.assign(g.draws.size(), kNoRouteSlot);
   for (std::size_t i = 0; i < p.route_draws.size(); ++i) p.route_slot[p.route_draws[i]] = static_cast<std::uint32_t>(i);
+  auto has_route = [&](std::size_t d) { return p.route_slot[d] != kNoRouteSlot; };
+  for (std::size_t h = 0; h < g.child_hosts.size(); ++h)
+    if (std::any_of(g.child_hosts[h].parents.begin(), g.child_hosts[h].parents.end(), has_route))
+      p.route_hosts.push_back(h);
+  for (std::size_t d = 0; d < p.shared_draws.size(); ++d)
+    if (std::any_of(p.shared_draws[d].begin(), p.shared_draws[d].end(), [&](const std::vector<std::size_t>& targets) {
+          return std::any_of(targets.begin(), targets.end(), has_route);
+        }))
+      p.route_sharing_draws.push_back(d);
 }
 
 }  // namespace
@@ -322,7 +349,11 @@ std::shared_ptr<const PreparedLayout> prepare_map_layout(std::shared_ptr<const M
   }
   number_held_places(*out, g);
   out->life.reserve(g.draws.size());
-  for (const PersonDraw& draw : g.draws) out->life.push_back({draw.eff_birth, draw.eff_death, draw.admitted});
+  for (std::size_t d = 0; d < g.draws.size(); ++d) {
+    const PersonDraw& draw = g.draws[d];
+    out->life.push_back({draw.eff_birth, draw.eff_death, draw.admitted,
+                         out->story.lineage_mode ? out->story.journey_status(g, d) : std::uint8_t{0}});
+  }
   out->event_moment.resize(g.draws.size());
   out->shown_span.assign(g.draws.size(), {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()});
   for (std::size_t d = 0; d < g.draws.size(); ++d)
@@ -353,14 +384,14 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
                           const LayoutWalk& walk, MapLayout& layout) {
   const MapGeometry& g = *prepared.geometry;
   const LineageStory& story = prepared.story;
-  const std::size_t n = g.draws.size();
   // Only the kept routes gather points: by their slot among them.
   const std::vector<std::uint32_t>& slot = prepared.route_slot;
   std::vector<std::vector<RoutePoint>> extra(prepared.route_draws.size());
   std::vector<std::vector<std::string>> hosted(prepared.route_draws.size());
 
   // 1. Children's arrivals join their parents' routes.
-  for (const ChildHost& host : g.child_hosts) {
+  for (const std::size_t h : prepared.route_hosts) {
+    const ChildHost& host = g.child_hosts[h];
     const std::optional<RoutePoint>& arrival = walk.arrival_points[host.draw];
     if (!arrival) continue;
     for (std::size_t parent : host.parents) {
@@ -382,8 +413,7 @@ void finish_lineage_story(const PreparedLayout& prepared, const MapLayoutRequest
     extra[slot[*om.outside]].push_back(RoutePoint{m.year, pick->x, m.month, pick->y});
   }
   // 3. Shared events, in the walk's order.
-  for (std::size_t d = 0; d < n; ++d) {
-    if (prepared.shared_draws[d].empty()) continue;
+  for (const std::size_t d : prepared.route_sharing_draws) {
     const std::vector<std::uint32_t>& laid = walk.laid[d];
     for (std::size_t k = 0; k < laid.size(); ++k)
       for (std::size_t target : prepared.shared_draws[d][laid[k]])

@@ -108,6 +108,7 @@ struct PreparedLayout {
     std::optional<std::int32_t> birth;
     std::optional<std::int32_t> death;
     bool admitted = true;
+    std::uint8_t journey = 0;  // the lineage story's journey status, 0 outside one
   };
   std::vector<DrawLife> life;
   std::vector<Place> places;
@@ -125,6 +126,11 @@ struct PreparedLayout {
   // The draws whose routes the layout keeps, in draw order (lineage story).
   std::vector<std::size_t> route_draws;
   std::vector<std::uint32_t> route_slot;  // per draw: its place among them, or kNoRouteSlot
+  // The only child hosts and sharing draws a month's routes can take points
+  // from (a parent, or a draw shared with, has a kept route), ascending: the
+  // rest of a large geometry is never walked for the routes.
+  std::vector<std::size_t> route_hosts;          // into the geometry's child hosts
+  std::vector<std::size_t> route_sharing_draws;  // draws
   // The lineage's links, in the lineage's order: the member's person and
   // the first person tried for its other end (its parent), as a node of
   // the lineage's chain; per node its person (none when undrawn) and the
@@ -138,6 +144,15 @@ struct PreparedLayout {
   std::vector<std::optional<std::uint32_t>> lineage_node_up;
   // Per marriage of the geometry the persons of its partners (none undrawn).
   std::vector<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>> marriage_persons;
+  // Per person, ascending, the lineage links it is the member of and the
+  // marriages it is a partner of (items begin[p]..begin[p + 1]): a lineage
+  // story shows few persons, whose links are found without walking all.
+  struct PersonLists {
+    std::vector<std::uint32_t> begin;  // persons + 1
+    std::vector<std::uint32_t> items;
+  };
+  PersonLists person_lineage_links;
+  PersonLists person_marriages;
 };
 
 // `numbered`: with the dense numbers a film's month-by-month layouts use

@@ -105,7 +105,8 @@ std::vector<MapLink> map_links(const MapGeometry& g, std::int32_t year, const Pe
 
 std::vector<MapLink> map_links(const PreparedLayout& prepared, std::int32_t year,
                                const std::vector<std::optional<std::pair<float, float>>>& positions,
-                               const LayoutWalk& walk, const std::vector<LaidOutEvent>& events) {
+                               const LayoutWalk& walk, const std::vector<LaidOutEvent>& events,
+                               const std::vector<std::uint32_t>* positioned) {
   // The first of the person's kept events at the point.
   auto lookup = [&](std::uint32_t person, std::pair<float, float> at, std::vector<std::size_t>& out) {
     const std::uint32_t x = std::bit_cast<std::uint32_t>(at.first);
@@ -117,8 +118,24 @@ std::vector<MapLink> map_links(const PreparedLayout& prepared, std::int32_t year
           return;
         }
   };
+  // The indices a link or marriage needs a position for, ascending: all,
+  // or those of the positioned persons.
+  auto indices = [&](const PreparedLayout::PersonLists& lists, std::size_t count) {
+    std::vector<std::uint32_t> out;
+    if (!positioned) {
+      out.resize(count);
+      for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint32_t>(i);
+      return out;
+    }
+    for (const std::uint32_t person : *positioned)
+      out.insert(out.end(), lists.items.begin() + lists.begin[person], lists.items.begin() + lists.begin[person + 1]);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
   std::vector<MapLink> links;
-  for (const PreparedLayout::LineageLink& l : prepared.lineage_links) {
+  for (const std::uint32_t li : indices(prepared.person_lineage_links, prepared.lineage_links.size())) {
+    const PreparedLayout::LineageLink& l = prepared.lineage_links[li];
     const std::optional<std::pair<float, float>>& p = positions[l.member];
     if (!p) continue;
     // At most 257 persons examined, as up the lineage by id.
@@ -138,7 +155,7 @@ std::vector<MapLink> map_links(const PreparedLayout& prepared, std::int32_t year
     }
   }
   const MapGeometry& g = *prepared.geometry;
-  for (std::size_t k = 0; k < g.marriages.size(); ++k) {
+  for (const std::uint32_t k : indices(prepared.person_marriages, g.marriages.size())) {
     const GeoMarriage& m = g.marriages[k];
     const auto [a, b] = prepared.marriage_persons[k];
     if (m.year > year || !a || !b || !positions[*a] || !positions[*b]) continue;

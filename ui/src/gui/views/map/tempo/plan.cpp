@@ -78,9 +78,10 @@ StoryPlan build_story_plan(const MapGeometry& geometry, const MapLayoutRequest& 
   const bool legacy_ahead = last_stop && *last_stop < end_month;
   const std::shared_ptr<const MapLayout> s_held = legacy_on && legacy_ahead ? end_layout_at(*last_stop) : e_held;
   const MapLayout& s_layout = *s_held;
-  // The frames' months rise: each is laid out from the one before; the
-  // last story stop's is the one above.
-  LayoutTrail trail;
+  // The frames' months rise: each is laid out from the one before, the
+  // first from the last story stop's (the one above, in the same story
+  // phase as the stops before it, so that most draws are copied).
+  LayoutTrail& trail = ends;
   std::optional<std::pair<std::int32_t, std::shared_ptr<const MapLayout>>> kept;
   auto layout_of = [&](std::int32_t m) -> const std::shared_ptr<const MapLayout>& {
     if (!kept || kept->first != m) {
