@@ -212,6 +212,8 @@ std::vector<tk::Geometry> draw_map_cards(const MapScene& scene, float width, flo
     cache.cards.clear();
     cache.cards_content = content;
   }
+  // No card, caption or hint: no layer to raster and lay over the map.
+  if (std::holds_alternative<CardsEmptyFrame>(content->frame_kind) && !content->hint) return {};
   return {cache.cards.draw({width, height}, paint)};
 }
 
