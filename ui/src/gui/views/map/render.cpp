@@ -21,6 +21,7 @@
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/render/crop.hpp"
 #include "gui/views/map/render/ink.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/render/pins.hpp"
@@ -465,7 +466,9 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   {
     tk::canvas::Frame tiled(size);
     if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) out.push_back(tiled.into_geometry());
-    else out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
+    else
+      out.push_back(
+          crop_kept_layer(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); })));
   }
   if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
     if (map_playing(canvas) && canvas.routes) {
