@@ -184,6 +184,36 @@ TEST(MapFilmCanvases, StandingCardIsDrawnOnce) {
   EXPECT_TRUE(draw_map_cards(fading, 1280, 720).empty());
 }
 
+// With no card, caption or hint the cards canvas hands the toolkit no
+// layer at all: an empty kept layer would still be rastered and laid over
+// the whole map in every frame. A card or a hint alone is drawn as before.
+TEST(MapFilmCanvases, NothingToShowGivesNoLayer) {
+  MapCardContent card;
+  card.title = "Anna Kowalska";
+  struct Case {
+    const char* what;
+    bool card, hint;
+    std::size_t geometries;
+  } cases[] = {
+      {"nothing", false, false, 0},
+      {"a card", true, false, 1},
+      {"a hint", false, true, 1},
+      {"nothing again", false, false, 0},
+      {"a card and its hint", true, true, 1},
+  };
+  const auto cache = std::make_shared<MapRenderCache>();
+  for (const Case& c : cases) {
+    MapScene scene = c.card ? cards_scene(card) : MapScene{};
+    scene.render_cache = cache;
+    if (c.hint) scene.hint_counter = HintCounter{2, 5};
+    const std::vector<tk::Geometry> drawn = draw_map_cards(scene, 1280, 720);
+    EXPECT_EQ(drawn.size(), c.geometries) << c.what;
+    if (!drawn.empty()) EXPECT_FALSE(drawn.front()->ops().empty()) << c.what;
+  }
+  // The kept card is drawn again after the canvas showed nothing.
+  EXPECT_EQ(cache->cards.repaint_count(), 3u);
+}
+
 TEST(MapFilmCanvases, RiddleWithAndWithoutImage) {
   MapCardContent c;
   c.title = "Guess who?";

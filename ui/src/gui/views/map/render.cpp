@@ -21,6 +21,8 @@
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/render/crop.hpp"
+#include "gui/views/map/render/ink.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/render/strokes.hpp"
@@ -449,7 +451,11 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   {
     tk::canvas::Frame base(size);
     draw_base_tiles(base, cache, key, bounds);
-    base.draw_geometry(cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_base_marks(f, world_basemap(), key); }));
+    // Marks are often none at all (no names, cities or symbols in view):
+    // then no layer is laid over the map.
+    const tk::Geometry marks =
+        cache.base_map.draw(size, [&](tk::canvas::Frame& f) { paint_base_marks(f, world_basemap(), key); });
+    if (map_layer_has_ink(marks)) base.draw_geometry(marks);
     out.push_back(base.into_geometry());
   }
   const std::uint64_t overlay_key = map_overlay_key(ctx);
@@ -460,7 +466,9 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   {
     tk::canvas::Frame tiled(size);
     if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) out.push_back(tiled.into_geometry());
-    else out.push_back(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); }));
+    else
+      out.push_back(
+          crop_kept_layer(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); })));
   }
   if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
     if (map_playing(canvas) && canvas.routes) {

@@ -6,6 +6,7 @@
 
 #include "gui/views/map/reading.hpp"
 #include "gui/views/map/render/card.hpp"
+#include "gui/views/map/render/crop.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "tk/text.hpp"
@@ -212,7 +213,9 @@ std::vector<tk::Geometry> draw_map_cards(const MapScene& scene, float width, flo
     cache.cards.clear();
     cache.cards_content = content;
   }
-  return {cache.cards.draw({width, height}, paint)};
+  // No card, caption or hint: no layer to raster and lay over the map.
+  if (std::holds_alternative<CardsEmptyFrame>(content->frame_kind) && !content->hint) return {};
+  return {crop_kept_layer(cache.cards.draw({width, height}, paint))};
 }
 
 std::optional<OdometerPill> odometer_pill(const MapScene& scene, float width, float height) {
