@@ -43,6 +43,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "load/vault_load.hpp"
@@ -73,6 +75,23 @@ bool write_plain(const fs::path& folder, const std::vector<SiteFile>& files) {
     if (std::fclose(f) != 0 || !ok) return false;
   }
   return true;
+}
+
+// The process's CPU time (user and system, all threads) in milliseconds:
+// beside the wall time it tells how much of an export waits.
+double cpu_ms() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// This thread's CPU time in milliseconds: what a one-thread compose costs
+// whatever else runs on the machine.
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Keeps a result from being optimised away.
@@ -111,10 +130,13 @@ int main(int argc, char** argv) {
   // The same without tree pictures: what the pictures add.
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
+  std::vector<double> serial_cpus;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
     benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+    serial_cpus.push_back(thread_cpu_ms() - cpu_start);
     serial_composes.push_back(ms_since(start));
   }
   std::vector<double> plain_composes;
@@ -127,15 +149,19 @@ int main(int argc, char** argv) {
 
   std::vector<double> floors;
   std::vector<double> exports;
+  std::vector<double> export_cpus;
+  std::vector<double> floor_cpus;
   std::vector<double> plain_exports;
   for (std::size_t i = 0; i < runs; ++i) {
     fs::remove_all(scratch);
     auto start = Clock::now();
+    double cpu_start = cpu_ms();
     if (!write_plain(scratch / "floor", files)) {
       fmt::print(stderr, "cannot write under {}\n", scratch.string());
       return 1;
     }
     floors.push_back(ms_since(start));
+    floor_cpus.push_back(cpu_ms() - cpu_start);
 
     SiteExportRequest request;
     request.vault_folder = vault;
@@ -147,8 +173,10 @@ int main(int argc, char** argv) {
     SiteExportRequest plain = request;
     plain.tree_cards = nullptr;
     start = Clock::now();
+    cpu_start = cpu_ms();
     auto exported = export_site(std::move(request));
     exports.push_back(ms_since(start));
+    export_cpus.push_back(cpu_ms() - cpu_start);
     if (!exported) {
       fmt::print(stderr, "export failed: {}\n", exported.error().message);
       return 1;
@@ -175,10 +203,10 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
-  fmt::print("  on one thread     {:9.1f} ms\n", median(serial_composes));
+  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms\n", median(serial_composes), median(serial_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
-  fmt::print("write floor         {:9.1f} ms\n", floor_ms);
-  fmt::print("export              {:9.1f} ms\n", export_ms);
+  fmt::print("write floor         {:9.1f} ms  CPU {:.1f} ms\n", floor_ms, median(floor_cpus));
+  fmt::print("export              {:9.1f} ms  CPU {:.1f} ms\n", export_ms, median(export_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_exports));
   fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);
   fmt::print("compose / load      {:9.3f} (at most 0.5)\n", compose_ms / load_ms);
