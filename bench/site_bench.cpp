@@ -33,6 +33,21 @@
 // export without trees 852-1,185 ms against floors of 575-939 ms (about
 // 1.5 x: the writing alone nearly spends the goal). The same files, byte
 // for byte, on the 10k, 2k and example vaults.
+// With each person's card made once per export (TreeCardTemplates), each
+// card's link asked as it is drawn instead of a map per tree, and the SVG
+// writer's numbers, plain texts and short names written in one piece:
+// one binary of each alternating, medians of 5, load 20-28 (cores 0 and 1
+// shared with other builds throughout): compose on one thread, CPU,
+// 766/687 -> 783/697 ms (no change visible at this load; the profile had
+// the card texts, the link maps and the number writing at about 2, 5 and
+// 4 % of the export each); export / floor 2.13/2.04 -> 2.35/1.84, compose
+// / load 1.09/2.17 -> 2.41/1.22 (the load itself swung 190-700 ms). The
+// export's CPU is 1.5-1.8 s against a floor's 0.5-0.7 s plus a compose of
+// 0.7-0.8 s: it runs on about one core at this load. The same files.
+// The whole `corvane-vault-tool site` on this vault (its load included)
+// against `cp -r` of its output, both under taskset -c 0,1, five pairs at
+// load 27: 3,155/2,492/3,574/2,877/2,389 ms against 1,710/1,911/1,451/
+// 1,486/1,333 ms, 1.30-2.46 x, median 1.84 x.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
