@@ -33,6 +33,21 @@
 // export without trees 852-1,185 ms against floors of 575-939 ms (about
 // 1.5 x: the writing alone nearly spends the goal). The same files, byte
 // for byte, on the 10k, 2k and example vaults.
+// With each person's card made once per export (TreeCardTemplates), each
+// card's link asked as it is drawn instead of a map per tree, and the SVG
+// writer's numbers, plain texts and short names written in one piece:
+// one binary of each alternating, medians of 5, load 20-28 (cores 0 and 1
+// shared with other builds throughout): compose on one thread, CPU,
+// 766/687 -> 783/697 ms (no change visible at this load; the profile had
+// the card texts, the link maps and the number writing at about 2, 5 and
+// 4 % of the export each); export / floor 2.13/2.04 -> 2.35/1.84, compose
+// / load 1.09/2.17 -> 2.41/1.22 (the load itself swung 190-700 ms). The
+// export's CPU is 1.5-1.8 s against a floor's 0.5-0.7 s plus a compose of
+// 0.7-0.8 s: it runs on about one core at this load. The same files.
+// The whole `corvane-vault-tool site` on this vault (its load included)
+// against `cp -r` of its output, both under taskset -c 0,1, five pairs at
+// load 27: 3,155/2,492/3,574/2,877/2,389 ms against 1,710/1,911/1,451/
+// 1,486/1,333 ms, 1.30-2.46 x, median 1.84 x.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -43,6 +58,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "load/vault_load.hpp"
@@ -73,6 +90,23 @@ bool write_plain(const fs::path& folder, const std::vector<SiteFile>& files) {
     if (std::fclose(f) != 0 || !ok) return false;
   }
   return true;
+}
+
+// The process's CPU time (user and system, all threads) in milliseconds:
+// beside the wall time it tells how much of an export waits.
+double cpu_ms() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// This thread's CPU time in milliseconds: what a one-thread compose costs
+// whatever else runs on the machine.
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Keeps a result from being optimised away.
@@ -111,10 +145,13 @@ int main(int argc, char** argv) {
   // The same without tree pictures: what the pictures add.
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
+  std::vector<double> serial_cpus;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
     benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+    serial_cpus.push_back(thread_cpu_ms() - cpu_start);
     serial_composes.push_back(ms_since(start));
   }
   std::vector<double> plain_composes;
@@ -127,15 +164,19 @@ int main(int argc, char** argv) {
 
   std::vector<double> floors;
   std::vector<double> exports;
+  std::vector<double> export_cpus;
+  std::vector<double> floor_cpus;
   std::vector<double> plain_exports;
   for (std::size_t i = 0; i < runs; ++i) {
     fs::remove_all(scratch);
     auto start = Clock::now();
+    double cpu_start = cpu_ms();
     if (!write_plain(scratch / "floor", files)) {
       fmt::print(stderr, "cannot write under {}\n", scratch.string());
       return 1;
     }
     floors.push_back(ms_since(start));
+    floor_cpus.push_back(cpu_ms() - cpu_start);
 
     SiteExportRequest request;
     request.vault_folder = vault;
@@ -147,8 +188,10 @@ int main(int argc, char** argv) {
     SiteExportRequest plain = request;
     plain.tree_cards = nullptr;
     start = Clock::now();
+    cpu_start = cpu_ms();
     auto exported = export_site(std::move(request));
     exports.push_back(ms_since(start));
+    export_cpus.push_back(cpu_ms() - cpu_start);
     if (!exported) {
       fmt::print(stderr, "export failed: {}\n", exported.error().message);
       return 1;
@@ -175,10 +218,10 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
-  fmt::print("  on one thread     {:9.1f} ms\n", median(serial_composes));
+  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms\n", median(serial_composes), median(serial_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
-  fmt::print("write floor         {:9.1f} ms\n", floor_ms);
-  fmt::print("export              {:9.1f} ms\n", export_ms);
+  fmt::print("write floor         {:9.1f} ms  CPU {:.1f} ms\n", floor_ms, median(floor_cpus));
+  fmt::print("export              {:9.1f} ms  CPU {:.1f} ms\n", export_ms, median(export_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_exports));
   fmt::print("export / floor      {:9.3f} (at most 1.5)\n", export_ms / floor_ms);
   fmt::print("compose / load      {:9.3f} (at most 0.5)\n", compose_ms / load_ms);

@@ -35,6 +35,11 @@
 // BM_ReadFamilyTree's 1,366-1,704 ms about 0.026-0.034 x, goal 0.03: met
 // in most rounds); descendants 15.1 / 9.2 -> 9.1 / 11.3 ms (noise at this
 // load; BM_TextRowsFrame 2.8-4.3 ms in the same runs).
+//
+// Two runs at load 27-28, medians of 5 (CPU): descendants (3,598 cards)
+// 12.2 / 11.9 ms against BM_TextRowsFrame 5.52 / 4.02 ms: 2.21 / 2.96 x
+// (goal 3: met in both, barely in the second); wall 13.6 / 14.3 ms
+// against 10.7 / 6.58 ms. Hourglass 8.0 ms CPU (460 cards).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -224,13 +224,14 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
   SiteTreeCards bound_cards;
   if (tree_cards && tree_cards->bind) {
     bound_cards.render = tree_cards->render;
+    bound_cards.render_linked = tree_cards->render_linked;
     bound_cards.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
                                                            std::int32_t generations) {
       return bound(focus, generations);
     };
     tree_cards = &bound_cards;
   }
-  SiteContext context{tree, {}, options, tree_cards};
+  SiteContext context{tree, {}, options, tree_cards, {}};
   context.page_stems = assign_person_note_titles(persons);
   std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
   fill_site_page_links(context);

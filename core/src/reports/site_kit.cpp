@@ -98,6 +98,18 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
   if (!cards || !cards->lay_out || !cards->render) return std::nullopt;
   SiteTreeLayout layout = cards->lay_out(context.tree, focus, generations);
   if (layout.card_person_ids.size() < 2) return std::nullopt;
+  if (cards->render_linked) {
+    // The links of the map below, made as each card asks: no map per tree.
+    std::string scratch, link;
+    return cards->render_linked(layout, [&](const std::string& id) -> std::optional<std::string_view> {
+      if (!link_focus && id == focus) return std::nullopt;
+      auto page = site_page_link(context, id, scratch);
+      if (!page) return std::nullopt;
+      link.assign(link_prefix);
+      link += *page;
+      return std::string_view(link);
+    });
+  }
   std::unordered_map<std::string, std::string> links;
   links.reserve(layout.card_person_ids.size());
   std::string scratch;

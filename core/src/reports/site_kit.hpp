@@ -46,6 +46,13 @@ struct SiteTreeCards {
   std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
       const FamilyTree& tree)>
       bind;
+  // Optional: render with each card's link asked of `link_of` (none: no
+  // link; the view may end at the next call) instead of read from a map
+  // made for each tree; the same document as render gives.
+  std::function<std::string(
+      const SiteTreeLayout& layout,
+      const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
+      render_linked;
 };
 
 // Shared, read-only, by every page builder of one export.

@@ -166,20 +166,42 @@ std::vector<std::string> paths_of(const std::vector<SiteFile>& files) {
   return out;
 }
 
-TEST(SiteKit, TreeSvgLinksCardsByTheFocusRule) {
+// Both ways of handing the links to a provider: the map per tree, and
+// each card's link asked as it is drawn (render_linked).
+class SiteTreeLinkForms : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(SiteKit, SiteTreeLinkForms, ::testing::Bool());
+
+TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
   FamilyTree t = small_family();
   SiteTreeCards cards = testing::fake_tree_cards();
-  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards};
+  if (GetParam()) {
+    // The same fake picture, its links gathered card by card.
+    cards.render_linked = [render = cards.render](
+                              const SiteTreeLayout& layout,
+                              const std::function<std::optional<std::string_view>(const std::string&)>& link_of) {
+      std::unordered_map<std::string, std::string> asked;
+      for (const std::string& id : layout.card_person_ids)
+        if (auto link = link_of(id)) asked.emplace(id, std::string(*link));
+      return render(layout, asked) + "<!--asked-->";
+    };
+  }
+  const std::string tail = GetParam() ? "<!--asked-->" : "";
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards, {}};
   // The tree page: every card linked into persons/, the focus included.
   EXPECT_EQ(site_tree_svg(context, "@I1@", kSiteTreeAllGenerations, "persons/", true),
             "<svg><a href=\"persons/Adam.html\"><rect class=\"focus\" data-id=\"@I1@\"/></a>"
             "<a href=\"persons/Ewa%202.html\"><rect data-id=\"@I2@\"/></a>"
-            "<a href=\"persons/Kain.html\"><rect data-id=\"@I3@\"/></a></svg>");
+            "<a href=\"persons/Kain.html\"><rect data-id=\"@I3@\"/></a></svg>" + tail);
   // A person page: the focus card unlinked, the others beside it; no page, no link.
   context.page_stems.erase("@I3@");
   EXPECT_EQ(site_tree_svg(context, "@I1@", 2, "", false),
             "<svg><rect class=\"focus\" data-id=\"@I1@\"/><a href=\"Ewa%202.html\"><rect data-id=\"@I2@\"/></a>"
-            "<rect data-id=\"@I3@\"/></svg>");
+            "<rect data-id=\"@I3@\"/></svg>" + tail);
+  // The links made once per export give the same.
+  fill_site_page_links(context);
+  EXPECT_EQ(site_tree_svg(context, "@I2@", 2, "", false),
+            "<svg><rect class=\"focus\" data-id=\"@I2@\"/><a href=\"Adam.html\"><rect data-id=\"@I1@\"/></a>"
+            "<rect data-id=\"@I3@\"/></svg>" + tail);
   // One card, or no provider: nothing.
   EXPECT_EQ(site_tree_svg(context, "@I4@", 2, "", false), std::nullopt);
   context.tree_cards = nullptr;

@@ -620,9 +620,13 @@ TEST(TreeDescendantCount, CounterEqualsTheWalk) {
 
 // The layout read through a kept index is the layout read through the
 // graph's tables, on random graphs: families the graph lacks, persons that
-// are nobody, step families, cited unions, chosen families, loops.
+// are nobody, step families, cited unions, chosen families, loops. So is
+// the layout that copies its cards from templates made over that index,
+// with the cards' texts varied (long names, fitted life labels, media,
+// occupations, birthplaces, citations).
 TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
   std::mt19937 rng(7049);
+  std::mt19937 texts(4917);  // apart, so that the graphs stay those of rng
   for (int round = 0; round < 40; ++round) {
     TreeBuilder b;
     const int n = 4 + static_cast<int>(rng() % 40);
@@ -649,9 +653,26 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
     }
     b.tree.persons["@I0@"].families_as_spouse.push_back("@GONE@");
     b.tree.persons["@I1@"].families_as_child.push_back("@GONE@");
+    const char* deaths[] = {"1920", "BET 1901 AND 1905", "ABT 1899-12-31 (buried at sea)", ""};
+    for (auto& [id, person] : b.tree.persons) {
+      if (texts() % 3 == 0) person.name.given = "Maximiliana Josephina Theresia";
+      if (const std::string died = deaths[texts() % std::size(deaths)]; !died.empty()) {
+        person.death.emplace();
+        person.death->date = died;
+      }
+      if (texts() % 4 == 0) person.media.push_back("Media/" + id + ".jpg");
+      if (texts() % 4 == 0) {
+        Attribute job;
+        job.kind = AttributeKind::Occupation;
+        job.value = "weaver";
+        person.attributes.push_back(std::move(job));
+      }
+      if (texts() % 5 == 0) person.sources.emplace_back();
+    }
     ChosenFamilies chosen;
     chosen["@I" + std::to_string(rng() % n) + "@"] = "@F" + std::to_string(rng() % families) + "@";
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    const TreeCardTemplates templates = TreeCardTemplates::build(b.tree, index);
     for (int i = 0; i < n; ++i) {
       const std::string focus = "@I" + std::to_string(i) + "@";
       const bool all = rng() % 2;
@@ -659,6 +680,9 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       const TreeModel plain = layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen);
       const TreeModel indexed = layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index);
       ASSERT_EQ(indexed, plain) << "round " << round << " focus " << focus;
+      const TreeModel copied =
+          layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index, &templates);
+      ASSERT_EQ(copied, plain) << "round " << round << " focus " << focus;
     }
   }
 }

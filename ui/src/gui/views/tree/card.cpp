@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include <fmt/compile.h>
@@ -50,19 +51,36 @@ float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
-void append_one_decimal(std::string& out, float v) {
-  v = finite(v);
+namespace {
+
+// The one-decimal form of a finite v written backwards so that it ends
+// just before `end` (at least 20 bytes after the buffer's start); its
+// start, or null for an exact half or a huge value, where fmt decides.
+char* one_decimal_before(char* end, float v) {
   const double d = std::fabs(static_cast<double>(v)) * 10.0;
   const double floor = std::floor(d);
   const double rest = d - floor;
-  if (d < 1e15 && rest != 0.5) {
-    const auto tenths = static_cast<std::uint64_t>(floor) + (rest > 0.5 ? 1 : 0);
-    if (std::signbit(v)) out += '-';
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, tenths / 10).ptr;
-    out.append(buf, end);
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
+  if (!(d < 1e15) || rest == 0.5) return nullptr;
+  std::uint64_t tenths = static_cast<std::uint64_t>(floor) + (rest > 0.5 ? 1 : 0);
+  char* p = end;
+  *--p = static_cast<char>('0' + tenths % 10);
+  *--p = '.';
+  tenths /= 10;
+  do {
+    *--p = static_cast<char>('0' + tenths % 10);
+    tenths /= 10;
+  } while (tenths != 0);
+  if (std::signbit(v)) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+void append_one_decimal(std::string& out, float v) {
+  v = finite(v);
+  char buf[24];
+  if (const char* start = one_decimal_before(buf + sizeof buf, v)) {
+    out.append(start, static_cast<std::size_t>(buf + sizeof buf - start));
     return;
   }
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.1f}"), v);
@@ -83,6 +101,18 @@ bool xml_allowed(char32_t c) {
 void escaped(std::string& out, std::string_view text, bool attribute) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // A run of printable ASCII that needs no escape goes in at once.
+    std::size_t plain = pos;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 0x20 || b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"') break;
+      ++plain;
+    }
+    if (plain > pos) {
+      out.append(text.data() + pos, plain - pos);
+      pos = plain;
+      if (pos == text.size()) break;
+    }
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x20 && byte < 0x80) {
       ++pos;
@@ -144,12 +174,26 @@ struct Svg {
     out += value;
     out += '"';
   }
+  // ` name="v"` put together in one buffer: the writer's commonest step.
   void attr_num(std::string_view name, float v) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    one_decimal(out, v);
-    out += '"';
+    char buf[64];
+    char* const end = buf + sizeof buf;
+    char* p = name.size() < 32 ? one_decimal_before(end - 1, finite(v)) : nullptr;
+    if (!p) {
+      out += ' ';
+      out += name;
+      out += "=\"";
+      one_decimal(out, v);
+      out += '"';
+      return;
+    }
+    end[-1] = '"';
+    *--p = '"';
+    *--p = '=';
+    p -= name.size();
+    std::memcpy(p, name.data(), name.size());
+    *--p = ' ';
+    out.append(p, static_cast<std::size_t>(end - p));
   }
   void attr_points(std::string_view name, std::span<const TreePoint> points) {
     out += ' ';
@@ -242,6 +286,18 @@ std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connecto
 
 std::string render_tree_card_svg(const TreeModel& model, const std::unordered_map<std::string, std::string>& links,
                                  bool relation_colors, bool relation_labels) {
+  return render_linked_tree_card_svg(
+      model,
+      [&links](const std::string& id) -> std::optional<std::string_view> {
+        auto link = links.find(id);
+        if (link == links.end()) return std::nullopt;
+        return std::string_view(link->second);
+      },
+      relation_colors, relation_labels);
+}
+
+std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLinkOf& link_of, bool relation_colors,
+                                        bool relation_labels) {
   Svg svg;
   svg.out.reserve(512 + model.cards.size() * 420 + model.links.size() * 160 + model.connectors.size() * 200);
   const float m = kMargin;
@@ -360,12 +416,14 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
 
   const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
   for (const TreeCard& card : model.cards) {
-    auto link = links.find(card.id);
-    if (link != links.end()) {
+    const bool linked = [&] {
+      const std::optional<std::string_view> link = link_of(card.id);
+      if (!link) return false;
       svg.out += "<a href=\"";
-      escaped(svg.out, link->second, true);
+      escaped(svg.out, *link, true);
       svg.out += "\">";
-    }
+      return true;
+    }();
     std::string_view fill, stroke, ink;
     if (card.is_focus) {
       fill = "#e57233";
@@ -390,9 +448,15 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
     if (card.via_relation) svg.attr("stroke-dasharray", "4 3");
     svg.close_empty();
     const float cx = card.x + m + model.card_width * 0.5f;
-    const std::vector<std::string> lines = wrap_card_name(card.name, model.name_lines);
-    const auto n = static_cast<float>(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A name that fits is its one line as it is (wrap_card_name's answer),
+    // without the list.
+    std::vector<std::string> wrapped;
+    std::string_view one_line;
+    if (text::char_count(card.name) <= kLongestLine) one_line = card.name;
+    else wrapped = wrap_card_name(card.name, model.name_lines);
+    const std::size_t line_count = wrapped.empty() ? 1 : wrapped.size();
+    const auto n = static_cast<float>(line_count);
+    for (std::size_t i = 0; i < line_count; ++i) {
       svg.open("text");
       svg.attr_num("x", cx);
       svg.attr_num("y", card.y + m + 19 + (reserve - (n - 1) * 16) * 0.5f + 16 * static_cast<float>(i));
@@ -400,7 +464,7 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
       svg.attr("font-weight", "bold");
       svg.attr("text-anchor", "middle");
       svg.attr("fill", ink);
-      svg.text_content(lines[i]);
+      svg.text_content(wrapped.empty() ? one_line : std::string_view(wrapped[i]));
     }
     if (!card.life.empty()) {
       svg.open("text");
@@ -412,7 +476,7 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
       svg.attr("opacity", "0.75");
       svg.text_content(card.life);
     }
-    if (link != links.end()) svg.out += "</a>";
+    if (linked) svg.out += "</a>";
   }
   svg.out += "</svg>";
   return std::move(svg.out);

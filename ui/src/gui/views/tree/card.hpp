@@ -3,6 +3,7 @@
 // characters so that the canvas and the exported image agree, and the SVG
 // document of a laid-out tree.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,12 @@ std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connecto
 // finite is written as 0. Never fails; an empty model gives a 32 x 32 image.
 std::string render_tree_card_svg(const TreeModel& model, const std::unordered_map<std::string, std::string>& links,
                                  bool relation_colors, bool relation_labels);
+
+// A card's link target, unescaped, or none; the view may end at the next call.
+using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::string& person_id)>;
+// render_tree_card_svg with each card's link asked of `link_of` (once per
+// card) instead of read from a map: the same document for the same links.
+std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLinkOf& link_of, bool relation_colors,
+                                        bool relation_labels);
 
 }  // namespace corvane::ui

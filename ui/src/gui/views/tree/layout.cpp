@@ -1152,6 +1152,19 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 
 }  // namespace
 
+TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
+  TreeCardTemplates out;
+  out.cards_.reserve(index.size());
+  LifeLabelMemo lives;
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    const CardFamilies families{index.spouse_families(k), index.child_families(k)};
+    const std::string& id = index.id_at(k);
+    out.cards_.push_back(card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families));
+    out.cards_.back().spouse_groups = partner_group_count(families.spouse, id);
+  }
+  return out;
+}
+
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter) {
   auto it = tree.persons.find(id);
@@ -1246,11 +1259,14 @@ void sort_keys_by_id(std::vector<std::uint32_t>& keys, const KeyedPass& state) {
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter,
-                      const TreeGraphIndex* index) {
+                      const TreeGraphIndex* index, const TreeCardTemplates* templates) {
   TreeModel model;
   if (!tree.persons.contains(focus)) return model;
   std::optional<TreeGraphIndex> own_index;
-  if (!index) index = &own_index.emplace(TreeGraphIndex::build(tree));
+  if (!index) {
+    index = &own_index.emplace(TreeGraphIndex::build(tree));
+    templates = nullptr;  // made over another index
+  }
   const std::uint32_t focus_key = *index->index_of(focus);
   auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
     KeyedPass pass;
@@ -1325,6 +1341,14 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   for (const std::uint32_t key : keys) {
     const std::string& id = id_of(first, key);
     const Person* person = person_of(first, key);
+    if (templates && person) {
+      model.cards.push_back(templates->at(key));
+      TreeCard& card = model.cards.back();
+      card.is_focus = key == focus_key;
+      if (all_spouses) card.spouse_groups = 0;
+      if (model.name_lines == 1 && text::char_count(card.name) > 18) model.name_lines = 2;
+      continue;
+    }
     std::optional<CardFamilies> families;
     if (person) families = CardFamilies{index->spouse_families(key), index->child_families(key)};
     model.cards.push_back(card_of(tree, id, person, 0, 0, key == focus_key, nullptr, &lives, families ? &*families : nullptr));

@@ -89,6 +89,23 @@ class DescendantCounter {
   std::uint32_t stamp_ = 0;
 };
 
+// Each graph person's card before it is placed (no position, not the
+// focus, no descendant count), made once for the many layouts of one
+// graph that a site draws: a card's texts (the formatted name, the
+// measured life label, the citation look) are its dearest part. Made on
+// the calling thread, in its language. A layout given it takes its cards
+// from it; they equal the ones it makes itself.
+class TreeCardTemplates {
+ public:
+  static TreeCardTemplates build(const FamilyTree& tree, const TreeGraphIndex& index);
+  // The card of the person numbered k in the index it was built from.
+  const TreeCard& at(std::uint32_t k) const { return cards_[k]; }
+  std::size_t size() const { return cards_.size(); }
+
+ private:
+  std::vector<TreeCard> cards_;
+};
+
 // The number of a person's descendants: reachable_relatives without
 // partners and without research persons, less the person; 0 for an id the
 // graph does not hold. The reference form the counter must equal.
@@ -166,11 +183,13 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 // --- The layout -------------------------------------------------------------------
 // `counter`: fills each card's `descendants` when given; 0 otherwise.
 // `index`: the graph's kept index, read instead of the graph's tables; the
-// model is the same with or without it.
+// model is the same with or without it. `templates`: the cards made over
+// that index, copied instead of made (only with `index`).
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families,
-                      DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr);
+                      DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
+                      const TreeCardTemplates* templates = nullptr);
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);
