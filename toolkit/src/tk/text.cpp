@@ -251,6 +251,9 @@ void make_layout(qt::LaidOutText& out, const TextPrimitive& t, float max_width) 
   QString s = QString::fromUtf8(t.content.data(), qsizetype(t.content.size()));
   s.replace(QLatin1Char('\n'), QChar::LineSeparator);
   out.layout = std::make_unique<QTextLayout>(s, qt::make_font(t.font, t.size));
+  // Else the layout drops its glyphs once broken into lines and shapes the
+  // text again to draw it.
+  out.layout->setCacheEnabled(true);
   out.widths.clear();
   out.widest = qt::lay_out(*out.layout, t, max_width, &out.widths);
   // The shaped glyphs and their per-character tables, the lines, the engine.
