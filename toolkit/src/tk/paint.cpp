@@ -219,6 +219,37 @@ void paint_quad(QPainter& p, const op::Quad& q) {
   }
 }
 
+// A translucent wash over the window (a dialog's scrim) just before an
+// opaque card: painted only around the device pixels the card surely
+// paints over, which on a large dialog are most of the window. False,
+// painting nothing, where the pair is no such wash and card.
+bool paint_wash_around_card(QPainter& p, const DrawOp& a, const DrawOp& b) {
+  const auto* wash = std::get_if<op::Quad>(&a);
+  const auto* card = std::get_if<op::Quad>(&b);
+  if (!wash || !card || wash->background.kind != Background::Kind::Solid || wash->shadow.color.a > 0 ||
+      !wash->border.radius.is_zero() || (wash->border.width > 0 && wash->border.color.a > 0) ||
+      wash->bounds.width <= 0 || wash->bounds.height <= 0)
+    return false;
+  const QRect covered = covered_by_card(p, *card);
+  const QRectF device = p.transform().mapRect(qr(wash->bounds));
+  if (covered.isEmpty() || !device.intersects(QRectF(covered))) return false;
+  const qreal left = covered.left(), top = covered.top(), right = covered.right() + 1, bottom = covered.bottom() + 1;
+  const qreal band_top = std::max(device.top(), top), band_bottom = std::min(device.bottom(), bottom);
+  const QRectF pieces[] = {
+      QRectF(QPointF(device.left(), device.top()), QPointF(device.right(), std::min(device.bottom(), top))),
+      QRectF(QPointF(device.left(), std::max(device.top(), bottom)), QPointF(device.right(), device.bottom())),
+      QRectF(QPointF(device.left(), band_top), QPointF(std::min(device.right(), left), band_bottom)),
+      QRectF(QPointF(std::max(device.left(), right), band_top), QPointF(device.right(), band_bottom)),
+  };
+  const QTransform t = p.transform();
+  p.resetTransform();
+  const QColor colour = qcolor(wash->background.color);
+  for (const QRectF& piece : pieces)
+    if (piece.width() > 0 && piece.height() > 0) p.fillRect(piece, colour);
+  p.setTransform(t);
+  return true;
+}
+
 void paint_text(QPainter& p, const op::Text& t) {
   const TextPrimitive& tp = t.text;
   if (tp.content.empty() || tp.color.a <= 0) return;
@@ -572,6 +603,7 @@ void paint(QPainter& p, const DrawList& list) {
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
     if (paint_filled_circle(p, ops[i])) continue;
+    if (i + 1 < ops.size() && paint_wash_around_card(p, ops[i], ops[i + 1])) continue;
     const auto& o = ops[i];
     std::visit(
         [&](const auto& x) {
