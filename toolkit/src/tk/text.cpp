@@ -23,19 +23,36 @@ std::shared_mutex g_family_mutex;
 std::string g_default_family = "Inter";
 std::vector<std::string> g_fallback_families;
 
-struct Key {
+// What a measurement or a layout depends on. The family is the one asked
+// for (empty: the default), as a new default or new fallbacks drop every
+// kept measurement and layout.
+struct LayoutKeyView {
+  std::string_view text, family;
+  int weight;
+  bool italic;
+  float size, line_height, max_width;
+  int wrapping;
+  bool operator==(const LayoutKeyView&) const = default;
+};
+struct LayoutKey {
   std::string text, family;
   int weight;
   bool italic;
   float size, line_height, max_width;
   int wrapping;
-  bool operator==(const Key&) const = default;
 };
-struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    std::size_t h = std::hash<std::string>{}(k.text);
+LayoutKeyView view_of(const LayoutKeyView& k) { return k; }
+LayoutKeyView view_of(const LayoutKey& k) {
+  return {k.text, k.family, k.weight, k.italic, k.size, k.line_height, k.max_width, k.wrapping};
+}
+struct LayoutKeyHash {
+  using is_transparent = void;
+  template <class K>
+  std::size_t operator()(const K& key) const {
+    const LayoutKeyView k = view_of(key);
+    std::size_t h = std::hash<std::string_view>{}(k.text);
     auto mixin = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mixin(std::hash<std::string>{}(k.family));
+    mixin(std::hash<std::string_view>{}(k.family));
     mixin(std::hash<int>{}(k.weight * 2 + k.italic));
     mixin(std::hash<float>{}(k.size));
     mixin(std::hash<float>{}(k.line_height));
@@ -44,10 +61,22 @@ struct KeyHash {
     return h;
   }
 };
+struct LayoutKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const { return view_of(a) == view_of(b); }
+};
+LayoutKey key_of(const LayoutKeyView& k) {
+  return {std::string(k.text), std::string(k.family), k.weight, k.italic, k.size, k.line_height, k.max_width, k.wrapping};
+}
+
+// Bumped whenever a font may resolve differently: every painting thread
+// then drops the layouts it keeps before its next text.
+std::atomic<std::uint64_t> g_font_generation{0};
 
 // Measurements are pure functions of their inputs; remember them.
 std::shared_mutex g_cache_mutex;
-std::unordered_map<Key, Size, KeyHash> g_cache;
+std::unordered_map<LayoutKey, Size, LayoutKeyHash, LayoutKeyEqual> g_cache;
 
 QTextOption::WrapMode wrap_mode(Wrapping w) {
   switch (w) {
@@ -77,19 +106,14 @@ bool register_static_font(std::span<const std::uint8_t> bytes) {
 }
 
 namespace {
-// Bumped whenever a font may resolve differently: every painting thread
-// then drops the layouts it keeps before its next text.
-std::atomic<std::uint64_t> g_font_generation{0};
 std::atomic<bool> g_keep_layouts{true};
 std::atomic<std::uint64_t> g_layouts_made{0}, g_layouts_reused{0};
 }  // namespace
 
 void clear_measure_cache() {
-  {
-    std::unique_lock lock(g_cache_mutex);
-    g_cache.clear();
-  }
+  std::unique_lock lock(g_cache_mutex);
   g_font_generation.fetch_add(1, std::memory_order_relaxed);
+  g_cache.clear();
 }
 
 bool set_keep_text_layouts(bool on) { return g_keep_layouts.exchange(on); }
@@ -166,48 +190,6 @@ float lay_out(QTextLayout& layout, const TextPrimitive& t, float max_width, std:
 
 namespace {
 
-// What a layout depends on. The family is the one asked for (empty: the
-// default), as a new default or new fallbacks drop every kept layout.
-struct LayoutKeyView {
-  std::string_view text, family;
-  int weight;
-  bool italic;
-  float size, line_height, max_width;
-  int wrapping;
-  bool operator==(const LayoutKeyView&) const = default;
-};
-struct LayoutKey {
-  std::string text, family;
-  int weight;
-  bool italic;
-  float size, line_height, max_width;
-  int wrapping;
-};
-LayoutKeyView view_of(const LayoutKeyView& k) { return k; }
-LayoutKeyView view_of(const LayoutKey& k) {
-  return {k.text, k.family, k.weight, k.italic, k.size, k.line_height, k.max_width, k.wrapping};
-}
-struct LayoutKeyHash {
-  using is_transparent = void;
-  template <class K>
-  std::size_t operator()(const K& key) const {
-    const LayoutKeyView k = view_of(key);
-    std::size_t h = std::hash<std::string_view>{}(k.text);
-    auto mixin = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mixin(std::hash<std::string_view>{}(k.family));
-    mixin(std::hash<int>{}(k.weight * 2 + k.italic));
-    mixin(std::hash<float>{}(k.size));
-    mixin(std::hash<float>{}(k.line_height));
-    mixin(std::hash<float>{}(k.max_width));
-    mixin(std::hash<int>{}(k.wrapping));
-    return h;
-  }
-};
-struct LayoutKeyEqual {
-  using is_transparent = void;
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const { return view_of(a) == view_of(b); }
-};
 using KeptLayouts = std::unordered_map<LayoutKey, qt::LaidOutText, LayoutKeyHash, LayoutKeyEqual>;
 
 // Each painting thread keeps its own layouts: a layout holds the font
@@ -312,9 +294,7 @@ LaidOutText& text_layout(const TextPrimitive& t, float max_width, LaidOutText& f
     return fresh;
   }
   make_room(made.bytes);
-  LayoutKey key{std::string(probe.text), std::string(probe.family), probe.weight,    probe.italic,
-                probe.size,              probe.line_height,         probe.max_width, probe.wrapping};
-  return kept->recent.emplace(std::move(key), std::move(made)).first->second;
+  return kept->recent.emplace(key_of(probe), std::move(made)).first->second;
 }
 
 }  // namespace qt
@@ -325,12 +305,13 @@ Size measure_line(std::string_view text, const Font& font, float size, LineHeigh
 
 Size measure_paragraph(std::string_view text, const Font& font, float size, LineHeight lh, float max_width,
                        Wrapping wrapping) {
-  Key key{std::string(text), font.family.empty() ? default_font_family() : font.family, int(font.weight),
-          font.italic, size, lh.to_pixels(size), wrapping == Wrapping::None ? kInfinity : max_width, int(wrapping)};
+  const LayoutKeyView key{text, font.family, int(font.weight), font.italic, size, lh.to_pixels(size),
+                          wrapping == Wrapping::None ? kInfinity : max_width, int(wrapping)};
   {
     std::shared_lock lock(g_cache_mutex);
     if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
   }
+  const std::uint64_t generation = g_font_generation.load(std::memory_order_relaxed);
   Size result;
   if (text.empty()) {
     result = {0, lh.to_pixels(size)};
@@ -346,8 +327,10 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
     result = {std::ceil(w), float(layout.lineCount()) * lh.to_pixels(size)};
   }
   std::unique_lock lock(g_cache_mutex);
+  // Measured with fonts that changed meanwhile: not kept.
+  if (generation != g_font_generation.load(std::memory_order_relaxed)) return result;
   if (g_cache.size() > 200000) g_cache.clear();
-  g_cache.emplace(std::move(key), result);
+  g_cache.emplace(key_of(key), result);
   return result;
 }
 
