@@ -7,7 +7,9 @@
 // thread it paints on (the CPU column shows only the caller): the photo
 // itself is drawn from a kept copy at its shown size; the card's soft
 // shadow and the window's scrim were most of it, the result list's text
-// most of /1's extra.
+// most of /1's extra (now kept laid out between frames, as every text the
+// painter draws); what is left is the painter's fills under and over the
+// card.
 #include <benchmark/benchmark.h>
 
 #include <array>

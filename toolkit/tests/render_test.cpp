@@ -320,3 +320,49 @@ TEST(Render, ACardOverItsShadowPaintsAsTheShadowAloneThenTheCard) {
                           << " radius " << c.radius << " blur " << c.shadow.blur << " at " << c.scale;
   }
 }
+
+// A translucent wash over the window just before an opaque card (a
+// dialog's scrim) paints the same pixels as the wash and the card painted
+// apart, whatever their sizes, places, corners and the window's scale: the
+// painter may leave out only the part of the wash the card paints over.
+TEST(Render, AWashBeforeAnOpaqueCardPaintsAsTheWashThenTheCard) {
+  struct WashCase {
+    Rect wash, card;
+    float radius;
+    Color wash_colour, card_colour;
+    float scale;
+  };
+  const Color scrim = Color::black.with_alpha(0.35f);
+  const Color paper = Color::from_hex(0xFFFDF8);
+  const WashCase cases[] = {
+      {{0, 0, 200, 160}, {30, 20, 140, 120}, 16, scrim, paper, 1},
+      {{0, 0, 200, 160}, {30.5f, 19.25f, 140.3f, 117.7f}, 12, scrim, Color::from_hex(0x2A2622), 1.5f},
+      {{10.5f, 5.25f, 170.5f, 140.75f}, {30, 20, 140, 120}, 0, Color::from_hex(0x203040).with_alpha(0.6f), paper, 2},
+      {{40, 30, 60, 50}, {20, 10, 160, 140}, 8, scrim, paper, 1},  // the card covers the whole wash
+      {{0, 0, 200, 160}, {150, 100, 120, 100}, 10, scrim, paper, 1},  // the card runs past the wash
+      {{0, 0, 100, 160}, {120, 20, 60, 60}, 4, scrim, paper, 1.5f},  // apart
+      {{0, 0, 200, 160}, {30, 20, 140, 120}, 16, scrim, paper.with_alpha(0.8f), 1},  // a translucent card shows it
+  };
+  for (const WashCase& c : cases) {
+    auto scene = [&c](bool apart) {
+      DrawList list;
+      for (int i = 0; i < 8; ++i)
+        list.fill_quad(Rect(0, float(i) * 20, 200, 10), Background(Color::from_hex(i % 2 ? 0x3060C0 : 0xC06030)));
+      list.fill_quad(c.wash, Background(c.wash_colour));
+      if (apart) {
+        list.push(op::PushTransform{});
+        list.push(op::PopTransform{});
+      }
+      list.fill_quad(c.card, Background(c.card_colour), Border{Color::from_hex(0x806040), 1, Radius(c.radius)},
+                     Shadow{Color::black.with_alpha(0.2f), {0, 6}, 24});
+      return list;
+    };
+    const Snapshot a = render_list(scene(false), {200, 160}, Color::white, c.scale);
+    const Snapshot b = render_list(scene(true), {200, 160}, Color::white, c.scale);
+    ASSERT_EQ(a.width, b.width);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) differ += a.rgba[i] != b.rgba[i];
+    EXPECT_EQ(differ, 0u) << "wash " << c.wash.x << "," << c.wash.y << " " << c.wash.width << "x" << c.wash.height
+                          << " card " << c.card.x << "," << c.card.y << " at " << c.scale;
+  }
+}

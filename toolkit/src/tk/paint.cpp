@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -8,6 +9,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <exception>
 #include <optional>
 #include <cmath>
@@ -214,15 +219,47 @@ void paint_quad(QPainter& p, const op::Quad& q) {
   }
 }
 
+// A translucent wash over the window (a dialog's scrim) just before an
+// opaque card: painted only around the device pixels the card surely
+// paints over, which on a large dialog are most of the window. False,
+// painting nothing, where the pair is no such wash and card.
+bool paint_wash_around_card(QPainter& p, const DrawOp& a, const DrawOp& b) {
+  const auto* wash = std::get_if<op::Quad>(&a);
+  const auto* card = std::get_if<op::Quad>(&b);
+  if (!wash || !card || wash->background.kind != Background::Kind::Solid || wash->shadow.color.a > 0 ||
+      !wash->border.radius.is_zero() || (wash->border.width > 0 && wash->border.color.a > 0) ||
+      wash->bounds.width <= 0 || wash->bounds.height <= 0)
+    return false;
+  const QRect covered = covered_by_card(p, *card);
+  const QRectF device = p.transform().mapRect(qr(wash->bounds));
+  if (covered.isEmpty() || !device.intersects(QRectF(covered))) return false;
+  const qreal left = covered.left(), top = covered.top(), right = covered.right() + 1, bottom = covered.bottom() + 1;
+  const qreal band_top = std::max(device.top(), top), band_bottom = std::min(device.bottom(), bottom);
+  const QRectF pieces[] = {
+      QRectF(QPointF(device.left(), device.top()), QPointF(device.right(), std::min(device.bottom(), top))),
+      QRectF(QPointF(device.left(), std::max(device.top(), bottom)), QPointF(device.right(), device.bottom())),
+      QRectF(QPointF(device.left(), band_top), QPointF(std::min(device.right(), left), band_bottom)),
+      QRectF(QPointF(std::max(device.left(), right), band_top), QPointF(device.right(), band_bottom)),
+  };
+  const QTransform t = p.transform();
+  p.resetTransform();
+  const QColor colour = qcolor(wash->background.color);
+  for (const QRectF& piece : pieces)
+    if (piece.width() > 0 && piece.height() > 0) p.fillRect(piece, colour);
+  p.setTransform(t);
+  return true;
+}
+
 void paint_text(QPainter& p, const op::Text& t) {
   const TextPrimitive& tp = t.text;
   if (tp.content.empty() || tp.color.a <= 0) return;
-  QString s = QString::fromUtf8(tp.content.data(), qsizetype(tp.content.size()));
-  s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(s, make_font(tp.font, tp.size));
-  std::vector<float> widths;
-  float max_w = tp.anchored ? kInfinity : tp.bounds.width;
-  float widest = lay_out(layout, tp, max_w, &widths);
+  // Shaping is most of a text's cost: the same text is laid out once and
+  // then only placed and drawn.
+  LaidOutText fresh;
+  LaidOutText& laid = text_layout(tp, tp.anchored ? kInfinity : tp.bounds.width, fresh);
+  QTextLayout& layout = *laid.layout;
+  const std::vector<float>& widths = laid.widths;
+  const float widest = laid.widest;
   float lh = tp.line_height.to_pixels(tp.size);
   float total_h = float(layout.lineCount()) * lh;
   float x = tp.bounds.x, y = tp.bounds.y;
@@ -566,6 +603,7 @@ void paint(QPainter& p, const DrawList& list) {
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
     if (paint_filled_circle(p, ops[i])) continue;
+    if (i + 1 < ops.size() && paint_wash_around_card(p, ops[i], ops[i + 1])) continue;
     const auto& o = ops[i];
     std::visit(
         [&](const auto& x) {
@@ -664,13 +702,91 @@ void paint(QPainter& p, const DrawList& list) {
   }
 }
 
+namespace {
+// One thread of the global pool paints every frame it can. The pool hands
+// work to its idle threads in turn, and what a thread keeps between frames
+// (Qt's font and glyph caches, the kept text layouts) is its own: frames
+// spread over a dozen threads would find it warm only every dozenth frame.
+// It has a place of its own in the pool (the pool is one larger for it). A
+// frame asked for while it paints another goes to any other pool thread.
+class FrameThread {
+ public:
+  // Never destroyed: it is stopped before the pool waits for its threads
+  // (when the application object goes, or at exit).
+  static FrameThread& instance() {
+    static FrameThread* const frame_thread = [] {
+      auto* t = new FrameThread;
+      QThreadPool* pool = QThreadPool::globalInstance();
+      pool->setMaxThreadCount(pool->maxThreadCount() + 1);
+      pool->start([t] { t->run(); });
+      qAddPostRoutine(stop_frame_thread);
+      std::atexit(stop_frame_thread);
+      std::unique_lock lock(t->mutex_);
+      t->changed_.wait_for(lock, std::chrono::seconds(2), [t] { return t->running_; });
+      return t;
+    }();
+    return *frame_thread;
+  }
+
+  // Runs `job` on the frame thread and returns once it has run; false,
+  // without running it, while the thread is busy or not running.
+  bool run_job(const std::function<void()>& job) {
+    std::unique_lock lock(mutex_);
+    if (!running_ || claimed_ || quit_) return false;
+    claimed_ = true;
+    job_ = &job;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return job_ == nullptr; });
+    claimed_ = false;
+    return true;
+  }
+
+ private:
+  static void stop_frame_thread() {
+    FrameThread& t = instance();
+    std::unique_lock lock(t.mutex_);
+    t.quit_ = true;
+    t.changed_.notify_all();
+    t.changed_.wait(lock, [&t] { return !t.running_; });
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    if (quit_) return;
+    running_ = true;
+    changed_.notify_all();
+    for (;;) {
+      changed_.wait(lock, [this] { return job_ != nullptr || quit_; });
+      if (job_) {
+        const std::function<void()>* job = job_;
+        lock.unlock();
+        (*job)();
+        lock.lock();
+        job_ = nullptr;
+        changed_.notify_all();
+      } else {
+        break;
+      }
+    }
+    running_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::function<void()>* job_ = nullptr;
+  bool claimed_ = false, running_ = false, quit_ = false;
+};
+}  // namespace
+
 // Qt cuts every fill taller than about 96 rows into pieces for its global
 // thread pool and waits for them. A window frame makes dozens of such fills
 // (cards, shadows, panels) and the hand-offs cost more than the fills: on 2
 // cores a frame took twice as long, and more with more cores. Fills made on
 // one of that pool's own threads stay whole, so the frame is drawn there
-// while the caller waits. The pool's threads are kept: each holds its own
-// font and glyph caches, which an idle thread's expiry would throw away.
+// (on the frame thread where it can) while the caller waits. The pool's
+// threads are kept: each holds its own font and glyph caches, which an idle
+// thread's expiry would throw away.
 void paint_frame(QPainter& p, const DrawList& list) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (!pool || pool->contains(QThread::currentThread())) {
@@ -679,17 +795,22 @@ void paint_frame(QPainter& p, const DrawList& list) {
   }
   static std::once_flag keep_threads;
   std::call_once(keep_threads, [pool] { pool->setExpiryTimeout(-1); });
-  QSemaphore done;
   std::exception_ptr error;
-  pool->start([&] {
+  const std::function<void()> job = [&] {
     try {
       paint(p, list);
     } catch (...) {
       error = std::current_exception();
     }
-    done.release();
-  });
-  done.acquire();
+  };
+  if (!FrameThread::instance().run_job(job)) {
+    QSemaphore done;
+    pool->start([&] {
+      job();
+      done.release();
+    });
+    done.acquire();
+  }
   if (error) std::rethrow_exception(error);
 }
 

@@ -1,12 +1,17 @@
 #include "tk/text.hpp"
+#include "tk/text_layouts.hpp"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "internal/qt_text.hpp"
@@ -18,19 +23,36 @@ std::shared_mutex g_family_mutex;
 std::string g_default_family = "Inter";
 std::vector<std::string> g_fallback_families;
 
-struct Key {
+// What a measurement or a layout depends on. The family is the one asked
+// for (empty: the default), as a new default or new fallbacks drop every
+// kept measurement and layout.
+struct LayoutKeyView {
+  std::string_view text, family;
+  int weight;
+  bool italic;
+  float size, line_height, max_width;
+  int wrapping;
+  bool operator==(const LayoutKeyView&) const = default;
+};
+struct LayoutKey {
   std::string text, family;
   int weight;
   bool italic;
   float size, line_height, max_width;
   int wrapping;
-  bool operator==(const Key&) const = default;
 };
-struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    std::size_t h = std::hash<std::string>{}(k.text);
+LayoutKeyView view_of(const LayoutKeyView& k) { return k; }
+LayoutKeyView view_of(const LayoutKey& k) {
+  return {k.text, k.family, k.weight, k.italic, k.size, k.line_height, k.max_width, k.wrapping};
+}
+struct LayoutKeyHash {
+  using is_transparent = void;
+  template <class K>
+  std::size_t operator()(const K& key) const {
+    const LayoutKeyView k = view_of(key);
+    std::size_t h = std::hash<std::string_view>{}(k.text);
     auto mixin = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mixin(std::hash<std::string>{}(k.family));
+    mixin(std::hash<std::string_view>{}(k.family));
     mixin(std::hash<int>{}(k.weight * 2 + k.italic));
     mixin(std::hash<float>{}(k.size));
     mixin(std::hash<float>{}(k.line_height));
@@ -39,10 +61,22 @@ struct KeyHash {
     return h;
   }
 };
+struct LayoutKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const { return view_of(a) == view_of(b); }
+};
+LayoutKey key_of(const LayoutKeyView& k) {
+  return {std::string(k.text), std::string(k.family), k.weight, k.italic, k.size, k.line_height, k.max_width, k.wrapping};
+}
+
+// Bumped whenever a font may resolve differently: every painting thread
+// then drops the layouts it keeps before its next text.
+std::atomic<std::uint64_t> g_font_generation{0};
 
 // Measurements are pure functions of their inputs; remember them.
 std::shared_mutex g_cache_mutex;
-std::unordered_map<Key, Size, KeyHash> g_cache;
+std::unordered_map<LayoutKey, Size, LayoutKeyHash, LayoutKeyEqual> g_cache;
 
 QTextOption::WrapMode wrap_mode(Wrapping w) {
   switch (w) {
@@ -71,9 +105,21 @@ bool register_static_font(std::span<const std::uint8_t> bytes) {
   return add_font(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
+namespace {
+std::atomic<bool> g_keep_layouts{true};
+std::atomic<std::uint64_t> g_layouts_made{0}, g_layouts_reused{0};
+}  // namespace
+
 void clear_measure_cache() {
   std::unique_lock lock(g_cache_mutex);
+  g_font_generation.fetch_add(1, std::memory_order_relaxed);
   g_cache.clear();
+}
+
+bool set_keep_text_layouts(bool on) { return g_keep_layouts.exchange(on); }
+
+TextLayoutCounts text_layout_counts() {
+  return {g_layouts_made.load(std::memory_order_relaxed), g_layouts_reused.load(std::memory_order_relaxed)};
 }
 
 void set_default_font_family(std::string family) {
@@ -142,18 +188,130 @@ float lay_out(QTextLayout& layout, const TextPrimitive& t, float max_width, std:
 
 }  // namespace qt
 
+namespace {
+
+using KeptLayouts = std::unordered_map<LayoutKey, qt::LaidOutText, LayoutKeyHash, LayoutKeyEqual>;
+
+// Each painting thread keeps its own layouts: a layout holds the font
+// engines of the thread that made it, and Qt's font engines and glyph
+// caches belong to one thread. The layouts drawn since the last turn stay
+// in `recent`; when those pass the budget they become `older` and the
+// older ones go, so what is drawn every frame stays and what was drawn
+// once leaves within two turns.
+struct ThreadLayouts {
+  std::uint64_t generation = 0;
+  KeptLayouts recent, older;
+  std::size_t recent_bytes = 0;
+};
+constexpr std::size_t kKeptLayoutBytes = std::size_t(4) << 20;  // each of the two halves
+constexpr std::size_t kLargestKeptLayout = kKeptLayoutBytes / 4;
+
+// Only the global pool's threads keep layouts: every frame is painted on
+// one of them (paint_frame) and they live as long as the program. Their
+// layouts are never destroyed: at the program's end a thread's font caches
+// are gone before its thread-local objects, and a layout destroyed then
+// would release font faces already freed.
+ThreadLayouts* this_threads_layouts() {
+  thread_local const bool painting_thread = [] {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    return pool && pool->contains(QThread::currentThread());
+  }();
+  if (!painting_thread) return nullptr;
+  thread_local ThreadLayouts* layouts = [] {
+    // Listed where a leak checker sees them held, as they are meant to be.
+    static std::mutex every_mutex;
+    static auto* every = new std::vector<ThreadLayouts*>;
+    auto* mine = new ThreadLayouts;
+    std::lock_guard lock(every_mutex);
+    every->push_back(mine);
+    return mine;
+  }();
+  return layouts;
+}
+
+void make_layout(qt::LaidOutText& out, const TextPrimitive& t, float max_width) {
+  QString s = QString::fromUtf8(t.content.data(), qsizetype(t.content.size()));
+  s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  out.layout = std::make_unique<QTextLayout>(s, qt::make_font(t.font, t.size));
+  // Else the layout drops its glyphs once broken into lines and shapes the
+  // text again to draw it.
+  out.layout->setCacheEnabled(true);
+  out.widths.clear();
+  out.widest = qt::lay_out(*out.layout, t, max_width, &out.widths);
+  // The shaped glyphs and their per-character tables, the lines, the engine.
+  out.bytes = std::size_t(s.size()) * 64 + std::size_t(out.layout->lineCount()) * 96 + 1024;
+  g_layouts_made.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+namespace qt {
+
+LaidOutText& text_layout(const TextPrimitive& t, float max_width, LaidOutText& fresh) {
+  if (t.wrapping == Wrapping::None) max_width = kInfinity;  // breaks only at line separators
+  ThreadLayouts* kept = this_threads_layouts();
+  if (kept) {
+    const std::uint64_t generation = g_font_generation.load(std::memory_order_relaxed);
+    if (kept->generation != generation) {
+      kept->recent.clear();
+      kept->older.clear();
+      kept->recent_bytes = 0;
+      kept->generation = generation;
+      // Qt tells only the thread that registers a font to forget the fonts
+      // it resolved; a painting thread would go on drawing with the old.
+      QFont::cleanup();
+    }
+  }
+  if (!kept || !g_keep_layouts.load(std::memory_order_relaxed)) {
+    make_layout(fresh, t, max_width);
+    return fresh;
+  }
+  const LayoutKeyView probe{t.content,   t.font.family, int(t.font.weight),   t.font.italic, t.size,
+                            t.line_height.to_pixels(t.size), max_width, int(t.wrapping)};
+  if (auto it = kept->recent.find(probe); it != kept->recent.end()) {
+    g_layouts_reused.fetch_add(1, std::memory_order_relaxed);
+    return it->second;
+  }
+  // Room for `bytes` more in the recent half, turning the halves when full.
+  auto make_room = [kept](std::size_t bytes) {
+    if (kept->recent_bytes + bytes > kKeptLayoutBytes) {
+      kept->older = std::move(kept->recent);
+      kept->recent.clear();
+      kept->recent_bytes = 0;
+    }
+    kept->recent_bytes += bytes;
+  };
+  if (auto it = kept->older.find(probe); it != kept->older.end()) {
+    g_layouts_reused.fetch_add(1, std::memory_order_relaxed);
+    KeptLayouts::node_type node = kept->older.extract(it);
+    make_room(node.mapped().bytes);
+    return kept->recent.insert(std::move(node)).position->second;
+  }
+  LaidOutText made;
+  make_layout(made, t, max_width);
+  if (made.bytes > kLargestKeptLayout) {
+    fresh = std::move(made);
+    return fresh;
+  }
+  make_room(made.bytes);
+  return kept->recent.emplace(key_of(probe), std::move(made)).first->second;
+}
+
+}  // namespace qt
+
 Size measure_line(std::string_view text, const Font& font, float size, LineHeight line_height) {
   return measure_paragraph(text, font, size, line_height, kInfinity, Wrapping::None);
 }
 
 Size measure_paragraph(std::string_view text, const Font& font, float size, LineHeight lh, float max_width,
                        Wrapping wrapping) {
-  Key key{std::string(text), font.family.empty() ? default_font_family() : font.family, int(font.weight),
-          font.italic, size, lh.to_pixels(size), wrapping == Wrapping::None ? kInfinity : max_width, int(wrapping)};
+  const LayoutKeyView key{text, font.family, int(font.weight), font.italic, size, lh.to_pixels(size),
+                          wrapping == Wrapping::None ? kInfinity : max_width, int(wrapping)};
   {
     std::shared_lock lock(g_cache_mutex);
     if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
   }
+  const std::uint64_t generation = g_font_generation.load(std::memory_order_relaxed);
   Size result;
   if (text.empty()) {
     result = {0, lh.to_pixels(size)};
@@ -169,8 +327,10 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
     result = {std::ceil(w), float(layout.lineCount()) * lh.to_pixels(size)};
   }
   std::unique_lock lock(g_cache_mutex);
+  // Measured with fonts that changed meanwhile: not kept.
+  if (generation != g_font_generation.load(std::memory_order_relaxed)) return result;
   if (g_cache.size() > 200000) g_cache.clear();
-  g_cache.emplace(std::move(key), result);
+  g_cache.emplace(key_of(key), result);
   return result;
 }
 
