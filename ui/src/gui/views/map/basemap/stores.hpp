@@ -49,6 +49,9 @@ std::shared_ptr<const OverlayStore> shared_overlay_store();
 struct EraMap {
   std::string name;
   ShapeSet borders;
+  // The borders' merged outline, for filling the land and its coast; none
+  // where the map was made by hand (the borders are used then).
+  std::shared_ptr<const LandOutline> land_outline;
   ShapeSet regions;
   std::vector<MapLabel> labels;
   std::int32_t from = 0;
@@ -96,6 +99,8 @@ struct PlacementCache {
 // two stores.
 struct WorldBasemap {
   ShapeSet countries;
+  // The countries' merged outline (see EraMap::land_outline).
+  std::shared_ptr<const LandOutline> land_outline;
   ShapeSet regions;
   ShapeSet rivers;
   ShapeSet urban_areas;
