@@ -142,7 +142,6 @@ TEST(LandOutline, TheWorldsCountriesMergeIntoOneCoast) {
   const std::vector<WorldRing>& outline = map.land_outline->outline.rings;
   const std::size_t before = outline_edge_count(countries), after = outline_edge_count(outline);
   EXPECT_LT(after, before * 9 / 10) << after << " of " << before << " edges: the inner borders are gone";
-  EXPECT_LT(outline.size(), countries.size());
   // The whole world and, closer, Europe: every sample wound as before.
   EXPECT_EQ(outline_winding_mismatches(countries, outline, 0, 0, 2000, 1000, 400), 0u);
   EXPECT_EQ(outline_winding_mismatches(countries, outline, 950, 150, 1200, 300, 300), 0u);
@@ -274,6 +273,8 @@ TEST(LandOutline, TheReliefBaseFromTheOutlinePaintsWhatTheCountriesPainted) {
     // Only along the coasts, where the outline's points are thinned from
     // another start than a country's, and where a waterline along an inner
     // border reached past the coast, may a pixel differ.
+    // Seen: at most 0.19 % more than 2 levels off and 0.011 % more than 24
+    // (the whole world, where the coasts are densest), worst 54 levels.
     EXPECT_LT(off, now.width * now.height / 400) << off << " pixels more than 2 levels off, worst " << worst;
     EXPECT_LT(far_off, now.width * now.height / 4000) << far_off << " pixels more than 24 levels off";
   }

@@ -400,19 +400,26 @@ const ShapeSet& selection_land_outline(const WorldBasemap& map, const BaseLayerK
 
 namespace {
 
+// Whether a segment's box meets the view grown for a stroke of `width`
+// (its joins included).
+struct SegmentNearView {
+  SegmentNearView(const WorldView& v, float zoom, float width)
+      : lo_x(v.min_x * zoom - (4 * width + 1)), hi_x(v.max_x * zoom + (4 * width + 1)),
+        lo_y(v.min_y * zoom - (4 * width + 1)), hi_y(v.max_y * zoom + (4 * width + 1)) {}
+  bool operator()(tk::Point a, tk::Point b) const {
+    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
+           std::min(a.y, b.y) <= hi_y;
+  }
+  float lo_x, hi_x, lo_y, hi_y;
+};
+
 // The parts of closed rings (moves, lines, closes) near the view, for a
 // stroke of `width`: a ring wholly near it is kept as it is; of one that
 // leaves it only the runs of segments whose box meets the view grown by
 // the stroke (joins included) are kept. Stroking a coast of thousands of
 // segments off the canvas costs as much as one on it.
 tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom, float width) {
-  const float m = 4 * width + 1;
-  const float lo_x = v.min_x * zoom - m, hi_x = v.max_x * zoom + m;
-  const float lo_y = v.min_y * zoom - m, hi_y = v.max_y * zoom + m;
-  const auto near = [&](tk::Point a, tk::Point b) {
-    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
-           std::min(a.y, b.y) <= hi_y;
-  };
+  const SegmentNearView near(v, zoom, width);
   tk::Path out;
   const auto& cmds = rings.commands();
   std::size_t i = 0;
@@ -467,13 +474,7 @@ tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom
 // which the land drawn over them covers.
 tk::Path coast_segments(const ShapeSet& set, const std::vector<std::vector<bool>>* inner, float zoom,
                         const WorldView& v, float min_size, float thinning, float width) {
-  const float m = 4 * width + 1;
-  const float lo_x = v.min_x * zoom - m, hi_x = v.max_x * zoom + m;
-  const float lo_y = v.min_y * zoom - m, hi_y = v.max_y * zoom + m;
-  const auto near = [&](tk::Point a, tk::Point b) {
-    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
-           std::min(a.y, b.y) <= hi_y;
-  };
+  const SegmentNearView near(v, zoom, width);
   tk::Path out;
   each_drawn_ring(set, zoom, v, min_size, [&](const WorldRing& ring, std::size_t r) {
     const std::vector<bool>* flags =
@@ -534,7 +535,10 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     // continent cost most of the frame. Square ends close the joints.
     const bool one_halo = key.second_era == 2 && !(key.annotations && key.overlay && !key.overlay->lands.rings.empty());
     if (one_halo) {
-      const LandOutline* merged = selection_land_merge(map, key, key.era, key.from, key.to);
+      // The land drawn next covers the inner borders' waterlines; with no
+      // land to draw they all show.
+      const LandOutline* merged =
+          paint_path_empty(land) ? nullptr : selection_land_merge(map, key, key.era, key.from, key.to);
       const tk::Path coast = coast_segments(selection_land(map, key, key.era, key.from, key.to),
                                             merged ? &merged->inner_edges : nullptr, z, v, 8.0f, 4.0f, 6.0f);
       if (!paint_path_empty(coast)) {

@@ -49,13 +49,13 @@ std::shared_ptr<const OverlayStore> shared_overlay_store();
 struct EraMap {
   std::string name;
   ShapeSet borders;
-  // The borders' merged outline, for filling the land and its coast; none
-  // where the map was made by hand (the borders are used then).
-  std::shared_ptr<const LandOutline> land_outline;
   ShapeSet regions;
   std::vector<MapLabel> labels;
   std::int32_t from = 0;
   std::int32_t to = 0;
+  // The borders' merged outline, for filling the land and its coast; none
+  // where the map was made by hand (the borders are used then).
+  std::shared_ptr<const LandOutline> land_outline;
 };
 // By `from`, then in the maps folder's listing order.
 using EraStore = std::vector<EraMap>;
@@ -99,8 +99,6 @@ struct PlacementCache {
 // two stores.
 struct WorldBasemap {
   ShapeSet countries;
-  // The countries' merged outline (see EraMap::land_outline).
-  std::shared_ptr<const LandOutline> land_outline;
   ShapeSet regions;
   ShapeSet rivers;
   ShapeSet urban_areas;
@@ -113,6 +111,8 @@ struct WorldBasemap {
   bool local_names = true;
   std::shared_ptr<const EraStore> eras;
   std::shared_ptr<const OverlayStore> overlay;
+  // The countries' merged outline (see EraMap::land_outline).
+  std::shared_ptr<const LandOutline> land_outline;
 };
 
 struct DrawingCaches {
