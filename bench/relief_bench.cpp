@@ -6,7 +6,8 @@
 //   <= 0.05 x the pins frame;
 // - BM_ReliefBaseRebuild, the relief base recorded afresh at zoom 4 on a
 //   1920 x 1080 canvas with 64 decoded 256-pixel tiles: <= 4 x the toolkit's
-//   text-rows frame; BM_ReliefBaseRebuildPainted also paints it.
+//   text-rows frame; BM_ReliefBaseRebuildPainted also paints it into a kept
+//   1920 x 1080 target (its wall time holds the painter's thread).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <any>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,13 +127,17 @@ void relief_base_rebuild(benchmark::State& state, bool paint) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     tk::init_platform(true);
   }
+  // Painted into one kept target, as the window paints its backing store
+  // (and as the text-rows frame is measured).
+  std::optional<tk::Surface> surface;
+  if (paint) surface.emplace(size);
   for (auto _ : state) {
     cache->relief_base_state.reset();  // as when the view moved
     const auto drawn = program->draw(std::any{}, theme, tk::Rect(0, 0, size.width, size.height), {});
     if (paint) {
       tk::DrawList list;
       list.push(tk::op::DrawGeometry{drawn.front(), {}, tk::Rect(0, 0, size.width, size.height)});
-      benchmark::DoNotOptimize(tk::render_list(list, size, tk::Color{1, 1, 1, 1}));
+      surface->paint(list, tk::Color{1, 1, 1, 1});
     }
     benchmark::DoNotOptimize(drawn);
   }

@@ -4,6 +4,7 @@
 // arriving, a resize, another language), never for a still map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "i18n/locale.hpp"
 #include "relief_fixture.hpp"
 #include "test_support.hpp"
+#include "tk/render.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -140,26 +142,23 @@ TEST_F(LayersCanvasTest, AResizeOrAnotherLanguageRebuildsOnce) {
   for (const ReliefTileDraw& t : cache->relief_base_state->tiles) EXPECT_FLOAT_EQ(t.world.width, 125);
 }
 
-// The corner points of a path's rings, in order.
-std::vector<tk::Point> layers_path_points(const tk::Path& path) {
-  std::vector<tk::Point> out;
-  for (const tk::Path::Command& c : path.commands()) {
-    if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) out.push_back(m->p);
-    else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) out.push_back(l->p);
-  }
+// The pixels of a drawing wholly in the land colour (the drawing painted
+// over white), row by row.
+std::vector<bool> layers_land_pixels(const tk::Geometry& g, tk::Size size) {
+  tk::DrawList list;
+  list.push(tk::op::DrawGeometry{g, {}, tk::Rect(0, 0, size.width, size.height)});
+  const tk::Snapshot shot = tk::render_list(list, size, tk::Color{1, 1, 1, 1});
+  const tk::Snapshot paper = [&] {
+    tk::canvas::Frame swatch({1, 1});
+    swatch.fill_rectangle({0, 0}, {1, 1}, map_palette::paper);
+    tk::DrawList one;
+    one.push(tk::op::DrawGeometry{swatch.into_geometry(), {}, tk::Rect(0, 0, 1, 1)});
+    return tk::render_list(one, {1, 1}, tk::Color{1, 1, 1, 1});
+  }();
+  std::vector<bool> out;
+  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+    out.push_back(std::equal(paper.rgba.begin(), paper.rgba.begin() + 3, shot.rgba.begin() + std::ptrdiff_t(i)));
   return out;
-}
-
-// The land the relief base filled: its one fill in the land colour.
-std::optional<tk::Path> layers_land_fill(const std::vector<tk::Geometry>& drawn) {
-  std::optional<tk::Path> land;
-  for (const tk::Geometry& g : drawn)
-    for (const tk::DrawOp& op : g->ops())
-      if (const auto* f = std::get_if<tk::op::FillPath>(&op); f && f->fill.style.color == map_palette::paper) {
-        EXPECT_FALSE(land) << "one land fill";
-        land = f->path;
-      }
-  return land;
 }
 
 TEST_F(LayersCanvasTest, TheLandIsTheEraOfTheYearOrElseTheDefaultWorld) {
@@ -175,20 +174,37 @@ TEST_F(LayersCanvasTest, TheLandIsTheEraOfTheYearOrElseTheDefaultWorld) {
     std::int32_t year;
     bool in_era;
   } cases[] = {{1820, true}, {1950, false}, {1700, false}, {1850, true}};
+  const tk::Size size{1280, 640};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
     MapScene s = scene();
     s.era_store = eras;
     s.year = c.year;
-    const auto land = layers_land_fill(draw(s));
-    ASSERT_TRUE(land);
+    const auto drawn = draw(s, size);
+    ASSERT_EQ(drawn.size(), 1u);
     ASSERT_TRUE(cache->relief_base_state);
     const BaseLayerKey& key = cache->relief_base_state->key;
     EXPECT_EQ(key.era, c.in_era ? 1 : 0);
+    // The land drawn is where one fill of that land's rings lies.
     const ShapeSet& expected = c.in_era ? square.borders : world_basemap().countries;
-    const auto want = layers_path_points(build_ring_path(expected, key.zoom, key_world_view(key), 0.8f, 0.7f));
-    ASSERT_GT(want.size(), 4u);
-    EXPECT_EQ(layers_path_points(*land), want);
+    tk::canvas::Frame reference(size);
+    reference.translate(key.offset);
+    reference.fill_rectangle({-key.offset.x, -key.offset.y}, size, map_palette::sea);
+    reference.fill(build_ring_path(expected, key.zoom, key_world_view(key), 0.8f, 0.7f),
+                   tk::Fill(tk::Background(map_palette::paper)));
+    const std::vector<bool> got = layers_land_pixels(drawn.front(), size);
+    const std::vector<bool> want = layers_land_pixels(reference.into_geometry(), size);
+    ASSERT_EQ(got.size(), want.size());
+    std::size_t land = 0, differ = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) land += want[i], differ += got[i] != want[i];
+    ASSERT_GT(land, c.in_era ? 3000u : 50000u);
+    if (c.in_era) {
+      EXPECT_EQ(differ, 0u) << "the square, and nothing else";
+    } else {
+      // The world's outline is thinned along its coasts from other points
+      // than each country's: a pixel at the coast may turn (0.93 % seen).
+      EXPECT_LT(differ, land / 80) << differ << " of " << land;
+    }
   }
 }
 

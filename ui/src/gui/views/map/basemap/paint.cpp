@@ -126,25 +126,42 @@ WorldView key_world_view(const BaseLayerKey& key) {
           (key.size.height - key.offset.y) / z};
 }
 
-void append_ring_points(const WorldRing& ring, float zoom, float thinning, tk::Path& path) {
+namespace {
+
+// The points of a ring x zoom that thinning keeps, in order, to `keep`
+// with their index in the ring.
+template <class Keep>
+void thinned_ring_points(const WorldRing& ring, float zoom, float thinning, Keep&& keep) {
   if (ring.empty()) return;
   tk::Point k{ring[0].x * zoom, ring[0].y * zoom};
-  path.move_to(k);
+  keep(k, std::size_t{0});
   const std::size_t last = ring.size() - 1;
   for (std::size_t i = 1; i < ring.size(); ++i) {
     const tk::Point q{ring[i].x * zoom, ring[i].y * zoom};
     if (i == last || std::abs(q.x - k.x) >= thinning || std::abs(q.y - k.y) >= thinning) {
-      path.line_to(q);
+      keep(q, i);
       k = q;
     }
   }
 }
 
+}  // namespace
+
+void append_ring_points(const WorldRing& ring, float zoom, float thinning, tk::Path& path) {
+  bool first = true;
+  thinned_ring_points(ring, zoom, thinning, [&](tk::Point p, std::size_t) {
+    if (first) path.move_to(p);
+    else path.line_to(p);
+    first = false;
+  });
+}
+
 namespace {
 
-tk::Path build_paths_of(const ShapeSet& set, float zoom, const WorldView& v, float min_size, float thinning,
-                        bool closed) {
-  tk::Path path;
+// Each ring of a set that is drawn: of 2 points or more, its box meeting
+// the view (touching counts), at least `min_size` px across.
+template <class Draw>
+void each_drawn_ring(const ShapeSet& set, float zoom, const WorldView& v, float min_size, Draw&& draw) {
   const std::size_t n = std::min(set.rings.size(), set.bounds.size());
   for (std::size_t i = 0; i < n; ++i) {
     const WorldRing& ring = set.rings[i];
@@ -153,9 +170,17 @@ tk::Path build_paths_of(const ShapeSet& set, float zoom, const WorldView& v, flo
     if (v.min_x > b[2] || b[0] > v.max_x || v.min_y > b[3] || b[1] > v.max_y) continue;
     const float extent = std::max(b[2] - b[0], b[3] - b[1]);
     if (min_size > extent * zoom) continue;
+    draw(ring, i);
+  }
+}
+
+tk::Path build_paths_of(const ShapeSet& set, float zoom, const WorldView& v, float min_size, float thinning,
+                        bool closed) {
+  tk::Path path;
+  each_drawn_ring(set, zoom, v, min_size, [&](const WorldRing& ring, std::size_t) {
     append_ring_points(ring, zoom, thinning, path);
     if (closed) path.close();
-  }
+  });
   return path;
 }
 
@@ -163,6 +188,135 @@ tk::Path build_paths_of(const ShapeSet& set, float zoom, const WorldView& v, flo
 
 tk::Path build_ring_path(const ShapeSet& set, float zoom, const WorldView& view, float min_size, float thinning) {
   return build_paths_of(set, zoom, view, min_size, thinning, true);
+}
+
+namespace {
+
+// The points of one ring to fill, run by run (see build_fill_path): a point
+// beyond a side of the box starts a run, which goes on while every point
+// is beyond that same side; only its first and last point are written.
+class FillRingWriter {
+ public:
+  FillRingWriter(tk::Path& path, float lo_x, float lo_y, float hi_x, float hi_y)
+      : path_(path), lo_x_(lo_x), lo_y_(lo_y), hi_x_(hi_x), hi_y_(hi_y) {}
+
+  void add(tk::Point p) {
+    const unsigned side = (p.x < lo_x_ ? 1u : 0u) | (p.x > hi_x_ ? 2u : 0u) | (p.y < lo_y_ ? 4u : 0u) |
+                          (p.y > hi_y_ ? 8u : 0u);
+    if (run_ > 0 && (run_side_ & side) != 0) {
+      run_side_ &= side;
+      run_last_ = p;
+      ++run_;
+      return;
+    }
+    end_run();
+    put(p);
+    if (side != 0) {
+      run_side_ = side;
+      run_last_ = p;
+      run_ = 1;
+    }
+  }
+  void close() {
+    end_run();
+    if (started_) path_.close();
+    started_ = false;
+  }
+
+ private:
+  void end_run() {
+    if (run_ > 1) put(run_last_);
+    run_ = 0;
+  }
+  void put(tk::Point p) {
+    if (started_) {
+      path_.line_to(p);
+    } else {
+      path_.move_to(p);
+      started_ = true;
+    }
+  }
+
+  tk::Path& path_;
+  float lo_x_, lo_y_, hi_x_, hi_y_;
+  bool started_ = false;
+  unsigned run_side_ = 0;
+  std::size_t run_ = 0;
+  tk::Point run_last_{};
+};
+
+// The rings of a path of moves, lines and closes, each with its x extent.
+struct FillRing {
+  WorldRing points;
+  float min_x = 0, max_x = 0;
+};
+
+std::vector<FillRing> fill_rings_of(const tk::Path& path) {
+  std::vector<FillRing> rings;
+  for (const auto& c : path.commands()) {
+    const tk::Point* p = nullptr;
+    if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) {
+      rings.push_back({{}, m->p.x, m->p.x});
+      p = &m->p;
+    } else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) {
+      p = &l->p;
+    }
+    if (!p || rings.empty()) continue;
+    FillRing& r = rings.back();
+    r.points.push_back(*p);
+    r.min_x = std::min(r.min_x, p->x), r.max_x = std::max(r.max_x, p->x);
+  }
+  return rings;
+}
+
+// A closed path filled (nonzero) column by column, each column of the
+// canvas 64 device pixels wide given only its rings cut to it (2 px beyond
+// each side, closed along the cut) and clipped to it. Qt's rasteriser keeps
+// the cells of a row in a list it searches for every new cell: a coastline
+// crossing a 1,920-pixel row a hundred times cost it ten times what all of
+// its columns cost. Inside a column every point is wound round as before.
+void fill_in_columns(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key) {
+  if (paint_path_empty(path)) return;
+  constexpr int cols = 64;
+  constexpr float kMargin = 2;
+  const std::vector<FillRing> rings = fill_rings_of(path);
+  const float w = key.size.width;
+  for (int left = 0; left < w; left += cols) {
+    const int right = std::min(static_cast<int>(std::ceil(w)), left + cols);
+    // The column in the frame's coordinates (the frame is translated by the
+    // offset): whole device columns, so the clip cuts no pixel.
+    const float x0 = static_cast<float>(left) - key.offset.x, x1 = static_cast<float>(right) - key.offset.x;
+    const float lo = x0 - kMargin, hi = x1 + kMargin;
+    tk::Path column;
+    const auto put = [&](const WorldRing& ring) {
+      if (ring.size() < 3) return;
+      column.move_to(ring[0]);
+      for (std::size_t i = 1; i < ring.size(); ++i) column.line_to(ring[i]);
+      column.close();
+    };
+    for (const FillRing& r : rings) {
+      if (r.max_x < lo || r.min_x > hi) continue;
+      if (r.min_x >= lo && r.max_x <= hi) put(r.points);
+      else put(clip_ring_at_x(clip_ring_at_x(r.points, lo, true), hi, false));
+    }
+    if (paint_path_empty(column)) continue;
+    frame.with_clip(tk::Rect(x0, -key.offset.y, x1 - x0, key.size.height),
+                    [&](tk::canvas::Frame& f) { fill_path(f, column, color); });
+  }
+}
+
+}  // namespace
+
+tk::Path build_fill_path(const ShapeSet& set, float zoom, const WorldView& v, float min_size, float thinning) {
+  constexpr float kMargin = 2;
+  tk::Path path;
+  each_drawn_ring(set, zoom, v, min_size, [&](const WorldRing& ring, std::size_t) {
+    FillRingWriter out(path, v.min_x * zoom - kMargin, v.min_y * zoom - kMargin, v.max_x * zoom + kMargin,
+                       v.max_y * zoom + kMargin);
+    thinned_ring_points(ring, zoom, thinning, [&](tk::Point p, std::size_t) { out.add(p); });
+    out.close();
+  });
+  return path;
 }
 
 tk::Path build_line_path(const ShapeSet& set, float zoom, const WorldView& view) {
@@ -232,7 +386,32 @@ const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key,
   return map.countries;
 }
 
+const LandOutline* selection_land_merge(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                                        std::int32_t from, std::int32_t to) {
+  if (const EraMap* era = selected_era_map(key_era_store(map, key), mode, from, to)) return era->land_outline.get();
+  return map.land_outline.get();
+}
+
+const ShapeSet& selection_land_outline(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                                       std::int32_t from, std::int32_t to) {
+  const LandOutline* merged = selection_land_merge(map, key, mode, from, to);
+  return merged ? merged->outline : selection_land(map, key, mode, from, to);
+}
+
 namespace {
+
+// Whether a segment's box meets the view grown for a stroke of `width`
+// (its joins included).
+struct SegmentNearView {
+  SegmentNearView(const WorldView& v, float zoom, float width)
+      : lo_x(v.min_x * zoom - (4 * width + 1)), hi_x(v.max_x * zoom + (4 * width + 1)),
+        lo_y(v.min_y * zoom - (4 * width + 1)), hi_y(v.max_y * zoom + (4 * width + 1)) {}
+  bool operator()(tk::Point a, tk::Point b) const {
+    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
+           std::min(a.y, b.y) <= hi_y;
+  }
+  float lo_x, hi_x, lo_y, hi_y;
+};
 
 // The parts of closed rings (moves, lines, closes) near the view, for a
 // stroke of `width`: a ring wholly near it is kept as it is; of one that
@@ -240,13 +419,7 @@ namespace {
 // the stroke (joins included) are kept. Stroking a coast of thousands of
 // segments off the canvas costs as much as one on it.
 tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom, float width) {
-  const float m = 4 * width + 1;
-  const float lo_x = v.min_x * zoom - m, hi_x = v.max_x * zoom + m;
-  const float lo_y = v.min_y * zoom - m, hi_y = v.max_y * zoom + m;
-  const auto near = [&](tk::Point a, tk::Point b) {
-    return std::max(a.x, b.x) >= lo_x && std::min(a.x, b.x) <= hi_x && std::max(a.y, b.y) >= lo_y &&
-           std::min(a.y, b.y) <= hi_y;
-  };
+  const SegmentNearView near(v, zoom, width);
   tk::Path out;
   const auto& cmds = rings.commands();
   std::size_t i = 0;
@@ -294,21 +467,46 @@ tk::Path strokes_near_view(const tk::Path& rings, const WorldView& v, float zoom
   return out;
 }
 
-// The same lines as separate straight segments (a move and a line each).
-tk::Path as_segments(const tk::Path& path) {
+// The waterline segments of a land's coast, a move and a line each: those
+// as_segments(strokes_near_view(build_ring_path(set, zoom, v, min_size,
+// thinning), v, zoom, width)) gives, less the ones that run only along
+// inner borders (`inner`, per ring and point as LandOutline keeps them),
+// which the land drawn over them covers.
+tk::Path coast_segments(const ShapeSet& set, const std::vector<std::vector<bool>>* inner, float zoom,
+                        const WorldView& v, float min_size, float thinning, float width) {
+  const SegmentNearView near(v, zoom, width);
   tk::Path out;
-  tk::Point start{}, at{};
-  for (const auto& c : path.commands()) {
-    if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) {
-      start = at = m->p;
-    } else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) {
-      out.move_to(at).line_to(l->p);
-      at = l->p;
-    } else if (std::holds_alternative<tk::Path::Close>(c)) {
-      out.move_to(at).line_to(start);
-      at = start;
-    }
-  }
+  each_drawn_ring(set, zoom, v, min_size, [&](const WorldRing& ring, std::size_t r) {
+    const std::vector<bool>* flags =
+        inner && r < inner->size() && (*inner)[r].size() == ring.size() ? &(*inner)[r] : nullptr;
+    // Every edge of the ring's points [from, to) an inner border.
+    const auto inner_run = [&](std::size_t from, std::size_t to) {
+      if (!flags) return false;
+      for (std::size_t k = from; k < to; ++k)
+        if (!(*flags)[k]) return false;
+      return true;
+    };
+    bool started = false, first_inner = false, last_inner = false;
+    tk::Point first{}, prev{};
+    std::size_t prev_i = 0;
+    thinned_ring_points(ring, zoom, thinning, [&](tk::Point q, std::size_t i) {
+      if (started) {
+        const bool in = inner_run(prev_i, i);
+        if (prev_i == 0) first_inner = in;
+        last_inner = in;
+        if (!in && near(prev, q)) out.move_to(prev).line_to(q);
+      } else {
+        first = q;
+        started = true;
+      }
+      prev = q;
+      prev_i = i;
+    });
+    // Closed back to the first point; a closing piece of no length lies
+    // inland when both its neighbours do.
+    const bool in = prev == first ? first_inner && last_inner : inner_run(prev_i, ring.size());
+    if (!in && near(prev, first)) out.move_to(prev).line_to(first);
+  });
   return out;
 }
 
@@ -337,10 +535,12 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     // continent cost most of the frame. Square ends close the joints.
     const bool one_halo = key.second_era == 2 && !(key.annotations && key.overlay && !key.overlay->lands.rings.empty());
     if (one_halo) {
-      const tk::Path coast =
-          as_segments(strokes_near_view(build_ring_path(selection_land(map, key, key.era, key.from, key.to), z, v,
-                                                        8.0f, 4.0f),
-                                        v, z, 6.0f));
+      // The land drawn next covers the inner borders' waterlines; with no
+      // land to draw they all show.
+      const LandOutline* merged =
+          paint_path_empty(land) ? nullptr : selection_land_merge(map, key, key.era, key.from, key.to);
+      const tk::Path coast = coast_segments(selection_land(map, key, key.era, key.from, key.to),
+                                            merged ? &merged->inner_edges : nullptr, z, v, 8.0f, 4.0f, 6.0f);
       if (!paint_path_empty(coast)) {
         const tk::Color wide = blended_over(map_palette::sea, map_palette::waterline, 0.14f);
         frame.stroke(coast, paint_stroke(wide, 6.0f).with_cap(tk::LineCap::Square));
@@ -355,7 +555,7 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     }
     if (key.annotations && key.overlay && !key.overlay->lands.rings.empty()) halo(key.overlay->lands, 1);
   }
-  fill_path(frame, land, map_palette::paper);
+  fill_in_columns(frame, land, map_palette::paper, key);
   if (!relief) return;
   // Each tile edge lands on a whole canvas pixel (the frame is translated
   // by the key's offset): neighbours share the edge, and no column of

@@ -66,6 +66,13 @@ void append_ring_points(const WorldRing& ring, float zoom, float thinning, tk::P
 // Closed rings of a set: culled by box against the view (touching counts
 // as inside), skipped when smaller than `min_size` px, thinned.
 tk::Path build_ring_path(const ShapeSet& set, float zoom, const WorldView& view, float min_size, float thinning);
+// Closed rings to fill (nonzero) over the view: as build_ring_path, but of
+// a ring that leaves the view grown by 2 px every run of points beyond one
+// of its sides is cut to the run's first and last point. The straight piece
+// between them stays beyond that side, so every point of the view is wound
+// round as often as before and the fill inside it is the same, while the
+// painter never walks the coasts of other continents.
+tk::Path build_fill_path(const ShapeSet& set, float zoom, const WorldView& view, float min_size, float thinning);
 // Open lines, 0.8 px and 0.7 px.
 tk::Path build_line_path(const ShapeSet& set, float zoom, const WorldView& view);
 tk::Path triangle_path(tk::Point a, tk::Point b, tk::Point c);
@@ -83,6 +90,13 @@ const EraStore* key_era_store(const WorldBasemap& map, const BaseLayerKey& key);
 // The land of a selection: its era map's borders, or the built-in countries.
 const ShapeSet& selection_land(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
                                std::int32_t from, std::int32_t to);
+// The merged outline kept with that land; none for an era map made by hand.
+const LandOutline* selection_land_merge(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                                        std::int32_t from, std::int32_t to);
+// The same land as one outline to fill: the merged outline of those
+// borders or countries (the rings themselves where none was made).
+const ShapeSet& selection_land_outline(const WorldBasemap& map, const BaseLayerKey& key, std::uint8_t mode,
+                                       std::int32_t from, std::int32_t to);
 
 // A relief tile: a world rectangle and its image, drawn over the land.
 struct ReliefTile {

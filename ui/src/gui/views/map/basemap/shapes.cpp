@@ -1,9 +1,13 @@
 #include "gui/views/map/basemap/shapes.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <compare>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace corvane::ui {
 
@@ -58,9 +62,9 @@ namespace {
 
 constexpr float kShapesPeriod = kWorldW;
 
-// Sutherland-Hodgman against one vertical edge: keep x >= edge (keep_right)
-// or x <= edge.
-WorldRing shapes_clip_edge(const WorldRing& in, float edge, bool keep_right) {
+}  // namespace
+
+WorldRing clip_ring_at_x(const WorldRing& in, float edge, bool keep_right) {
   WorldRing out;
   if (in.empty()) return out;
   auto inside = [&](tk::Point p) { return keep_right ? p.x >= edge : p.x <= edge; };
@@ -76,8 +80,6 @@ WorldRing shapes_clip_edge(const WorldRing& in, float edge, bool keep_right) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<WorldRing> cut_area_ring(const Ring& ring) {
   std::vector<WorldRing> out;
@@ -116,7 +118,7 @@ std::vector<WorldRing> cut_area_ring(const Ring& ring) {
   for (int k = k0; k <= k1; ++k) {
     WorldRing shifted = open;
     for (tk::Point& p : shifted) p.x -= static_cast<float>(k) * kShapesPeriod;
-    WorldRing piece = shapes_clip_edge(shapes_clip_edge(shifted, 0, true), kShapesPeriod, false);
+    WorldRing piece = clip_ring_at_x(clip_ring_at_x(shifted, 0, true), kShapesPeriod, false);
     if (piece.size() >= 3) out.push_back(std::move(piece));
   }
   return out;
@@ -128,6 +130,108 @@ ShapeSet project_area_rings(const std::vector<Ring>& rings) {
   for (const Ring& ring : rings)
     for (WorldRing& piece : cut_area_ring(ring)) out.push_back(std::move(piece));
   return ring_bounds(std::move(out));
+}
+
+namespace {
+
+// A point by its bits (minus zero as zero): equal coordinates, equal keys.
+std::uint64_t outline_point_key(tk::Point p) {
+  return std::uint64_t{std::bit_cast<std::uint32_t>(p.x + 0.0f)} << 32 | std::bit_cast<std::uint32_t>(p.y + 0.0f);
+}
+
+struct OutlineEdge {
+  std::uint64_t from, to;
+  std::uint32_t index;  // in the input's order, edges of a ring one after another
+};
+
+}  // namespace
+
+LandOutline merged_ring_outline(const ShapeSet& set) {
+  LandOutline result;
+  std::vector<tk::Point> points;  // every edge's start point, by edge index
+  std::vector<OutlineEdge> edges;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edge_of;  // ring and point of each edge
+  result.inner_edges.resize(set.rings.size());
+  for (std::size_t r = 0; r < set.rings.size(); ++r) {
+    const WorldRing& ring = set.rings[r];
+    result.inner_edges[r].assign(ring.size(), true);
+    if (ring.size() < 2) continue;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const tk::Point a = ring[i], b = ring[(i + 1) % ring.size()];
+      const std::uint64_t ka = outline_point_key(a), kb = outline_point_key(b);
+      if (ka == kb) continue;
+      edges.push_back({ka, kb, static_cast<std::uint32_t>(points.size())});
+      edge_of.emplace_back(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i));
+      points.push_back(a);
+    }
+  }
+  // Pair each edge with one running the other way: sorted by the unordered
+  // pair of ends, a group holds both directions of one segment.
+  std::vector<std::uint32_t> order(edges.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  const auto low = [&](const OutlineEdge& e) { return std::min(e.from, e.to); };
+  const auto high = [&](const OutlineEdge& e) { return std::max(e.from, e.to); };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const OutlineEdge &a = edges[x], &b = edges[y];
+    if (low(a) != low(b)) return low(a) < low(b);
+    if (high(a) != high(b)) return high(a) < high(b);
+    return x < y;
+  });
+  std::vector<char> kept(edges.size(), 1);
+  for (std::size_t g = 0; g < order.size();) {
+    std::size_t end = g + 1;
+    while (end < order.size() && low(edges[order[end]]) == low(edges[order[g]]) &&
+           high(edges[order[end]]) == high(edges[order[g]]))
+      ++end;
+    // The k-th edge one way cancels the k-th the other way.
+    std::size_t up = g, down = g;
+    const auto is_up = [&](std::size_t k) { return edges[order[k]].from < edges[order[k]].to; };
+    for (;;) {
+      while (up < end && !is_up(up)) ++up;
+      while (down < end && is_up(down)) ++down;
+      if (up == end || down == end) break;
+      kept[order[up++]] = 0;
+      kept[order[down++]] = 0;
+    }
+    g = end;
+  }
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    if (kept[e]) result.inner_edges[edge_of[e].first][edge_of[e].second] = false;
+  // Chain what is left: the edges leaving each point, in input order. Every
+  // point is left as often as it is reached, so a walk ends where it began.
+  std::vector<std::uint32_t> leaving;
+  for (std::uint32_t i = 0; i < edges.size(); ++i)
+    if (kept[i]) leaving.push_back(i);
+  std::stable_sort(leaving.begin(), leaving.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return edges[x].from < edges[y].from; });
+  const auto next_leaving = [&](std::uint64_t from, std::uint32_t after) -> std::optional<std::uint32_t> {
+    // The input's next edge when it is left, else the first unused one.
+    if (after + 1 < edges.size() && kept[after + 1] && edges[after + 1].from == from) return after + 1;
+    auto it = std::lower_bound(leaving.begin(), leaving.end(), from,
+                               [&](std::uint32_t e, std::uint64_t k) { return edges[e].from < k; });
+    for (; it != leaving.end() && edges[*it].from == from; ++it)
+      if (kept[*it]) return *it;
+    return std::nullopt;
+  };
+  std::vector<WorldRing> rings;
+  for (std::uint32_t first = 0; first < edges.size(); ++first) {
+    if (!kept[first]) continue;
+    WorldRing& ring = rings.emplace_back();
+    const std::uint64_t start = edges[first].from;
+    std::uint32_t at = first;
+    for (;;) {
+      kept[at] = 0;
+      ring.push_back(points[at]);
+      const std::uint64_t to = edges[at].to;
+      if (to == start) break;
+      const std::optional<std::uint32_t> next = next_leaving(to, at);
+      if (!next) break;  // not reached for closed rings
+      at = *next;
+    }
+    ring.push_back(ring.front());
+  }
+  result.outline = ring_bounds(std::move(rings));
+  return result;
 }
 
 std::vector<MapLabel> layout_area_labels(const std::vector<BasemapFeature>& sources, tk::Size world) {

@@ -61,6 +61,11 @@ RingBox ring_box(const WorldRing& ring);
 ShapeSet ring_bounds(std::vector<WorldRing> rings);
 ShapeSet project_rings(const std::vector<Ring>& rings, tk::Size world);
 
+// Sutherland-Hodgman against one vertical line: the ring's part with
+// x >= edge (keep_right) or x <= edge, closed along the line; inside that
+// side every point is wound round as by the ring.
+WorldRing clip_ring_at_x(const WorldRing& ring, float edge, bool keep_right);
+
 // A degree ring of an area as pieces inside the world: a jump of more than
 // 180 degrees is a crossing of the date line; the ring is followed the
 // short way round and cut at x = 0 and x = 2000, the pieces closing along
@@ -70,6 +75,25 @@ std::vector<WorldRing> cut_area_ring(const Ring& ring);
 // Area layers as drawn: every ring cut at the date line, then boxed. Rings
 // that never cross come out as project_rings makes them.
 ShapeSet project_area_rings(const std::vector<Ring>& rings);
+
+// Closed rings merged into one outline (see merged_ring_outline).
+struct LandOutline {
+  ShapeSet outline;
+  // Per ring of the input, per point: the edge from it to the next point
+  // (the last point's to the first) is an inner border, run the other way
+  // by another ring, or has no length.
+  std::vector<std::vector<bool>> inner_edges;
+};
+
+// The outline of closed rings that share their borders point for point (the
+// countries of a map): every edge some ring runs the other way along is
+// dropped in pairs and what is left is chained into rings (each closed by
+// its first point again), each ring's remaining edges followed in order.
+// The winding number of every point is that of the input, so a nonzero fill
+// of the outline covers what filling every ring covers, without the
+// thousands of inner edges. Rings of fewer than 2 points are left out; an
+// unclosed ring counts its closing edge.
+LandOutline merged_ring_outline(const ShapeSet& set);
 
 // A cell filled at most once, read and filled from any thread. Copying
 // copies what it holds.

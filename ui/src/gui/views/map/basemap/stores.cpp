@@ -113,6 +113,7 @@ EraMap prepare_era_map(const WorldBaseLayers& pack, tk::Size world) {
     era.borders = project_rings(pack.admin0_rings, world);
     era.regions = project_rings(pack.admin1_rings, world);
   }
+  era.land_outline = std::make_shared<const LandOutline>(merged_ring_outline(era.borders));
   era.labels = layout_area_labels(pack.admin0_features, world);
   era.from = pack.from;
   era.to = pack.to;
@@ -172,6 +173,7 @@ WorldBasemap build_world_basemap() {
   // Area layers are cut at the date line so no ring streaks across the
   // world; rivers are lines and stay as they are.
   map.countries = project_area_rings(builtin_country_shapes());
+  map.land_outline = std::make_shared<const LandOutline>(merged_ring_outline(map.countries));
   map.regions = project_area_rings(builtin_region_shapes());
   map.rivers = project_rings(builtin_rivers(), {kWorldW, kWorldH});
   map.urban_areas = project_area_rings(builtin_urban_areas());

@@ -53,6 +53,9 @@ struct EraMap {
   std::vector<MapLabel> labels;
   std::int32_t from = 0;
   std::int32_t to = 0;
+  // The borders' merged outline, for filling the land and its coast; none
+  // where the map was made by hand (the borders are used then).
+  std::shared_ptr<const LandOutline> land_outline;
 };
 // By `from`, then in the maps folder's listing order.
 using EraStore = std::vector<EraMap>;
@@ -108,6 +111,8 @@ struct WorldBasemap {
   bool local_names = true;
   std::shared_ptr<const EraStore> eras;
   std::shared_ptr<const OverlayStore> overlay;
+  // The countries' merged outline (see EraMap::land_outline).
+  std::shared_ptr<const LandOutline> land_outline;
 };
 
 struct DrawingCaches {
