@@ -201,7 +201,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // The relative paths of the notes, each on its own: on the pool.
   std::vector<std::optional<std::string>> rels(outcomes.size());
   oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(),
-                            [&](std::size_t i) { rels[i] = vault_relative_slash_path(vault, paths.text(i)); });
+                            [&](std::size_t i) { rels[i] = vault_relative_slash_text(vault, paths.text(i)); });
   migration.reset();
   paths.clear();  // what follows needs only the relative paths
   std::vector<PersonEntry> entries;

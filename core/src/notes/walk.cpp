@@ -262,10 +262,10 @@ std::optional<std::string> plain_rest(std::string_view root, std::string_view pa
 }  // namespace
 
 std::optional<std::string> vault_relative_slash_path(const fs::path& root, const fs::path& path) {
-  return vault_relative_slash_path(root, std::string_view(path.native()));
+  return vault_relative_slash_text(root, path.native());
 }
 
-std::optional<std::string> vault_relative_slash_path(const fs::path& root, std::string_view path) {
+std::optional<std::string> vault_relative_slash_text(const fs::path& root, std::string_view path) {
   if (auto rest = plain_rest(root.native(), path)) return rest;
   auto cr = components(root.native());
   auto cp = components(path);

@@ -94,7 +94,7 @@ bool path_order_less(const std::filesystem::path& a, const std::filesystem::path
 std::optional<std::string> vault_relative_slash_path(const std::filesystem::path& root,
                                                      const std::filesystem::path& path);
 // The same for a path's text.
-std::optional<std::string> vault_relative_slash_path(const std::filesystem::path& root, std::string_view path);
+std::optional<std::string> vault_relative_slash_text(const std::filesystem::path& root, std::string_view path);
 
 // The text of a path component; invalid UTF-8 becomes U+FFFD.
 std::string path_component_text(const std::filesystem::path& component);

@@ -34,7 +34,7 @@ void expect_text_list_equal(const fs::path& root) {
   ASSERT_EQ(texts->size(), listed->size());
   for (std::size_t i = 0; i < listed->size(); ++i) {
     EXPECT_EQ(texts->text(i), (*listed)[i].native());
-    EXPECT_EQ(vault_relative_slash_path(root, texts->text(i)), vault_relative_slash_path(root, (*listed)[i]));
+    EXPECT_EQ(vault_relative_slash_text(root, texts->text(i)), vault_relative_slash_path(root, (*listed)[i]));
   }
   EXPECT_EQ(texts->paths(), *listed);
   EXPECT_EQ(special_texts, special_paths);
