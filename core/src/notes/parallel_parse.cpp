@@ -146,6 +146,7 @@ PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::strin
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
+  convert_union_entries(out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
   return out;
