@@ -44,10 +44,11 @@ void BM_ReadNoteBytes(benchmark::State& state) {
   const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto paths = list_markdown_files_checked(vault);
+    std::vector<fs::path> special;
+    auto paths = list_note_paths_checked(vault, special);
     std::atomic<std::size_t> total{0};
     oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
-      auto file = read_note_file((*paths)[i]);
+      auto file = read_note_file(paths->path(i));
       if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
     });
     bytes = total.load();
@@ -60,8 +61,9 @@ void BM_ReadNoteBytes(benchmark::State& state) {
 void BM_ParseNotes(benchmark::State& state) {
   const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    auto paths = list_markdown_files_checked(vault);
-    auto outcomes = parse_person_notes_parallel(*paths);
+    std::vector<fs::path> special;
+    auto paths = list_note_paths_checked(vault, special);
+    auto outcomes = parse_person_notes_parallel(*paths, NoteTextVisitor());
     benchmark::DoNotOptimize(outcomes);
   }
 }

@@ -82,6 +82,15 @@ std::vector<std::string_view> split_white_space(std::string_view s);
 bool is_blank(std::string_view s);  // empty or only white space
 // A text that is missing counts as blank too.
 inline bool absent_or_blank(const std::optional<std::string>& s) { return !s || is_blank(*s); }
+// The same for any other optional text (the records' compact ones).
+template <class OptionalString>
+  requires requires(const OptionalString& s) {
+    !s;
+    is_blank(*s);
+  }
+bool absent_or_blank(const OptionalString& s) {
+  return !s || is_blank(*s);
+}
 // The text, or nothing when it is absent or blank.
 inline std::optional<std::string> unless_blank(std::optional<std::string> s) {
   if (absent_or_blank(s)) return std::nullopt;

@@ -67,7 +67,7 @@ void complete_full_name(PersonName& name) {
   bool missing = text::absent_or_blank(name.full) ||
                  (name.given && text::trim(*name.full) == text::trim(*name.given));
   if (!missing) return;
-  const std::optional<std::string>* second = nullptr;
+  const OptionalText* second = nullptr;
   if (!text::absent_or_blank(name.surname)) second = &name.surname;
   else if (!text::absent_or_blank(name.maiden)) second = &name.maiden;
   if (!second) return;
@@ -143,7 +143,9 @@ bool emptied_by_merge(const Family& f, const std::string& keep) {
 
 // The links of a text that name the dropped person's note (by its stem or
 // its id) name the kept person's; the heading and the words shown stay.
-bool retarget_person_links(std::optional<std::string>& text, const std::string& drop, const std::string& drop_stem,
+// `Text` is std::optional<std::string> or OptionalText.
+template <class Text>
+bool retarget_person_links(Text& text, const std::string& drop, const std::string& drop_stem,
                            const std::string& keep_stem) {
   if (!text || text->find("[[") == std::string::npos) return false;
   std::string out;

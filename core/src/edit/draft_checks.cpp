@@ -19,7 +19,7 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-bool has_text(const std::optional<std::string>& s) { return s && !text::trim(*s).empty(); }
+bool has_text(OptionalTextRef s) { return s && !text::trim(*s).empty(); }
 
 std::optional<std::int32_t> birth_year_of(const FamilyTree& tree, const std::string& id) {
   auto it = tree.persons.find(id);

@@ -114,7 +114,7 @@ void write_date(std::string& out, const std::optional<std::string>& date) {
   if (date && !date->empty()) write_gedcom_line(out, 2, "DATE", gedcom_date_text(*date));
 }
 
-void write_note(std::string& out, int level, const std::optional<std::string>& note) {
+void write_note(std::string& out, int level, OptionalTextRef note) {
   if (!text::absent_or_blank(note)) write_folded_text(out, level, "NOTE", *note);
 }
 

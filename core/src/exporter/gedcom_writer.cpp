@@ -20,7 +20,7 @@ namespace corvane {
 
 namespace {
 
-std::string_view trimmed(const std::optional<std::string>& value) {
+std::string_view trimmed(OptionalTextRef value) {
   return value ? text::trim(*value) : std::string_view();
 }
 

@@ -156,6 +156,15 @@ bool same_family_event(const Event& existing, const Event& incoming) {
   return couple_events_match(existing, incoming);
 }
 
+// Whether merging these events one by one into an empty list keeps each
+// of them: none matches one before it.
+bool no_two_merge(const std::vector<Event>& events) {
+  for (std::size_t i = 1; i < events.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_family_event(events[j], events[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 std::unordered_map<std::string, Family> build_families_from_links(
@@ -370,6 +379,13 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         }
         ResolvedUnion& m = *union_links[i].entry;
         if (!f.union_kind) f.union_kind = m.union_kind;
+        // The first description of the union, with no two of its events
+        // merging, is the family's list as it stands: taken whole, without a
+        // second list.
+        if (f.events.empty() && no_two_merge(m.events)) {
+          f.events = std::move(m.events);
+          m.events.clear();
+        }
         if (f.events.empty()) f.events.reserve(m.events.size());
         for (auto& e : m.events) {
           // Both partners usually describe the union alike: an event equal to

@@ -69,7 +69,7 @@ NameTable link_name_table(const FamilyTree& tree, const MigrationPlaceSteps* pla
 // number of links that matched a name.
 std::uint64_t retarget_body_links(FamilyTree& tree, const NameTable& names) {
   std::uint64_t count = 0;
-  auto retarget = [&](std::optional<std::string>& body) {
+  auto retarget = [&](auto& body) {
     if (!body) return;
     auto [text, matched] = retarget_wikilinks(*body, names);
     count += matched;

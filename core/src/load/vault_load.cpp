@@ -135,14 +135,14 @@ namespace {
 // again on its own afterwards, so the answer covers every listed note.
 class MigrationLook {
  public:
-  MigrationLook(const fs::path& vault, const std::vector<fs::path>& paths)
+  MigrationLook(const fs::path& vault, const NotePathList& paths)
       : vault_(vault), paths_(paths), seen_(paths.size()) {}
 
   NoteTextVisitor visitor() {
     return [this](std::size_t i, std::string_view text) {
       seen_[i] = 1;
       if (found_.load(std::memory_order_relaxed)) return;
-      if (note_awaits_migration(vault_, paths_[i], text)) found_.store(true, std::memory_order_relaxed);
+      if (note_awaits_migration(vault_, paths_.path(i), text)) found_.store(true, std::memory_order_relaxed);
     };
   }
 
@@ -150,15 +150,16 @@ class MigrationLook {
     if (found_.load()) return true;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       if (seen_[i]) continue;
-      auto bytes = platform::read_file_bytes(paths_[i]);
-      if (bytes && note_awaits_migration(vault_, paths_[i], *bytes)) return true;
+      const fs::path path = paths_.path(i);
+      auto bytes = platform::read_file_bytes(path);
+      if (bytes && note_awaits_migration(vault_, path, *bytes)) return true;
     }
     return false;
   }
 
  private:
   const fs::path& vault_;
-  const std::vector<fs::path>& paths_;
+  const NotePathList& paths_;
   std::vector<char> seen_;  // one slot per note, each written by one worker
   std::atomic<bool> found_{false};
 };
@@ -173,14 +174,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   if (writes == ReadWrites::Yes) remove_stale_temp_files(vault);
   // 1. Walk.
   std::vector<fs::path> special;  // never opened: listed as unreadable
-  auto listed = list_markdown_files_checked(vault, special);
+  auto listed = list_note_paths_checked(vault, special);
   if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});
-  const std::vector<fs::path>& paths = *listed;
+  NotePathList& paths = *listed;
 
   // 2. Parse.
   std::optional<MigrationLook> migration;
   if (answers) migration.emplace(vault, paths);
-  auto parsed = migration ? parse_person_notes_parallel(paths, migration->visitor()) : parse_person_notes_parallel(paths);
+  auto parsed = parse_person_notes_parallel(paths, migration ? migration->visitor() : NoteTextVisitor());
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   if (migration) answers->needs_migration = migration->answer();
   std::vector<PersonNoteOutcome>& outcomes = *parsed;
@@ -200,7 +201,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // The relative paths of the notes, each on its own: on the pool.
   std::vector<std::optional<std::string>> rels(outcomes.size());
   oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(),
-                            [&](std::size_t i) { rels[i] = vault_relative_slash_path(vault, paths[i]); });
+                            [&](std::size_t i) { rels[i] = vault_relative_slash_text(vault, paths.text(i)); });
+  migration.reset();
+  paths.clear();  // what follows needs only the relative paths
   std::vector<PersonEntry> entries;
   entries.reserve(outcomes.size());
   for (std::size_t i = 0; i < outcomes.size(); ++i) {

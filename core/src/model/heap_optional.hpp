@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace corvane {
@@ -24,6 +27,13 @@ class HeapOptional {
   HeapOptional(std::nullopt_t) {}
   HeapOptional(const T& v) : p_(std::make_unique<T>(v)) {}
   HeapOptional(T&& v) : p_(std::make_unique<T>(std::move(v))) {}
+  // From anything a T is made of ("text" for a string), as std::optional.
+  template <class U>
+    requires std::is_convertible_v<U&&, T> && (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, HeapOptional>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+  HeapOptional(U&& v) : p_(std::make_unique<T>(std::forward<U>(v))) {}
   HeapOptional(const std::optional<T>& o) : p_(o ? std::make_unique<T>(*o) : nullptr) {}
   HeapOptional(std::optional<T>&& o) : p_(o ? std::make_unique<T>(std::move(*o)) : nullptr) {}
   HeapOptional(const HeapOptional& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
@@ -114,6 +124,31 @@ class HeapOptional {
 
  private:
   std::unique_ptr<T> p_;
+};
+
+// An optional text one pointer wide while absent.
+using OptionalText = HeapOptional<std::string>;
+
+// A read-only look at an optional text held either way (std::optional,
+// HeapOptional, a plain string or none), without a copy: for helpers that
+// read texts of records and of their own values alike. It refers to the
+// text it was made from and lives no longer than the call it is passed to.
+class OptionalTextRef {
+ public:
+  OptionalTextRef(std::nullopt_t) {}
+  OptionalTextRef(const std::optional<std::string>& o) : p_(o ? &*o : nullptr) {}
+  OptionalTextRef(const OptionalText& o) : p_(o ? &*o : nullptr) {}
+  OptionalTextRef(const std::string& s) : p_(&s) {}
+
+  bool has_value() const { return p_ != nullptr; }
+  explicit operator bool() const { return p_ != nullptr; }
+  const std::string& operator*() const { return *p_; }
+  const std::string* operator->() const { return p_; }
+  std::string value_or(std::string_view fallback) const { return p_ ? *p_ : std::string(fallback); }
+  std::optional<std::string> to_optional() const { return p_ ? std::optional<std::string>(*p_) : std::nullopt; }
+
+ private:
+  const std::string* p_ = nullptr;
 };
 
 }  // namespace corvane

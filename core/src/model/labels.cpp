@@ -76,7 +76,7 @@ std::string person_label_or_id(const FamilyTree& tree, std::string_view id) {
 }
 
 std::vector<std::string_view> person_surname_keys(const Person& person) {
-  auto usable = [](const std::optional<std::string>& part) -> std::optional<std::string_view> {
+  auto usable = [](OptionalTextRef part) -> std::optional<std::string_view> {
     if (!part) return std::nullopt;
     std::string_view t = text::trim(*part);
     if (t.empty()) return std::nullopt;

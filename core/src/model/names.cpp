@@ -15,7 +15,7 @@ namespace corvane {
 namespace {
 
 // A name part counts only when it has text once trimmed.
-std::optional<std::string_view> usable(const std::optional<std::string>& part) {
+std::optional<std::string_view> usable(OptionalTextRef part) {
   if (!part) return std::nullopt;
   std::string_view t = text::trim(*part);
   if (t.empty()) return std::nullopt;

@@ -108,8 +108,7 @@ std::optional<std::string> PersonName::surname_or_maiden() const {
   return std::nullopt;
 }
 
-std::optional<std::string> join_name_parts(const std::optional<std::string>& first,
-                                           const std::optional<std::string>& second) {
+std::optional<std::string> join_name_parts(OptionalTextRef first, OptionalTextRef second) {
   std::string_view a = first ? text::trim(*first) : std::string_view{};
   std::string_view b = second ? text::trim(*second) : std::string_view{};
   if (!a.empty() && !b.empty()) return std::string(a) + " " + std::string(b);

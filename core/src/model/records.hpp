@@ -119,19 +119,21 @@ inline const std::string* target_free(const CitationTarget& t) { return std::get
 // "@S12@" and "S12" / "S_name" name a source record; any other text is Free.
 CitationTarget parse_citation_target(std::string text);
 
+// A vault holds more citations than persons, most with a page at most:
+// their texts are one pointer each while absent.
 struct SourceCitation {
   CitationTarget target = std::string{};
-  std::optional<std::string> page;
+  OptionalText page;
   std::optional<Certainty> certainty;
-  std::optional<std::string> note;
-  std::optional<std::string> data_date;  // note key `date`
-  std::optional<std::string> text;
-  std::optional<std::string> event;
-  std::optional<std::string> role;
+  OptionalText note;
+  OptionalText data_date;  // note key `date`
+  OptionalText text;
+  OptionalText event;
+  OptionalText role;
   HeapOptional<std::string> new_category;                  // editing only, never written
   HeapOptional<std::pair<SourceId, std::string>> shadow;  // editing only, never written
   CustomFields custom_fields;
-  std::optional<std::string> display;
+  OptionalText display;
   bool operator==(const SourceCitation&) const = default;
 };
 
@@ -262,15 +264,16 @@ struct Relation {
 // ---------------------------------------------------------------------------
 // Persons.
 
+// Most persons have two or three of these: each is one pointer while absent.
 struct PersonName {
-  std::optional<std::string> full;
-  std::optional<std::string> given;
-  std::optional<std::string> surname;
-  std::optional<std::string> maiden;
-  std::optional<std::string> nickname;
-  std::optional<std::string> prefix;
-  std::optional<std::string> suffix;
-  std::optional<std::string> surname_prefix;
+  OptionalText full;
+  OptionalText given;
+  OptionalText surname;
+  OptionalText maiden;
+  OptionalText nickname;
+  OptionalText prefix;
+  OptionalText suffix;
+  OptionalText surname_prefix;
 
   // The trimmed surname when it has text, else the trimmed maiden name.
   std::optional<std::string> surname_or_maiden() const;
@@ -278,8 +281,7 @@ struct PersonName {
 };
 
 // "Jan" + "Kowalski" -> "Jan Kowalski"; each part trimmed; absent when both are blank.
-std::optional<std::string> join_name_parts(const std::optional<std::string>& first,
-                                           const std::optional<std::string>& second);
+std::optional<std::string> join_name_parts(OptionalTextRef first, OptionalTextRef second);
 
 struct UnresolvedCouple {
   std::vector<std::string> resolved;
@@ -326,10 +328,10 @@ struct Person {
   std::vector<Attribute> attributes;
   std::vector<std::string> families_as_child;
   std::vector<std::string> families_as_spouse;
-  std::optional<std::string> notes;
+  OptionalText notes;
   std::vector<std::string> tags;
   std::vector<SourceCitation> sources;
-  std::optional<std::string> restriction;
+  OptionalText restriction;
   bool research = false;
   bool no_descendants = false;
   std::vector<std::string> media;

@@ -26,7 +26,7 @@ std::string person_link_text(const std::string& person_id, const NoteTitles& tit
   return plain_link(person_id);
 }
 
-std::string citation_target_link(const CitationTarget& target, const std::optional<std::string>& label,
+std::string citation_target_link(const CitationTarget& target, OptionalTextRef label,
                                  const SourceLinkNames& names) {
   if (const auto* free = target_free(target)) return *free;
   const std::string& id = target_id(target)->value;
@@ -47,7 +47,7 @@ std::optional<std::string> format_place_link(const PlaceRef& place) {
   return plain_link(sanitize_note_stem(trimmed));
 }
 
-std::optional<std::string> trim_to_option(const std::optional<std::string>& value) {
+std::optional<std::string> trim_to_option(OptionalTextRef value) {
   if (!value) return std::nullopt;
   std::string_view t = text::trim(*value);
   if (t.empty()) return std::nullopt;

@@ -16,7 +16,7 @@ std::string format_aliased_wikilink(std::string_view target, std::string_view al
 std::string person_link_text(const std::string& person_id, const NoteTitles& titles);
 std::string citation_source_link(const SourceCitation& citation, const SourceLinkNames& names);
 // The link text of a citation target with an optional label.
-std::string citation_target_link(const CitationTarget& target, const std::optional<std::string>& label,
+std::string citation_target_link(const CitationTarget& target, OptionalTextRef label,
                                  const SourceLinkNames& names);
 // The link of a person reference (an id, or a text) in research notes.
 inline std::string person_reference_link(const std::string& reference, const NoteTitles& titles) {
@@ -25,7 +25,7 @@ inline std::string person_reference_link(const std::string& reference, const Not
 std::optional<std::string> format_place_link(const PlaceRef& place);
 
 // Trimmed; absent when absent or blank.
-std::optional<std::string> trim_to_option(const std::optional<std::string>& text);
+std::optional<std::string> trim_to_option(OptionalTextRef text);
 // The aliases written under a note's aliases key: the trimmed lead first,
 // then each trimmed text that is not empty and not already listed.
 std::vector<std::string> collect_note_aliases(std::string_view lead, const std::vector<std::string>& texts);

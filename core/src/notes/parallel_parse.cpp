@@ -146,6 +146,7 @@ PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::strin
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
+  convert_union_entries(out->links);
   out->stem = note_file_stem(path);
   out->modified = modified;
   return out;
@@ -411,19 +412,24 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
   return parse_person_notes_parallel(paths, NoteTextVisitor());
 }
 
-std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
-    const std::vector<fs::path>& paths, const NoteTextVisitor& visit) {
+namespace {
+
+// Every note on the pool, `path_of(i)` giving the i-th note's path.
+template <class PathOf>
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(std::size_t count,
+                                                                                 const PathOf& path_of,
+                                                                                 const NoteTextVisitor& visit) {
   const NoteTextVisitor* seen = visit ? &visit : nullptr;
-  std::vector<PersonNoteOutcome> outcomes(paths.size());
+  std::vector<PersonNoteOutcome> outcomes(count);
   std::atomic<bool> stop{false};
   std::once_flag first_error;
   NoteReadError error;
 
-  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, paths.size(), 16),
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, count, 16),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (stop.load(std::memory_order_acquire)) return;
-                                auto outcome = parse_note_file_seen(paths[i], seen, i);
+                                auto outcome = parse_note_file_seen(path_of(i), seen, i);
                                 if (!outcome) {
                                   // The first error is kept; a set stop flag always has one.
                                   std::call_once(first_error, [&] { error = std::move(outcome.error()); });
@@ -435,6 +441,18 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
                             });
   if (stop.load(std::memory_order_acquire)) return std::unexpected(std::move(error));
   return outcomes;
+}
+
+}  // namespace
+
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
+    const std::vector<fs::path>& paths, const NoteTextVisitor& visit) {
+  return parse_notes_on_pool(paths.size(), [&](std::size_t i) -> const fs::path& { return paths[i]; }, visit);
+}
+
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(const NotePathList& paths,
+                                                                                       const NoteTextVisitor& visit) {
+  return parse_notes_on_pool(paths.size(), [&](std::size_t i) { return paths.path(i); }, visit);
 }
 
 }  // namespace corvane

@@ -14,6 +14,7 @@
 
 #include "notes/note_file.hpp"
 #include "notes/person_links.hpp"
+#include "notes/walk.hpp"
 #include "yaml/yaml.hpp"
 #include "model/records.hpp"
 
@@ -84,6 +85,9 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
 using NoteTextVisitor = std::function<void(std::size_t index, std::string_view text)>;
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<std::filesystem::path>& paths, const NoteTextVisitor& visit);
+// The same over a load's text list of paths.
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(const NotePathList& paths,
+                                                                                       const NoteTextVisitor& visit);
 
 // The report of a broken note: line in the note file (the opening "---"
 // counted), the path with "/" separators, and the reader's text.

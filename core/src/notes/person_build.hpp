@@ -22,6 +22,13 @@ struct PersonNoteLinks {
   std::vector<MarriageFm> marriages;  // `marriages` then `remarriages`
   std::vector<std::string> parent_unions;
   std::vector<MarriageFm> parent_union_details;
+  // The two entry lists above in record form (convert_union_entries), which
+  // then replaces them: a load converts each note's entries as it parses
+  // it, instead of holding every note's entries in their read form until
+  // the links resolve. A marriage's spouse is still the text as written.
+  bool unions_converted = false;
+  std::vector<UnresolvedUnion> converted_marriages;
+  std::vector<UnresolvedUnion> converted_parent_union_details;
 };
 
 // The record's texts and lists are moved from.

@@ -446,7 +446,7 @@ void write_text_list(yaml::Emitter& e, std::string_view key, const std::vector<s
   e.end_sequence();
 }
 
-void optional_key(yaml::Emitter& e, std::string_view key, const std::optional<std::string>& value) {
+void optional_key(yaml::Emitter& e, std::string_view key, OptionalTextRef value) {
   if (!value) return;
   e.text(key);
   e.text(*value);

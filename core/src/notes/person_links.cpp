@@ -230,6 +230,26 @@ ResolvedUnion union_from_entry(MarriageFm& m) {
   return u;
 }
 
+}  // namespace
+
+void convert_union_entries(RelationEntries& entries) {
+  if (entries.unions_converted) return;
+  entries.unions_converted = true;
+  entries.converted_marriages.reserve(entries.marriages.size());
+  for (auto& m : entries.marriages) {
+    ResolvedUnion u = union_from_entry(m);
+    u.spouse = std::move(m.spouse);
+    entries.converted_marriages.push_back(std::move(u));
+  }
+  std::vector<MarriageFm>().swap(entries.marriages);
+  // A spouse named here has no meaning: the union has no partners.
+  entries.converted_parent_union_details.reserve(entries.parent_union_details.size());
+  for (auto& m : entries.parent_union_details) entries.converted_parent_union_details.push_back(union_from_entry(m));
+  std::vector<MarriageFm>().swap(entries.parent_union_details);
+}
+
+namespace {
+
 template <class Stems>
 PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
   PersonLinks out;
@@ -239,35 +259,27 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
     *parent_groups(out.resolved, k) =
         resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
 
-  out.resolved.marriages.reserve(entries.marriages.size());
-  for (auto& m : entries.marriages) {
-    std::string_view spouse_target = parse_wikilink(m.spouse).target;
-
-    ResolvedUnion u = union_from_entry(m);
+  convert_union_entries(entries);
+  out.resolved.marriages.reserve(entries.converted_marriages.size());
+  for (auto& u : entries.converted_marriages) {
+    // The spouse as written: a person id once it names a loaded note (or
+    // none when it names nobody), else kept as written.
+    std::string written = std::move(u.spouse);
+    std::string_view spouse_target = parse_wikilink(written).target;
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
     if (spouse_target.empty() || spouse) {
-      if (spouse) u.spouse = *spouse;
+      u.spouse = spouse ? *spouse : std::string();
       out.resolved.marriages.push_back(std::move(u));
     } else {
-      UnresolvedUnion x;
-      x.spouse = m.spouse;
-      x.union_kind = u.union_kind;
-      x.union_id = u.union_id;
-      x.events = std::move(u.events);
-      x.sources = std::move(u.sources);
-      x.notes = std::move(u.notes);
-      x.media = std::move(u.media);
-      x.custom_fields = std::move(u.custom_fields);
-      out.unresolved.marriages.push_back(std::move(x));
+      u.spouse = std::move(written);
+      out.unresolved.marriages.push_back(std::move(u));
     }
   }
   for (const auto& t : entries.parent_unions) {
     std::string_view trimmed = text::trim(t);
     if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
   }
-  // A spouse named here has no meaning: the union has no partners.
-  for (auto& m : entries.parent_union_details) {
-    ResolvedUnion u = union_from_entry(m);
+  for (auto& u : entries.converted_parent_union_details) {
     ChildKind kind = ChildKind::Birth;
     if (auto it = u.custom_fields.find(std::string(kChildKindKey)); it != u.custom_fields.end()) {
       if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);

@@ -84,6 +84,11 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
 
 using RelationEntries = PersonNoteLinks;
 
+// Turns the union entries of `entries` into records (their texts moved
+// from, the entry lists emptied); once only, so that resolving after it
+// does the same as resolving the entries as read.
+void convert_union_entries(RelationEntries& entries);
+
 // Resolves one person's relation entries through the person stem index.
 PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);
 // The same through a load's stem table.

@@ -61,8 +61,13 @@ bool path_order_less(const fs::path& a, const fs::path& b) {
   return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end());
 }
 
-std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
-                                                      WalkMode mode, std::vector<fs::path>* special) {
+namespace {
+
+// The walk itself, handing each listed note to `add(folder, entry)`: the
+// path lists and the text list of a load share it.
+template <class Add>
+std::optional<std::error_code> collect_notes(const fs::path& folder, Add& add, WalkMode mode,
+                                             std::vector<fs::path>* special) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) {
@@ -73,7 +78,6 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
   const fs::directory_iterator end;
   while (it != end) {
     const fs::directory_entry& entry = *it;
-    fs::path path = folder / entry.path().filename();
     // The entry's type comes from the listing itself where the file system
     // gives it; only links (and file systems that give no type) cost a stat.
     std::error_code sec;
@@ -81,8 +85,8 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
     bool query_failed = static_cast<bool>(sec);
     fs::file_type type = fs::file_type::none;
     if (!query_failed) {
-      type = is_link ? fs::status(path, sec).type() : (entry.is_directory(sec) ? fs::file_type::directory
-                                                                                : fs::file_type::none);
+      type = is_link ? fs::status(folder / entry.path().filename(), sec).type()
+                     : (entry.is_directory(sec) ? fs::file_type::directory : fs::file_type::none);
       if (!is_link && !sec && type == fs::file_type::none && entry.is_regular_file(sec)) type = fs::file_type::regular;
       query_failed = static_cast<bool>(sec);
     }
@@ -91,17 +95,18 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
       // the tree it was given.
       std::string name = path_component_text(entry.path().filename());
       if (!is_link && !walk_skips_folder(name)) {
+        fs::path path = folder / entry.path().filename();
         if (mode == WalkMode::Strict) {
-          if (auto err = collect_markdown_files(path, out, WalkMode::Strict, special)) return err;
+          if (auto err = collect_notes(path, add, WalkMode::Strict, special)) return err;
         } else {
-          collect_markdown_files(path, out, WalkMode::NestedLenient, special);
+          collect_notes(path, add, WalkMode::NestedLenient, special);
         }
       }
     } else if (query_failed || type == fs::file_type::regular) {
-      if (walk_takes_file(entry.path().filename())) out.push_back(std::move(path));
+      if (walk_takes_file(entry.path().filename())) add(folder, entry);
     } else if (special && walk_takes_file(entry.path().filename())) {
       // Devices, pipes and sockets are never notes: reading one could block.
-      special->push_back(std::move(path));
+      special->push_back(folder / entry.path().filename());
     }
     it.increment(ec);
     if (ec) {
@@ -114,24 +119,69 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
   return std::nullopt;
 }
 
+// The text of `folder / name`, without making the path: a "/" between
+// them unless the folder is empty or already ends in one.
+void append_joined(NotePathList& list, std::string& scratch, const fs::path& folder, const fs::path& name) {
+  const std::string& f = folder.native();
+  scratch.assign(f);
+  if (!f.empty() && f.back() != '/') scratch += '/';
+  scratch += name.native();
+  list.push_back(scratch);
+}
+
+}  // namespace
+
+std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
+                                                      WalkMode mode, std::vector<fs::path>* special) {
+  auto add = [&out](const fs::path& in, const fs::directory_entry& entry) {
+    out.push_back(in / entry.path().filename());
+  };
+  return collect_notes(folder, add, mode, special);
+}
+
+void NotePathList::reorder(const std::vector<std::size_t>& order) {
+  NotePathList sorted;
+  sorted.texts_.reserve(texts_.size());
+  sorted.ends_.reserve(ends_.size());
+  for (std::size_t i : order) sorted.push_back(text(i));
+  *this = std::move(sorted);
+}
+
+std::vector<fs::path> NotePathList::paths() const {
+  std::vector<fs::path> out;
+  out.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) out.push_back(path(i));
+  return out;
+}
+
 namespace {
 
-// Sorts by path order, splitting every path into components once. Every
-// path starts with the walked folder's own text, which orders nothing: only
-// the components below it are compared.
-void sort_in_path_order(std::vector<fs::path>& paths, const fs::path& folder) {
+// The order of `count` paths (their texts by `text_of(i)`) in path order,
+// splitting every path into components once. Every path starts with the
+// walked folder's own text, which orders nothing: only the components below
+// it are compared.
+template <class TextOf>
+std::vector<std::size_t> path_order(std::size_t count, const fs::path& folder, TextOf&& text_of) {
   const std::size_t skip = folder.native().size();
   std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
-  keys.reserve(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string_view below = std::string_view(paths[i].native()).substr(skip);
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view below = std::string_view(text_of(i)).substr(skip);
     while (!below.empty() && (below.front() == '/' || below.front() == '\\')) below.remove_prefix(1);
     keys.emplace_back(components(below), i);
   }
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> order;
+  order.reserve(count);
+  for (const auto& k : keys) order.push_back(k.second);
+  return order;
+}
+
+void sort_in_path_order(std::vector<fs::path>& paths, const fs::path& folder) {
+  auto order = path_order(paths.size(), folder, [&](std::size_t i) -> const std::string& { return paths[i].native(); });
   std::vector<fs::path> sorted;
   sorted.reserve(paths.size());
-  for (const auto& k : keys) sorted.push_back(std::move(paths[k.second]));
+  for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
   paths = std::move(sorted);
 }
 
@@ -157,6 +207,19 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
   if (auto err = collect_markdown_files(folder, out, WalkMode::Strict, &special))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
   sort_in_path_order(out, folder);
+  sort_in_path_order(special, folder);
+  return out;
+}
+
+Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special) {
+  NotePathList out;
+  std::string scratch;
+  auto add = [&](const fs::path& in, const fs::directory_entry& entry) {
+    append_joined(out, scratch, in, entry.path().filename());
+  };
+  if (auto err = collect_notes(folder, add, WalkMode::Strict, &special))
+    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  out.reorder(path_order(out.size(), folder, [&](std::size_t i) { return out.text(i); }));
   sort_in_path_order(special, folder);
   return out;
 }
@@ -199,9 +262,13 @@ std::optional<std::string> plain_rest(std::string_view root, std::string_view pa
 }  // namespace
 
 std::optional<std::string> vault_relative_slash_path(const fs::path& root, const fs::path& path) {
-  if (auto rest = plain_rest(root.native(), path.native())) return rest;
+  return vault_relative_slash_text(root, path.native());
+}
+
+std::optional<std::string> vault_relative_slash_text(const fs::path& root, std::string_view path) {
+  if (auto rest = plain_rest(root.native(), path)) return rest;
   auto cr = components(root.native());
-  auto cp = components(path.native());
+  auto cp = components(path);
   if (cp.size() < cr.size() || !std::equal(cr.begin(), cr.end(), cp.begin())) return std::nullopt;
   std::string out;
   for (std::size_t i = cr.size(); i < cp.size(); ++i) {

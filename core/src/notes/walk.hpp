@@ -1,6 +1,7 @@
 #pragma once
 // Listing the Markdown notes of a vault folder tree, and the vault-relative
 // form of a note's path.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,36 @@ enum class WalkMode {
   Strict,           // list_markdown_files_checked and everything below it
 };
 
+// A list of note paths held as one text: a vault of 50,000 notes lists them
+// in about 3 MB, where as many std::filesystem::path values (each with its
+// own list of components) take 20 MB for as long as a load runs.
+class NotePathList {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view text(std::size_t i) const {
+    std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(texts_).substr(start, ends_[i] - start);
+  }
+  std::filesystem::path path(std::size_t i) const { return std::filesystem::path(text(i)); }
+  void push_back(std::string_view text) {
+    texts_.append(text);
+    ends_.push_back(texts_.size());
+  }
+  // Puts the paths in this order of their positions (a permutation).
+  void reorder(const std::vector<std::size_t>& order);
+  std::vector<std::filesystem::path> paths() const;
+  // Frees the list.
+  void clear() {
+    std::string().swap(texts_);
+    std::vector<std::size_t>().swap(ends_);
+  }
+
+ private:
+  std::string texts_;
+  std::vector<std::size_t> ends_;
+};
+
 // Every ".md" file under `folder`, sorted in path order. Never fails: a
 // missing or unreadable folder gives an empty list (unreadable parts are
 // logged and left out).
@@ -30,6 +61,11 @@ Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std
 // The walk never opens them (reading one could block or never end).
 Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std::filesystem::path& folder,
                                                                        std::vector<std::filesystem::path>& special);
+
+// As list_markdown_files_checked with `special`, as one text list: what a
+// vault load walks, paths equal to the ones listed above.
+Result<NotePathList> list_note_paths_checked(const std::filesystem::path& folder,
+                                             std::vector<std::filesystem::path>& special);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never
@@ -57,6 +93,8 @@ bool path_order_less(const std::filesystem::path& a, const std::filesystem::path
 // path does not lie under the root. The root itself gives "".
 std::optional<std::string> vault_relative_slash_path(const std::filesystem::path& root,
                                                      const std::filesystem::path& path);
+// The same for a path's text.
+std::optional<std::string> vault_relative_slash_text(const std::filesystem::path& root, std::string_view path);
 
 // The text of a path component; invalid UTF-8 becomes U+FFFD.
 std::string path_component_text(const std::filesystem::path& component);

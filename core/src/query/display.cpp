@@ -20,7 +20,7 @@ std::string person_search_text(const Person& person, std::string_view name) {
   auto date_of = [](const OptionalEvent& event) -> std::string_view {
     return event && event->date ? std::string_view(*event->date) : std::string_view();
   };
-  auto text_of = [](const std::optional<std::string>& value) -> std::string_view {
+  auto text_of = [](OptionalTextRef value) -> std::string_view {
     return value ? std::string_view(*value) : std::string_view();
   };
   const std::string_view birth_date = date_of(person.birth);

@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-std::optional<std::string_view> view_of(const std::optional<std::string>& t) {
+std::optional<std::string_view> view_of(OptionalTextRef t) {
   if (!t) return std::nullopt;
   return std::string_view(*t);
 }

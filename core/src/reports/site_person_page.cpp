@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kDot = " \u00B7 ";
 
-bool has_text(const std::optional<std::string>& value) { return value && !text::is_blank(*value); }
+bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
 void append_heading(std::string& out, std::string_view key) {
   out += "<h2>";

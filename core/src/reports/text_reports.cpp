@@ -46,7 +46,7 @@ std::optional<std::string> union_label(const FamilyTree& tree, const Family& fam
   return union_ordinal_label_in_locale(ordinal->ordinal, ordinal->year);
 }
 
-bool present(const std::optional<std::string>& text) { return text && !text::is_blank(*text); }
+bool present(OptionalTextRef text) { return text && !text::is_blank(*text); }
 
 // A family's children in the order the register and the site give them.
 std::vector<std::string> children_by_birth(const FamilyTree& tree, const Family& family) {
@@ -173,7 +173,7 @@ void append_citation_lines(const FamilyTree& tree, std::string_view context,
       auto source = tree.sources.find(fmt::format("@{}@", id->value));
       if (source != tree.sources.end() && !text::is_blank(source->second.title)) title = source->second.title;
     }
-    if (!title) title = citation.display;
+    if (!title) title = citation.display.to_optional();
     if (!title) {
       const SourceId* id = target_id(citation.target);
       title = id ? id->value : *target_free(citation.target);
@@ -192,14 +192,13 @@ std::vector<ReportLine> person_summary_lines(const FamilyTree& tree, std::string
   out.push_back(line(report_title_of_person(tree, person_id), 16, 0, true));
   out.push_back(line("", 9));
   const PersonName& name = person->name;
-  const std::optional<std::string> no_value;
-  const std::pair<std::string_view, const std::optional<std::string>*> rows[] = {
-      {"Nickname", &name.nickname},
-      {"Maiden name", present(name.surname) ? &name.maiden : &no_value},
-      {"Prefix", &name.prefix},
-      {"Suffix", &name.suffix}};
+  const std::pair<std::string_view, OptionalTextRef> rows[] = {
+      {"Nickname", name.nickname},
+      {"Maiden name", present(name.surname) ? OptionalTextRef(name.maiden) : OptionalTextRef(std::nullopt)},
+      {"Prefix", name.prefix},
+      {"Suffix", name.suffix}};
   for (const auto& [label, value] : rows)
-    if (present(*value)) out.push_back(line(fmt::format("{}: {}", label, **value), 10));
+    if (present(value)) out.push_back(line(fmt::format("{}: {}", label, *value), 10));
   if (person->birth) out.push_back(line(fmt::format("Born: {}", event_detail_text(*person->birth)), 10));
   if (person->death) {
     std::string detail = event_detail_text(*person->death);

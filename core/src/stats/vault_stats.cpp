@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, std::uint64_t>> top_of(const TextCounts& coun
 }
 
 // The trimmed text when it is not empty after trimming.
-std::optional<std::string_view> non_blank(const std::optional<std::string>& s) {
+std::optional<std::string_view> non_blank(OptionalTextRef s) {
   if (!s) return std::nullopt;
   std::string_view t = text::trim(*s);
   if (t.empty()) return std::nullopt;

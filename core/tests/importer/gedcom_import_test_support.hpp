@@ -20,6 +20,6 @@ inline FamilyTree imported(const std::string& text, const std::map<std::string, 
 }
 
 // 'text' in quotes, or "-" when there is none.
-inline std::string shown(const std::optional<std::string>& s) { return s ? "'" + *s + "'" : "-"; }
+inline std::string shown(OptionalTextRef s) { return s ? "'" + *s + "'" : "-"; }
 
 }  // namespace corvane::testing

@@ -53,10 +53,11 @@ TEST(ModelRecords, ParseCitationTarget) {
 }
 
 TEST(ModelRecords, JoinNameParts) {
-  EXPECT_EQ(join_name_parts("  Jan ", "Kowalski"), "Jan Kowalski");
-  EXPECT_EQ(join_name_parts(std::nullopt, " Kowalski "), "Kowalski");
-  EXPECT_EQ(join_name_parts("Jan", std::nullopt), "Jan");
-  EXPECT_EQ(join_name_parts("", " \t"), std::nullopt);
+  using std::string;
+  EXPECT_EQ(join_name_parts(string("  Jan "), string("Kowalski")), "Jan Kowalski");
+  EXPECT_EQ(join_name_parts(std::nullopt, string(" Kowalski ")), "Kowalski");
+  EXPECT_EQ(join_name_parts(string("Jan"), std::nullopt), "Jan");
+  EXPECT_EQ(join_name_parts(string(""), string(" \t")), std::nullopt);
   EXPECT_EQ(join_name_parts(std::nullopt, std::nullopt), std::nullopt);
 }
 
@@ -145,6 +146,56 @@ TEST(ModelRecords, FieldsOnTheHeapCopyAndCompareAsValues) {
   p.death.emplace().date = "1901";
   EXPECT_EQ(p.death->date, "1901");
   EXPECT_EQ(p.death.to_optional()->date, "1901");
+}
+
+// Names and citations keep their texts one pointer wide; a record with
+// texts copies them deeply, compares by text (absent, empty and set told
+// apart), and helpers read them, std::optional texts and plain strings
+// alike, without a copy.
+TEST(ModelRecords, CompactTextsOfNamesAndCitations) {
+  PersonName a;
+  a.given = "Jan";
+  a.surname = std::string("Kowalski");
+  a.nickname = "";
+  PersonName b = a;
+  EXPECT_EQ(b, a);
+  *b.given += "ek";
+  EXPECT_EQ(*a.given, "Jan");
+  EXPECT_NE(b, a);
+  b = a;
+  b.nickname.reset();  // absent differs from empty
+  EXPECT_NE(b, a);
+  EXPECT_EQ(a.given, "Jan");
+  EXPECT_EQ(a.given, std::optional<std::string>("Jan"));
+  EXPECT_NE(a.maiden, std::optional<std::string>(""));
+
+  SourceCitation c;
+  c.page = "p. 12";
+  c.display = std::optional<std::string>("Register");
+  c.role = std::nullopt;
+  SourceCitation d = c;
+  EXPECT_EQ(d, c);
+  d.page->append("a");
+  EXPECT_EQ(*c.page, "p. 12");
+  EXPECT_EQ(c.page.to_optional(), std::optional<std::string>("p. 12"));
+  EXPECT_FALSE(c.role.to_optional());
+  EXPECT_EQ(c.role.value_or("none"), "none");
+
+  const std::optional<std::string> held = "x";
+  const std::string plain = "y";
+  struct Case {
+    OptionalTextRef ref;
+    const std::string* expected;  // the very text referred to, or none
+  };
+  const Case cases[] = {{a.given, &*a.given}, {a.maiden, nullptr}, {held, &*held},
+                        {plain, &plain},      {std::nullopt, nullptr}, {c.display, &*c.display}};
+  for (const auto& [ref, expected] : cases) {
+    ASSERT_EQ(ref.has_value(), expected != nullptr);
+    if (expected) EXPECT_EQ(&*ref, expected);
+    EXPECT_EQ(ref.to_optional(), expected ? std::optional<std::string>(*expected) : std::nullopt);
+  }
+  EXPECT_EQ(join_name_parts(a.given, a.surname), "Jan Kowalski");
+  EXPECT_EQ(join_name_parts(a.maiden, held), "x");
 }
 
 TEST(ModelRecords, ChildKindBackToBirthRemovesTheEntry) {

@@ -22,6 +22,24 @@ std::vector<std::string> relative(const fs::path& root, const std::vector<fs::pa
   return out;
 }
 
+// The load's text list holds the same paths, as texts equal to the paths'
+// own, and the same special entries.
+void expect_text_list_equal(const fs::path& root) {
+  std::vector<fs::path> special_paths;
+  std::vector<fs::path> special_texts;
+  auto listed = list_markdown_files_checked(root, special_paths);
+  auto texts = list_note_paths_checked(root, special_texts);
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(texts);
+  ASSERT_EQ(texts->size(), listed->size());
+  for (std::size_t i = 0; i < listed->size(); ++i) {
+    EXPECT_EQ(texts->text(i), (*listed)[i].native());
+    EXPECT_EQ(vault_relative_slash_text(root, texts->text(i)), vault_relative_slash_path(root, (*listed)[i]));
+  }
+  EXPECT_EQ(texts->paths(), *listed);
+  EXPECT_EQ(special_texts, special_paths);
+}
+
 TEST(VaultWalk, FolderAndFileRulesAndPathOrder) {
   TempDir dir;
   const fs::path& v = dir.path();
@@ -36,6 +54,15 @@ TEST(VaultWalk, FolderAndFileRulesAndPathOrder) {
             (std::vector<std::string>{".notes.md", "B.md", "I12.backup.md", "Old.md/inside.md", "Persons/Smith/I2.md",
                                       "Persons/Smith.md", "Persons/a b.md", "Persons/a.md", "Queries/q.md", "a.md"}));
   EXPECT_EQ(list_markdown_files(v), *listed);
+  expect_text_list_equal(v);
+  // A root given with a trailing "/", as "." or relative, joins as a path does.
+  expect_text_list_equal(v.native() + "/");
+  expect_text_list_equal(v / "Persons" / ".");
+  fs::path here = fs::current_path();
+  fs::current_path(v);
+  expect_text_list_equal(".");
+  expect_text_list_equal("Persons");
+  fs::current_path(here);
 }
 
 TEST(VaultWalk, MissingFoldersAndLinks) {
@@ -74,6 +101,7 @@ TEST(VaultWalk, PipesAreNeverListedAndBrokenLinksAre) {
   ASSERT_TRUE(listed);
   EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/broken.md"}));
   EXPECT_EQ(list_markdown_files(v), *listed);
+  expect_text_list_equal(v);
 }
 
 TEST(VaultWalk, RelativeSlashPaths) {

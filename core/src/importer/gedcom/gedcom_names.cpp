@@ -17,7 +17,7 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-bool present_and_not_blank(const std::optional<std::string>& s) { return s && !text::is_blank(*s); }
+bool present_and_not_blank(OptionalTextRef s) { return s && !text::is_blank(*s); }
 
 // Slashes as spaces, words joined by single spaces.
 std::string display_form(std::string_view value) {
@@ -194,7 +194,7 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
     if (with_maiden) {
       maiden = surname_part(*with_maiden->maiden);
     } else if (name.maiden) {
-      maiden = name.maiden;
+      maiden = name.maiden.to_optional();
     } else if (maiden_typed) {
       maiden = raw_name_surname(*maiden_typed);
     }
@@ -234,7 +234,7 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
     if (present_and_not_blank(married)) {
       family = married;
     } else if (present_and_not_blank(name.maiden)) {
-      family = name.maiden;
+      family = name.maiden.to_optional();
     }
     name.full = join_name_parts(name.given, family);
   }
