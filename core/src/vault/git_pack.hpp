@@ -7,31 +7,38 @@
 // pack it wrote.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+struct evp_md_ctx_st;
 
 namespace corvane {
 
 using GitObjectId = std::array<std::uint8_t, 20>;
 
-// SHA-1, fed in pieces.
+// SHA-1 (the system's crypto library's), fed in pieces; nothing when the
+// library fails.
 class Sha1 {
  public:
   Sha1();
+  ~Sha1();
+  Sha1(const Sha1&) = delete;
+  Sha1& operator=(const Sha1&) = delete;
   void update(std::string_view bytes);
-  GitObjectId finish();
+  // The digest of everything fed since the start or the last finish; the
+  // next update starts a new one.
+  std::optional<GitObjectId> finish();
 
  private:
-  void block(const std::uint8_t* p);
-  std::array<std::uint32_t, 5> h_;
-  std::array<std::uint8_t, 64> buffer_{};
-  std::size_t used_ = 0;
-  std::uint64_t length_ = 0;
+  evp_md_ctx_st* ctx_;
+  bool failed_ = false;
 };
 
-// The object name git gives a blob of `bytes`.
-GitObjectId git_blob_id(std::string_view bytes);
+// The object name git gives a blob of `bytes`, fed to `sha`.
+std::optional<GitObjectId> git_blob_id(Sha1& sha, std::string_view bytes);
+std::optional<GitObjectId> git_blob_id(std::string_view bytes);
 std::string git_object_hex(const GitObjectId& id);
 
 struct GitBlobPack {
@@ -42,7 +49,7 @@ struct GitBlobPack {
 };
 
 // One pack of `blobs`, each stored once however often it occurs; empty
-// (no objects) when there are none.
+// (no objects) when there are none or the compressor or digest failed.
 GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs);
 
 }  // namespace corvane

@@ -13,14 +13,14 @@ namespace {
 
 using namespace corvane::testing_git;
 
-std::string sha1_hex_of(std::string_view bytes, std::size_t piece) {
-  Sha1 sha;
+std::string sha1_hex_of(Sha1& sha, std::string_view bytes, std::size_t piece) {
   for (std::size_t at = 0; at < bytes.size(); at += piece) sha.update(bytes.substr(at, piece));
-  return git_object_hex(sha.finish());
+  auto id = sha.finish();
+  return id ? git_object_hex(*id) : std::string("(failed)");
 }
 
 // The published test vectors, fed whole and in pieces that cross the
-// 64-byte blocks at every place.
+// 64-byte blocks at every place, one digest after another.
 TEST(GitPackSha1, KnownDigestsInAnyPieces) {
   struct Case {
     std::string bytes;
@@ -34,9 +34,10 @@ TEST(GitPackSha1, KnownDigestsInAnyPieces) {
       {std::string(55, 'x'), "cef734ba81a024479e09eb5a75b6ddae62e6abf1"},
       {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
   };
+  Sha1 sha;
   for (const Case& c : cases)
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{1} << 20})
-      EXPECT_EQ(sha1_hex_of(c.bytes, piece), c.hex)
+      EXPECT_EQ(sha1_hex_of(sha, c.bytes, piece), c.hex)
           << c.bytes.size() << " bytes in pieces of " << piece;
 }
 
@@ -70,7 +71,8 @@ TEST_F(GitOwnPack, GitReadsEveryBlobOfThePack) {
     std::string named = raw_git(vault, {"hash-object", file.string()});
     ASSERT_FALSE(named.empty());
     named.pop_back();
-    EXPECT_EQ(git_object_hex(git_blob_id(text)), named);
+    ASSERT_TRUE(git_blob_id(text));
+    EXPECT_EQ(git_object_hex(*git_blob_id(text)), named);
     EXPECT_EQ(raw_git(vault, {"cat-file", "-t", named}), "blob\n");
     EXPECT_EQ(raw_git(vault, {"cat-file", "blob", named}), text);
   }
