@@ -1,10 +1,10 @@
 #pragma once
 // A pack of blobs written by the program itself, for the first commit of a
-// vault of many notes: `git fast-import` spends most of its time starting a
-// fresh compressor for each of tens of thousands of small blobs, where one
-// compressor reset per blob does the same work. The pack and its index are
-// git's own formats (version 2, SHA-1 object names); git reads them as any
-// pack it wrote.
+// vault of many notes: `git fast-import` compresses each of tens of
+// thousands of small blobs through zlib, where a compressor made for whole
+// small buffers does it in a fraction of the time, as small. The pack and
+// its index are git's own formats (version 2, SHA-1 object names); git
+// reads them as any pack it wrote.
 #include <array>
 #include <cstdint>
 #include <optional>
