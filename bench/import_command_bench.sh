@@ -101,7 +101,10 @@
 # for our process 32 % (creating 50,000 files in one folder: ext4's
 # directory index, the inode, the write), our own code 31 % (the conversion
 # about a fifth of the whole), libdeflate 6 %, the allocator 5 %, git add
-# and commit 13 %; libyaml no longer shows. The goal of 3 times is not met.
+# and commit 13 %; libyaml no longer shows. On a quieter machine (load 2.9
+# to 8.8, medians of 3 alternating runs): 11.2 s -> 8.6 s, against
+# BM_ImportFile/50000 1.42 s right after (load 9): 7.9 -> 6.0 times. The
+# goal of 3 times is not met.
 #
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
