@@ -85,7 +85,7 @@
 # libyaml 7 %. The goal of 3 times is not met.
 #
 # Then the first commit's pack written by the import itself instead of by
-# git fast-import (the blobs compressed through libdeflate, named through
+# git fast-import (the blobs compressed by zlib at level 1, named through
 # the crypto library's SHA-1, the pack and its index flushed into git's pack
 # folder); the vault tool allocating through the programs' allocator, as the
 # window and BM_ImportFile already do; and the YAML emitter writing block
@@ -94,7 +94,8 @@
 # the command with its git children (perf stat's task-clock), the same tree
 # and the same notes byte for byte each time. Medians of 5 alternating runs:
 # before 15.8 s; own pack (zlib) 14.2 s; with the allocator 12.8 s; with
-# libdeflate 11.3 s. Medians of 3 alternating runs an hour later: before
+# libdeflate 11.3 s (zlib at level 1 took its place: 8.7 s at load 6, the
+# same tree). Medians of 3 alternating runs an hour later: before
 # 15.4 s, with libdeflate 14.4 s, with the direct YAML 12.6 s. Against
 # BM_ImportFile/50000 2.41 s CPU (median of 5, load 24 to 27): about 6.4 ->
 # 5.2 times at this load. A profile of the whole command now: the kernel

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <openssl/evp.h>
-#include <libdeflate.h>
+#include <zlib.h>
 
 namespace corvane {
 
@@ -126,26 +126,33 @@ GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
   put_be32(pack, 2);
   put_be32(pack, static_cast<std::uint32_t>(packed.size()));
 
-  // One compressor for every blob, at its fastest level: on notes of a few
-  // hundred bytes it packs as small as zlib's default level in a quarter of
-  // zlib's time.
-  struct FreeCompressor {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-  };
-  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(1));
-  if (!compressor) return GitBlobPack{};
+  // One stream for every blob, reset between them, at zlib's fastest level:
+  // on notes of a few hundred bytes it packs about as small as the default
+  // level in a fraction of its time.
+  z_stream stream{};
+  if (deflateInit(&stream, 1) != Z_OK) return GitBlobPack{};
+  struct EndStream {
+    z_stream* s;
+    ~EndStream() { deflateEnd(s); }
+  } end_stream{&stream};
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const std::string_view blob = kept[i];
     PackedBlob& entry = packed[i];
     entry.offset = pack.size();
     put_blob_header(pack, blob.size());
     const std::size_t header_end = pack.size();
-    pack.resize(header_end + libdeflate_zlib_compress_bound(compressor.get(), blob.size()));
-    const std::size_t written = libdeflate_zlib_compress(compressor.get(), blob.data(), blob.size(),
-                                                         pack.data() + header_end, pack.size() - header_end);
-    if (written == 0) return GitBlobPack{};
-    pack.resize(header_end + written);
-    entry.crc = libdeflate_crc32(0, pack.data() + entry.offset, pack.size() - entry.offset);
+    // zlib counts one call's bytes in 32 bits; a larger note goes the other way.
+    if (blob.size() > 0xFFFF0000u) return GitBlobPack{};
+    if (deflateReset(&stream) != Z_OK) return GitBlobPack{};
+    pack.resize(header_end + deflateBound(&stream, static_cast<uLong>(blob.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.data()));
+    stream.avail_in = static_cast<uInt>(blob.size());
+    stream.next_out = reinterpret_cast<Bytef*>(pack.data() + header_end);
+    stream.avail_out = static_cast<uInt>(pack.size() - header_end);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return GitBlobPack{};
+    pack.resize(header_end + stream.total_out);
+    entry.crc = static_cast<std::uint32_t>(
+        crc32_z(0L, reinterpret_cast<const Bytef*>(pack.data() + entry.offset), pack.size() - entry.offset));
   }
   Sha1 sha;
   sha.update(pack);
