@@ -84,6 +84,29 @@
 # search and insertion in a folder of 50,000), libc's allocator 7 %,
 # libyaml 7 %. The goal of 3 times is not met.
 #
+# Then the first commit's pack written by the import itself instead of by
+# git fast-import (the blobs compressed by zlib at level 1, named through
+# the crypto library's SHA-1, the pack and its index flushed into git's pack
+# folder); the vault tool allocating through the programs' allocator, as the
+# window and BM_ImportFile already do; and the YAML emitter writing block
+# documents of one-line texts itself, byte for byte as libyaml does.
+# 50,000 persons, new vault, 2 cores of a machine at load 19 to 31, CPU of
+# the command with its git children (perf stat's task-clock), the same tree
+# and the same notes byte for byte each time. Medians of 5 alternating runs:
+# before 15.8 s; own pack (zlib) 14.2 s; with the allocator 12.8 s; with
+# libdeflate 11.3 s (zlib at level 1 took its place: 8.7 s at load 6, the
+# same tree). Medians of 3 alternating runs an hour later: before
+# 15.4 s, with libdeflate 14.4 s, with the direct YAML 12.6 s. Against
+# BM_ImportFile/50000 2.41 s CPU (median of 5, load 24 to 27): about 6.4 ->
+# 5.2 times at this load. A profile of the whole command now: the kernel
+# for our process 32 % (creating 50,000 files in one folder: ext4's
+# directory index, the inode, the write), our own code 31 % (the conversion
+# about a fifth of the whole), libdeflate 6 %, the allocator 5 %, git add
+# and commit 13 %; libyaml no longer shows. On a quieter machine (load 2.9
+# to 8.8, medians of 3 alternating runs): 11.2 s -> 8.6 s, against
+# BM_ImportFile/50000 1.42 s right after (load 9): 7.9 -> 6.0 times. The
+# goal of 3 times is not met.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace corvane {
 
@@ -22,11 +23,14 @@ class GitBlobStream {
   bool holds(const std::filesystem::path& file) const;
   std::size_t size() const { return files_.size(); }
 
-  // The stream so far, for the pass that hands it to git.
-  std::string take_text() && { return std::move(text_); }
+  // Each blob's bytes, in the order added.
+  std::vector<std::string_view> blobs() const;
+  // The blobs as `git fast-import` reads them.
+  std::string fast_import_text() const;
 
  private:
-  std::string text_;
+  std::string bytes_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and size in bytes_
   std::unordered_set<std::string> files_;
 };
 

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "platform/file_ops.hpp"
 #include "vault/git_blob_stream.hpp"
+#include "vault/git_pack.hpp"
 #include "vault/git_walk.hpp"
 
 namespace corvane {
@@ -32,30 +33,63 @@ bool is_plain_file(const fs::path& p) {
   return fs::is_regular_file(p, ec) && !ec;
 }
 
-// The stream that stores each file's bytes as one blob, for `git fast-import`:
-// the blobs the pass already holds, then those of the other files read from
-// the disk. A file that cannot be read is left out; past the stream's most
-// bytes the rest are too.
-std::string blob_stream_of(const std::vector<fs::path>& files, GitBlobStream blobs) {
+// Every file's bytes as one blob: the blobs the pass already holds, then
+// those of the other files read from the disk. A file that cannot be read
+// is left out; past the stream's most bytes the rest are too.
+void add_unheld_files(const std::vector<fs::path>& files, GitBlobStream& blobs) {
   for (const auto& file : files) {
     if (blobs.holds(file)) continue;
     if (auto bytes = platform::read_file_bytes(file, GitBlobStream::kMostBytes)) blobs.add(file, *bytes);
   }
-  return std::move(blobs).take_text();
+}
+
+// The blobs written as one pack of our own into the repository's pack
+// folder: the pack first, then its index, each flushed before it takes its
+// name, so that git never finds an index whose pack is not whole. False
+// (nothing left behind) where git keeps its objects in another form than
+// SHA-1 names or the folder cannot be found.
+bool write_own_blob_pack(const fs::path& vault, const GitBlobStream& blobs) {
+  auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-path", "objects/pack"});
+  if (!asked) return false;
+  std::string_view answer = *asked;
+  const std::size_t line = answer.find('\n');
+  if (line == std::string_view::npos || answer.substr(0, line) != "sha1") return false;
+  std::string_view folder_text = answer.substr(line + 1);
+  while (!folder_text.empty() && (folder_text.back() == '\n' || folder_text.back() == '\r'))
+    folder_text.remove_suffix(1);
+  if (folder_text.empty()) return false;
+  const fs::path folder = vault / fs::path(std::string(folder_text));
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return false;
+  const std::vector<std::string_view> views = blobs.blobs();
+  const GitBlobPack made = pack_git_blobs(views);
+  if (made.objects == 0) return false;
+  const fs::path pack = folder / fmt::format("pack-{}.pack", made.name);
+  const fs::path index = folder / fmt::format("pack-{}.idx", made.name);
+  if (auto w = write_file_atomically(pack, made.pack, AtomicWriteMode::Flushed); !w) {
+    LOG_WARN(kGitCommitLog, "the new blobs' pack was not written ({}): git stores them", w.error().message);
+    return false;
+  }
+  if (auto w = write_file_atomically(index, made.index, AtomicWriteMode::Flushed); !w) {
+    LOG_WARN(kGitCommitLog, "the new blobs' pack index was not written ({}): git stores them", w.error().message);
+    fs::remove(pack, ec);
+    return false;
+  }
+  return true;
 }
 
 // The first commit of a vault of many notes (an import into a new folder):
 // `git add` would write every blob as a file of its own, tens of thousands
-// of them, where one `git fast-import` writes them all into one pack. The
-// add then finds each blob stored and writes none, so the index, the tree
-// and the commit are the ordinary add's and commit's. A blob the add would
-// store differently (a content filter) is only an unused object in the
-// pack; a failure here leaves the add to store the blobs itself. No deltas
-// (depth 0): loose blobs have none either, and looking for them is a good
-// part of the stream's time.
-// A later pass that wrote many notes stores the blobs of those it wrote the
-// same way (blobs already in a pack are not stored again). The blobs the
-// pass hands over are streamed as they are; only the other files are read.
+// of them, where one pack holds them all. The add then finds each blob
+// stored and writes none, so the index, the tree and the commit are the
+// ordinary add's and commit's. A blob the add would store differently (a
+// content filter) is only an unused object in the pack; a failure here
+// leaves the add to store the blobs itself. The first commit's pack is
+// written here; a later pass that wrote many notes stores the blobs of
+// those it wrote through `git fast-import` (blobs already stored are not
+// stored again), with no deltas (depth 0): loose blobs have none either,
+// and looking for them is a good part of the stream's time. The blobs the
+// pass hands over are taken as they are; only the other files are read.
 void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>& notes,
                              const std::vector<fs::path>* written, GitBlobStream* held) {
   const bool first = !git_rev_is_commit(vault, "HEAD");
@@ -66,8 +100,9 @@ void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>&
   for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) files.push_back(vault / name);
   GitBlobStream blobs = held ? std::move(*held) : GitBlobStream{};
-  if (auto stored =
-          git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blob_stream_of(files, std::move(blobs)));
+  add_unheld_files(files, blobs);
+  if (first && write_own_blob_pack(vault, blobs)) return;
+  if (auto stored = git_run_with_input(vault, {"fast-import", "--quiet", "--depth=0"}, blobs.fast_import_text());
       !stored)
     LOG_WARN(kGitCommitLog, "the new blobs were not packed ({}): git add stores them one by one",
              stored.error().display());
@@ -109,16 +144,33 @@ void pack_loose_objects_if_many(const fs::path& vault) {
 }  // namespace
 
 void GitBlobStream::add(const fs::path& file, std::string_view bytes) {
-  if (text_.size() + bytes.size() > kMostBytes) return;
-  // The header, the bytes and the line feed fast-import takes after them.
-  text_ += "blob\ndata ";
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, bytes.size()).ptr;
-  text_.append(digits, end);
-  text_ += '\n';
-  text_ += bytes;
-  text_ += '\n';
+  if (bytes_.size() + bytes.size() > kMostBytes) return;
+  spans_.emplace_back(bytes_.size(), bytes.size());
+  bytes_ += bytes;
   files_.insert(file.lexically_normal().native());
+}
+
+std::vector<std::string_view> GitBlobStream::blobs() const {
+  std::vector<std::string_view> out;
+  out.reserve(spans_.size());
+  for (auto [offset, size] : spans_) out.push_back(std::string_view(bytes_).substr(offset, size));
+  return out;
+}
+
+std::string GitBlobStream::fast_import_text() const {
+  std::string text;
+  text.reserve(bytes_.size() + spans_.size() * 20);
+  for (std::string_view blob : blobs()) {
+    // The header, the bytes and the line feed fast-import takes after them.
+    text += "blob\ndata ";
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, blob.size()).ptr;
+    text.append(digits, end);
+    text += '\n';
+    text += blob;
+    text += '\n';
+  }
+  return text;
 }
 
 bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(file.lexically_normal().native()); }

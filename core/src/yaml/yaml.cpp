@@ -1,13 +1,17 @@
 #include "yaml/yaml.hpp"
 #include "yaml/yaml_build.hpp"
+#include "yaml/emitter_direct.hpp"
 
 #include <yaml.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -637,106 +641,370 @@ std::string without_stand_ins(std::string_view written, std::string_view taken) 
 
 }  // namespace
 
-struct Emitter::Impl {
-  yaml_emitter_t emitter;
-  std::string out;
-  bool ok = true;
-  std::string error;
-  // The characters taken out of the scalars (with_stand_ins), in writing
-  // order; `stood_in` once any scalar went with stand-ins.
-  std::string taken;
-  bool stood_in = false;
+namespace {
 
-  static int write_handler(void* data, unsigned char* buffer, size_t size) {
-    static_cast<Impl*>(data)->out.append(reinterpret_cast<const char*>(buffer), size);
-    return 1;
-  }
+std::atomic<bool> g_direct_writes{true};
+std::atomic<std::uint64_t> g_direct_documents{0};
 
-  void emit(yaml_event_t& event) {
-    if (!ok) {
-      yaml_event_delete(&event);
-      return;
-    }
-    if (!yaml_emitter_emit(&emitter, &event)) {
-      ok = false;
-      error = emitter.problem ? emitter.problem : "YAML writer failed";
-    }
-  }
-
-  void scalar(std::string_view value, yaml_scalar_style_t style, const char* tag = nullptr) {
-    std::optional<std::string> stand_ins = with_stand_ins(value, taken);
-    if (stand_ins) {
-      stood_in = true;
-      value = *stand_ins;
-    }
-    yaml_event_t e;
-    int implicit = tag ? 0 : 1;
-    if (!yaml_scalar_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(tag)),
-                                      reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
-                                      static_cast<int>(value.size()), implicit, implicit, style)) {
-      ok = false;
-      error = "YAML writer failed";
-      return;
-    }
-    emit(e);
-  }
+// One event the emitter was handed, kept until the document is finished.
+struct EmitterEvent {
+  enum class Kind : std::uint8_t { MappingStart, MappingEnd, SequenceStart, SequenceEnd, Scalar };
+  Kind kind;
+  yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;
+  std::uint32_t tag_offset = 0, tag_size = 0;  // in the text arena; no tag when tag_size is 0
+  bool tagged = false;
+  std::uint32_t offset = 0, size = 0;  // the scalar's text in the arena
 };
 
-Emitter::Emitter() : impl_(std::make_unique<Impl>()) {
-  yaml_emitter_initialize(&impl_->emitter);
-  yaml_emitter_set_output(&impl_->emitter, &Impl::write_handler, impl_.get());
-  yaml_emitter_set_width(&impl_->emitter, -1);
-  yaml_emitter_set_unicode(&impl_->emitter, 1);
-  yaml_emitter_set_indent(&impl_->emitter, 2);
-  yaml_emitter_set_break(&impl_->emitter, YAML_LN_BREAK);
-  yaml_event_t e;
-  yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING);
-  impl_->emit(e);
-  yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1);
-  impl_->emit(e);
+// How libyaml would write a scalar of one line in a block: plain, in single
+// quotes, or a form the direct writer leaves to libyaml (nullopt: control
+// characters, line breaks, characters libyaml escapes or takes for breaks,
+// anything from U+F000 on, which covers the stand-ins, and bytes that are
+// not UTF-8). Mirrors libyaml's scalar analysis for what it accepts.
+enum class DirectStyle : std::uint8_t { Plain, SingleQuoted };
+
+std::optional<DirectStyle> direct_scalar_style(std::string_view v, yaml_scalar_style_t requested) {
+  if (v.empty()) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return i < v.size() ? static_cast<unsigned char>(v[i]) : 0u; };
+  for (std::size_t i = 0; i < v.size();) {
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return std::nullopt;
+      ++i;
+      continue;
+    }
+    const auto cont = [&](std::size_t k) { return (byte(k) & 0xC0u) == 0x80u; };
+    if (c >= 0xC2 && c <= 0xDF) {
+      // U+0080..U+009F are not printable (U+0085 is a line break).
+      if (!cont(i + 1) || (c == 0xC2 && byte(i + 1) < 0xA0)) return std::nullopt;
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEE) {
+      if (!cont(i + 1) || !cont(i + 2)) return std::nullopt;
+      if (c == 0xE0 && byte(i + 1) < 0xA0) return std::nullopt;  // overlong
+      if (c == 0xED && byte(i + 1) >= 0xA0) return std::nullopt;  // surrogates
+      if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9))
+        return std::nullopt;  // line and paragraph separators
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (requested == YAML_SINGLE_QUOTED_SCALAR_STYLE) return DirectStyle::SingleQuoted;
+  if (requested != YAML_ANY_SCALAR_STYLE && requested != YAML_PLAIN_SCALAR_STYLE) return std::nullopt;
+  bool indicators = v.size() >= 3 && (v.starts_with("---") || v.starts_with("..."));
+  const auto blank_at = [&](std::size_t i) { return i >= v.size() || v[i] == ' '; };
+  for (std::size_t i = 0; i < v.size() && !indicators; ++i) {
+    const char c = v[i];
+    const bool followed_by_blank = blank_at(i + 1);
+    if (i == 0) {
+      switch (c) {
+        case '#': case ',': case '[': case ']': case '{': case '}': case '&': case '*': case '!':
+        case '|': case '>': case '\'': case '"': case '%': case '@': case '`':
+          indicators = true;
+          break;
+        case '?': case ':': case '-':
+          indicators = followed_by_blank;
+          break;
+        default:
+          break;
+      }
+    } else if (c == ':') {
+      indicators = followed_by_blank;
+    } else if (c == '#') {
+      indicators = v[i - 1] == ' ';
+    }
+  }
+  if (indicators || v.front() == ' ' || v.back() == ' ') return DirectStyle::SingleQuoted;
+  return DirectStyle::Plain;
 }
 
-Emitter::~Emitter() { yaml_emitter_delete(&impl_->emitter); }
-
-void Emitter::begin_mapping() {
-  yaml_event_t e;
-  yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE);
-  impl_->emit(e);
+void put_direct_scalar(std::string& out, std::string_view v, DirectStyle style) {
+  if (style == DirectStyle::Plain) {
+    out += v;
+    return;
+  }
+  out += '\'';
+  for (char c : v) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
 }
+
+// The document libyaml writes for `events` with this emitter's settings
+// (block styles, indent 2, no width, Unicode), written directly; nullopt
+// for any shape the writer leaves to libyaml: tags, texts of several
+// lines or any scalar direct_scalar_style refuses, empty collections, a
+// sequence right inside a sequence, keys other than short scalars, a root
+// other than a mapping.
+std::optional<std::string> write_events_directly(const std::vector<EmitterEvent>& events, std::string_view arena) {
+  using Kind = EmitterEvent::Kind;
+  if (events.empty() || events.front().kind != Kind::MappingStart) return std::nullopt;
+  struct Level {
+    bool mapping;
+    int indent;       // a mapping's keys' column; a sequence's dashes' column
+    bool key = true;  // a mapping expecting its next key
+    bool first = true;
+  };
+  std::vector<Level> stack;
+  std::string out;
+  out.reserve(arena.size() + events.size() * 4);
+  const auto line = [&](int indent) {
+    if (!out.empty()) out += '\n';
+    out.append(static_cast<std::size_t>(indent), ' ');
+  };
+  for (std::size_t n = 0; n < events.size(); ++n) {
+    const EmitterEvent& e = events[n];
+    if (e.tagged) return std::nullopt;
+    const bool start = e.kind == Kind::MappingStart || e.kind == Kind::SequenceStart;
+    if (start) {
+      if (n + 1 >= events.size()) return std::nullopt;
+      const Kind next = events[n + 1].kind;
+      if (next == Kind::MappingEnd || next == Kind::SequenceEnd) return std::nullopt;  // written in flow style
+    }
+    if (stack.empty() && n != 0) return std::nullopt;  // a second root
+    Level* parent = stack.empty() ? nullptr : &stack.back();
+    if (parent && parent->mapping && parent->key) {
+      // A key: a scalar of one line, short enough for a simple key.
+      if (e.kind == Kind::MappingEnd) {
+        stack.pop_back();
+        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
+        continue;
+      }
+      if (e.kind != Kind::Scalar || e.size > 128) return std::nullopt;
+      const std::string_view key = arena.substr(e.offset, e.size);
+      auto style = direct_scalar_style(key, e.style);
+      if (!style) return std::nullopt;
+      if (!parent->first) {
+        line(parent->indent);
+      } else if (stack.size() == 1) {
+        // The root's first key starts the document.
+      } else {
+        const Level& above = stack[stack.size() - 2];
+        if (above.mapping) line(parent->indent);
+        else out += ' ';  // on the dash's line, "- key"
+      }
+      parent->first = false;
+      put_direct_scalar(out, key, *style);
+      out += ':';
+      parent->key = false;
+      continue;
+    }
+    // A value: a mapping's or a sequence item.
+    if (parent && !parent->mapping) {
+      if (e.kind == Kind::SequenceEnd) {
+        stack.pop_back();
+        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
+        continue;
+      }
+      if (e.kind == Kind::SequenceStart) return std::nullopt;  // a sequence in a sequence
+      line(parent->indent);
+      out += '-';
+      parent->first = false;
+    }
+    switch (e.kind) {
+      case Kind::Scalar: {
+        auto style = direct_scalar_style(arena.substr(e.offset, e.size), e.style);
+        if (!style) return std::nullopt;
+        out += ' ';
+        put_direct_scalar(out, arena.substr(e.offset, e.size), *style);
+        if (parent && parent->mapping) parent->key = true;
+        break;
+      }
+      case Kind::MappingStart: {
+        int indent = 0;
+        if (parent) indent = parent->indent + 2;  // under a key, or after a dash
+        stack.push_back(Level{true, indent});
+        break;
+      }
+      case Kind::SequenceStart:
+        if (!parent || !parent->mapping) return std::nullopt;
+        // A sequence under a key is not indented.
+        stack.push_back(Level{false, parent->indent});
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (!stack.empty()) return std::nullopt;
+  out += '\n';
+  return out;
+}
+
+}  // namespace
+
+bool set_emitter_direct_writes(bool on) { return g_direct_writes.exchange(on); }
+std::uint64_t emitter_direct_documents() { return g_direct_documents.load(); }
+
+struct Emitter::Impl {
+  // Every event, kept until finish(): most documents are written directly,
+  // the others handed to libyaml then.
+  std::vector<EmitterEvent> events;
+  std::string arena;
+
+  void record(EmitterEvent::Kind kind, std::string_view value = {}, yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE,
+              const char* tag = nullptr) {
+    EmitterEvent e{kind, style};
+    if (tag) {
+      e.tagged = true;
+      e.tag_offset = static_cast<std::uint32_t>(arena.size());
+      e.tag_size = static_cast<std::uint32_t>(std::strlen(tag));
+      arena += tag;
+    }
+    e.offset = static_cast<std::uint32_t>(arena.size());
+    e.size = static_cast<std::uint32_t>(value.size());
+    arena += value;
+    events.push_back(e);
+  }
+
+  Result<std::string> finish() {
+    if (g_direct_writes.load(std::memory_order_relaxed) && arena.size() < (std::size_t{1} << 31))
+      if (auto direct = write_events_directly(events, arena)) {
+        g_direct_documents.fetch_add(1, std::memory_order_relaxed);
+        return std::move(*direct);
+      }
+    LibyamlWriter writer;
+    for (const EmitterEvent& e : events) {
+      std::string tag = e.tagged ? arena.substr(e.tag_offset, e.tag_size) : std::string();
+      const char* t = e.tagged ? tag.c_str() : nullptr;
+      switch (e.kind) {
+        case EmitterEvent::Kind::MappingStart: writer.mapping_start(t); break;
+        case EmitterEvent::Kind::MappingEnd: writer.mapping_end(); break;
+        case EmitterEvent::Kind::SequenceStart: writer.sequence_start(t); break;
+        case EmitterEvent::Kind::SequenceEnd: writer.sequence_end(); break;
+        case EmitterEvent::Kind::Scalar:
+          writer.scalar(std::string_view(arena).substr(e.offset, e.size), e.style, t);
+          break;
+      }
+    }
+    return writer.finish();
+  }
+
+  // libyaml's emitter for one document.
+  struct LibyamlWriter {
+    yaml_emitter_t emitter;
+    std::string out;
+    bool ok = true;
+    std::string error;
+    // The characters taken out of the scalars (with_stand_ins), in writing
+    // order; `stood_in` once any scalar went with stand-ins.
+    std::string taken;
+    bool stood_in = false;
+
+    static int write_handler(void* data, unsigned char* buffer, size_t size) {
+      static_cast<LibyamlWriter*>(data)->out.append(reinterpret_cast<const char*>(buffer), size);
+      return 1;
+    }
+
+    LibyamlWriter() {
+      yaml_emitter_initialize(&emitter);
+      yaml_emitter_set_output(&emitter, &write_handler, this);
+      yaml_emitter_set_width(&emitter, -1);
+      yaml_emitter_set_unicode(&emitter, 1);
+      yaml_emitter_set_indent(&emitter, 2);
+      yaml_emitter_set_break(&emitter, YAML_LN_BREAK);
+      yaml_event_t e;
+      yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING);
+      emit(e);
+      yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1);
+      emit(e);
+    }
+    ~LibyamlWriter() { yaml_emitter_delete(&emitter); }
+    LibyamlWriter(const LibyamlWriter&) = delete;
+    LibyamlWriter& operator=(const LibyamlWriter&) = delete;
+
+    void emit(yaml_event_t& event) {
+      if (!ok) {
+        yaml_event_delete(&event);
+        return;
+      }
+      if (!yaml_emitter_emit(&emitter, &event)) {
+        ok = false;
+        error = emitter.problem ? emitter.problem : "YAML writer failed";
+      }
+    }
+
+    void mapping_start(const char* tag) {
+      std::string t(tag ? tag : "");
+      yaml_event_t e;
+      yaml_mapping_start_event_initialize(&e, nullptr, tag ? reinterpret_cast<yaml_char_t*>(t.data()) : nullptr,
+                                          tag ? 0 : 1, YAML_BLOCK_MAPPING_STYLE);
+      emit(e);
+    }
+    void mapping_end() {
+      yaml_event_t e;
+      yaml_mapping_end_event_initialize(&e);
+      emit(e);
+    }
+    void sequence_start(const char* tag) {
+      std::string t(tag ? tag : "");
+      yaml_event_t e;
+      yaml_sequence_start_event_initialize(&e, nullptr, tag ? reinterpret_cast<yaml_char_t*>(t.data()) : nullptr,
+                                           tag ? 0 : 1, YAML_BLOCK_SEQUENCE_STYLE);
+      emit(e);
+    }
+    void sequence_end() {
+      yaml_event_t e;
+      yaml_sequence_end_event_initialize(&e);
+      emit(e);
+    }
+
+    void scalar(std::string_view value, yaml_scalar_style_t style, const char* tag = nullptr) {
+      std::optional<std::string> stand_ins = with_stand_ins(value, taken);
+      if (stand_ins) {
+        stood_in = true;
+        value = *stand_ins;
+      }
+      yaml_event_t e;
+      int implicit = tag ? 0 : 1;
+      if (!yaml_scalar_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(tag)),
+                                        reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
+                                        static_cast<int>(value.size()), implicit, implicit, style)) {
+        ok = false;
+        error = "YAML writer failed";
+        return;
+      }
+      emit(e);
+    }
+
+    Result<std::string> finish() {
+      yaml_event_t e;
+      yaml_document_end_event_initialize(&e, 1);
+      emit(e);
+      yaml_stream_end_event_initialize(&e);
+      emit(e);
+      if (ok && !yaml_emitter_flush(&emitter)) {
+        ok = false;
+        error = "YAML writer failed";
+      }
+      if (!ok) return fail(error);
+      if (stood_in) return without_stand_ins(out, taken);
+      return std::move(out);
+    }
+  };
+};
+
+Emitter::Emitter() : impl_(std::make_unique<Impl>()) {}
+
+Emitter::~Emitter() = default;
+
+void Emitter::begin_mapping() { impl_->record(EmitterEvent::Kind::MappingStart); }
 
 void Emitter::begin_tagged_mapping(std::string_view tag) {
   std::string t(tag);
-  yaml_event_t e;
-  yaml_mapping_start_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(t.data()), 0,
-                                      YAML_BLOCK_MAPPING_STYLE);
-  impl_->emit(e);
+  impl_->record(EmitterEvent::Kind::MappingStart, {}, YAML_ANY_SCALAR_STYLE, t.c_str());
 }
 
-void Emitter::end_mapping() {
-  yaml_event_t e;
-  yaml_mapping_end_event_initialize(&e);
-  impl_->emit(e);
-}
+void Emitter::end_mapping() { impl_->record(EmitterEvent::Kind::MappingEnd); }
 
-void Emitter::begin_sequence() {
-  yaml_event_t e;
-  yaml_sequence_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
-  impl_->emit(e);
-}
+void Emitter::begin_sequence() { impl_->record(EmitterEvent::Kind::SequenceStart); }
 
 void Emitter::begin_tagged_sequence(std::string_view tag) {
   std::string t(tag);
-  yaml_event_t e;
-  yaml_sequence_start_event_initialize(&e, nullptr, reinterpret_cast<yaml_char_t*>(t.data()), 0,
-                                       YAML_BLOCK_SEQUENCE_STYLE);
-  impl_->emit(e);
+  impl_->record(EmitterEvent::Kind::SequenceStart, {}, YAML_ANY_SCALAR_STYLE, t.c_str());
 }
 
-void Emitter::end_sequence() {
-  yaml_event_t e;
-  yaml_sequence_end_event_initialize(&e);
-  impl_->emit(e);
-}
+void Emitter::end_sequence() { impl_->record(EmitterEvent::Kind::SequenceEnd); }
 
 void Emitter::text(std::string_view value) {
   yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;
@@ -747,37 +1015,34 @@ void Emitter::text(std::string_view value) {
   } else if (plain_reads_as_non_text(value)) {
     style = YAML_SINGLE_QUOTED_SCALAR_STYLE;
   }
-  impl_->scalar(value, style);
+  impl_->record(EmitterEvent::Kind::Scalar, value, style);
 }
 
 void Emitter::tagged_text(std::string_view tag, std::string_view value) {
   std::string t(tag);
   yaml_scalar_style_t style = value.find('\n') != std::string_view::npos ? YAML_LITERAL_SCALAR_STYLE
                                                                           : YAML_ANY_SCALAR_STYLE;
-  impl_->scalar(value, style, t.c_str());
+  impl_->record(EmitterEvent::Kind::Scalar, value, style, t.c_str());
 }
 
-void Emitter::boolean(bool value) { impl_->scalar(value ? "true" : "false", YAML_PLAIN_SCALAR_STYLE); }
-void Emitter::integer(std::int64_t value) { impl_->scalar(fmt::format("{}", value), YAML_PLAIN_SCALAR_STYLE); }
-void Emitter::float64(double value) { impl_->scalar(format_float64(value), YAML_PLAIN_SCALAR_STYLE); }
-void Emitter::float32(float value) { impl_->scalar(format_float32(value), YAML_PLAIN_SCALAR_STYLE); }
-void Emitter::null() { impl_->scalar("null", YAML_PLAIN_SCALAR_STYLE); }
-void Emitter::raw_plain(std::string_view value) { impl_->scalar(value, YAML_PLAIN_SCALAR_STYLE); }
-
-Result<std::string> Emitter::finish() {
-  yaml_event_t e;
-  yaml_document_end_event_initialize(&e, 1);
-  impl_->emit(e);
-  yaml_stream_end_event_initialize(&e);
-  impl_->emit(e);
-  if (impl_->ok && !yaml_emitter_flush(&impl_->emitter)) {
-    impl_->ok = false;
-    impl_->error = "YAML writer failed";
-  }
-  if (!impl_->ok) return fail(impl_->error);
-  if (impl_->stood_in) return without_stand_ins(impl_->out, impl_->taken);
-  return impl_->out;
+void Emitter::boolean(bool value) {
+  impl_->record(EmitterEvent::Kind::Scalar, value ? "true" : "false", YAML_PLAIN_SCALAR_STYLE);
 }
+void Emitter::integer(std::int64_t value) {
+  impl_->record(EmitterEvent::Kind::Scalar, fmt::format("{}", value), YAML_PLAIN_SCALAR_STYLE);
+}
+void Emitter::float64(double value) {
+  impl_->record(EmitterEvent::Kind::Scalar, format_float64(value), YAML_PLAIN_SCALAR_STYLE);
+}
+void Emitter::float32(float value) {
+  impl_->record(EmitterEvent::Kind::Scalar, format_float32(value), YAML_PLAIN_SCALAR_STYLE);
+}
+void Emitter::null() { impl_->record(EmitterEvent::Kind::Scalar, "null", YAML_PLAIN_SCALAR_STYLE); }
+void Emitter::raw_plain(std::string_view value) {
+  impl_->record(EmitterEvent::Kind::Scalar, value, YAML_PLAIN_SCALAR_STYLE);
+}
+
+Result<std::string> Emitter::finish() { return impl_->finish(); }
 
 // --- Number text ------------------------------------------------------------------------
 

@@ -1,0 +1,199 @@
+#include "vault/git_pack.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+namespace corvane {
+
+namespace {
+
+void put_be32(std::string& out, std::uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+  out.append(bytes, 4);
+}
+
+void put_id(std::string& out, const GitObjectId& id) {
+  out.append(reinterpret_cast<const char*>(id.data()), id.size());
+}
+
+struct GitIdHash {
+  std::size_t operator()(const GitObjectId& id) const noexcept {
+    std::size_t h;
+    std::memcpy(&h, id.data(), sizeof h);
+    return h;
+  }
+};
+
+struct PackedBlob {
+  GitObjectId id;
+  std::uint32_t crc = 0;
+  std::uint64_t offset = 0;
+};
+
+// The object's header in a pack: its type (3, a blob) and its size, seven
+// bits a byte after the first four.
+void put_blob_header(std::string& out, std::uint64_t size) {
+  unsigned char byte = static_cast<unsigned char>(0x30 | (size & 0x0F));
+  size >>= 4;
+  while (size != 0) {
+    out.push_back(static_cast<char>(byte | 0x80));
+    byte = static_cast<unsigned char>(size & 0x7F);
+    size >>= 7;
+  }
+  out.push_back(static_cast<char>(byte));
+}
+
+}  // namespace
+
+Sha1::Sha1() : ctx_(EVP_MD_CTX_new()) {
+  failed_ = ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha1(), nullptr) != 1;
+}
+
+Sha1::~Sha1() { EVP_MD_CTX_free(ctx_); }
+
+void Sha1::update(std::string_view bytes) {
+  if (!failed_ && EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()) != 1) failed_ = true;
+}
+
+std::optional<GitObjectId> Sha1::finish() {
+  GitObjectId id{};
+  unsigned int size = 0;
+  const bool done = !failed_ && EVP_DigestFinal_ex(ctx_, id.data(), &size) == 1 && size == id.size();
+  failed_ = ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha1(), nullptr) != 1;
+  if (!done) return std::nullopt;
+  return id;
+}
+
+std::optional<GitObjectId> git_blob_id(Sha1& sha, std::string_view bytes) {
+  char header[32] = "blob ";
+  char* end = std::to_chars(header + 5, header + sizeof header - 1, bytes.size()).ptr;
+  *end = '\0';
+  sha.update(std::string_view(header, static_cast<std::size_t>(end - header) + 1));  // with its NUL
+  sha.update(bytes);
+  return sha.finish();
+}
+
+std::optional<GitObjectId> git_blob_id(std::string_view bytes) {
+  Sha1 sha;
+  return git_blob_id(sha, bytes);
+}
+
+std::string git_object_hex(const GitObjectId& id) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(40);
+  for (std::uint8_t b : id) {
+    hex.push_back(kDigits[b >> 4]);
+    hex.push_back(kDigits[b & 0x0F]);
+  }
+  return hex;
+}
+
+GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
+  GitBlobPack out;
+  std::vector<PackedBlob> packed;
+  std::vector<std::string_view> kept;
+  {
+    std::unordered_set<GitObjectId, GitIdHash> seen;
+    seen.reserve(blobs.size());
+    packed.reserve(blobs.size());
+    kept.reserve(blobs.size());
+    Sha1 sha;
+    for (std::string_view blob : blobs) {
+      std::optional<GitObjectId> id = git_blob_id(sha, blob);
+      if (!id) return out;
+      if (!seen.insert(*id).second) continue;
+      packed.push_back(PackedBlob{*id});
+      kept.push_back(blob);
+    }
+  }
+  out.objects = packed.size();
+  if (packed.empty()) return out;
+
+  std::size_t total = 0;
+  for (std::string_view blob : kept) total += blob.size();
+  std::string& pack = out.pack;
+  pack.reserve(total / 2 + 32 * kept.size() + 64);
+  pack.append("PACK");
+  put_be32(pack, 2);
+  put_be32(pack, static_cast<std::uint32_t>(packed.size()));
+
+  // One stream for every blob, reset between them, at zlib's fastest level:
+  // on notes of a few hundred bytes it packs about as small as the default
+  // level in a fraction of its time.
+  z_stream stream{};
+  if (deflateInit(&stream, 1) != Z_OK) return GitBlobPack{};
+  struct EndStream {
+    z_stream* s;
+    ~EndStream() { deflateEnd(s); }
+  } end_stream{&stream};
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const std::string_view blob = kept[i];
+    PackedBlob& entry = packed[i];
+    entry.offset = pack.size();
+    put_blob_header(pack, blob.size());
+    const std::size_t header_end = pack.size();
+    // zlib counts one call's bytes in 32 bits; a larger note goes the other way.
+    if (blob.size() > 0xFFFF0000u) return GitBlobPack{};
+    if (deflateReset(&stream) != Z_OK) return GitBlobPack{};
+    pack.resize(header_end + deflateBound(&stream, static_cast<uLong>(blob.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.data()));
+    stream.avail_in = static_cast<uInt>(blob.size());
+    stream.next_out = reinterpret_cast<Bytef*>(pack.data() + header_end);
+    stream.avail_out = static_cast<uInt>(pack.size() - header_end);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return GitBlobPack{};
+    pack.resize(header_end + stream.total_out);
+    entry.crc = static_cast<std::uint32_t>(
+        crc32_z(0L, reinterpret_cast<const Bytef*>(pack.data() + entry.offset), pack.size() - entry.offset));
+  }
+  Sha1 sha;
+  sha.update(pack);
+  const std::optional<GitObjectId> pack_id = sha.finish();
+  if (!pack_id) return GitBlobPack{};
+  put_id(pack, *pack_id);
+  out.name = git_object_hex(*pack_id);
+
+  // The index: a fan-out table by first byte, the names in order, their
+  // CRCs, their offsets (past 2 GiB through a table of 8-byte offsets).
+  std::sort(packed.begin(), packed.end(), [](const PackedBlob& a, const PackedBlob& b) { return a.id < b.id; });
+  std::string& index = out.index;
+  index.reserve(1100 + packed.size() * 28 + 40);
+  index.append("\377tOc", 4);
+  put_be32(index, 2);
+  std::size_t at = 0;
+  for (int first = 0; first < 256; ++first) {
+    while (at < packed.size() && packed[at].id[0] <= first) ++at;
+    put_be32(index, static_cast<std::uint32_t>(at));
+  }
+  for (const PackedBlob& b : packed) put_id(index, b.id);
+  for (const PackedBlob& b : packed) put_be32(index, b.crc);
+  std::vector<std::uint64_t> large;
+  for (const PackedBlob& b : packed) {
+    if (b.offset < 0x80000000u) {
+      put_be32(index, static_cast<std::uint32_t>(b.offset));
+    } else {
+      put_be32(index, 0x80000000u | static_cast<std::uint32_t>(large.size()));
+      large.push_back(b.offset);
+    }
+  }
+  for (std::uint64_t offset : large) {
+    put_be32(index, static_cast<std::uint32_t>(offset >> 32));
+    put_be32(index, static_cast<std::uint32_t>(offset));
+  }
+  put_id(index, *pack_id);
+  sha.update(index);
+  const std::optional<GitObjectId> index_id = sha.finish();
+  if (!index_id) return GitBlobPack{};
+  put_id(index, *index_id);
+  return out;
+}
+
+}  // namespace corvane

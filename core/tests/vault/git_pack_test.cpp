@@ -1,0 +1,90 @@
+#include "vault/git_pack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "git_test_support.hpp"
+#include "vault/git.hpp"
+
+namespace corvane::git_pack_test {
+namespace {
+
+using namespace corvane::testing_git;
+
+std::string sha1_hex_of(Sha1& sha, std::string_view bytes, std::size_t piece) {
+  for (std::size_t at = 0; at < bytes.size(); at += piece) sha.update(bytes.substr(at, piece));
+  auto id = sha.finish();
+  return id ? git_object_hex(*id) : std::string("(failed)");
+}
+
+// The published test vectors, fed whole and in pieces that cross the
+// 64-byte blocks at every place, one digest after another.
+TEST(GitPackSha1, KnownDigestsInAnyPieces) {
+  struct Case {
+    std::string bytes;
+    std::string_view hex;
+  };
+  const std::vector<Case> cases = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {std::string(55, 'x'), "cef734ba81a024479e09eb5a75b6ddae62e6abf1"},
+      {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
+  };
+  Sha1 sha;
+  for (const Case& c : cases)
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{1} << 20})
+      EXPECT_EQ(sha1_hex_of(sha, c.bytes, piece), c.hex)
+          << c.bytes.size() << " bytes in pieces of " << piece;
+}
+
+// A pack of blobs of every header length (sizes below 16, below 2 KiB,
+// beyond), an empty one, bytes of every value and a blob given twice: git
+// verifies it, names each blob as hash-object does, and gives its bytes back.
+class GitOwnPack : public TempVault {};
+
+TEST_F(GitOwnPack, GitReadsEveryBlobOfThePack) {
+  const fs::path& vault = vault_;
+  ASSERT_TRUE(ensure_git_repo(vault));
+  std::vector<std::string> texts = {"", "a", std::string(15, 'b'), std::string(16, 'c'), std::string(2047, 'd'),
+                                    std::string(2048, 'e'), std::string(300000, 'f'), "---\ngedcom_id: '@I1@'\n---\n"};
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  texts.push_back(every_byte);
+  texts.push_back("a");  // again
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  const GitBlobPack made = pack_git_blobs(views);
+  EXPECT_EQ(made.objects, texts.size() - 1);
+  const fs::path folder = vault / ".git" / "objects" / "pack";
+  put(folder / fmt::format("pack-{}.pack", made.name), made.pack);
+  put(folder / fmt::format("pack-{}.idx", made.name), made.index);
+
+  const std::string verified =
+      raw_git(vault, {"verify-pack", "-v", (folder / fmt::format("pack-{}.idx", made.name)).string()});
+  EXPECT_NE(verified.find(fmt::format("non delta: {} objects", made.objects)), std::string::npos) << verified;
+  for (const std::string& text : texts) {
+    const fs::path file = vault / "blob.bin";
+    put(file, text);
+    std::string named = raw_git(vault, {"hash-object", file.string()});
+    ASSERT_FALSE(named.empty());
+    named.pop_back();
+    ASSERT_TRUE(git_blob_id(text));
+    EXPECT_EQ(git_object_hex(*git_blob_id(text)), named);
+    EXPECT_EQ(raw_git(vault, {"cat-file", "-t", named}), "blob\n");
+    EXPECT_EQ(raw_git(vault, {"cat-file", "blob", named}), text);
+  }
+  EXPECT_EQ(raw_git(vault, {"count-objects"}).substr(0, 2), "0 ");
+}
+
+TEST(GitOwnPackOfNothing, NoBlobsNoPack) {
+  const GitBlobPack made = pack_git_blobs({});
+  EXPECT_EQ(made.objects, 0u);
+  EXPECT_TRUE(made.pack.empty());
+  EXPECT_TRUE(made.index.empty());
+}
+
+}  // namespace
+}  // namespace corvane::git_pack_test
