@@ -12,6 +12,7 @@
 #include "../../gallery/gallery_support.hpp"
 #include "gui/views/map/render/layers.hpp"
 #include "relief_fixture.hpp"
+#include "relief_scene.hpp"
 #include "test_support.hpp"
 #include "tk/render.hpp"
 
@@ -21,24 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 void relief_gallery_sheet(const std::string& name, tk::Size size, float zoom, float lon, float lat) {
-  auto cache = std::make_shared<MapRenderCache>();
-  MapScene scene;
-  auto layout = std::make_shared<MapLayout>();
-  layout->world_w = 2000;
-  layout->world_h = 1000;
-  scene.layout = layout;
-  scene.render_cache = cache;
-  scene.zoom = zoom;
-  const float cx = (lon + 180) / 360 * 2000, cy = (90 - lat) / 180 * 1000;
-  scene.pan = {(1000 - cx) * zoom, (500 - cy) * zoom};
-  scene.look.relief = true;
-
   const auto relief = cached_installed_relief();
   ASSERT_NE(relief, nullptr);
-  const WorldBounds view = camera_world_bounds(scene.pan.x, scene.pan.y, zoom, size.width, size.height, 2000, 1000);
-  const ReliefDecodeRequest request = plan_relief_request(cache->relief, *relief, view, zoom, Instant{});
-  merge_relief_tiles(cache->relief, ReliefTiles{cache->relief.key, cache->relief.generation, decode_relief_tiles(request)},
-                     Instant{});
+  const MapScene scene = testing::relief_scene_at(*relief, size, zoom, lon, lat);
 
   const tk::Theme theme = gallery::app_theme(false);
   const auto drawn = map_layers_canvas_program(MapLayersCanvas{scene})

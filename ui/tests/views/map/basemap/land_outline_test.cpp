@@ -22,6 +22,7 @@
 #include "gui/views/map/basemap/paint.hpp"
 #include "gui/views/map/render/layers.hpp"
 #include "../relief_fixture.hpp"
+#include "../relief_scene.hpp"
 #include "test_support.hpp"
 #include "tk/image_decode.hpp"
 #include "tk/render.hpp"
@@ -229,22 +230,8 @@ TEST(LandOutline, TheReliefBaseFromTheOutlinePaintsWhatTheCountriesPainted) {
   fs::create_directories(dir);
   for (const OutlineScene& sc : scenes) {
     SCOPED_TRACE(sc.name);
-    auto cache = std::make_shared<MapRenderCache>();
-    MapScene scene;
-    auto layout = std::make_shared<MapLayout>();
-    layout->world_w = 2000;
-    layout->world_h = 1000;
-    scene.layout = layout;
-    scene.render_cache = cache;
-    scene.zoom = sc.zoom;
-    const float cx = (sc.lon + 180) / 360 * 2000, cy = (90 - sc.lat) / 180 * 1000;
-    scene.pan = {(1000 - cx) * sc.zoom, (500 - cy) * sc.zoom};
-    scene.look.relief = true;
-    const WorldBounds view =
-        camera_world_bounds(scene.pan.x, scene.pan.y, sc.zoom, sc.size.width, sc.size.height, 2000, 1000);
-    const ReliefDecodeRequest request = plan_relief_request(cache->relief, *relief, view, sc.zoom, Instant{});
-    merge_relief_tiles(cache->relief,
-                       ReliefTiles{cache->relief.key, cache->relief.generation, decode_relief_tiles(request)}, Instant{});
+    const MapScene scene = testing::relief_scene_at(*relief, sc.size, sc.zoom, sc.lon, sc.lat);
+    const auto& cache = scene.render_cache;
     const auto drawn = map_layers_canvas_program(MapLayersCanvas{scene})
                            ->draw(std::any{}, tk::Theme::light(), tk::Rect(0, 0, sc.size.width, sc.size.height), {});
     ASSERT_EQ(drawn.size(), 1u);

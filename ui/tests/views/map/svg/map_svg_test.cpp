@@ -86,9 +86,9 @@ TEST(MapSvg, PathDataAndGraticule) {
 
 TEST(MapSvg, EraOfTheYearAndNames) {
   EraStore eras(3);
-  eras[0] = {"Wide", ring_bounds({{{0, 0}, {10, 0}, {10, 10}}}), {}, {}, 1800, 1900};
-  eras[1] = {"Narrow", ring_bounds({{{100, 100}, {110, 100}, {110, 110}}}), {}, {}, 1850, 1870};
-  eras[2] = {"Narrow too", ring_bounds({{{200, 0}, {210, 0}, {210, 10}}}), {}, {}, 1851, 1871};
+  eras[0] = {"Wide", ring_bounds({{{0, 0}, {10, 0}, {10, 10}}}), {}, {}, 1800, 1900, {}};
+  eras[1] = {"Narrow", ring_bounds({{{100, 100}, {110, 100}, {110, 110}}}), {}, {}, 1850, 1870, {}};
+  eras[2] = {"Narrow too", ring_bounds({{{200, 0}, {210, 0}, {210, 10}}}), {}, {}, 1851, 1871, {}};
   MapLabel own;
   own.name = "Old & <Realm>";
   own.pos = {500, 500};
