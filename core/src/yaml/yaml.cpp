@@ -641,12 +641,8 @@ std::string without_stand_ins(std::string_view written, std::string_view taken) 
 
 }  // namespace
 
-namespace {
-
-std::atomic<bool> g_direct_writes{true};
-std::atomic<std::uint64_t> g_direct_documents{0};
-
-// One event the emitter was handed, kept until the document is finished.
+// One event the emitter was handed, kept until the document is finished
+// (outside the unnamed namespace: the emitter's Impl holds them).
 struct EmitterEvent {
   enum class Kind : std::uint8_t { MappingStart, MappingEnd, SequenceStart, SequenceEnd, Scalar };
   Kind kind;
@@ -655,6 +651,11 @@ struct EmitterEvent {
   bool tagged = false;
   std::uint32_t offset = 0, size = 0;  // the scalar's text in the arena
 };
+
+namespace {
+
+std::atomic<bool> g_direct_writes{true};
+std::atomic<std::uint64_t> g_direct_documents{0};
 
 // How libyaml would write a scalar of one line in a block: plain, in single
 // quotes, or a form the direct writer leaves to libyaml (nullopt: control
