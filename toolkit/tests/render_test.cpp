@@ -366,3 +366,39 @@ TEST(Render, AWashBeforeAnOpaqueCardPaintsAsTheWashThenTheCard) {
                           << " card " << c.card.x << "," << c.card.y << " at " << c.scale;
   }
 }
+
+// A kept layer rebuilt at the size of one that has gone paints its own
+// content only: the same pixels as a layer rasterised into a new image,
+// nothing left of the one before, at every scale.
+TEST(Render, ALayerRebuiltAtTheSizeOfAGoneOneShowsNothingOfIt) {
+  struct RebuiltLayerCase {
+    Size size;
+    float scale;
+  };
+  const RebuiltLayerCase cases[] = {{{37, 23}, 1}, {{37, 23}, 2}, {{41.5f, 19}, 1.5f}};
+  for (const RebuiltLayerCase& c : cases) {
+    const auto layer_of = [&](bool before) {
+      auto list = std::make_shared<DrawList>();
+      list->layer = c.size;
+      if (before)
+        list->fill_quad(Rect(0, 0, c.size.width, c.size.height), Background(Color::from_hex(0xC03020)));
+      else
+        list->fill_quad(Rect(4, 3, 20, 12), Background(Color::from_hex(0x2050C0).with_alpha(0.5f)),
+                        Border{Color::from_hex(0x106030), 1, Radius(4)});
+      return Geometry(std::move(list));
+    };
+    const auto painted = [&](const Geometry& g) {
+      DrawList frame;
+      frame.push(op::DrawGeometry{g, {}, Rect(0, 0, kInfinity, kInfinity)});
+      return render_list(frame, c.size, Color::white, c.scale);
+    };
+    const Geometry fresh = layer_of(false);
+    const Snapshot expected = painted(fresh);  // no gone layer of this size yet: a new image
+    Geometry gone = layer_of(true);
+    const Snapshot before = painted(gone);
+    gone.reset();
+    const Snapshot rebuilt = painted(layer_of(false));
+    EXPECT_NE(before.rgba, expected.rgba);
+    EXPECT_EQ(rebuilt.rgba, expected.rgba) << c.size.width << "x" << c.size.height << " at " << c.scale;
+  }
+}

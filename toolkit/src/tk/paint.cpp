@@ -430,16 +430,27 @@ struct Layer {
 std::mutex g_layer_mutex;
 std::unordered_map<const DrawList*, Layer> g_layers;
 
-// A kept geometry is rasterised once per scale and then only copied.
+// A kept geometry is rasterised once per scale and then only copied. A
+// geometry rebuilt at the same size (the view moved) rasterises into the
+// image of one that has gone, cleared first: a fresh window-sized image would
+// cost the system's new pages on every rebuild.
 QImage layer_for(const Geometry& g, qreal scale) {
+  const Size sz = *g->layer;
+  const QSize pixels(std::max(1, int(std::ceil(sz.width * scale))), std::max(1, int(std::ceil(sz.height * scale))));
+  QImage img;
   {
     std::lock_guard lock(g_layer_mutex);
     auto it = g_layers.find(g.get());
     if (it != g_layers.end() && it->second.owner.lock() == g && it->second.scale == scale) return it->second.image;
+    for (auto gone = g_layers.begin(); gone != g_layers.end(); ++gone)
+      if (gone->second.owner.expired() && gone->second.image.size() == pixels) {
+        img = std::move(gone->second.image);
+        g_layers.erase(gone);
+        break;
+      }
   }
-  Size sz = *g->layer;
-  QImage img(std::max(1, int(std::ceil(sz.width * scale))), std::max(1, int(std::ceil(sz.height * scale))),
-             QImage::Format_ARGB32_Premultiplied);
+  // Still shared with a painter that holds it: leave that one its copy.
+  if (img.isNull() || !img.isDetached()) img = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   {
     QPainter p(&img);
