@@ -17,6 +17,11 @@ std::string usage_text();
 // The whole run: process-wide values, arguments, vault, one command.
 int cli_main(int argc, char** argv);
 
+// Holds `tree` until the process ends: its memory goes back to the system
+// with the process, instead of the exit taking every record apart one by
+// one. Nothing a tree holds is written at its end (no file, no buffer).
+void keep_until_exit(SharedTree tree);
+
 // A command's closing line: on standard output, unless the out-file went
 // there ("-" or the file standard output writes to), then on standard
 // error, so that the line never ends up inside the file.

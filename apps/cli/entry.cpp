@@ -91,6 +91,12 @@ std::string usage_text() {
   return out;
 }
 
+void keep_until_exit(SharedTree tree) {
+  // Reachable from a static to the end, so leak checkers see it as in use.
+  static auto* const kept = new std::vector<SharedTree>();
+  kept->push_back(std::move(tree));
+}
+
 void print_outcome(std::string_view out, std::string_view line) {
   std::FILE* stream = out_file_is_standard_output(std::filesystem::path(out)) ? stderr : stdout;
   fmt::print(stream, "{}\n", line);
@@ -142,6 +148,9 @@ int run_command(const std::vector<std::string>& args) {
   if (answers.recovered) fmt::print(stderr, "warning: {}\n", pass_recovery_text(*answers.recovered));
   if (!loaded) return fail_with_usage(loaded.error().display());
   const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  // A run reads one vault and ends: taking its tree apart at exit would be
+  // a few percent of the run, for memory the system takes back anyway.
+  keep_until_exit(tree);
   fmt::print(stderr, "vault: {} ({} persons, {} families, {} sources)\n", vault_arg, tree->persons.size(),
              tree->families.size(), tree->sources.size());
 

@@ -18,8 +18,10 @@ SharedTree cli_load_config_privacy(SharedTree tree) {
   // The windowed program's settings file; a broken one gives the defaults
   // and is copied to config.toml.bad once per run by the loader.
   const AppConfig config = load_app_config();
-  return build_privacy_view(std::move(tree),
-                            privacy_reference_year(effective_anonymize_living_on_export(config)));
+  SharedTree view =
+      build_privacy_view(std::move(tree), privacy_reference_year(effective_anonymize_living_on_export(config)));
+  keep_until_exit(view);
+  return view;
 }
 
 std::optional<std::string> cli_export(const SharedTree& tree, const std::filesystem::path& vault,
