@@ -16,6 +16,7 @@
 #include "gui/views/map/render/layers.hpp"
 #include "i18n/locale.hpp"
 #include "relief_fixture.hpp"
+#include "relief_scene.hpp"
 #include "test_support.hpp"
 #include "tk/render.hpp"
 
@@ -41,17 +42,7 @@ struct LayersCanvasTest : ::testing::Test {
     ASSERT_NE(cached_installed_relief(), nullptr);
   }
 
-  MapScene scene(float zoom = 0.64f) const {
-    MapScene s;
-    auto layout = std::make_shared<MapLayout>();
-    layout->world_w = 2000;
-    layout->world_h = 1000;
-    s.layout = layout;
-    s.render_cache = cache;
-    s.zoom = zoom;
-    s.look.relief = true;
-    return s;
-  }
+  MapScene scene(float zoom = 0.64f) const { return testing::relief_world_scene(cache, zoom); }
 
   std::vector<tk::Geometry> draw(const MapScene& s, tk::Size size = {1280, 640}) const {
     return map_layers_canvas_program(MapLayersCanvas{s})->draw(std::any{}, tk::Theme::light(),
