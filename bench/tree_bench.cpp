@@ -76,6 +76,13 @@ const TreeGraphIndex& kept_index() {
   return index;
 }
 
+// The cards as the window keeps them beside the index: each made when a
+// tree first shows its person, then copied.
+const TreeCardTemplates& kept_cards() {
+  static const TreeCardTemplates cards = TreeCardTemplates::on_first_use(tree(), kept_index());
+  return cards;
+}
+
 TreeOptions hourglass_options() {
   TreeOptions o;
   o.depth = 12;
@@ -124,7 +131,7 @@ void BM_TreeModelHourglass(benchmark::State& state) {
   const TreeOptions o = hourglass_options();
   std::size_t cards = 0;
   for (auto _ : state) {
-    TreeModel m = build_tree_model(t, std::string("@I50000@"), o, &index);
+    TreeModel m = build_tree_model(t, std::string("@I50000@"), o, &index, &kept_cards());
     cards = m.cards.size();
     benchmark::DoNotOptimize(m);
   }
@@ -140,7 +147,7 @@ void BM_TreeModelDescendants(benchmark::State& state) {
   const std::string focus = busiest_drawable();
   std::size_t cards = 0;
   for (auto _ : state) {
-    TreeModel m = build_tree_model(t, focus, o, &kept_index());
+    TreeModel m = build_tree_model(t, focus, o, &kept_index(), &kept_cards());
     cards = m.cards.size();
     benchmark::DoNotOptimize(m);
   }
@@ -148,8 +155,24 @@ void BM_TreeModelDescendants(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeModelDescendants)->Unit(benchmark::kMillisecond);
 
+// The same tree as the first after a graph change: every card made anew.
+void BM_TreeModelDescendantsFirstBuild(benchmark::State& state) {
+  const FamilyTree& t = tree();
+  TreeOptions o;
+  o.depth = 12;
+  o.view = TreeView::Descendants;
+  const std::string focus = busiest_drawable();
+  for (auto _ : state) {
+    const TreeCardTemplates fresh = TreeCardTemplates::on_first_use(t, kept_index());
+    TreeModel m = build_tree_model(t, focus, o, &kept_index(), &fresh);
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_TreeModelDescendantsFirstBuild)->Unit(benchmark::kMillisecond);
+
 void BM_TreeSvgDocument(benchmark::State& state) {
-  const TreeModel m = build_tree_model(tree(), std::string("@I50000@"), hourglass_options(), &kept_index());
+  const TreeModel m =
+      build_tree_model(tree(), std::string("@I50000@"), hourglass_options(), &kept_index(), &kept_cards());
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string svg = render_tree_card_svg(m, {}, true, true);

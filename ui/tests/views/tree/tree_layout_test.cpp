@@ -669,10 +669,21 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       }
       if (texts() % 5 == 0) person.sources.emplace_back();
     }
+    // Unions of other years and forms, which group and label unions apart.
+    const char* married[] = {"ABT 1890", "1890-05-02", "BET 1889 AND 1891", "1905", "1905"};
+    for (auto& [id, family] : b.tree.families)
+      if (texts() % 3 == 0) {
+        Event e;
+        e.kind = EventKind::Marriage;
+        e.date = married[texts() % std::size(married)];
+        family.events.insert(family.events.begin(), std::move(e));
+      }
     ChosenFamilies chosen;
     chosen["@I" + std::to_string(rng() % n) + "@"] = "@F" + std::to_string(rng() % families) + "@";
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
     const TreeCardTemplates templates = TreeCardTemplates::build(b.tree, index);
+    // Made on first use and kept over the round's layouts, as the window keeps them.
+    const TreeCardTemplates kept = TreeCardTemplates::on_first_use(b.tree, index);
     for (int i = 0; i < n; ++i) {
       const std::string focus = "@I" + std::to_string(i) + "@";
       const bool all = rng() % 2;
@@ -683,6 +694,12 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       const TreeModel copied =
           layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index, &templates);
       ASSERT_EQ(copied, plain) << "round " << round << " focus " << focus;
+      for (const bool horizontal : {false, true}) {
+        const TreeModel fresh = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, all, chosen);
+        const TreeModel from_kept =
+            layout_tree(b.tree, focus, up, down, horizontal, 150, 48, all, chosen, nullptr, &index, &kept);
+        ASSERT_EQ(from_kept, fresh) << "round " << round << " focus " << focus << " horizontal " << horizontal;
+      }
     }
   }
 }

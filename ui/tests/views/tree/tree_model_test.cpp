@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
+#include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/model.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "tree_fixture.hpp"
@@ -238,6 +240,50 @@ TEST_F(TreeModelTest, CollisionsStepBothWays) {
   float min_x = 1e9f;
   for (const TreeCard& c : m.cards) min_x = std::min(min_x, c.x);
   EXPECT_FLOAT_EQ(min_x, 24);
+}
+
+// The cards kept as the window keeps them (made on first use, over many
+// trees of one graph) give the models a fresh build gives: every view, the
+// marker's counts and the relations' own cards included.
+TEST_F(TreeModelTest, KeptCardsGiveTheFreshModels) {
+  std::mt19937 rng(4949);
+  const char* years[] = {"1850", "1851", "ABT 1850", "", "1850-03-02", "BET 1849 AND 1852"};
+  const char* kinds[] = {"godparent", "friend", "apprentice", "unregistered"};
+  for (int round = 0; round < 30; ++round) {
+    TreeBuilder b;
+    const int n = 4 + static_cast<int>(rng() % 30);
+    for (int i = 0; i < n; ++i) {
+      const std::string born = years[rng() % std::size(years)];
+      Person& p = b.person("@I" + std::to_string(i) + "@", rng() % 2 ? Sex::Male : Sex::Female,
+                           born.empty() ? std::nullopt : std::optional(born), rng() % 3 ? "Anna" : "");
+      if (rng() % 4 == 0) p.sources.emplace_back();
+    }
+    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 2)) + "@"; };  // some ids are nobody
+    for (int f = static_cast<int>(rng() % 20); f > 0; --f) {
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+      b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
+               rng() % 3 ? std::optional(pick()) : std::nullopt, kids,
+               rng() % 2 ? std::optional(years[rng() % std::size(years)]) : std::nullopt);
+    }
+    for (auto& [id, person] : b.tree.persons)
+      for (int r = static_cast<int>(rng() % 3); r > 0; --r) person.relations.push_back({kinds[rng() % 4], pick()});
+    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    const TreeCardTemplates kept = TreeCardTemplates::on_first_use(b.tree, index);
+    for (int i = 0; i < n + 1; ++i) {
+      const std::string focus = "@I" + std::to_string(rng() % (n + 1)) + "@";
+      TreeOptions o;
+      o.depth = static_cast<std::int32_t>(rng() % 4);
+      o.view = static_cast<TreeView>(rng() % 3);
+      o.marker = rng() % 2 ? TreeMarker::Descendants : TreeMarker::None;
+      o.show_all_spouses = rng() % 2;
+      o.show_relations = rng() % 4 != 0;
+      o.horizontal = rng() % 2;
+      o.occupation = rng() % 2;
+      const TreeModel fresh = build_tree_model(b.tree, focus, o);
+      ASSERT_EQ(build_tree_model(b.tree, focus, o, &index, &kept), fresh) << "round " << round << " focus " << focus;
+    }
+  }
 }
 
 }  // namespace

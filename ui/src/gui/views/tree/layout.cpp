@@ -32,17 +32,19 @@ constexpr float kLifeLabelMaxWidth = 134.0f;
 // compare_by_birth_year's order with each year read once rather than at
 // every comparison; `id_of` gives an item's person id, `person_of` the
 // graph's person of an item, or none. Ids must be unique.
-template <class T, class IdOf, class PersonOf>
-void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_of) {
+// The sort key of a person by birth year: unknown (or no person) last.
+std::int32_t birth_order_year_of(const Person* person) {
+  return person ? person->birth_year().value_or(std::numeric_limits<std::int32_t>::max())
+                : std::numeric_limits<std::int32_t>::max();
+}
+
+// The same order with `year_of` giving an item's birth_order_year_of.
+template <class T, class IdOf, class YearOf>
+void sort_by_birth_order_year(std::vector<T>& items, IdOf id_of, YearOf year_of) {
   if (items.size() < 2) return;
   std::vector<std::pair<std::int32_t, std::size_t>> keyed;
   keyed.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Person* person = person_of(items[i]);
-    const std::int32_t year = person ? person->birth_year().value_or(std::numeric_limits<std::int32_t>::max())
-                                     : std::numeric_limits<std::int32_t>::max();
-    keyed.emplace_back(year, i);
-  }
+  for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(year_of(items[i]), i);
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
     return id_of(items[a.second]) < id_of(items[b.second]);
@@ -51,6 +53,11 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
   sorted.reserve(items.size());
   for (const auto& [year, i] : keyed) sorted.push_back(std::move(items[i]));
   items = std::move(sorted);
+}
+
+template <class T, class IdOf, class PersonOf>
+void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_of) {
+  sort_by_birth_order_year(items, id_of, [&](const T& item) { return birth_order_year_of(person_of(item)); });
 }
 
 // --- Person keys: the index's dense numbers, then the pass's own ids ---------
@@ -151,6 +158,10 @@ struct KeyedPass : PlacementState {
   std::shared_ptr<const TreeGraphIndex> own_index;
   PassSlots slots;
   std::vector<std::string> extra_ids;  // keys from the index's size on
+  // The layout's cards over the index, with what they keep of the graph.
+  const TreeCardTemplates* templates = nullptr;
+  MarriageDateMemo* kept_dates = nullptr;
+  MarriageDateMemo& dates() { return kept_dates ? *kept_dates : marriage_dates; }
 };
 
 
@@ -172,6 +183,11 @@ const std::string& id_of(const KeyedPass& state, std::uint32_t key) {
 
 const Person* person_of(const KeyedPass& state, std::uint32_t key) {
   return key < graph_size(state) ? &state.index->person_at(key) : nullptr;
+}
+
+std::int32_t birth_order_year_in(const KeyedPass& state, std::uint32_t key) {
+  if (state.templates && key < graph_size(state)) return state.templates->birth_order_year(key);
+  return birth_order_year_of(person_of(state, key));
 }
 
 // Runs `pass` on keys around the caller's state: its marks so far turned
@@ -238,9 +254,9 @@ std::vector<KeyedChild> children_to_place(const KeyedPass& state, const std::vec
   out.reserve(list.size());
   for (const KeyedChild& c : list)
     if (!state.slots.visited(c.key)) out.push_back(c);
-  sort_by_birth_year_once(
+  sort_by_birth_order_year(
       out, [&](const KeyedChild& c) -> const std::string& { return id_of(state, c.key); },
-      [&](const KeyedChild& c) { return person_of(state, c.key); });
+      [&](const KeyedChild& c) { return birth_order_year_in(state, c.key); });
   return out;
 }
 
@@ -723,7 +739,7 @@ UnionFields union_labels_with(const std::vector<const Family*>& families, Read r
 
 UnionFields union_labels_in(KeyedPass& state, const std::vector<const Family*>& families) {
   return union_labels_with(families, [&](const std::string& date) {
-    const MarriageDateMemo::Read& read = state.marriage_dates.of(date);
+    const MarriageDateMemo::Read& read = state.dates().of(date);
     return std::pair{read.year, read.label};
   });
 }
@@ -765,7 +781,7 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
   const std::string& id = id_of(state, person);
   const Person* found = person_of(state, person);
   std::vector<PartnerGroup> groups;
-  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.marriage_dates);
+  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.dates());
   if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
@@ -897,11 +913,11 @@ std::vector<std::uint32_t> family_partners_in(const KeyedPass& state, const Fami
   return out;
 }
 
-std::optional<std::string> first_marriage_label(const Family& family) {
+std::optional<std::string> first_marriage_label(KeyedPass& state, const Family& family) {
   for (const Event& event : family.events) {
     if (event.kind != EventKind::Marriage) continue;
     if (!event.date) return std::nullopt;
-    return date_year_label(*event.date);
+    return state.dates().of(*event.date).label;
   }
   return std::nullopt;
 }
@@ -937,7 +953,7 @@ float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_
   std::vector<ChildSlot> entries{ChildSlot{own, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, id))}};
   if (parents.size() == 2) {
     CoupleRecord couple;
-    couple.label = first_marriage_label(*family);
+    couple.label = first_marriage_label(state, *family);
     couple.union_kind = family->union_kind;
     couple.slot_a = std::min(slots[0], slots[1]);
     couple.slot_b = std::max(slots[0], slots[1]);
@@ -948,9 +964,9 @@ float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_
     std::vector<std::uint32_t> ids;
     for (const std::uint32_t k : state.index->family_children(*family))
       if (k != person && !state.slots.visited(k)) ids.push_back(k);
-    sort_by_birth_year_once(
+    sort_by_birth_order_year(
         ids, [&](std::uint32_t k) -> const std::string& { return id_of(state, k); },
-        [&](std::uint32_t k) { return person_of(state, k); });
+        [&](std::uint32_t k) { return birth_order_year_in(state, k); });
     bool right = false;
     if (auto own_families = state.index->spouse_families(person); !own_families.empty())
       if (auto other = family_other_partner(*own_families.front(), id)) {
@@ -1065,12 +1081,13 @@ std::optional<std::int32_t> plain_full_date_year(std::string_view t) {
   return number(0, 4);
 }
 
-namespace {
+// Named rather than unnamed: the card set made on first use keeps one.
+namespace tree_card_texts {
 
-// The life labels of one layout: a graph's date texts repeat (bare years
-// above all), so each text's year label is made once, and each pair of
-// year labels gives its fitted life label once. Keys are views into the
-// graph and into this memo's own nodes, which outlive the call.
+// The life labels of one layout or card set: a graph's date texts repeat
+// (bare years above all), so each text's year label is made once, and each
+// pair of year labels gives its fitted life label once. Keys are views into
+// the graph and into this memo's own nodes, which outlive it.
 class LifeLabelMemo {
  public:
   const std::string& of(const Person& person) {
@@ -1106,6 +1123,12 @@ class LifeLabelMemo {
   std::unordered_map<std::string_view, std::optional<std::string>> years_;
   std::unordered_map<std::pair<const void*, const void*>, std::string, PairHash> lives_;
 };
+
+}  // namespace tree_card_texts
+
+namespace {
+
+using tree_card_texts::LifeLabelMemo;
 
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
@@ -1152,18 +1175,71 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 
 }  // namespace
 
+namespace {
+
+// The template of the person numbered k.
+TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives) {
+  const CardFamilies families{index.spouse_families(k), index.child_families(k)};
+  const std::string& id = index.id_at(k);
+  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families);
+  card.spouse_groups = partner_group_count(families.spouse, id);
+  return card;
+}
+
+}  // namespace
+
+struct TreeCardTemplates::Pending {
+  const FamilyTree* tree = nullptr;
+  const TreeGraphIndex* index = nullptr;
+  LifeLabelMemo lives;
+  MarriageDateMemo marriage_dates;
+  std::vector<std::uint32_t> made;  // by number: the card's place in cards_ + 1, 0 not made
+};
+
+TreeCardTemplates::TreeCardTemplates() = default;
+TreeCardTemplates::TreeCardTemplates(TreeCardTemplates&&) noexcept = default;
+TreeCardTemplates& TreeCardTemplates::operator=(TreeCardTemplates&&) noexcept = default;
+TreeCardTemplates::~TreeCardTemplates() = default;
+
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
   out.cards_.reserve(index.size());
   LifeLabelMemo lives;
+  out.birth_years_.reserve(index.size());
   for (std::uint32_t k = 0; k < index.size(); ++k) {
-    const CardFamilies families{index.spouse_families(k), index.child_families(k)};
-    const std::string& id = index.id_at(k);
-    out.cards_.push_back(card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families));
-    out.cards_.back().spouse_groups = partner_group_count(families.spouse, id);
+    out.cards_.push_back(template_card(tree, index, k, lives));
+    out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
   }
   return out;
 }
+
+TreeCardTemplates TreeCardTemplates::on_first_use(const FamilyTree& tree, const TreeGraphIndex& index) {
+  TreeCardTemplates out;
+  out.pending_ = std::make_unique<Pending>();
+  out.pending_->tree = &tree;
+  out.pending_->index = &index;
+  out.pending_->made.assign(index.size(), 0);
+  out.birth_years_.assign(index.size(), BirthYear{});
+  return out;
+}
+
+const TreeCard& TreeCardTemplates::at(std::uint32_t k) const {
+  if (!pending_) return cards_[k];
+  std::uint32_t& made = pending_->made[k];
+  if (made == 0) {
+    cards_.push_back(template_card(*pending_->tree, *pending_->index, k, pending_->lives));
+    made = static_cast<std::uint32_t>(cards_.size());
+  }
+  return cards_[made - 1];
+}
+
+std::int32_t TreeCardTemplates::birth_order_year(std::uint32_t k) const {
+  BirthYear& kept = birth_years_[k];
+  if (!kept.read) kept = BirthYear{birth_order_year_of(&pending_->index->person_at(k)), true};
+  return kept.year;
+}
+
+MarriageDateMemo* TreeCardTemplates::marriage_dates() const { return pending_ ? &pending_->marriage_dates : nullptr; }
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter) {
@@ -1221,7 +1297,7 @@ void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2
     const float hi = *std::max_element(placed.begin(), placed.end());
     if (placed.size() == 2) {
       CoupleRecord couple;
-      couple.label = first_marriage_label(family);
+      couple.label = first_marriage_label(state, family);
       couple.union_kind = family.union_kind;
       couple.slot_a = lo;
       couple.slot_b = hi;
@@ -1272,6 +1348,8 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     KeyedPass pass;
     static_cast<PlacementState&>(pass) = PlacementState::create(tree, spouses, chosen);
     pass.index = index;
+    pass.templates = templates;
+    if (templates) pass.kept_dates = templates->marriage_dates();
     return pass;
   };
 

@@ -4,6 +4,7 @@
 // couple lanes and the mapping to model pixels, and the cards. A pure
 // computation over a read-only graph; it keeps nothing between calls.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,20 +91,46 @@ class DescendantCounter {
 };
 
 // Each graph person's card before it is placed (no position, not the
-// focus, no descendant count), made once for the many layouts of one
-// graph that a site draws: a card's texts (the formatted name, the
-// measured life label, the citation look) are its dearest part. Made on
-// the calling thread, in its language. A layout given it takes its cards
-// from it; they equal the ones it makes itself.
+// focus, no descendant count): a card's texts (the formatted name, the
+// measured life label, the citation look) are its dearest part. Either
+// made whole, for the many layouts of one graph that a site draws, or each
+// card on first use, for the window's trees, which are laid out again at
+// every depth step and switch but meet only a few thousand of the graph's
+// persons. Made on the calling thread, in its language and name order. A
+// layout given it takes its cards from it; they equal the ones it makes
+// itself.
 class TreeCardTemplates {
  public:
+  TreeCardTemplates();
+  TreeCardTemplates(TreeCardTemplates&&) noexcept;
+  TreeCardTemplates& operator=(TreeCardTemplates&&) noexcept;
+  ~TreeCardTemplates();
+
   static TreeCardTemplates build(const FamilyTree& tree, const TreeGraphIndex& index);
-  // The card of the person numbered k in the index it was built from.
-  const TreeCard& at(std::uint32_t k) const { return cards_[k]; }
-  std::size_t size() const { return cards_.size(); }
+  // None made yet. Both must outlive the set unchanged. Such a set serves
+  // one thread at a time; a whole one any number.
+  static TreeCardTemplates on_first_use(const FamilyTree& tree, const TreeGraphIndex& index);
+  // The card of the person numbered k in the index it was built from;
+  // valid until the next call.
+  const TreeCard& at(std::uint32_t k) const;
+  // What a layout over the set reads of the graph besides its cards: the
+  // birth year by which the person numbered k is put among siblings
+  // (unknown last), and, in a set made on first use, the graph's marriage
+  // dates read once (a whole set keeps none: it may serve many threads).
+  std::int32_t birth_order_year(std::uint32_t k) const;
+  MarriageDateMemo* marriage_dates() const;
 
  private:
-  std::vector<TreeCard> cards_;
+  struct Pending;
+  struct BirthYear {
+    std::int32_t year = 0;
+    bool read = false;
+  };
+  // Whole: by number. On first use: in the order they were made, found
+  // through pending_.
+  mutable std::vector<TreeCard> cards_;
+  mutable std::vector<BirthYear> birth_years_;  // by number
+  std::unique_ptr<Pending> pending_;
 };
 
 // The number of a person's descendants: reachable_relatives without

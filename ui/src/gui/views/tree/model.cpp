@@ -44,7 +44,8 @@ RelationPlacement reversed(RelationPlacement p) {
 }
 
 void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter* counter,
-                    const std::vector<std::string>* holders) {
+                    const TreeGraphIndex* index, const TreeCardTemplates* templates) {
+  const std::vector<std::string>* holders = index ? &index->relation_holders() : nullptr;
   const float W = model.card_width, H = model.card_height;
   std::unordered_map<std::string, TreePoint> positions;
   positions.reserve(model.cards.size() * 2);
@@ -127,7 +128,16 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
         }
       }
     }
-    TreeCard card = build_tree_card(tree, *cand.other, chosen.x, chosen.y, false, counter);
+    TreeCard card;
+    if (const auto k = templates ? index->index_of(*cand.other) : std::nullopt) {
+      card = templates->at(*k);
+      card.x = chosen.x;
+      card.y = chosen.y;
+      card.spouse_groups = 0;  // as build_tree_card leaves it
+      if (counter) card.descendants = counter->count(*cand.other);
+    } else {
+      card = build_tree_card(tree, *cand.other, chosen.x, chosen.y, false, counter);
+    }
     card.via_relation = true;
     added.push_back(std::move(card));
     positions.emplace(*cand.other, chosen);
@@ -212,8 +222,10 @@ void relations_pass(const FamilyTree& tree, TreeModel& model, DescendantCounter*
 }  // namespace
 
 TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::string>& focus,
-                           const TreeOptions& options, const TreeGraphIndex* index) {
+                           const TreeOptions& options, const TreeGraphIndex* index,
+                           const TreeCardTemplates* templates) {
   if (!focus) return TreeModel{};
+  if (!index) templates = nullptr;  // made over another index
   const std::int32_t d = std::clamp(options.depth, 0, 12);
   const std::int32_t up = options.view == TreeView::Descendants ? 0 : d;
   const std::int32_t down = options.view == TreeView::Ancestors ? 0 : d;
@@ -239,8 +251,9 @@ TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::stri
   const float width = options.portraits ? 196.0f : 150.0f;
   const float height = 48.0f + 14.0f * static_cast<float>(int(options.occupation) + int(options.birthplace));
   TreeModel model = layout_tree(tree, *focus, up, down, options.horizontal, width, height, options.show_all_spouses,
-                                options.chosen_families, counter ? &*counter : nullptr, index);
-  if (options.show_relations && !model.cards.empty()) relations_pass(tree, model, counter ? &*counter : nullptr, index ? &index->relation_holders() : nullptr);
+                                options.chosen_families, counter ? &*counter : nullptr, index, templates);
+  if (options.show_relations && !model.cards.empty())
+    relations_pass(tree, model, counter ? &*counter : nullptr, index, templates);
   return model;
 }
 

@@ -17,9 +17,11 @@ inline constexpr std::uint64_t kTreeMaxDescendants = 3000;
 
 // `index`: the graph's index when the caller keeps one (it must be of this
 // graph); with the marker `Descendants` and none given, one is built for
-// the call.
+// the call. `templates`: cards made over that index, copied instead of
+// made (only with `index`); the model is the same with or without them.
 TreeModel build_tree_model(const FamilyTree& tree, const std::optional<std::string>& focus,
-                           const TreeOptions& options, const TreeGraphIndex* index = nullptr);
+                           const TreeOptions& options, const TreeGraphIndex* index = nullptr,
+                           const TreeCardTemplates* templates = nullptr);
 
 // A new tab's options from the settings: the nine switches and the marker,
 // the rest at their new-tab values.

@@ -17,6 +17,7 @@
 #include "gui/views/tree/model.hpp"
 #include "gui/views/tree/render.hpp"
 #include "i18n/locale.hpp"
+#include "model/labels.hpp"
 #include "model/records.hpp"
 #include "tk/widgets.hpp"
 
@@ -24,21 +25,42 @@ namespace corvane::ui {
 
 namespace {
 
-// The index of the last graph a tree was built on with the descendant
-// marker: one per graph change, shared by the tabs. GUI thread only, but
-// kept behind its lock as every process-wide value is.
-std::shared_ptr<const TreeGraphIndex> tree_graph_index_of(const FamilyTree& tree, Revision revision) {
-  static std::mutex lock;
-  static const FamilyTree* kept_tree = nullptr;
-  static Revision kept_revision = 0;
-  static std::shared_ptr<const TreeGraphIndex> kept;
-  std::lock_guard guard(lock);
-  if (!kept || kept_tree != &tree || kept_revision != revision || revision == 0) {
-    kept = std::make_shared<const TreeGraphIndex>(TreeGraphIndex::build(tree));
-    kept_tree = &tree;
-    kept_revision = revision;
-  }
+// The index and the cards of the last graph a tree was built on: one
+// index per graph change, one set of cards per graph change, language and
+// name order (each card made when a tree first shows its person), shared
+// by the tabs. GUI thread only, but kept behind its lock as every
+// process-wide value is; the lock is held while a tree is built on them.
+struct KeptTreeGraph {
+  std::mutex lock;
+  const FamilyTree* tree = nullptr;
+  Revision revision = 0;
+  std::unique_ptr<TreeGraphIndex> index;
+  LanguageCode language;
+  std::uint8_t name_order = 0;
+  std::unique_ptr<TreeCardTemplates> cards;
+};
+
+KeptTreeGraph& kept_tree_graph() {
+  static KeptTreeGraph kept;
   return kept;
+}
+
+// The kept index and cards, made again when the graph, the language or the
+// name order differ from theirs. The caller holds the lock.
+void refresh_kept_tree_graph(KeptTreeGraph& kept, const FamilyTree& tree, Revision revision) {
+  if (!kept.index || kept.tree != &tree || kept.revision != revision || revision == 0) {
+    kept.cards.reset();  // made over the old index
+    kept.index = std::make_unique<TreeGraphIndex>(TreeGraphIndex::build(tree));
+    kept.tree = &tree;
+    kept.revision = revision;
+  }
+  LanguageCode language = current_language();
+  const std::uint8_t order = corvane::name_order();
+  if (!kept.cards || kept.language != language || kept.name_order != order) {
+    kept.cards = std::make_unique<TreeCardTemplates>(TreeCardTemplates::on_first_use(tree, *kept.index));
+    kept.language = std::move(language);
+    kept.name_order = order;
+  }
 }
 
 tk::Element tree_notice(std::string_view key) { return screen_notice(lookup_text(key), "tree-notice"); }
@@ -111,9 +133,12 @@ void refilter_tree_screen(TreeScreen& screen, const FamilyTree& tree) {
 }
 
 void rebuild_tree_screen(TreeScreen& screen, const FamilyTree& tree, Revision revision) {
-  std::shared_ptr<const TreeGraphIndex> index;
-  if (screen.options.marker == TreeMarker::Descendants) index = tree_graph_index_of(tree, revision);
-  screen.model = build_tree_model(tree, screen.focus, screen.options, index.get());
+  KeptTreeGraph& kept = kept_tree_graph();
+  {
+    std::lock_guard guard(kept.lock);
+    refresh_kept_tree_graph(kept, tree, revision);
+    screen.model = build_tree_model(tree, screen.focus, screen.options, kept.index.get(), kept.cards.get());
+  }
   screen.model_stale = false;
   refilter_tree_screen(screen, tree);
 }

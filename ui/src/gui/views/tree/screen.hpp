@@ -28,8 +28,9 @@ bool tree_screen_has_cards(const TreeScreen& screen);
 
 // Builds the tab's model from the graph and its options, recomputes the
 // filter set and clears the drawing cache. `revision`: the graph's data
-// revision, under which the descendant marker's index of the graph is kept
-// (built once per graph change, not per rebuild).
+// revision, under which the graph's index (built once per graph change,
+// not per rebuild) and its cards (each made once per graph change,
+// language and name order) are kept.
 void rebuild_tree_screen(TreeScreen& screen, const FamilyTree& tree, Revision revision);
 // Only the filter set (the filters do not change the model) and the cache.
 // The set holds the shown persons that pass; no other id is looked up.
