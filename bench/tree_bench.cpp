@@ -40,6 +40,14 @@
 // 12.2 / 11.9 ms against BM_TextRowsFrame 5.52 / 4.02 ms: 2.21 / 2.96 x
 // (goal 3: met in both, barely in the second); wall 13.6 / 14.3 ms
 // against 10.7 / 6.58 ms. Hourglass 8.0 ms CPU (460 cards).
+//
+// The models now take their cards, birth years and marriage dates from a
+// set kept beside the index as the window keeps it (made on first use,
+// BM_TreeModelDescendantsFirstBuild times a fresh one). Medians of 5
+// alternating runs, load 12-16, CPU (BM_TextRowsFrame 2.4-4.9 ms):
+// descendants 16.5 -> 7.3 ms (4.1 -> 2.2 x, each run 2.18-2.37 x; its
+// first build 15.4 ms), hourglass 9.8 -> 7.4 ms (2.6 -> 2.2 x); the
+// document 0.38 x, the job 0.063 x and the index 0.031 x as before.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
