@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "platform/file_ops.hpp"
 #include "vault/git_blob_stream.hpp"
+#include "vault/git_own_commit.hpp"
 #include "vault/git_pack.hpp"
 #include "vault/git_walk.hpp"
 
@@ -143,23 +144,29 @@ void pack_loose_objects_if_many(const fs::path& vault) {
 
 }  // namespace
 
-void GitBlobStream::add(const fs::path& file, std::string_view bytes) {
+void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std::optional<GitFileStat>& stat) {
   if (bytes_.size() + bytes.size() > kMostBytes) return;
-  spans_.emplace_back(bytes_.size(), bytes.size());
+  std::string name = file.lexically_normal().native();
+  auto [at, fresh] = files_.try_emplace(name, held_.size());
+  if (!fresh) {
+    // Written again: the later bytes are the file's.
+    held_[at->second] = Held{std::move(name), bytes_.size(), bytes.size(), stat};
+  } else {
+    held_.push_back(Held{std::move(name), bytes_.size(), bytes.size(), stat});
+  }
   bytes_ += bytes;
-  files_.insert(file.lexically_normal().native());
 }
 
 std::vector<std::string_view> GitBlobStream::blobs() const {
   std::vector<std::string_view> out;
-  out.reserve(spans_.size());
-  for (auto [offset, size] : spans_) out.push_back(std::string_view(bytes_).substr(offset, size));
+  out.reserve(held_.size());
+  for (const Held& held : held_) out.push_back(bytes_of(held));
   return out;
 }
 
 std::string GitBlobStream::fast_import_text() const {
   std::string text;
-  text.reserve(bytes_.size() + spans_.size() * 20);
+  text.reserve(bytes_.size() + held_.size() * 20);
   for (std::string_view blob : blobs()) {
     // The header, the bytes and the line feed fast-import takes after them.
     text += "blob\ndata ";
@@ -229,6 +236,12 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
              listed.error().message);
+  // A new vault's first commit after a pass that wrote its notes: made
+  // here from the bytes written, where git would give the same.
+  if (blobs && written && written->size() >= kOnePackFirstCommitNotes && git_own_first_commit(vault, message, *blobs)) {
+    write_own_work_note(vault, std::nullopt);
+    return true;
+  }
   const std::vector<fs::path> notes = list_vault_note_files(vault);
   if (notes.empty()) {
     write_own_work_note(vault, std::nullopt);
