@@ -144,9 +144,34 @@ void pack_loose_objects_if_many(const fs::path& vault) {
 
 }  // namespace
 
+namespace {
+
+// A path's lexically normal text: the text itself where it has no "." or
+// ".." parts and no doubled separators (a note's path as a pass makes it),
+// which spares splitting every one of tens of thousands of paths.
+std::string normal_path_text(const fs::path& file) {
+  const std::string& text = file.native();
+  bool plain = !text.empty() && text != "." && text != "..";
+  for (std::size_t at = 0; plain && at < text.size(); ++at) {
+    if (text[at] != '.') {
+      plain = !(text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/');
+      continue;
+    }
+    const bool starts = at == 0 || text[at - 1] == '/';
+    if (!starts) continue;
+    const std::size_t end = text.find('/', at);
+    const std::size_t length = (end == std::string::npos ? text.size() : end) - at;
+    plain = length > 2 || (length == 2 && text[at + 1] != '.');
+  }
+  if (plain && fs::path::preferred_separator == '/') return text;
+  return file.lexically_normal().native();
+}
+
+}  // namespace
+
 void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std::optional<GitFileStat>& stat) {
   if (bytes_.size() + bytes.size() > kMostBytes) return;
-  std::string name = file.lexically_normal().native();
+  std::string name = normal_path_text(file);
   auto [at, fresh] = files_.try_emplace(name, held_.size());
   if (!fresh) {
     // Written again: the later bytes are the file's.
@@ -180,7 +205,7 @@ std::string GitBlobStream::fast_import_text() const {
   return text;
 }
 
-bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(file.lexically_normal().native()); }
+bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(normal_path_text(file)); }
 
 std::vector<std::string> vault_note_pathspecs() {
   std::vector<std::string> pathspecs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
