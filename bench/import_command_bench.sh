@@ -107,6 +107,23 @@
 # BM_ImportFile/50000 1.42 s right after (load 9): 7.9 -> 6.0 times. The
 # goal of 3 times is not met.
 #
+# Then the first commit made by the import itself (its objects in the
+# pack, git's index from each note's status taken on the open file right
+# after its write, the branch set by git update-ref: no git add reading
+# every note back, no git commit), each new note created relative to its
+# open folder, and the pack's small objects compressed with deflate's
+# fixed codes (zlib spent most of its time building the codes of each
+# note's one block). 50,000 persons, new vault, 2 cores of a machine at
+# load 15 to 19, medians of 5 alternating runs, CPU of the command and its
+# git children: 13.96 s -> 10.42 s, against BM_ImportFile/50000 2.60 s
+# CPU (median of 5, run between them): 5.4 -> 4.0 times. The same tree
+# (3fe086ff) and the same notes byte for byte; 2,000 persons: 0.83 ->
+# 0.77 s against 0.06 s. A profile of the whole command now: creating
+# and writing the 50,000 files 33 % (the kernel's directory insertion
+# most of it), rendering the notes 21 %, the conversion 18 %, the first
+# commit 9 % (its pack 4 %), the place steps 5 %. The goal of 3 times is
+# not met.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

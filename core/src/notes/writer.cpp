@@ -24,7 +24,8 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault,
                                                     const std::vector<std::string>& known_new,
-                                                    const WrittenNoteSink& on_written) {
+                                                    const WrittenNoteSink& on_written,
+                                                    const NewNoteWrite& write_new) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
@@ -52,7 +53,9 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
       if (!text) return std::unexpected(text.error());
       const fs::path path = vault / fs::path(rel);
       if (path.parent_path() != vault / kPersonsFolder) fs::create_directories(path.parent_path(), ec);
-      if (auto written = write_file_atomically(path, *text, AtomicWriteMode::NewInJournaledPass); !written)
+      if (auto written = write_new ? write_new(path, *text)
+                                   : write_file_atomically(path, *text, AtomicWriteMode::NewInJournaledPass);
+          !written)
         return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
       if (on_written) on_written(path, *text);
       continue;

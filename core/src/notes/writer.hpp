@@ -10,6 +10,7 @@
 
 #include "notes/note_errors.hpp"
 #include "model/records.hpp"
+#include "result.hpp"
 
 namespace corvane {
 
@@ -21,12 +22,15 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 // relative to the vault, sorted) and its pass journal lists them among the
 // files it creates: those are written without reading what is there first,
 // a look-up less in a large folder for each, each created in place
-// (AtomicWriteMode::NewInJournaledPass). Each of those notes, once written,
-// is handed with its bytes to `on_written` if given.
+// (AtomicWriteMode::NewInJournaledPass), or by `write_new` when given.
+// Each of those notes, once written, is handed with its bytes to
+// `on_written` if given.
 using WrittenNoteSink = std::function<void(const std::filesystem::path&, std::string_view)>;
+using NewNoteWrite = std::function<Status(const std::filesystem::path&, std::string_view)>;
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
                                                     const std::vector<std::string>& known_new,
-                                                    const WrittenNoteSink& on_written = {});
+                                                    const WrittenNoteSink& on_written = {},
+                                                    const NewNoteWrite& write_new = {});
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

@@ -4,10 +4,13 @@
 // from, never read back from the disk.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
+
+#include "vault/git_index.hpp"
 
 namespace corvane {
 
@@ -17,21 +20,34 @@ class GitBlobStream {
   static constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 30;
 
   // Streams `bytes` as the blob of `file` (a full path), which holds
-  // exactly these bytes. Past kMostBytes the file is not held.
-  void add(const std::filesystem::path& file, std::string_view bytes);
+  // exactly these bytes; `stat` is the file's status taken on the open file
+  // right after the bytes were written, when the writer took it. Past
+  // kMostBytes the file is not held.
+  void add(const std::filesystem::path& file, std::string_view bytes,
+           const std::optional<GitFileStat>& stat = std::nullopt);
   // True when `file`'s blob is in the stream.
   bool holds(const std::filesystem::path& file) const;
-  std::size_t size() const { return files_.size(); }
+  std::size_t size() const { return held_.size(); }
 
   // Each blob's bytes, in the order added.
   std::vector<std::string_view> blobs() const;
   // The blobs as `git fast-import` reads them.
   std::string fast_import_text() const;
 
+  struct Held {
+    std::string file;  // the full path, lexically normal
+    std::size_t offset = 0;
+    std::size_t bytes = 0;
+    std::optional<GitFileStat> stat;
+  };
+  // Each file held, in the order added.
+  const std::vector<Held>& held() const { return held_; }
+  std::string_view bytes_of(const Held& held) const { return std::string_view(bytes_).substr(held.offset, held.bytes); }
+
  private:
   std::string bytes_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and size in bytes_
-  std::unordered_set<std::string> files_;
+  std::vector<Held> held_;
+  std::unordered_map<std::string, std::size_t> files_;  // full path -> held_ index
 };
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "platform/file_ops.hpp"
 #include "vault/git_blob_stream.hpp"
+#include "vault/git_own_commit.hpp"
 #include "vault/git_pack.hpp"
 #include "vault/git_walk.hpp"
 
@@ -143,23 +144,54 @@ void pack_loose_objects_if_many(const fs::path& vault) {
 
 }  // namespace
 
-void GitBlobStream::add(const fs::path& file, std::string_view bytes) {
+namespace {
+
+// A path's lexically normal text: the text itself where it has no "." or
+// ".." parts and no doubled separators (a note's path as a pass makes it),
+// which spares splitting every one of tens of thousands of paths.
+std::string normal_path_text(const fs::path& file) {
+  const std::string& text = file.native();
+  bool plain = !text.empty() && text != "." && text != "..";
+  for (std::size_t at = 0; plain && at < text.size(); ++at) {
+    if (text[at] != '.') {
+      plain = !(text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/');
+      continue;
+    }
+    const bool starts = at == 0 || text[at - 1] == '/';
+    if (!starts) continue;
+    const std::size_t end = text.find('/', at);
+    const std::size_t length = (end == std::string::npos ? text.size() : end) - at;
+    plain = length > 2 || (length == 2 && text[at + 1] != '.');
+  }
+  if (plain && fs::path::preferred_separator == '/') return text;
+  return file.lexically_normal().native();
+}
+
+}  // namespace
+
+void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std::optional<GitFileStat>& stat) {
   if (bytes_.size() + bytes.size() > kMostBytes) return;
-  spans_.emplace_back(bytes_.size(), bytes.size());
+  std::string name = normal_path_text(file);
+  auto [at, fresh] = files_.try_emplace(name, held_.size());
+  if (!fresh) {
+    // Written again: the later bytes are the file's.
+    held_[at->second] = Held{std::move(name), bytes_.size(), bytes.size(), stat};
+  } else {
+    held_.push_back(Held{std::move(name), bytes_.size(), bytes.size(), stat});
+  }
   bytes_ += bytes;
-  files_.insert(file.lexically_normal().native());
 }
 
 std::vector<std::string_view> GitBlobStream::blobs() const {
   std::vector<std::string_view> out;
-  out.reserve(spans_.size());
-  for (auto [offset, size] : spans_) out.push_back(std::string_view(bytes_).substr(offset, size));
+  out.reserve(held_.size());
+  for (const Held& held : held_) out.push_back(bytes_of(held));
   return out;
 }
 
 std::string GitBlobStream::fast_import_text() const {
   std::string text;
-  text.reserve(bytes_.size() + spans_.size() * 20);
+  text.reserve(bytes_.size() + held_.size() * 20);
   for (std::string_view blob : blobs()) {
     // The header, the bytes and the line feed fast-import takes after them.
     text += "blob\ndata ";
@@ -173,7 +205,7 @@ std::string GitBlobStream::fast_import_text() const {
   return text;
 }
 
-bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(file.lexically_normal().native()); }
+bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(normal_path_text(file)); }
 
 std::vector<std::string> vault_note_pathspecs() {
   std::vector<std::string> pathspecs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};
@@ -229,6 +261,12 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
              listed.error().message);
+  // A new vault's first commit after a pass that wrote its notes: made
+  // here from the bytes written, where git would give the same.
+  if (blobs && written && written->size() >= kOnePackFirstCommitNotes && git_own_first_commit(vault, message, *blobs)) {
+    write_own_work_note(vault, std::nullopt);
+    return true;
+  }
   const std::vector<fs::path> notes = list_vault_note_files(vault);
   if (notes.empty()) {
     write_own_work_note(vault, std::nullopt);

@@ -10,19 +10,14 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "vault/git_deflate.hpp"
+
 namespace corvane {
 
 namespace {
 
-void put_be32(std::string& out, std::uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                         static_cast<char>(v)};
-  out.append(bytes, 4);
-}
-
-void put_id(std::string& out, const GitObjectId& id) {
-  out.append(reinterpret_cast<const char*>(id.data()), id.size());
-}
+void put_be32(std::string& out, std::uint32_t v) { append_be32(out, v); }
+void put_id(std::string& out, const GitObjectId& id) { append_object_id(out, id); }
 
 struct GitIdHash {
   std::size_t operator()(const GitObjectId& id) const noexcept {
@@ -32,16 +27,19 @@ struct GitIdHash {
   }
 };
 
+// Objects up to this size are compressed with deflate's fixed codes.
+constexpr std::size_t kSmallObjectBytes = 64 * 1024;
+
 struct PackedBlob {
   GitObjectId id;
   std::uint32_t crc = 0;
   std::uint64_t offset = 0;
 };
 
-// The object's header in a pack: its type (3, a blob) and its size, seven
+// The object's header in a pack: its type (three bits) and its size, seven
 // bits a byte after the first four.
-void put_blob_header(std::string& out, std::uint64_t size) {
-  unsigned char byte = static_cast<unsigned char>(0x30 | (size & 0x0F));
+void put_object_header(std::string& out, GitObjectType type, std::uint64_t size) {
+  unsigned char byte = static_cast<unsigned char>((static_cast<unsigned>(type) << 4) | (size & 0x0F));
   size >>= 4;
   while (size != 0) {
     out.push_back(static_cast<char>(byte | 0x80));
@@ -52,6 +50,16 @@ void put_blob_header(std::string& out, std::uint64_t size) {
 }
 
 }  // namespace
+
+void append_be32(std::string& out, std::uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+  out.append(bytes, 4);
+}
+
+void append_object_id(std::string& out, const GitObjectId& id) {
+  out.append(reinterpret_cast<const char*>(id.data()), id.size());
+}
 
 Sha1::Sha1() : ctx_(EVP_MD_CTX_new()) {
   failed_ = ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha1(), nullptr) != 1;
@@ -72,13 +80,29 @@ std::optional<GitObjectId> Sha1::finish() {
   return id;
 }
 
-std::optional<GitObjectId> git_blob_id(Sha1& sha, std::string_view bytes) {
-  char header[32] = "blob ";
-  char* end = std::to_chars(header + 5, header + sizeof header - 1, bytes.size()).ptr;
+std::string_view git_object_type_name(GitObjectType type) {
+  switch (type) {
+    case GitObjectType::Commit: return "commit";
+    case GitObjectType::Tree: return "tree";
+    case GitObjectType::Blob: return "blob";
+  }
+  return "blob";
+}
+
+std::optional<GitObjectId> git_object_id(Sha1& sha, GitObjectType type, std::string_view bytes) {
+  char header[32];
+  const std::string_view name = git_object_type_name(type);
+  std::memcpy(header, name.data(), name.size());
+  header[name.size()] = ' ';
+  char* end = std::to_chars(header + name.size() + 1, header + sizeof header - 1, bytes.size()).ptr;
   *end = '\0';
   sha.update(std::string_view(header, static_cast<std::size_t>(end - header) + 1));  // with its NUL
   sha.update(bytes);
   return sha.finish();
+}
+
+std::optional<GitObjectId> git_blob_id(Sha1& sha, std::string_view bytes) {
+  return git_object_id(sha, GitObjectType::Blob, bytes);
 }
 
 std::optional<GitObjectId> git_blob_id(std::string_view bytes) {
@@ -98,37 +122,45 @@ std::string git_object_hex(const GitObjectId& id) {
 }
 
 GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
+  std::vector<GitPackObject> objects;
+  objects.reserve(blobs.size());
+  for (std::string_view blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob, std::nullopt});
+  return pack_git_objects(objects);
+}
+
+GitBlobPack pack_git_objects(std::span<const GitPackObject> objects) {
   GitBlobPack out;
   std::vector<PackedBlob> packed;
-  std::vector<std::string_view> kept;
+  std::vector<const GitPackObject*> kept;
   {
     std::unordered_set<GitObjectId, GitIdHash> seen;
-    seen.reserve(blobs.size());
-    packed.reserve(blobs.size());
-    kept.reserve(blobs.size());
+    seen.reserve(objects.size());
+    packed.reserve(objects.size());
+    kept.reserve(objects.size());
     Sha1 sha;
-    for (std::string_view blob : blobs) {
-      std::optional<GitObjectId> id = git_blob_id(sha, blob);
+    for (const GitPackObject& object : objects) {
+      std::optional<GitObjectId> id = object.id ? object.id : git_object_id(sha, object.type, object.bytes);
       if (!id) return out;
       if (!seen.insert(*id).second) continue;
       packed.push_back(PackedBlob{*id});
-      kept.push_back(blob);
+      kept.push_back(&object);
     }
   }
   out.objects = packed.size();
   if (packed.empty()) return out;
 
   std::size_t total = 0;
-  for (std::string_view blob : kept) total += blob.size();
+  for (const GitPackObject* object : kept) total += object->bytes.size();
   std::string& pack = out.pack;
   pack.reserve(total / 2 + 32 * kept.size() + 64);
   pack.append("PACK");
   put_be32(pack, 2);
   put_be32(pack, static_cast<std::uint32_t>(packed.size()));
 
-  // One stream for every blob, reset between them, at zlib's fastest level:
-  // on notes of a few hundred bytes it packs about as small as the default
-  // level in a fraction of its time.
+  // Small objects (notes) take deflate's fixed codes; larger ones one zlib
+  // stream, reset between them, at its fastest level, which packs notes
+  // about as small as the default level in a fraction of its time.
+  SmallDeflater small;
   z_stream stream{};
   if (deflateInit(&stream, 1) != Z_OK) return GitBlobPack{};
   struct EndStream {
@@ -136,21 +168,25 @@ GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
     ~EndStream() { deflateEnd(s); }
   } end_stream{&stream};
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    const std::string_view blob = kept[i];
+    const std::string_view blob = kept[i]->bytes;
     PackedBlob& entry = packed[i];
     entry.offset = pack.size();
-    put_blob_header(pack, blob.size());
+    put_object_header(pack, kept[i]->type, blob.size());
     const std::size_t header_end = pack.size();
-    // zlib counts one call's bytes in 32 bits; a larger note goes the other way.
-    if (blob.size() > 0xFFFF0000u) return GitBlobPack{};
-    if (deflateReset(&stream) != Z_OK) return GitBlobPack{};
-    pack.resize(header_end + deflateBound(&stream, static_cast<uLong>(blob.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.data()));
-    stream.avail_in = static_cast<uInt>(blob.size());
-    stream.next_out = reinterpret_cast<Bytef*>(pack.data() + header_end);
-    stream.avail_out = static_cast<uInt>(pack.size() - header_end);
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return GitBlobPack{};
-    pack.resize(header_end + stream.total_out);
+    if (blob.size() <= kSmallObjectBytes) {
+      small.compress(blob, pack);
+    } else {
+      // zlib counts one call's bytes in 32 bits; a larger note goes the other way.
+      if (blob.size() > 0xFFFF0000u) return GitBlobPack{};
+      if (deflateReset(&stream) != Z_OK) return GitBlobPack{};
+      pack.resize(header_end + deflateBound(&stream, static_cast<uLong>(blob.size())));
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.data()));
+      stream.avail_in = static_cast<uInt>(blob.size());
+      stream.next_out = reinterpret_cast<Bytef*>(pack.data() + header_end);
+      stream.avail_out = static_cast<uInt>(pack.size() - header_end);
+      if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return GitBlobPack{};
+      pack.resize(header_end + stream.total_out);
+    }
     entry.crc = static_cast<std::uint32_t>(
         crc32_z(0L, reinterpret_cast<const Bytef*>(pack.data() + entry.offset), pack.size() - entry.offset));
   }

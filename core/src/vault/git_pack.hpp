@@ -36,10 +36,19 @@ class Sha1 {
   bool failed_ = false;
 };
 
+// Git's object types, by their number in a pack.
+enum class GitObjectType : std::uint8_t { Commit = 1, Tree = 2, Blob = 3 };
+
+// The object name git gives an object of `type` holding `bytes`, fed to `sha`.
+std::optional<GitObjectId> git_object_id(Sha1& sha, GitObjectType type, std::string_view bytes);
 // The object name git gives a blob of `bytes`, fed to `sha`.
 std::optional<GitObjectId> git_blob_id(Sha1& sha, std::string_view bytes);
 std::optional<GitObjectId> git_blob_id(std::string_view bytes);
 std::string git_object_hex(const GitObjectId& id);
+
+// `v` as four bytes, the most significant first; an object name's bytes.
+void append_be32(std::string& out, std::uint32_t v);
+void append_object_id(std::string& out, const GitObjectId& id);
 
 struct GitBlobPack {
   std::string pack;   // "pack-<name>.pack"'s bytes
@@ -51,5 +60,14 @@ struct GitBlobPack {
 // One pack of `blobs`, each stored once however often it occurs; empty
 // (no objects) when there are none or the compressor or digest failed.
 GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs);
+
+// An object for a pack, with its name when the caller has already made it.
+struct GitPackObject {
+  GitObjectType type = GitObjectType::Blob;
+  std::string_view bytes;
+  std::optional<GitObjectId> id;
+};
+// One pack of objects of any type, each stored once.
+GitBlobPack pack_git_objects(std::span<const GitPackObject> objects);
 
 }  // namespace corvane

@@ -25,6 +25,7 @@
 #include "vault/git_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/journal.hpp"
+#include "vault/new_note_files.hpp"
 #include "vault/safety_net.hpp"
 #include "platform/file_ops.hpp"
 
@@ -441,9 +442,14 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   report(RewriteStage::Writing);
   // The new notes' bytes, kept for the commit's blob stream as written.
   GitBlobStream blobs;
-  WrittenNoteSink keep_blob;
-  if (history) keep_blob = [&blobs](const fs::path& path, std::string_view bytes) { blobs.add(path, bytes); };
-  if (auto written = write_all_notes(tree, vault, created, keep_blob); !written)
+  if (auto written = [&] {
+        NewNoteFiles new_notes(history ? &blobs : nullptr);
+        return write_all_notes(tree, vault, created, {},
+                               [&new_notes](const fs::path& path, std::string_view bytes) {
+                                 return new_notes.write(path, bytes);
+                               });
+      }();
+      !written)
     return take_back(written.error().display());
   pass_step_boundary();
 

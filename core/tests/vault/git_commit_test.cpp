@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "git_test_support.hpp"
+#include "vault/git_blob_stream.hpp"
 #include "logging.hpp"
 
 namespace corvane::git_commit_test {
@@ -31,6 +32,27 @@ TEST(GitNotePathspecs, FixedList) {
             (std::vector<std::string>{":(glob)**/*.md", ":(exclude,glob)**/.*/**",
                                       ":(exclude,glob)**/graph/**",
                                       ":(exclude,glob)**/queries/**"}));
+}
+
+// A held file is found by any spelling of its path that names the same
+// file lexically, and by no other.
+TEST(GitBlobStreamPaths, HeldFilesAreFoundByEverySpellingOfTheirPath) {
+  GitBlobStream blobs;
+  blobs.add("v/Persons/x.md", "x\n");
+  blobs.add("w/a/../b.md", "b\n");
+  blobs.add("/abs/.hidden/..x.md", "h\n");
+  struct Case {
+    std::string path;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"v/Persons/x.md", true},       {"v/./Persons/x.md", true},   {"v//Persons/x.md", true},
+      {"v/Persons/../Persons/x.md", true}, {"./v/Persons/x.md", true}, {"v/Persons/y.md", false},
+      {"w/b.md", true},               {"w/a/../b.md", true},       {"w/a/b.md", false},
+      {"/abs/.hidden/..x.md", true},  {"/abs/.hidden/./..x.md", true}, {"/abs/..x.md", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blobs.holds(c.path), c.held) << c.path;
+  EXPECT_EQ(blobs.size(), 3u);
 }
 
 TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {

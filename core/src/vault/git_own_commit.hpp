@@ -1,0 +1,25 @@
+#pragma once
+// A new vault's first commit made by the program itself: the objects in one
+// pack of its own, git's index file and the commit, the branch then set by
+// `git update-ref`. `git add` would read every note back and `git commit`
+// write a tree of tens of thousands of entries; the files' bytes are the
+// ones the pass just wrote and their status the one taken as it wrote them.
+#include <filesystem>
+#include <string_view>
+
+namespace corvane {
+
+class GitBlobStream;
+
+// Makes the first commit of the vault's notes and settings files, exactly
+// as `git add` of the vault's note pathspecs and `git commit --no-verify -m
+// message` would (the same tree, author, committer, message, index and ref
+// logs). True when it did. False when anything could make the result differ
+// from git's (another object format, attributes, ignore rules beyond the
+// vault's own, line-end conversion, a message git would clean up, a file
+// git would store other than as a plain blob, a file changed since it was
+// written, an index already there) or a step failed: the repository then
+// holds at most an unused pack, and git's own add and commit follow.
+bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held);
+
+}  // namespace corvane

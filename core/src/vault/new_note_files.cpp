@@ -1,0 +1,140 @@
+#include "vault/new_note_files.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <fmt/format.h>
+
+#include "files.hpp"
+#include "vault/git_blob_stream.hpp"
+#include "vault/git_index.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A test seam of the pass's new files: CORVANE_TEST_CUT_NEW_FILE set to
+// "kill:N" ends the process as a kill would, "fail:N" fails the write, once
+// half of the N-th new file is written. Read once.
+struct NewFileCut {
+  bool kill = false;
+  long at = 0;  // 0: no cut
+};
+
+NewFileCut new_file_cut() {
+  const char* raw = std::getenv("CORVANE_TEST_CUT_NEW_FILE");
+  if (!raw) return {};
+  std::string_view s(raw);
+  NewFileCut cut;
+  if (s.starts_with("kill:")) {
+    cut.kill = true;
+  } else if (!s.starts_with("fail:")) {
+    return {};
+  }
+  s.remove_prefix(5);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), cut.at);
+  if (ec != std::errc() || end != s.data() + s.size() || cut.at <= 0) return {};
+  return cut;
+}
+
+#ifndef _WIN32
+Status write_whole(int fd, const fs::path& path, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(fmt::format("cannot write {}: {}", path.string(), std::strerror(errno)));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status write_new_bytes(int fd, const fs::path& path, std::string_view bytes) {
+  static const NewFileCut cut = new_file_cut();
+  if (cut.at == 0) return write_whole(fd, path, bytes);
+  static std::atomic<long> count{0};
+  if (++count != cut.at) return write_whole(fd, path, bytes);
+  if (auto st = write_whole(fd, path, bytes.substr(0, bytes.size() / 2)); !st) return st;
+  if (cut.kill) {
+    std::raise(SIGKILL);
+    std::_Exit(137);
+  }
+  return fail(fmt::format("cannot write {}: cut by a test", display_path(path)));
+}
+#endif
+
+}  // namespace
+
+NewNoteFiles::NewNoteFiles(GitBlobStream* keep) : keep_(keep) {}
+
+NewNoteFiles::~NewNoteFiles() {
+#ifndef _WIN32
+  for (const Folder& folder : folders_)
+    if (folder.fd >= 0) ::close(folder.fd);
+#endif
+}
+
+int NewNoteFiles::folder_fd(const fs::path& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return -1;
+#else
+  std::lock_guard hold(lock_);
+  for (const Folder& known : folders_)
+    if (known.path == folder.native()) return known.fd;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  folders_.push_back(Folder{folder.native(), fd});
+  return fd;
+#endif
+}
+
+Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
+#ifndef _WIN32
+  const int dir = path.has_filename() ? folder_fd(path.parent_path()) : -1;
+  const std::string name = path.filename().native();
+  const int fd = dir < 0 ? -1 : ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    Status written = write_new_bytes(fd, path, bytes);
+    struct stat st {};
+    const bool stated = written && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!written) {
+      ::unlinkat(dir, name.c_str(), 0);
+      return written;
+    }
+    if (keep_) {
+      std::optional<GitFileStat> kept;
+      if (stated && S_ISREG(st.st_mode)) {
+        kept = git_file_stat_of(st);
+      }
+      std::lock_guard hold(lock_);
+      keep_->add(path, bytes, kept);
+    }
+    return {};
+  }
+#endif
+  // Taken meanwhile, or the folder could not be opened: the ordinary way,
+  // which names any failure.
+  Status written = write_file_atomically(path, bytes, AtomicWriteMode::NewInJournaledPass);
+  if (written && keep_) {
+    std::lock_guard hold(lock_);
+    keep_->add(path, bytes);
+  }
+  return written;
+}
+
+}  // namespace corvane

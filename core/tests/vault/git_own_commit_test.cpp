@@ -1,0 +1,232 @@
+#include "vault/git_own_commit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "git_test_support.hpp"
+#include "vault/git.hpp"
+#include "vault/git_blob_stream.hpp"
+#include "vault/git_commit.hpp"
+#include "vault/git_deflate.hpp"
+#include "vault/new_note_files.hpp"
+
+namespace corvane::git_own_commit_test {
+namespace {
+
+using namespace corvane::testing_git;
+
+// What zlib reads back from one stream, or "(unreadable)".
+std::string inflated(std::string_view stream, std::size_t size) {
+  std::string out(size, '\0');
+  uLongf length = static_cast<uLongf>(size);
+  const int done = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                              reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
+  if (done != Z_OK || length != size) return "(unreadable)";
+  return out;
+}
+
+// Every stream the small deflater writes, one after another with one
+// table, reads back whole: repeats at every length and at the window's
+// farthest, bytes of every value, empty and one-byte inputs, random text.
+TEST(GitSmallDeflate, EveryStreamReadsBack) {
+  std::vector<std::string> inputs = {"", "a", "aaaa", std::string(300, 'x'), "abcabcabcabcabcabc",
+                                     "---\ngedcom_id: '@I1@'\nname: Ann\n---\n---\ngedcom_id: '@I2@'\n"};
+  std::string every;
+  for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
+  inputs.push_back(every + every);
+  for (std::size_t length = 3; length <= 260; ++length) inputs.push_back("0123" + std::string(length, 'q') + "0123");
+  std::string far = "needle-" + std::string(32768 - 7, '.') + "needle-";  // the farthest distance, then one past
+  inputs.push_back(far);
+  inputs.push_back("needle-" + std::string(32768 - 6, ',') + "needle-");
+  std::mt19937 random(46);
+  for (int k = 0; k < 200; ++k) {
+    std::string text;
+    const std::size_t size = random() % 3000;
+    const std::string alphabet = k % 2 ? "ab" : "abcdefghij \n:-'@";
+    while (text.size() < size) text.push_back(alphabet[random() % alphabet.size()]);
+    inputs.push_back(text);
+  }
+  SmallDeflater deflater;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    std::string stream = "prefix";
+    deflater.compress(inputs[i], stream);
+    EXPECT_EQ(inflated(std::string_view(stream).substr(6), inputs[i].size()), inputs[i]) << "input " << i;
+  }
+}
+
+class GitOwnCommit : public TempVault {
+ protected:
+  struct Note {
+    std::string rel;
+    std::string bytes;
+  };
+
+  // The notes written as a pass writes them, kept in `blobs_`.
+  std::vector<fs::path> write_notes(const fs::path& root, const std::vector<Note>& notes, GitBlobStream* blobs) {
+    std::vector<fs::path> written;
+    NewNoteFiles files(blobs);
+    for (const Note& note : notes) {
+      const fs::path path = root / fs::path(note.rel);
+      fs::create_directories(path.parent_path());
+      EXPECT_TRUE(files.write(path, note.bytes)) << note.rel;
+      written.push_back(path);
+    }
+    return written;
+  }
+
+  static std::vector<Note> many_notes() {
+    std::vector<Note> notes;
+    for (std::size_t i = 0; i < kOnePackFirstCommitNotes + 5; ++i)
+      notes.push_back({fmt::format("Persons/I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i)});
+    notes.push_back({"Persons/same.md", "---\ngedcom_id: '@I1@'\n---\n"});  // a blob twice
+    notes.push_back({"Persons/Żaneta Wróbel.md", "ż\n"});
+    notes.push_back({"Persons/a-b.md", "dash\n"});  // '-' sorts before '/' and '.'
+    notes.push_back({"Persons/a/inner.md", "inner\n"});
+    notes.push_back({"Persons/a.md", "dot\n"});
+    notes.push_back({"Sources/S1.md", "s\n"});
+    notes.push_back({"root.md", "r\n"});
+    notes.push_back({"empty.md", ""});
+    return notes;
+  }
+
+  // Files beside the notes that git add of the vault leaves alone, and a
+  // settings file it takes.
+  static void put_others(const fs::path& root) {
+    put(root / "queries" / "q.md", "q\n");
+    put(root / "Persons" / "graph" / "g.md", "g\n");
+    put(root / ".hidden" / "h.md", "h\n");
+    put(root / "calendar.toml", "c = 1\n");
+    put(root / "other.txt", "o\n");
+  }
+
+  // The same files committed by git's own add and commit.
+  fs::path plain_commit(const std::vector<Note>& notes, const std::function<void(const fs::path&)>& also = {}) {
+    const fs::path plain = fresh_dir("plain-vault");
+    EXPECT_TRUE(ensure_git_repo(plain));
+    for (const Note& note : notes) put(plain / fs::path(note.rel), note.bytes);
+    put_others(plain);
+    if (also) also(plain);
+    std::vector<std::string> add = {"add", "--"};
+    for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
+    add.push_back("calendar.toml");
+    raw_git(plain, add);
+    raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
+    return plain;
+  }
+
+  int loose() { return std::stoi(raw_git(vault_, {"count-objects"})); }
+
+  void expect_same_history(const fs::path& plain) {
+    EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+    const std::vector<std::string> show = {"log", "--format=%an <%ae>%n%cn <%ce>%n%B"};
+    EXPECT_EQ(raw_git(vault_, show), raw_git(plain, show));
+    EXPECT_EQ(raw_git(vault_, {"ls-files", "-s"}), raw_git(plain, {"ls-files", "-s"}));
+    EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), raw_git(plain, {"status", "--porcelain"}));
+    EXPECT_EQ(raw_git(vault_, {"diff"}), "");
+    EXPECT_EQ(raw_git(vault_, {"diff", "--cached"}), "");
+    EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--full", "--strict"}), "");
+    EXPECT_EQ(raw_git(vault_, {"reflog", "--format=%gs"}), raw_git(plain, {"reflog", "--format=%gs"}));
+  }
+};
+
+// A new vault's first commit from the bytes the pass wrote: the history,
+// index and ref logs are git's own add and commit's for the same files,
+// no object is loose, git sees every file as committed, and the next
+// commit goes on from it.
+TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  const auto notes = many_notes();
+  GitBlobStream blobs;
+  const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+  put_others(vault_);
+  const fs::path plain = plain_commit(notes);
+
+  auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+  ASSERT_TRUE(made) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(loose(), 0);  // made here, not by git commit
+  expect_same_history(plain);
+
+  put(vault_ / "Persons" / "I3.md", "changed\n");
+  auto next = git_commit_vault(vault_, "Edit");
+  ASSERT_TRUE(next && *next);
+  EXPECT_EQ(raw_git(vault_, {"rev-list", "--count", "HEAD"}), "2\n");
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  std::error_code ec;
+  fs::remove_all(plain, ec);
+}
+
+// Where git could give another commit than the files' bytes make, the
+// first commit is git's own: the same history as a plain add and commit
+// each time, made by git (its trees and commit loose).
+TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> prepare;  // on both vaults, before the commit
+    std::function<void(const fs::path&)> after_write = {};  // on the pass's vault only
+  };
+  const std::vector<Case> cases = {
+      {"line ends converted", [](const fs::path& v) { raw_git(v, {"config", "core.autocrlf", "true"}); }},
+      {"attributes", [](const fs::path& v) { put(v / ".gitattributes", "*.md text eol=crlf\n"); }},
+      {"an ignored note",
+       [](const fs::path& v) { put(v / ".gitignore", git_ignore_file_text() + "Persons/I1.md\n"); }},
+      {"excluded in the repository",
+       [](const fs::path& v) { put(v / ".git" / "info" / "exclude", "Persons/I2.md\n"); }},
+      {"a linked note", [](const fs::path& v) { fs::create_symlink("root.md", v / "link.md"); }},
+      {"a hidden note", [](const fs::path& v) { put(v / "Persons" / ".x.md", "x\n"); }},
+      {"a note changed after it was written", [](const fs::path&) {},
+       [](const fs::path& v) { put(v / "Persons" / "I4.md", "---\ngedcom_id: '@I4@'\n---\nmore\n"); }},
+      {"something staged already", [](const fs::path&) {},
+       [](const fs::path& v) { raw_git(v, {"add", "root.md"}); }},
+  };
+  std::error_code ignored;
+  fs::remove_all(vault_, ignored);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path vault = fresh_dir("own-commit-case");
+    vault_ = vault;
+    ASSERT_TRUE(ensure_git_repo(vault_));
+    c.prepare(vault_);
+    const auto notes = many_notes();
+    GitBlobStream blobs;
+    const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+    put_others(vault_);
+    if (c.after_write) c.after_write(vault_);
+    const fs::path plain = plain_commit(notes, [&](const fs::path& p) {
+      c.prepare(p);
+      if (c.after_write && c.name.starts_with("a note changed")) c.after_write(p);
+    });
+    auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+    ASSERT_TRUE(made) << made.error().display();
+    EXPECT_TRUE(*made);
+    EXPECT_GT(loose(), 0);
+    EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+    EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), raw_git(plain, {"status", "--porcelain"}));
+    // The pack stored before git's add may hold blobs no commit takes.
+    EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
+    std::error_code ec;
+    fs::remove_all(plain, ec);
+    fs::remove_all(vault, ec);
+  }
+}
+
+// A repository whose objects are not named by SHA-1 gets git's commit.
+TEST_F(GitOwnCommit, AnotherObjectFormatGetsGitsCommit) {
+  raw_git(vault_, {"init", "-q", "--object-format=sha256"});
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  GitBlobStream blobs;
+  const std::vector<fs::path> written = write_notes(vault_, many_notes(), &blobs);
+  EXPECT_FALSE(git_own_first_commit(vault_, "Import GEDCOM", blobs));
+  auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+  ASSERT_TRUE(made && *made);
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
+}
+
+}  // namespace
+}  // namespace corvane::git_own_commit_test
