@@ -278,7 +278,7 @@ EventRow event_row_from_event(const Event& event, const FamilyTree& tree) {
   row.kind = event.kind;
   row.highlight = event.highlight;
   static_cast<EventTexts&>(row) = event.texts();
-  row.value = event.value;
+  row.value = event.value.to_optional();
   row.no_evidence = event.no_evidence.to_optional();
   row.custom_fields = event.custom_fields;
   row.event_type = event.event_type.value_or("");

@@ -399,6 +399,13 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         for (auto& item : m.media)
           if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
         for (auto& [field, value] : m.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+        // Read for the last time: what the family did not take (mostly the
+        // second partner's copy of the union) goes now, not with the links.
+        m.events = {};
+        m.sources = {};
+        m.notes.reset();
+        m.media = {};
+        m.custom_fields = {};
       }
       for (int side = 0; side < 2; ++side) {
         if (!partner_ids[side]) continue;

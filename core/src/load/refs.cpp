@@ -135,13 +135,37 @@ void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::st
   });
 }
 
-void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
-                                 const StemIndex& source_stems) {
+namespace {
+
+const std::string* person_of_stem(const StemIndex& person_stems, const std::string& stem) {
+  auto it = person_stems.find(stem);
+  return it == person_stems.end() ? nullptr : &it->second;
+}
+
+const std::string* person_of_stem(const StemTable& person_stems, const std::string& stem) {
+  return person_stems.find(stem);
+}
+
+template <class Stems>
+void resolve_research_note_links_in(ResearchNote& note, const Stems& person_stems, const SourceMap& sources,
+                                    const StemIndex& source_stems) {
   for (auto& person : note.people)
-    if (auto it = person_stems.find(person); it != person_stems.end()) person = it->second;
+    if (const std::string* id = person_of_stem(person_stems, person)) person = *id;
   for (auto& search : note.searches)
     if (auto* found = std::get_if<SearchAttemptFound>(&search.outcome))
       resolve_target(found->target, sources, source_stems);
+}
+
+}  // namespace
+
+void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems) {
+  resolve_research_note_links_in(note, person_stems, sources, source_stems);
+}
+
+void resolve_research_note_links(ResearchNote& note, const StemTable& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems) {
+  resolve_research_note_links_in(note, person_stems, sources, source_stems);
 }
 
 }  // namespace corvane

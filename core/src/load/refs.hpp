@@ -37,5 +37,8 @@ void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::st
                                   const SourceMap& sources, const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
+// The same through a load's stem table.
+void resolve_research_note_links(ResearchNote& note, const StemTable& person_stems, const SourceMap& sources,
+                                 const StemIndex& source_stems);
 
 }  // namespace corvane

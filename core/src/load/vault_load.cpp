@@ -94,7 +94,7 @@ void read_source_notes(const fs::path& vault, LoadMaps& maps) {
   }
 }
 
-void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemIndex& person_stems) {
+void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemTable& person_stems) {
   auto entries = read_kind_folder<ResearchNote>(vault, kResearchFolder, parse_research_note);
   for (auto& e : entries) {
     if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@Q_{}@", e.stem);
@@ -218,8 +218,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         tree.unreadable_notes.push_back(std::move(*problem));
     }
   }
-  rels.clear();
-  outcomes.clear();
+  // Emptied with their room: a cleared vector would hold it to the end.
+  std::vector<std::optional<std::string>>().swap(rels);
+  std::vector<PersonNoteOutcome>().swap(outcomes);
   for (const fs::path& path : special) {
     NoteProblem problem;
     problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
@@ -243,7 +244,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // 5. Register.
   LoadMaps maps;
   const std::size_t count = entries.size();
-  StemTable stem_table(count);  // views into the entries, for the links and participants
+  StemTable stem_table(count);  // views into the entries, for the links, participants and research notes
   std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
   // What the links need now: the stem table and the order by id, each made
   // by its own task. The other tables of the notes, the stem index among
@@ -266,13 +267,23 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
   std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
+  // The notes of ids that more than one note holds, and which winners'
+  // ids those are: only these ids need their paths listed for the
+  // duplicates (beside the ids sources and research notes share).
+  std::vector<std::uint32_t> repeated;
+  std::vector<bool> winner_repeated;
   for (std::size_t k = 0, run = 0; k < count; ++k) {
     if (k + 1 < count && id_of(by_id[k + 1]) == id_of(by_id[k])) continue;
+    if (k > run) {
+      winner_repeated.resize(winners.size() + 1);
+      winner_repeated[winners.size()] = true;
+      for (std::size_t j = run; j <= k; ++j) repeated.push_back(by_id[j]);
+    }
     winner_at_first[by_id[run]] = static_cast<std::uint32_t>(winners.size());
     winners.push_back(by_id[k]);
     run = k + 1;
   }
-  by_id.clear();
+  std::vector<std::uint32_t>().swap(by_id);
 
   // 7. Links, with the persons' map nodes keyed. Each person's links
   // resolve on their own: on the pool. The
@@ -305,8 +316,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   tree.persons.reserve(count);
   for (std::uint32_t r : winner_at_first)
     if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
-  nodes.clear();
-  winner_at_first.clear();
+  std::vector<PersonNode>().swap(nodes);
+  std::vector<std::uint32_t>().swap(winner_at_first);
 
   // 6. Aliases equal to titles, then the note titles and times; 8. families;
   // 9. participants and shared events; 10. the note paths, the sources, and
@@ -315,11 +326,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // passes never touch; the tables and the notes on disk stand apart: they
   // run side by side.
   std::uint64_t place_note_number = 0;  // for the counters
-  StemIndex person_stems;                // for the research notes
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
-        titles.clear();  // freed here, beside the families
+        std::vector<TitleEntry>().swap(titles);  // freed here, beside the families
         tree.note_titles.reserve(count);
         tree.person_mtimes.reserve(count);
         for (const auto& e : entries) {
@@ -335,14 +345,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         drop_shared_event_copies(tree.persons);
       },
       [&] {
-        person_stems.reserve(count);
-        for (const auto& e : entries) person_stems.insert_or_assign(e.stem, e.id);
-        maps.id_paths.reserve(count);
-        for (auto& e : entries) {
+        for (const auto& e : entries)
           record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), e.id,
                                         e.id_stem, e.stem, e.rel);
-          maps.id_paths[e.id].push_back(std::move(e.rel));
-        }
+        for (std::uint32_t i : repeated) maps.id_paths[entries[i].id].push_back(std::move(entries[i].rel));
         read_source_notes(vault, maps);
         if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
       });
@@ -352,7 +358,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // citations, which change only the persons and families.
   oneapi::tbb::parallel_invoke(
       [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
-      [&] { read_research_notes(vault, maps, person_stems); });
+      [&] { read_research_notes(vault, maps, stem_table); });
 
   // 13. Assemble.
   tree.sources = std::move(maps.sources);
@@ -362,6 +368,15 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   tree.source_stems = std::move(maps.source_stems);
   tree.research_stems = std::move(maps.research_stems);
   tree.note_paths = std::move(maps.note_paths);
+  // An id a source or research note shares with a person held by one note
+  // alone: that note's path too.
+  for (auto& [id, list] : maps.id_paths) {
+    auto at = std::lower_bound(winners.begin(), winners.end(), id,
+                               [&](std::uint32_t w, const std::string& text) { return entries[w].id < text; });
+    if (at == winners.end() || entries[*at].id != id) continue;
+    const auto rank = static_cast<std::size_t>(at - winners.begin());
+    if (rank >= winner_repeated.size() || !winner_repeated[rank]) list.push_back(entries[*at].rel);
+  }
   for (auto& [id, list] : maps.id_paths) {
     if (list.size() < 2) continue;
     std::sort(list.begin(), list.end());

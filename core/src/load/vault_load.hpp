@@ -60,12 +60,14 @@ struct LoadMaps {
   std::unordered_map<std::string, FileTime> research_mtimes;
   std::unordered_map<std::string, std::string> research_stems;
   std::unordered_map<std::string, std::string> note_paths;
+  // The note paths of every source and research id, and of the person ids
+  // that more than one person note holds.
   std::unordered_map<std::string, std::vector<std::string>> id_paths;
 };
 
 // The notes of <vault>/Sources, registered into `maps`.
 void read_source_notes(const std::filesystem::path& vault, LoadMaps& maps);
 // The notes of <vault>/Research, with their links resolved, into `maps`.
-void read_research_notes(const std::filesystem::path& vault, LoadMaps& maps, const StemIndex& person_stems);
+void read_research_notes(const std::filesystem::path& vault, LoadMaps& maps, const StemTable& person_stems);
 
 }  // namespace corvane

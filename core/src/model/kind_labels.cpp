@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, kAttributeKindCount> kAttributeKeys{
     "attr.national_id",      "attr.fact",            "attr.other",
 };
 
-std::optional<std::string> trimmed_custom(const std::optional<std::string>& custom) {
+std::optional<std::string> trimmed_custom(OptionalTextRef custom) {
   if (!custom) return std::nullopt;
   std::string_view trimmed = text::trim(*custom);
   if (trimmed.empty()) return std::nullopt;

@@ -120,11 +120,13 @@ inline const std::string* target_free(const CitationTarget& t) { return std::get
 CitationTarget parse_citation_target(std::string text);
 
 // A vault holds more citations than persons, most with a page at most:
-// their texts are one pointer each while absent.
+// their texts are one pointer each while absent. The certainty sits in the
+// room the target leaves after its own bytes (a record of 160 bytes, not
+// 168, which the allocator would round up to 192).
 struct SourceCitation {
-  CitationTarget target = std::string{};
-  OptionalText page;
+  [[no_unique_address]] CitationTarget target = std::string{};
   std::optional<Certainty> certainty;
+  OptionalText page;
   OptionalText note;
   OptionalText data_date;  // note key `date`
   OptionalText text;
@@ -209,7 +211,7 @@ struct EventFields {
   EventTextsBlock texts_block;
   std::optional<std::string> date;  // stored form of dates
   std::optional<PlaceRef> place;
-  std::optional<std::string> value;
+  OptionalText value;  // set on facts, rarely on events
   std::vector<SourceCitation> sources;
   CustomFields custom_fields;
   HeapOptional<NoEvidence> no_evidence;
@@ -222,10 +224,11 @@ struct EventFields {
   bool operator==(const EventFields&) const = default;
 };
 
+// 256 bytes: a vault holds several per person.
 struct Event : EventFields {
   EventKind kind = EventKind::Other;
   bool highlight = false;
-  std::optional<std::string> event_type;
+  OptionalText event_type;
   std::vector<std::string> participants;
   bool operator==(const Event&) const = default;
 };
@@ -234,7 +237,7 @@ using OptionalEvent = HeapOptional<Event>;
 
 struct Attribute : EventFields {
   AttributeKind kind = AttributeKind::Other;
-  std::optional<std::string> attribute_type;
+  OptionalText attribute_type;
   bool operator==(const Attribute&) const = default;
 };
 

@@ -12,7 +12,7 @@
 namespace corvane {
 namespace {
 
-bool non_blank(const std::optional<std::string>& s) { return s && !text::is_blank(*s); }
+bool non_blank(OptionalTextRef s) { return s && !text::is_blank(*s); }
 
 // A fact is an event or attribute with some content of its own.
 bool is_fact(const EventFields& e) {

@@ -154,11 +154,11 @@ std::string event_detail_text(const Event& event) {
     parts.push_back(*date);
   else if (place)
     parts.push_back(*place);
-  const std::pair<std::string_view, const std::optional<std::string>*> rows[] = {
-      {"value", &event.value}, {"cause", &event.texts().cause}, {"age", &event.texts().age},
-      {"agency", &event.texts().agency}, {"address", &event.texts().address}};
+  const std::pair<std::string_view, OptionalTextRef> rows[] = {
+      {"value", event.value}, {"cause", event.texts().cause}, {"age", event.texts().age},
+      {"agency", event.texts().agency}, {"address", event.texts().address}};
   for (const auto& [label, value] : rows)
-    if (present(*value)) parts.push_back(fmt::format("{}: {}", label, **value));
+    if (present(value)) parts.push_back(fmt::format("{}: {}", label, *value));
   std::string joined = fmt::format("{}", fmt::join(parts, " · "));
   if (!present(event.texts().note)) return joined;
   if (joined.empty()) return *event.texts().note;

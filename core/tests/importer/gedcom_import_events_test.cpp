@@ -29,9 +29,9 @@ std::string yaml_text(const YamlValue& v) {
 }
 
 // The fields of a fact that are set, in one line.
-std::string fact_line(const EventFields& f, std::string_view kind, const std::optional<std::string>& type) {
+std::string fact_line(const EventFields& f, std::string_view kind, OptionalTextRef type) {
   std::string out(kind);
-  auto add = [&out](std::string_view key, const std::optional<std::string>& v) {
+  auto add = [&out](std::string_view key, OptionalTextRef v) {
     if (v) out += fmt::format(" {}={}", key, shown(v));
   };
   add("type", type);

@@ -441,6 +441,39 @@ TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
   EXPECT_EQ(tree->research_stems.at("@Q_Who was Jan@"), "Who was Jan");
 }
 
+// An id held by more than one note is listed with every note's path,
+// whatever kinds the notes are; an id one note holds is not listed. A
+// research note names its persons by their notes' stems.
+TEST(VaultLoad, EveryIdHeldByTwoNotesIsListedWithItsPaths) {
+  auto person = [](const char* id, const char* extra = "") {
+    return fmt::format("---\ntype: person\ngiven: Jan\ngedcom_id: '{}'\n{}---\n", id, extra);
+  };
+  TempDir dir;
+  const fs::path v = dir.path();
+  write_file(v / "Persons/I1.md", person("@I1@"));
+  write_file(v / "Persons/Copy of I1.md", person("@I1@"));
+  write_file(v / "Old/I1.md", person("@I1@"));
+  write_file(v / "Persons/I2.md", person("@I2@"));
+  write_file(v / "Persons/I3.md", person("@I3@"));
+  write_file(v / "Persons/I4.md", person("@I4@"));
+  write_file(v / "Persons/I5.md", person("@I5@"));
+  write_file(v / "Persons/I5 again.md", person("@I5@"));
+  write_file(v / "Sources/Odd.md", "---\ntype: source\ntitle: Odd\ngedcom_id: '@I2@'\n---\n");
+  write_file(v / "Sources/Twice.md", "---\ntype: source\ntitle: Twice\ngedcom_id: '@I5@'\n---\n");
+  write_file(v / "Research/Q7.md",
+             "---\ntype: research\ntitle: Who\ngedcom_id: '@I3@'\npeople:\n- I4\n- Copy of I1\n- Nobody\n---\n");
+  auto tree = read_family_tree_read_only(v);
+  ASSERT_TRUE(tree);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"@I1@", {"Old/I1.md", "Persons/Copy of I1.md", "Persons/I1.md"}},
+      {"@I2@", {"Persons/I2.md", "Sources/Odd.md"}},
+      {"@I3@", {"Persons/I3.md", "Research/Q7.md"}},
+      {"@I5@", {"Persons/I5 again.md", "Persons/I5.md", "Sources/Twice.md"}},
+  };
+  EXPECT_EQ(std::map(tree->duplicate_notes.begin(), tree->duplicate_notes.end()), expected);
+  EXPECT_EQ(tree->research_notes.at("@I3@").people, (std::vector<std::string>{"@I4@", "@I1@", "Nobody"}));
+}
+
 TEST(NoteWriter, FoldersPathsAndStamps) {
   TempDir dir;
   FamilyTree empty;

@@ -198,6 +198,43 @@ TEST(ModelRecords, CompactTextsOfNamesAndCitations) {
   EXPECT_EQ(join_name_parts(a.maiden, held), "x");
 }
 
+// A citation's certainty lies in the bytes its target leaves unused:
+// whatever is done to the target (either kind, short or long texts,
+// copied, moved, swapped) leaves the certainty and the page as they were.
+TEST(ModelRecords, CitationCertaintyOutlivesEveryChangeOfItsTarget) {
+  const CitationTarget targets[] = {SourceId{"S1"}, std::string("Parish book"), SourceId{std::string(40, 'S')},
+                                    std::string(64, 'x'), std::string()};
+  for (std::optional<Certainty> certainty : {std::optional(Certainty::Primary), std::optional(Certainty::Unreliable),
+                                             std::optional<Certainty>()}) {
+    for (const CitationTarget& from : targets) {
+      for (const CitationTarget& to : targets) {
+        SourceCitation c;
+        c.target = from;
+        c.certainty = certainty;
+        c.page = "12";
+        c.target = to;
+        EXPECT_EQ(c.certainty, certainty);
+        c.target = CitationTarget(from);
+        c.target.emplace<std::string>(std::string(50, 'z'));
+        EXPECT_EQ(c.certainty, certainty);
+        SourceCitation other;
+        other.target = to;
+        other.certainty = Certainty::Questionable;
+        std::swap(c.target, other.target);
+        EXPECT_EQ(c.certainty, certainty);
+        EXPECT_EQ(other.certainty, Certainty::Questionable);
+        EXPECT_EQ(c.target, to);
+        SourceCitation copy = c;
+        SourceCitation moved = std::move(copy);
+        moved.target = parse_citation_target("@S9@");
+        EXPECT_EQ(moved.certainty, certainty);
+        EXPECT_EQ(*moved.page, "12");
+        EXPECT_EQ(c.certainty, certainty);
+      }
+    }
+  }
+}
+
 TEST(ModelRecords, ChildKindBackToBirthRemovesTheEntry) {
   Family f;
   f.children = {"@I1@"};

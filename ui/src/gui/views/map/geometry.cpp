@@ -349,13 +349,15 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     offer_record(person->birth, EventKind::Birth, context.birth_months);
     offer_record(person->death, EventKind::Death, context.death_months);
     for (const Event& e : person->events)
-      push_drawn_fact(context, {e.kind, e.event_type, &e.date, &e.place, e.participants, &e.texts().note, e.highlight},
+      push_drawn_fact(context,
+                      {e.kind, e.event_type.to_optional(), &e.date, &e.place, e.participants, &e.texts().note,
+                       e.highlight},
                       facts);
     for (const Attribute& a : person->attributes) {
       OfferedFact fact{EventKind::Other, std::nullopt, &a.date, &a.place, {}, &a.texts().note, false};
       if (a.kind == AttributeKind::Residence) {
         fact.kind = EventKind::Residence;
-        fact.event_type = a.attribute_type;
+        fact.event_type = a.attribute_type.to_optional();
       } else if (a.value && !text::trim(*a.value).empty()) {
         fact.event_type = std::string(text::trim(*a.value));
       } else if (a.attribute_type && !text::trim(*a.attribute_type).empty()) {

@@ -1151,7 +1151,7 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   card.media = person.media;
   for (const Attribute& a : person.attributes) {
     if (a.kind != AttributeKind::Occupation) continue;
-    if (a.value && !text::is_blank(*a.value)) card.occupation = a.value;
+    if (a.value && !text::is_blank(*a.value)) card.occupation = *a.value;
     break;
   }
   if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
