@@ -1,10 +1,11 @@
 // The land filled as one merged outline: the outline winds round every
 // point as the countries do (small tables and the built-in world), a ring
-// cut to the view fills the view as before, and the relief base drawn from
-// the outline (filled tile by tile, as its columns filled it; waterlines without the inner
-// borders) paints what the countries' own fill and strokes painted, pixel
-// by pixel on the gallery's scenes and the benchmark's (both drawings are
-// kept in the gallery's relief folder).
+// cut to the view fills the view as before, the land filled tile by tile
+// paints what its columns painted, and the relief base drawn from the
+// outline (waterlines without the inner borders) paints what the
+// countries' own fill and strokes painted, pixel by pixel on the gallery's
+// scenes and the benchmark's (both drawings are kept in the gallery's
+// relief folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>

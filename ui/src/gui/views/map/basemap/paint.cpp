@@ -312,13 +312,14 @@ void append_fill_ring(tk::Path& path, const WorldRing& ring) {
 // A closed path filled (nonzero) in tiles of 128 x 128 device pixels. Qt's
 // rasteriser keeps the cells of a row in a list it searches for every new
 // cell (a coastline crossing a 1,920-pixel row a hundred times cost it ten
-// times what all of its columns cost), and it walks every row a fill spans
-// even where the fill is solid. So each tile the outline comes within a
-// pixel of is filled on its own, given only its rings cut to it (2 px
-// beyond each side, closed along the cut) and clipped to it; every point
-// inside it is wound round as before. A tile the outline stays away from
-// is wholly inside or wholly outside: a run of inside tiles down a column
-// is one rectangle, the same solid pixels.
+// times what all of its columns cost), and a tall fill costs it more per
+// edge than a short one (the bench's view: 9.8 ms in 64-px columns of the
+// whole height, 6.4 ms in 128-px tiles). So each tile the outline comes
+// within a pixel of is filled on its own, given only its rings cut to it
+// (2 px beyond each side, closed along the cut) and clipped to it; every
+// point inside it is wound round as before. A tile the outline stays away
+// from is wholly inside or wholly outside: a run of inside tiles down a
+// column is one rectangle, the same solid pixels.
 void fill_land_in_tiles(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key) {
   if (paint_path_empty(path)) return;
   constexpr int kTile = 128;
