@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -40,6 +41,12 @@ namespace ui = corvane::ui;
 std::shared_ptr<const corvane::InstalledRelief> relief_bench_pack() {
   static const std::shared_ptr<const corvane::InstalledRelief> pack = [] {
     const fs::path root = fs::temp_directory_path() / fmt::format("corvane-relief-bench-{}", ::getpid());
+    // The scratch pack (9 MB) goes with the process.
+    static const fs::path* const scratch = new fs::path(root);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(*scratch, ignored);
+    });
     ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     const fs::path folder = corvane::relief_dir();
     const std::uint32_t sizes[3][2] = {{2048, 1024}, {4096, 2048}, {16384, 8192}};

@@ -1,10 +1,11 @@
 // The land filled as one merged outline: the outline winds round every
 // point as the countries do (small tables and the built-in world), a ring
-// cut to the view fills the view as before, and the relief base drawn from
-// the outline (filled column by column, waterlines without the inner
-// borders) paints what the countries' own fill and strokes painted, pixel
-// by pixel on the gallery's scenes and the benchmark's (both drawings are
-// kept in the gallery's relief folder).
+// cut to the view fills the view as before, the land filled tile by tile
+// paints what its columns painted, and the relief base drawn from the
+// outline (waterlines without the inner borders) paints what the
+// countries' own fill and strokes painted, pixel by pixel on the gallery's
+// scenes and the benchmark's (both drawings are kept in the gallery's
+// relief folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +165,104 @@ TEST(LandOutline, ARingCutToTheViewFillsTheViewAsBefore) {
             0u);
   // Beyond the view the fill is not kept: the cut rings do wind otherwise.
   EXPECT_GT(outline_winding_mismatches(a, b, 0, 0, 2000 * zoom, 1000 * zoom, 200), 0u);
+}
+
+// The land as it was filled before the tiles: one path per 64-px column of
+// the canvas, every ring cut to the column (2 px beyond each side) and the
+// fill clipped to it.
+void fill_land_in_columns(tk::canvas::Frame& frame, const tk::Path& land, const BaseLayerKey& key) {
+  const std::vector<WorldRing> rings = outline_rings_of(land);
+  for (int left = 0; left < key.size.width; left += 64) {
+    const int right = std::min(static_cast<int>(std::ceil(key.size.width)), left + 64);
+    const float x0 = static_cast<float>(left) - key.offset.x, x1 = static_cast<float>(right) - key.offset.x;
+    tk::Path column;
+    for (const WorldRing& r : rings) {
+      const WorldRing cut = clip_ring_at_x(clip_ring_at_x(r, x0 - 2, true), x1 + 2, false);
+      if (cut.size() < 3) continue;
+      column.move_to(cut[0]);
+      for (std::size_t i = 1; i < cut.size(); ++i) column.line_to(cut[i]);
+      column.close();
+    }
+    if (column.commands().empty()) continue;
+    frame.with_clip(tk::Rect(x0, -key.offset.y, x1 - x0, key.size.height), [&](tk::canvas::Frame& f) {
+      f.fill(column, tk::Fill(tk::Background(map_palette::paper)));
+    });
+  }
+}
+
+tk::Snapshot land_fill_render(const BaseLayerKey& key, const tk::Path& land, bool tiles) {
+  tk::canvas::Frame frame(key.size);
+  frame.translate(key.offset);
+  frame.fill_rectangle({-key.offset.x, -key.offset.y}, key.size, map_palette::sea);
+  if (tiles) fill_land_in_tiles(frame, land, map_palette::paper, key);
+  else fill_land_in_columns(frame, land, key);
+  tk::DrawList list;
+  list.push(tk::op::DrawGeometry{frame.into_geometry(), {}, tk::Rect(0, 0, key.size.width, key.size.height)});
+  return tk::render_list(list, key.size, tk::Color{1, 1, 1, 1});
+}
+
+TEST(LandOutline, TheLandFilledTileByTilePaintsWhatItsColumnsPainted) {
+  // Views of the built-in world's outline at several zooms and canvas
+  // sizes (not multiples of a tile, one narrower than a tile, a canvas one
+  // pixel high), centred on whole and on fractional pixels; the squares of
+  // the last cases fill whole tiles, touch tile edges and hold a hole.
+  struct Case {
+    const char* name;
+    tk::Size size;
+    float zoom, cx, cy;
+  };
+  const Case cases[] = {{"world", {1600, 800}, 0.8f, 1000, 500},
+                        {"europe zoom 3", {1280, 800}, 3, 1066.67f, 244.44f},
+                        {"alps zoom 8", {1280, 800}, 8, 1055.56f, 241.67f},
+                        {"bench", {1920, 1080}, 4, 1061, 239},
+                        {"aegean, fractional", {1000, 700}, 6.3f, 1135.37f, 283.91f},
+                        {"narrow", {90, 333}, 5, 1040.5f, 250.25f},
+                        {"one row", {517, 1}, 4, 1061.13f, 239.07f}};
+  const ShapeSet& outline = world_basemap().land_outline->outline;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BaseLayerKey key;
+    key.size = c.size;
+    key.zoom = c.zoom;
+    key.offset = {c.size.width / 2 - c.cx * c.zoom, c.size.height / 2 - c.cy * c.zoom};
+    const tk::Path land = build_fill_path(outline, key.zoom, key_world_view(key), 0.8f, 0.7f);
+    ASSERT_FALSE(land.commands().empty());
+    const tk::Snapshot tiles = land_fill_render(key, land, true), columns = land_fill_render(key, land, false);
+    ASSERT_EQ(tiles.rgba.size(), columns.rgba.size());
+    std::size_t differ = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < tiles.rgba.size(); i += 4) {
+      differ += !std::equal(tiles.rgba.begin() + i, tiles.rgba.begin() + i + 4, columns.rgba.begin() + i);
+      for (std::size_t ch = 0; ch < 4; ++ch)
+        worst = std::max(worst, std::abs(int(tiles.rgba[i + ch]) - int(columns.rgba[i + ch])));
+    }
+    // Solid pixels are the same; a coast pixel within 2 px of a cut (the
+    // columns' or the tiles') may be one level off, where the cut point
+    // was rounded. Seen: at most 230 of 2,073,600 pixels (the bench view).
+    EXPECT_LE(worst, 1) << differ << " pixels differ";
+    EXPECT_LE(differ, tiles.rgba.size() / 4 / 2000) << "pixels of " << tiles.rgba.size() / 4;
+  }
+  // Squares: one filling many whole tiles with a hole, one whose sides lie
+  // on tile edges, one inside a single tile, two overlapping (winding 2).
+  BaseLayerKey key;
+  key.size = {700, 500};
+  key.zoom = 1;
+  key.offset = {0.5f, -0.25f};
+  const auto square = [](tk::Path& p, float x, float y, float s, bool clockwise) {
+    p.move_to({x, y});
+    if (clockwise) p.line_to({x + s, y}).line_to({x + s, y + s}).line_to({x, y + s});
+    else p.line_to({x, y + s}).line_to({x + s, y + s}).line_to({x + s, y});
+    p.close();
+  };
+  tk::Path squares;
+  square(squares, 10.3f, 20.6f, 460, true);
+  square(squares, 200, 200, 70, false);
+  square(squares, 511.5f, 127.25f, 128, true);
+  square(squares, 600.2f, 300.7f, 40.4f, true);
+  square(squares, 480, 380, 200, true);
+  square(squares, 560, 400, 150, true);
+  const tk::Snapshot tiles = land_fill_render(key, squares, true), columns = land_fill_render(key, squares, false);
+  EXPECT_EQ(tiles.rgba, columns.rgba);
 }
 
 // The relief base as it was drawn from the countries: sea, the waterlines

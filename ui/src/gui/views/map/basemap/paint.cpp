@@ -245,67 +245,165 @@ class FillRingWriter {
   tk::Point run_last_{};
 };
 
-// The rings of a path of moves, lines and closes, each with its x extent.
+// The rings of a path of moves, lines and closes, each with its extent.
 struct FillRing {
   WorldRing points;
-  float min_x = 0, max_x = 0;
+  float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
 };
+
+FillRing fill_ring(WorldRing points) {
+  FillRing r{std::move(points)};
+  if (r.points.empty()) return r;
+  r.min_x = r.max_x = r.points[0].x;
+  r.min_y = r.max_y = r.points[0].y;
+  for (const tk::Point& p : r.points) {
+    r.min_x = std::min(r.min_x, p.x), r.max_x = std::max(r.max_x, p.x);
+    r.min_y = std::min(r.min_y, p.y), r.max_y = std::max(r.max_y, p.y);
+  }
+  return r;
+}
 
 std::vector<FillRing> fill_rings_of(const tk::Path& path) {
   std::vector<FillRing> rings;
+  WorldRing points;
+  const auto flush = [&] {
+    if (!points.empty()) rings.push_back(fill_ring(std::move(points)));
+    points.clear();
+  };
   for (const auto& c : path.commands()) {
-    const tk::Point* p = nullptr;
     if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) {
-      rings.push_back({{}, m->p.x, m->p.x});
-      p = &m->p;
+      flush();
+      points.push_back(m->p);
     } else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) {
-      p = &l->p;
+      if (!points.empty()) points.push_back(l->p);
     }
-    if (!p || rings.empty()) continue;
-    FillRing& r = rings.back();
-    r.points.push_back(*p);
-    r.min_x = std::min(r.min_x, p->x), r.max_x = std::max(r.max_x, p->x);
   }
+  flush();
   return rings;
 }
 
-// A closed path filled (nonzero) column by column, each column of the
-// canvas 64 device pixels wide given only its rings cut to it (2 px beyond
-// each side, closed along the cut) and clipped to it. Qt's rasteriser keeps
-// the cells of a row in a list it searches for every new cell: a coastline
-// crossing a 1,920-pixel row a hundred times cost it ten times what all of
-// its columns cost. Inside a column every point is wound round as before.
-void fill_in_columns(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key) {
+// clip_ring_at_x against a horizontal line.
+WorldRing clip_ring_at_y(const WorldRing& in, float edge, bool keep_below) {
+  WorldRing out;
+  if (in.empty()) return out;
+  const auto inside = [&](tk::Point p) { return keep_below ? p.y >= edge : p.y <= edge; };
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const tk::Point a = in[i];
+    const tk::Point b = in[(i + 1) % in.size()];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) {
+      const float t = (edge - a.y) / (b.y - a.y);
+      out.push_back({a.x + (b.x - a.x) * t, edge});
+    }
+  }
+  return out;
+}
+
+void append_fill_ring(tk::Path& path, const WorldRing& ring) {
+  if (ring.size() < 3) return;
+  path.move_to(ring[0]);
+  for (std::size_t i = 1; i < ring.size(); ++i) path.line_to(ring[i]);
+  path.close();
+}
+
+}  // namespace
+
+// A closed path filled (nonzero) in tiles of 128 x 128 device pixels. Qt's
+// rasteriser keeps the cells of a row in a list it searches for every new
+// cell (a coastline crossing a 1,920-pixel row a hundred times cost it ten
+// times what all of its columns cost), and a tall fill costs it more per
+// edge than a short one (the bench's view: 9.8 ms in 64-px columns of the
+// whole height, 6.4 ms in 128-px tiles). So each tile the outline comes
+// within a pixel of is filled on its own, given only its rings cut to it
+// (2 px beyond each side, closed along the cut) and clipped to it; every
+// point inside it is wound round as before. A tile the outline stays away
+// from is wholly inside or wholly outside: a run of inside tiles down a
+// column is one rectangle, the same solid pixels.
+void fill_land_in_tiles(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key) {
   if (paint_path_empty(path)) return;
-  constexpr int cols = 64;
+  constexpr int kTile = 128;
   constexpr float kMargin = 2;
   const std::vector<FillRing> rings = fill_rings_of(path);
-  const float w = key.size.width;
-  for (int left = 0; left < w; left += cols) {
-    const int right = std::min(static_cast<int>(std::ceil(w)), left + cols);
+  const float w = key.size.width, h = key.size.height;
+  const int bands = std::max(1, static_cast<int>(std::ceil(h / kTile)));
+  const float top = -key.offset.y;
+  // Per band of the column: whether the outline comes near it, and the
+  // winding at its centre.
+  std::vector<char> near(static_cast<std::size_t>(bands));
+  std::vector<int> winding(static_cast<std::size_t>(bands));
+  std::vector<FillRing> column;
+  for (int left = 0; left < w; left += kTile) {
+    const int right = std::min(static_cast<int>(std::ceil(w)), left + kTile);
     // The column in the frame's coordinates (the frame is translated by the
     // offset): whole device columns, so the clip cuts no pixel.
     const float x0 = static_cast<float>(left) - key.offset.x, x1 = static_cast<float>(right) - key.offset.x;
     const float lo = x0 - kMargin, hi = x1 + kMargin;
-    tk::Path column;
-    const auto put = [&](const WorldRing& ring) {
-      if (ring.size() < 3) return;
-      column.move_to(ring[0]);
-      for (std::size_t i = 1; i < ring.size(); ++i) column.line_to(ring[i]);
-      column.close();
-    };
+    column.clear();
     for (const FillRing& r : rings) {
       if (r.max_x < lo || r.min_x > hi) continue;
-      if (r.min_x >= lo && r.max_x <= hi) put(r.points);
-      else put(clip_ring_at_x(clip_ring_at_x(r.points, lo, true), hi, false));
+      if (r.min_x >= lo && r.max_x <= hi) column.push_back(r);
+      else column.push_back(fill_ring(clip_ring_at_x(clip_ring_at_x(r.points, lo, true), hi, false)));
+      if (column.back().points.size() < 3) column.pop_back();
     }
-    if (paint_path_empty(column)) continue;
-    frame.with_clip(tk::Rect(x0, -key.offset.y, x1 - x0, key.size.height),
-                    [&](tk::canvas::Frame& f) { fill_path(f, column, color); });
+    if (column.empty()) continue;
+    std::fill(near.begin(), near.end(), 0);
+    std::fill(winding.begin(), winding.end(), 0);
+    const float cx = (x0 + x1) / 2;
+    const auto band_of = [&](float y) {
+      return std::clamp(static_cast<int>(std::floor((y - top) / kTile)), 0, bands - 1);
+    };
+    const auto centre_of = [&](int band) {
+      return top + std::min(band * kTile + kTile / 2.0f, (static_cast<float>(band * kTile) + h) / 2);
+    };
+    for (const FillRing& r : column) {
+      const std::size_t n = r.points.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const tk::Point a = r.points[i], b = r.points[(i + 1) % n];
+        const float ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
+        if (std::max(a.x, b.x) >= x0 - 1 && std::min(a.x, b.x) <= x1 + 1 && yhi >= top - 1 && ylo <= top + h + 1)
+          for (int k = band_of(ylo - 1), last = band_of(yhi + 1); k <= last; ++k) near[static_cast<std::size_t>(k)] = 1;
+        // Crossings of the line through each band's centre left of the
+        // column's centre.
+        if (ylo == yhi || yhi < top || ylo > top + h) continue;
+        for (int k = band_of(ylo), last = band_of(yhi); k <= last; ++k) {
+          const float cy = centre_of(k);
+          if ((a.y > cy) == (b.y > cy)) continue;
+          const float x = a.x + (b.x - a.x) * ((cy - a.y) / (b.y - a.y));
+          if (x < cx) winding[static_cast<std::size_t>(k)] += b.y > a.y ? 1 : -1;
+        }
+      }
+    }
+    int run = -1;  // the first band of a run of inside bands
+    const auto band_top = [&](int band) { return top + static_cast<float>(band * kTile); };
+    const auto band_bottom = [&](int band) { return band + 1 == bands ? top + h : band_top(band + 1); };
+    const auto end_run = [&](int band) {
+      if (run < 0) return;
+      frame.fill_rectangle({x0, band_top(run)}, {x1 - x0, band_bottom(band - 1) - band_top(run)}, color);
+      run = -1;
+    };
+    for (int k = 0; k < bands; ++k) {
+      const std::size_t kk = static_cast<std::size_t>(k);
+      if (!near[kk]) {
+        if (winding[kk] != 0 && run < 0) run = k;
+        else if (winding[kk] == 0) end_run(k);
+        continue;
+      }
+      end_run(k);
+      const float y0 = band_top(k), y1 = band_bottom(k);
+      const float ylo = y0 - kMargin, yhi = y1 + kMargin;
+      tk::Path tile;
+      for (const FillRing& r : column) {
+        if (r.max_y < ylo || r.min_y > yhi) continue;
+        if (r.min_y >= ylo && r.max_y <= yhi) append_fill_ring(tile, r.points);
+        else append_fill_ring(tile, clip_ring_at_y(clip_ring_at_y(r.points, ylo, true), yhi, false));
+      }
+      if (paint_path_empty(tile)) continue;
+      frame.with_clip(tk::Rect(x0, y0, x1 - x0, y1 - y0), [&](tk::canvas::Frame& f) { fill_path(f, tile, color); });
+    }
+    end_run(bands);
   }
 }
-
-}  // namespace
 
 tk::Path build_fill_path(const ShapeSet& set, float zoom, const WorldView& v, float min_size, float thinning) {
   constexpr float kMargin = 2;
@@ -555,7 +653,7 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     }
     if (key.annotations && key.overlay && !key.overlay->lands.rings.empty()) halo(key.overlay->lands, 1);
   }
-  fill_in_columns(frame, land, map_palette::paper, key);
+  fill_land_in_tiles(frame, land, map_palette::paper, key);
   if (!relief) return;
   // Each tile edge lands on a whole canvas pixel (the frame is translated
   // by the key's offset): neighbours share the edge, and no column of

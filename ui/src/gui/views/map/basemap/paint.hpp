@@ -111,6 +111,10 @@ struct ReliefTileList {
 // `ink` at alpha `a` over `under`, as one opaque colour (the waterlines
 // over the flat sea are drawn so).
 tk::Color blended_over(tk::Color under, tk::Color ink, float a);
+// A closed path (a land's outline cut to the key's view) filled nonzero in
+// `color` over the key's canvas, tile by tile; the frame is translated by
+// the key's offset.
+void fill_land_in_tiles(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key);
 // Sea, waterlines and the given land path (built by the caller, 0.8 px,
 // 0.7 px), then the relief tiles over it; the frame is already translated.
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
