@@ -308,9 +308,12 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
   compose_site_pages_in_order(
       composer.page_count(), site_compose_threads(threads),
       [&](std::size_t i) {
-        SiteFile file{composer.page_path(i), {}};
-        composer.append_page(file.contents, i);
-        return file;
+        // Made in a text each thread keeps, then copied once at its size:
+        // the page's own text is not grown step by step.
+        thread_local std::string made;
+        made.clear();
+        composer.append_page(made, i);
+        return SiteFile{composer.page_path(i), made};
       },
       take);
 }
