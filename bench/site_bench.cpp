@@ -48,6 +48,17 @@
 // against `cp -r` of its output, both under taskset -c 0,1, five pairs at
 // load 27: 3,155/2,492/3,574/2,877/2,389 ms against 1,710/1,911/1,451/
 // 1,486/1,333 ms, 1.30-2.46 x, median 1.84 x.
+// With each person page written by the thread that composed it, from one
+// text that thread reuses (no writer thread, no hand-over queue, no page
+// freed on another thread) and each person's name and link markup made once
+// per export: the `site` command against `cp -r`, five alternating pairs at
+// load 14-15: 1,460 -> 1,299 ms (CPU 2,313 -> 2,221 ms), 2.07 -> 1.91 x.
+// This bench at load 11-14 (cores 0 and 1 shared with other benches, the
+// export's CPU about equal to its wall time): export / floor 2.43 -> 2.67,
+// compose / load 1.86 -> 2.34, one-thread compose CPU 878 -> 1,064 ms in
+// five pairs, then 806/564 -> 805/787 ms in two more at load 9: no change
+// readable at these loads; the mini-trees' layout and SVG are four fifths
+// of composing, the pages' own text about a sixth.
 #include <algorithm>
 #include <charconv>
 #include <chrono>

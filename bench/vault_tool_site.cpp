@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -91,6 +92,11 @@ int write_site_command(int argc, char** argv) {
                                                 loaded->persons.contains(fmt::format("@{}@", *root)))
     root = fmt::format("@{}@", *root);
   request.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  // The loaded tree is left to the end of the process: the command ends
+  // right after the export, and taking 10,000 persons apart one by one
+  // would only add to it. One reference, never freed.
+  static auto* const kept_until_exit = new std::vector<SharedTree>;
+  kept_until_exit->push_back(request.family);
   // The tree page and the mini-trees: the family tree's layout and image.
   // The platform starts with the first tree, or when the export binds the
   // provider to its graph (on this thread, before the pages are composed on

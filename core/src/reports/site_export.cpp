@@ -1,8 +1,6 @@
 #include "reports/site_export.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -239,52 +237,6 @@ void remove_stale(const fs::path& output, const std::string& relative) {
   if (!fs::remove(*target, ec) && ec) LOG_WARN(kSiteExportLog, "{}: cannot remove it: {}", display_path(*target), ec.message());
 }
 
-// Composed files on their way to the writer: a short queue, so that few
-// pages are held at once and their memory serves the next ones.
-class SiteWriteQueue {
- public:
-  explicit SiteWriteQueue(std::size_t capacity) : capacity_(capacity) {}
-
-  // False once the writer has stopped: nothing more is taken.
-  bool push(SiteFile&& file) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return queue_.size() < capacity_ || stopped_; });
-    if (stopped_) return false;
-    queue_.push_back(std::move(file));
-    ready_.notify_one();
-    return true;
-  }
-  // The next file; none once the queue is closed and empty.
-  std::optional<SiteFile> pop() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return !queue_.empty() || closed_; });
-    if (queue_.empty()) return std::nullopt;
-    SiteFile file = std::move(queue_.front());
-    queue_.pop_front();
-    room_.notify_one();
-    return file;
-  }
-  void close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    ready_.notify_one();
-  }
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    room_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::condition_variable room_;
-  std::deque<SiteFile> queue_;
-  std::size_t capacity_;
-  bool closed_ = false;
-  bool stopped_ = false;
-};
-
 Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   if (vault.empty()) return {};  // no vault folder to protect (and no images to copy)
   std::error_code ec;
@@ -325,34 +277,52 @@ Result<std::string> export_site(SiteExportRequest request) {
   const fs::path manifest_path = output / kSiteManifestName;
   if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
 
-  // Each page is written on a thread of its own while the next ones are
-  // composed; the first failure stops both, and the export with it.
+  // The first files are written in order; each person page is written by
+  // the thread that composed it, from the text that thread makes all its
+  // pages in. The first failure stops the export (pages already begun on
+  // other threads may still be written).
   std::vector<std::string> written;
   written.reserve(family.persons.size() + 3 + copies.size());
   TargetFolders folders(output);
   Status write_status;
-  {
-    SiteWriteQueue queue(32);
-    std::jthread writer([&] {
-      while (std::optional<SiteFile> file = queue.pop()) {
-        Status ok = folders.prepare_folder(file->path);
-        if (ok) ok = write_page_file(output / file->path, file->contents);
+  std::mutex mutex;  // guards folders and write_status while pages are written
+  // Each page's path, marked by the thread that wrote it.
+  std::vector<std::string> pages_written(family.persons.size());
+  std::vector<char> page_done(family.persons.size());
+  build_site_files_as_made(
+      family, request.options, request.tree_cards.get(),
+      [&](SiteFile&& file) {
+        Status ok = folders.prepare_folder(file.path);
+        if (ok) ok = write_page_file(output / file.path, file.contents);
         if (!ok) {
           write_status = std::move(ok);
-          queue.stop();
-          return;
+          return false;
         }
-        written.push_back(file->path.generic_string());
-      }
-    });
-    // Closed before the writer is joined, also when composing throws.
-    struct CloseQueue {
-      SiteWriteQueue& queue;
-      ~CloseQueue() { queue.close(); }
-    } close_queue{queue};
-    build_site_files_each(family, request.options, request.tree_cards.get(),
-                          [&](SiteFile&& file) { return queue.push(std::move(file)); });
-  }
+        written.push_back(file.path.generic_string());
+        return true;
+      },
+      [&](std::size_t index, const std::string& path, std::string_view bytes) {
+        const fs::path relative(path);
+        {
+          std::lock_guard lock(mutex);
+          if (!write_status) return false;
+          if (Status ok = folders.prepare_folder(relative); !ok) {
+            write_status = std::move(ok);
+            return false;
+          }
+        }
+        Status ok = write_page_file(output / relative, bytes);
+        if (!ok) {
+          std::lock_guard lock(mutex);
+          if (write_status) write_status = std::move(ok);
+          return false;
+        }
+        pages_written[index] = path;
+        page_done[index] = 1;
+        return true;
+      });
+  for (std::size_t i = 0; i < page_done.size(); ++i)
+    if (page_done[i]) written.push_back(std::move(pages_written[i]));
   if (!write_status) return std::unexpected(write_status.error());
 
   for (const ImageCopy& copy : copies) {

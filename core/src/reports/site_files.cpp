@@ -1,6 +1,7 @@
 #include "reports/site_files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -39,7 +40,7 @@ bool is_privacy_placeholder(const Person& person) {
   return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
 }
 
-std::string search_key(const Person& person, const std::string& name) {
+std::string search_key(const Person& person, std::string_view name) {
   if (is_privacy_placeholder(person)) return strip_diacritics(name);
   return person_search_text(person, name);
 }
@@ -178,7 +179,8 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     std::string scratch;
     auto page = site_page_link(context, person->id, scratch);
     if (!page) continue;
-    std::string name = person_display_name(*person);
+    std::string name_scratch;
+    const std::string_view name = site_person_name(context, *person, name_scratch);
     std::string markup = "<li data-k=\"";
     append_html_escaped(markup, search_key(*person, name));
     markup += "\"><a href=\"persons/";
@@ -198,6 +200,93 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
   return rows;
 }
 
+namespace {
+
+// What every file of one export is made from: the persons in id order, the
+// provider bound to the tree, the context and the person pages' names.
+class SiteComposer {
+ public:
+  SiteComposer(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards)
+      : context_{tree, {}, options, nullptr, {}, {}} {
+    persons_.reserve(tree.persons.size());
+    for (const auto& [id, person] : tree.persons) persons_.push_back(&person);
+    std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    // Every tree of this export is of `tree`: a provider that binds to it
+    // serves them all through what it prepared once.
+    if (tree_cards && tree_cards->bind) {
+      bound_cards_.render = tree_cards->render;
+      bound_cards_.render_linked = tree_cards->render_linked;
+      bound_cards_.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
+                                                              std::int32_t generations) {
+        return bound(focus, generations);
+      };
+      tree_cards = &bound_cards_;
+    }
+    context_.tree_cards = tree_cards;
+    context_.page_stems = assign_person_note_titles(persons_);
+    std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+    fill_site_page_links(context_);
+    pages_.reserve(persons_.size());
+    for (const Person* person : persons_)
+      if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
+  }
+
+  // "style.css", "index.html" and, when made, "tree.html", in that order;
+  // false once `take` refused one.
+  bool first_files(const std::function<bool(SiteFile&&)>& take) const {
+    const FamilyTree& tree = context_.tree;
+    const SiteOptions& options = context_.options;
+    if (!take({"style.css", std::string(site_stylesheet())})) return false;
+
+    std::optional<std::string> tree_svg;
+    if (tree.persons.size() <= kSiteTreePageMaxPersons) {
+      std::optional<std::string> root;
+      if (options.root_person && tree.persons.contains(*options.root_person))
+        root = options.root_person;
+      else
+        root = pick_root_person(tree);
+      if (root) tree_svg = site_tree_svg(context_, *root, kSiteTreeAllGenerations, "persons/", true);
+    }
+
+    auto rows = site_people_rows(context_, persons_);
+    if (!take({"index.html", site_page_html(options, options.site_title, "style.css",
+                                            index_body(context_, rows, tree_svg.has_value()), false)}))
+      return false;
+
+    if (tree_svg) {
+      std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
+      append_xml_escaped(body, options.site_title);
+      body += "</a></p><header><h1>";
+      const std::string label = lookup_text("site.tree");
+      append_xml_escaped(body, label);
+      body += "</h1></header>";
+      body += site_tree_block(*tree_svg, false);
+      if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return false;
+    }
+    return true;
+  }
+
+  std::size_t page_count() const { return pages_.size(); }
+  // persons/{stem}.html, relative to the output folder.
+  std::string page_path(std::size_t i) const { return "persons/" + pages_[i].second; }
+  // The whole page appended to `out`.
+  void append_page(std::string& out, std::size_t i) const {
+    const Person& person = *pages_[i].first;
+    std::string scratch;
+    append_site_page_head(out, context_.options, site_person_name(context_, person, scratch), "../style.css", false);
+    append_site_person_page(out, context_, person);
+    append_site_page_tail(out);
+  }
+
+ private:
+  std::vector<const Person*> persons_;
+  SiteTreeCards bound_cards_;
+  SiteContext context_;
+  std::vector<std::pair<const Person*, std::string>> pages_;  // person, page file name
+};
+
+}  // namespace
+
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
                                        const SiteTreeCards* tree_cards, std::size_t threads) {
   std::vector<SiteFile> files;
@@ -214,70 +303,63 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
 
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                            const std::function<bool(SiteFile&&)>& take, std::size_t threads) {
-  std::vector<const Person*> persons;
-  persons.reserve(tree.persons.size());
-  for (const auto& [id, person] : tree.persons) persons.push_back(&person);
-  std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
-
-  // Every tree of this export is of `tree`: a provider that binds to it
-  // serves them all through what it prepared once.
-  SiteTreeCards bound_cards;
-  if (tree_cards && tree_cards->bind) {
-    bound_cards.render = tree_cards->render;
-    bound_cards.render_linked = tree_cards->render_linked;
-    bound_cards.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
-                                                           std::int32_t generations) {
-      return bound(focus, generations);
-    };
-    tree_cards = &bound_cards;
-  }
-  SiteContext context{tree, {}, options, tree_cards, {}};
-  context.page_stems = assign_person_note_titles(persons);
-  std::erase_if(context.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
-  fill_site_page_links(context);
-
-  if (!take({"style.css", std::string(site_stylesheet())})) return;
-
-  std::optional<std::string> tree_svg;
-  if (tree.persons.size() <= kSiteTreePageMaxPersons) {
-    std::optional<std::string> root;
-    if (options.root_person && tree.persons.contains(*options.root_person))
-      root = options.root_person;
-    else
-      root = pick_root_person(tree);
-    if (root) tree_svg = site_tree_svg(context, *root, kSiteTreeAllGenerations, "persons/", true);
-  }
-
-  auto rows = site_people_rows(context, persons);
-  if (!take({"index.html",
-             site_page_html(options, options.site_title, "style.css", index_body(context, rows, tree_svg.has_value()),
-                            false)}))
-    return;
-
-  if (tree_svg) {
-    std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
-    append_xml_escaped(body, options.site_title);
-    body += "</a></p><header><h1>";
-    const std::string label = lookup_text("site.tree");
-    append_xml_escaped(body, label);
-    body += "</h1></header>";
-    body += site_tree_block(*tree_svg, false);
-    if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return;
-  }
-
-  std::vector<std::pair<const Person*, std::string>> pages;
-  pages.reserve(persons.size());
-  for (const Person* person : persons)
-    if (auto file = site_page_file_name(context, person->id)) pages.emplace_back(person, std::move(*file));
+  const SiteComposer composer(tree, options, tree_cards);
+  if (!composer.first_files(take)) return;
   compose_site_pages_in_order(
-      pages.size(), site_compose_threads(threads),
+      composer.page_count(), site_compose_threads(threads),
       [&](std::size_t i) {
-        const Person& person = *pages[i].first;
-        return SiteFile{std::filesystem::path("persons") / pages[i].second,
-                        site_page_html(options, person_display_name(person), "../style.css",
-                                       site_person_page(context, person), false)};
+        // Made in a text each thread keeps, then copied once at its size:
+        // the page's own text is not grown step by step.
+        thread_local std::string made;
+        made.clear();
+        composer.append_page(made, i);
+        return SiteFile{composer.page_path(i), made};
       },
       take);
+}
+
+void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
+                              const std::function<bool(SiteFile&&)>& take, const SitePageTake& take_page,
+                              std::size_t threads) {
+  const SiteComposer composer(tree, options, tree_cards);
+  if (!composer.first_files(take)) return;
+  const std::size_t count = composer.page_count();
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  const LocaleTable* language = thread_locale_override();
+  // Each thread makes its pages in one text of its own, kept from page to
+  // page: no page is allocated, nor freed on another thread.
+  auto work = [&](bool caller) {
+    std::optional<ThreadLocaleOverride> same_language;
+    if (language && !caller) same_language.emplace(*language);
+    std::string page;
+    try {
+      while (!stopped.load(std::memory_order_relaxed)) {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count) return;
+        page.clear();
+        composer.append_page(page, i);
+        if (!take_page(i, composer.page_path(i), page)) {
+          stopped = true;
+          return;
+        }
+      }
+    } catch (...) {
+      std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      stopped = true;
+    }
+  };
+  const std::size_t helpers = std::min(site_compose_threads(threads), std::max<std::size_t>(count, 1)) - 1;
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false);
+    work(true);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,22 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
 // thrown here, after the files before it were handed out.
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                            const std::function<bool(SiteFile&&)>& take, std::size_t threads = 0);
+
+// A person page as build_site_files_as_made hands it out: its number in
+// the order of build_site_files (0 for the first person page), its path
+// relative to the output folder ("persons/{stem}.html") and its bytes,
+// valid during the call. False stops the export.
+using SitePageTake = std::function<bool(std::size_t index, const std::string& path, std::string_view bytes)>;
+
+// The same files for a caller that writes each as it comes: the first ones
+// ("style.css", "index.html", "tree.html" when made) handed to `take` in
+// order on the calling thread, then every person page to `take_page` on
+// one of `threads` threads (the calling thread among them), several at
+// once and in no set order. Stops soon after either returns false; what
+// composing or `take_page` throws is thrown here once every thread stopped.
+void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
+                              const std::function<bool(SiteFile&&)>& take, const SitePageTake& take_page,
+                              std::size_t threads = 0);
 
 // One (sort key, markup) row of the index's people list per person with a
 // page, in the order of `persons`.

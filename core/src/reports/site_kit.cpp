@@ -1,6 +1,7 @@
 #include "reports/site_kit.hpp"
 
 #include "i18n/locale.hpp"
+#include "query/display.hpp"
 #include "text.hpp"
 #include "xml_escape.hpp"
 
@@ -40,6 +41,32 @@ void fill_site_page_links(SiteContext& context) {
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
   for (const auto& [id, stem] : context.page_stems) context.page_links.emplace(id, encode_site_path(stem + ".html"));
+  context.person_texts.clear();
+  context.person_texts.reserve(context.tree.persons.size());
+  for (const auto& [id, person] : context.tree.persons) {
+    SitePersonText text{person_display_name(person), {}};
+    auto page = context.page_links.find(id);
+    if (page == context.page_links.end()) {
+      append_xml_escaped(text.link_markup, text.name);
+    } else {
+      text.link_markup.reserve(page->second.size() + text.name.size() + 16);
+      text.link_markup += "<a href=\"";
+      append_html_escaped(text.link_markup, page->second);
+      text.link_markup += "\">";
+      append_xml_escaped(text.link_markup, text.name);
+      text.link_markup += "</a>";
+    }
+    context.person_texts.emplace(id, std::move(text));
+  }
+}
+
+std::string_view site_person_name(const SiteContext& context, const Person& person, std::string& scratch) {
+  if (!context.person_texts.empty()) {
+    auto it = context.person_texts.find(person.id);
+    if (it != context.person_texts.end()) return it->second.name;
+  }
+  scratch = person_display_name(person);
+  return scratch;
 }
 
 std::optional<std::string_view> site_page_link(const SiteContext& context, const std::string& person_id,
@@ -73,6 +100,14 @@ std::string site_page_html(const SiteOptions& options, std::string_view page_tit
                            std::string_view body, bool wide) {
   std::string out;
   out.reserve(body.size() + 512);
+  append_site_page_head(out, options, page_title, stylesheet, wide);
+  out += body;
+  append_site_page_tail(out);
+  return out;
+}
+
+void append_site_page_head(std::string& out, const SiteOptions& options, std::string_view page_title,
+                           std::string_view stylesheet, bool wide) {
   out += "<!DOCTYPE html>\n<html lang=\"";
   append_html_escaped(out, lookup_text("site.lang"));
   out += "\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -85,11 +120,12 @@ std::string site_page_html(const SiteOptions& options, std::string_view page_tit
   out += "\">\n</head>\n<body>\n<main";
   if (wide) out += " class=\"wide\"";
   out += ">\n";
-  out += body;
+}
+
+void append_site_page_tail(std::string& out) {
   out += "\n<footer>";
   append_xml_escaped(out, lookup_text("site.generated_by"));
   out += "</footer>\n</main>\n</body>\n</html>\n";
-  return out;
 }
 
 std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
@@ -129,6 +165,11 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
 std::string site_tree_block(std::string_view svg, bool breakout) {
   std::string out;
   out.reserve(svg.size() + 800);
+  append_site_tree_block(out, svg, breakout);
+  return out;
+}
+
+void append_site_tree_block(std::string& out, std::string_view svg, bool breakout) {
   out += "<div class=\"treeblock";
   if (breakout) out += " breakout";
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
@@ -148,7 +189,6 @@ std::string site_tree_block(std::string_view svg, bool breakout) {
          "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
          "})();\n"
          "</script></div>";
-  return out;
 }
 
 }  // namespace corvane

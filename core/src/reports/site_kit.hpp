@@ -55,6 +55,13 @@ struct SiteTreeCards {
       render_linked;
 };
 
+// A person's name as the pages show it and the markup of a link to its
+// page (the escaped name alone without a page).
+struct SitePersonText {
+  std::string name;
+  std::string link_markup;
+};
+
 // Shared, read-only, by every page builder of one export.
 struct SiteContext {
   const FamilyTree& tree;
@@ -65,10 +72,19 @@ struct SiteContext {
   // once per export, as every page links a person's page several times
   // (kin lists, mini-trees). Empty: made at each use from page_stems.
   std::unordered_map<std::string, std::string> page_links;
+  // person id -> what the pages show of each person of the tree: its name
+  // and site_person_link's markup, made once per export like page_links
+  // (a person shows on the pages of all its kin). Empty: made at each use.
+  std::unordered_map<std::string, SitePersonText> person_texts;
 };
 
-// Fills context.page_links from context.page_stems.
+// Fills context.page_links from context.page_stems, and
+// context.person_texts for every person of the tree.
 void fill_site_page_links(SiteContext& context);
+
+// The display name of a person of the tree, from the context when made
+// there; `scratch` holds it otherwise.
+std::string_view site_person_name(const SiteContext& context, const Person& person, std::string& scratch);
 
 // The link of a person's page (encode_site_path of its file name), or
 // nothing when the person has none; a view into the context, else into
@@ -95,6 +111,11 @@ bool has_image_extension(std::string_view path);
 // The whole HTML document around `body` (inserted as it is).
 std::string site_page_html(const SiteOptions& options, std::string_view page_title, std::string_view stylesheet,
                            std::string_view body, bool wide);
+// The same document in two pieces appended to `out`, the body to be
+// appended between them: a page is then made in one growing text.
+void append_site_page_head(std::string& out, const SiteOptions& options, std::string_view page_title,
+                           std::string_view stylesheet, bool wide);
+void append_site_page_tail(std::string& out);
 
 inline constexpr std::int32_t kSiteTreeAllGenerations = 2147483647;
 
@@ -107,5 +128,6 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
 // The scrollable frame around a tree SVG, with its full-screen button and
 // the script that centres the focus card.
 std::string site_tree_block(std::string_view svg, bool breakout);
+void append_site_tree_block(std::string& out, std::string_view svg, bool breakout);
 
 }  // namespace corvane

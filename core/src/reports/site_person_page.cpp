@@ -1,5 +1,6 @@
 #include "reports/site_person_page.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,12 +55,11 @@ std::string attribute_text(const Attribute& attribute) {
   return out;
 }
 
-std::string family_line(const SiteContext& context, const Person& person, const Family& family) {
-  std::string line;
+void append_family_line(std::string& line, const SiteContext& context, const Person& person, const Family& family) {
   if (auto other = family_other_partner(family, person.id)) {
     append_xml_escaped(line, lookup_text("relation.spouse"));
     line += ": ";
-    line += site_person_link(context, *other);
+    append_site_person_link(line, context, *other);
   } else {
     append_xml_escaped(line, lookup_text("relation.unknown"));
   }
@@ -87,12 +87,11 @@ std::string family_line(const SiteContext& context, const Person& person, const 
     line += ":<ul>";
     for (const std::string& child : children) {
       line += "<li>";
-      line += site_person_link(context, child);
+      append_site_person_link(line, context, child);
       line += "</li>";
     }
     line += "</ul>";
   }
-  return line;
 }
 
 }  // namespace
@@ -128,26 +127,46 @@ std::string site_event_details(const Event& event) {
 }
 
 std::string site_person_link(const SiteContext& context, const std::string& person_id) {
+  std::string out;
+  append_site_person_link(out, context, person_id);
+  return out;
+}
+
+void append_site_person_link(std::string& out, const SiteContext& context, const std::string& person_id) {
+  if (!context.person_texts.empty()) {
+    if (auto made = context.person_texts.find(person_id); made != context.person_texts.end()) {
+      out += made->second.link_markup;
+      return;
+    }
+  }
   auto it = context.tree.persons.find(person_id);
   std::string name = it == context.tree.persons.end() ? person_id : person_display_name(it->second);
   std::string scratch;
   auto page = site_page_link(context, person_id, scratch);
-  if (!page) return xml_escape(name);
-  std::string out = "<a href=\"";
+  if (!page) {
+    append_xml_escaped(out, name);
+    return;
+  }
+  out += "<a href=\"";
   append_html_escaped(out, *page);
   out += "\">";
   append_xml_escaped(out, name);
   out += "</a>";
-  return out;
 }
 
 std::string site_person_page(const SiteContext& context, const Person& person) {
   std::string out;
   out.reserve(2048);
+  append_site_person_page(out, context, person);
+  return out;
+}
+
+void append_site_person_page(std::string& out, const SiteContext& context, const Person& person) {
   out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
   append_xml_escaped(out, context.options.site_title);
   out += "</a></p><header><h1>";
-  append_xml_escaped(out, person_display_name(person));
+  std::string name;
+  append_xml_escaped(out, site_person_name(context, person, name));
   out += "</h1>";
   if (std::string span = person_life_span_label(person); !span.empty()) {
     out += "<p class=\"sub\">";
@@ -195,30 +214,47 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
     out += "</dl>";
   }
 
-  std::vector<std::string> parents;
-  for (const std::string& family_id : person.families_as_child) {
+  // Parents, then families, each list only when it has a line.
+  auto parent_family = [&](const std::string& family_id) -> const Family* {
     auto it = context.tree.families.find(family_id);
-    if (it == context.tree.families.end()) continue;
+    if (it == context.tree.families.end()) return nullptr;
     const Family& family = it->second;
-    if (family.partner1 && family.partner2)
-      parents.push_back(site_person_link(context, *family.partner1) + " &amp; " +
-                        site_person_link(context, *family.partner2));
-    else if (family.partner1 || family.partner2)
-      parents.push_back(site_person_link(context, family.partner1 ? *family.partner1 : *family.partner2));
-  }
-  std::vector<std::string> families;
-  for (const std::string& family_id : person.families_as_spouse) {
+    return family.partner1 || family.partner2 ? &family : nullptr;
+  };
+  auto spouse_family = [&](const std::string& family_id) -> const Family* {
     auto it = context.tree.families.find(family_id);
-    if (it == context.tree.families.end()) continue;
-    families.push_back(family_line(context, person, it->second));
-  }
-  for (const auto& [key, lines] : {std::pair{"relation.parents", &parents}, std::pair{"section.family", &families}}) {
-    if (lines->empty()) continue;
-    append_heading(out, key);
+    return it == context.tree.families.end() ? nullptr : &it->second;
+  };
+  const bool any_parents = std::any_of(person.families_as_child.begin(), person.families_as_child.end(),
+                                       [&](const std::string& id) { return parent_family(id) != nullptr; });
+  if (any_parents) {
+    append_heading(out, "relation.parents");
     out += "<ul class=\"kin\">";
-    for (const std::string& line : *lines) {
+    for (const std::string& family_id : person.families_as_child) {
+      const Family* family = parent_family(family_id);
+      if (!family) continue;
       out += "<li>";
-      out += line;
+      if (family->partner1 && family->partner2) {
+        append_site_person_link(out, context, *family->partner1);
+        out += " &amp; ";
+        append_site_person_link(out, context, *family->partner2);
+      } else {
+        append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
+      }
+      out += "</li>";
+    }
+    out += "</ul>";
+  }
+  const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
+                                        [&](const std::string& id) { return spouse_family(id) != nullptr; });
+  if (any_families) {
+    append_heading(out, "section.family");
+    out += "<ul class=\"kin\">";
+    for (const std::string& family_id : person.families_as_spouse) {
+      const Family* family = spouse_family(family_id);
+      if (!family) continue;
+      out += "<li>";
+      append_family_line(out, context, person, *family);
       out += "</li>";
     }
     out += "</ul>";
@@ -231,7 +267,7 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
         gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
     if (auto svg = site_tree_svg(context, person.id, generations, "", false)) {
       append_heading(out, "site.tree");
-      out += site_tree_block(*svg, true);
+      append_site_tree_block(out, *svg, true);
     }
   }
 
@@ -257,7 +293,6 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
       out += "</p>";
     }
   }
-  return out;
 }
 
 }  // namespace corvane

@@ -10,6 +10,7 @@ namespace corvane {
 // The page body: crumb, header, facts, events, attributes, parents,
 // families, mini-tree, gallery and notes; empty sections are left out.
 std::string site_person_page(const SiteContext& context, const Person& person);
+void append_site_person_page(std::string& out, const SiteContext& context, const Person& person);
 
 // Date and place, value, cause, age, agency and address joined by " · ",
 // then " — " and the note. Not escaped.
@@ -18,5 +19,6 @@ std::string site_event_details(const Event& event);
 // A link to the person's page with the escaped name, or the escaped name
 // alone (the bare id for a person the tree does not hold).
 std::string site_person_link(const SiteContext& context, const std::string& person_id);
+void append_site_person_link(std::string& out, const SiteContext& context, const std::string& person_id);
 
 }  // namespace corvane

@@ -35,11 +35,16 @@ struct Fixture {
   // Pages for everyone but the ids given.
   std::string page(const std::string& id, std::vector<std::string> without = {}) {
     tree.rebuild_family_memberships();
-    SiteContext context{tree, {}, options, nullptr, {}};
+    SiteContext context{tree, {}, options, nullptr, {}, {}};
     for (const auto& [pid, p] : tree.persons)
       if (std::find(without.begin(), without.end(), pid) == without.end())
         context.page_stems[pid] = p.name.given.value_or("Unknown");
-    return site_person_page(context, tree.persons.at(id));
+    // The names and links made once per export give the page made at each use.
+    SiteContext once = context;
+    fill_site_page_links(once);
+    std::string made = site_person_page(context, tree.persons.at(id));
+    EXPECT_EQ(site_person_page(once, tree.persons.at(id)), made) << id;
+    return made;
   }
 };
 
@@ -138,7 +143,7 @@ TEST(SitePersonPage, EventsAndAttributes) {
 TEST(SitePersonPage, ParentsAndFamilies) {
   Fixture f;
   f.person("@I1@", "Anna");
-  f.person("@I2@", "Mother");
+  f.person("@I2@", "Mother & <Co>");
   f.person("@I3@", "Old", "1900");
   f.person("@I4@", "Young", "1950");
   f.person("@I5@", "Nopage");
@@ -148,7 +153,8 @@ TEST(SitePersonPage, ParentsAndFamilies) {
   Family& second = f.family("@F3@", "@I6@", "@I1@");
   second.events = {event_of(EventKind::Marriage, "1920", "Kraków"), event_of(EventKind::Divorce)};
   EXPECT_EQ(after_header(f.page("@I1@", {"@I5@"})),
-            "<h2>Parents</h2><ul class=\"kin\"><li><a href=\"Mother.html\">Mother</a></li></ul>"
+            "<h2>Parents</h2><ul class=\"kin\"><li><a href=\"Mother%20&amp;%20&lt;Co&gt;.html\">"
+            "Mother &amp; &lt;Co&gt;</a></li></ul>"
             "<h2>Family</h2><ul class=\"kin\">"
             "<li>(unknown) · Children:<ul><li><a href=\"Old.html\">Old</a></li><li><a href=\"Young.html\">Young</a></li>"
             "<li>Nopage</li><li>@I8@</li><li>@I9@</li></ul></li>"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -138,6 +140,86 @@ TEST(SiteThreads, ARefusalOrAFailureEndsTheFilesWhereOneThreadWould) {
       EXPECT_EQ(taken.size(), expected);
       EXPECT_EQ(offered.load(), static_cast<int>(expected + (c.refuse_at < all.size() ? 1 : 0)));
       for (std::size_t i = 0; i < taken.size() && i < all.size(); ++i) EXPECT_EQ(taken[i], all[i]) << i;
+    }
+  }
+}
+
+// The files as made for a writer on several threads: the first ones in
+// order, then every page once under its number, the same bytes as the
+// ordered files, in the caller's language; a refusal or a failure stops
+// the pages soon (each thread ends after the page it holds) and a
+// failure reaches the caller.
+TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
+  const FamilyTree tree = threaded_site_family(203);
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  ThreadLocaleOverride german(build_locale_table("de"));
+  const std::vector<SiteFile> all = build_site_files(tree, threaded_site_options(), &plain, 1);
+  const std::size_t first = 3;  // style.css, index.html, tree.html
+  ASSERT_EQ(all[2].path, "tree.html");
+  struct Case {
+    std::size_t threads;
+    std::optional<std::size_t> refused_page;
+    std::optional<std::string> failing_focus;
+  } cases[] = {{1, {}, {}}, {2, {}, {}}, {3, {}, {}}, {0, {}, {}}, {3, 0, {}}, {3, 150, {}}, {1, 40, {}}, {2, {}, "@I120@"},
+               {1, {}, "@I7@"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("threads {} refuse {} fail {}", c.threads, c.refused_page.value_or(999),
+                             c.failing_focus.value_or("-")));
+    SiteTreeCards cards = plain;
+    if (c.failing_focus)
+      cards.lay_out = [&, inner = plain.lay_out](const FamilyTree& t, const std::string& focus, std::int32_t g) {
+        if (focus == *c.failing_focus) throw std::runtime_error("no layout for " + focus);
+        return inner(t, focus, g);
+      };
+    std::vector<SiteFile> firsts;
+    std::mutex mutex;
+    std::vector<std::optional<SiteFile>> pages(all.size() - first);
+    std::size_t offered = 0;
+    std::string failure;
+    try {
+      build_site_files_as_made(
+          tree, threaded_site_options(), &cards,
+          [&](SiteFile&& file) {
+            firsts.push_back(std::move(file));
+            return true;
+          },
+          [&](std::size_t index, const std::string& path, std::string_view bytes) {
+            std::lock_guard lock(mutex);
+            ++offered;
+            EXPECT_LT(index, pages.size());
+            if (index >= pages.size()) return false;
+            EXPECT_FALSE(pages[index].has_value()) << index;
+            if (c.refused_page == index) return false;
+            pages[index] = SiteFile{path, std::string(bytes)};
+            return true;
+          },
+          c.threads);
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(firsts, std::vector<SiteFile>(all.begin(), all.begin() + first));
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (pages[i]) {
+        EXPECT_EQ(*pages[i], all[first + i]) << i;
+        ++made;
+      }
+    if (c.failing_focus) {
+      EXPECT_EQ(failure, "no layout for " + *c.failing_focus);
+      EXPECT_LT(made, pages.size());
+    } else {
+      EXPECT_EQ(failure, "");
+    }
+    if (c.refused_page) {
+      EXPECT_FALSE(pages[*c.refused_page].has_value());
+      // On one thread nothing comes after it; other threads may still
+      // hand out the pages they hold.
+      if (c.threads == 1) {
+        EXPECT_EQ(offered, *c.refused_page + 1);
+      }
+    }
+    if (!c.refused_page && !c.failing_focus) {
+      EXPECT_EQ(made, pages.size());
     }
   }
 }
