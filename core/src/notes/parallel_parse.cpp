@@ -292,6 +292,9 @@ std::optional<ReadFailure> read_note_file_into(const fs::path& path, NoteFileTex
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    // All that fstat saw, and the read stopped short of the byte past it:
+    // the end is reached, without a further call to find it.
+    if (done == out.size && done < out.text.size()) break;
   }
   ::close(fd);
   out.text.resize(done);
