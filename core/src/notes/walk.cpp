@@ -156,6 +156,19 @@ std::vector<fs::path> NotePathList::paths() const {
 
 namespace {
 
+// Component order of two texts made of non-empty components between
+// single "/"s, without splitting them: the first byte that differs decides,
+// a "/" counting below every other byte (a component that ends first comes
+// first, as a shorter text does).
+bool slash_joined_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size();
+  auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned>(static_cast<unsigned char>(c)); };
+  return rank(a[i]) < rank(b[i]);
+}
+
 // The order of `count` paths (their texts by `text_of(i)`) in path order,
 // splitting every path into components once. Every path starts with the
 // walked folder's own text, which orders nothing: only the components below
@@ -163,13 +176,35 @@ namespace {
 template <class TextOf>
 std::vector<std::size_t> path_order(std::size_t count, const fs::path& folder, TextOf&& text_of) {
   const std::size_t skip = folder.native().size();
-  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
-  keys.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  auto below_folder = [&](std::size_t i) {
     std::string_view below = std::string_view(text_of(i)).substr(skip);
     while (!below.empty() && (below.front() == '/' || below.front() == '\\')) below.remove_prefix(1);
-    keys.emplace_back(components(below), i);
+    return below;
+  };
+  // Below the folder the walk joins the names it lists with one "/": unless
+  // a name holds a "\\" (a separator too, in this order) or a text has a
+  // piece the components leave out, the texts are compared whole.
+  std::vector<std::pair<std::string_view, std::size_t>> texts;
+  texts.reserve(count);
+  bool joined = true;
+  for (std::size_t i = 0; i < count && joined; ++i) {
+    std::string_view below = below_folder(i);
+    joined = below.find('\\') == std::string_view::npos && below.find("//") == std::string_view::npos &&
+             below.find("/./") == std::string_view::npos && !below.ends_with('/') && !below.ends_with("/.") &&
+             !below.starts_with("./") && below != ".";
+    texts.emplace_back(below, i);
   }
+  if (joined) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    for (const auto& t : texts) order.push_back(t.second);
+    return order;
+  }
+  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) keys.emplace_back(components(below_folder(i)), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::size_t> order;
   order.reserve(count);
