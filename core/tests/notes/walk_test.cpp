@@ -77,6 +77,14 @@ TEST(VaultWalk, MissingFoldersAndLinks) {
     EXPECT_EQ(capture.records().size(), 0u);
   }
   EXPECT_FALSE(list_markdown_files_checked(v / "Places").has_value());
+  std::vector<fs::path> special;
+  auto missing = list_note_paths_checked(v / "Places", special);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message, list_markdown_files_checked(v / "Places").error().message);
+  write_file(v / "Places.md", "x");
+  EXPECT_EQ(list_note_paths_checked(v / "Places.md", special).error().message,
+            list_markdown_files_checked(v / "Places.md").error().message);
+  fs::remove(v / "Places.md");
 
   TempDir outside;
   write_file(outside.path() / "far.md", "x");
@@ -89,6 +97,7 @@ TEST(VaultWalk, MissingFoldersAndLinks) {
   auto listed = list_markdown_files_checked(v);
   ASSERT_TRUE(listed);
   EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/far link.md"}));
+  expect_text_list_equal(v);
 }
 
 TEST(VaultWalk, PipesAreNeverListedAndBrokenLinksAre) {
