@@ -267,6 +267,12 @@ class NoteOpener {
   }
 
   // A descriptor for reading, or -1 with errno set, as open(2) gives them.
+  // A single note is opened by its whole path: keeping its folder open
+  // would cost two more calls.
+  static int open_alone(std::string_view path) {
+    const std::string text(path);
+    return ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   int open(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string_view::npos && slash > 0 && slash + 1 < path.size()) {
@@ -294,12 +300,13 @@ class NoteOpener {
 
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
-std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener& opener, NoteFileText& out) {
+// `opener` is null for a note read on its own.
+std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
   out.text.clear();
-  int fd = opener.open(path);
+  int fd = opener ? opener->open(path) : NoteOpener::open_alone(path);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT || err == ELOOP) return missing_file(path, err);
@@ -373,8 +380,7 @@ std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener
 
 std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) {
   NoteFileText out;
-  NoteOpener opener;
-  if (auto failure = read_note_file_into(path.native(), opener, out)) return std::unexpected(std::move(failure->error));
+  if (auto failure = read_note_file_into(path.native(), nullptr, out)) return std::unexpected(std::move(failure->error));
   return out;
 }
 
@@ -444,7 +450,7 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 
 namespace {
 
-std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string_view path, NoteOpener& opener,
+std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string_view path, NoteOpener* opener,
                                                                     const NoteTextVisitor* visit, std::size_t index) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
@@ -473,8 +479,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
 }  // namespace
 
 std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
-  NoteOpener opener;
-  return parse_note_file_seen(path.native(), opener, nullptr, 0);
+  return parse_note_file_seen(path.native(), nullptr, nullptr, 0);
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
@@ -502,7 +507,7 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
                               NoteOpener& opener = openers.local();
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (stop.load(std::memory_order_acquire)) return;
-                                auto outcome = parse_note_file_seen(path_of(i), opener, seen, i);
+                                auto outcome = parse_note_file_seen(path_of(i), &opener, seen, i);
                                 if (!outcome) {
                                   // The first error is kept; a set stop flag always has one.
                                   std::call_once(first_error, [&] { error = std::move(outcome.error()); });
