@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +25,7 @@
 #include "model/quality_thresholds.hpp"
 #include "platform/file_ops.hpp"
 #include "reports/report_entry.hpp"
+#include "vault/journal.hpp"
 
 namespace corvane::cli {
 
@@ -39,7 +41,6 @@ void install_process_values() {
   install_app_identity(identity);
   set_date_year_hook(&date_text_year);
   set_quality_thresholds(QualityThresholds{});
-  (void)date_qualifier_words();
 }
 
 int fail_with_usage(std::string_view message) {
@@ -111,6 +112,10 @@ int cli_main(int argc, char** argv) {
   int code = 1;
   std::optional<std::string> lost;
   try {
+    // The date words take tens of milliseconds to make: they are made
+    // beside the start of the command (the vault's walk keeps one core
+    // busy), and a date read before they are done waits for them.
+    std::jthread date_words([] { (void)date_qualifier_words(); });
     code = run_command(args);
   } catch (const std::system_error& e) {
     // fmt's print to a stream that could not be written; anything else is
@@ -142,10 +147,13 @@ int run_command(const std::vector<std::string>& args) {
 
   load_custom_calendar(vault);
   // Every command only reads the vault: the load changes nothing on disk,
-  // unless a pass cut off half way must first be completed or undone.
-  VaultReadAnswers answers;
-  auto loaded = read_family_tree_read_only(vault, answers);
-  if (answers.recovered) fmt::print(stderr, "warning: {}\n", pass_recovery_text(*answers.recovered));
+  // unless a pass cut off half way must first be completed or undone. That
+  // is done here, before the load, which then finds no journal left: a load
+  // asked for its answers would also look at every note for the migration
+  // question, which no command here asks.
+  if (auto recovered = recover_unfinished_pass(vault))
+    fmt::print(stderr, "warning: {}\n", pass_recovery_text(*recovered));
+  auto loaded = read_family_tree_read_only(vault);
   if (!loaded) return fail_with_usage(loaded.error().display());
   const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
   // A run reads one vault and ends: taking its tree apart at exit would be

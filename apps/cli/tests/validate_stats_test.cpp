@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli_run.hpp"
+#include "vault/journal.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -97,6 +98,32 @@ TEST(CliReadOnly, ValidateAndStatsChangeNothingOnDisk) {
     const CliRun run = home.run({"vault", command});
     EXPECT_EQ(run.err, kValidateSummary) << command;
     EXPECT_EQ(disk_state(home.dir), before) << command;
+  }
+}
+
+// A pass cut off half way is undone before the vault is read, once, and
+// said on standard error before the vault's line: the note it had made is
+// gone from the counts and the disk, and a second run finds nothing to undo.
+TEST(CliReadOnly, AnInterruptedPassIsUndoneBeforeTheReadAndSaidOnce) {
+  CliHome home;
+  const fs::path vault = home.copy_fixture_vault();
+  const std::string extra = slurp(vault / "Persons/I1.md");
+  spit(vault / "Persons/I99.md", extra.substr(0, extra.find("gedcom_id:")) + "gedcom_id: '@I99@'\n---\n");
+  PassJournal journal;
+  journal.pass = "import";
+  journal.pid = 999999999;  // past any process id of the system
+  journal.created = {"Persons/I99.md"};
+  spit(pass_journal_path(vault), pass_journal_text(journal));
+  for (const char* command : {"stats", "validate"}) {
+    const CliRun run = home.run({"vault", command});
+    EXPECT_EQ(run.exit_code, std::string_view(command) == "stats" ? 0 : 1) << command;
+    EXPECT_EQ(run.out, expected(std::string(command) + ".stdout")) << command;
+    const std::string warning =
+        std::string_view(command) == "stats" ? "warning: An interrupted import was undone: 0 file(s) put back, 1 removed.\n"
+                                             : "";
+    EXPECT_EQ(run.err, warning + std::string(kValidateSummary)) << command;
+    EXPECT_FALSE(fs::exists(vault / "Persons/I99.md")) << command;
+    EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << command;
   }
 }
 

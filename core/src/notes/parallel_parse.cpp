@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include "notes/note_parsers.hpp"
@@ -31,8 +32,10 @@ namespace {
 // A thread keeps its note buffer for the next note up to this size.
 constexpr std::size_t kKeptNoteBuffer = 256 * 1024;
 
-NoteReadError io_error(const fs::path& path, std::string_view what) {
-  return NoteReadError{NoteReadError::Kind::Io, fmt::format("{}: {}", path.string(), what)};
+// Inside, a note is named by its path's text: a std::filesystem::path is
+// made only where a failure needs one.
+NoteReadError io_error(std::string_view path, std::string_view what) {
+  return NoteReadError{NoteReadError::Kind::Io, fmt::format("{}: {}", path, what)};
 }
 
 // A file that could not be read. `own` is set when the fault lies with the
@@ -62,8 +65,8 @@ std::optional<std::uint64_t> note_line(std::string_view block, std::optional<std
   return saturating_add(line, 1);
 }
 
-std::string report_path(const fs::path& path) {
-  std::string rel = text::decode_utf8_lossy(path.native());
+std::string report_path(std::string_view path) {
+  std::string rel = text::decode_utf8_lossy(path);
   for (char& c : rel)
     if (c == '\\') c = '/';
   return rel;
@@ -142,12 +145,14 @@ bool custom_type_is_person(const CustomFields& fields) {
   return s && note_kind_from_type(*s) == NoteKind::Person;
 }
 
-PersonNoteOutcome parsed(const fs::path& path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
+std::string stem_of_path_text(std::string_view path);
+
+PersonNoteOutcome parsed(std::string_view path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
   convert_union_entries(out->links);
-  out->stem = note_file_stem(path);
+  out->stem = stem_of_path_text(path);
   out->modified = modified;
   return out;
 }
@@ -167,10 +172,12 @@ ParsedPersonNote::PersonNode new_person_node() {
 
 ParsedPersonNote::ParsedPersonNote() : node(new_person_node()), person(node.mapped()) {}
 
-std::string note_file_stem(const fs::path& path) {
+namespace {
+
+std::string stem_of_path_text(std::string_view path) {
   // The file name is what follows the last separator (path::filename on
   // POSIX), read in place.
-  std::string_view name = path.native();
+  std::string_view name = path;
   if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   if (name.empty()) return {};
   std::size_t dot = name.rfind('.');
@@ -178,7 +185,7 @@ std::string note_file_stem(const fs::path& path) {
   return text::is_valid_utf8(stem) ? std::string(stem) : std::string();
 }
 
-NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
+NoteProblem yaml_report_at(std::string_view path, std::string_view block, const yaml::Error& error) {
   NoteProblem p;
   p.reason = error.display();
   // Syntax errors carry their position in the text only.
@@ -187,7 +194,7 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, cons
   return p;
 }
 
-NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std::string_view message) {
+NoteProblem yaml_report_at(std::string_view path, std::string_view block, std::string_view message) {
   NoteProblem p;
   auto line = line_of_message(message);
   // A missing key is placed at its record's mapping; error texts leave out
@@ -199,16 +206,28 @@ NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std:
   return p;
 }
 
+}  // namespace
+
+std::string note_file_stem(const fs::path& path) { return stem_of_path_text(path.native()); }
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, const yaml::Error& error) {
+  return yaml_report_at(path.native(), block, error);
+}
+
+NoteProblem yaml_error_report(const fs::path& path, std::string_view block, std::string_view message) {
+  return yaml_report_at(path.native(), block, message);
+}
+
 namespace {
 
 // The report of a file that cannot be opened because it is not there: the
 // walk lists a link without following it, so a link to nothing comes here.
-ReadFailure missing_file(const fs::path& path, int err) {
+ReadFailure missing_file(std::string_view path, int err) {
   ReadFailure failure{io_error(path, std::strerror(err)), NoteProblem{}};
   NoteProblem& p = *failure.own;
   p.rel = report_path(path);
   std::error_code ec;
-  fs::path target = fs::read_symlink(path, ec);
+  fs::path target = fs::read_symlink(fs::path(path), ec);
   if (ec)
     p.reason = fmt::format("the file cannot be opened: {}", std::strerror(err));
   else
@@ -217,7 +236,7 @@ ReadFailure missing_file(const fs::path& path, int err) {
   return failure;
 }
 
-ReadFailure not_utf8(const fs::path& path, std::string_view text) {
+ReadFailure not_utf8(std::string_view path, std::string_view text) {
   ReadFailure failure{io_error(path, "stream did not contain valid UTF-8"), NoteProblem{}};
   NoteProblem& p = *failure.own;
   p.rel = report_path(path);
@@ -235,14 +254,59 @@ ReadFailure not_utf8(const fs::path& path, std::string_view text) {
   return failure;
 }
 
+// Opens notes by their path's text. The folder of the last note stays
+// open, so that a note beside it is opened by its name alone, without the
+// kernel looking up every folder above it again.
+class NoteOpener {
+ public:
+  NoteOpener() = default;
+  NoteOpener(const NoteOpener&) = delete;
+  NoteOpener& operator=(const NoteOpener&) = delete;
+  ~NoteOpener() {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+  }
+
+  // A descriptor for reading, or -1 with errno set, as open(2) gives them.
+  // A single note is opened by its whole path: keeping its folder open
+  // would cost two more calls.
+  static int open_alone(std::string_view path) {
+    const std::string text(path);
+    return ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  int open(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos && slash > 0 && slash + 1 < path.size()) {
+      const std::string_view folder = path.substr(0, slash);
+      if (folder != folder_) {
+        if (folder_fd_ >= 0) ::close(folder_fd_);
+        folder_.assign(folder);
+        // A handle for lookups only: it needs no right to list the folder.
+        folder_fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }
+      if (folder_fd_ >= 0) {
+        name_.assign(path.substr(slash + 1));
+        return ::openat(folder_fd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+      }
+    }
+    name_.assign(path);
+    return ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+
+ private:
+  std::string folder_;
+  int folder_fd_ = -1;
+  std::string name_;
+};
+
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
-std::optional<ReadFailure> read_note_file_into(const fs::path& path, NoteFileText& out) {
+// `opener` is null for a note read on its own.
+std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
   out.text.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = opener ? opener->open(path) : NoteOpener::open_alone(path);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT || err == ELOOP) return missing_file(path, err);
@@ -292,6 +356,9 @@ std::optional<ReadFailure> read_note_file_into(const fs::path& path, NoteFileTex
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    // All that fstat saw, and the read stopped short of the byte past it:
+    // the end is reached, without a further call to find it.
+    if (done == out.size && done < out.text.size()) break;
   }
   ::close(fd);
   out.text.resize(done);
@@ -313,12 +380,13 @@ std::optional<ReadFailure> read_note_file_into(const fs::path& path, NoteFileTex
 
 std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) {
   NoteFileText out;
-  if (auto failure = read_note_file_into(path, out)) return std::unexpected(std::move(failure->error));
+  if (auto failure = read_note_file_into(path.native(), nullptr, out)) return std::unexpected(std::move(failure->error));
   return out;
 }
 
-PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
-                                         std::optional<FileTime> modified) {
+namespace {
+
+PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
   auto block = split_front_matter(note);
   if (!block) {
     FrontMatterFault fault = front_matter_fault(note);
@@ -327,7 +395,7 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
 
   // The block is read once; every reading below starts from its document.
   auto document = yaml::parse_document(*block);
-  if (!document) return yaml_error_report(path, *block, document.error());
+  if (!document) return yaml_report_at(path, *block, document.error());
 
   // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.
@@ -338,19 +406,26 @@ PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view 
   }
 
   auto hint = read_type_hint_document(*document);
-  if (!hint) return NotAPersonNote{NoteKind::Other, yaml_error_report(path, *block, hint.error().message)};
+  if (!hint) return NotAPersonNote{NoteKind::Other, yaml_report_at(path, *block, hint.error().message)};
   if (NoteKind kind = note_kind_from_type(hint->type); kind != NoteKind::Person) {
     NotAPersonNote other{kind, std::nullopt};
     if (kind == NoteKind::Other) {
       other.problem = NoteProblem{report_path(path), std::nullopt, fmt::format("unknown type \"{}\"", hint->type)};
     } else if (auto fault = note_record_fault(*document, kind)) {
-      other.problem = yaml_error_report(path, *block, *fault);
+      other.problem = yaml_report_at(path, *block, *fault);
     }
     return other;
   }
   auto person = read_person_front_matter(*document);
-  if (!person) return yaml_error_report(path, *block, person.error().message);
+  if (!person) return yaml_report_at(path, *block, person.error().message);
   return parsed(path, note, *block, std::move(*person), modified);
+}
+
+}  // namespace
+
+PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
+                                         std::optional<FileTime> modified) {
+  return parse_note_text_at(path.native(), note, modified);
 }
 
 std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAPersonNote& note) {
@@ -375,15 +450,15 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 
 namespace {
 
-std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(const fs::path& path, const NoteTextVisitor* visit,
-                                                                    std::size_t index) {
+std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string_view path, NoteOpener* opener,
+                                                                    const NoteTextVisitor* visit, std::size_t index) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
   thread_local NoteFileText file;
   auto release_large = [] {
     if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
   };
-  if (auto failure = read_note_file_into(path, file)) {
+  if (auto failure = read_note_file_into(path, opener, file)) {
     release_large();
     if (failure->own) return std::move(*failure->own);
     return std::unexpected(std::move(failure->error));
@@ -396,7 +471,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(const fs::p
     return p;
   }
   if (visit) (*visit)(index, file.text);
-  PersonNoteOutcome outcome = parse_person_note_text(path, file.text, file.modified);
+  PersonNoteOutcome outcome = parse_note_text_at(path, file.text, file.modified);
   release_large();
   return outcome;
 }
@@ -404,7 +479,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(const fs::p
 }  // namespace
 
 std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
-  return parse_note_file_seen(path, nullptr, 0);
+  return parse_note_file_seen(path.native(), nullptr, nullptr, 0);
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
@@ -414,7 +489,7 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
 
 namespace {
 
-// Every note on the pool, `path_of(i)` giving the i-th note's path.
+// Every note on the pool, `path_of(i)` giving the i-th note's path text.
 template <class PathOf>
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(std::size_t count,
                                                                                  const PathOf& path_of,
@@ -424,12 +499,15 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
   std::atomic<bool> stop{false};
   std::once_flag first_error;
   NoteReadError error;
+  // Each worker's opener, closed when the parse is over.
+  oneapi::tbb::enumerable_thread_specific<NoteOpener> openers;
 
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, count, 16),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              NoteOpener& opener = openers.local();
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (stop.load(std::memory_order_acquire)) return;
-                                auto outcome = parse_note_file_seen(path_of(i), seen, i);
+                                auto outcome = parse_note_file_seen(path_of(i), &opener, seen, i);
                                 if (!outcome) {
                                   // The first error is kept; a set stop flag always has one.
                                   std::call_once(first_error, [&] { error = std::move(outcome.error()); });
@@ -447,12 +525,12 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<fs::path>& paths, const NoteTextVisitor& visit) {
-  return parse_notes_on_pool(paths.size(), [&](std::size_t i) -> const fs::path& { return paths[i]; }, visit);
+  return parse_notes_on_pool(paths.size(), [&](std::size_t i) -> std::string_view { return paths[i].native(); }, visit);
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(const NotePathList& paths,
                                                                                        const NoteTextVisitor& visit) {
-  return parse_notes_on_pool(paths.size(), [&](std::size_t i) { return paths.path(i); }, visit);
+  return parse_notes_on_pool(paths.size(), [&](std::size_t i) { return paths.text(i); }, visit);
 }
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 #include "notes/walk.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "logging.hpp"
 #include "text.hpp"
@@ -47,13 +50,18 @@ bool walk_skips_folder(std::string_view name) {
   return name.starts_with('.') || name == "queries" || name == "graph";
 }
 
-bool walk_takes_file(const fs::path& name) {
-  const std::string& n = name.native();
+namespace {
+
+bool takes_file_name(std::string_view n) {
   if (n == "..") return false;
   std::size_t dot = n.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
-  return std::string_view(n).substr(dot + 1) == "md";
+  return n.substr(dot + 1) == "md";
 }
+
+}  // namespace
+
+bool walk_takes_file(const fs::path& name) { return takes_file_name(name.native()); }
 
 bool path_order_less(const fs::path& a, const fs::path& b) {
   auto ca = components(a.native());
@@ -119,16 +127,6 @@ std::optional<std::error_code> collect_notes(const fs::path& folder, Add& add, W
   return std::nullopt;
 }
 
-// The text of `folder / name`, without making the path: a "/" between
-// them unless the folder is empty or already ends in one.
-void append_joined(NotePathList& list, std::string& scratch, const fs::path& folder, const fs::path& name) {
-  const std::string& f = folder.native();
-  scratch.assign(f);
-  if (!f.empty() && f.back() != '/') scratch += '/';
-  scratch += name.native();
-  list.push_back(scratch);
-}
-
 }  // namespace
 
 std::optional<std::error_code> collect_markdown_files(const fs::path& folder, std::vector<fs::path>& out,
@@ -156,6 +154,19 @@ std::vector<fs::path> NotePathList::paths() const {
 
 namespace {
 
+// Component order of two texts made of non-empty components between
+// single "/"s, without splitting them: the first byte that differs decides,
+// a "/" counting below every other byte (a component that ends first comes
+// first, as a shorter text does).
+bool slash_joined_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size();
+  auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned>(static_cast<unsigned char>(c)); };
+  return rank(a[i]) < rank(b[i]);
+}
+
 // The order of `count` paths (their texts by `text_of(i)`) in path order,
 // splitting every path into components once. Every path starts with the
 // walked folder's own text, which orders nothing: only the components below
@@ -163,13 +174,35 @@ namespace {
 template <class TextOf>
 std::vector<std::size_t> path_order(std::size_t count, const fs::path& folder, TextOf&& text_of) {
   const std::size_t skip = folder.native().size();
-  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
-  keys.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  auto below_folder = [&](std::size_t i) {
     std::string_view below = std::string_view(text_of(i)).substr(skip);
     while (!below.empty() && (below.front() == '/' || below.front() == '\\')) below.remove_prefix(1);
-    keys.emplace_back(components(below), i);
+    return below;
+  };
+  // Below the folder the walk joins the names it lists with one "/": unless
+  // a name holds a "\\" (a separator too, in this order) or a text has a
+  // piece the components leave out, the texts are compared whole.
+  std::vector<std::pair<std::string_view, std::size_t>> texts;
+  texts.reserve(count);
+  bool joined = true;
+  for (std::size_t i = 0; i < count && joined; ++i) {
+    std::string_view below = below_folder(i);
+    joined = below.find('\\') == std::string_view::npos && below.find("//") == std::string_view::npos &&
+             below.find("/./") == std::string_view::npos && !below.ends_with('/') && !below.ends_with("/.") &&
+             !below.starts_with("./") && below != ".";
+    texts.emplace_back(below, i);
   }
+  if (joined) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    for (const auto& t : texts) order.push_back(t.second);
+    return order;
+  }
+  std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) keys.emplace_back(components(below_folder(i)), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::size_t> order;
   order.reserve(count);
@@ -211,13 +244,86 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
   return out;
 }
 
+namespace {
+
+// collect_notes in its strict mode, for the load's text list: the folders
+// read by readdir(3) itself, whose entry types come with the names, so that
+// no path object is made for each note (the list is the same).
+std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePathList& out, std::string& scratch,
+                                                  std::vector<fs::path>& special) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::error_code(errno, std::generic_category());
+  struct Closer {
+    DIR* dir;
+    ~Closer() { ::closedir(dir); }
+  } closer{dir};
+  const std::string& base = folder.native();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) return std::error_code(errno, std::generic_category());
+      return std::nullopt;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    auto entry_path = [&] {
+      scratch.assign(base);
+      if (!base.empty() && base.back() != '/') scratch += '/';
+      scratch += name;
+      return fs::path(scratch);
+    };
+    // As a directory entry's own queries: the listed type, and a stat only
+    // for links (their target's type) and for entries listed without one.
+    bool is_link = entry->d_type == DT_LNK;
+    bool query_failed = false;
+    fs::file_type type = fs::file_type::none;
+    std::error_code sec;
+    switch (entry->d_type) {
+      case DT_DIR: type = fs::file_type::directory; break;
+      case DT_REG: type = fs::file_type::regular; break;
+      case DT_LNK:
+        type = fs::status(entry_path(), sec).type();
+        query_failed = static_cast<bool>(sec);
+        break;
+      case DT_UNKNOWN: {
+        const fs::path path = entry_path();
+        const fs::file_status own = fs::symlink_status(path, sec);
+        query_failed = static_cast<bool>(sec);
+        is_link = !query_failed && own.type() == fs::file_type::symlink;
+        if (!query_failed) {
+          type = is_link ? fs::status(path, sec).type() : own.type();
+          query_failed = static_cast<bool>(sec);
+          if (!is_link && type != fs::file_type::directory && type != fs::file_type::regular)
+            type = fs::file_type::none;
+        }
+        break;
+      }
+      default: break;  // devices, pipes, sockets
+    }
+    if (!query_failed && type == fs::file_type::directory) {
+      if (!is_link && !walk_skips_folder(text::decode_utf8_lossy(name))) {
+        if (auto err = collect_note_texts(folder / fs::path(std::string(name)), out, scratch, special)) return err;
+      }
+    } else if (query_failed || type == fs::file_type::regular) {
+      if (takes_file_name(name)) {
+        scratch.assign(base);
+        if (!base.empty() && base.back() != '/') scratch += '/';
+        scratch += name;
+        out.push_back(scratch);
+      }
+    } else if (takes_file_name(name)) {
+      special.push_back(folder / fs::path(std::string(name)));
+    }
+  }
+}
+
+}  // namespace
+
 Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special) {
   NotePathList out;
   std::string scratch;
-  auto add = [&](const fs::path& in, const fs::directory_entry& entry) {
-    append_joined(out, scratch, in, entry.path().filename());
-  };
-  if (auto err = collect_notes(folder, add, WalkMode::Strict, &special))
+  if (auto err = collect_note_texts(folder, out, scratch, special))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
   out.reorder(path_order(out.size(), folder, [&](std::size_t i) { return out.text(i); }));
   sort_in_path_order(special, folder);

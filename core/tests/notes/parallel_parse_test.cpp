@@ -75,6 +75,57 @@ TEST(ParallelParse, FilesBrokenOnTheirOwnAreReportedOthersFailTheWholeParse) {
   EXPECT_NE(failed.error().message.find("folder.md"), std::string::npos);
 }
 
+// Notes of one name in folders whose names share their starts, listed in
+// turn (so that a worker's next note is often in another folder), given
+// relative to the working folder and through a folder link; a link to a
+// note and one to nothing; a folder gone since the listing: each outcome
+// is its own note's, whatever the worker that took it.
+TEST(ParallelParse, EachNoteIsReadFromItsOwnFolder) {
+  TempDir dir;
+  const std::vector<std::string> folders = {"A", "AB", "A B", "B/A", "B", "Persons/./A"};
+  std::vector<fs::path> paths;
+  std::vector<std::string> ids;
+  for (int round = 0; round < 40; ++round) {
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+      const std::string id = fmt::format("@I{}@", f * 100 + static_cast<std::size_t>(round % 7));
+      fs::path p = dir.path() / folders[f] / fmt::format("n{}.md", round % 7);
+      write_file(p, fmt::format("---\ntype: person\ngedcom_id: '{}'\n---\n", id));
+      paths.push_back(round % 5 == 4 ? p.lexically_relative(fs::current_path()) : p);
+      ids.push_back(id);
+    }
+  }
+  fs::create_directory_symlink(dir.path() / "AB", dir.path() / "link");
+  fs::create_symlink(dir.path() / "A" / "n1.md", dir.path() / "B" / "to n1.md");
+  fs::create_symlink(dir.path() / "none.md", dir.path() / "B" / "broken.md");
+  for (auto [path, id] : {std::pair{dir.path() / "link" / "n3.md", "@I103@"}, {dir.path() / "B" / "to n1.md", "@I1@"},
+                          {dir.path() / "B" / "broken.md", ""}, {dir.path() / "gone" / "n1.md", ""},
+                          {dir.path() / "A" / "n2.md", "@I2@"}}) {
+    paths.push_back(path);
+    ids.push_back(id);
+  }
+  for (int threads : {1, 2, 8}) {
+    std::expected<std::vector<PersonNoteOutcome>, NoteReadError> result;
+    oneapi::tbb::task_arena arena(threads);
+    arena.execute([&] { result = parse_person_notes_parallel(paths); });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const auto& o = (*result)[i];
+      if (ids[i].empty()) {
+        ASSERT_TRUE(std::holds_alternative<NoteProblem>(o)) << paths[i];
+        EXPECT_TRUE(std::get<NoteProblem>(o).reason.ends_with("No such file or directory")) << paths[i];
+        EXPECT_EQ(std::get<NoteProblem>(o).rel, paths[i].string());
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(o)) << paths[i];
+      EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(o)->person.id, ids[i]) << paths[i];
+      auto single = parse_person_note_file(paths[i]);
+      ASSERT_TRUE(single && std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(*single)) << paths[i];
+      EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(*single)->person.id, ids[i]) << paths[i];
+    }
+  }
+}
+
 TEST(ParallelParse, SingleNotes) {
   TempDir dir;
   auto parse = [&](std::string name, std::string text) {

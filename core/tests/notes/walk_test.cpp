@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <set>
 #include <tuple>
 
 #include "logging.hpp"
@@ -74,6 +77,14 @@ TEST(VaultWalk, MissingFoldersAndLinks) {
     EXPECT_EQ(capture.records().size(), 0u);
   }
   EXPECT_FALSE(list_markdown_files_checked(v / "Places").has_value());
+  std::vector<fs::path> special;
+  auto missing = list_note_paths_checked(v / "Places", special);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message, list_markdown_files_checked(v / "Places").error().message);
+  write_file(v / "Places.md", "x");
+  EXPECT_EQ(list_note_paths_checked(v / "Places.md", special).error().message,
+            list_markdown_files_checked(v / "Places.md").error().message);
+  fs::remove(v / "Places.md");
 
   TempDir outside;
   write_file(outside.path() / "far.md", "x");
@@ -86,6 +97,7 @@ TEST(VaultWalk, MissingFoldersAndLinks) {
   auto listed = list_markdown_files_checked(v);
   ASSERT_TRUE(listed);
   EXPECT_EQ(relative(v, *listed), (std::vector<std::string>{"Persons/I1.md", "Persons/far link.md"}));
+  expect_text_list_equal(v);
 }
 
 TEST(VaultWalk, PipesAreNeverListedAndBrokenLinksAre) {
@@ -130,6 +142,38 @@ TEST(VaultWalk, RelativeSlashPaths) {
     EXPECT_EQ(vault_relative_slash_path(root, path), expected) << root << " " << path;
   EXPECT_TRUE(path_order_less("Persons/Smith/I2.md", "Persons/Smith.md"));
   EXPECT_TRUE(path_order_less("B.md", "a.md"));
+}
+
+// Trees of names that sort differently by component than as whole texts
+// ("a-b" before "a/b" as texts, after it by component; bytes above 0x7F;
+// a "\\" inside a name, a separator to the order): both listings give every
+// note in the component order, whatever the order the folders list them in.
+TEST(VaultWalk, ListingsFollowTheComponentOrder) {
+  const std::vector<std::string> pieces = {"a", "a-b", "a.b", "a b", "a0", "A", "\xc3\xa9", "\x7f", "ab", "b", "a\\b"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    TempDir dir;
+    const fs::path& v = dir.path();
+    // The "\\" names only in some rounds: the others take the texts' own order.
+    const std::size_t usable = round % 3 == 0 ? pieces.size() : pieces.size() - 1;
+    std::set<std::string> made;
+    for (int n = 0; n < 60; ++n) {
+      std::string rel;
+      for (std::size_t depth = 1 + rng() % 3; depth > 0; --depth) {
+        if (!rel.empty()) rel += '/';
+        rel += pieces[rng() % usable];
+        if (rng() % 2) rel += pieces[rng() % usable];
+      }
+      rel += ".md";
+      write_file(v / rel, "x");
+      made.insert(rel);
+    }
+    auto listed = list_markdown_files_checked(v);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), made.size());
+    EXPECT_TRUE(std::is_sorted(listed->begin(), listed->end(), path_order_less)) << round;
+    expect_text_list_equal(v);
+  }
 }
 
 }  // namespace
