@@ -83,7 +83,9 @@ void dump_frames_if_asked(ui::App& app, int arg) {
     for (const float scale : {1.0f, 1.5f, 2.0f}) {
       tk::UserInterface window({1280, 800});
       window.rebuild(app.view());
-      const tk::Snapshot frame = tk::render(window, app.theme(), scale);
+      // The third of three, as a frame the window paints again.
+      tk::Snapshot frame;
+      for (int i = 0; i < 3; ++i) frame = tk::render(window, app.theme(), scale);
       const std::string name = "photo-faces-" + std::to_string(arg) + (choice == ThemeChoice::Dark ? "-dark-" : "-light-") +
                                std::to_string(int(scale * 10)) + ".png";
       (void)tk::save_png(frame, fs::path(folder) / name);
