@@ -61,10 +61,11 @@ const CardCase kCases[] = {
     {"a gradient", {40, 30, 300, 220}, 16, kPaper, kLine, kSoft, 1, false, false, {0, 0}, true},
 };
 
-DrawList scene(const CardCase& c) {
+// The card over stripes, or over other stripes (`other`).
+DrawList scene(const CardCase& c, bool other = false) {
   DrawList list;
   for (int i = 0; i < 16; ++i)
-    list.fill_quad(Rect(0, float(i) * 20, kWindow.width, 11),
+    list.fill_quad(Rect(0, float(i) * 20 + (other ? 7 : 0), kWindow.width, 11),
                    Background(Color::from_hex(i % 3 == 0 ? 0x3060C0 : i % 3 == 1 ? 0xC06030 : 0x40A060)));
   if (c.wash) list.fill_quad(Rect(0, 0, kWindow.width, kWindow.height), Background(Color::black.with_alpha(0.35f)));
   if (c.clipped) list.push_clip(Rect(60.5f, 45, 250, 150));
@@ -105,19 +106,26 @@ TEST(KeptCards, ACardPaintedAgainComesOutAsPaintedAfresh) {
   for (const CardCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const DrawList list = scene(c);
+    const DrawList moved_under = scene(c, true);
     const bool was = set_direct_paint(false);
     const Snapshot fresh = render_list(list, kWindow, Color::white, c.scale);
+    const Snapshot fresh_other = render_list(moved_under, kWindow, Color::white, c.scale);
     set_direct_paint(true);
     const std::uint64_t kept_before = painted_kept_cards();
-    // Once as seen for the first time, then kept, then from what was kept.
+    // Once as seen for the first time, then kept, then from what was kept;
+    // then over something else beneath it, and again over the first.
     std::vector<Snapshot> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(render_list(list, kWindow, Color::white, c.scale));
+    const Snapshot other = render_list(moved_under, kWindow, Color::white, c.scale);
+    const Snapshot back = render_list(list, kWindow, Color::white, c.scale);
     set_direct_paint(was);
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(first_difference(fresh, frames[i]), "") << "frame " << i;
+    EXPECT_EQ(first_difference(fresh_other, other), "") << "over other stripes";
+    EXPECT_EQ(first_difference(fresh, back), "") << "over the first stripes again";
     // The card is one the kept cards take (all but the gradient), from the
     // second frame on (from the first where an earlier case kept it).
     if (c.gradient) EXPECT_EQ(painted_kept_cards() - kept_before, 0u);
-    else EXPECT_GE(painted_kept_cards() - kept_before, 2u);
+    else EXPECT_GE(painted_kept_cards() - kept_before, 4u);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "internal/direct_paint.hpp"
@@ -74,11 +75,28 @@ struct Step {
 struct Steps {
   QTransform transform;  // the card's, for the pieces painted afresh
   std::vector<Step> steps;
+  // For an opaque card: the pixels it leaves as its colour (`inside`), the
+  // others it paints where what it makes of them depends on what is beneath
+  // (`open`: around it and over its antialiased edge) and where it does not
+  // (`closed`: its border over the inside).
+  bool opaque = false;
+  QRegion inside, open, closed;
+  std::uint32_t colour = 0;  // premultiplied, as Qt fills it
+};
+
+// What an opaque card made of the pixels beneath it when it was last
+// painted in full: each pixel it paints depends only on itself, so over the
+// same pixels beneath it makes the same pixels again.
+struct Memo {
+  QRect box;  // the target's pixels that could change then
+  std::vector<QRect> open, closed;  // the steps' regions within `box`
+  std::vector<std::uint32_t> before, after_open, after_closed;
 };
 
 // A card seen once has no steps yet.
 struct KeptCard {
   std::shared_ptr<const Steps> steps;
+  std::shared_ptr<const Memo> memo;
   std::size_t bytes = 0;
   std::uint64_t used = 0;
 };
@@ -193,11 +211,14 @@ std::shared_ptr<const Steps> build_card(const QTransform& t, const op::Quad& q, 
   if (q.background.kind == Background::Kind::Solid && q.background.color.a >= 1.f)
     for (const CardPiece& piece : pieces)
       if (!piece.shadow && piece.kind != CardPiece::Kind::Outline) covered = piece_whole(t, piece);
+  QRegion painted, outline;
   for (const CardPiece& piece : pieces) {
     if (piece.kind == CardPiece::Kind::Path && piece.brush.style() != Qt::SolidPattern) return nullptr;
     const QRect box = piece_box(t, piece);
     QRegion area = QRegion(box) - piece_untouched(t, piece);
     if (piece.shadow) area -= covered;
+    painted += area;
+    if (piece.kind == CardPiece::Kind::Outline) outline += area;
     const QRegion afresh = area & thin_outline_corners(t, piece, box);
     if (!afresh.isEmpty()) {
       auto shared = std::make_shared<const CardPiece>(piece);
@@ -212,6 +233,21 @@ std::shared_ptr<const Steps> build_card(const QTransform& t, const op::Quad& q, 
       bytes += std::size_t(image.sizeInBytes());
       steps->steps.push_back({{}, {}, rect.topLeft(), std::move(image), {}});
     }
+  }
+  if (!covered.isEmpty()) {
+    steps->opaque = true;
+    steps->inside = covered - outline;
+    const QRegion edges = painted - steps->inside;
+    steps->open = edges - covered;
+    steps->closed = edges & covered;
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(Qt::transparent);
+    {
+      QPainter p(&one);
+      for (const CardPiece& piece : pieces)
+        if (!piece.shadow && piece.kind != CardPiece::Kind::Outline) paint_card_piece(p, {CardPiece::Kind::Rect, Rect(0, 0, 1, 1), {}, {}, piece.colour, 0, false});
+    }
+    steps->colour = reinterpret_cast<const std::uint32_t*>(one.constBits())[0];
   }
   return steps;
 }
@@ -235,6 +271,59 @@ void paint_steps(QPainter& p, const Steps& steps) {
     }
   }
   p.restore();
+}
+
+QRect box_of(const DirectTarget& t) { return QRect(QPoint(t.x0, t.y0), QPoint(t.x1 - 1, t.y1 - 1)); }
+
+std::uint32_t* row_of(const DirectTarget& t, int x, int y) { return t.bits + std::ptrdiff_t(y) * t.stride + x; }
+
+std::vector<QRect> rects_within(const QRegion& region, const QRect& box) {
+  const QRegion within = region & box;
+  return {within.begin(), within.end()};
+}
+
+std::vector<std::uint32_t> read_pixels(const DirectTarget& t, const std::vector<QRect>& rects) {
+  std::vector<std::uint32_t> out;
+  for (const QRect& r : rects)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const std::uint32_t* from = row_of(t, r.left(), y);
+      out.insert(out.end(), from, from + r.width());
+    }
+  return out;
+}
+
+// Calls f(rect part within `box`, its first stored pixel, the stored
+// row length) for each stored rectangle's part within `box`.
+template <class F>
+void for_each_part(const std::vector<QRect>& rects, const QRect& box, F&& f) {
+  std::size_t at = 0;
+  for (const QRect& r : rects) {
+    const QRect part = r & box;
+    if (!part.isEmpty()) f(part, at + std::size_t(part.top() - r.top()) * std::size_t(r.width()) + std::size_t(part.left() - r.left()), std::size_t(r.width()));
+    at += std::size_t(r.width()) * std::size_t(r.height());
+  }
+}
+
+bool memo_matches(const DirectTarget& t, const Memo& memo, const QRect& box) {
+  bool same = true;
+  for_each_part(memo.open, box, [&](const QRect& part, std::size_t first, std::size_t stride) {
+    for (int y = part.top(); same && y <= part.bottom(); ++y)
+      same = std::memcmp(row_of(t, part.left(), y), &memo.before[first + std::size_t(y - part.top()) * stride],
+                         std::size_t(part.width()) * 4) == 0;
+  });
+  return same;
+}
+
+void put_pixels(const DirectTarget& t, const std::vector<QRect>& rects, const std::vector<std::uint32_t>& pixels, const QRect& box) {
+  for_each_part(rects, box, [&](const QRect& part, std::size_t first, std::size_t stride) {
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      std::memcpy(row_of(t, part.left(), y), &pixels[first + std::size_t(y - part.top()) * stride], std::size_t(part.width()) * 4);
+  });
+}
+
+void fill_inside(const DirectTarget& t, const Steps& steps, const QRect& box) {
+  for (const QRect& part : steps.inside & box)
+    for (int y = part.top(); y <= part.bottom(); ++y) std::fill_n(row_of(t, part.left(), y), part.width(), steps.colour);
 }
 
 // Drops the least recently painted cards until the others fit.
@@ -269,17 +358,19 @@ bool paint_kept_card(QPainter& p, const op::Quad& q) {
   if (!handled_target(p) || p.deviceTransform() != t) return false;
   const CardKey key = card_key(q, t);
   std::shared_ptr<const Steps> steps;
+  std::shared_ptr<const Memo> memo;
   {
     std::lock_guard lock(g_cards_mutex);
     auto it = g_cards.find(key);
     if (it == g_cards.end()) {
       // Seen once: a card that moves (an animation) is never kept.
-      g_cards.emplace(key, KeptCard{nullptr, 0, ++g_cards_clock});
+      g_cards.emplace(key, KeptCard{nullptr, nullptr, 0, ++g_cards_clock});
       evict_locked(key);
       return false;
     }
     it->second.used = ++g_cards_clock;
     steps = it->second.steps;
+    memo = it->second.memo;
   }
   if (!steps) {
     std::size_t bytes = 0;
@@ -288,12 +379,41 @@ bool paint_kept_card(QPainter& p, const op::Quad& q) {
     std::lock_guard lock(g_cards_mutex);
     KeptCard& slot = g_cards[key];
     g_cards_bytes -= slot.bytes;
-    slot = KeptCard{steps, bytes, ++g_cards_clock};
+    slot = KeptCard{steps, nullptr, bytes, ++g_cards_clock};
     g_cards_bytes += bytes;
     evict_locked(key);
   }
-  paint_steps(p, *steps);
   g_kept_cards.fetch_add(1, std::memory_order_relaxed);
+  const std::optional<DirectTarget> target = direct_target(p);
+  if (!steps->opaque || !target) {
+    paint_steps(p, *steps);
+    return true;
+  }
+  const QRect box = box_of(*target);
+  if (memo && memo->box.contains(box) && memo_matches(*target, *memo, box)) {
+    fill_inside(*target, *steps, box);
+    put_pixels(*target, memo->open, memo->after_open, box);
+    put_pixels(*target, memo->closed, memo->after_closed, box);
+    return true;
+  }
+  auto fresh = std::make_shared<Memo>();
+  fresh->box = box;
+  fresh->open = rects_within(steps->open, box);
+  fresh->closed = rects_within(steps->closed, box);
+  fresh->before = read_pixels(*target, fresh->open);
+  paint_steps(p, *steps);
+  fresh->after_open = read_pixels(*target, fresh->open);
+  fresh->after_closed = read_pixels(*target, fresh->closed);
+  const std::size_t memo_bytes = 4 * (fresh->before.size() + fresh->after_open.size() + fresh->after_closed.size());
+  std::lock_guard lock(g_cards_mutex);
+  auto it = g_cards.find(key);
+  if (it != g_cards.end() && it->second.steps == steps) {
+    const std::size_t old_bytes = it->second.memo ? 4 * (it->second.memo->before.size() + it->second.memo->after_open.size() + it->second.memo->after_closed.size()) : 0;
+    g_cards_bytes = g_cards_bytes - old_bytes + memo_bytes;
+    it->second.bytes = it->second.bytes - old_bytes + memo_bytes;
+    it->second.memo = std::move(fresh);
+    evict_locked(key);
+  }
   return true;
 }
 
