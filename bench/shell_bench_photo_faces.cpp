@@ -8,8 +8,9 @@
 // itself is drawn from a kept copy at its shown size; the card's soft
 // shadow and the window's scrim were most of it, the result list's text
 // most of /1's extra (now kept laid out between frames, as every text the
-// painter draws); what is left is the painter's fills under and over the
-// card.
+// painter draws). The card and the side panel beneath the scrim are drawn
+// from kept parts from their second frame on (tk/kept_cards.cpp); what is
+// left is the scrim, the photo, the face boxes and the texts.
 #include <benchmark/benchmark.h>
 
 #include <array>
