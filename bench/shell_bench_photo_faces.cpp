@@ -8,15 +8,18 @@
 // itself is drawn from a kept copy at its shown size; the card's soft
 // shadow and the window's scrim were most of it, the result list's text
 // most of /1's extra (now kept laid out between frames, as every text the
-// painter draws); what is left is the painter's fills under and over the
-// card.
+// painter draws). The card and the side panel beneath the scrim are drawn
+// from kept parts from their second frame on (tk/kept_cards.cpp); what is
+// left is the scrim, the photo, the face boxes and the texts.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "synthetic_vault.hpp"
 #include "tk/image.hpp"
 #include "tk/render.hpp"
+#include "tk/user_interface.hpp"
 
 namespace {
 
@@ -67,8 +71,33 @@ ui::App photo_faces_app(bool box) {
   return app;
 }
 
+// With CORVANE_FRAME_DUMP naming a folder, the frame is first written there
+// as PNGs, light and dark at scales 1, 1.5 and 2, so that two builds'
+// frames can be compared byte for byte.
+void dump_frames_if_asked(ui::App& app, int arg) {
+  const char* folder = std::getenv("CORVANE_FRAME_DUMP");
+  if (!folder || !*folder) return;
+  fs::create_directories(folder);
+  const std::optional<ThemeChoice> kept = app.theme_choice;
+  for (const ThemeChoice choice : {ThemeChoice::Light, ThemeChoice::Dark}) {
+    app.theme_choice = choice;
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+      tk::UserInterface window({1280, 800});
+      window.rebuild(app.view());
+      // The third of three, as a frame the window paints again.
+      tk::Snapshot frame;
+      for (int i = 0; i < 3; ++i) frame = tk::render(window, app.theme(), scale);
+      const std::string name = "photo-faces-" + std::to_string(arg) + (choice == ThemeChoice::Dark ? "-dark-" : "-light-") +
+                               std::to_string(int(scale * 10)) + ".png";
+      (void)tk::save_png(frame, fs::path(folder) / name);
+    }
+  }
+  app.theme_choice = kept;
+}
+
 void BM_PhotoFacesFrame(benchmark::State& state) {
   ui::App app = photo_faces_app(state.range(0) == 1);
+  dump_frames_if_asked(app, int(state.range(0)));
   bench::shell_window_frames(state, app, [](const ui::App& a) { return a.view(); });
 }
 BENCHMARK(BM_PhotoFacesFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -15,9 +15,13 @@ namespace tk {
 // itself so far.
 std::uint64_t painted_own_thin_lines();
 std::uint64_t painted_own_sprites();
+// How many large cards the painter has drawn from their kept parts (shadow,
+// fill and outline painted once alone) so far.
+std::uint64_t painted_kept_cards();
 
-// While off, everything is left to Qt (to compare the two). Returns the
-// previous setting. Not meant to be switched while another thread paints.
+// While off, everything is left to Qt (to compare the two) and every card is
+// painted afresh. Returns the previous setting. Not meant to be switched
+// while another thread paints.
 bool set_direct_paint(bool on);
 
 }  // namespace tk

@@ -22,22 +22,15 @@
 #include "internal/qt_paint.hpp"
 #include "internal/qt_text.hpp"
 #include "internal/direct_paint.hpp"
+#include "internal/kept_cards.hpp"
 
 namespace tk::qt {
-
-namespace {
-QColor qcolor(Color c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
-                          std::clamp(c.a, 0.f, 1.f));
-}
-QPointF qp(Point p) { return {p.x, p.y}; }
-QRectF qr(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 void add_rounded_rect(QPainterPath& path, const Rect& r, const Radius& rad) {
   float lim = std::min(r.width, r.height) / 2;
   float tl = std::min(rad.top_left, lim), tr = std::min(rad.top_right, lim);
   float br = std::min(rad.bottom_right, lim), bl = std::min(rad.bottom_left, lim);
-  if (tl <= 0 && tr <= 0 && br <= 0 && bl <= 0) { path.addRect(qr(r)); return; }
+  if (tl <= 0 && tr <= 0 && br <= 0 && bl <= 0) { path.addRect(QRectF(r.x, r.y, r.width, r.height)); return; }
   path.moveTo(r.x + tl, r.y);
   path.lineTo(r.right() - tr, r.y);
   if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.y, 2 * tr, 2 * tr), 90, -90);
@@ -49,6 +42,14 @@ void add_rounded_rect(QPainterPath& path, const Rect& r, const Radius& rad) {
   if (tl > 0) path.arcTo(QRectF(r.x, r.y, 2 * tl, 2 * tl), 180, -90);
   path.closeSubpath();
 }
+
+namespace {
+QColor qcolor(Color c) {
+  return QColor::fromRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                          std::clamp(c.a, 0.f, 1.f));
+}
+QPointF qp(Point p) { return {p.x, p.y}; }
+QRectF qr(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 QBrush brush_for(const Background& bg, const Rect& r) {
   if (bg.kind == Background::Kind::Solid) return QBrush(qcolor(bg.color));
@@ -164,7 +165,10 @@ QRect covered_by_card(const QPainter& p, const op::Quad& q) {
 void paint_quad(QPainter& p, const op::Quad& q) {
   const Rect& r = q.bounds;
   if (r.width <= 0 || r.height <= 0) return;
-  if (q.shadow.color.a > 0) {
+  if (paint_kept_card(p, q)) return;
+  const std::vector<CardPiece> pieces = card_pieces(q);
+  std::size_t i = 0;
+  if (!pieces.empty() && pieces.front().shadow) {
     // A large card's shadow is a dozen translucent layers the card then
     // covers: skip the part the opaque card paints over anyway (most of an
     // overlay frame's time went there).
@@ -178,45 +182,10 @@ void paint_quad(QPainter& p, const op::Quad& q) {
                       p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
       p.setTransform(t);
     }
-    // A soft shadow: layered translucent outlines spread over the blur radius.
-    Rect sr = r.translated(q.shadow.offset);
-    int steps = std::max(1, int(std::ceil(q.shadow.blur / 2)));
-    for (int i = steps; i >= 1; --i) {
-      float grow = q.shadow.blur * float(i) / float(steps) / 2;
-      QPainterPath path;
-      Radius rad = q.border.radius;
-      add_rounded_rect(path, Rect(sr.x - grow, sr.y - grow, sr.width + 2 * grow, sr.height + 2 * grow),
-                       Radius(rad.top_left + grow, rad.top_right + grow, rad.bottom_right + grow, rad.bottom_left + grow));
-      Color c = q.shadow.color;
-      c.a = c.a / float(steps + 1);
-      p.fillPath(path, qcolor(c));
-    }
-    if (q.shadow.blur <= 0) {
-      QPainterPath path;
-      add_rounded_rect(path, sr, q.border.radius);
-      p.fillPath(path, qcolor(q.shadow.color));
-    }
+    for (; i < pieces.size() && pieces[i].shadow; ++i) paint_card_piece(p, pieces[i]);
     p.restore();
   }
-  QPainterPath path;
-  add_rounded_rect(path, r, q.border.radius);
-  if (q.background.kind != Background::Kind::None) {
-    if (q.border.radius.is_zero() && q.background.kind == Background::Kind::Solid)
-      p.fillRect(qr(r), qcolor(q.background.color));
-    else
-      p.fillPath(path, brush_for(q.background, r));
-  }
-  if (q.border.width > 0 && q.border.color.a > 0) {
-    float w = q.border.width;
-    QPainterPath inner;
-    Radius rad = q.border.radius;
-    auto shrink = [w](float v) { return std::max(0.f, v - w / 2); };
-    add_rounded_rect(inner, Rect(r.x + w / 2, r.y + w / 2, std::max(0.f, r.width - w), std::max(0.f, r.height - w)),
-                     Radius(shrink(rad.top_left), shrink(rad.top_right), shrink(rad.bottom_right), shrink(rad.bottom_left)));
-    QPen pen(qcolor(q.border.color), w);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.strokePath(inner, pen);
-  }
+  for (; i < pieces.size(); ++i) paint_card_piece(p, pieces[i]);
 }
 
 // A translucent wash over the window (a dialog's scrim) just before an
@@ -608,6 +577,69 @@ bool paint_filled_circle(QPainter& p, const DrawOp& a) {
   return paint_circle_sprite(p, *f, nullptr);
 }
 }  // namespace
+
+std::vector<CardPiece> card_pieces(const op::Quad& q) {
+  using Kind = CardPiece::Kind;
+  std::vector<CardPiece> pieces;
+  const Rect& r = q.bounds;
+  if (q.shadow.color.a > 0) {
+    // A soft shadow: layered translucent outlines spread over the blur radius.
+    Rect sr = r.translated(q.shadow.offset);
+    int steps = std::max(1, int(std::ceil(q.shadow.blur / 2)));
+    pieces.reserve(std::size_t(steps) + 3);
+    for (int i = steps; i >= 1; --i) {
+      float grow = q.shadow.blur * float(i) / float(steps) / 2;
+      Radius rad = q.border.radius;
+      Color c = q.shadow.color;
+      c.a = c.a / float(steps + 1);
+      pieces.push_back({Kind::Path, Rect(sr.x - grow, sr.y - grow, sr.width + 2 * grow, sr.height + 2 * grow),
+                        Radius(rad.top_left + grow, rad.top_right + grow, rad.bottom_right + grow, rad.bottom_left + grow),
+                        QBrush(qcolor(c)), qcolor(c), 0, true});
+    }
+    if (q.shadow.blur <= 0)
+      pieces.push_back({Kind::Path, sr, q.border.radius, QBrush(qcolor(q.shadow.color)), qcolor(q.shadow.color), 0, true});
+  }
+  if (q.background.kind != Background::Kind::None) {
+    const bool solid = q.background.kind == Background::Kind::Solid;
+    if (q.border.radius.is_zero() && solid)
+      pieces.push_back({Kind::Rect, r, q.border.radius, QBrush(), qcolor(q.background.color), 0, false});
+    else
+      pieces.push_back({Kind::Path, r, q.border.radius, brush_for(q.background, r),
+                        solid ? qcolor(q.background.color) : QColor(), 0, false});
+  }
+  if (q.border.width > 0 && q.border.color.a > 0) {
+    float w = q.border.width;
+    Radius rad = q.border.radius;
+    auto shrink = [w](float v) { return std::max(0.f, v - w / 2); };
+    pieces.push_back({Kind::Outline,
+                      Rect(r.x + w / 2, r.y + w / 2, std::max(0.f, r.width - w), std::max(0.f, r.height - w)),
+                      Radius(shrink(rad.top_left), shrink(rad.top_right), shrink(rad.bottom_right), shrink(rad.bottom_left)),
+                      QBrush(), qcolor(q.border.color), w, false});
+  }
+  return pieces;
+}
+
+void paint_card_piece(QPainter& p, const CardPiece& piece) {
+  switch (piece.kind) {
+    case CardPiece::Kind::Path: {
+      QPainterPath path;
+      add_rounded_rect(path, piece.bounds, piece.radius);
+      p.fillPath(path, piece.brush);
+      break;
+    }
+    case CardPiece::Kind::Rect:
+      p.fillRect(qr(piece.bounds), piece.colour);
+      break;
+    case CardPiece::Kind::Outline: {
+      QPainterPath inner;
+      add_rounded_rect(inner, piece.bounds, piece.radius);
+      QPen pen(piece.colour, piece.width);
+      pen.setJoinStyle(Qt::MiterJoin);
+      p.strokePath(inner, pen);
+      break;
+    }
+  }
+}
 
 void paint(QPainter& p, const DrawList& list) {
   const auto& ops = list.ops();
