@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/one_step_write.hpp"
+#include "platform/replace_settle.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -137,6 +143,61 @@ Status write_new_file_whole(platform::NewFile& file, const fs::path& target, std
   return fail(fmt::format("cannot write {}: cut by a test", display_path(target)));
 }
 
+// The folder flushes of FlushedFolderOffThread still running. Program exit
+// waits for them (for a while: a disk that never answers does not keep the
+// program from ending).
+struct FolderFlushes {
+  std::mutex lock;
+  std::condition_variable idle;
+  std::size_t running = 0;
+};
+
+void wait_for_folder_flushes_at_exit();
+
+FolderFlushes& folder_flushes() {
+  // Never destroyed: a flushing thread may outlive the other statics at exit.
+  static FolderFlushes* const pending = [] {
+    auto* made = new FolderFlushes;
+    std::atexit(wait_for_folder_flushes_at_exit);
+    return made;
+  }();
+  return *pending;
+}
+
+void wait_for_folder_flushes_at_exit() {
+  FolderFlushes& pending = folder_flushes();
+  std::unique_lock lock(pending.lock);
+  pending.idle.wait_for(lock, std::chrono::seconds(10), [&] { return pending.running == 0; });
+}
+
+void settle_now(platform::ReplaceSettle& settle, const fs::path& target) {
+  if (auto st = settle.settle(); !st) LOG_WARN(kFilesLog, "{}: {}", display_path(target), st.error().message);
+}
+
+void settle_off_thread(platform::ReplaceSettle settle, const fs::path& target) {
+  FolderFlushes& pending = folder_flushes();
+  {
+    std::lock_guard lock(pending.lock);
+    ++pending.running;
+  }
+  auto finished = [&pending] {
+    std::lock_guard lock(pending.lock);
+    if (--pending.running == 0) pending.idle.notify_all();
+  };
+  // Shared, so that it is still here should the thread not start.
+  auto held = std::make_shared<platform::ReplaceSettle>(std::move(settle));
+  try {
+    std::thread([held, target, finished] {
+      settle_now(*held, target);
+      finished();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: settled here, the way Flushed does it.
+    settle_now(*held, target);
+    finished();
+  }
+}
+
 }  // namespace
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
@@ -188,8 +249,14 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   if (!skip_flush) {
     if (auto st = file->flush(); !st) return give_up(st.error());
   }
+  platform::ReplaceSettle settle;
+  if (mode == AtomicWriteMode::FlushedFolderOffThread) settle = platform::ReplaceSettle::before_replacing(target);
   if (auto st = platform::replace_file(tmp, target); !st) return give_up(st.error());
   file->close();
+  if (settle.replaces_a_file()) {
+    settle_off_thread(std::move(settle), target);
+    return {};
+  }
 
   if (!skip_flush) {
     // The new content is in place; a folder that cannot be flushed only
@@ -199,6 +266,12 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
     }
   }
   return {};
+}
+
+void wait_for_folder_flushes() {
+  FolderFlushes& pending = folder_flushes();
+  std::unique_lock lock(pending.lock);
+  pending.idle.wait(lock, [&] { return pending.running == 0; });
 }
 
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {

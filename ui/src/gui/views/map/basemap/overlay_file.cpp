@@ -1,6 +1,7 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -179,17 +180,30 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
     publish_overlay_store();
     return {K::ChangedOutside, {}};
   }
+  // The store is made from the list alone: on a thread of its own, while
+  // this one writes the file and waits for the disk.
+  std::future<std::shared_ptr<const OverlayStore>> store;
+  try {
+    store = std::async(std::launch::async,
+                       [features] { return std::make_shared<const OverlayStore>(build_overlay_store(*features)); });
+  } catch (const std::system_error&) {
+    // No thread to spare: made here once the file is written.
+  }
   OverlayTextMemo made = serialize_map_overlay(features, slot.text, std::move(slot.room));
   if (made.text.size() > kMaxOverlayFileBytes) {
     slot.room.swap(made.text);
     return {K::TooLarge, {}};
   }
-  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text); !written) {
+  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text,
+                                           AtomicWriteMode::FlushedFolderOffThread);
+      !written) {
     slot.room.swap(made.text);
     return {K::Failed, written.error().message};
   }
+  std::shared_ptr<const OverlayStore> built =
+      store.valid() ? store.get() : std::make_shared<const OverlayStore>(build_overlay_store(*features));
   set_current_map_overlay(std::move(features));
-  publish_overlay_store();
+  publish_overlay_store(std::move(built));
   slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
   slot.room.swap(slot.text.text);
   slot.text = std::move(made);
