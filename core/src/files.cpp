@@ -205,8 +205,21 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
 }
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode) {
+  return write_file_atomically(target, bytes, mode, {});
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing) {
   if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
+  // Asked once; nothing is written or left behind when it refuses.
+  bool asked = false;
+  auto may_replace = [&]() -> Status {
+    if (asked || !before_replacing) return {};
+    asked = true;
+    return before_replacing();
+  };
   if (mode == AtomicWriteMode::NewInJournaledPass) {
+    if (auto st = may_replace(); !st) return st;
     // One entry made in the folder and nothing else: in a folder of tens of
     // thousands of notes the kernel's work per file is most of a pass.
     if (auto file = platform::NewFile::create(target)) {
@@ -225,6 +238,10 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   const bool skip_flush = mode == AtomicWriteMode::Unflushed;
   // A new name is given to a whole unnamed file, where the system can: one
   // entry made in the folder instead of a temporary one made and renamed.
+  // That step names the file as it ends, so the question comes first.
+  std::error_code free_ec;
+  if (before_replacing && fs::symlink_status(target, free_ec).type() == fs::file_type::not_found)
+    if (auto st = may_replace(); !st) return st;
   if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush)) {
     if (!*made) return std::unexpected(made->error());
     if (!skip_flush) {
@@ -249,6 +266,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   if (!skip_flush) {
     if (auto st = file->flush(); !st) return give_up(st.error());
   }
+  if (auto st = may_replace(); !st) return give_up(st.error());
   platform::ReplaceSettle settle;
   if (mode == AtomicWriteMode::FlushedFolderOffThread) settle = platform::ReplaceSettle::before_replacing(target);
   if (auto st = platform::replace_file(tmp, target); !st) return give_up(st.error());

@@ -49,6 +49,15 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 enum class AtomicWriteMode : std::uint8_t { Flushed, Unflushed, NewInJournaledPass, FlushedFolderOffThread };
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode);
 
+// The same, asking `before_replacing` once, as late as it can: when the new
+// content is written (and flushed) under its temporary name, just before
+// the rename; for a name that is free, before anything is written. Its
+// error ends the write there, leaving the target as it was and no
+// temporary file, and is the write's error. A writer that must check the
+// target first lets that check run beside the writing.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing);
+
 // Waits until none of the folder flushes that FlushedFolderOffThread writes
 // left to threads of their own is still running.
 void wait_for_folder_flushes();

@@ -15,7 +15,10 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "config/app_config.hpp"
 #include "config/settings_file.hpp"
@@ -225,6 +228,66 @@ TEST_F(FilesTest, AtomicWriteModesAgreeWhateverStandsAtTheName) {
     EXPECT_EQ(ok[0], c.written);
     EXPECT_EQ(ok[1], ok[0]);
     EXPECT_EQ(listing[1], listing[0]);
+  }
+  corvane::wait_for_folder_flushes();
+}
+
+// The question before the name is replaced: asked once, while the name
+// still holds what it held; refused, the folder is left as it was and the
+// answer is the write's error.
+TEST_F(FilesTest, TheWriteAsksOnceBeforeTheNameChangesAndARefusalLeavesNothing) {
+  using corvane::AtomicWriteMode;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder)> plant;
+  } cases[] = {
+      {"a free name", [](const fs::path&) {}},
+      {"a file", [](const fs::path& f) { spit(f / "map.geojson", "old"); }},
+      {"a link to a file",
+       [](const fs::path& f) {
+         spit(f / "other.txt", "other");
+         fs::create_symlink("other.txt", f / "map.geojson");
+       }},
+  };
+  const AtomicWriteMode modes[] = {AtomicWriteMode::Flushed, AtomicWriteMode::Unflushed,
+                                   AtomicWriteMode::NewInJournaledPass, AtomicWriteMode::FlushedFolderOffThread};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (AtomicWriteMode mode : modes) {
+      for (bool refuse : {true, false}) {
+        SCOPED_TRACE(fmt::format("{}, mode {}, {}", c.what, static_cast<int>(mode), refuse ? "refused" : "allowed"));
+        const fs::path folder = dir_ / std::to_string(n++);
+        fs::create_directories(folder);
+        c.plant(folder);
+        const std::string before = folder_listing(folder);
+        int asked = 0;
+        std::string seen;
+        auto r = corvane::write_file_atomically(folder / "map.geojson", "new", mode, [&]() -> corvane::Status {
+          ++asked;
+          seen = folder_listing(folder);
+          if (refuse) return corvane::fail("changed outside");
+          return {};
+        });
+        EXPECT_EQ(asked, 1);
+        // A temporary file may stand beside it; the name itself is untouched.
+        const auto target_line = [](const std::string& listing) {
+          std::string lines;
+          std::istringstream in(listing);
+          for (std::string l; std::getline(in, l);)
+            if (l.starts_with("map.geojson ") || l == "map.geojson") lines += l + "\n";
+          return lines;
+        };
+        EXPECT_EQ(target_line(seen), target_line(before));
+        if (refuse) {
+          ASSERT_FALSE(r);
+          EXPECT_EQ(r.error().message, "changed outside");
+          EXPECT_EQ(folder_listing(folder), before);
+        } else {
+          ASSERT_TRUE(r) << r.error().message;
+          EXPECT_EQ(slurp(folder / "map.geojson"), "new");
+        }
+      }
+    }
   }
   corvane::wait_for_folder_flushes();
 }

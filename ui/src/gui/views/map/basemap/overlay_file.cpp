@@ -172,36 +172,52 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   VaultWriteSession session = begin_vault_write(vault_root);
   const bool this_vault = slot.root == vault_root;
   if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
-  std::optional<bool> unchanged;
-  if (this_vault && slot.record_is_text) unchanged = file_holds_bytes(vault_root / kOverlayFileName, slot.text.text);
-  if (!unchanged) unchanged = overlay_file_record_now(vault_root) == (this_vault ? slot.hashed_record() : OverlayFileRecord{});
-  if (!*unchanged) {
+  // Whether the file is still what the record says. Reading it back takes
+  // as long as writing the new text, so it runs beside the writing and is
+  // waited for just before the new file takes the name; the store is made
+  // from the list alone, beside it too. Each runs here when no thread can
+  // be started.
+  auto still_recorded = [&slot, &vault_root, this_vault] {
+    std::optional<bool> unchanged;
+    if (this_vault && slot.record_is_text) unchanged = file_holds_bytes(vault_root / kOverlayFileName, slot.text.text);
+    if (!unchanged)
+      unchanged = overlay_file_record_now(vault_root) == (this_vault ? slot.hashed_record() : OverlayFileRecord{});
+    return *unchanged;
+  };
+  auto make_store = [features] { return std::make_shared<const OverlayStore>(build_overlay_store(*features)); };
+  std::future<bool> judged;
+  std::future<std::shared_ptr<const OverlayStore>> store;
+  try {
+    judged = std::async(std::launch::async, still_recorded);
+    store = std::async(std::launch::async, make_store);
+  } catch (const std::system_error&) {
+  }
+  auto unchanged = [&] { return judged.valid() ? judged.get() : still_recorded(); };
+  auto changed_outside = [&]() -> OverlayWriteEnd {
     slot.set_record(vault_root, load_and_record(vault_root));
     publish_overlay_store();
     return {K::ChangedOutside, {}};
-  }
-  // The store is made from the list alone: on a thread of its own, while
-  // this one writes the file and waits for the disk.
-  std::future<std::shared_ptr<const OverlayStore>> store;
-  try {
-    store = std::async(std::launch::async,
-                       [features] { return std::make_shared<const OverlayStore>(build_overlay_store(*features)); });
-  } catch (const std::system_error&) {
-    // No thread to spare: made here once the file is written.
-  }
+  };
+
   OverlayTextMemo made = serialize_map_overlay(features, slot.text, std::move(slot.room));
   if (made.text.size() > kMaxOverlayFileBytes) {
     slot.room.swap(made.text);
+    if (!unchanged()) return changed_outside();
     return {K::TooLarge, {}};
   }
-  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text,
-                                           AtomicWriteMode::FlushedFolderOffThread);
-      !written) {
+  bool seen_changed = false;
+  auto written = write_file_atomically(vault_root / kOverlayFileName, made.text,
+                                       AtomicWriteMode::FlushedFolderOffThread, [&]() -> Status {
+                                         if (unchanged()) return {};
+                                         seen_changed = true;
+                                         return fail("changed outside the program");
+                                       });
+  if (!written) {
     slot.room.swap(made.text);
+    if (seen_changed) return changed_outside();
     return {K::Failed, written.error().message};
   }
-  std::shared_ptr<const OverlayStore> built =
-      store.valid() ? store.get() : std::make_shared<const OverlayStore>(build_overlay_store(*features));
+  std::shared_ptr<const OverlayStore> built = store.valid() ? store.get() : make_store();
   set_current_map_overlay(std::move(features));
   publish_overlay_store(std::move(built));
   slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
