@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "logging.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/one_step_write.hpp"
+#include "platform/replace_settle.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -137,6 +143,61 @@ Status write_new_file_whole(platform::NewFile& file, const fs::path& target, std
   return fail(fmt::format("cannot write {}: cut by a test", display_path(target)));
 }
 
+// The folder flushes of FlushedFolderOffThread still running. Program exit
+// waits for them (for a while: a disk that never answers does not keep the
+// program from ending).
+struct FolderFlushes {
+  std::mutex lock;
+  std::condition_variable idle;
+  std::size_t running = 0;
+};
+
+void wait_for_folder_flushes_at_exit();
+
+FolderFlushes& folder_flushes() {
+  // Never destroyed: a flushing thread may outlive the other statics at exit.
+  static FolderFlushes* const pending = [] {
+    auto* made = new FolderFlushes;
+    std::atexit(wait_for_folder_flushes_at_exit);
+    return made;
+  }();
+  return *pending;
+}
+
+void wait_for_folder_flushes_at_exit() {
+  FolderFlushes& pending = folder_flushes();
+  std::unique_lock lock(pending.lock);
+  pending.idle.wait_for(lock, std::chrono::seconds(10), [&] { return pending.running == 0; });
+}
+
+void settle_now(platform::ReplaceSettle& settle, const fs::path& target) {
+  if (auto st = settle.settle(); !st) LOG_WARN(kFilesLog, "{}: {}", display_path(target), st.error().message);
+}
+
+void settle_off_thread(platform::ReplaceSettle settle, const fs::path& target) {
+  FolderFlushes& pending = folder_flushes();
+  {
+    std::lock_guard lock(pending.lock);
+    ++pending.running;
+  }
+  auto finished = [&pending] {
+    std::lock_guard lock(pending.lock);
+    if (--pending.running == 0) pending.idle.notify_all();
+  };
+  // Shared, so that it is still here should the thread not start.
+  auto held = std::make_shared<platform::ReplaceSettle>(std::move(settle));
+  try {
+    std::thread([held, target, finished] {
+      settle_now(*held, target);
+      finished();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: settled here, the way Flushed does it.
+    settle_now(*held, target);
+    finished();
+  }
+}
+
 }  // namespace
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
@@ -144,8 +205,21 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, boo
 }
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode) {
+  return write_file_atomically(target, bytes, mode, {});
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing) {
   if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
+  // Asked once; nothing is written or left behind when it refuses.
+  bool asked = false;
+  auto may_replace = [&]() -> Status {
+    if (asked || !before_replacing) return {};
+    asked = true;
+    return before_replacing();
+  };
   if (mode == AtomicWriteMode::NewInJournaledPass) {
+    if (auto st = may_replace(); !st) return st;
     // One entry made in the folder and nothing else: in a folder of tens of
     // thousands of notes the kernel's work per file is most of a pass.
     if (auto file = platform::NewFile::create(target)) {
@@ -164,6 +238,10 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   const bool skip_flush = mode == AtomicWriteMode::Unflushed;
   // A new name is given to a whole unnamed file, where the system can: one
   // entry made in the folder instead of a temporary one made and renamed.
+  // That step names the file as it ends, so the question comes first.
+  std::error_code free_ec;
+  if (before_replacing && fs::symlink_status(target, free_ec).type() == fs::file_type::not_found)
+    if (auto st = may_replace(); !st) return st;
   if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush)) {
     if (!*made) return std::unexpected(made->error());
     if (!skip_flush) {
@@ -188,8 +266,15 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   if (!skip_flush) {
     if (auto st = file->flush(); !st) return give_up(st.error());
   }
+  if (auto st = may_replace(); !st) return give_up(st.error());
+  platform::ReplaceSettle settle;
+  if (mode == AtomicWriteMode::FlushedFolderOffThread) settle = platform::ReplaceSettle::before_replacing(target);
   if (auto st = platform::replace_file(tmp, target); !st) return give_up(st.error());
   file->close();
+  if (settle.replaces_a_file()) {
+    settle_off_thread(std::move(settle), target);
+    return {};
+  }
 
   if (!skip_flush) {
     // The new content is in place; a folder that cannot be flushed only
@@ -199,6 +284,12 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
     }
   }
   return {};
+}
+
+void wait_for_folder_flushes() {
+  FolderFlushes& pending = folder_flushes();
+  std::unique_lock lock(pending.lock);
+  pending.idle.wait(lock, [&] { return pending.running == 0; });
 }
 
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {

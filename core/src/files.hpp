@@ -35,8 +35,32 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 // which removes every file the journal lists before the vault is read; any
 // other failure removes the file at once. A name taken meanwhile is
 // written the `Unflushed` way.
-enum class AtomicWriteMode : std::uint8_t { Flushed, Unflushed, NewInJournaledPass };
+// `FlushedFolderOffThread` replaces a file as `Flushed` does, its content
+// flushed before the rename, but leaves the folder's flush to a thread of
+// its own and returns once the name is replaced: after a crash the name
+// leads to the old content or the new, whole, as with `Flushed`, and the
+// new one survives a power cut once that flush is done (a few ms later;
+// wait_for_folder_flushes waits for it, and so does the program's exit).
+// The replaced file is held until the flush is done (a file system that
+// discards freed blocks at once could otherwise leave the old entry on the
+// disk leading to blocks already gone), which also keeps the wait for the
+// discard off the caller's thread. A name that was free is written and its
+// folder flushed as `Flushed` does.
+enum class AtomicWriteMode : std::uint8_t { Flushed, Unflushed, NewInJournaledPass, FlushedFolderOffThread };
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode);
+
+// The same, asking `before_replacing` once, as late as it can: when the new
+// content is written (and flushed) under its temporary name, just before
+// the rename; for a name that is free, before anything is written. Its
+// error ends the write there, leaving the target as it was and no
+// temporary file, and is the write's error. A writer that must check the
+// target first lets that check run beside the writing.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing);
+
+// Waits until none of the folder flushes that FlushedFolderOffThread writes
+// left to threads of their own is still running.
+void wait_for_folder_flushes();
 
 // The one flush after many atomic writes made with skip_flush (a pass
 // writing a whole vault): on return none of `files` (full paths) can be

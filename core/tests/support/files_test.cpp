@@ -9,11 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "config/app_config.hpp"
 #include "config/settings_file.hpp"
@@ -157,6 +162,158 @@ TEST_F(FilesTest, PlantedLinksAndConcurrentWritersCannotCollide) {
   ASSERT_EQ(final_text.size(), 10000u);
   EXPECT_EQ(final_text.find_first_not_of(final_text[0]), std::string::npos);
   EXPECT_EQ(names().size(), 3u);  // note.md, victim.txt, the planted link
+}
+
+// Everything under `folder`, one line each: the name, its kind, and what a
+// file holds or where a link leads.
+std::string folder_listing(const fs::path& folder) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path rel = fs::relative(it->path(), folder);
+    const fs::file_status st = it->symlink_status();
+    std::string line = rel.string();
+    if (fs::is_symlink(st)) line += " -> " + fs::read_symlink(it->path()).string();
+    else if (fs::is_regular_file(st)) line += " = " + slurp(it->path());
+    else if (fs::is_directory(st)) line += "/";
+    else line += " (other)";
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// The mode that leaves the folder's flush to a thread gives what Flushed
+// gives, whatever stands at the name, and has done so by the time it returns.
+TEST_F(FilesTest, AtomicWriteModesAgreeWhateverStandsAtTheName) {
+  struct Case {
+    const char* what;
+    const char* name;  // the target, under the case's folder
+    std::function<void(const fs::path& folder)> plant;
+    bool written;
+  } cases[] = {
+      {"a free name", "map.geojson", [](const fs::path&) {}, true},
+      {"a file", "map.geojson", [](const fs::path& f) { spit(f / "map.geojson", "old"); }, true},
+      {"a link to a file",
+       "map.geojson",
+       [](const fs::path& f) {
+         spit(f / "other.txt", "other");
+         fs::create_symlink("other.txt", f / "map.geojson");
+       },
+       true},
+      {"a link to nothing", "map.geojson", [](const fs::path& f) { fs::create_symlink("nowhere", f / "map.geojson"); },
+       true},
+      {"a FIFO", "map.geojson", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "map.geojson").c_str(), 0600), 0); },
+       true},
+      {"a folder with a file in it", "map.geojson",
+       [](const fs::path& f) { spit(f / "map.geojson" / "inside.txt", "inside"); }, false},
+      {"no folder", "missing/map.geojson", [](const fs::path&) {}, false},
+  };
+  using corvane::AtomicWriteMode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string listing[2];
+    bool ok[2] = {};
+    const AtomicWriteMode modes[2] = {AtomicWriteMode::Flushed, AtomicWriteMode::FlushedFolderOffThread};
+    for (int m = 0; m < 2; ++m) {
+      const fs::path folder = dir_ / (std::to_string(m) + "-" + c.what);
+      fs::create_directories(folder);
+      c.plant(folder);
+      for (const char* bytes : {"first", "second, longer"}) {
+        ok[m] = static_cast<bool>(corvane::write_file_atomically(folder / c.name, bytes, modes[m]));
+        listing[m] += folder_listing(folder);
+      }
+    }
+    EXPECT_EQ(ok[0], c.written);
+    EXPECT_EQ(ok[1], ok[0]);
+    EXPECT_EQ(listing[1], listing[0]);
+  }
+  corvane::wait_for_folder_flushes();
+}
+
+// The question before the name is replaced: asked once, while the name
+// still holds what it held; refused, the folder is left as it was and the
+// answer is the write's error.
+TEST_F(FilesTest, TheWriteAsksOnceBeforeTheNameChangesAndARefusalLeavesNothing) {
+  using corvane::AtomicWriteMode;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder)> plant;
+  } cases[] = {
+      {"a free name", [](const fs::path&) {}},
+      {"a file", [](const fs::path& f) { spit(f / "map.geojson", "old"); }},
+      {"a link to a file",
+       [](const fs::path& f) {
+         spit(f / "other.txt", "other");
+         fs::create_symlink("other.txt", f / "map.geojson");
+       }},
+  };
+  const AtomicWriteMode modes[] = {AtomicWriteMode::Flushed, AtomicWriteMode::Unflushed,
+                                   AtomicWriteMode::NewInJournaledPass, AtomicWriteMode::FlushedFolderOffThread};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (AtomicWriteMode mode : modes) {
+      for (bool refuse : {true, false}) {
+        SCOPED_TRACE(fmt::format("{}, mode {}, {}", c.what, static_cast<int>(mode), refuse ? "refused" : "allowed"));
+        const fs::path folder = dir_ / std::to_string(n++);
+        fs::create_directories(folder);
+        c.plant(folder);
+        const std::string before = folder_listing(folder);
+        int asked = 0;
+        std::string seen;
+        auto r = corvane::write_file_atomically(folder / "map.geojson", "new", mode, [&]() -> corvane::Status {
+          ++asked;
+          seen = folder_listing(folder);
+          if (refuse) return corvane::fail("changed outside");
+          return {};
+        });
+        EXPECT_EQ(asked, 1);
+        // A temporary file may stand beside it; the name itself is untouched.
+        const auto target_line = [](const std::string& listing) {
+          std::string lines;
+          std::istringstream in(listing);
+          for (std::string l; std::getline(in, l);)
+            if (l.starts_with("map.geojson ") || l == "map.geojson") lines += l + "\n";
+          return lines;
+        };
+        EXPECT_EQ(target_line(seen), target_line(before));
+        if (refuse) {
+          ASSERT_FALSE(r);
+          EXPECT_EQ(r.error().message, "changed outside");
+          EXPECT_EQ(folder_listing(folder), before);
+        } else {
+          ASSERT_TRUE(r) << r.error().message;
+          EXPECT_EQ(slurp(folder / "map.geojson"), "new");
+        }
+      }
+    }
+  }
+  corvane::wait_for_folder_flushes();
+}
+
+// Each replaced file is let go once its folder is flushed: nothing stays
+// open, no replaced file keeps its blocks.
+TEST_F(FilesTest, AFolderFlushLeftToAThreadLetsTheReplacedFileGo) {
+  auto open_descriptors = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      out.push_back(fs::read_symlink(e.path(), ec).string());
+    }
+    return out;
+  };
+  const std::size_t before = open_descriptors().size();
+  const fs::path target = dir_ / "map.geojson";
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(corvane::write_file_atomically(target, std::string(256 * 1024, static_cast<char>('a' + i % 26)),
+                                               corvane::AtomicWriteMode::FlushedFolderOffThread));
+  EXPECT_EQ(slurp(target), std::string(256 * 1024, 'a' + 39 % 26));
+  corvane::wait_for_folder_flushes();
+  const std::vector<std::string> after = open_descriptors();
+  EXPECT_EQ(after.size(), before);
+  for (const std::string& link : after) EXPECT_EQ(link.find("(deleted)"), std::string::npos) << link;
+  EXPECT_EQ(names(), std::vector<std::string>{"map.geojson"});
 }
 
 TEST_F(FilesTest, ReadingMissingFileIsSilentAndBadTextIsSetAside) {

@@ -48,6 +48,24 @@ void write_editor_vault(testing::ScratchHome& home) {
 
 MapOverlay read_back_of(const fs::path& vault) { return load_map_overlay(vault).value_or(MapOverlay{}); }
 
+// The store as text, every point and name of it, to compare two stores.
+std::string store_text(const OverlayStore& s) {
+  std::string out;
+  auto rings = [&](const char* what, const ShapeSet& set, const std::vector<std::size_t>& owner) {
+    for (std::size_t i = 0; i < set.rings.size(); ++i) {
+      out += fmt::format("{} of {}:", what, i < owner.size() ? owner[i] : 999);
+      for (const tk::Point& p : set.rings[i]) out += fmt::format(" {},{}", p.x, p.y);
+      out += '\n';
+    }
+  };
+  rings("land", s.lands, s.land_owner);
+  rings("country", s.countries, s.country_owner);
+  rings("river", s.rivers, s.river_owner);
+  for (const OverlayPoi& p : s.pois) out += fmt::format("poi {} of {}: {},{} {}\n", p.name, p.feature, p.pos.x, p.pos.y, p.kind);
+  for (const MapLabel& l : s.labels) out += fmt::format("label {}: {},{} tier {}\n", l.name, l.pos.x, l.pos.y, l.tier);
+  return out;
+}
+
 Message edit(MapEditAction a) { return Message(m::MapEdit{std::make_shared<const MapEditMsg>(MapEditMsg{std::move(a)})}); }
 MapEditTool tool(Kind k, PoiSymbol s = PoiSymbol::Mountain) { return {k, s}; }
 
@@ -202,6 +220,8 @@ TEST_F(MapEditorFixture, DrawRenameMoveDeleteEachKindEndToEnd) {
     EXPECT_FALSE(e().move_armed);
     EXPECT_EQ(e().selected, i);
     EXPECT_EQ(status(), lookup_text("mapedit.moved"));
+    // The store published with the write is the moved list's.
+    EXPECT_EQ(store_text(*shared_overlay_store()), store_text(build_overlay_store(current())));
   }
   const MapOverlay moved = current();
   EXPECT_EQ(overlay_feature_name(0, moved), "N0");
@@ -215,6 +235,7 @@ TEST_F(MapEditorFixture, DrawRenameMoveDeleteEachKindEndToEnd) {
     EXPECT_EQ(current().size(), n - 1);
     EXPECT_EQ(read_back(), current());
     EXPECT_EQ(status(), lookup_text("mapedit.deleted"));
+    EXPECT_EQ(store_text(*shared_overlay_store()), store_text(build_overlay_store(current())));
   }
   const std::string empty_file = on_disk();
   d.app().status.reset();

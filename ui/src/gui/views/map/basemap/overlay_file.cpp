@@ -1,6 +1,7 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -171,25 +172,54 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   VaultWriteSession session = begin_vault_write(vault_root);
   const bool this_vault = slot.root == vault_root;
   if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
-  std::optional<bool> unchanged;
-  if (this_vault && slot.record_is_text) unchanged = file_holds_bytes(vault_root / kOverlayFileName, slot.text.text);
-  if (!unchanged) unchanged = overlay_file_record_now(vault_root) == (this_vault ? slot.hashed_record() : OverlayFileRecord{});
-  if (!*unchanged) {
+  // Whether the file is still what the record says. Reading it back takes
+  // as long as writing the new text, so it runs beside the writing and is
+  // waited for just before the new file takes the name; the store is made
+  // from the list alone, beside it too. Each runs here when no thread can
+  // be started.
+  auto still_recorded = [&slot, &vault_root, this_vault] {
+    std::optional<bool> unchanged;
+    if (this_vault && slot.record_is_text) unchanged = file_holds_bytes(vault_root / kOverlayFileName, slot.text.text);
+    if (!unchanged)
+      unchanged = overlay_file_record_now(vault_root) == (this_vault ? slot.hashed_record() : OverlayFileRecord{});
+    return *unchanged;
+  };
+  auto make_store = [features] { return std::make_shared<const OverlayStore>(build_overlay_store(*features)); };
+  std::future<bool> judged;
+  std::future<std::shared_ptr<const OverlayStore>> store;
+  try {
+    judged = std::async(std::launch::async, still_recorded);
+    store = std::async(std::launch::async, make_store);
+  } catch (const std::system_error&) {
+  }
+  auto unchanged = [&] { return judged.valid() ? judged.get() : still_recorded(); };
+  auto changed_outside = [&]() -> OverlayWriteEnd {
     slot.set_record(vault_root, load_and_record(vault_root));
     publish_overlay_store();
     return {K::ChangedOutside, {}};
-  }
+  };
+
   OverlayTextMemo made = serialize_map_overlay(features, slot.text, std::move(slot.room));
   if (made.text.size() > kMaxOverlayFileBytes) {
     slot.room.swap(made.text);
+    if (!unchanged()) return changed_outside();
     return {K::TooLarge, {}};
   }
-  if (auto written = write_file_atomically(vault_root / kOverlayFileName, made.text); !written) {
+  bool seen_changed = false;
+  auto written = write_file_atomically(vault_root / kOverlayFileName, made.text,
+                                       AtomicWriteMode::FlushedFolderOffThread, [&]() -> Status {
+                                         if (unchanged()) return {};
+                                         seen_changed = true;
+                                         return fail("changed outside the program");
+                                       });
+  if (!written) {
     slot.room.swap(made.text);
+    if (seen_changed) return changed_outside();
     return {K::Failed, written.error().message};
   }
+  std::shared_ptr<const OverlayStore> built = store.valid() ? store.get() : make_store();
   set_current_map_overlay(std::move(features));
-  publish_overlay_store();
+  publish_overlay_store(std::move(built));
   slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
   slot.room.swap(slot.text.text);
   slot.text = std::move(made);

@@ -94,6 +94,8 @@ void publish_overlay_store() {
   slot_put(overlay_store_slot(), std::make_shared<const OverlayStore>(build_overlay_store()));
 }
 
+void publish_overlay_store(std::shared_ptr<const OverlayStore> store) { slot_put(overlay_store_slot(), std::move(store)); }
+
 std::shared_ptr<const OverlayStore> shared_overlay_store() {
   if (auto held = slot_read(overlay_store_slot())) return held;
   auto built = std::make_shared<const OverlayStore>(build_overlay_store());

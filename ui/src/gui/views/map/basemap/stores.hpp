@@ -44,6 +44,8 @@ struct OverlayStore {
 OverlayStore build_overlay_store(const MapOverlay& features);
 OverlayStore build_overlay_store();
 void publish_overlay_store();
+// Publishes a store built beforehand from the list now current.
+void publish_overlay_store(std::shared_ptr<const OverlayStore> store);
 std::shared_ptr<const OverlayStore> shared_overlay_store();
 
 struct EraMap {
