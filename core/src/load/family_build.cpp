@@ -169,9 +169,13 @@ bool no_two_merge(const std::vector<Event>& events) {
 
 std::unordered_map<std::string, Family> build_families_from_links(
     std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links) {
+  std::vector<FamilyLinks> family(links.size());
   PersonLinksById order;
   order.reserve(links.size());
-  for (auto& [id, l] : links) order.emplace_back(&id, &l.resolved);
+  for (auto& [id, l] : links) {
+    family[order.size()] = family_links_of(l.resolved);
+    order.emplace_back(&id, &family[order.size()]);
+  }
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
   return build_families_from_links(persons, order);
 }
@@ -215,39 +219,36 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
     if (p + 8 < order.size()) {
-      const ResolvedLinks& ahead = *order[p + 8].second;
+      const FamilyLinks& ahead = *order[p + 8].second;
       prefetch(ahead.parents.data());
       prefetch(ahead.parent_unions.data());
     }
     if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
-      prefetch(order[p + 4].second->parents.front().data());
+      prefetch(order[p + 4].second->parents.front().first);
     candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
     used.clear();
     bool has_parents = false;
-    for (std::size_t k = 0; k < 4; ++k) {
-      for (const auto& group : *parent_groups(*r, k)) {
-        if (group.empty()) continue;
-        has_parents = true;
-        CoupleView key =
-            group.size() == 1 ? couple(group[0], {}, false) : couple_of_ids(group[0], group[1]);
-        std::optional<std::uint64_t> number;
-        if (!union_couples.empty()) {
-          for (std::uint64_t c : candidates) {
-            auto it = union_couples.find(c);
-            if (it != union_couples.end() && it->second == key) {
-              number = c;
-              used.push_back(c);
-              break;
-            }
+    for (const ParentPair& parents : r->parents) {
+      has_parents = true;
+      CoupleView key =
+          parents.second ? couple_of_ids(*parents.first, *parents.second) : couple(*parents.first, {}, false);
+      std::optional<std::uint64_t> number;
+      if (!union_couples.empty()) {
+        for (std::uint64_t c : candidates) {
+          auto it = union_couples.find(c);
+          if (it != union_couples.end() && it->second == key) {
+            number = c;
+            used.push_back(c);
+            break;
           }
         }
-        CoupleEntry& entry = couples.try_emplace(key).first->second;
-        if (!number && entry.any_union && entry.all_numbered) number = entry.lowest;
-        child_links.push_back(
-            {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), static_cast<ChildKind>(k)});
       }
+      CoupleEntry& entry = couples.try_emplace(key).first->second;
+      if (!number && entry.any_union && entry.all_numbered) number = entry.lowest;
+      child_links.push_back(
+          {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), parents.kind});
     }
     for (const auto& t : r->parent_unions) {
       auto n = parse_union_number(t);
@@ -277,8 +278,11 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       unmatched_parent_unions.emplace_back(*pid, t);
     }
   }
-  couples.clear();
-  union_couples.clear();
+  // Gone with their room before the families are made: a cleared table
+  // would keep its buckets to the end.
+  decltype(couples)().swap(couples);
+  decltype(union_couples)().swap(union_couples);
+  std::vector<std::uint32_t>().swap(families_named.next);
 
   // 4. The links of each family, in the order they were made.
   const std::size_t named = families_named.keys.size();

@@ -17,8 +17,9 @@ namespace corvane {
 std::unordered_map<std::string, Family> build_families_from_links(
     std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links);
 
-// Each person's id with its resolved links, in id order, ids unique.
-using PersonLinksById = std::vector<std::pair<const std::string*, ResolvedLinks*>>;
+// Each person's id with its links, in id order, ids unique; the ids the
+// links point at outlive the call.
+using PersonLinksById = std::vector<std::pair<const std::string*, FamilyLinks*>>;
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& links);
 

@@ -192,11 +192,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   struct PersonEntry {
     std::string rel;
     std::unique_ptr<ParsedPersonNote> note;
-    std::string id_stem;  // note_stem_from_id of the person's id
+    // The person's own id, where its map node keeps it: the node's person
+    // stays put wherever the node goes, and a note that lost its id keeps
+    // its node to the end of the load.
+    const std::string* id = nullptr;
     // Taken from the note before its person moves out of it.
-    std::string id;
     std::string stem;
     std::optional<FileTime> modified;
+    bool named_apart = false;  // the stem is not the id's stem
   };
   // The relative paths of the notes, each on its own: on the pool.
   std::vector<std::optional<std::string>> rels(outcomes.size());
@@ -211,7 +214,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       if (rels[i]) problem->rel = std::move(*rels[i]);
       tree.unreadable_notes.push_back(std::move(*problem));
     } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
-      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), {}, {}, {}, {}});
+      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), nullptr, {}, {}, false});
     } else if (rels[i]) {
       // A note of a kind folder that no reader takes is listed, not lost.
       if (auto problem = kind_folder_problem(*rels[i], std::get<NotAPersonNote>(outcomes[i])))
@@ -231,13 +234,15 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
     PersonEntry& e = entries[i];
-    e.id = e.note->person.id;
+    e.id = &e.note->person.id;
     e.stem = std::move(e.note->stem);
     e.modified = e.note->modified;
-    e.id_stem = note_stem_from_id(e.id);
+    // The id's stem is made again where the note paths need it: kept here,
+    // it would be one more text per person through the families.
+    e.named_apart = e.stem != note_stem_from_id(*e.id);
   });
   // Mostly every note is named after its id and nothing moves.
-  auto named_apart = [](const PersonEntry& e) { return e.stem != e.id_stem; };
+  auto named_apart = [](const PersonEntry& e) { return e.named_apart; };
   if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
     std::stable_partition(entries.begin(), entries.end(), named_apart);
 
@@ -252,18 +257,18 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // spare.
   oneapi::tbb::parallel_invoke(
       [&] {
-        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, e.id);
+        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, *e.id);
       },
       [&] {
         for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
         std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
-          int c = entries[a].id.compare(entries[b].id);
+          int c = entries[a].id->compare(*entries[b].id);
           return c != 0 ? c < 0 : a < b;
         });
       });
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
-  auto id_of = [&](std::uint32_t i) -> const std::string& { return entries[i].id; };
+  auto id_of = [&](std::uint32_t i) -> const std::string& { return *entries[i].id; };
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
   std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
@@ -292,7 +297,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   using PersonNode = decltype(tree.persons)::node_type;
   std::vector<PersonNode> nodes(winners.size());
   std::vector<Person*> persons_by_id(winners.size());
-  std::vector<ResolvedLinks> resolved(winners.size());
+  // Their parents point at the persons' ids (through the stem table).
+  std::vector<FamilyLinks> resolved(winners.size());
   // Each person's title candidates are made here too, while the person is
   // at hand: a pass of its own would fetch every person from memory again.
   std::vector<TitleEntry> titles(winners.size());
@@ -300,11 +306,11 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     PersonEntry& e = entries[winners[r]];
     // The parse made the person inside its map node: keyed here, not moved.
     nodes[r] = std::move(e.note->node);
-    nodes[r].key() = e.id;
+    nodes[r].key() = *e.id;
     Person& person = nodes[r].mapped();
-    PersonLinks links = resolve_person_links_through_table(std::move(e.note->links), stem_table);
+    LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
     person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
-    resolved[r] = std::move(links.resolved);
+    resolved[r] = std::move(links.family);
     titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
     e.note.reset();  // done with (its node has gone to the map)
@@ -333,8 +339,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         tree.note_titles.reserve(count);
         tree.person_mtimes.reserve(count);
         for (const auto& e : entries) {
-          tree.note_titles.insert_or_assign(e.id, e.stem);
-          if (e.modified) tree.person_mtimes.insert_or_assign(e.id, *e.modified);
+          tree.note_titles.insert_or_assign(*e.id, e.stem);
+          if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
         }
       },
       [&] {
@@ -345,10 +351,12 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         drop_shared_event_copies(tree.persons);
       },
       [&] {
-        for (const auto& e : entries)
-          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, e.id_stem), e.id,
-                                        e.id_stem, e.stem, e.rel);
-        for (std::uint32_t i : repeated) maps.id_paths[entries[i].id].push_back(std::move(entries[i].rel));
+        for (const auto& e : entries) {
+          const std::string id_stem = note_stem_from_id(*e.id);
+          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, id_stem), *e.id,
+                                        id_stem, e.stem, e.rel);
+        }
+        for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
         read_source_notes(vault, maps);
         if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
       });
@@ -372,8 +380,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // alone: that note's path too.
   for (auto& [id, list] : maps.id_paths) {
     auto at = std::lower_bound(winners.begin(), winners.end(), id,
-                               [&](std::uint32_t w, const std::string& text) { return entries[w].id < text; });
-    if (at == winners.end() || entries[*at].id != id) continue;
+                               [&](std::uint32_t w, const std::string& text) { return *entries[w].id < text; });
+    if (at == winners.end() || *entries[*at].id != id) continue;
     const auto rank = static_cast<std::size_t>(at - winners.begin());
     if (rank >= winner_repeated.size() || !winner_repeated[rank]) list.push_back(entries[*at].rel);
   }

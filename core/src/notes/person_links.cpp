@@ -250,17 +250,40 @@ void convert_union_entries(RelationEntries& entries) {
 
 namespace {
 
+// One parent kind as couples: as resolve_parent_entries_in, the ids of a
+// group pointing at the stem table's.
 template <class Stems>
-PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
-  PersonLinks out;
-  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                         &entries.foster_parents};
-  for (std::size_t k = 0; k < 4; ++k)
-    *parent_groups(out.resolved, k) =
-        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
+void resolve_parent_couples_in(LinkGroups& entries, const Stems& person_stems, ChildKind kind,
+                               std::vector<ParentPair>& couples, std::vector<UnresolvedCouple>& unresolved) {
+  std::vector<const std::string*> found;  // one entry's
+  for (auto& entry : entries) {
+    if (entry.empty()) continue;
+    found.clear();
+    std::vector<std::string> missing;
+    for (auto& text : entry) {
+      std::string_view target = parse_wikilink(text).target;
+      if (target.empty()) continue;
+      if (const std::string* id = lookup(person_stems, target))
+        found.push_back(id);
+      else
+        missing.push_back(std::move(text));
+    }
+    if (!missing.empty()) {
+      IdGroup ids;
+      ids.reserve(found.size());
+      for (const std::string* id : found) ids.push_back(*id);
+      unresolved.push_back(UnresolvedCouple{std::move(ids), std::move(missing)});
+    }
+    if (!found.empty()) couples.push_back({found[0], found.size() > 1 ? found[1] : nullptr, kind});
+  }
+}
 
+// The unions of `entries` into `resolved` (ResolvedLinks or FamilyLinks).
+template <class Stems, class Resolved>
+void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Resolved& resolved,
+                       UnresolvedLinks& unresolved) {
   convert_union_entries(entries);
-  out.resolved.marriages.reserve(entries.converted_marriages.size());
+  resolved.marriages.reserve(entries.converted_marriages.size());
   for (auto& u : entries.converted_marriages) {
     // The spouse as written: a person id once it names a loaded note (or
     // none when it names nobody), else kept as written.
@@ -269,15 +292,15 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
     if (spouse_target.empty() || spouse) {
       u.spouse = spouse ? *spouse : std::string();
-      out.resolved.marriages.push_back(std::move(u));
+      resolved.marriages.push_back(std::move(u));
     } else {
       u.spouse = std::move(written);
-      out.unresolved.marriages.push_back(std::move(u));
+      unresolved.marriages.push_back(std::move(u));
     }
   }
   for (const auto& t : entries.parent_unions) {
     std::string_view trimmed = text::trim(t);
-    if (!trimmed.empty()) out.resolved.parent_unions.emplace_back(trimmed);
+    if (!trimmed.empty()) resolved.parent_unions.emplace_back(trimmed);
   }
   for (auto& u : entries.converted_parent_union_details) {
     ChildKind kind = ChildKind::Birth;
@@ -285,13 +308,59 @@ PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& perso
       if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);
       if (kind != ChildKind::Birth) u.custom_fields.erase(it);
     }
-    out.resolved.parent_union_details.push_back(std::move(u));
-    out.resolved.parent_union_kinds.push_back(kind);
+    resolved.parent_union_details.push_back(std::move(u));
+    resolved.parent_union_kinds.push_back(kind);
   }
+}
+
+template <class Stems>
+PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
+  PersonLinks out;
+  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                         &entries.foster_parents};
+  for (std::size_t k = 0; k < 4; ++k)
+    *parent_groups(out.resolved, k) =
+        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
+  resolve_unions_in(entries, person_stems, out.resolved, out.unresolved);
   return out;
 }
 
+bool same_ids(const std::string* a, const std::string* b) { return a && b ? *a == *b : a == b; }
+
 }  // namespace
+
+bool same_family_links(const FamilyLinks& a, const FamilyLinks& b) {
+  auto same_couple = [](const ParentPair& x, const ParentPair& y) {
+    return x.kind == y.kind && same_ids(x.first, y.first) && same_ids(x.second, y.second);
+  };
+  return std::equal(a.parents.begin(), a.parents.end(), b.parents.begin(), b.parents.end(), same_couple) &&
+         a.marriages == b.marriages && a.parent_unions == b.parent_unions &&
+         a.parent_union_details == b.parent_union_details && a.parent_union_kinds == b.parent_union_kinds;
+}
+
+FamilyLinks family_links_of(ResolvedLinks& links) {
+  FamilyLinks out;
+  for (std::size_t k = 0; k < 4; ++k)
+    for (const IdGroup& group : *parent_groups(links, k))
+      if (!group.empty())
+        out.parents.push_back({&group[0], group.size() > 1 ? &group[1] : nullptr, static_cast<ChildKind>(k)});
+  out.marriages = std::move(links.marriages);
+  out.parent_unions = std::move(links.parent_unions);
+  out.parent_union_details = std::move(links.parent_union_details);
+  out.parent_union_kinds = std::move(links.parent_union_kinds);
+  return out;
+}
+
+LoadPersonLinks resolve_family_links_through_table(RelationEntries entries, const StemTable& person_stems) {
+  LoadPersonLinks out;
+  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                         &entries.foster_parents};
+  for (std::size_t k = 0; k < 4; ++k)
+    resolve_parent_couples_in(*kinds[k], person_stems, static_cast<ChildKind>(k), out.family.parents,
+                              *unresolved_couples(out.unresolved, k));
+  resolve_unions_in(entries, person_stems, out.family, out.unresolved);
+  return out;
+}
 
 PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems) {
   return resolve_person_links_in(entries, person_stems);

@@ -58,6 +58,39 @@ struct PersonLinks {
   bool operator==(const PersonLinks&) const = default;
 };
 
+// A parent group as the families are made from it: its first two ids, a
+// couple (`second` null for a group of one), pointing at ids that outlive
+// the families' making, and the child's kind in it.
+struct ParentPair {
+  const std::string* first = nullptr;
+  const std::string* second = nullptr;
+  ChildKind kind = ChildKind::Birth;
+};
+
+// One person's resolved links as the families are made from them: the
+// parent groups of all four kinds in one list, in kind order, holding no
+// copies of their ids (a load keeps one such record per person through the
+// families).
+struct FamilyLinks {
+  std::vector<ParentPair> parents;
+  std::vector<ResolvedUnion> marriages;
+  std::vector<std::string> parent_unions;
+  std::vector<ResolvedUnion> parent_union_details;
+  std::vector<ChildKind> parent_union_kinds;
+};
+
+// Whether two hold the same links: the ids compared, not where they lie.
+bool same_family_links(const FamilyLinks& a, const FamilyLinks& b);
+
+// `links` as FamilyLinks: its unions moved out, its couples pointing into
+// its parent groups, which must outlive the result.
+FamilyLinks family_links_of(ResolvedLinks& links);
+
+struct LoadPersonLinks {
+  FamilyLinks family;
+  UnresolvedLinks unresolved;
+};
+
 // The four parent lists in the order parents, adoptive, step, foster.
 inline std::vector<IdGroup>* parent_groups(ResolvedLinks& links, std::size_t kind) {
   std::vector<IdGroup>* lists[] = {&links.parents, &links.adoptive_parents, &links.step_parents,
@@ -93,6 +126,8 @@ void convert_union_entries(RelationEntries& entries);
 PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);
 // The same through a load's stem table.
 PersonLinks resolve_person_links_through_table(RelationEntries entries, const StemTable& person_stems);
+// The same as FamilyLinks, its couples pointing at the table's ids.
+LoadPersonLinks resolve_family_links_through_table(RelationEntries entries, const StemTable& person_stems);
 // One parent kind: the id groups of the entries that had a resolved link;
 // entries with unresolved links are appended to `unresolved`.
 // The link texts of `entries` are moved from.

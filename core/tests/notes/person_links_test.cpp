@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/union_words.hpp"
 #include "load/family_build.hpp"
 #include "notes/person_links.hpp"
@@ -291,6 +293,61 @@ TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
   for (const auto& [stem, id] : owned) table.insert_or_assign(stem, id);
   EXPECT_EQ(resolve_person_links_through_table(e, table), resolve_person_links(e, kStems));
   EXPECT_EQ(resolve_person_links_through_table(e, StemTable(0)), resolve_person_links(e, {}));
+}
+
+// The load's form of the links holds what the general form holds, its parent
+// ids pointing at the table's own: groups of one, two and more ids, groups
+// with ids that name nobody, every kind, empty groups, unions both ways.
+TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
+  std::vector<std::pair<std::string, std::string>> owned(kStems.begin(), kStems.end());
+  StemTable table(owned.size());
+  for (const auto& [stem, id] : owned) table.insert_or_assign(stem, id);
+  auto owned_id = [&](const std::string* id) {
+    return std::any_of(owned.begin(), owned.end(), [&](const auto& pair) { return &pair.second == id; });
+  };
+  std::vector<RelationEntries> cases(5);
+  cases[0].parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
+                      {"[[I3]]"}};
+  cases[0].step_parents = {{"[[Anna Nowak]]"}};
+  cases[1].adoptive_parents = {{"[[Nobody]]", "[[Anna Nowak]]", "[[I3]]", "[[Jan Kowalski]]"}, {}, {"[[Nobody]]"}};
+  cases[1].foster_parents = {{"[[I3]]", "[[I3]]"}, {"plain text"}};
+  cases[1].parents = {{"[[Anna Nowak]]", "[[Jan Kowalski]]", "[[Nobody]]", "[[I3]]"}};
+  MarriageFm a;
+  a.spouse = "[[Anna Nowak]]";
+  MarriageFm b;
+  b.spouse = "[[Zofia]]";
+  MarriageFm none;
+  cases[2].marriages = {a, b, none};
+  cases[2].parent_unions = {" U4 ", "", "U9"};
+  cases[3].foster_parents = {{"[[Jan Kowalski]]"}};
+  cases[3].parents = {{"[[Anna Nowak]]"}};
+  cases[3].marriages = {b};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    PersonLinks general = resolve_person_links(cases[c], kStems);
+    LoadPersonLinks load = resolve_family_links_through_table(cases[c], table);
+    EXPECT_EQ(load.unresolved, general.unresolved);
+    EXPECT_TRUE(same_family_links(load.family, family_links_of(general.resolved)));
+    std::size_t groups = 0;
+    for (std::size_t k = 0; k < 4; ++k) groups += parent_groups(general.resolved, k)->size();
+    EXPECT_EQ(load.family.parents.size(), groups);
+    for (const ParentPair& couple : load.family.parents) {
+      EXPECT_TRUE(owned_id(couple.first));
+      EXPECT_TRUE(!couple.second || owned_id(couple.second));
+    }
+  }
+  // What the comparison itself tells apart.
+  PersonLinks general = resolve_person_links(cases[1], kStems);
+  LoadPersonLinks load = resolve_family_links_through_table(cases[1], table);
+  FamilyLinks other = load.family;
+  std::swap(other.parents[0].first, other.parents[0].second);
+  EXPECT_FALSE(same_family_links(other, family_links_of(general.resolved)));
+  other = load.family;
+  other.parents[1].kind = ChildKind::Step;
+  EXPECT_FALSE(same_family_links(other, load.family));
+  other = load.family;
+  other.parents.pop_back();
+  EXPECT_FALSE(same_family_links(other, load.family));
 }
 
 }  // namespace
