@@ -104,43 +104,11 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
 
 namespace {
 
-// A test seam of the journaled pass's new files: CORVANE_TEST_CUT_NEW_FILE
-// set to "kill:N" ends the process as a kill would, "fail:N" fails the
-// write, once half of the N-th such file is written. Read once.
-struct NewFileCut {
-  bool kill = false;
-  long at = 0;  // 0: no cut
-};
-
-NewFileCut new_file_cut() {
-  const char* raw = std::getenv("CORVANE_TEST_CUT_NEW_FILE");
-  if (!raw) return {};
-  std::string_view s(raw);
-  NewFileCut cut;
-  if (s.starts_with("kill:")) {
-    cut.kill = true;
-  } else if (!s.starts_with("fail:")) {
-    return {};
-  }
-  s.remove_prefix(5);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), cut.at);
-  if (ec != std::errc() || end != s.data() + s.size() || cut.at <= 0) return {};
-  return cut;
-}
-
 Status write_new_file_whole(platform::NewFile& file, const fs::path& target, std::string_view bytes) {
-  static const NewFileCut cut = new_file_cut();
-  if (cut.at == 0) return file.write_all(bytes);
-  static std::atomic<long> count{0};
-  if (++count != cut.at) return file.write_all(bytes);
+  const NewFileTestCut cut = next_new_file_test_cut();
+  if (cut == NewFileTestCut::None) return file.write_all(bytes);
   if (auto st = file.write_all(bytes.substr(0, bytes.size() / 2)); !st) return st;
-  if (cut.kill) {
-#ifdef SIGKILL
-    std::raise(SIGKILL);
-#endif
-    std::_Exit(137);
-  }
-  return fail(fmt::format("cannot write {}: cut by a test", display_path(target)));
+  return cut_new_file_write(cut, target);
 }
 
 // The folder flushes of FlushedFolderOffThread still running. Program exit
@@ -199,6 +167,52 @@ void settle_off_thread(platform::ReplaceSettle settle, const fs::path& target) {
 }
 
 }  // namespace
+
+namespace {
+
+// CORVANE_TEST_CUT_NEW_FILE, read once: the cut and the number of the new
+// file it falls on (0: no cut).
+struct NewFileCutSetting {
+  NewFileTestCut cut = NewFileTestCut::None;
+  long at = 0;
+};
+
+NewFileCutSetting new_file_cut_setting() {
+  const char* raw = std::getenv("CORVANE_TEST_CUT_NEW_FILE");
+  if (!raw) return {};
+  std::string_view s(raw);
+  NewFileCutSetting setting;
+  if (s.starts_with("kill:")) {
+    setting.cut = NewFileTestCut::Kill;
+  } else if (s.starts_with("fail:")) {
+    setting.cut = NewFileTestCut::Fail;
+  } else {
+    return {};
+  }
+  s.remove_prefix(5);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), setting.at);
+  if (ec != std::errc() || end != s.data() + s.size() || setting.at <= 0) return {};
+  return setting;
+}
+
+}  // namespace
+
+NewFileTestCut next_new_file_test_cut() {
+  static const NewFileCutSetting setting = new_file_cut_setting();
+  if (setting.at == 0) return NewFileTestCut::None;
+  static std::atomic<long> count{0};
+  return ++count == setting.at ? setting.cut : NewFileTestCut::None;
+}
+
+Status cut_new_file_write(NewFileTestCut cut, const fs::path& target) {
+  if (cut == NewFileTestCut::Kill) {
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#endif
+    std::_Exit(137);
+  }
+  return fail(fmt::format("cannot write {}: cut by a test", display_path(target)));
+}
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, bool skip_flush) {
   return write_file_atomically(target, bytes, skip_flush ? AtomicWriteMode::Unflushed : AtomicWriteMode::Flushed);

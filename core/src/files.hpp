@@ -46,6 +46,16 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 // disk leading to blocks already gone), which also keeps the wait for the
 // discard off the caller's thread. A name that was free is written and its
 // folder flushed as `Flushed` does.
+// A test seam of a pass's new files: CORVANE_TEST_CUT_NEW_FILE set to
+// "kill:N" ends the process as a kill would, "fail:N" fails the write, once
+// half of the N-th new file is written. Every writer of new files asks
+// before each file, so N counts them all.
+enum class NewFileTestCut : std::uint8_t { None, Kill, Fail };
+NewFileTestCut next_new_file_test_cut();
+// After half of the file is written: ends the process, or gives the failure
+// the write reports.
+Status cut_new_file_write(NewFileTestCut cut, const std::filesystem::path& target);
+
 enum class AtomicWriteMode : std::uint8_t { Flushed, Unflushed, NewInJournaledPass, FlushedFolderOffThread };
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode);
 

@@ -1,9 +1,5 @@
 #include "vault/new_note_files.hpp"
 
-#include <atomic>
-#include <charconv>
-#include <csignal>
-#include <cstdlib>
 #include <optional>
 
 #ifndef _WIN32
@@ -26,30 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A test seam of the pass's new files: CORVANE_TEST_CUT_NEW_FILE set to
-// "kill:N" ends the process as a kill would, "fail:N" fails the write, once
-// half of the N-th new file is written. Read once.
-struct NewFileCut {
-  bool kill = false;
-  long at = 0;  // 0: no cut
-};
-
-NewFileCut new_file_cut() {
-  const char* raw = std::getenv("CORVANE_TEST_CUT_NEW_FILE");
-  if (!raw) return {};
-  std::string_view s(raw);
-  NewFileCut cut;
-  if (s.starts_with("kill:")) {
-    cut.kill = true;
-  } else if (!s.starts_with("fail:")) {
-    return {};
-  }
-  s.remove_prefix(5);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), cut.at);
-  if (ec != std::errc() || end != s.data() + s.size() || cut.at <= 0) return {};
-  return cut;
-}
-
 #ifndef _WIN32
 Status write_whole(int fd, const fs::path& path, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -64,16 +36,10 @@ Status write_whole(int fd, const fs::path& path, std::string_view bytes) {
 }
 
 Status write_new_bytes(int fd, const fs::path& path, std::string_view bytes) {
-  static const NewFileCut cut = new_file_cut();
-  if (cut.at == 0) return write_whole(fd, path, bytes);
-  static std::atomic<long> count{0};
-  if (++count != cut.at) return write_whole(fd, path, bytes);
+  const NewFileTestCut cut = next_new_file_test_cut();
+  if (cut == NewFileTestCut::None) return write_whole(fd, path, bytes);
   if (auto st = write_whole(fd, path, bytes.substr(0, bytes.size() / 2)); !st) return st;
-  if (cut.kill) {
-    std::raise(SIGKILL);
-    std::_Exit(137);
-  }
-  return fail(fmt::format("cannot write {}: cut by a test", display_path(path)));
+  return cut_new_file_write(cut, path);
 }
 #endif
 

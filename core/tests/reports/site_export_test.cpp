@@ -278,7 +278,8 @@ TEST(SiteExport, PagesShowOnlyTheImagesTheSiteHolds) {
 
 // Pages are written while later ones are composed: a page that cannot be
 // written stops the export at once with its path, early or late among many
-// more pages than are ever held at once, and leaves no manifest.
+// more pages than are ever held at once, leaves no manifest and no page
+// half-written.
 TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
   const fs::path root = testing::fresh_test_dir("site-many");
   fs::create_directories(root / "vault");
@@ -309,7 +310,16 @@ TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
     EXPECT_EQ(result.error().message, (root / "site" / blocked).string() + ": Is a directory");
     const auto site = listing(root / "site");
     EXPECT_FALSE(site.contains(".site-files"));
-    EXPECT_EQ(site.contains("persons/Person 000.html"), blocked != "index.html");
+    // The first files go before any person page; person pages are written by
+    // the threads that make them, so which of them a late failure leaves is
+    // a matter of timing, but each one left is whole.
+    if (blocked == "index.html") {
+      EXPECT_FALSE(site.contains("persons/Person 000.html"));
+    }
+    for (const auto& [name, bytes] : site) {
+      ASSERT_TRUE(complete.contains(name)) << name;
+      EXPECT_EQ(bytes, complete.at(name)) << name;
+    }
   }
 }
 
