@@ -59,6 +59,12 @@
 // five pairs, then 806/564 -> 805/787 ms in two more at load 9: no change
 // readable at these loads; the mini-trees' layout and SVG are four fifths
 // of composing, the pages' own text about a sixth.
+// With the site's cards holding only what the image draws (and each
+// card's long-name flag kept) and the image written straight into the
+// page's text: five alternating pairs at load 2.3-2.5, export / floor
+// 1.30 -> 1.37, compose / load 2.19 -> 1.97, one-thread compose CPU
+// 670 -> 596 ms; the `site` command against `cp -r` at load 3.8-4.1:
+// 1,430 -> 1,310 ms (CPU 2,410 -> 2,340 ms) against 0.80 -> 0.73 s.
 #include <algorithm>
 #include <charconv>
 #include <chrono>

@@ -216,6 +216,7 @@ class SiteComposer {
     if (tree_cards && tree_cards->bind) {
       bound_cards_.render = tree_cards->render;
       bound_cards_.render_linked = tree_cards->render_linked;
+      bound_cards_.append_linked = tree_cards->append_linked;
       bound_cards_.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
                                                               std::int32_t generations) {
         return bound(focus, generations);

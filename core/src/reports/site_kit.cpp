@@ -128,24 +128,30 @@ void append_site_page_tail(std::string& out) {
   out += "</footer>\n</main>\n</body>\n</html>\n";
 }
 
-std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
-                                         std::int32_t generations, std::string_view link_prefix, bool link_focus) {
+namespace {
+
+// The tree's SVG through the provider's linked writer: the links of each
+// card made as it asks, no map per tree. `write(link_of)` writes it.
+template <class Write>
+auto write_linked_tree(const SiteContext& context, const std::string& focus, std::string_view link_prefix,
+                       bool link_focus, Write write) {
+  std::string scratch, link;
+  return write([&](const std::string& id) -> std::optional<std::string_view> {
+    if (!link_focus && id == focus) return std::nullopt;
+    auto page = site_page_link(context, id, scratch);
+    if (!page) return std::nullopt;
+    link.assign(link_prefix);
+    link += *page;
+    return std::string_view(link);
+  });
+}
+
+std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout& layout, const std::string& focus,
+                               std::string_view link_prefix, bool link_focus) {
   const SiteTreeCards* cards = context.tree_cards;
-  if (!cards || !cards->lay_out || !cards->render) return std::nullopt;
-  SiteTreeLayout layout = cards->lay_out(context.tree, focus, generations);
-  if (layout.card_person_ids.size() < 2) return std::nullopt;
-  if (cards->render_linked) {
-    // The links of the map below, made as each card asks: no map per tree.
-    std::string scratch, link;
-    return cards->render_linked(layout, [&](const std::string& id) -> std::optional<std::string_view> {
-      if (!link_focus && id == focus) return std::nullopt;
-      auto page = site_page_link(context, id, scratch);
-      if (!page) return std::nullopt;
-      link.assign(link_prefix);
-      link += *page;
-      return std::string_view(link);
-    });
-  }
+  if (cards->render_linked)
+    return write_linked_tree(context, focus, link_prefix, link_focus,
+                             [&](const auto& link_of) { return cards->render_linked(layout, link_of); });
   std::unordered_map<std::string, std::string> links;
   links.reserve(layout.card_person_ids.size());
   std::string scratch;
@@ -162,21 +168,16 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
   return cards->render(layout, links);
 }
 
-std::string site_tree_block(std::string_view svg, bool breakout) {
-  std::string out;
-  out.reserve(svg.size() + 800);
-  append_site_tree_block(out, svg, breakout);
-  return out;
-}
-
-void append_site_tree_block(std::string& out, std::string_view svg, bool breakout) {
+void open_site_tree_block(std::string& out, bool breakout) {
   out += "<div class=\"treeblock";
   if (breakout) out += " breakout";
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
          "document.exitFullscreen():w.requestFullscreen()\">\u26F6 ";
   append_xml_escaped(out, lookup_text("site.fullscreen"));
   out += "</button><div class=\"treewrap\">";
-  out += svg;
+}
+
+void close_site_tree_block(std::string& out) {
   out += "</div><script>\n"
          "(function(){\n"
          "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
@@ -189,6 +190,50 @@ void append_site_tree_block(std::string& out, std::string_view svg, bool breakou
          "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
          "})();\n"
          "</script></div>";
+}
+
+}  // namespace
+
+std::optional<SiteTreeLayout> lay_out_site_tree(const SiteContext& context, const std::string& focus,
+                                                std::int32_t generations) {
+  const SiteTreeCards* cards = context.tree_cards;
+  if (!cards || !cards->lay_out || !cards->render) return std::nullopt;
+  SiteTreeLayout layout = cards->lay_out(context.tree, focus, generations);
+  if (layout.card_person_ids.size() < 2) return std::nullopt;
+  return layout;
+}
+
+std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
+                                         std::int32_t generations, std::string_view link_prefix, bool link_focus) {
+  auto layout = lay_out_site_tree(context, focus, generations);
+  if (!layout) return std::nullopt;
+  return rendered_site_tree(context, *layout, focus, link_prefix, link_focus);
+}
+
+void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout) {
+  const SiteTreeCards* cards = context.tree_cards;
+  open_site_tree_block(out, breakout);
+  if (cards->append_linked)
+    write_linked_tree(context, focus, link_prefix, link_focus,
+                      [&](const auto& link_of) { cards->append_linked(out, layout, link_of); });
+  else
+    out += rendered_site_tree(context, layout, focus, link_prefix, link_focus);
+  close_site_tree_block(out);
+}
+
+std::string site_tree_block(std::string_view svg, bool breakout) {
+  std::string out;
+  out.reserve(svg.size() + 800);
+  append_site_tree_block(out, svg, breakout);
+  return out;
+}
+
+void append_site_tree_block(std::string& out, std::string_view svg, bool breakout) {
+  open_site_tree_block(out, breakout);
+  out += svg;
+  close_site_tree_block(out);
 }
 
 }  // namespace corvane

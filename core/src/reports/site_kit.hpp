@@ -53,6 +53,12 @@ struct SiteTreeCards {
       const SiteTreeLayout& layout,
       const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
       render_linked;
+  // Optional: render_linked's document appended to `out` (a page's text)
+  // instead of returned; the same bytes.
+  std::function<void(
+      std::string& out, const SiteTreeLayout& layout,
+      const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
+      append_linked;
 };
 
 // A person's name as the pages show it and the markup of a link to its
@@ -124,6 +130,15 @@ inline constexpr std::int32_t kSiteTreeAllGenerations = 2147483647;
 // when the layout holds fewer than two cards.
 std::optional<std::string> site_tree_svg(const SiteContext& context, const std::string& focus,
                                          std::int32_t generations, std::string_view link_prefix, bool link_focus);
+
+// site_tree_svg in two steps, for a page that writes the image into its
+// own text: the layout (none as there), then the frame of
+// append_site_tree_block with the image written straight into `out`.
+std::optional<SiteTreeLayout> lay_out_site_tree(const SiteContext& context, const std::string& focus,
+                                                std::int32_t generations);
+void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout);
 
 // The scrollable frame around a tree SVG, with its full-screen button and
 // the script that centres the focus card.

@@ -265,9 +265,9 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     const std::uint32_t gens = context.options.mini_tree_generations;
     const auto generations = static_cast<std::int32_t>(
         gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
-    if (auto svg = site_tree_svg(context, person.id, generations, "", false)) {
+    if (auto layout = lay_out_site_tree(context, person.id, generations)) {
       append_heading(out, "site.tree");
-      append_site_tree_block(out, *svg, true);
+      append_site_tree_block_of(out, context, *layout, person.id, "", false, true);
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/views/tree/card.hpp"
 #include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/partners.hpp"
 #include "dates/display.hpp"
@@ -682,6 +683,16 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
     chosen["@I" + std::to_string(rng() % n) + "@"] = "@F" + std::to_string(rng() % families) + "@";
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
     const TreeCardTemplates templates = TreeCardTemplates::build(b.tree, index);
+    // Holding only what the image shows: the same image, appended after
+    // what a page already holds.
+    const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+    std::unordered_map<std::string, std::string> links;
+    for (int i = 0; i < n; i += 2) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html?a&b";
+    const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+      auto it = links.find(id);
+      if (it == links.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
     // Made on first use and kept over the round's layouts, as the window keeps them.
     const TreeCardTemplates kept = TreeCardTemplates::on_first_use(b.tree, index);
     for (int i = 0; i < n; ++i) {
@@ -694,6 +705,12 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       const TreeModel copied =
           layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index, &templates);
       ASSERT_EQ(copied, plain) << "round " << round << " focus " << focus;
+      const TreeModel lean =
+          layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index, &drawn);
+      std::string page = "<p>page</p>";
+      append_linked_tree_card_svg(page, lean, link_of, true, true);
+      ASSERT_EQ(page, "<p>page</p>" + render_tree_card_svg(plain, links, true, true))
+          << "round " << round << " focus " << focus;
       for (const bool horizontal : {false, true}) {
         const TreeModel fresh = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, all, chosen);
         const TreeModel from_kept =

@@ -162,7 +162,7 @@ const std::array<std::string, kRelationPalette.size()>& relation_colours() {
 }
 
 struct Svg {
-  std::string out;
+  std::string& out;
   void open(std::string_view name) {
     out += '<';
     out += name;
@@ -298,8 +298,16 @@ std::string render_tree_card_svg(const TreeModel& model, const std::unordered_ma
 
 std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLinkOf& link_of, bool relation_colors,
                                         bool relation_labels) {
-  Svg svg;
-  svg.out.reserve(512 + model.cards.size() * 420 + model.links.size() * 160 + model.connectors.size() * 200);
+  std::string out;
+  append_linked_tree_card_svg(out, model, link_of, relation_colors, relation_labels);
+  return out;
+}
+
+void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
+                                 bool relation_colors, bool relation_labels) {
+  Svg svg{out};
+  svg.out.reserve(svg.out.size() + 512 + model.cards.size() * 420 + model.links.size() * 160 +
+                  model.connectors.size() * 200);
   const float m = kMargin;
   std::string w, h;
   whole(w, model.width + 32);
@@ -479,7 +487,6 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
     if (linked) svg.out += "</a>";
   }
   svg.out += "</svg>";
-  return std::move(svg.out);
 }
 
 }  // namespace corvane::ui

@@ -63,5 +63,9 @@ using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::
 // card) instead of read from a map: the same document for the same links.
 std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLinkOf& link_of, bool relation_colors,
                                         bool relation_labels);
+// The same document appended to `out`: a page that holds the image is
+// spared a copy of it.
+void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
+                                 bool relation_colors, bool relation_labels);
 
 }  // namespace corvane::ui

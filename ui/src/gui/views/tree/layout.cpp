@@ -1201,16 +1201,39 @@ TreeCardTemplates::TreeCardTemplates(TreeCardTemplates&&) noexcept = default;
 TreeCardTemplates& TreeCardTemplates::operator=(TreeCardTemplates&&) noexcept = default;
 TreeCardTemplates::~TreeCardTemplates() = default;
 
+namespace {
+
+constexpr std::size_t kCardLineChars = 18;
+
+}  // namespace
+
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
   out.cards_.reserve(index.size());
   LifeLabelMemo lives;
   out.birth_years_.reserve(index.size());
+  out.long_names_.reserve(index.size());
   for (std::uint32_t k = 0; k < index.size(); ++k) {
     out.cards_.push_back(template_card(tree, index, k, lives));
     out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
+    out.long_names_.push_back(text::char_count(out.cards_.back().name) > kCardLineChars);
   }
   return out;
+}
+
+TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const TreeGraphIndex& index) {
+  TreeCardTemplates out = build(tree, index);
+  for (TreeCard& card : out.cards_) {
+    card.media = {};
+    card.occupation.reset();
+    card.birthplace.reset();
+  }
+  return out;
+}
+
+bool TreeCardTemplates::long_name(std::uint32_t k) const {
+  if (!pending_) return long_names_[k];
+  return text::char_count(at(k).name) > kCardLineChars;
 }
 
 TreeCardTemplates TreeCardTemplates::on_first_use(const FamilyTree& tree, const TreeGraphIndex& index) {
@@ -1424,7 +1447,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
       TreeCard& card = model.cards.back();
       card.is_focus = key == focus_key;
       if (all_spouses) card.spouse_groups = 0;
-      if (model.name_lines == 1 && text::char_count(card.name) > 18) model.name_lines = 2;
+      if (model.name_lines == 1 && templates->long_name(key)) model.name_lines = 2;
       continue;
     }
     std::optional<CardFamilies> families;

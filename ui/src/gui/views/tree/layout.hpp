@@ -107,6 +107,10 @@ class TreeCardTemplates {
   ~TreeCardTemplates();
 
   static TreeCardTemplates build(const FamilyTree& tree, const TreeGraphIndex& index);
+  // A whole set holding only what the SVG writer draws of a card (no
+  // media, occupation or birthplace): the cards a layout copies out of it
+  // are smaller, the image the same. For the site's many small trees.
+  static TreeCardTemplates build_drawn(const FamilyTree& tree, const TreeGraphIndex& index);
   // None made yet. Both must outlive the set unchanged. Such a set serves
   // one thread at a time; a whole one any number.
   static TreeCardTemplates on_first_use(const FamilyTree& tree, const TreeGraphIndex& index);
@@ -119,6 +123,9 @@ class TreeCardTemplates {
   // dates read once (a whole set keeps none: it may serve many threads).
   std::int32_t birth_order_year(std::uint32_t k) const;
   MarriageDateMemo* marriage_dates() const;
+  // Whether the name of the card numbered k is longer than a card line
+  // (18 characters); read once per person in a whole set.
+  bool long_name(std::uint32_t k) const;
 
  private:
   struct Pending;
@@ -130,6 +137,7 @@ class TreeCardTemplates {
   // through pending_.
   mutable std::vector<TreeCard> cards_;
   mutable std::vector<BirthYear> birth_years_;  // by number
+  std::vector<bool> long_names_;                 // by number, whole sets only
   std::unique_ptr<Pending> pending_;
 };
 

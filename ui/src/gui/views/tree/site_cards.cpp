@@ -38,7 +38,7 @@ std::shared_ptr<const SiteTreeCards> site_tree_cards() {
       TreeCardTemplates templates;
     };
     auto index = TreeGraphIndex::build(tree);
-    auto templates = TreeCardTemplates::build(tree, index);
+    auto templates = TreeCardTemplates::build_drawn(tree, index);
     auto bound = std::make_shared<const Bound>(Bound{std::move(index), std::move(templates)});
     return [&tree, bound](const std::string& focus, std::int32_t generations) {
       return site_tree_layout(tree, focus, generations, &bound->index, &bound->templates);
@@ -53,6 +53,11 @@ std::shared_ptr<const SiteTreeCards> site_tree_cards() {
     const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
     if (!model) return render_linked_tree_card_svg(TreeModel{}, link_of, true, true);
     return render_linked_tree_card_svg(*model, link_of, true, true);
+  };
+  cards->append_linked = [](std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
+    const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
+    if (!model) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
+    append_linked_tree_card_svg(out, *model, link_of, true, true);
   };
   return cards;
 }

@@ -1,0 +1,71 @@
+// The site's tree provider: the export's quick path (cards copied from a
+// set made once, the image written into the page's text) against the
+// plainest one (each tree laid out on its own, its image returned and
+// copied in, its links read from a map), on random graphs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "gui/views/tree/site_cards.hpp"
+#include "reports/site_files.hpp"
+#include "tree_fixture.hpp"
+
+namespace corvane::ui {
+namespace {
+
+using testing::TreeBuilder;
+
+TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
+  const std::shared_ptr<const SiteTreeCards> quick = site_tree_cards();
+  SiteTreeCards plain = *quick;
+  plain.bind = nullptr;
+  plain.render_linked = nullptr;
+  plain.append_linked = nullptr;
+  std::mt19937 rng(4903);
+  std::size_t pages_with_trees = 0;
+  for (int round = 0; round < 12; ++round) {
+    TreeBuilder b;
+    const int n = 6 + static_cast<int>(rng() % 30);
+    const char* names[] = {"Ann", "Maximiliana Josephina Theresia", "Jo & <Lee>", "Bartholomew Fitzgerald"};
+    const char* years[] = {"1850", "ABT 1851", "", "1850-03-02"};
+    for (int i = 0; i < n; ++i) {
+      const std::string born = years[rng() % std::size(years)];
+      Person& p = b.person("@I" + std::to_string(i) + "@", rng() % 2 ? Sex::Male : Sex::Female,
+                           born.empty() ? std::nullopt : std::optional(born), names[rng() % std::size(names)]);
+      p.name.surname = "Line" + std::to_string(i % 5);
+      if (rng() % 3 == 0) p.media.push_back("Media/" + p.id + ".jpg");
+      if (rng() % 3 == 0) {
+        Attribute job;
+        job.kind = AttributeKind::Occupation;
+        job.value = "weaver";
+        p.attributes.push_back(std::move(job));
+      }
+    }
+    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 1)) + "@"; };  // some ids are nobody
+    const int families = 1 + static_cast<int>(rng() % 20);
+    for (int f = 0; f < families; ++f) {
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+      b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
+               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, rng() % 2 ? std::optional("1890") : std::nullopt);
+    }
+    SiteOptions options;
+    options.site_title = "Random";
+    options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
+    const std::vector<SiteFile> expected = build_site_files(b.tree, options, &plain, 1);
+    const std::vector<SiteFile> got = build_site_files(b.tree, options, quick.get(), 2);
+    ASSERT_EQ(got.size(), expected.size()) << "round " << round;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].path, expected[i].path) << "round " << round;
+      ASSERT_EQ(got[i].contents, expected[i].contents) << "round " << round << " " << got[i].path;
+    }
+    pages_with_trees += std::count_if(got.begin(), got.end(), [](const SiteFile& f) {
+      return f.path.parent_path() == "persons" && f.contents.find("<svg") != std::string::npos;
+    });
+  }
+  EXPECT_GT(pages_with_trees, 50u);
+}
+
+}  // namespace
+}  // namespace corvane::ui
