@@ -282,23 +282,6 @@ std::vector<FillRing> fill_rings_of(const tk::Path& path) {
   return rings;
 }
 
-// clip_ring_at_x against a horizontal line.
-WorldRing clip_ring_at_y(const WorldRing& in, float edge, bool keep_below) {
-  WorldRing out;
-  if (in.empty()) return out;
-  const auto inside = [&](tk::Point p) { return keep_below ? p.y >= edge : p.y <= edge; };
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const tk::Point a = in[i];
-    const tk::Point b = in[(i + 1) % in.size()];
-    const bool ia = inside(a), ib = inside(b);
-    if (ia) out.push_back(a);
-    if (ia != ib) {
-      const float t = (edge - a.y) / (b.y - a.y);
-      out.push_back({a.x + (b.x - a.x) * t, edge});
-    }
-  }
-  return out;
-}
 
 void append_fill_ring(tk::Path& path, const WorldRing& ring) {
   if (ring.size() < 3) return;

@@ -64,21 +64,39 @@ constexpr float kShapesPeriod = kWorldW;
 
 }  // namespace
 
-WorldRing clip_ring_at_x(const WorldRing& in, float edge, bool keep_right) {
+namespace {
+
+// One cut of a ring by a line where the coordinate Along equals edge; the
+// other coordinate of each crossing is interpolated along its edge.
+template <float tk::Point::*Along, float tk::Point::*Across>
+WorldRing clip_ring_at(const WorldRing& in, float edge, bool keep_high) {
   WorldRing out;
   if (in.empty()) return out;
-  auto inside = [&](tk::Point p) { return keep_right ? p.x >= edge : p.x <= edge; };
+  auto inside = [&](tk::Point p) { return keep_high ? p.*Along >= edge : p.*Along <= edge; };
   for (std::size_t i = 0; i < in.size(); ++i) {
     const tk::Point a = in[i];
     const tk::Point b = in[(i + 1) % in.size()];
     const bool ia = inside(a), ib = inside(b);
     if (ia) out.push_back(a);
     if (ia != ib) {
-      const float t = (edge - a.x) / (b.x - a.x);
-      out.push_back({edge, a.y + (b.y - a.y) * t});
+      const float t = (edge - a.*Along) / (b.*Along - a.*Along);
+      tk::Point cut;
+      cut.*Along = edge;
+      cut.*Across = a.*Across + (b.*Across - a.*Across) * t;
+      out.push_back(cut);
     }
   }
   return out;
+}
+
+}  // namespace
+
+WorldRing clip_ring_at_x(const WorldRing& in, float edge, bool keep_right) {
+  return clip_ring_at<&tk::Point::x, &tk::Point::y>(in, edge, keep_right);
+}
+
+WorldRing clip_ring_at_y(const WorldRing& in, float edge, bool keep_below) {
+  return clip_ring_at<&tk::Point::y, &tk::Point::x>(in, edge, keep_below);
 }
 
 std::vector<WorldRing> cut_area_ring(const Ring& ring) {

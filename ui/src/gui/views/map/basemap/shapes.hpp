@@ -65,6 +65,9 @@ ShapeSet project_rings(const std::vector<Ring>& rings, tk::Size world);
 // x >= edge (keep_right) or x <= edge, closed along the line; inside that
 // side every point is wound round as by the ring.
 WorldRing clip_ring_at_x(const WorldRing& ring, float edge, bool keep_right);
+// The same against one horizontal line: the part with y >= edge (keep_below)
+// or y <= edge.
+WorldRing clip_ring_at_y(const WorldRing& ring, float edge, bool keep_below);
 
 // A degree ring of an area as pieces inside the world: a jump of more than
 // 180 degrees is a crossing of the date line; the ring is followed the
