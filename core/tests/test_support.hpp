@@ -76,6 +76,24 @@ inline void spit(const fs::path& p, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The folders `fresh_test_dir` made, removed when the test program ends
+// unless a test failed (they are kept then, to look at).
+struct FreshTestDirs {
+  std::vector<fs::path> dirs;
+  ~FreshTestDirs() {
+    if (!::testing::UnitTest::GetInstance()->Passed()) return;
+    for (const auto& dir : dirs) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  }
+};
+
+inline FreshTestDirs& fresh_test_dirs() {
+  static FreshTestDirs dirs;
+  return dirs;
+}
+
 // A fresh empty folder named after the running test, removed at the end.
 inline fs::path fresh_test_dir(std::string_view prefix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -84,6 +102,7 @@ inline fs::path fresh_test_dir(std::string_view prefix) {
                   info->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
+  fresh_test_dirs().dirs.push_back(dir);
   return dir;
 }
 
