@@ -22,6 +22,7 @@
 #include "internal/qt_paint.hpp"
 #include "internal/qt_text.hpp"
 #include "internal/direct_paint.hpp"
+#include "internal/coverage_paint.hpp"
 #include "internal/kept_cards.hpp"
 
 namespace tk::qt {
@@ -692,6 +693,10 @@ void paint(QPainter& p, const DrawList& list) {
               paint_disc_batch(p, x.path, x.fill);
               return;
             }
+            // Opaque polygons of one colour: rasterised by our own where it can.
+            if (x.fill.style.kind == Background::Kind::Solid && x.fill.style.color.a >= 1.0f &&
+                fill_own_polygons(p, x.path, qcolor(x.fill.style.color), x.fill.rule))
+              return;
             QPainterPath qpath = to_qpath(x.path, x.fill.rule);
             QRectF br = qpath.boundingRect();
             p.fillPath(qpath, brush_for(x.fill.style, Rect(float(br.x()), float(br.y()), float(br.width()), float(br.height()))));
@@ -719,6 +724,10 @@ void paint(QPainter& p, const DrawList& list) {
                   lines.append(QLineF(qp(std::get<Path::MoveTo>(cmds[k]).p), qp(std::get<Path::LineTo>(cmds[k + 1]).p)));
                 // Flat-ended hairlines: drawn by our own rasteriser where it can.
                 if (x.stroke.cap == LineCap::Butt && draw_thin_lines(p, lines, qcolor(x.stroke.color), x.stroke.width)) return;
+                // Wider flat- or square-ended ones too.
+                if (x.stroke.cap != LineCap::Round &&
+                    stroke_own_segments(p, lines, qcolor(x.stroke.color), x.stroke.width, x.stroke.cap == LineCap::Square))
+                  return;
                 p.setPen(pen_for(x.stroke));
                 p.setBrush(Qt::NoBrush);
                 p.drawLines(lines);

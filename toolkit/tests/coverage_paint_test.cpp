@@ -1,0 +1,270 @@
+// The painter's own polygon fills and wide segments against Qt's: the same
+// shapes drawn both ways into an image must give the same picture within a
+// level or two per pixel and a tiny mean, wherever the shapes lie on the
+// pixel grid, however they overlap, under clips, moves and scales; what it
+// does not handle is left to Qt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tk/canvas.hpp"
+#include "tk/coverage_paint.hpp"
+#include "tk/direct_paint.hpp"
+#include "tk/render.hpp"
+
+namespace {
+
+constexpr tk::Size kCoverageCanvas{240, 180};
+
+// Every pixel within this many levels (of 255, per channel) of Qt's, ink
+// and background some 200 levels apart: a segment's corners and a fill's
+// points sit on Qt's grid of 1/64 pixel, ours where they are...
+constexpr int kCoverageSegmentLevels = 4, kCoverageFillLevels = 6;
+// ...and the mean difference over the pixels the ink reaches below this
+// (most of them whole; specks and slivers are all edge).
+constexpr double kCoverageSegmentMean = 0.3, kCoverageFillMean = 0.75;
+
+struct CoverageCase {
+  std::string name{};
+  tk::Path path{};
+  bool stroke = false;
+  float width = 2;
+  tk::LineCap cap = tk::LineCap::Square;
+  tk::FillRule rule = tk::FillRule::NonZero;
+  float scale = 1;
+  std::optional<tk::Rect> clip = std::nullopt;
+  tk::Vector translate{0, 0};
+  tk::Color background = tk::Color::rgb8(236, 240, 243);
+  tk::Color ink = tk::Color::rgb8(38, 58, 92);
+  bool own = true;  // whether the painter draws it itself
+};
+
+tk::Snapshot coverage_draw(const CoverageCase& c) {
+  tk::canvas::Frame frame(kCoverageCanvas);
+  auto body = [&](tk::canvas::Frame& f) {
+    f.translate(c.translate);
+    if (c.stroke) f.stroke(c.path, tk::Stroke{}.with_color(c.ink).with_width(c.width).with_cap(c.cap));
+    else f.fill(c.path, tk::Fill(tk::Background(c.ink), c.rule));
+  };
+  if (c.clip) frame.with_clip(*c.clip, body);
+  else frame.with_save(body);
+  return tk::render_list(frame.list(), kCoverageCanvas, c.background, c.scale);
+}
+
+std::mt19937 coverage_rng(unsigned seed) { return std::mt19937(seed); }
+
+// Segments (a move and a line each) between random points, some leaving
+// the canvas, some of no length.
+tk::Path coverage_chords(unsigned seed, int count, float reach, float max_length) {
+  auto rng = coverage_rng(seed);
+  std::uniform_real_distribution<float> x(-reach, kCoverageCanvas.width + reach), y(-reach, kCoverageCanvas.height + reach);
+  std::uniform_real_distribution<float> d(-max_length, max_length);
+  tk::Path p;
+  for (int i = 0; i < count; ++i) {
+    const tk::Point a{x(rng), y(rng)};
+    const tk::Point b = i % 17 == 3 ? a : tk::Point{a.x + d(rng), a.y + d(rng)};
+    p.move_to(a).line_to(b);
+  }
+  return p;
+}
+
+// A wandering coast cut into its segments, as the map's waterlines are:
+// neighbours share their ends and overlap at every turn.
+tk::Path coverage_coast(unsigned seed, int count, float step) {
+  auto rng = coverage_rng(seed);
+  std::uniform_real_distribution<float> turn(-1.2f, 1.2f), len(0.3f, 1.0f);
+  tk::Path p;
+  tk::Point at{kCoverageCanvas.width * 0.5f + 0.37f, kCoverageCanvas.height * 0.5f + 0.61f};
+  float heading = 0.4f;
+  for (int i = 0; i < count; ++i) {
+    heading += turn(rng);
+    const float l = step * len(rng);
+    tk::Point next{at.x + l * std::cos(heading), at.y + l * std::sin(heading)};
+    // Kept on the canvas, more or less.
+    if (next.x < -10 || next.x > kCoverageCanvas.width + 10 || next.y < -10 || next.y > kCoverageCanvas.height + 10) {
+      heading += 3.14159f;
+      next = {at.x + l * std::cos(heading), at.y + l * std::sin(heading)};
+    }
+    p.move_to(at).line_to(next);
+    at = next;
+  }
+  return p;
+}
+
+// Segments along both axes and the diagonals at quarter-pixel offsets.
+tk::Path coverage_axes() {
+  tk::Path p;
+  for (int i = 0; i < 8; ++i) {
+    const float o = 0.25f * float(i);
+    p.move_to({10 + o, 12 + 20 * float(i)}).line_to({110.5f + o, 12 + 20 * float(i) + o});
+    p.move_to({130 + 12 * float(i) + o, 8}).line_to({130 + 12 * float(i) + o, 170.25f});
+    p.move_to({20 + 9 * float(i), 100 + o}).line_to({60 + 9 * float(i) + o, 140 + o});
+  }
+  return p;
+}
+
+// A closed random polygon about a centre: with `spin` above 1 it winds
+// round its centre more than once and crosses itself.
+tk::Path coverage_polygon(unsigned seed, tk::Point centre, float r_lo, float r_hi, int points, int spin) {
+  auto rng = coverage_rng(seed);
+  std::uniform_real_distribution<float> r(r_lo, r_hi);
+  tk::Path p;
+  for (int i = 0; i < points; ++i) {
+    const float a = 6.2831853f * float(spin) * float(i) / float(points);
+    const tk::Point q{centre.x + r(rng) * std::cos(a), centre.y + r(rng) * std::sin(a)};
+    if (i == 0) p.move_to(q);
+    else p.line_to(q);
+  }
+  p.close();
+  return p;
+}
+
+// Rings appended one after another into one path.
+tk::Path coverage_join(std::initializer_list<tk::Path> parts) {
+  tk::Path p;
+  for (const tk::Path& part : parts)
+    for (const auto& c : part.commands()) {
+      if (const auto* m = std::get_if<tk::Path::MoveTo>(&c)) p.move_to(m->p);
+      else if (const auto* l = std::get_if<tk::Path::LineTo>(&c)) p.line_to(l->p);
+      else if (std::holds_alternative<tk::Path::Close>(c)) p.close();
+    }
+  return p;
+}
+
+// A ring the other way round (a hole in a non-zero fill).
+tk::Path coverage_reversed_square(tk::Point at, float side) {
+  tk::Path p;
+  p.move_to(at).line_to({at.x, at.y + side}).line_to({at.x + side, at.y + side}).line_to({at.x + side, at.y}).close();
+  return p;
+}
+
+// Tiny and thin shapes: slivers, specks, a triangle per quarter pixel.
+tk::Path coverage_specks() {
+  tk::Path p;
+  for (int i = 0; i < 24; ++i) {
+    const float x = 8 + 9.3f * float(i), y = 20 + 0.25f * float(i % 4);
+    const float s = 0.15f + 0.12f * float(i % 6);
+    p.move_to({x, y}).line_to({x + s, y + 0.3f}).line_to({x + 0.2f, y + s});
+    p.move_to({x, 60 + 0.1f * float(i)}).line_to({x + 7.5f, 60.3f + 0.1f * float(i)}).line_to({x + 7.5f, 60.45f + 0.1f * float(i)});
+    p.line_to({x, 60.2f + 0.1f * float(i)}).close();
+    p.move_to({x + 0.5f, 90}).line_to({x + 0.9f, 160}).line_to({x + 1.2f, 160}).close();
+  }
+  return p;
+}
+
+struct CoverageDiff {
+  int worst = 0;
+  double sum = 0;
+  std::size_t inked = 0;
+};
+
+CoverageDiff coverage_compare(const tk::Snapshot& own, const tk::Snapshot& qt) {
+  CoverageDiff d;
+  for (std::size_t i = 0; i + 3 < own.rgba.size(); i += 4) {
+    int worst = 0;
+    for (int ch = 0; ch < 4; ++ch) worst = std::max(worst, std::abs(int(own.rgba[i + ch]) - int(qt.rgba[i + ch])));
+    d.worst = std::max(d.worst, worst);
+    d.sum += worst;
+    if (own.rgba[i] != own.rgba[0] || qt.rgba[i] != qt.rgba[0]) ++d.inked;
+  }
+  return d;
+}
+
+// `c` drawn with the painter's own drawing on, then off (Qt's), with the
+// painter's counter moving exactly when it is on and expected.
+std::pair<tk::Snapshot, tk::Snapshot> coverage_both_ways(const CoverageCase& c) {
+  const bool was = tk::set_direct_paint(true);
+  const std::uint64_t before = tk::painted_own_coverage();
+  tk::Snapshot own = coverage_draw(c);
+  EXPECT_EQ(tk::painted_own_coverage() > before, c.own) << c.name;
+  tk::set_direct_paint(false);
+  const std::uint64_t between = tk::painted_own_coverage();
+  tk::Snapshot qt = coverage_draw(c);
+  EXPECT_EQ(tk::painted_own_coverage(), between) << c.name;
+  tk::set_direct_paint(was);
+  return {std::move(own), std::move(qt)};
+}
+
+void coverage_expect_like_qt(const std::vector<CoverageCase>& cases, int worst_levels, double mean_levels) {
+  for (const CoverageCase& c : cases) {
+    const auto [own, qt] = coverage_both_ways(c);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size()) << c.name;
+    const CoverageDiff d = coverage_compare(own, qt);
+    ASSERT_GT(d.inked, 50u) << c.name << ": the shapes reach the canvas";
+    EXPECT_LE(d.worst, worst_levels) << c.name;
+    EXPECT_LT(d.sum / double(d.inked), mean_levels) << c.name << ", worst " << d.worst;
+  }
+}
+
+TEST(CoveragePaint, OwnWideSegmentsMatchQtsWithinALevelOrTwo) {
+  std::vector<CoverageCase> cases;
+  for (const float width : {1.3f, 1.8f, 2.5f, 6.0f, 11.0f})
+    cases.push_back({.name = "chords " + std::to_string(width), .path = coverage_chords(unsigned(width * 10), 90, 40, 60),
+                     .stroke = true, .width = width});
+  cases.push_back({.name = "a coast's waterline", .path = coverage_coast(5, 400, 6), .stroke = true, .width = 6});
+  cases.push_back({.name = "a coast's thin line", .path = coverage_coast(5, 400, 6), .stroke = true, .width = 1.8f});
+  cases.push_back({.name = "a dense tangle", .path = coverage_chords(13, 500, 5, 12), .stroke = true, .width = 3});
+  cases.push_back({.name = "axes and diagonals", .path = coverage_axes(), .stroke = true, .width = 2.75f});
+  cases.push_back({.name = "flat ends", .path = coverage_chords(17, 80, 30, 40), .stroke = true, .width = 4,
+                   .cap = tk::LineCap::Butt});
+  cases.push_back({.name = "flat ends along the axes", .path = coverage_axes(), .stroke = true, .width = 1.6f,
+                   .cap = tk::LineCap::Butt});
+  cases.push_back({.name = "clipped and moved", .path = coverage_coast(21, 300, 7), .stroke = true, .width = 6,
+                   .clip = tk::Rect(30.5f, 20.25f, 140.0f, 101.0f), .translate = {7.5f, -3.25f}});
+  cases.push_back({.name = "scale 1.5", .path = coverage_coast(23, 200, 9), .stroke = true, .width = 2, .scale = 1.5f});
+  cases.push_back({.name = "scale 0.75, clipped", .path = coverage_coast(29, 300, 8), .stroke = true, .width = 6,
+                   .scale = 0.75f, .clip = tk::Rect(20, 10, 200, 150)});
+  cases.push_back({.name = "dark background", .path = coverage_chords(31, 120, 20, 30), .stroke = true, .width = 2.2f,
+                   .background = tk::Color::rgb8(24, 27, 34), .ink = tk::Color::rgb8(200, 214, 232)});
+  // Left to Qt: hairlines, round ends, translucent ink.
+  cases.push_back({.name = "a device pixel wide at half scale", .path = coverage_chords(37, 60, 10, 50), .stroke = true,
+                   .width = 2, .scale = 0.5f, .own = false});
+  cases.push_back({.name = "round ends", .path = coverage_chords(41, 60, 10, 50), .stroke = true, .width = 4,
+                   .cap = tk::LineCap::Round, .own = false});
+  cases.push_back({.name = "translucent", .path = coverage_chords(43, 60, 10, 50), .stroke = true, .width = 4,
+                   .ink = tk::Color{0.2f, 0.3f, 0.4f, 0.5f}, .own = false});
+  cases.push_back({.name = "points at scale 1.5", .path = tk::Path().move_to({40.5f, 50.5f}).line_to({40.5f, 50.5f}).move_to({90, 60}).line_to({130, 100}),
+                   .stroke = true, .width = 3, .scale = 1.5f, .own = false});
+  coverage_expect_like_qt(cases, kCoverageSegmentLevels, kCoverageSegmentMean);
+}
+
+TEST(CoveragePaint, OwnPolygonFillsMatchQtsWithinALevelOrTwo) {
+  const tk::Point mid{kCoverageCanvas.width * 0.5f, kCoverageCanvas.height * 0.5f};
+  std::vector<CoverageCase> cases;
+  cases.push_back({.name = "a rough disc", .path = coverage_polygon(3, {mid.x + 0.3f, mid.y - 0.2f}, 50, 80, 300, 1)});
+  cases.push_back({.name = "wound twice, non-zero", .path = coverage_polygon(5, mid, 20, 85, 160, 2)});
+  cases.push_back({.name = "wound twice, even-odd", .path = coverage_polygon(5, mid, 20, 85, 160, 2),
+                   .rule = tk::FillRule::EvenOdd});
+  cases.push_back({.name = "wound thrice, even-odd", .path = coverage_polygon(7, mid, 10, 85, 90, 3),
+                   .rule = tk::FillRule::EvenOdd});
+  cases.push_back({.name = "a ring with a hole and an island",
+                   .path = coverage_join({coverage_polygon(9, mid, 70, 85, 120, 1),
+                                          coverage_reversed_square({mid.x - 40.3f, mid.y - 30.6f}, 70.5f),
+                                          coverage_polygon(11, {mid.x - 5, mid.y + 4}, 8, 14, 20, 1)})});
+  cases.push_back({.name = "reaching past the canvas", .path = coverage_polygon(13, mid, 60, 260, 70, 1)});
+  cases.push_back({.name = "specks and slivers", .path = coverage_specks()});
+  cases.push_back({.name = "clipped and moved", .path = coverage_polygon(15, mid, 30, 120, 200, 2),
+                   .clip = tk::Rect(30.5f, 20.25f, 140.0f, 101.0f), .translate = {7.5f, -3.25f}});
+  cases.push_back({.name = "whole-pixel clip, as the land's tiles",
+                   .path = coverage_polygon(17, mid, 40, 120, 400, 1), .clip = tk::Rect(64, 32, 128, 128)});
+  cases.push_back({.name = "scale 1.5", .path = coverage_polygon(19, {80, 60}, 20, 70, 120, 1), .scale = 1.5f});
+  cases.push_back({.name = "scale 0.6", .path = coverage_polygon(21, {200, 150}, 60, 190, 180, 2), .scale = 0.6f});
+  // More pixels than one band holds: drawn band by band.
+  cases.push_back({.name = "large, in bands", .path = coverage_polygon(23, mid, 60, 160, 200, 2), .scale = 3});
+  // Left to Qt: translucent ink, curves.
+  cases.push_back({.name = "translucent", .path = coverage_polygon(25, mid, 30, 80, 60, 1),
+                   .ink = tk::Color{0.2f, 0.3f, 0.4f, 0.5f}, .own = false});
+  tk::Path curved = coverage_polygon(27, mid, 30, 80, 60, 1);
+  curved.move_to({10, 10}).quadratic_to({40, 0}, {60, 30}).close();
+  cases.push_back({.name = "with a curve", .path = curved, .own = false});
+  coverage_expect_like_qt(cases, kCoverageFillLevels, kCoverageFillMean);
+}
+
+}  // namespace
