@@ -369,22 +369,43 @@ TEST(Render, AWashBeforeAnOpaqueCardPaintsAsTheWashThenTheCard) {
 
 // A kept layer rebuilt at the size of one that has gone paints its own
 // content only: the same pixels as a layer rasterised into a new image,
-// nothing left of the one before, at every scale.
+// nothing left of the one before, at every scale, whether or not it starts
+// with a fill (moved into place) that may cover the whole layer.
 TEST(Render, ALayerRebuiltAtTheSizeOfAGoneOneShowsNothingOfIt) {
+  enum class First { Nothing, OpaqueOverAll, OpaqueShortOfAnEdge, TranslucentOverAll };
   struct RebuiltLayerCase {
     Size size;
     float scale;
+    First first = First::Nothing;
   };
-  const RebuiltLayerCase cases[] = {{{37, 23}, 1}, {{37, 23}, 2}, {{41.5f, 19}, 1.5f}};
+  const RebuiltLayerCase cases[] = {{{37, 23}, 1},
+                                    {{37, 23}, 2},
+                                    {{41.5f, 19}, 1.5f},
+                                    {{37, 23}, 1, First::OpaqueOverAll},
+                                    {{41.5f, 19}, 1.5f, First::OpaqueOverAll},
+                                    {{37, 23}, 1, First::OpaqueShortOfAnEdge},
+                                    {{41.5f, 19}, 1.5f, First::OpaqueShortOfAnEdge},
+                                    {{37, 23}, 2, First::TranslucentOverAll}};
   for (const RebuiltLayerCase& c : cases) {
     const auto layer_of = [&](bool before) {
       auto list = std::make_shared<DrawList>();
       list->layer = c.size;
-      if (before)
+      if (before) {
         list->fill_quad(Rect(0, 0, c.size.width, c.size.height), Background(Color::from_hex(0xC03020)));
-      else
-        list->fill_quad(Rect(4, 3, 20, 12), Background(Color::from_hex(0x2050C0).with_alpha(0.5f)),
-                        Border{Color::from_hex(0x106030), 1, Radius(4)});
+        return Geometry(std::move(list));
+      }
+      if (c.first != First::Nothing) {
+        // The sea of a map: the frame moved by its offset, the fill moved back.
+        const Vector offset{-13.25f, 7.5f};
+        const float short_by = c.first == First::OpaqueShortOfAnEdge ? 0.5f : 0;
+        list->push(op::Translate{offset});
+        list->push(op::FillPath{Path::make_rectangle({-offset.x, -offset.y}, {c.size.width - short_by, c.size.height}),
+                                Fill(c.first == First::TranslucentOverAll ? Color::from_hex(0x30A050).with_alpha(0.5f)
+                                                                          : Color::from_hex(0x30A050))});
+        list->push(op::Translate{Vector{-offset.x, -offset.y}});
+      }
+      list->fill_quad(Rect(4, 3, 20, 12), Background(Color::from_hex(0x2050C0).with_alpha(0.5f)),
+                      Border{Color::from_hex(0x106030), 1, Radius(4)});
       return Geometry(std::move(list));
     };
     const auto painted = [&](const Geometry& g) {
@@ -399,6 +420,7 @@ TEST(Render, ALayerRebuiltAtTheSizeOfAGoneOneShowsNothingOfIt) {
     gone.reset();
     const Snapshot rebuilt = painted(layer_of(false));
     EXPECT_NE(before.rgba, expected.rgba);
-    EXPECT_EQ(rebuilt.rgba, expected.rgba) << c.size.width << "x" << c.size.height << " at " << c.scale;
+    EXPECT_EQ(rebuilt.rgba, expected.rgba) << c.size.width << "x" << c.size.height << " at " << c.scale << ", first "
+                                           << int(c.first);
   }
 }

@@ -400,6 +400,30 @@ struct Layer {
 std::mutex g_layer_mutex;
 std::unordered_map<const DrawList*, Layer> g_layers;
 
+// Whether the list's first drawing is an opaque rectangle over every pixel
+// of its layer (`pixels` at `scale`), as a map's sea is: that layer need
+// not be cleared before it is painted.
+bool layer_starts_opaque(const DrawList& list, QSize pixels, qreal scale) {
+  float dx = 0, dy = 0;
+  for (const DrawOp& o : list.ops()) {
+    if (const auto* t = std::get_if<op::Translate>(&o)) {
+      dx += t->v.x, dy += t->v.y;
+      continue;
+    }
+    if (std::holds_alternative<op::PushTransform>(o)) continue;
+    const auto* f = std::get_if<op::FillPath>(&o);
+    if (!f || f->path.commands().size() != 1 || f->fill.style.kind != Background::Kind::Solid ||
+        f->fill.style.color.a < 1.0f)
+      return false;
+    const auto* r = std::get_if<Path::RectangleCmd>(&f->path.commands()[0]);
+    if (!r) return false;
+    const double x0 = (double(r->r.x) + dx) * scale, y0 = (double(r->r.y) + dy) * scale;
+    const double x1 = (double(r->r.x) + r->r.width + dx) * scale, y1 = (double(r->r.y) + r->r.height + dy) * scale;
+    return x0 <= 0 && y0 <= 0 && x1 >= pixels.width() && y1 >= pixels.height();
+  }
+  return false;
+}
+
 // A kept geometry is rasterised once per scale and then only copied. A
 // geometry rebuilt at the same size (the view moved) rasterises into the
 // image of one that has gone, cleared first: a fresh window-sized image would
@@ -421,7 +445,7 @@ QImage layer_for(const Geometry& g, qreal scale) {
   }
   // Still shared with a painter that holds it: leave that one its copy.
   if (img.isNull() || !img.isDetached()) img = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
+  if (!layer_starts_opaque(*g, pixels, scale)) img.fill(Qt::transparent);
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
