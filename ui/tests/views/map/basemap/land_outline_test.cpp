@@ -25,6 +25,8 @@
 #include "../relief_fixture.hpp"
 #include "../relief_scene.hpp"
 #include "test_support.hpp"
+#include "tk/coverage_paint.hpp"
+#include "tk/direct_paint.hpp"
 #include "tk/image_decode.hpp"
 #include "tk/render.hpp"
 
@@ -363,6 +365,58 @@ TEST(LandOutline, TheReliefBaseFromTheOutlinePaintsWhatTheCountriesPainted) {
     // (the whole world, where the coasts are densest), worst 54 levels.
     EXPECT_LT(off, now.width * now.height / 400) << off << " pixels more than 2 levels off, worst " << worst;
     EXPECT_LT(far_off, now.width * now.height / 4000) << far_off << " pixels more than 24 levels off";
+  }
+  clear_relief_cache();
+  fs::remove_all(root);
+}
+
+// The relief base's sea, waterlines and land are rasterised by the
+// painter itself; Qt's own drawing of the same list (the painter's drawing
+// switched off) is the reference, within the levels the checks above allow.
+TEST(LandOutline, TheReliefBasePaintedByThePainterItselfIsQtsWithinTheChecksLevels) {
+  const fs::path root = corvane::testing::fresh_test_dir("relief-own-paint");
+  corvane::testing::ScopedEnv config_home{"XDG_CONFIG_HOME", root.c_str()};
+  testing::write_relief_fixture(relief_dir(), 64);
+  clear_relief_cache();
+  const auto relief = cached_installed_relief();
+  ASSERT_NE(relief, nullptr);
+  const OutlineScene scenes[] = {{"world-1600x800", {1600, 800}, 0.8f, 0, 0},
+                                 {"europe-1280x800-zoom3", {1280, 800}, 3, 12, 46},
+                                 {"alps-1280x800-zoom8", {1280, 800}, 8, 10, 46.5f},
+                                 {"bench-1920x1080-zoom4", {1920, 1080}, 4, 10.98f, 46.98f},
+                                 {"aegean-off-pixel-1001x777-zoom5.3", {1001, 777}, 5.3f, 25.13f, 38.71f}};
+  const fs::path dir = gallery::gallery_dir() / "relief";
+  fs::create_directories(dir);
+  for (const OutlineScene& sc : scenes) {
+    SCOPED_TRACE(sc.name);
+    const MapScene scene = testing::relief_scene_at(*relief, sc.size, sc.zoom, sc.lon, sc.lat);
+    const auto drawn = map_layers_canvas_program(MapLayersCanvas{scene})
+                           ->draw(std::any{}, tk::Theme::light(), tk::Rect(0, 0, sc.size.width, sc.size.height), {});
+    ASSERT_EQ(drawn.size(), 1u);
+    const bool was = tk::set_direct_paint(true);
+    const std::uint64_t before = tk::painted_own_coverage();
+    const tk::Snapshot own = outline_render(drawn.front(), sc.size);
+    const std::uint64_t drawn_own = tk::painted_own_coverage() - before;
+    tk::set_direct_paint(false);
+    const tk::Snapshot qt = outline_render(drawn.front(), sc.size);
+    tk::set_direct_paint(was);
+    EXPECT_GT(drawn_own, 1u) << "the waterlines and the land's coast tiles are the painter's own";
+    tk::write_rgba_image({own.width, own.height, own.rgba}, dir / (std::string("own-") + sc.name + ".png"), "png");
+    tk::write_rgba_image({qt.width, qt.height, qt.rgba}, dir / (std::string("qt-") + sc.name + ".png"), "png");
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differ = 0, off = 0;
+    float worst = 0;
+    for (std::uint32_t y = 0; y < own.height; ++y)
+      for (std::uint32_t x = 0; x < own.width; ++x) {
+        const tk::Color p = own.pixel(x, y), q = qt.pixel(x, y);
+        const float d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) * 255;
+        differ += d > 0.5f;
+        off += d > 2.5f;
+        worst = std::max(worst, d);
+      }
+    // Seen: a level off at most, on under 1 % of the pixels.
+    EXPECT_EQ(off, 0u) << off << " pixels more than 2 levels off, worst " << worst;
+    EXPECT_LT(differ, own.width * own.height / 20) << differ << " pixels differ";
   }
   clear_relief_cache();
   fs::remove_all(root);
