@@ -210,6 +210,8 @@ TEST(CoveragePaint, OwnWideSegmentsMatchQtsWithinALevelOrTwo) {
                      .stroke = true, .width = width});
   cases.push_back({.name = "a coast's waterline", .path = coverage_coast(5, 400, 6), .stroke = true, .width = 6});
   cases.push_back({.name = "a coast's thin line", .path = coverage_coast(5, 400, 6), .stroke = true, .width = 1.8f});
+  // Enough segments to be drawn in two bands of rows at once.
+  cases.push_back({.name = "a long coast, in two bands", .path = coverage_coast(7, 1500, 5), .stroke = true, .width = 6});
   cases.push_back({.name = "a dense tangle", .path = coverage_chords(13, 500, 5, 12), .stroke = true, .width = 3});
   cases.push_back({.name = "axes and diagonals", .path = coverage_axes(), .stroke = true, .width = 2.75f});
   cases.push_back({.name = "flat ends", .path = coverage_chords(17, 80, 30, 40), .stroke = true, .width = 4,

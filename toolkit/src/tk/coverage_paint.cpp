@@ -6,6 +6,8 @@
 // fill rule and blended in one opaque colour as Qt's solid spans blend.
 #include "tk/coverage_paint.hpp"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -283,24 +285,20 @@ bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rul
   return true;
 }
 
-bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor color, qreal width, bool square_cap) {
-  if (color.alpha() != 255 || !(width > 0)) return false;
-  const auto target = direct_target(p);
-  if (!target) return false;
-  const DirectTarget& t = *target;
-  const double s = t.scale, half = 0.5 * width * s;
-  // Qt's hairline stroker draws pens up to a device pixel wide.
-  if (!(half > 0.5) || !std::isfinite(half)) return false;
-  // Qt sizes a point's square by the pen's device width in logical units:
-  // a scaled painter's points are left to it.
-  if (square_cap && s != 1)
-    for (const QLineF& l : lines)
-      if (l.p1() == l.p2()) return false;
-  const std::uint32_t ink = color.rgba();
+namespace {
+
+// The segments' pixels in the target's rows (its y0, y1 a band of them),
+// each segment a quad blended on its own. `half` is half the pen's width
+// in device pixels.
+void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, double half, bool square_cap,
+                        std::uint32_t ink) {
+  const double s = t.scale;
   thread_local std::vector<CoverageEdge> edges;
   for (const QLineF& l : lines) {
     double ax = l.x1() * s + t.dx, ay = l.y1() * s + t.dy, bx = l.x2() * s + t.dx, by = l.y2() * s + t.dy;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
+    // Far from the band: nothing to draw.
+    if (std::max(ay, by) + 2 * half < t.y0 || std::min(ay, by) - 2 * half > t.y1) continue;
     double q[4][2];
     double skip_row = -INFINITY;  // the first row drawn
     if (ax == bx && ay == by) {
@@ -334,6 +332,57 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
     int x0, y0, x1, y1;
     if (coverage_box(edges, t, x0, y0, x1, y1) && (y0 = int(std::max(double(y0), skip_row))) < y1)
       coverage_draw<CoverageRule::Segment>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+  }
+}
+
+// A batch this large is drawn in two bands of rows at once, the lower on
+// another thread of the pool: no pixel is in both, and within each the
+// segments are blended in the same order, so the picture is the same.
+constexpr std::size_t kCoverageSplitSegments = 512;
+constexpr int kCoverageSplitRows = 128;
+
+}  // namespace
+
+bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor color, qreal width, bool square_cap) {
+  if (color.alpha() != 255 || !(width > 0)) return false;
+  const auto target = direct_target(p);
+  if (!target) return false;
+  const DirectTarget& t = *target;
+  const double s = t.scale, half = 0.5 * width * s;
+  // Qt's hairline stroker draws pens up to a device pixel wide.
+  if (!(half > 0.5) || !std::isfinite(half)) return false;
+  // Qt sizes a point's square by the pen's device width in logical units:
+  // a scaled painter's points are left to it.
+  if (square_cap && s != 1)
+    for (const QLineF& l : lines)
+      if (l.p1() == l.p2()) return false;
+  const std::uint32_t ink = color.rgba();
+  QThreadPool* pool = lines.size() >= kCoverageSplitSegments && t.y1 - t.y0 >= kCoverageSplitRows
+                          ? QThreadPool::globalInstance()
+                          : nullptr;
+  if (pool) {
+    // Split where half the segments lie above.
+    std::vector<double> mids;
+    mids.reserve(lines.size());
+    for (const QLineF& l : lines) mids.push_back((l.y1() + l.y2()) * 0.5 * s + t.dy);
+    std::nth_element(mids.begin(), mids.begin() + std::ptrdiff_t(mids.size() / 2), mids.end());
+    const double mid = mids[mids.size() / 2];
+    const int split = std::isfinite(mid) ? int(std::clamp(std::floor(mid), double(t.y0 + 1), double(t.y1 - 1))) : t.y0 + 1;
+    DirectTarget upper = t, lower = t;
+    upper.y1 = split;
+    lower.y0 = split;
+    QSemaphore done;
+    if (pool->tryStart([&] {
+          stroke_segments_in(lower, lines, half, square_cap, ink);
+          done.release();
+        })) {
+      stroke_segments_in(upper, lines, half, square_cap, ink);
+      done.acquire();
+    } else {
+      stroke_segments_in(t, lines, half, square_cap, ink);
+    }
+  } else {
+    stroke_segments_in(t, lines, half, square_cap, ink);
   }
   g_own_coverage.fetch_add(1, std::memory_order_relaxed);
   return true;
