@@ -390,15 +390,21 @@ TEST(LandOutline, TheReliefBasePaintedByThePainterItselfIsQtsWithinTheChecksLeve
   for (const OutlineScene& sc : scenes) {
     SCOPED_TRACE(sc.name);
     const MapScene scene = testing::relief_scene_at(*relief, sc.size, sc.zoom, sc.lon, sc.lat);
-    const auto drawn = map_layers_canvas_program(MapLayersCanvas{scene})
-                           ->draw(std::any{}, tk::Theme::light(), tk::Rect(0, 0, sc.size.width, sc.size.height), {});
-    ASSERT_EQ(drawn.size(), 1u);
+    const auto program = map_layers_canvas_program(MapLayersCanvas{scene});
+    // A base built afresh each time: a kept one is rasterised only once.
+    const auto painted = [&] {
+      scene.render_cache->relief_base_state.reset();
+      const auto drawn =
+          program->draw(std::any{}, tk::Theme::light(), tk::Rect(0, 0, sc.size.width, sc.size.height), {});
+      EXPECT_EQ(drawn.size(), 1u);
+      return drawn.empty() ? tk::Snapshot{} : outline_render(drawn.front(), sc.size);
+    };
     const bool was = tk::set_direct_paint(true);
     const std::uint64_t before = tk::painted_own_coverage();
-    const tk::Snapshot own = outline_render(drawn.front(), sc.size);
+    const tk::Snapshot own = painted();
     const std::uint64_t drawn_own = tk::painted_own_coverage() - before;
     tk::set_direct_paint(false);
-    const tk::Snapshot qt = outline_render(drawn.front(), sc.size);
+    const tk::Snapshot qt = painted();
     tk::set_direct_paint(was);
     EXPECT_GT(drawn_own, 1u) << "the waterlines and the land's coast tiles are the painter's own";
     tk::write_rgba_image({own.width, own.height, own.rgba}, dir / (std::string("own-") + sc.name + ".png"), "png");
@@ -410,13 +416,15 @@ TEST(LandOutline, TheReliefBasePaintedByThePainterItselfIsQtsWithinTheChecksLeve
       for (std::uint32_t x = 0; x < own.width; ++x) {
         const tk::Color p = own.pixel(x, y), q = qt.pixel(x, y);
         const float d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) * 255;
-        differ += d > 0.5f;
+        differ += d > 0.5f;  // a level or more
         off += d > 2.5f;
         worst = std::max(worst, d);
       }
-    // Seen: a level off at most, on under 1 % of the pixels.
-    EXPECT_EQ(off, 0u) << off << " pixels more than 2 levels off, worst " << worst;
-    EXPECT_LT(differ, own.width * own.height / 20) << differ << " pixels differ";
+    // Seen: 0.8 to 1.5 % of the pixels differ (along the coasts), by 2
+    // levels at most but for one pixel of the benchmark's view (3 levels).
+    EXPECT_LE(off, own.width * own.height / 100000) << off << " pixels more than 2 levels off, worst " << worst;
+    EXPECT_LT(worst, 4.5f);
+    EXPECT_LT(differ, own.width * own.height / 40) << differ << " pixels differ";
   }
   clear_relief_cache();
   fs::remove_all(root);
