@@ -294,7 +294,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (auto& [pid, text] : unmatched_parent_unions) {
     auto it = persons.find(pid);
     if (it == persons.end()) continue;
-    auto& list = it->second.unresolved_links.parent_unions;
+    auto& list = it->second.unresolved_links_mut().parent_unions;
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
