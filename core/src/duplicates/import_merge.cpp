@@ -176,7 +176,7 @@ void map_participants(const PersonIdMap& persons, Person& p) {
   if (p.birth) map_person_ids(persons, p.birth->participants);
   if (p.death) map_person_ids(persons, p.death->participants);
   for (auto& e : p.events) map_person_ids(persons, e.participants);
-  for (auto& u : p.unresolved_links.marriages)
+  for (auto& u : p.unresolved_marriages())
     for (auto& e : u.events) map_person_ids(persons, e.participants);
 }
 
@@ -191,7 +191,9 @@ void map_person_links(const PersonIdMap& persons, Person& p) {
     relations.push_back(std::move(r));
   }
   p.relations = std::move(relations);
-  UnresolvedLinks& links = p.unresolved_links;
+  UnresolvedLinks* found = p.unresolved_links_if_any();
+  if (!found) return;
+  UnresolvedLinks& links = *found;
   for (auto* list : {&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents}) {
     for (auto& entry : *list) map_person_ids(persons, entry.resolved);
     std::erase_if(*list, [](const UnresolvedCouple& c) { return c.resolved.empty() && c.links.empty(); });

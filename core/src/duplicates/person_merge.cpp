@@ -114,8 +114,8 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   kept.no_descendants = kept.no_descendants || dropped.no_descendants;
   for (auto& [key, value] : dropped.custom_fields) kept.custom_fields.try_emplace(key, std::move(value));
 
-  UnresolvedLinks& kl = kept.unresolved_links;
-  UnresolvedLinks& dl = dropped.unresolved_links;
+  UnresolvedLinks& kl = kept.unresolved_links_mut();
+  UnresolvedLinks& dl = dropped.unresolved_links_mut();
   append_missing(kl.parents, dl.parents);
   append_missing(kl.adoptive_parents, dl.adoptive_parents);
   append_missing(kl.step_parents, dl.step_parents);
@@ -240,7 +240,7 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
         r.target = keep;
         r.link.clear();  // named the dropped person
       }
-    remap_unresolved_parent_ids(person.unresolved_links, drop, keep);
+    if (auto* links = person.unresolved_links_if_any()) remap_unresolved_parent_ids(*links, drop, keep);
     std::vector<Relation> relations;
     for (auto& r : person.relations)
       if (r.target != id && !relation_list_contains(relations, r)) relations.push_back(std::move(r));
@@ -248,7 +248,7 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
 
     const std::vector<std::string> own{id};
     for (auto& e : person.events) remap_participant_ids(ids, own, e.participants);
-    for (auto& u : person.unresolved_links.marriages)
+    for (auto& u : person.unresolved_marriages())
       for (auto& e : u.events) remap_participant_ids(ids, own, e.participants);
   }
   for (auto& [id, f] : tree.families) {

@@ -52,12 +52,12 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
       return std::find(e.participants.begin(), e.participants.end(), person_id) != e.participants.end();
     };
     bool touches = std::any_of(person.events.begin(), person.events.end(), names);
-    for (const auto& m : person.unresolved_links.marriages)
+    for (const auto& m : person.unresolved_links().marriages)
       touches = touches || std::any_of(m.events.begin(), m.events.end(), names);
     if (!touches) continue;
     Person& copy = person_copies.try_emplace(pid, person).first->second;
     for (auto& e : copy.events) strip(e.participants, person_id);
-    for (auto& m : copy.unresolved_links.marriages)
+    for (auto& m : copy.unresolved_marriages())
       for (auto& e : m.events) strip(e.participants, person_id);
     affected.insert(pid);
   }
@@ -157,7 +157,7 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
     }
     removed_or_repeated(p.families_as_spouse);
     removed_or_repeated(p.families_as_child);
-    auto& links = p.unresolved_links;
+    auto& links = p.unresolved_links_mut();
     for (auto* list : {&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents})
       for (auto& entry : *list) std::erase(entry.resolved, person_id);
     plan.changed_persons.push_back(std::move(p));

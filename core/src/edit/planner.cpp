@@ -249,7 +249,7 @@ bool protected_by_pending_entry(const ReconcileContext& context, const Person& p
       child = &it->second;
     }
     if (!child) continue;
-    const auto& links = child->unresolved_links;
+    const auto& links = child->unresolved_links();
     for (const auto* list : {&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents})
       for (const auto& entry : *list)
         if (auto key = couple_key_of_list(entry.resolved); key && *key == *own) return true;

@@ -86,7 +86,7 @@ EditPlan plan_person_save(const FamilyTree& tree, const Person& person, const st
       set_id_in_list(p.families_as_spouse, fid, w.partner1 == p.id || w.partner2 == p.id);
       set_id_in_list(p.families_as_child, fid, std::find(w.children.begin(), w.children.end(), p.id) != w.children.end());
     }
-    p.unresolved_links = reconcile_unresolved_parent_links(p.unresolved_links, parent_groups_of(p, outcome.families, tree));
+    p.set_unresolved_links(reconcile_unresolved_parent_links(p.unresolved_links(), parent_groups_of(p, outcome.families, tree)));
     if (p.research && (!p.families_as_spouse.empty() || !p.families_as_child.empty())) p.research = false;
     bool keep = p.id == person.id || in_changed.contains(p.id) || p.families_as_spouse != spouse_before ||
                 p.families_as_child != child_before;

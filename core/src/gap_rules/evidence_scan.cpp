@@ -85,7 +85,7 @@ void person_gaps(const FamilyTree& tree, const GapRuleContext& context, const Pe
   for (const Attribute& a : person.attributes)
     if (attribute_has_content(a) && a.sources.empty())
       out.push_back(gap_finding(tree, context, FactKind::Attribute, nullptr, &a, self));
-  for (const UnresolvedUnion& u : person.unresolved_links.marriages)
+  for (const UnresolvedUnion& u : person.unresolved_links().marriages)
     for (const Event& e : u.events) event(FactKind::Event, e, !e.sources.empty());
 }
 

@@ -111,7 +111,7 @@ void for_each_place_ref(FamilyTree& tree, Fn&& fn) {
     for (auto& e : p.events) event(e);
     for (auto& a : p.attributes)
       if (a.place) fn(*a.place);
-    for (auto& u : p.unresolved_links.marriages)
+    for (auto& u : p.unresolved_marriages())
       for (auto& e : u.events) event(e);
   }
   for (auto& [id, f] : tree.families)

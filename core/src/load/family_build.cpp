@@ -127,7 +127,7 @@ struct ChildLink {
 struct UnionLink {
   std::uint32_t family;
   std::uint32_t person;  // the entry's, its place in the visiting order
-  ResolvedUnion* entry;
+  FamilyUnion* entry;
 };
 
 // The links grouped by family, each family's in the order they were made.
@@ -142,9 +142,9 @@ void group_by_family(std::vector<Link>& links, std::size_t families, std::vector
   links = std::move(grouped);
 }
 
-CoupleView union_couple(const std::string& person, const ResolvedUnion& u) {
-  if (u.spouse.empty()) return couple(person, {}, false);
-  return couple_of_ids(person, u.spouse);
+CoupleView union_couple(const std::string& person, const FamilyUnion& u) {
+  if (!u.spouse) return couple(person, {}, false);
+  return couple_of_ids(person, *u.spouse);
 }
 
 std::optional<std::uint64_t> number_of(const std::optional<UnionId>& id) {
@@ -264,10 +264,10 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         CoupleEntry& entry = couples.try_emplace(nobody).first->second;
         const std::uint32_t family = families_named.family_of(entry, nobody, *n);
         ChildKind kind = ChildKind::Birth;
-        for (std::size_t d = 0; d < r->parent_union_details.size(); ++d) {
-          ResolvedUnion& details = r->parent_union_details[d];
+        for (std::size_t d = 0; d < r->parent_union_details().size(); ++d) {
+          FamilyUnion& details = r->parent_union_details()[d];
           if (!details.union_id || details.union_id->value != *n) continue;
-          kind = r->parent_union_kinds[d];
+          kind = r->parent_union_kinds()[d];
           union_links.push_back({family, static_cast<std::uint32_t>(p), &details});
           break;
         }
@@ -294,7 +294,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   for (auto& [pid, text] : unmatched_parent_unions) {
     auto it = persons.find(pid);
     if (it == persons.end()) continue;
-    auto& list = it->second.unresolved_links.parent_unions;
+    auto& list = it->second.unresolved_links_mut().parent_unions;
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
@@ -381,7 +381,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
             known[side] = true;
           }
         }
-        ResolvedUnion& m = *union_links[i].entry;
+        FamilyUnion& m = *union_links[i].entry;
         if (!f.union_kind) f.union_kind = m.union_kind;
         // The first description of the union, with no two of its events
         // merging, is the family's list as it stands: taken whole, without a
@@ -398,18 +398,18 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
           if (!f.events.empty() && f.events.front() == e) continue;
           merge_event_into_list(f.events, std::move(e), same_family_event);
         }
-        if (f.sources.empty()) f.sources = std::move(m.sources);
-        if (!f.notes) f.notes = std::move(m.notes);
-        for (auto& item : m.media)
-          if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
-        for (auto& [field, value] : m.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+        if (m.extras) {
+          UnionExtras& x = *m.extras;
+          if (f.sources.empty()) f.sources = std::move(x.sources);
+          if (!f.notes) f.notes = std::move(x.notes);
+          for (auto& item : x.media)
+            if (std::find(f.media.begin(), f.media.end(), item) == f.media.end()) f.media.push_back(std::move(item));
+          for (auto& [field, value] : x.custom_fields) f.custom_fields.try_emplace(field, std::move(value));
+        }
         // Read for the last time: what the family did not take (mostly the
         // second partner's copy of the union) goes now, not with the links.
         m.events = {};
-        m.sources = {};
-        m.notes.reset();
-        m.media = {};
-        m.custom_fields = {};
+        m.extras.reset();
       }
       for (int side = 0; side < 2; ++side) {
         if (!partner_ids[side]) continue;

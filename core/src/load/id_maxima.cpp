@@ -66,14 +66,14 @@ IdNumberMaxima id_number_maxima(const FamilyTree& tree) {
           m.place_of(a.place);
         }
         m.citations(p.sources);
-        for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links)) m.person_link(*link);
-        for (const auto& u : p.unresolved_links.marriages) {
+        for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links())) m.person_link(*link);
+        for (const auto& u : p.unresolved_links().marriages) {
           m.person_link(u.spouse);
           m.citations(u.sources);
           for (const auto& e : u.events) m.event(e, false);
           if (u.union_id) Maxima::raise(m.union_, u.union_id->value);
         }
-        for (const auto& t : p.unresolved_links.parent_unions) Maxima::raise(m.union_, parse_union_number(t));
+        for (const auto& t : p.unresolved_links().parent_unions) Maxima::raise(m.union_, parse_union_number(t));
       },
       [](Maxima& a, const Maxima& b) { a.join(b); });
   // The families too.

@@ -76,7 +76,7 @@ void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<st
   parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
     if (!person_stems.empty()) resolve_relation_targets(p.relations, person_stems);
     resolve_event_participants(p.events, person_stems);
-    for (auto& u : p.unresolved_links.marriages) resolve_event_participants(u.events, person_stems);
+    for (auto& u : p.unresolved_marriages()) resolve_event_participants(u.events, person_stems);
   });
   parallel_for_each_entry(families,
                           [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });

@@ -309,7 +309,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     nodes[r].key() = *e.id;
     Person& person = nodes[r].mapped();
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
-    person.unresolved_links = std::move(links.unresolved);  // families need only the resolved part
+    person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
     resolved[r] = std::move(links.family);
     titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;

@@ -18,7 +18,7 @@ void for_each_citation_list(P& p, Fn&& fn) {
   if (p.death) fn(p.death->sources);
   for (auto& e : p.events) fn(e.sources);
   for (auto& a : p.attributes) fn(a.sources);
-  for (auto& u : p.unresolved_links.marriages) {
+  for (auto& u : p.unresolved_marriages()) {
     fn(u.sources);
     for (auto& e : u.events) fn(e.sources);
   }

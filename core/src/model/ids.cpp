@@ -77,7 +77,7 @@ std::uint64_t next_union_number(const FamilyTree& tree, const IdCounterBump& bum
   for (const auto& [id, family] : tree.families)
     if (family.union_id) highest = std::max(highest, family.union_id->value);
   for (const auto& [id, person] : tree.persons)
-    for (const auto& text : person.unresolved_links.parent_unions)
+    for (const auto& text : person.unresolved_links().parent_unions)
       if (auto n = parse_union_number(text)) highest = std::max(highest, *n);
   return issue(tree, IdKind::Union, highest, bump);
 }

@@ -168,7 +168,7 @@ void for_each_place_reference(const FamilyTree& tree, Fn&& fn) {
     for (const auto& e : p.events) event(PlaceOwnerKind::Person, id, e);
     for (const auto& a : p.attributes)
       if (a.place) fn(PlaceOwnerKind::Person, id, *a.place);
-    for (const auto& u : p.unresolved_links.marriages)
+    for (const auto& u : p.unresolved_links().marriages)
       for (const auto& e : u.events) event(PlaceOwnerKind::Person, id, e);
   }
   for (const auto& [id, f] : tree.families)

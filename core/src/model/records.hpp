@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -311,7 +312,33 @@ struct UnresolvedLinks {
   std::vector<UnresolvedCouple> foster_parents;
   std::vector<UnresolvedUnion> marriages;
   std::vector<std::string> parent_unions;
+
+  bool empty() const {
+    return parents.empty() && adoptive_parents.empty() && step_parents.empty() && foster_parents.empty() &&
+           marriages.empty() && parent_unions.empty();
+  }
   bool operator==(const UnresolvedLinks&) const = default;
+};
+
+inline const UnresolvedLinks kNoUnresolvedLinks{};
+
+// A person's unresolved links, on the heap only while there are any: once
+// a vault's links resolve most persons have none, and six empty lists in
+// every person would put its map node in the allocator's next size class.
+// Equal when they hold the same links, made or not.
+class UnresolvedLinksBlock {
+ public:
+  const UnresolvedLinks& get() const { return block_ ? *block_ : kNoUnresolvedLinks; }
+  UnresolvedLinks& mut() { return block_ ? *block_ : block_.emplace(); }
+  UnresolvedLinks* if_any() { return block_ ? &*block_ : nullptr; }
+  void set(UnresolvedLinks links) {
+    if (links.empty()) block_.reset();
+    else block_ = std::move(links);
+  }
+  bool operator==(const UnresolvedLinksBlock& o) const { return get() == o.get(); }
+
+ private:
+  HeapOptional<UnresolvedLinks> block_;
 };
 
 // The stored couples under a relation key ("parents", "adoptive_parents",
@@ -342,7 +369,21 @@ struct Person {
   std::vector<PhotoTag> photo_tags;
   std::vector<Relation> relations;
   std::vector<std::string> aliases;
-  UnresolvedLinks unresolved_links;
+  UnresolvedLinksBlock unresolved_block;
+
+  const UnresolvedLinks& unresolved_links() const { return unresolved_block.get(); }
+  // Makes the block when there is none: for the few persons an edit changes.
+  UnresolvedLinks& unresolved_links_mut() { return unresolved_block.mut(); }
+  // To change what is there in place, for passes over every person: null
+  // (nothing made) when there is nothing.
+  UnresolvedLinks* unresolved_links_if_any() { return unresolved_block.if_any(); }
+  // The union entries, to read or to change in place (none made).
+  std::span<const UnresolvedUnion> unresolved_marriages() const { return unresolved_links().marriages; }
+  std::span<UnresolvedUnion> unresolved_marriages() {
+    UnresolvedLinks* links = unresolved_block.if_any();
+    return links ? std::span<UnresolvedUnion>(links->marriages) : std::span<UnresolvedUnion>();
+  }
+  void set_unresolved_links(UnresolvedLinks links) { unresolved_block.set(std::move(links)); }
 
   // A person with this id and nothing else (sex Unknown).
   static Person create(std::string id);

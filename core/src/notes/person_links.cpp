@@ -278,6 +278,22 @@ void resolve_parent_couples_in(LinkGroups& entries, const Stems& person_stems, C
   }
 }
 
+// A resolved union entry into `resolved`: `spouse` the id it names, or null.
+void add_marriage(ResolvedLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
+  u.spouse = spouse ? *spouse : std::string();
+  resolved.marriages.push_back(std::move(u));
+}
+void add_marriage(FamilyLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
+  resolved.marriages.push_back(FamilyUnion::of(u, spouse));
+}
+void add_parent_union_details(ResolvedLinks& resolved, UnresolvedUnion&& u, ChildKind kind) {
+  resolved.parent_union_details.push_back(std::move(u));
+  resolved.parent_union_kinds.push_back(kind);
+}
+void add_parent_union_details(FamilyLinks& resolved, UnresolvedUnion&& u, ChildKind kind) {
+  resolved.add_parent_union_details(FamilyUnion::of(u, nullptr), kind);
+}
+
 // The unions of `entries` into `resolved` (ResolvedLinks or FamilyLinks).
 template <class Stems, class Resolved>
 void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Resolved& resolved,
@@ -291,8 +307,7 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
     std::string_view spouse_target = parse_wikilink(written).target;
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
     if (spouse_target.empty() || spouse) {
-      u.spouse = spouse ? *spouse : std::string();
-      resolved.marriages.push_back(std::move(u));
+      add_marriage(resolved, std::move(u), spouse);
     } else {
       u.spouse = std::move(written);
       unresolved.marriages.push_back(std::move(u));
@@ -308,8 +323,7 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
       if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);
       if (kind != ChildKind::Birth) u.custom_fields.erase(it);
     }
-    resolved.parent_union_details.push_back(std::move(u));
-    resolved.parent_union_kinds.push_back(kind);
+    add_parent_union_details(resolved, std::move(u), kind);
   }
 }
 
@@ -329,13 +343,36 @@ bool same_ids(const std::string* a, const std::string* b) { return a && b ? *a =
 
 }  // namespace
 
+FamilyUnion FamilyUnion::of(UnresolvedUnion& u, const std::string* spouse) {
+  FamilyUnion out;
+  out.spouse = spouse;
+  out.union_id = u.union_id;
+  out.union_kind = u.union_kind;
+  out.events = std::move(u.events);
+  if (!u.sources.empty() || u.notes || !u.media.empty() || !u.custom_fields.empty())
+    out.extras = UnionExtras{std::move(u.sources), std::move(u.notes), std::move(u.media), std::move(u.custom_fields)};
+  return out;
+}
+
+bool same_family_union(const FamilyUnion& a, const FamilyUnion& b) {
+  return same_ids(a.spouse, b.spouse) && a.union_id == b.union_id && a.union_kind == b.union_kind &&
+         a.events == b.events && a.extras == b.extras;
+}
+
 bool same_family_links(const FamilyLinks& a, const FamilyLinks& b) {
   auto same_couple = [](const ParentPair& x, const ParentPair& y) {
     return x.kind == y.kind && same_ids(x.first, y.first) && same_ids(x.second, y.second);
   };
+  auto same_unions = [](std::span<const FamilyUnion> x, std::span<const FamilyUnion> y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), same_family_union);
+  };
+  auto same_kinds = [](std::span<const ChildKind> x, std::span<const ChildKind> y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
+  };
   return std::equal(a.parents.begin(), a.parents.end(), b.parents.begin(), b.parents.end(), same_couple) &&
-         a.marriages == b.marriages && a.parent_unions == b.parent_unions &&
-         a.parent_union_details == b.parent_union_details && a.parent_union_kinds == b.parent_union_kinds;
+         same_unions(a.marriages, b.marriages) && a.parent_unions == b.parent_unions &&
+         same_unions(a.parent_union_details(), b.parent_union_details()) &&
+         same_kinds(a.parent_union_kinds(), b.parent_union_kinds());
 }
 
 FamilyLinks family_links_of(ResolvedLinks& links) {
@@ -344,10 +381,12 @@ FamilyLinks family_links_of(ResolvedLinks& links) {
     for (const IdGroup& group : *parent_groups(links, k))
       if (!group.empty())
         out.parents.push_back({&group[0], group.size() > 1 ? &group[1] : nullptr, static_cast<ChildKind>(k)});
-  out.marriages = std::move(links.marriages);
+  out.marriages.reserve(links.marriages.size());
+  for (ResolvedUnion& u : links.marriages)
+    out.marriages.push_back(FamilyUnion::of(u, u.spouse.empty() ? nullptr : &u.spouse));
   out.parent_unions = std::move(links.parent_unions);
-  out.parent_union_details = std::move(links.parent_union_details);
-  out.parent_union_kinds = std::move(links.parent_union_kinds);
+  for (std::size_t d = 0; d < links.parent_union_details.size(); ++d)
+    out.add_parent_union_details(FamilyUnion::of(links.parent_union_details[d], nullptr), links.parent_union_kinds[d]);
   return out;
 }
 

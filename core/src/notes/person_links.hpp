@@ -3,6 +3,7 @@
 // named a loaded note and as written where they did not.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,23 +68,74 @@ struct ParentPair {
   ChildKind kind = ChildKind::Birth;
 };
 
+// What a union entry holds beside its spouse, number, kind and events;
+// most entries hold none of it.
+struct UnionExtras {
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  bool operator==(const UnionExtras&) const = default;
+};
+
+// A union entry as the families are made from it: the spouse points at an
+// id that outlives the families' making (null when the entry names none),
+// and the rarely given parts are on the heap. A load holds one per
+// partner's entry until the families are made: 64 bytes, not the 216 of a
+// stored entry.
+struct FamilyUnion {
+  const std::string* spouse = nullptr;
+  std::optional<UnionId> union_id;
+  std::optional<UnionKind> union_kind;
+  std::vector<Event> events;
+  HeapOptional<UnionExtras> extras;
+
+  // The entry with `u`'s details, which are moved from (its spouse aside).
+  static FamilyUnion of(UnresolvedUnion& u, const std::string* spouse);
+};
+
+// Whether two hold the same union: the spouses compared by id.
+bool same_family_union(const FamilyUnion& a, const FamilyUnion& b);
+
 // One person's resolved links as the families are made from them: the
 // parent groups of all four kinds in one list, in kind order, holding no
 // copies of their ids (a load keeps one such record per person through the
 // families).
 struct FamilyLinks {
+  // The details of parent unions without partners and this person's kind
+  // in each, side by side: a few persons give them.
+  struct PartnerlessUnions {
+    std::vector<FamilyUnion> details;
+    std::vector<ChildKind> kinds;
+  };
+
   std::vector<ParentPair> parents;
-  std::vector<ResolvedUnion> marriages;
+  std::vector<FamilyUnion> marriages;
   std::vector<std::string> parent_unions;
-  std::vector<ResolvedUnion> parent_union_details;
-  std::vector<ChildKind> parent_union_kinds;
+  HeapOptional<PartnerlessUnions> partnerless;
+
+  std::span<FamilyUnion> parent_union_details() {
+    return partnerless ? std::span<FamilyUnion>(partnerless->details) : std::span<FamilyUnion>();
+  }
+  std::span<const FamilyUnion> parent_union_details() const {
+    return partnerless ? std::span<const FamilyUnion>(partnerless->details) : std::span<const FamilyUnion>();
+  }
+  std::span<const ChildKind> parent_union_kinds() const {
+    return partnerless ? std::span<const ChildKind>(partnerless->kinds) : std::span<const ChildKind>();
+  }
+  void add_parent_union_details(FamilyUnion details, ChildKind kind) {
+    if (!partnerless) partnerless.emplace();
+    partnerless->details.push_back(std::move(details));
+    partnerless->kinds.push_back(kind);
+  }
 };
 
 // Whether two hold the same links: the ids compared, not where they lie.
 bool same_family_links(const FamilyLinks& a, const FamilyLinks& b);
 
-// `links` as FamilyLinks: its unions moved out, its couples pointing into
-// its parent groups, which must outlive the result.
+// `links` as FamilyLinks: its unions' details moved out, its couples and
+// spouses pointing into its parent groups and unions, which must outlive
+// the result.
 FamilyLinks family_links_of(ResolvedLinks& links);
 
 struct LoadPersonLinks {

@@ -31,7 +31,7 @@ void for_each_citation(Person& p, Fn&& fn) {
   event_list(p.events);
   for (auto& a : p.attributes)
     for (auto& c : a.sources) fn(c);
-  for (auto& u : p.unresolved_links.marriages) {
+  for (auto& u : p.unresolved_marriages()) {
     for (auto& c : u.sources) fn(c);
     event_list(u.events);
   }
@@ -62,7 +62,7 @@ Person prepare_refreshed_person(Person person, const FamilyTree& tree) {
     if (person.families_as_child.empty() && person.families_as_spouse.empty()) {
       person.families_as_child = stored.families_as_child;
       person.families_as_spouse = stored.families_as_spouse;
-      person.unresolved_links = stored.unresolved_links;
+      person.unresolved_block = stored.unresolved_block;
     }
     // A note re-read without its body must not wipe the free text.
     if (!person.notes && stored.notes) person.notes = stored.notes;

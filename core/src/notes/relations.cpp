@@ -120,7 +120,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   }
 
   // 2. Reconciliation; 3. parent entries.
-  UnresolvedLinks reconciled = reconcile_unresolved_parent_links(person.unresolved_links, current);
+  UnresolvedLinks reconciled = reconcile_unresolved_parent_links(person.unresolved_links(), current);
   LinkGroups* lists[] = {&out.parents, &out.adoptive_parents, &out.step_parents, &out.foster_parents};
   const char* words[] = {"parents", "adoptive_parents", "step_parents", "foster_parents"};
   for (std::size_t k = 0; k < 4; ++k)
@@ -178,7 +178,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   for (const auto& u : unions) add_participants(u.events);
   const std::vector<const Family*> partnerless_parents = described_partnerless_parent_unions(person, families);
   for (const Family* f : partnerless_parents) add_participants(f->events);
-  for (const auto& u : person.unresolved_links.marriages) add_participants(u.events);
+  for (const auto& u : person.unresolved_links().marriages) add_participants(u.events);
 
   // 6. Union entries.
   auto written = [&](const Family& u, const std::optional<std::string>& spouse) {
@@ -218,7 +218,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   }
 
   // 7. Unions whose spouse matched no note.
-  for (const auto& u : person.unresolved_links.marriages) {
+  for (const auto& u : person.unresolved_links().marriages) {
     auto entry = marriage_entry(u.spouse, u.union_kind, u.union_id, u.events, u.sources, u.notes, u.media,
                                 u.custom_fields, participants, source_links);
     (u.union_id ? out.remarriages : out.marriages).push_back(std::move(entry));
@@ -230,7 +230,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     if (it != families.end() && it->second.union_id)
       out.parent_unions.push_back(fmt::format("U{}", it->second.union_id->value));
   }
-  for (const auto& t : person.unresolved_links.parent_unions)
+  for (const auto& t : person.unresolved_links().parent_unions)
     if (std::find(out.parent_unions.begin(), out.parent_unions.end(), t) == out.parent_unions.end())
       out.parent_unions.push_back(t);
   for (const Family* f : partnerless_parents) {

@@ -141,7 +141,7 @@ PlaceRef* place_ref_at(FamilyTree& tree, const PlaceRefLink& link) {
     case Slot::EventAt: return at(person.events, s.index);
     case Slot::AttributeAt: return at(person.attributes, s.index);
     case Slot::UnresolvedUnionEventAt: {
-      auto& unions = person.unresolved_links.marriages;
+      auto unions = person.unresolved_marriages();
       return s.index < unions.size() ? at(unions[s.index].events, s.event) : nullptr;
     }
   }

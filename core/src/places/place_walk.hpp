@@ -52,7 +52,7 @@ void walk_place_refs(std::span<const PersonEntry* const> persons, std::span<cons
     if (p.death) visit(p.death->place, {Slot::Death});
     for (std::size_t i = 0; i < p.events.size(); ++i) visit(p.events[i].place, {Slot::EventAt, i});
     for (std::size_t i = 0; i < p.attributes.size(); ++i) visit(p.attributes[i].place, {Slot::AttributeAt, i});
-    const auto& unions = p.unresolved_links.marriages;
+    const auto& unions = p.unresolved_links().marriages;
     for (std::size_t u = 0; u < unions.size(); ++u)
       for (std::size_t e = 0; e < unions[u].events.size(); ++e)
         visit(unions[u].events[e].place, {Slot::UnresolvedUnionEventAt, u, e});

@@ -61,7 +61,7 @@ constexpr std::array<std::pair<std::string_view, std::vector<UnresolvedCouple> U
 }};
 
 bool has_unresolved_link(const Person& person) {
-  const UnresolvedLinks& links = person.unresolved_links;
+  const UnresolvedLinks& links = person.unresolved_links();
   if (!links.marriages.empty()) return true;
   for (const auto& [key, list] : kParentLists)
     for (const UnresolvedCouple& couple : links.*list)
@@ -128,7 +128,7 @@ void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out) {
         {person.id}));
   };
   for (const Person* person : ordered) {
-    const UnresolvedLinks& links = person->unresolved_links;
+    const UnresolvedLinks& links = person->unresolved_links();
     for (const auto& [key, list] : kParentLists)
       for (const UnresolvedCouple& couple : links.*list)
         for (const auto& link : couple.links) report(*person, key, link);
@@ -166,7 +166,7 @@ void check_person_references(const AuditGraph& graph, std::vector<Issue>& out) {
     for (const Event& event : person.events)
       for (const auto& participant : event.participants)
         check_reference({owner, "with", participant, std::nullopt});
-    for (const UnresolvedUnion& u : person.unresolved_links.marriages)
+    for (const UnresolvedUnion& u : person.unresolved_links().marriages)
       for (const Event& event : u.events)
         for (const auto& participant : event.participants)
           check_reference({owner, "with", participant, std::nullopt});

@@ -53,7 +53,7 @@ void person_coverage(Coverage& coverage, const Person& person) {
       ++coverage.facts;
       if (!a.sources.empty()) ++coverage.sourced;
     }
-  for (const UnresolvedUnion& marriage : person.unresolved_links.marriages)
+  for (const UnresolvedUnion& marriage : person.unresolved_links().marriages)
     for (const Event& e : marriage.events) count_fact(coverage, e, !e.sources.empty());
 }
 

@@ -134,7 +134,7 @@ void for_each_person_place(const FamilyTree& tree, const Person& p, Fn&& fn) {
   for (const Event& e : p.events) event(e);
   for (const Attribute& a : p.attributes)
     if (a.place) fn(*a.place);
-  for (const UnresolvedUnion& u : p.unresolved_links.marriages)
+  for (const UnresolvedUnion& u : p.unresolved_links().marriages)
     for (const Event& e : u.events) event(e);
   for (const std::string& id : p.families_as_spouse) {
     auto f = tree.families.find(id);
@@ -161,7 +161,7 @@ bool person_gap_walk(const FamilyTree& tree, const Person& p, const GapRuleConte
     if (fact_evidence_state(FactKind::Event, e, cited, gaps) == state) return true;
   for (const Attribute& a : p.attributes)
     if (fact_evidence_state(a, gaps) == state) return true;
-  for (const UnresolvedUnion& u : p.unresolved_links.marriages)
+  for (const UnresolvedUnion& u : p.unresolved_links().marriages)
     for (const Event& e : u.events)
       if (fact_evidence_state(FactKind::Event, e, false, gaps) == state) return true;
   for (const std::string& id : p.families_as_spouse) {
@@ -481,7 +481,7 @@ bool person_has_citations(const FamilyTree& tree, const Person& p) {
     if (!e.sources.empty()) return true;
   for (const Attribute& a : p.attributes)
     if (!a.sources.empty()) return true;
-  for (const UnresolvedUnion& u : p.unresolved_links.marriages) {
+  for (const UnresolvedUnion& u : p.unresolved_links().marriages) {
     if (!u.sources.empty()) return true;
     for (const Event& e : u.events)
       if (!e.sources.empty()) return true;

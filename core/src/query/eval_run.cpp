@@ -248,7 +248,7 @@ std::unordered_map<std::string, std::int64_t> source_citation_counts(const Famil
     if (p.death) count(p.death->sources);
     for (const Event& e : p.events) count(e.sources);
     for (const Attribute& a : p.attributes) count(a.sources);
-    for (const UnresolvedUnion& u : p.unresolved_links.marriages) {
+    for (const UnresolvedUnion& u : p.unresolved_links().marriages) {
       count(u.sources);
       for (const Event& e : u.events) count(e.sources);
     }

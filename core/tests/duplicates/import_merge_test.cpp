@@ -277,11 +277,11 @@ TEST(MergeImportedTree, ReferencesToNoImportedPersonAreDropped) {
   Person p = imported_person("@I1@", "Jan", "Kowalski", "1850");
   p.events = {event(EventKind::Census, "1900", {"@I2@", "@I3@"})};
   p.relations = {relation("godparent", "@I2@"), relation("godparent", "@I3@")};
-  p.unresolved_links.parents = {{{"@I2@"}, {}}, {{"@I3@", "@I2@"}, {"[[Somebody]]"}}};
+  p.unresolved_links_mut().parents = {{{"@I2@"}, {}}, {{"@I3@", "@I2@"}, {"[[Somebody]]"}}};
   UnresolvedUnion u;
   u.spouse = "@I2@";
   u.events = {event(EventKind::Marriage, "1875", {"@I3@", "@I2@"})};
-  p.unresolved_links.marriages = {u};
+  p.unresolved_links_mut().marriages = {u};
   add(imported, p);
   Person other = imported_person("@I3@", "Ewa", "Lis");
   other.relations = {relation("sibling", "@I1@")};
@@ -297,10 +297,10 @@ TEST(MergeImportedTree, ReferencesToNoImportedPersonAreDropped) {
   ASSERT_EQ(jan.events.size(), 1u);
   EXPECT_EQ(jan.events[0].participants, Strings{"@I3@"});
   EXPECT_EQ(jan.relations, (std::vector<Relation>{relation("godparent", "@I3@")}));
-  EXPECT_EQ(jan.unresolved_links.parents, (std::vector<UnresolvedCouple>{{{"@I3@"}, {"[[Somebody]]"}}}));
-  ASSERT_EQ(jan.unresolved_links.marriages.size(), 1u);
-  EXPECT_EQ(jan.unresolved_links.marriages[0].spouse, "");
-  EXPECT_EQ(jan.unresolved_links.marriages[0].events[0].participants, Strings{"@I3@"});
+  EXPECT_EQ(jan.unresolved_links().parents, (std::vector<UnresolvedCouple>{{{"@I3@"}, {"[[Somebody]]"}}}));
+  ASSERT_EQ(jan.unresolved_links().marriages.size(), 1u);
+  EXPECT_EQ(jan.unresolved_links().marriages[0].spouse, "");
+  EXPECT_EQ(jan.unresolved_links().marriages[0].events[0].participants, Strings{"@I3@"});
   EXPECT_EQ(tree.persons.at("@I3@").relations, (std::vector<Relation>{relation("sibling", "@I1@")}));
   EXPECT_EQ(tree.persons.at("@I3@").birth->participants, Strings{"@I1@"});
   const Family& added = tree.families.at("@F1@");

@@ -147,16 +147,16 @@ TEST(MergeDuplicatePersons, EdgeCases) {
          d.families_as_spouse = {"@F2@"};
          d.families_as_child = {"@F3@"};
          d.aliases = {"Old name"};
-         d.unresolved_links.parent_unions = {"U4"};
-         d.unresolved_links.parents = {UnresolvedCouple{{"@I7@"}, {}}};
+         d.unresolved_links_mut().parent_unions = {"U4"};
+         d.unresolved_links_mut().parents = {UnresolvedCouple{{"@I7@"}, {}}};
        },
        [](const Person& m) {
          EXPECT_EQ(m.id, "@I1@");
          EXPECT_EQ(m.families_as_spouse, Strings{"@F1@"});
          EXPECT_TRUE(m.families_as_child.empty());
          EXPECT_TRUE(m.aliases.empty());
-         EXPECT_TRUE(m.unresolved_links.parent_unions.empty());
-         EXPECT_EQ(m.unresolved_links.parents, (std::vector<UnresolvedCouple>{{{"@I7@"}, {}}}));
+         EXPECT_TRUE(m.unresolved_links().parent_unions.empty());
+         EXPECT_EQ(m.unresolved_links().parents, (std::vector<UnresolvedCouple>{{{"@I7@"}, {}}}));
        }},
   };
   for (const auto& c : cases) {
@@ -220,7 +220,7 @@ FamilyTree duplicated_father() {
   Person maria = person("@I6@", "Maria", "Wiśniewska");
   // A relation read from a note names the person by its note stem.
   maria.relations = {relation("godparent", "I2"), relation("godparent", "@I1@")};
-  maria.unresolved_links.parents = {{{"@I2@", "@I3@"}, {}}, {{"@I3@", "@I1@"}, {}}};
+  maria.unresolved_links_mut().parents = {{{"@I2@", "@I3@"}, {}}, {{"@I3@", "@I1@"}, {}}};
   add(t, maria);
   Family f1 = family("@F1@", "@I1@", "@I3@", {"@I4@"});
   f1.events = {event(EventKind::Marriage, "1875", {"@I2@", "@I1@"})};
@@ -246,7 +246,7 @@ TEST(MergeDuplicatePair, FoldsTheDroppedPersonIntoTheGraph) {
   EXPECT_EQ(jan.relations, (std::vector<Relation>{relation("godparent", "@I6@")}));
   const Person& maria = t.persons.at("@I6@");
   EXPECT_EQ(maria.relations, (std::vector<Relation>{relation("godparent", "@I1@")}));
-  EXPECT_EQ(maria.unresolved_links.parents, (std::vector<UnresolvedCouple>{{{"@I1@", "@I3@"}, {}}}));
+  EXPECT_EQ(maria.unresolved_links().parents, (std::vector<UnresolvedCouple>{{{"@I1@", "@I3@"}, {}}}));
 
   // The two unions of Jan and Anna are one; its children and kinds are both.
   ASSERT_EQ(t.families.size(), 2u);

@@ -97,7 +97,7 @@ FamilyTree scan_tree() {
   UnresolvedUnion earlier;
   earlier.spouse = "[[Piotr Lis]]";
   earlier.events = {event(EventKind::Marriage, "1872"), cited(event(EventKind::Divorce, "1873"))};
-  anna.unresolved_links.marriages.push_back(earlier);
+  anna.unresolved_links_mut().marriages.push_back(earlier);
   add(anna);
 
   Person research = person("@I3@", "Ignacy", "Badany");

@@ -152,7 +152,7 @@ TEST_F(PartnerlessFamilies, SurviveTheVault) {
     }
   }
   EXPECT_EQ(tree->persons.at("@I1@").families_as_child, tree->persons.at("@I2@").families_as_child);
-  EXPECT_TRUE(tree->persons.at("@I1@").unresolved_links.parent_unions.empty());
+  EXPECT_TRUE(tree->persons.at("@I1@").unresolved_links().parent_unions.empty());
 }
 
 // What such a family says of itself (a census, a note, a citation) and of

@@ -76,8 +76,8 @@ TEST(References, CitationTargets) {
 TEST(CounterSeed, RaisesToEveryNumberInUse) {
   FamilyTree tree;
   Person p = Person::create("@I7@");
-  p.unresolved_links.parents.push_back(UnresolvedCouple{{}, {"[[@I57@|Jan]]", "[[Jan Kowalski]]"}});
-  p.unresolved_links.parent_unions = {" U9 ", "u12"};
+  p.unresolved_links_mut().parents.push_back(UnresolvedCouple{{}, {"[[@I57@|Jan]]", "[[Jan Kowalski]]"}});
+  p.unresolved_links_mut().parent_unions = {" U9 ", "u12"};
   Event birth;
   birth.participants = {"@I40@"};
   birth.place = PlaceRef{PlaceId{"L5"}, "X"};

@@ -122,7 +122,7 @@ TEST(ModelIds, NextUnionNumber) {
   b.union_id = UnionId{9};
   t.families = {{"F1", a}, {"F2", b}};
   Person p = Person::create("@I1@");
-  p.unresolved_links.parent_unions = {"U 15", "U11"};
+  p.unresolved_links_mut().parent_unions = {"U 15", "U11"};
   t.persons.emplace(p.id, p);
   EXPECT_EQ(next_union_number(t), 12u);
   EXPECT_EQ(next_union_number(FamilyTree{}), 1u);

@@ -28,7 +28,7 @@ FamilyTree placed_tree() {
   p.attributes = {a};
   UnresolvedUnion u;
   u.events = {at(EventKind::Marriage, "Lwów")};
-  p.unresolved_links.marriages = {u};
+  p.unresolved_links_mut().marriages = {u};
   t.persons.emplace(p.id, p);
   Person r = Person::create("@R1@");
   r.research = true;

@@ -244,7 +244,7 @@ FamilyTree privacy_mixed_tree(std::uint32_t seed, int persons, int living_share)
       rel.target = below(8) == 0 ? "[[Somebody]]" : pid(1 + below(persons));
       p.relations.push_back(rel);
     }
-    p.unresolved_links.parent_unions = {"U9"};
+    p.unresolved_links_mut().parent_unions = {"U9"};
     t.note_paths[p.id] = "Persons/" + p.id + ".md";
     t.note_titles[p.id] = *p.name.full;
     t.person_mtimes[p.id] = FileTime{} + std::chrono::seconds(i);

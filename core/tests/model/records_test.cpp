@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "model/records.hpp"
 
 namespace corvane::records_test {
@@ -80,7 +82,7 @@ TEST(ModelRecords, NewPersonHasOnlyItsId) {
     EXPECT_EQ(p, expected);
     EXPECT_EQ(p.sex, Sex::Unknown);
     EXPECT_FALSE(p.birth || p.death || p.notes || p.restriction);
-    EXPECT_TRUE(p.events.empty() && p.unresolved_links.parents.empty());
+    EXPECT_TRUE(p.events.empty() && p.unresolved_links().parents.empty());
   }
   FamilyTree t = FamilyTree::new_empty();
   EXPECT_EQ(t, FamilyTree{});
@@ -146,6 +148,56 @@ TEST(ModelRecords, FieldsOnTheHeapCopyAndCompareAsValues) {
   p.death.emplace().date = "1901";
   EXPECT_EQ(p.death->date, "1901");
   EXPECT_EQ(p.death.to_optional()->date, "1901");
+}
+
+// A person's unresolved links are kept only while there are any: each of
+// the six lists alone keeps them, a copy holds its own, links made but left
+// empty equal none, and the passes that change what is there make nothing.
+TEST(ModelRecords, UnresolvedLinksAreKeptWhileAnyListHoldsSomething) {
+  UnresolvedUnion lost;
+  lost.spouse = "[[Nobody]]";
+  const UnresolvedCouple couple{{"@I2@"}, {"[[Somebody]]"}};
+  std::vector<UnresolvedLinks> cases(6);
+  cases[0].parents = {couple};
+  cases[1].adoptive_parents = {couple};
+  cases[2].step_parents = {couple};
+  cases[3].foster_parents = {couple};
+  cases[4].marriages = {lost};
+  cases[5].parent_unions = {"U4"};
+  const Person plain = Person::create("@I1@");
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    Person p = Person::create("@I1@");
+    p.set_unresolved_links(cases[c]);
+    EXPECT_EQ(p.unresolved_links(), cases[c]);
+    EXPECT_NE(p, plain);
+    ASSERT_NE(p.unresolved_links_if_any(), nullptr);
+    Person copy = p;
+    EXPECT_EQ(copy, p);
+    copy.unresolved_links_mut().parent_unions.push_back("U9");
+    EXPECT_EQ(p.unresolved_links(), cases[c]);  // the copy holds its own
+    EXPECT_NE(copy, p);
+    copy = p;
+    EXPECT_EQ(copy, p);
+    p.set_unresolved_links(UnresolvedLinks{});
+    EXPECT_EQ(p.unresolved_links_if_any(), nullptr);
+    EXPECT_EQ(p, plain);
+  }
+  // Made and emptied again: equal to none, whichever side is made.
+  Person made = Person::create("@I1@");
+  made.unresolved_links_mut().parent_unions = {"U1"};
+  made.unresolved_links_mut().parent_unions.clear();
+  EXPECT_EQ(made, plain);
+  EXPECT_EQ(plain, made);
+  // Reading and changing in place make nothing where there is nothing.
+  Person none = Person::create("@I1@");
+  EXPECT_TRUE(none.unresolved_marriages().empty());
+  EXPECT_TRUE(std::as_const(none).unresolved_marriages().empty());
+  EXPECT_TRUE(none.unresolved_links().marriages.empty());
+  EXPECT_EQ(none.unresolved_links_if_any(), nullptr);
+  none.set_unresolved_links(cases[4]);
+  for (UnresolvedUnion& u : none.unresolved_marriages()) u.spouse = "[[Else]]";
+  EXPECT_EQ(none.unresolved_links().marriages[0].spouse, "[[Else]]");
 }
 
 // Names and citations keep their texts one pointer wide; a record with

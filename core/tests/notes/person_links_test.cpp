@@ -38,6 +38,11 @@ TEST(PersonLinks, Unions) {
   RelationEntries e;
   MarriageFm a;
   a.spouse = "[[Anna Nowak]]";
+  a.union_kind = "partners";
+  a.union_id = "U3";
+  a.note = "met at a fair";
+  a.media = {"a.jpg"};
+  a.custom_fields = {{"x", YamlValue::string("1")}};
   a.union_kind = " Civil Union ";
   a.union_id = "U7";
   a.married = " 1901 ";
@@ -176,11 +181,100 @@ TEST(FamilyBuild, NumbersParentUnionsKindsAndResearchMarks) {
   EXPECT_EQ(families.at("@F2@").children, std::vector<std::string>{"@I3@"});
   EXPECT_EQ(families.at("@F3@").children, std::vector<std::string>{"@I4@"});
   EXPECT_EQ(families.at("@F4@").child_kind("@I5@"), ChildKind::Foster);
-  EXPECT_EQ(persons["@I4@"].unresolved_links.parent_unions, (std::vector<std::string>{"U07", "u2"}));
+  EXPECT_EQ(persons["@I4@"].unresolved_links().parent_unions, (std::vector<std::string>{"U07", "u2"}));
   // Birth families first.
   EXPECT_EQ(persons["@I5@"].families_as_child, (std::vector<std::string>{"@F1@", "@F4@"}));
   EXPECT_FALSE(persons["@I3@"].research);
   EXPECT_TRUE(persons["@I10@"].research);
+}
+
+// What a union entry holds beside its spouse, number and events reaches the
+// family from whichever partner's entry gives it: the first entry's kind,
+// sources and note (persons in id order), every entry's media once, each
+// custom field from the first entry holding it; and from a child's parent
+// union details the same way.
+TEST(FamilyBuild, UnionDetailsReachTheFamilyWhicheverPartnerGivesThem) {
+  SourceCitation cite_a, cite_b;
+  cite_a.target = SourceId{"S1"};
+  cite_b.target = SourceId{"S2"};
+  struct Given {
+    std::optional<UnionKind> kind;
+    std::vector<SourceCitation> sources;
+    std::optional<std::string> note;
+    std::vector<std::string> media;
+    CustomFields custom;
+  };
+  struct Case {
+    Given first, second;  // @I1@'s entry, @I2@'s
+    Given family;
+  };
+  const CustomFields x1{{"x", YamlValue::string("1")}}, x2{{"x", YamlValue::string("2")}},
+      y{{"y", YamlValue::string("3")}}, x1y{{"x", YamlValue::string("1")}, {"y", YamlValue::string("3")}};
+  auto given = [](std::optional<UnionKind> kind = {}, std::vector<SourceCitation> sources = {},
+                  std::optional<std::string> note = {}, std::vector<std::string> media = {},
+                  CustomFields custom = {}) { return Given{kind, sources, note, media, custom}; };
+  const auto none = given();
+  const std::vector<Case> cases = {
+      {none, none, none},
+      {given(UnionKind::Partners), none, given(UnionKind::Partners)},
+      {none, given(UnionKind::Civil), given(UnionKind::Civil)},
+      {given(UnionKind::Civil), given(UnionKind::Partners), given(UnionKind::Civil)},
+      {given({}, {cite_a}), none, given({}, {cite_a})},
+      {none, given({}, {cite_b}), given({}, {cite_b})},
+      {given({}, {cite_a}), given({}, {cite_b}), given({}, {cite_a})},
+      {given({}, {}, "met at a fair"), none, given({}, {}, "met at a fair")},
+      {none, given({}, {}, ""), given({}, {}, "")},
+      {given({}, {}, "first"), given({}, {}, "second"), given({}, {}, "first")},
+      {given({}, {}, {}, {"a.jpg"}), none, given({}, {}, {}, {"a.jpg"})},
+      {given({}, {}, {}, {"a.jpg", "b.jpg"}), given({}, {}, {}, {"b.jpg", "c.jpg"}),
+       given({}, {}, {}, {"a.jpg", "b.jpg", "c.jpg"})},
+      {given({}, {}, {}, {}, x1), none, given({}, {}, {}, {}, x1)},
+      {given({}, {}, {}, {}, x1), given({}, {}, {}, {}, x2), given({}, {}, {}, {}, x1)},
+      {given({}, {}, {}, {}, x1), given({}, {}, {}, {}, y), given({}, {}, {}, {}, x1y)},
+      {given(UnionKind::Civil, {cite_a}, "n", {"a.jpg"}, x1), given(UnionKind::Partners, {cite_b}, "m", {"b.jpg"}, x2),
+       given(UnionKind::Civil, {cite_a}, "n", {"a.jpg", "b.jpg"}, x1)},
+  };
+
+  auto entry = [](std::string spouse, const Given& g) {
+    ResolvedUnion u = union_with(std::move(spouse), 4);
+    u.union_kind = g.kind;
+    u.sources = g.sources;
+    u.notes = g.note;
+    u.media = g.media;
+    u.custom_fields = g.custom;
+    return u;
+  };
+  auto expect_family = [](const Family& f, const Given& g) {
+    EXPECT_EQ(f.union_kind, g.kind);
+    EXPECT_EQ(f.sources, g.sources);
+    EXPECT_EQ(f.notes, g.note);
+    EXPECT_EQ(f.media, g.media);
+    EXPECT_EQ(f.custom_fields, g.custom);
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    auto persons = persons_of({"@I1@", "@I2@"});
+    Links links;
+    links["@I1@"].resolved.marriages = {entry("@I2@", cases[c].first)};
+    links["@I2@"].resolved.marriages = {entry("@I1@", cases[c].second)};
+    auto families = build_families_from_links(persons, links);
+    ASSERT_EQ(families.size(), 1u);
+    expect_family(families.at("@F1@"), cases[c].family);
+
+    // A union without partners, described by two of its children.
+    auto children = persons_of({"@I3@", "@I4@"});
+    Links described;
+    for (const auto& [child, given] : {std::pair{"@I3@", cases[c].first}, std::pair{"@I4@", cases[c].second}}) {
+      PersonLinks& l = described[child];
+      l.resolved.parent_unions = {"U4"};
+      l.resolved.parent_union_details = {entry("", given)};
+      l.resolved.parent_union_kinds = {ChildKind::Birth};
+    }
+    auto unions = build_families_from_links(children, described);
+    ASSERT_EQ(unions.size(), 1u);
+    EXPECT_EQ(unions.begin()->second.children, (std::vector<std::string>{"@I3@", "@I4@"}));
+    expect_family(unions.begin()->second, cases[c].family);
+  }
 }
 
 // A child's families as child: birth families first, each group in number

@@ -33,7 +33,7 @@ FamilyTree base_tree() {
   Person stored = named("@I1@", "Jan");
   stored.families_as_child = {"F1"};
   stored.families_as_spouse = {"F2"};
-  stored.unresolved_links.parent_unions = {"U3"};
+  stored.unresolved_links_mut().parent_unions = {"U3"};
   stored.notes = "Body text";
   t.persons.emplace(stored.id, stored);
   t.persons.emplace("@I2@", named("@I2@", "Anna"));
@@ -51,7 +51,7 @@ TEST(ModelRefresh, CarriesOverWhatOnlyAFullLoadKnows) {
   Person out = prepare_refreshed_person(fresh, t);
   EXPECT_EQ(out.families_as_child, Strings{"F1"});
   EXPECT_EQ(out.families_as_spouse, Strings{"F2"});
-  EXPECT_EQ(out.unresolved_links.parent_unions, Strings{"U3"});
+  EXPECT_EQ(out.unresolved_links().parent_unions, Strings{"U3"});
   EXPECT_EQ(out.notes, "Body text");  // a re-read without body keeps the free text
 
   Person own = named("@I1@", "Jan");
@@ -60,7 +60,7 @@ TEST(ModelRefresh, CarriesOverWhatOnlyAFullLoadKnows) {
   Person out2 = prepare_refreshed_person(own, t);
   EXPECT_EQ(out2.families_as_spouse, Strings{"F7"});
   EXPECT_TRUE(out2.families_as_child.empty());
-  EXPECT_TRUE(out2.unresolved_links.parent_unions.empty());
+  EXPECT_TRUE(out2.unresolved_links().parent_unions.empty());
   EXPECT_EQ(out2.notes, "New body");
 
   Person newcomer = named("@I9@", "Jan");
@@ -85,7 +85,7 @@ TEST(ModelRefresh, ResolvesCitationsByStem) {
   wedding.kind = EventKind::Marriage;
   wedding.sources = {cite(std::string("[[Parish book]]"))};
   u.events = {wedding};
-  p.unresolved_links.marriages = {u};
+  p.unresolved_links_mut().marriages = {u};
   p.families_as_spouse = {"F5"};  // so that its own unresolved links are kept
 
   Person out = prepare_refreshed_person(p, t);
@@ -95,7 +95,7 @@ TEST(ModelRefresh, ResolvesCitationsByStem) {
   EXPECT_EQ(out.sources[3], cite(SourceId{"S1"}));
   EXPECT_EQ(out.sources[4], cite(SourceId{"S7"}, "kept"));
   EXPECT_EQ(out.birth->sources[0], cite(SourceId{"S1"}));
-  EXPECT_EQ(out.unresolved_links.marriages[0].events[0].sources[0], cite(SourceId{"S1"}));
+  EXPECT_EQ(out.unresolved_links().marriages[0].events[0].sources[0], cite(SourceId{"S1"}));
 }
 
 TEST(ModelRefresh, TitlesBecomeIdsAndSharedEventsStayWithTheEarlierParticipant) {

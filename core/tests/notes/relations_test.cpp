@@ -42,9 +42,9 @@ TEST(RelationLists, ParentsByKindWithKeptLinks) {
   Person p = Person::create("@I3@");
   p.families_as_child = {"@F1@", "@F2@", "@F3@", "@F4@", "@F404@"};
   // Matched at load to Ewa, now her couple sits under adoptive parents.
-  p.unresolved_links.parents.push_back(UnresolvedCouple{{"@I4@"}, {"[[Ewa's husband]]"}});
-  p.unresolved_links.step_parents.push_back(UnresolvedCouple{{}, {"[[Somebody]]"}});
-  p.unresolved_links.parent_unions = {"U4", "U77"};
+  p.unresolved_links_mut().parents.push_back(UnresolvedCouple{{"@I4@"}, {"[[Ewa's husband]]"}});
+  p.unresolved_links_mut().step_parents.push_back(UnresolvedCouple{{}, {"[[Somebody]]"}});
+  p.unresolved_links_mut().parent_unions = {"U4", "U77"};
 
   NoteRelations r = person_relations_for_note(p, families, kTitles, {});
   EXPECT_EQ(r.parents, (LinkGroups{{"[[I2|Anna]]", "[[I1|Jan]]"}}));
@@ -80,7 +80,7 @@ TEST(RelationLists, UnionsMarriagesAndRemarriages) {
   UnresolvedUnion lost;
   lost.spouse = "[[Nobody]]";
   lost.union_id = UnionId{8};
-  p.unresolved_links.marriages = {lost};
+  p.unresolved_links_mut().marriages = {lost};
 
   NoteRelations r = person_relations_for_note(p, families, kTitles, {});
   ASSERT_EQ(r.marriages.size(), 3u);

@@ -81,7 +81,7 @@ TEST(PersonPlaceRefs, PlansAndLinksTheFixture) {
   EXPECT_EQ(tree.persons.at("@I2@").birth->place->id, PlaceId{"L3"});
   EXPECT_EQ(tree.persons.at("@I6@").death->place->id, PlaceId{"L44"});
   EXPECT_EQ(tree.persons.at("@I6@").death->place->text, "GDAŃSK ,  polska,pomorskie");
-  EXPECT_EQ(tree.persons.at("@I9@").unresolved_links.marriages[0].events[2].place->id, PlaceId{"L47"});
+  EXPECT_EQ(tree.persons.at("@I9@").unresolved_links().marriages[0].events[2].place->id, PlaceId{"L47"});
   EXPECT_EQ(g.entries.at("L44").hierarchy, (PlaceHierarchy{{}, "Pomorskie", "Polska", {}}));
   // The two new namesakes are nested: the shorter text cannot tell them apart.
   EXPECT_EQ(g.resolve_text("Gdańsk, Polska"), (PlaceResolution{PlaceResolution::Kind::Many, {"L44", "L45"}}));

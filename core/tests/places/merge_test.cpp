@@ -225,9 +225,9 @@ FamilyTree tree_with_refs() {
   a.events = {at("L1"), at("L2")};
   a.attributes.emplace_back();
   a.attributes.back().place = at("L3").place;
-  a.unresolved_links.marriages.resize(2);
-  a.unresolved_links.marriages[0].events = {at("L1"), at("L2")};
-  a.unresolved_links.marriages[1].events = {Event{}, at("L3")};
+  a.unresolved_links_mut().marriages.resize(2);
+  a.unresolved_links_mut().marriages[0].events = {at("L1"), at("L2")};
+  a.unresolved_links_mut().marriages[1].events = {Event{}, at("L3")};
   tree.persons.emplace(a.id, a);
   Person b;
   b.id = "I10";

@@ -190,8 +190,8 @@ TEST(ReviewTally, WalksEveryFactButResearchPersons) {
   p.events = {at("Kraków", "L1"), Event{}, at("Tarnów")};
   p.attributes.emplace_back();
   p.attributes.back().place = at("Kraków").place;
-  p.unresolved_links.marriages.emplace_back();
-  p.unresolved_links.marriages.back().events = {at("Bochnia"), at("Kraków")};
+  p.unresolved_links_mut().marriages.emplace_back();
+  p.unresolved_links_mut().marriages.back().events = {at("Bochnia"), at("Kraków")};
   tree.persons.emplace(p.id, p);
 
   Person research = p;

@@ -79,7 +79,7 @@ TEST(PersonReferences, WhereTheAuditLooks) {
   UnresolvedUnion u;
   u.spouse = "[[Somebody]]";
   u.events = {with({"@I8@"})};
-  a.unresolved_links.marriages = {u};
+  a.unresolved_links_mut().marriages = {u};
   t.persons.emplace(a.id, a);
   t.persons.emplace("@I2@", person("@I2@", "Ewa", "Lis", Sex::Female, std::nullopt, std::nullopt));
   Family both = family("@F1@", "@I1@", "@I2@", {});
@@ -122,10 +122,10 @@ TEST(UnresolvedLinks, ByTitleByAliasOrNone) {
   jan2.aliases = {"Jaś"};
   t.persons.emplace(jan2.id, jan2);
   Person child = person("@I3@", "Ola", "Lis", Sex::Female, std::nullopt, std::nullopt);
-  child.unresolved_links.parents = {UnresolvedCouple{{"@I9@"}, {" [[Jan Lis|father]] ", "[[Nobody Else]]"}}};
-  child.unresolved_links.foster_parents = {UnresolvedCouple{{}, {"[[Janek#Life]]"}}};
-  child.unresolved_links.step_parents = {UnresolvedCouple{{}, {"Jaś"}}};
-  child.unresolved_links.parent_unions = {"U77"};
+  child.unresolved_links_mut().parents = {UnresolvedCouple{{"@I9@"}, {" [[Jan Lis|father]] ", "[[Nobody Else]]"}}};
+  child.unresolved_links_mut().foster_parents = {UnresolvedCouple{{}, {"[[Janek#Life]]"}}};
+  child.unresolved_links_mut().step_parents = {UnresolvedCouple{{}, {"Jaś"}}};
+  child.unresolved_links_mut().parent_unions = {"U77"};
   t.persons.emplace(child.id, child);
   const std::string gone = " points at no note — it stays in the file untouched until that note is back";
   auto titled = [](std::string link, std::string key, std::string identity) {

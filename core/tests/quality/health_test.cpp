@@ -108,7 +108,7 @@ TEST(ResearchHealth, FactCoverageTable) {
          cited.sources.push_back(citation());
          u.events.push_back(cited);
          u.sources.push_back(citation());  // does not cover the events
-         p.unresolved_links.marriages.push_back(u);
+         p.unresolved_links_mut().marriages.push_back(u);
        },
        {2, 1}},
       {"family citation covers marriage but not residence",

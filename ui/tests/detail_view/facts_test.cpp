@@ -151,7 +151,7 @@ TEST_F(FactsColors, SharedEventReferencesResolveOrNot) {
   p.events.resize(1);
   UnresolvedUnion u;
   u.events.resize(2);
-  p.unresolved_links.marriages.push_back(u);
+  p.unresolved_links_mut().marriages.push_back(u);
   tree.persons[p.id] = p;
   Family f;
   f.id = "@F1@";

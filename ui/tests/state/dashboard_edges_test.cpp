@@ -222,7 +222,7 @@ TEST(BackReferences, SharedEvents) {
   Event wedding = event(EventKind::Marriage);
   wedding.participants = {"@I2@"};
   u1.events = {event(EventKind::Engagement), wedding};
-  a.unresolved_links.marriages = {u0, u1};
+  a.unresolved_links_mut().marriages = {u0, u1};
   add(tree, a);
   add(tree, person("@I2@"));
   Family f = family("F1", "@I1@", "@I3@");
@@ -344,7 +344,7 @@ FamilyTree mixed_tree(unsigned seed, int persons) {
       UnresolvedUnion u;
       u.sources = citations();
       u.events.push_back(dated(EventKind::Marriage));
-      p.unresolved_links.marriages.push_back(u);
+      p.unresolved_links_mut().marriages.push_back(u);
     }
     for (unsigned k = random() % 3; k > 0; --k) {
       Relation r;

@@ -75,7 +75,7 @@ FamilyTree random_tree(unsigned seed, int persons) {
     if (random() % 6 == 0) {
       UnresolvedUnion u;
       u.events.push_back(event(EventKind::Marriage, pick(dates), pick(places)));
-      p.unresolved_links.marriages.push_back(u);
+      p.unresolved_links_mut().marriages.push_back(u);
     }
     tree.persons.emplace(p.id, std::move(p));
   }

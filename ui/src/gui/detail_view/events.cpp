@@ -118,7 +118,7 @@ std::vector<SharedEventEntry> shared_event_entries(const FamilyTree& tree, const
       case EventOwnerRef::Kind::PersonUnion: {
         auto owner = tree.persons.find(ref.owner.id);
         if (owner == tree.persons.end()) continue;
-        const auto& marriages = owner->second.unresolved_links.marriages;
+        const auto& marriages = owner->second.unresolved_links().marriages;
         if (ref.owner.union_index >= marriages.size()) continue;
         const Wikilink spouse = parse_wikilink_owned(marriages[ref.owner.union_index].spouse);
         entry.owner_label = format_person_name_global(owner->second) + " & " +

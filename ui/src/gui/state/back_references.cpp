@@ -62,7 +62,7 @@ SharedEventIndex shared_event_index(const TreeIdOrder& order) {
     for (std::size_t e = 0; e < person.events.size(); ++e)
       add_shared_event_participants(index, {EventOwnerRef::Kind::Person, person.id, 0}, owner_ids, e,
                                     person.events[e].participants);
-    const auto& unions = person.unresolved_links.marriages;
+    const auto& unions = person.unresolved_links().marriages;
     for (std::size_t u = 0; u < unions.size(); ++u)
       for (std::size_t e = 0; e < unions[u].events.size(); ++e)
         add_shared_event_participants(index, {EventOwnerRef::Kind::PersonUnion, person.id, u}, owner_ids, e,
@@ -324,7 +324,7 @@ const Event* resolve_shared_event_ref(const FamilyTree& tree, const SharedEventR
     case EventOwnerRef::Kind::PersonUnion: {
       auto it = tree.persons.find(ref.owner.id);
       if (it == tree.persons.end()) break;
-      const auto& marriages = it->second.unresolved_links.marriages;
+      const auto& marriages = it->second.unresolved_links().marriages;
       if (ref.owner.union_index < marriages.size()) events = &marriages[ref.owner.union_index].events;
       break;
     }

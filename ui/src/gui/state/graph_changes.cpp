@@ -100,8 +100,8 @@ bool participants_alike(const std::vector<Event>& a, const std::vector<Event>& b
 }
 
 bool shared_events_alike(const Person& a, const Person& b) {
-  const auto& ua = a.unresolved_links.marriages;
-  const auto& ub = b.unresolved_links.marriages;
+  const auto& ua = a.unresolved_links().marriages;
+  const auto& ub = b.unresolved_links().marriages;
   return participants_alike(a.events, b.events) &&
          std::ranges::equal(ua, ub, [](const UnresolvedUnion& x, const UnresolvedUnion& y) {
            return participants_alike(x.events, y.events);

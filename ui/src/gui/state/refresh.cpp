@@ -289,7 +289,7 @@ RelationSnapshot graph_relation_snapshot(const FamilyTree& tree, const std::stri
     out.marriages.push_back(std::move(entry));
   }
   out.parent_unions = union_id_texts(tree, person.families_as_child);
-  for (const std::string& text : person.unresolved_links.parent_unions)
+  for (const std::string& text : person.unresolved_links().parent_unions)
     if (std::ranges::find(out.parent_unions, text) == out.parent_unions.end()) out.parent_unions.push_back(text);
   for (const Family* family : described_partnerless_parent_unions(person, tree.families)) {
     ResolvedUnion entry;
@@ -303,7 +303,7 @@ RelationSnapshot graph_relation_snapshot(const FamilyTree& tree, const std::stri
     out.parent_union_details.push_back(std::move(entry));
     out.parent_union_kinds.push_back(family->child_kind(id));
   }
-  out.unresolved = person.unresolved_links;
+  out.unresolved = person.unresolved_links();
   out.normalise();
   return out;
 }
@@ -324,7 +324,7 @@ bool person_note_needs_full_reload(const FamilyTree& tree, const fs::path& root,
   static constexpr std::string_view kParentKeys[] = {"parents", "adoptive_parents", "step_parents",
                                                      "foster_parents"};
   for (const auto& [pid, person] : tree.persons) {
-    const UnresolvedLinks& links = person.unresolved_links;
+    const UnresolvedLinks& links = person.unresolved_links();
     for (std::string_view key : kParentKeys)
       if (links_target_stem(stem, unresolved_parents_of_kind(links, key))) return true;
     for (const UnresolvedUnion& u : links.marriages)

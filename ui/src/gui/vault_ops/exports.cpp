@@ -78,7 +78,7 @@ void cite_person(IdSet& cited, const Person& person) {
   if (person.death) cite(cited, person.death->sources);
   cite_events(cited, person.events);
   for (const Attribute& attribute : person.attributes) cite(cited, attribute.sources);
-  for (const UnresolvedUnion& union_ : person.unresolved_links.marriages) {
+  for (const UnresolvedUnion& union_ : person.unresolved_links().marriages) {
     cite(cited, union_.sources);
     cite_events(cited, union_.events);
   }

@@ -27,7 +27,7 @@ std::optional<Lane> timeline_lane(const FamilyTree& tree, const Person& p, const
   for (const std::string& fid : p.families_as_spouse)
     if (auto it = tree.families.find(fid); it != tree.families.end())
       for (const Event& e : it->second.events) collect_event_marker(hidden, lane.events, e);
-  for (const auto& m : p.unresolved_links.marriages)
+  for (const auto& m : p.unresolved_links().marriages)
     for (const Event& e : m.events) collect_event_marker(hidden, lane.events, e);
   for (const SharedEventRef& ref : shared_event_refs_of(linked, p.id))
     if (const Event* e = resolve_shared_event_ref(tree, ref)) collect_event_marker(hidden, lane.events, *e);

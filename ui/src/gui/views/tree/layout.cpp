@@ -1015,7 +1015,7 @@ bool any_citation(const Person& person, const FamilyTree& tree, const CardFamili
     if (!e.sources.empty()) return true;
   for (const Attribute& a : person.attributes)
     if (!a.sources.empty()) return true;
-  for (const UnresolvedUnion& u : person.unresolved_links.marriages) {
+  for (const UnresolvedUnion& u : person.unresolved_links().marriages) {
     if (!u.sources.empty()) return true;
     for (const Event& e : u.events)
       if (!e.sources.empty()) return true;
