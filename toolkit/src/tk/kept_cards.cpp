@@ -602,9 +602,10 @@ bool paint_kept_stroke(QPainter& p, const op::StrokePath& s, const std::function
   // At most a device pixel wide, Qt draws it with its line stroker, which
   // may blend a pixel twice where segments meet.
   if (!(stroke.width * t.m11() > 1.01)) return false;
-  if (!handled_target(p) || p.deviceTransform() != t) return false;
+  if (p.deviceTransform() != t) return false;
   const std::optional<DirectTarget> target = direct_target(p);
-  if (!target) return false;
+  if (!target || static_cast<const QImage*>(p.paintEngine()->paintDevice())->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
   std::optional<QRectF> logical;
   const StrokeKey key = stroke_key(s, t, logical);
   if (!logical) return false;
