@@ -171,7 +171,10 @@ const Color kGold{1.0f, 0.84f, 0.2f, 1.0f};
 
 std::vector<StrokeCase> stroke_cases() {
   Path curve;
-  curve.move_to({40, 200}).bezier_to({90, 60}, {200, 320}, {330, 90});
+  curve.move_to({40, 200}).bezier_to({90, 60}, {200, 250}, {330, 90});
+  Path crossing;
+  crossing.move_to({-80, 150}).bezier_to({50, 40}, {150, 260}, {380, 120});
+  Path journey = polyline({{-140, 300}, {-20, 120.5f}, {90, 100}, {180, 70}, {260, 90}, {520, 20}});
   Path dashed_box = Path::make_rectangle({60, 40}, {120, 90});
   Stroke dashed = pen(kInk, 2);
   dashed.dash = {6, 4};
@@ -185,10 +188,14 @@ std::vector<StrokeCase> stroke_cases() {
       {"a sharp miter", polyline({{40, 280}, {200, 30.5f}, {220, 280}}), pen(kGold, 6)},
       {"a closed triangle, bevelled", polyline({{60, 60}, {330, 90}, {120, 280}}, true), pen(kInk, 3, LineJoin::Bevel)},
       {"a curve", curve, pen(kGold.with_alpha(0.8f), 2.5f), 1.5f},
-      {"inside a clip that cuts it", Path::make_rectangle({52.3f, 41.7f}, {177.1f, 100.4f}), pen(kGold, 2), 1, true, true},
+      {"inside a clip that cuts it, left to Qt", Path::make_rectangle({52.3f, 41.7f}, {177.1f, 100.4f}), pen(kGold, 2), 1,
+       false, true},
+      {"inside a clip that holds it", Path::make_rectangle({75.3f, 58.7f}, {77.1f, 50.4f}), pen(kGold, 2), 1, true, true},
       {"under a translation, twice", Path::make_rectangle({10.3f, 21.7f}, {77.1f, 100.4f}), pen(kGold, 2), 1.5f, true,
        false, {7.3f, 3.55f}, true},
-      {"partly off the window", Path::make_rectangle({-20.5f, 250.25f}, {150, 120}), pen(kInk, 2), 2},
+      {"a curve crossing a clip, left to Qt", crossing, pen(kInk, 2.5f), 1, false, true},
+      {"a line crossing the window's edges, left to Qt", journey, pen(Color::from_hex(0x3060C0), 2), 1.5f, false},
+      {"partly off the window, left to Qt", Path::make_rectangle({-20.5f, 250.25f}, {150, 120}), pen(kInk, 2), 2, false},
       {"a hairline, left to Qt", Path::make_rectangle({52.3f, 41.7f}, {77.1f, 100.4f}), pen(kGold, 1), 1, false},
       {"dashed, left to Qt", dashed_box, dashed, 1, false},
   };

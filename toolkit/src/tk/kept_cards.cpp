@@ -515,6 +515,7 @@ struct StrokeRun {
   std::uint32_t first;  // into `pixels`
 };
 struct StrokeSpans {
+  QRect area;  // the device pixels it was painted alone on
   std::vector<StrokeRun> runs;
   std::vector<std::uint32_t> pixels;
 };
@@ -545,6 +546,7 @@ std::shared_ptr<const StrokeSpans> build_stroke(const QTransform& t, const QRect
     paint_alone(q);
   }
   auto spans = std::make_shared<StrokeSpans>();
+  spans->area = area;
   const int w = image.width(), h = image.height();
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
@@ -623,13 +625,22 @@ bool paint_kept_stroke(QPainter& p, const op::StrokePath& s, const std::function
     it->second.used = ++g_strokes_clock;
     spans = it->second.spans;
   }
+  // Qt's stroker leaves out or straightens what lies beyond the pixels
+  // that may change, which can move the edges of what lies within: only a
+  // stroke wholly inside them is kept, painted alone wholly inside an image
+  // of its own.
+  const QRect box = box_of(*target);
+  if (spans && !box.contains(spans->area)) return false;
   if (!spans) {
     // Room for the pen, its miters and its caps, and a clear ring round it.
     const double margin = std::ceil(stroke.width * t.m11() * 2) + 3;
     const QRectF device = t.mapRect(*logical).adjusted(-margin, -margin, margin, margin);
+    if (!(std::isfinite(device.left()) && std::isfinite(device.right()) && std::isfinite(device.top()) &&
+          std::isfinite(device.bottom()) && std::abs(device.left()) < 1e6 && std::abs(device.top()) < 1e6))
+      return false;
     const QRect area = device.toAlignedRect();
-    const bool fits = std::isfinite(device.left()) && std::isfinite(device.right()) && std::isfinite(device.top()) && std::isfinite(device.bottom()) && std::abs(device.left()) < 1e6 && std::abs(device.top()) < 1e6 &&
-                      qint64(area.width()) * area.height() <= kMaxStrokeArea;
+    if (!box.contains(area)) return false;
+    const bool fits = qint64(area.width()) * area.height() <= kMaxStrokeArea;
     spans = fits ? build_stroke(t, area, paint_alone) : nullptr;
     std::lock_guard lock(g_strokes_mutex);
     KeptStroke& slot = g_strokes[key];
