@@ -9,8 +9,11 @@
 // shadow and the window's scrim were most of it, the result list's text
 // most of /1's extra (now kept laid out between frames, as every text the
 // painter draws). The card and the side panel beneath the scrim are drawn
-// from kept parts from their second frame on (tk/kept_cards.cpp); what is
-// left is the scrim, the photo, the face boxes and the texts.
+// from kept parts from their second frame on (tk/kept_cards.cpp), the
+// dialog's inside filled with string stores; the face boxes from their
+// kept pixels, the opaque photo copied rather than blended, and the person
+// search's list kept between frames. What is left is mostly memory: the
+// window's fill, the scrim, the card's inside and the photo, then the texts.
 #include <benchmark/benchmark.h>
 
 #include <array>
