@@ -9,8 +9,11 @@
 // shadow and the window's scrim were most of it, the result list's text
 // most of /1's extra (now kept laid out between frames, as every text the
 // painter draws). The card and the side panel beneath the scrim are drawn
-// from kept parts from their second frame on (tk/kept_cards.cpp); what is
-// left is the scrim, the photo, the face boxes and the texts.
+// from kept parts from their second frame on (tk/kept_cards.cpp), the
+// dialog's inside filled with string stores; the face boxes from their
+// kept pixels, the opaque photo copied rather than blended, and the person
+// search's list kept between frames. What is left is mostly memory: the
+// window's fill, the scrim, the card's inside and the photo, then the texts.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -43,7 +46,15 @@ fs::path photo_bench_folder() {
   static const fs::path root = [] {
     const fs::path r = fs::temp_directory_path() / "corvane-photo-faces-bench";
     fs::create_directories(r / "Media");
-    tk::Snapshot picture{1000, 800, std::vector<std::uint8_t>(std::size_t{1000} * 800 * 4, 160)};
+    // Opaque, as a photo is: shades across and down it.
+    tk::Snapshot picture{1000, 800, std::vector<std::uint8_t>(std::size_t{1000} * 800 * 4, 255)};
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+      for (std::uint32_t x = 0; x < picture.width; ++x) {
+        std::uint8_t* p = &picture.rgba[(std::size_t{y} * picture.width + x) * 4];
+        p[0] = static_cast<std::uint8_t>(60 + 150 * x / picture.width);
+        p[1] = static_cast<std::uint8_t>(40 + 120 * y / picture.height);
+        p[2] = static_cast<std::uint8_t>(90 + (x + y) % 60);
+      }
     (void)tk::save_png(picture, r / "Media" / "group.png");
     return r;
   }();

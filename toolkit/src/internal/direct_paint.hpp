@@ -23,6 +23,17 @@ struct DirectTarget {
 };
 std::optional<DirectTarget> direct_target(QPainter& painter);
 
+// Qt's premultiplied multiply of all four channels by a / 255, rounded.
+inline std::uint32_t premul_byte_mul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffu) * a;
+  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+  t &= 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+  x &= 0xff00ff00u;
+  return x | t;
+}
+
 extern std::atomic<std::uint64_t> g_own_thin_lines;
 extern std::atomic<std::uint64_t> g_own_sprites;
 

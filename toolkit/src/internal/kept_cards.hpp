@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tk/draw.hpp"
@@ -46,5 +47,22 @@ void paint_card_piece(QPainter& p, const CardPiece& piece);
 bool paint_kept_card(QPainter& p, const op::Quad& q);
 
 extern std::atomic<std::uint64_t> g_kept_cards;
+
+// Paints a stroke drawn before at the same place and scale (a frame round
+// a face, a chart's outline) from its pixels painted once alone by
+// `paint_alone`, which paints it as the caller would: each covered pixel
+// stored or blended as Qt blends it. Only strokes wider than a device pixel
+// of one colour without dashes (Qt rasterises those as one filled outline,
+// each pixel once). False, painting nothing, where the caller paints it.
+bool paint_kept_stroke(QPainter& p, const op::StrokePath& s, const std::function<void(QPainter&)>& paint_alone);
+extern std::atomic<std::uint64_t> g_kept_strokes;
+
+// Draws `image` with its top left corner on the device pixel `at` (the
+// painter's transform reset) as an opaque copy where every pixel of it is
+// opaque and the painter copies it unblended (full opacity, no clip but a
+// rectangle): the same pixels as blending it, for a fraction of the time.
+// False, drawing nothing, otherwise; the caller then draws it.
+bool draw_opaque_image(QPainter& p, QPoint at, const QImage& image);
+extern std::atomic<std::uint64_t> g_opaque_images;
 
 }  // namespace tk::qt

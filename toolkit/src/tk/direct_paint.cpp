@@ -17,17 +17,6 @@ namespace {
 
 std::atomic<bool> g_direct_paint_on{true};
 
-// Qt's premultiplied multiply of all four channels by a / 255, rounded.
-inline std::uint32_t direct_byte_mul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-  t &= 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-  x &= 0xff00ff00u;
-  return x | t;
-}
-
 }  // namespace
 
 std::optional<DirectTarget> direct_target(QPainter& p) {
@@ -118,7 +107,7 @@ bool copy_sprites(QPainter& p, const QImage& sprite, qreal side, std::span<const
     for (int i = 0; i < count; ++i) {
       const std::uint32_t a = s[i] >> 24;
       if (a == 255) d[i] = s[i];
-      else if (a != 0) d[i] = s[i] + direct_byte_mul(d[i], 255 - a);
+      else if (a != 0) d[i] = s[i] + premul_byte_mul(d[i], 255 - a);
     }
   };
   for (const QPointF& at : top_lefts) {

@@ -18,6 +18,10 @@ std::uint64_t painted_own_sprites();
 // How many large cards the painter has drawn from their kept parts (shadow,
 // fill and outline painted once alone) so far.
 std::uint64_t painted_kept_cards();
+// How many strokes the painter has drawn from their kept pixels, and how
+// many opaque pictures it has copied instead of blending them.
+std::uint64_t painted_kept_strokes();
+std::uint64_t painted_opaque_images();
 
 // While off, everything is left to Qt (to compare the two) and every card is
 // painted afresh. Returns the previous setting. Not meant to be switched

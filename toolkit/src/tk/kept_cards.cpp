@@ -16,10 +16,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
 #include "internal/direct_paint.hpp"
 #include "internal/kept_cards.hpp"
@@ -321,9 +324,21 @@ void put_pixels(const DirectTarget& t, const std::vector<QRect>& rects, const st
   });
 }
 
+// One row of one pixel value. On x86-64 the string store: a dialog's inside
+// is most of the window, and it writes those rows two to three times as fast
+// as a loop of vector stores, which first read every line it writes.
+void fill_row(std::uint32_t* row, int count, std::uint32_t value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  std::size_t n = std::size_t(count);
+  asm volatile("rep stosl" : "+D"(row), "+c"(n) : "a"(value) : "memory");
+#else
+  std::fill_n(row, count, value);
+#endif
+}
+
 void fill_inside(const DirectTarget& t, const Steps& steps, const QRect& box) {
   for (const QRect& part : steps.inside & box)
-    for (int y = part.top(); y <= part.bottom(); ++y) std::fill_n(row_of(t, part.left(), y), part.width(), steps.colour);
+    for (int y = part.top(); y <= part.bottom(); ++y) fill_row(row_of(t, part.left(), y), part.width(), steps.colour);
 }
 
 // Drops the least recently painted cards until the others fit.
@@ -417,10 +432,237 @@ bool paint_kept_card(QPainter& p, const op::Quad& q) {
   return true;
 }
 
+
+std::atomic<std::uint64_t> g_kept_strokes{0};
+
+namespace {
+
+// A frame round a face is a handful of commands; long paths (a map's
+// roads) are neither repeated alike nor worth a key.
+constexpr std::size_t kMaxStrokeCommands = 64;
+constexpr std::size_t kMaxStrokes = 512;
+constexpr std::size_t kStrokeBudgetBytes = std::size_t(8) << 20;
+constexpr qint64 kMaxStrokeArea = qint64(2048) * 2048;
+
+// Everything that decides a stroke's pixels: its path, its pen and the
+// transform.
+struct StrokeKey {
+  std::vector<double> v;
+  bool operator==(const StrokeKey&) const = default;
+};
+struct StrokeKeyHash {
+  std::size_t operator()(const StrokeKey& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(k.v.data());
+    for (std::size_t i = 0; i < k.v.size() * sizeof(double); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return std::size_t(h);
+  }
+};
+
+// The key, and the logical box holding every point and curve of the path.
+StrokeKey stroke_key(const op::StrokePath& s, const QTransform& t, std::optional<QRectF>& box) {
+  const Stroke& k = s.stroke;
+  StrokeKey key{{t.m11(), t.m22(), t.dx(), t.dy(), k.color.r, k.color.g, k.color.b, k.color.a, k.width, double(int(k.cap)),
+                 double(int(k.join))}};
+  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
+  auto hold = [&](double x, double y, double r = 0) {
+    key.v.insert(key.v.end(), {x, y});
+    x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
+  };
+  auto hold_rect = [&](const Rect& r) {
+    hold(r.x, r.y);
+    hold(r.right(), r.bottom());
+  };
+  for (const Path::Command& c : s.path.commands()) {
+    key.v.push_back(double(c.index()));
+    std::visit(
+        [&](const auto& cmd) {
+          using T = std::decay_t<decltype(cmd)>;
+          if constexpr (std::is_same_v<T, Path::MoveTo> || std::is_same_v<T, Path::LineTo>) {
+            hold(cmd.p.x, cmd.p.y);
+          } else if constexpr (std::is_same_v<T, Path::QuadTo>) {
+            hold(cmd.c.x, cmd.c.y);
+            hold(cmd.p.x, cmd.p.y);
+          } else if constexpr (std::is_same_v<T, Path::CubicTo>) {
+            hold(cmd.c1.x, cmd.c1.y);
+            hold(cmd.c2.x, cmd.c2.y);
+            hold(cmd.p.x, cmd.p.y);
+          } else if constexpr (std::is_same_v<T, Path::Arc>) {
+            hold(cmd.center.x, cmd.center.y, cmd.radius);
+            key.v.insert(key.v.end(), {cmd.radius, cmd.start, cmd.end});
+          } else if constexpr (std::is_same_v<T, Path::Circle>) {
+            hold(cmd.center.x, cmd.center.y, cmd.radius);
+            key.v.push_back(cmd.radius);
+          } else if constexpr (std::is_same_v<T, Path::RectangleCmd>) {
+            hold_rect(cmd.r);
+          } else if constexpr (std::is_same_v<T, Path::RoundedRect>) {
+            hold_rect(cmd.r);
+            key.v.insert(key.v.end(), {cmd.radius.top_left, cmd.radius.top_right, cmd.radius.bottom_right,
+                                       cmd.radius.bottom_left});
+          }
+        },
+        c);
+  }
+  if (x1 >= x0 && y1 >= y0) box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+  return key;
+}
+
+// The pixels a stroke painted alone left, row by row: each run of pixels
+// it touched, stored where it covered them whole with an opaque colour,
+// blended otherwise.
+struct StrokeRun {
+  int x, y, length;
+  std::uint32_t first;  // into `pixels`
+};
+struct StrokeSpans {
+  QRect area;  // the device pixels it was painted alone on
+  std::vector<StrokeRun> runs;
+  std::vector<std::uint32_t> pixels;
+};
+
+// A stroke seen once has no spans yet; one that cannot be kept has `never`.
+struct KeptStroke {
+  std::shared_ptr<const StrokeSpans> spans;
+  bool never = false;
+  std::uint64_t used = 0;
+  std::size_t bytes = 0;
+};
+
+std::mutex g_strokes_mutex;
+std::unordered_map<StrokeKey, KeptStroke, StrokeKeyHash> g_strokes;
+std::size_t g_strokes_bytes = 0;
+std::uint64_t g_strokes_clock = 0;
+
+// Null where the stroke reaches the edge of the area it was painted on
+// (a miter longer than allowed for) or paints nothing.
+std::shared_ptr<const StrokeSpans> build_stroke(const QTransform& t, const QRect& area,
+                                                const std::function<void(QPainter&)>& paint_alone) {
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter q(&image);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setTransform(QTransform(t.m11(), 0, 0, t.m22(), t.dx() - area.x(), t.dy() - area.y()));
+    paint_alone(q);
+  }
+  auto spans = std::make_shared<StrokeSpans>();
+  spans->area = area;
+  const int w = image.width(), h = image.height();
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    if ((y == 0 || y == h - 1) && std::any_of(row, row + w, [](std::uint32_t px) { return px != 0; })) return nullptr;
+    if (row[0] != 0 || row[w - 1] != 0) return nullptr;
+    for (int x = 0; x < w;) {
+      if (row[x] == 0) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < w && row[end] != 0) ++end;
+      spans->runs.push_back({area.x() + x, area.y() + y, end - x, std::uint32_t(spans->pixels.size())});
+      spans->pixels.insert(spans->pixels.end(), row + x, row + end);
+      x = end;
+    }
+  }
+  if (spans->runs.empty()) return nullptr;
+  return spans;
+}
+
+void put_stroke(const DirectTarget& t, const StrokeSpans& spans) {
+  for (const StrokeRun& run : spans.runs) {
+    if (run.y < t.y0 || run.y >= t.y1) continue;
+    const int from = std::max(run.x, t.x0), to = std::min(run.x + run.length, t.x1);
+    const std::uint32_t* s = &spans.pixels[run.first + std::size_t(from - run.x)];
+    std::uint32_t* d = row_of(t, from, run.y);
+    for (int i = 0; i < to - from; ++i) {
+      const std::uint32_t a = s[i] >> 24;
+      d[i] = a == 255 ? s[i] : s[i] + premul_byte_mul(d[i], 255 - a);
+    }
+  }
+}
+
+void evict_strokes_locked(const StrokeKey& keep) {
+  while (g_strokes.size() > kMaxStrokes || g_strokes_bytes > kStrokeBudgetBytes) {
+    auto oldest = g_strokes.end();
+    for (auto it = g_strokes.begin(); it != g_strokes.end(); ++it)
+      if (!(it->first == keep) && (oldest == g_strokes.end() || it->second.used < oldest->second.used)) oldest = it;
+    if (oldest == g_strokes.end()) return;
+    g_strokes_bytes -= oldest->second.bytes;
+    g_strokes.erase(oldest);
+  }
+}
+
+}  // namespace
+
+bool paint_kept_stroke(QPainter& p, const op::StrokePath& s, const std::function<void(QPainter&)>& paint_alone) {
+  const Stroke& stroke = s.stroke;
+  if (!stroke.dash.empty() || stroke.color.a <= 0 || s.path.commands().empty() ||
+      s.path.commands().size() > kMaxStrokeCommands)
+    return false;
+  const QTransform t = p.transform();
+  if (t.type() > QTransform::TxScale || !(t.m11() > 0) || t.m11() != t.m22()) return false;
+  // At most a device pixel wide, Qt draws it with its line stroker, which
+  // may blend a pixel twice where segments meet.
+  if (!(stroke.width * t.m11() > 1.01)) return false;
+  if (p.deviceTransform() != t) return false;
+  const std::optional<DirectTarget> target = direct_target(p);
+  if (!target || static_cast<const QImage*>(p.paintEngine()->paintDevice())->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  std::optional<QRectF> logical;
+  const StrokeKey key = stroke_key(s, t, logical);
+  if (!logical) return false;
+  std::shared_ptr<const StrokeSpans> spans;
+  {
+    std::lock_guard lock(g_strokes_mutex);
+    auto it = g_strokes.find(key);
+    if (it == g_strokes.end()) {
+      // Seen once: a box being dragged is never kept.
+      g_strokes.emplace(key, KeptStroke{nullptr, false, ++g_strokes_clock, 0});
+      evict_strokes_locked(key);
+      return false;
+    }
+    if (it->second.never) return false;
+    it->second.used = ++g_strokes_clock;
+    spans = it->second.spans;
+  }
+  // Qt's stroker leaves out or straightens what lies beyond the pixels
+  // that may change, which can move the edges of what lies within: only a
+  // stroke wholly inside them is kept, painted alone wholly inside an image
+  // of its own.
+  const QRect box = box_of(*target);
+  if (spans && !box.contains(spans->area)) return false;
+  if (!spans) {
+    // Room for the pen, its miters and its caps, and a clear ring round it.
+    const double margin = std::ceil(stroke.width * t.m11() * 2) + 3;
+    const QRectF device = t.mapRect(*logical).adjusted(-margin, -margin, margin, margin);
+    if (!(std::isfinite(device.left()) && std::isfinite(device.right()) && std::isfinite(device.top()) &&
+          std::isfinite(device.bottom()) && std::abs(device.left()) < 1e6 && std::abs(device.top()) < 1e6))
+      return false;
+    const QRect area = device.toAlignedRect();
+    if (!box.contains(area)) return false;
+    const bool fits = qint64(area.width()) * area.height() <= kMaxStrokeArea;
+    spans = fits ? build_stroke(t, area, paint_alone) : nullptr;
+    std::lock_guard lock(g_strokes_mutex);
+    KeptStroke& slot = g_strokes[key];
+    g_strokes_bytes -= slot.bytes;
+    slot.used = ++g_strokes_clock;
+    slot.never = !spans;
+    slot.spans = spans;
+    slot.bytes = spans ? spans->pixels.size() * 4 + spans->runs.size() * sizeof(StrokeRun) : 0;
+    g_strokes_bytes += slot.bytes;
+    evict_strokes_locked(key);
+    if (!spans) return false;
+  }
+  put_stroke(*target, *spans);
+  g_kept_strokes.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
 }  // namespace tk::qt
 
 namespace tk {
 
 std::uint64_t painted_kept_cards() { return qt::g_kept_cards.load(std::memory_order_relaxed); }
+std::uint64_t painted_kept_strokes() { return qt::g_kept_strokes.load(std::memory_order_relaxed); }
+std::uint64_t painted_opaque_images() { return qt::g_opaque_images.load(std::memory_order_relaxed); }
 
 }  // namespace tk

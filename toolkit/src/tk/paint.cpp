@@ -356,6 +356,7 @@ void paint_image(QPainter& p, const op::Image& im) {
     // Placed on whole device pixels at its device size: a plain copy.
     const QImage sized = shown ? img : scaled_image(im.handle, img, device.width(), device.height());
     p.resetTransform();
+    if (im.radius.is_zero() && draw_opaque_image(p, device.topLeft(), sized)) { p.restore(); return; }
     p.drawImage(device.topLeft(), sized);
   } else {
     p.drawImage(qr(im.bounds), img);
@@ -758,6 +759,8 @@ void paint(QPainter& p, const DrawList& list) {
                 return;
               }
             }
+            const auto alone = [&](QPainter& q) { q.strokePath(to_qpath(x.path, FillRule::NonZero), pen_for(x.stroke)); };
+            if (paint_kept_stroke(p, x, alone)) return;
             p.strokePath(to_qpath(x.path, FillRule::NonZero), pen_for(x.stroke));
           } else if constexpr (std::is_same_v<T, op::DrawGeometry>) {
             if (!x.geometry) return;

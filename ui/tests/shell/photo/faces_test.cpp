@@ -8,7 +8,11 @@
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gallery/gallery_support.hpp"
+#include "tk/kept.hpp"
+#include "tk/render.hpp"
 #include "tk/testing.hpp"
+#include "tk/user_interface.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -105,5 +109,67 @@ TEST(FaceCanvas, TheFacesOfAPhotoInTheVaultSortedByName) {
   EXPECT_EQ(photo_fit({100, 100}, {0, 0}), tk::Rect(0, 0, 100, 100));
 }
 
+
+// The person search beside a drawn box is kept between frames: each frame
+// must show what a list built afresh shows, whatever changed since.
+std::vector<PersonListRow> search_rows(const std::string& place) {
+  std::vector<PersonListRow> rows;
+  for (const char* name : {"Adam Nowak", "Anna Wrona", "Jan Kos", "Hanna Lis", "Adela Bak", "Piotr Sowa"}) {
+    PersonListRow row;
+    row.id = std::string("@") + name + "@";
+    row.display_name = name;
+    row.sort_name = name;
+    row.birth_date = "1901";
+    row.birth_place = place;
+    row.search_text = name + (" " + place);
+    for (char& c : row.search_text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+TEST(PhotoTagResults, AKeptListShowsWhatAFreshOneShows) {
+  struct Step {
+    const char* name;
+    std::string query;
+    std::uint32_t highlight = 0;
+    bool rebuilt_rows = false;  // the rows made again under a new revision
+    bool laid_out = true;       // the kept list laid out again
+  };
+  const Step steps[] = {
+      {"first", "a", 0},
+      {"the same again", "a", 0, false, false},
+      {"another row highlighted", "a", 2},
+      {"another query", "an", 2},
+      {"the rows made again", "an", 2, true},
+      {"the same again", "an", 2, false, false},
+  };
+  const FamilyTree tree = FamilyTree::new_empty();
+  const std::filesystem::path vault = "/v/Archive";
+  std::vector<PersonListRow> rows = search_rows("Krakow");
+  Revision lists = 7;
+  const tk::Theme theme = gallery::app_theme(false);
+  tk::UserInterface window({1000, 760});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.rebuilt_rows) {
+      rows = search_rows("Gdansk");
+      ++lists;
+    }
+    PhotoTagState state;
+    state.path = vault / "Media" / "group.png";
+    state.image_size = {1000, 800};
+    state.faces_mode = true;
+    state.pending_region = std::array<float, 4>{0.4f, 0.5f, 0.2f, 0.3f};
+    state.query = step.query;
+    state.highlight = step.highlight;
+    const std::size_t layouts = tk::kept_layout_count();
+    window.rebuild(photo_faces_view(state, tree, vault, rows, 0, lists));
+    const tk::Snapshot kept = tk::render(window, theme);
+    EXPECT_EQ(tk::kept_layout_count() > layouts, step.laid_out);
+    const tk::Snapshot fresh = tk::render_element(photo_faces_view(state, tree, vault, rows), {1000, 760}, theme);
+    EXPECT_TRUE(kept.rgba == fresh.rgba);
+  }
+}
 }  // namespace
 }  // namespace corvane::ui

@@ -220,7 +220,9 @@ OverlayBody overlay_view(const Overlay& overlay, const corvane::FamilyTree* tree
   if (const auto* photo = std::get_if<PhotoTagOverlay>(&overlay);
       photo && photo->state && inputs.app && inputs.app->workspace()) {
     const VaultWorkspace& ws = *inputs.app->workspace();
-    return {overlay_card(photo_faces_view(*photo->state, *ws.tree, ws.vault_root, ws.people_rows, ws.data_revision), kPhotoWidth, true),
+    return {overlay_card(photo_faces_view(*photo->state, *ws.tree, ws.vault_root, ws.people_rows, ws.data_revision,
+                                          inputs.app->derived_lists_revision.value_or(0)),
+                         kPhotoWidth, true),
             true};
   }
   if (const auto* review = std::get_if<PlaceReviewOverlay>(&overlay)) {

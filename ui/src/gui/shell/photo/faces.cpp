@@ -8,6 +8,7 @@
 
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/media.hpp"
+#include "gui/detail_view/settings_stamp.hpp"
 #include "gui/kit/form.hpp"
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/search.hpp"
@@ -19,6 +20,7 @@
 #include "text.hpp"
 #include "tk/canvas.hpp"
 #include "tk/image.hpp"
+#include "tk/kept.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -238,6 +240,37 @@ tk::Element tag_results(const PhotoTagState& state, std::span<const PersonListRo
   return tk::element(std::move(side));
 }
 
+// The person search's list of the last frame, kept while what it shows
+// stays (the rows by revision, the query, the highlighted row, the
+// language and the other settings): fifty buttons built, diffed and laid
+// out again were most of each redraw's own work while a box awaits a name.
+struct KeptResultsKey {
+  const PersonListRow* rows = nullptr;
+  std::size_t count = 0;
+  Revision lists = 0;
+  std::string query;
+  std::uint32_t highlight = 0;
+  ViewSettingsStamp settings;
+  bool operator==(const KeptResultsKey&) const = default;
+};
+
+tk::Element tag_results_of_frame(const PhotoTagState& state, std::span<const PersonListRow> rows, Revision lists) {
+  if (lists == 0) return tag_results(state, rows);
+  struct Kept {
+    std::mutex lock;
+    std::optional<KeptResultsKey> key;
+    tk::Element element;
+  };
+  static Kept* const kept = new Kept;  // never destroyed: no element outlives the toolkit at exit
+  KeptResultsKey now{rows.data(), rows.size(), lists, state.query, state.highlight, ViewSettingsStamp::current()};
+  std::lock_guard guard(kept->lock);
+  if (!kept->key || !(*kept->key == now)) {
+    kept->element = tk::kept(tag_results(state, rows));
+    kept->key = std::move(now);
+  }
+  return kept->element;
+}
+
 // The face list of the last frame: a walk over every person is too much
 // for each redraw of a large vault.
 struct KeptFaceMarks {
@@ -322,7 +355,7 @@ tk::Element face_canvas(std::vector<FaceMark> faces, std::array<std::uint32_t, 2
 }
 
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const fs::path& vault,
-                             std::span<const PersonListRow> rows, Revision data_revision) {
+                             std::span<const PersonListRow> rows, Revision data_revision, Revision lists_revision) {
   tk::Button toggle = tk::button(sized_text(lookup_text("photo.faces"), 12));
   toggle.padding(tk::Padding(2, 8)).style(state.faces_mode ? primary_pill_style : pill_button_style)
       .on_press(msg(m::PhotoFacesMode{!state.faces_mode}));
@@ -346,7 +379,7 @@ tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree,
                                                .content_fit(tk::ContentFit::Contain)),
                                face_canvas(face_marks_of_frame(tree, data_revision, vault, state.path), state.image_size,
                                            state.pending_region)});
-  tk::Element side = state.pending_region ? tag_results(state, rows)
+  tk::Element side = state.pending_region ? tag_results_of_frame(state, rows, lists_revision)
                                           : tk::element(sized_text(lookup_text("photo.hint"), 11));
   content.push(tk::element(
       tk::row({tk::element(std::move(photo).width(tk::Length::fill()).height(tk::Length::fill())),

@@ -69,9 +69,12 @@ float photo_tag_scroll_offset(std::uint64_t index);
 
 // The overlay's content; the caller puts it in the common card. With the
 // graph's data revision (not 0) the face list is kept between frames while
-// the graph, the photo and the name order stay.
+// the graph, the photo and the name order stay; with the derived lists'
+// revision (not 0) the person search's list is kept while the rows, the
+// query, the highlighted row and the settings stay.
 tk::Element photo_faces_view(const PhotoTagState& state, const FamilyTree& tree, const std::filesystem::path& vault,
-                             std::span<const PersonListRow> rows, Revision data_revision = 0);
+                             std::span<const PersonListRow> rows, Revision data_revision = 0,
+                             Revision lists_revision = 0);
 
 // The pan-and-zoom viewer's scale limits and wheel step.
 inline constexpr float kPhotoMinScale = 0.25f, kPhotoMaxScale = 10.0f, kPhotoScaleStep = 0.1f;
