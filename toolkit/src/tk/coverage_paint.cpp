@@ -215,6 +215,126 @@ void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int
   }
 }
 
+// One segment's quad (at most four edges, convex) row by row: per row only
+// the cells its edges cross are summed, as `CoverageCells` sums them (the
+// same arithmetic in the same order, so the same bytes), and the run between
+// its two sides, where the sum does not change, is filled straight.
+class CoverageQuadRows {
+ public:
+  void draw(const CoverageEdge* edges, int n, int x0, int y0, int x1, int y1, std::uint32_t* bits,
+            std::ptrdiff_t stride, std::uint32_t color) {
+    w_ = x1 - x0;
+    if (row_.size() < std::size_t(w_)) row_.resize(std::size_t(w_), 0.0f);
+    const int rows = y1 - y0;
+    Side sides[4];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const CoverageEdge& e = edges[i];
+      if (e.ay == e.by) continue;
+      Side& s = sides[m];
+      s.ax = e.ax - x0, s.ay = e.ay - y0, s.bx = e.bx - x0, s.by = e.by - y0;
+      s.top = std::max(s.ay, 0.0), s.bottom = std::min(s.by, double(rows));
+      if (!(s.top < s.bottom)) continue;
+      s.dxdy = (s.bx - s.ax) / (s.by - s.ay);
+      s.dir = e.dir;
+      s.first = int(s.top), s.end = int(std::ceil(s.bottom));
+      ++m;
+    }
+    float* row = row_.data();
+    for (int r = 0; r < rows; ++r) {
+      int lo[4], hi[4], k = 0;
+      for (int i = 0; i < m; ++i) {
+        const Side& s = sides[i];
+        if (r < s.first || r >= s.end) continue;
+        const double y = r == s.first ? s.top : double(r);
+        const double x = s.ax + (y - s.ay) * s.dxdy;
+        const double y_next = std::min(double(r + 1), s.bottom);
+        const double x_next = y_next == s.by ? s.bx : s.ax + (y_next - s.ay) * s.dxdy;
+        if (piece(row, x, x_next, float(s.dir * (y_next - y)), lo[k], hi[k])) ++k;
+      }
+      if (k == 0) continue;
+      // The touched runs left to right, overlapping ones joined.
+      for (int i = 1; i < k; ++i)
+        for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) std::swap(lo[j], lo[j - 1]), std::swap(hi[j], hi[j - 1]);
+      std::uint32_t* px = bits + std::ptrdiff_t(y0 + r) * stride + x0;
+      float wound = 0;
+      int c = lo[0];
+      for (int i = 0; i < k; ++i) {
+        if (hi[i] < c) continue;
+        const int from = std::max(lo[i], c);
+        if (from > c) span(px, c, from, color, coverage_of<CoverageRule::Segment>(wound));
+        for (c = from; c <= hi[i]; ++c) {
+          wound += row[c];
+          row[c] = 0;
+          coverage_put(px[c], color, coverage_of<CoverageRule::Segment>(wound));
+        }
+      }
+      if (c < w_) span(px, c, w_, color, coverage_of<CoverageRule::Segment>(wound));
+    }
+  }
+
+ private:
+  struct Side {
+    double ax, ay, bx, by, top, bottom, dxdy, dir;
+    int first, end;
+  };
+
+  static void span(std::uint32_t* px, int from, int to, std::uint32_t color, std::uint32_t a) {
+    if (a >= 255) std::fill(px + from, px + to, color);
+    else if (a > 0)
+      for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
+  }
+
+  // `CoverageCells::piece` within one row; [lo, hi] the cells it touched,
+  // false when none.
+  bool piece(float* row, double xa, double xb, float d, int& lo, int& hi) const {
+    const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+    if (xl >= w_) return false;
+    if (xr <= 0) {
+      row[0] += d;
+      lo = hi = 0;
+      return true;
+    }
+    if (xl >= 0 && xr <= std::floor(xl) + 1) {
+      const int c = int(xl);
+      const float f = float(c + 1 - 0.5 * (xl + xr));
+      row[c] += d * f;
+      lo = c;
+      if (c + 1 < w_) {
+        row[c + 1] += d * (1 - f);
+        hi = c + 1;
+      } else {
+        hi = c;
+      }
+      return true;
+    }
+    const int first = xl <= 0 ? 0 : int(xl);
+    const int last = int(std::min(std::floor(xr), double(w_ - 1)));
+    const double inv = 1 / (xr - xl);
+    double prev = 0;
+    for (int c = first; c <= last; ++c) {
+      const double f = (coverage_ramp(c + 1 - xl) - coverage_ramp(c + 1 - xr)) * inv;
+      row[c] += d * float(f - prev);
+      prev = f;
+    }
+    lo = first;
+    if (last + 1 < w_) {
+      row[last + 1] += d * float(1 - prev);
+      hi = last + 1;
+    } else {
+      hi = last;
+    }
+    return true;
+  }
+
+  int w_ = 0;
+  std::vector<float> row_;
+};
+
+// Whether single segments go row by row (off: through `coverage_draw`, the
+// general sweep, which the row-by-row path must match byte for byte).
+std::atomic<bool> g_quad_rows{true};
+
 // The device box of the edges' points within the target's pixels; false
 // when empty.
 bool coverage_box(const std::vector<CoverageEdge>& edges, const DirectTarget& t, int& x0, int& y0, int& x1, int& y1) {
@@ -330,8 +450,14 @@ void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, do
       if (a[1] != b[1]) edges.push_back(coverage_edge(a[0], a[1], b[0], b[1]));
     }
     int x0, y0, x1, y1;
-    if (coverage_box(edges, t, x0, y0, x1, y1) && (y0 = int(std::max(double(y0), skip_row))) < y1)
-      coverage_draw<CoverageRule::Segment>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+    if (coverage_box(edges, t, x0, y0, x1, y1) && (y0 = int(std::max(double(y0), skip_row))) < y1) {
+      if (g_quad_rows.load(std::memory_order_relaxed)) {
+        thread_local CoverageQuadRows quad;
+        quad.draw(edges.data(), int(edges.size()), x0, y0, x1, y1, t.bits, t.stride, ink);
+      } else {
+        coverage_draw<CoverageRule::Segment>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+      }
+    }
   }
 }
 
@@ -393,5 +519,7 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
 namespace tk {
 
 std::uint64_t painted_own_coverage() { return qt::g_own_coverage.load(std::memory_order_relaxed); }
+
+bool set_own_segments_by_rows(bool on) { return qt::g_quad_rows.exchange(on); }
 
 }  // namespace tk
