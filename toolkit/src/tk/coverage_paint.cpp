@@ -355,6 +355,11 @@ bool coverage_box(const std::vector<CoverageEdge>& edges, const DirectTarget& t,
 // (unless it runs along an axis).
 inline double coverage_snap(double v) { return std::floor(v * 64) / 64; }
 
+
+// A fill is split in two when it has this many edges, rows and cells.
+constexpr std::size_t kCoverageSplitEdges = 12, kCoverageSplitCells = 4096;
+constexpr int kCoverageSplitFillRows = 16;
+
 }  // namespace
 
 bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rule) {
@@ -398,8 +403,31 @@ bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rul
   int x0, y0, x1, y1;
   if (coverage_box(edges, t, x0, y0, x1, y1)) {
     const std::uint32_t ink = color.rgba();
-    if (rule == FillRule::EvenOdd) coverage_draw<CoverageRule::EvenOdd>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
-    else coverage_draw<CoverageRule::NonZero>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+    // (This thread's edges, named so: in the pool's thread `edges` is its own.)
+    std::vector<CoverageEdge>& mine = edges;
+    const auto draw = [&](int top, int bottom) {
+      if (rule == FillRule::EvenOdd) coverage_draw<CoverageRule::EvenOdd>(mine, x0, top, x1, bottom, t.bits, t.stride, ink);
+      else coverage_draw<CoverageRule::NonZero>(mine, x0, top, x1, bottom, t.bits, t.stride, ink);
+    };
+    // A fill of many edges over a box that one band of cells holds (the
+    // land's coast tiles) is drawn in two halves of rows at once, the lower
+    // on another thread of the pool; neither sorts the shared edges.
+    const std::size_t cells = std::size_t(x1 - x0) * std::size_t(y1 - y0);
+    QThreadPool* pool = edges.size() >= kCoverageSplitEdges && y1 - y0 >= 2 * kCoverageSplitFillRows &&
+                                cells >= kCoverageSplitCells && cells <= kCoverageBandCells
+                            ? QThreadPool::globalInstance()
+                            : nullptr;
+    const int split = y0 + (y1 - y0) / 2;
+    QSemaphore done;
+    if (pool && pool->tryStart([&] {
+          draw(split, y1);
+          done.release();
+        })) {
+      draw(y0, split);
+      done.acquire();
+    } else {
+      draw(y0, y1);
+    }
   }
   g_own_coverage.fetch_add(1, std::memory_order_relaxed);
   return true;
@@ -407,57 +435,104 @@ bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rul
 
 namespace {
 
+// One segment made ready: its quad's edges and device box.
+struct CoverageQuad {
+  CoverageEdge edges[4];
+  int n = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The quad a pen `half` wide makes of segment `l` within the target's
+// rows; false when it leaves no pixel there.
+bool coverage_quad_of(const DirectTarget& t, const QLineF& l, double half, bool square_cap, CoverageQuad& out) {
+  const double s = t.scale;
+  double ax = l.x1() * s + t.dx, ay = l.y1() * s + t.dy, bx = l.x2() * s + t.dx, by = l.y2() * s + t.dy;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  // Far from the band: nothing to draw.
+  if (std::max(ay, by) + 2 * half < t.y0 || std::min(ay, by) - 2 * half > t.y1) return false;
+  double q[4][2];
+  double skip_row = -INFINITY;  // the first row drawn
+  if (ax == bx && ay == by) {
+    // A point: a square of the pen's width when the ends are square.
+    if (!square_cap) return false;
+    q[0][0] = ax - half, q[0][1] = ay - half, q[1][0] = ax + half, q[1][1] = ay - half;
+    q[2][0] = ax + half, q[2][1] = ay + half, q[3][0] = ax - half, q[3][1] = ay + half;
+  } else {
+    const double len = std::hypot(bx - ax, by - ay);
+    const double ux = (bx - ax) / len * half, uy = (by - ay) / len * half;
+    if (square_cap) ax -= ux, ay -= uy, bx += ux, by += uy;
+    q[0][0] = ax - uy, q[0][1] = ay + ux, q[1][0] = bx - uy, q[1][1] = by + ux;
+    q[2][0] = bx + uy, q[2][1] = by - ux, q[3][0] = ax + uy, q[3][1] = ay - ux;
+    if (std::abs(bx - ax) * 64 >= 1 && std::abs(by - ay) * 64 >= 1) {
+      for (auto& c : q) c[0] = coverage_snap(c[0]), c[1] = coverage_snap(c[1]);
+      // Qt leaves out the first row of a slanted segment whose top side
+      // came out level on that grid (a nearly upright segment's end).
+      double top = q[0][1];
+      int at_top = 0;
+      for (const auto& c : q) top = std::min(top, c[1]);
+      for (const auto& c : q) at_top += c[1] == top;
+      skip_row = at_top > 1 ? std::floor(top) + 1 : -INFINITY;
+    }
+  }
+  out.n = 0;
+  double lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
+  for (int k = 0; k < 4; ++k) {
+    const double* a = q[k];
+    const double* b = q[(k + 1) % 4];
+    if (a[1] == b[1]) continue;
+    const CoverageEdge& e = out.edges[out.n++] = coverage_edge(a[0], a[1], b[0], b[1]);
+    lx = std::min({lx, e.ax, e.bx}), hx = std::max({hx, e.ax, e.bx});
+    ly = std::min(ly, e.ay), hy = std::max(hy, e.by);
+  }
+  if (!(lx <= hx)) return false;
+  out.x0 = int(std::max(double(t.x0), std::floor(lx)));
+  out.x1 = int(std::min(double(t.x1), std::ceil(hx)));
+  out.y0 = int(std::max({double(t.y0), std::floor(ly), skip_row}));
+  out.y1 = int(std::min(double(t.y1), std::ceil(hy)));
+  return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
+// Asks for the quad's pixels ahead of drawing them: most of a coast's
+// segments reach rows the one before did not.
+inline void coverage_prefetch(const DirectTarget& t, const CoverageQuad& q) {
+  for (int y = q.y0; y < q.y1; ++y) {
+    const std::uint32_t* row = t.bits + std::ptrdiff_t(y) * t.stride;
+    for (int x = q.x0; x < q.x1; x += 16) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + q.x1 - 1, 1);
+  }
+}
+
 // The segments' pixels in the target's rows (its y0, y1 a band of them),
 // each segment a quad blended on its own. `half` is half the pen's width
 // in device pixels.
 void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, double half, bool square_cap,
                         std::uint32_t ink) {
-  const double s = t.scale;
+  thread_local CoverageQuadRows rows;
   thread_local std::vector<CoverageEdge> edges;
-  for (const QLineF& l : lines) {
-    double ax = l.x1() * s + t.dx, ay = l.y1() * s + t.dy, bx = l.x2() * s + t.dx, by = l.y2() * s + t.dy;
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
-    // Far from the band: nothing to draw.
-    if (std::max(ay, by) + 2 * half < t.y0 || std::min(ay, by) - 2 * half > t.y1) continue;
-    double q[4][2];
-    double skip_row = -INFINITY;  // the first row drawn
-    if (ax == bx && ay == by) {
-      // A point: a square of the pen's width when the ends are square.
-      if (!square_cap) continue;
-      q[0][0] = ax - half, q[0][1] = ay - half, q[1][0] = ax + half, q[1][1] = ay - half;
-      q[2][0] = ax + half, q[2][1] = ay + half, q[3][0] = ax - half, q[3][1] = ay + half;
+  const bool by_rows = g_quad_rows.load(std::memory_order_relaxed);
+  // One segment made ready ahead of the one drawn.
+  CoverageQuad ready[2];
+  std::size_t next = 0;
+  const auto prepare = [&](CoverageQuad& q) {
+    while (next < lines.size())
+      if (coverage_quad_of(t, lines[next++], half, square_cap, q)) {
+        coverage_prefetch(t, q);
+        return true;
+      }
+    return false;
+  };
+  int at = 0;
+  bool have = prepare(ready[0]);
+  while (have) {
+    const CoverageQuad& q = ready[at];
+    have = prepare(ready[at ^ 1]);
+    if (by_rows) {
+      rows.draw(q.edges, q.n, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
     } else {
-      const double len = std::hypot(bx - ax, by - ay);
-      const double ux = (bx - ax) / len * half, uy = (by - ay) / len * half;
-      if (square_cap) ax -= ux, ay -= uy, bx += ux, by += uy;
-      q[0][0] = ax - uy, q[0][1] = ay + ux, q[1][0] = bx - uy, q[1][1] = by + ux;
-      q[2][0] = bx + uy, q[2][1] = by - ux, q[3][0] = ax + uy, q[3][1] = ay - ux;
-      if (std::abs(bx - ax) * 64 >= 1 && std::abs(by - ay) * 64 >= 1) {
-        for (auto& c : q) c[0] = coverage_snap(c[0]), c[1] = coverage_snap(c[1]);
-        // Qt leaves out the first row of a slanted segment whose top side
-        // came out level on that grid (a nearly upright segment's end).
-        double top = q[0][1];
-        int at_top = 0;
-        for (const auto& c : q) top = std::min(top, c[1]);
-        for (const auto& c : q) at_top += c[1] == top;
-        skip_row = at_top > 1 ? std::floor(top) + 1 : -INFINITY;
-      }
+      edges.assign(q.edges, q.edges + q.n);
+      coverage_draw<CoverageRule::Segment>(edges, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
     }
-    edges.clear();
-    for (int k = 0; k < 4; ++k) {
-      const double* a = q[k];
-      const double* b = q[(k + 1) % 4];
-      if (a[1] != b[1]) edges.push_back(coverage_edge(a[0], a[1], b[0], b[1]));
-    }
-    int x0, y0, x1, y1;
-    if (coverage_box(edges, t, x0, y0, x1, y1) && (y0 = int(std::max(double(y0), skip_row))) < y1) {
-      if (g_quad_rows.load(std::memory_order_relaxed)) {
-        thread_local CoverageQuadRows quad;
-        quad.draw(edges.data(), int(edges.size()), x0, y0, x1, y1, t.bits, t.stride, ink);
-      } else {
-        coverage_draw<CoverageRule::Segment>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
-      }
-    }
+    at ^= 1;
   }
 }
 
