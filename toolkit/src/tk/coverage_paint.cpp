@@ -355,11 +355,6 @@ bool coverage_box(const std::vector<CoverageEdge>& edges, const DirectTarget& t,
 // (unless it runs along an axis).
 inline double coverage_snap(double v) { return std::floor(v * 64) / 64; }
 
-
-// A fill is split in two when it has this many edges, rows and cells.
-constexpr std::size_t kCoverageSplitEdges = 12, kCoverageSplitCells = 4096;
-constexpr int kCoverageSplitFillRows = 16;
-
 }  // namespace
 
 bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rule) {
@@ -403,31 +398,8 @@ bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rul
   int x0, y0, x1, y1;
   if (coverage_box(edges, t, x0, y0, x1, y1)) {
     const std::uint32_t ink = color.rgba();
-    // (This thread's edges, named so: in the pool's thread `edges` is its own.)
-    std::vector<CoverageEdge>& mine = edges;
-    const auto draw = [&](int top, int bottom) {
-      if (rule == FillRule::EvenOdd) coverage_draw<CoverageRule::EvenOdd>(mine, x0, top, x1, bottom, t.bits, t.stride, ink);
-      else coverage_draw<CoverageRule::NonZero>(mine, x0, top, x1, bottom, t.bits, t.stride, ink);
-    };
-    // A fill of many edges over a box that one band of cells holds (the
-    // land's coast tiles) is drawn in two halves of rows at once, the lower
-    // on another thread of the pool; neither sorts the shared edges.
-    const std::size_t cells = std::size_t(x1 - x0) * std::size_t(y1 - y0);
-    QThreadPool* pool = edges.size() >= kCoverageSplitEdges && y1 - y0 >= 2 * kCoverageSplitFillRows &&
-                                cells >= kCoverageSplitCells && cells <= kCoverageBandCells
-                            ? QThreadPool::globalInstance()
-                            : nullptr;
-    const int split = y0 + (y1 - y0) / 2;
-    QSemaphore done;
-    if (pool && pool->tryStart([&] {
-          draw(split, y1);
-          done.release();
-        })) {
-      draw(y0, split);
-      done.acquire();
-    } else {
-      draw(y0, y1);
-    }
+    if (rule == FillRule::EvenOdd) coverage_draw<CoverageRule::EvenOdd>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+    else coverage_draw<CoverageRule::NonZero>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
   }
   g_own_coverage.fetch_add(1, std::memory_order_relaxed);
   return true;
