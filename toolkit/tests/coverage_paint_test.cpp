@@ -203,7 +203,8 @@ void coverage_expect_like_qt(const std::vector<CoverageCase>& cases, int worst_l
   }
 }
 
-TEST(CoveragePaint, OwnWideSegmentsMatchQtsWithinALevelOrTwo) {
+// Wide segments wherever a map draws them, and what is left to Qt.
+std::vector<CoverageCase> coverage_segment_cases() {
   std::vector<CoverageCase> cases;
   for (const float width : {1.3f, 1.8f, 2.5f, 6.0f, 11.0f})
     cases.push_back({.name = "chords " + std::to_string(width), .path = coverage_chords(unsigned(width * 10), 90, 40, 60),
@@ -234,7 +235,83 @@ TEST(CoveragePaint, OwnWideSegmentsMatchQtsWithinALevelOrTwo) {
                    .ink = tk::Color{0.2f, 0.3f, 0.4f, 0.5f}, .own = false});
   cases.push_back({.name = "points at scale 1.5", .path = tk::Path().move_to({40.5f, 50.5f}).line_to({40.5f, 50.5f}).move_to({90, 60}).line_to({130, 100}),
                    .stroke = true, .width = 3, .scale = 1.5f, .own = false});
-  coverage_expect_like_qt(cases, kCoverageSegmentLevels, kCoverageSegmentMean);
+  return cases;
+}
+
+TEST(CoveragePaint, OwnWideSegmentsMatchQtsWithinALevelOrTwo) {
+  coverage_expect_like_qt(coverage_segment_cases(), kCoverageSegmentLevels, kCoverageSegmentMean);
+}
+
+// Segments on the awkward spots of a row-by-row scan: all but level or
+// upright, of no length, ending inside a pixel or on its edge, reaching
+// past the canvas on every side, cut by clips on and off the pixel grid.
+tk::Path coverage_awkward_segments() {
+  tk::Path p;
+  for (int i = 0; i < 12; ++i) {
+    const float o = 0.125f * float(i), f = float(i);
+    // Nearly level and nearly upright, by a 64th of a pixel and less.
+    p.move_to({6 + o, 8 + 3 * f}).line_to({90 + o, 8 + 3 * f + 0.015625f * float(i % 3) + 0.001f * f});
+    p.move_to({100 + 5 * f, 6 + o}).line_to({100 + 5 * f + 0.015625f * float(i % 3) + 0.001f * f, 70 + o});
+    // Short, ending inside a pixel, and of no length.
+    p.move_to({10 + 9 * f + o, 90 + o}).line_to({10.4f + 9 * f + o, 90.3f + 0.5f * o});
+    p.move_to({14 + 9 * f + o, 104.5f}).line_to({14 + 9 * f + o, 104.5f});
+    p.move_to({12 + 9 * f, 116}).line_to({12 + 9 * f, 116});
+    // Steep and shallow slants ending on pixel edges and midway.
+    p.move_to({20 + 17 * f, 124}).line_to({23 + 17 * f + o, 172});
+    p.move_to({4 + 19 * f, 140 + o}).line_to({22 + 19 * f, 141 + 0.5f * f});
+  }
+  // Past every side of the canvas.
+  p.move_to({-30, 40.3f}).line_to({25.7f, 52});
+  p.move_to({-8, -6}).line_to({-1.5f, 170});
+  p.move_to({230.2f, -9}).line_to({251, 120.6f});
+  p.move_to({120.4f, 170}).line_to({140.9f, 195});
+  p.move_to({60, -4.2f}).line_to({200, -0.8f});
+  return p;
+}
+
+TEST(CoveragePaint, OwnWideSegmentsRowByRowAreTheGeneralSweepsBytes) {
+  std::vector<CoverageCase> cases;
+  for (CoverageCase& c : coverage_segment_cases())
+    if (c.own) cases.push_back(std::move(c));
+  for (const float width : {1.05f, 1.8f, 6.0f, 23.0f}) {
+    const std::string w = std::to_string(width);
+    cases.push_back({.name = "awkward, square " + w, .path = coverage_awkward_segments(), .stroke = true, .width = width});
+    cases.push_back({.name = "awkward, flat " + w, .path = coverage_awkward_segments(), .stroke = true, .width = width,
+                     .cap = tk::LineCap::Butt});
+  }
+  for (const tk::Rect clip : {tk::Rect(17.5f, 9.25f, 150.0f, 120.5f), tk::Rect(16, 10, 150, 121),
+                              tk::Rect(40.3f, 0, 0.6f, 180), tk::Rect(0, 60.7f, 240, 1.6f)})
+    cases.push_back({.name = "awkward, clipped at " + std::to_string(clip.x) + "," + std::to_string(clip.y),
+                     .path = coverage_awkward_segments(), .stroke = true, .width = 6, .clip = clip,
+                     .translate = {0.3f, -0.45f}});
+  cases.push_back({.name = "awkward, scale 1.25", .path = coverage_awkward_segments(), .stroke = true, .width = 1.8f,
+                   .cap = tk::LineCap::Butt, .scale = 1.25f});
+  cases.push_back({.name = "random coasts, thin", .path = coverage_coast(101, 2000, 3), .stroke = true, .width = 1.8f});
+  cases.push_back({.name = "random chords, wide", .path = coverage_chords(103, 400, 60, 80), .stroke = true, .width = 6});
+  const bool was = tk::set_direct_paint(true);
+  for (const CoverageCase& c : cases) {
+    const bool rows_were = tk::set_own_segments_by_rows(true);
+    const std::uint64_t before = tk::painted_own_coverage();
+    const tk::Snapshot rows = coverage_draw(c);
+    EXPECT_GT(tk::painted_own_coverage(), before) << c.name;
+    tk::set_own_segments_by_rows(false);
+    const tk::Snapshot general = coverage_draw(c);
+    tk::set_own_segments_by_rows(rows_were);
+    ASSERT_EQ(rows.rgba.size(), general.rgba.size()) << c.name;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < rows.rgba.size(); i += 4)
+      differing += !std::equal(rows.rgba.begin() + std::ptrdiff_t(i), rows.rgba.begin() + std::ptrdiff_t(i + 4),
+                               general.rgba.begin() + std::ptrdiff_t(i));
+    EXPECT_EQ(differing, 0u) << c.name;
+    // The bottom right corner is left blank by every case.
+    const std::size_t corner = general.rgba.size() - 4;
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < general.rgba.size(); i += 4)
+      inked += !std::equal(general.rgba.begin() + std::ptrdiff_t(i), general.rgba.begin() + std::ptrdiff_t(i + 4),
+                           general.rgba.begin() + std::ptrdiff_t(corner));
+    EXPECT_GT(inked, 50u) << c.name << ": the segments reach the canvas";
+  }
+  tk::set_direct_paint(was);
 }
 
 TEST(CoveragePaint, OwnPolygonFillsMatchQtsWithinALevelOrTwo) {

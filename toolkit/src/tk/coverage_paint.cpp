@@ -215,6 +215,126 @@ void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int
   }
 }
 
+// One segment's quad (at most four edges, convex) row by row: per row only
+// the cells its edges cross are summed, as `CoverageCells` sums them (the
+// same arithmetic in the same order, so the same bytes), and the run between
+// its two sides, where the sum does not change, is filled straight.
+class CoverageQuadRows {
+ public:
+  void draw(const CoverageEdge* edges, int n, int x0, int y0, int x1, int y1, std::uint32_t* bits,
+            std::ptrdiff_t stride, std::uint32_t color) {
+    w_ = x1 - x0;
+    if (row_.size() < std::size_t(w_)) row_.resize(std::size_t(w_), 0.0f);
+    const int rows = y1 - y0;
+    Side sides[4];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const CoverageEdge& e = edges[i];
+      if (e.ay == e.by) continue;
+      Side& s = sides[m];
+      s.ax = e.ax - x0, s.ay = e.ay - y0, s.bx = e.bx - x0, s.by = e.by - y0;
+      s.top = std::max(s.ay, 0.0), s.bottom = std::min(s.by, double(rows));
+      if (!(s.top < s.bottom)) continue;
+      s.dxdy = (s.bx - s.ax) / (s.by - s.ay);
+      s.dir = e.dir;
+      s.first = int(s.top), s.end = int(std::ceil(s.bottom));
+      ++m;
+    }
+    float* row = row_.data();
+    for (int r = 0; r < rows; ++r) {
+      int lo[4], hi[4], k = 0;
+      for (int i = 0; i < m; ++i) {
+        const Side& s = sides[i];
+        if (r < s.first || r >= s.end) continue;
+        const double y = r == s.first ? s.top : double(r);
+        const double x = s.ax + (y - s.ay) * s.dxdy;
+        const double y_next = std::min(double(r + 1), s.bottom);
+        const double x_next = y_next == s.by ? s.bx : s.ax + (y_next - s.ay) * s.dxdy;
+        if (piece(row, x, x_next, float(s.dir * (y_next - y)), lo[k], hi[k])) ++k;
+      }
+      if (k == 0) continue;
+      // The touched runs left to right, overlapping ones joined.
+      for (int i = 1; i < k; ++i)
+        for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) std::swap(lo[j], lo[j - 1]), std::swap(hi[j], hi[j - 1]);
+      std::uint32_t* px = bits + std::ptrdiff_t(y0 + r) * stride + x0;
+      float wound = 0;
+      int c = lo[0];
+      for (int i = 0; i < k; ++i) {
+        if (hi[i] < c) continue;
+        const int from = std::max(lo[i], c);
+        if (from > c) span(px, c, from, color, coverage_of<CoverageRule::Segment>(wound));
+        for (c = from; c <= hi[i]; ++c) {
+          wound += row[c];
+          row[c] = 0;
+          coverage_put(px[c], color, coverage_of<CoverageRule::Segment>(wound));
+        }
+      }
+      if (c < w_) span(px, c, w_, color, coverage_of<CoverageRule::Segment>(wound));
+    }
+  }
+
+ private:
+  struct Side {
+    double ax, ay, bx, by, top, bottom, dxdy, dir;
+    int first, end;
+  };
+
+  static void span(std::uint32_t* px, int from, int to, std::uint32_t color, std::uint32_t a) {
+    if (a >= 255) std::fill(px + from, px + to, color);
+    else if (a > 0)
+      for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
+  }
+
+  // `CoverageCells::piece` within one row; [lo, hi] the cells it touched,
+  // false when none.
+  bool piece(float* row, double xa, double xb, float d, int& lo, int& hi) const {
+    const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+    if (xl >= w_) return false;
+    if (xr <= 0) {
+      row[0] += d;
+      lo = hi = 0;
+      return true;
+    }
+    if (xl >= 0 && xr <= std::floor(xl) + 1) {
+      const int c = int(xl);
+      const float f = float(c + 1 - 0.5 * (xl + xr));
+      row[c] += d * f;
+      lo = c;
+      if (c + 1 < w_) {
+        row[c + 1] += d * (1 - f);
+        hi = c + 1;
+      } else {
+        hi = c;
+      }
+      return true;
+    }
+    const int first = xl <= 0 ? 0 : int(xl);
+    const int last = int(std::min(std::floor(xr), double(w_ - 1)));
+    const double inv = 1 / (xr - xl);
+    double prev = 0;
+    for (int c = first; c <= last; ++c) {
+      const double f = (coverage_ramp(c + 1 - xl) - coverage_ramp(c + 1 - xr)) * inv;
+      row[c] += d * float(f - prev);
+      prev = f;
+    }
+    lo = first;
+    if (last + 1 < w_) {
+      row[last + 1] += d * float(1 - prev);
+      hi = last + 1;
+    } else {
+      hi = last;
+    }
+    return true;
+  }
+
+  int w_ = 0;
+  std::vector<float> row_;
+};
+
+// Whether single segments go row by row (off: through `coverage_draw`, the
+// general sweep, which the row-by-row path must match byte for byte).
+std::atomic<bool> g_quad_rows{true};
+
 // The device box of the edges' points within the target's pixels; false
 // when empty.
 bool coverage_box(const std::vector<CoverageEdge>& edges, const DirectTarget& t, int& x0, int& y0, int& x1, int& y1) {
@@ -287,51 +407,104 @@ bool fill_own_polygons(QPainter& p, const Path& path, QColor color, FillRule rul
 
 namespace {
 
+// One segment made ready: its quad's edges and device box.
+struct CoverageQuad {
+  CoverageEdge edges[4];
+  int n = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The quad a pen `half` wide makes of segment `l` within the target's
+// rows; false when it leaves no pixel there.
+bool coverage_quad_of(const DirectTarget& t, const QLineF& l, double half, bool square_cap, CoverageQuad& out) {
+  const double s = t.scale;
+  double ax = l.x1() * s + t.dx, ay = l.y1() * s + t.dy, bx = l.x2() * s + t.dx, by = l.y2() * s + t.dy;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  // Far from the band: nothing to draw.
+  if (std::max(ay, by) + 2 * half < t.y0 || std::min(ay, by) - 2 * half > t.y1) return false;
+  double q[4][2];
+  double skip_row = -INFINITY;  // the first row drawn
+  if (ax == bx && ay == by) {
+    // A point: a square of the pen's width when the ends are square.
+    if (!square_cap) return false;
+    q[0][0] = ax - half, q[0][1] = ay - half, q[1][0] = ax + half, q[1][1] = ay - half;
+    q[2][0] = ax + half, q[2][1] = ay + half, q[3][0] = ax - half, q[3][1] = ay + half;
+  } else {
+    const double len = std::hypot(bx - ax, by - ay);
+    const double ux = (bx - ax) / len * half, uy = (by - ay) / len * half;
+    if (square_cap) ax -= ux, ay -= uy, bx += ux, by += uy;
+    q[0][0] = ax - uy, q[0][1] = ay + ux, q[1][0] = bx - uy, q[1][1] = by + ux;
+    q[2][0] = bx + uy, q[2][1] = by - ux, q[3][0] = ax + uy, q[3][1] = ay - ux;
+    if (std::abs(bx - ax) * 64 >= 1 && std::abs(by - ay) * 64 >= 1) {
+      for (auto& c : q) c[0] = coverage_snap(c[0]), c[1] = coverage_snap(c[1]);
+      // Qt leaves out the first row of a slanted segment whose top side
+      // came out level on that grid (a nearly upright segment's end).
+      double top = q[0][1];
+      int at_top = 0;
+      for (const auto& c : q) top = std::min(top, c[1]);
+      for (const auto& c : q) at_top += c[1] == top;
+      skip_row = at_top > 1 ? std::floor(top) + 1 : -INFINITY;
+    }
+  }
+  out.n = 0;
+  double lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
+  for (int k = 0; k < 4; ++k) {
+    const double* a = q[k];
+    const double* b = q[(k + 1) % 4];
+    if (a[1] == b[1]) continue;
+    const CoverageEdge& e = out.edges[out.n++] = coverage_edge(a[0], a[1], b[0], b[1]);
+    lx = std::min({lx, e.ax, e.bx}), hx = std::max({hx, e.ax, e.bx});
+    ly = std::min(ly, e.ay), hy = std::max(hy, e.by);
+  }
+  if (!(lx <= hx)) return false;
+  out.x0 = int(std::max(double(t.x0), std::floor(lx)));
+  out.x1 = int(std::min(double(t.x1), std::ceil(hx)));
+  out.y0 = int(std::max({double(t.y0), std::floor(ly), skip_row}));
+  out.y1 = int(std::min(double(t.y1), std::ceil(hy)));
+  return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
+// Asks for the quad's pixels ahead of drawing them: most of a coast's
+// segments reach rows the one before did not.
+inline void coverage_prefetch(const DirectTarget& t, const CoverageQuad& q) {
+  for (int y = q.y0; y < q.y1; ++y) {
+    const std::uint32_t* row = t.bits + std::ptrdiff_t(y) * t.stride;
+    for (int x = q.x0; x < q.x1; x += 16) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + q.x1 - 1, 1);
+  }
+}
+
 // The segments' pixels in the target's rows (its y0, y1 a band of them),
 // each segment a quad blended on its own. `half` is half the pen's width
 // in device pixels.
 void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, double half, bool square_cap,
                         std::uint32_t ink) {
-  const double s = t.scale;
+  thread_local CoverageQuadRows rows;
   thread_local std::vector<CoverageEdge> edges;
-  for (const QLineF& l : lines) {
-    double ax = l.x1() * s + t.dx, ay = l.y1() * s + t.dy, bx = l.x2() * s + t.dx, by = l.y2() * s + t.dy;
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
-    // Far from the band: nothing to draw.
-    if (std::max(ay, by) + 2 * half < t.y0 || std::min(ay, by) - 2 * half > t.y1) continue;
-    double q[4][2];
-    double skip_row = -INFINITY;  // the first row drawn
-    if (ax == bx && ay == by) {
-      // A point: a square of the pen's width when the ends are square.
-      if (!square_cap) continue;
-      q[0][0] = ax - half, q[0][1] = ay - half, q[1][0] = ax + half, q[1][1] = ay - half;
-      q[2][0] = ax + half, q[2][1] = ay + half, q[3][0] = ax - half, q[3][1] = ay + half;
-    } else {
-      const double len = std::hypot(bx - ax, by - ay);
-      const double ux = (bx - ax) / len * half, uy = (by - ay) / len * half;
-      if (square_cap) ax -= ux, ay -= uy, bx += ux, by += uy;
-      q[0][0] = ax - uy, q[0][1] = ay + ux, q[1][0] = bx - uy, q[1][1] = by + ux;
-      q[2][0] = bx + uy, q[2][1] = by - ux, q[3][0] = ax + uy, q[3][1] = ay - ux;
-      if (std::abs(bx - ax) * 64 >= 1 && std::abs(by - ay) * 64 >= 1) {
-        for (auto& c : q) c[0] = coverage_snap(c[0]), c[1] = coverage_snap(c[1]);
-        // Qt leaves out the first row of a slanted segment whose top side
-        // came out level on that grid (a nearly upright segment's end).
-        double top = q[0][1];
-        int at_top = 0;
-        for (const auto& c : q) top = std::min(top, c[1]);
-        for (const auto& c : q) at_top += c[1] == top;
-        skip_row = at_top > 1 ? std::floor(top) + 1 : -INFINITY;
+  const bool by_rows = g_quad_rows.load(std::memory_order_relaxed);
+  // One segment made ready ahead of the one drawn.
+  CoverageQuad ready[2];
+  std::size_t next = 0;
+  const auto prepare = [&](CoverageQuad& q) {
+    while (next < lines.size())
+      if (coverage_quad_of(t, lines[next++], half, square_cap, q)) {
+        coverage_prefetch(t, q);
+        return true;
       }
+    return false;
+  };
+  int at = 0;
+  bool have = prepare(ready[0]);
+  while (have) {
+    const CoverageQuad& q = ready[at];
+    have = prepare(ready[at ^ 1]);
+    if (by_rows) {
+      rows.draw(q.edges, q.n, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
+    } else {
+      edges.assign(q.edges, q.edges + q.n);
+      coverage_draw<CoverageRule::Segment>(edges, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
     }
-    edges.clear();
-    for (int k = 0; k < 4; ++k) {
-      const double* a = q[k];
-      const double* b = q[(k + 1) % 4];
-      if (a[1] != b[1]) edges.push_back(coverage_edge(a[0], a[1], b[0], b[1]));
-    }
-    int x0, y0, x1, y1;
-    if (coverage_box(edges, t, x0, y0, x1, y1) && (y0 = int(std::max(double(y0), skip_row))) < y1)
-      coverage_draw<CoverageRule::Segment>(edges, x0, y0, x1, y1, t.bits, t.stride, ink);
+    at ^= 1;
   }
 }
 
@@ -393,5 +566,7 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
 namespace tk {
 
 std::uint64_t painted_own_coverage() { return qt::g_own_coverage.load(std::memory_order_relaxed); }
+
+bool set_own_segments_by_rows(bool on) { return qt::g_quad_rows.exchange(on); }
 
 }  // namespace tk
