@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+#include <oneapi/tbb/parallel_sort.h>
 
 #include "logging.hpp"
 #include "text.hpp"
@@ -167,6 +170,70 @@ bool slash_joined_less(std::string_view a, std::string_view b) {
   return rank(a[i]) < rank(b[i]);
 }
 
+// The order of slash-joined texts by slash_joined_less, their positions
+// breaking ties. A "/" becomes a 0 byte, which no name holds, so the order is
+// that of plain byte comparison (memcmp), with the texts' common start cut
+// off and their next sixteen bytes kept beside each position (a folder's
+// name and most of a note's): most comparisons end there, without reading
+// the texts. The sort runs on the
+// pool: a vault lists one large folder of persons.
+std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::string_view, std::size_t>>& texts) {
+  std::vector<std::size_t> order;
+  order.reserve(texts.size());
+  std::size_t total = 0;
+  for (const auto& t : texts) total += t.first.size();
+  const bool has_zero = std::any_of(texts.begin(), texts.end(), [](const auto& t) {
+    return t.first.find('\0') != std::string_view::npos;
+  });
+  if (has_zero || total > UINT32_MAX) {
+    // Not file names, or more text than the positions below can address.
+    auto sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
+    for (const auto& t : sorted) order.push_back(t.second);
+    return order;
+  }
+  std::size_t common = texts.empty() ? 0 : texts.front().first.size();
+  for (const auto& t : texts) {
+    const std::string_view first = texts.front().first;
+    const std::size_t n = std::min(common, t.first.size());
+    std::size_t i = 0;
+    while (i < n && first[i] == t.first[i]) ++i;
+    common = i;
+  }
+  std::string keys;
+  keys.reserve(total - common * texts.size());
+  struct Key {
+    std::uint64_t head[2];  // the first sixteen bytes, big-endian, zero-padded
+    std::uint32_t start;
+    std::uint32_t size;
+    std::size_t position;
+  };
+  std::vector<Key> sorted;
+  sorted.reserve(texts.size());
+  for (const auto& t : texts) {
+    const std::string_view rest = t.first.substr(common);
+    const std::size_t start = keys.size();
+    for (char c : rest) keys.push_back(c == '/' ? '\0' : c);
+    Key& key = sorted.emplace_back(Key{{0, 0}, static_cast<std::uint32_t>(start),
+                                       static_cast<std::uint32_t>(rest.size()), t.second});
+    for (std::size_t i = 0; i < 16; ++i)
+      key.head[i / 8] = (key.head[i / 8] << 8) | (i < rest.size() ? static_cast<unsigned char>(keys[start + i]) : 0u);
+  }
+  const std::string_view all = keys;
+  oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), [&](const Key& a, const Key& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    // Equal heads: the bytes both texts have among the first sixteen are equal.
+    const std::size_t skip = std::min<std::size_t>({16, a.size, b.size});
+    const int c = all.substr(a.start + skip, a.size - skip).compare(all.substr(b.start + skip, b.size - skip));
+    if (c != 0) return c < 0;
+    return a.position < b.position;
+  });
+  for (const Key& k : sorted) order.push_back(k.position);
+  return order;
+}
+
 // The order of `count` paths (their texts by `text_of(i)`) in path order,
 // splitting every path into components once. Every path starts with the
 // walked folder's own text, which orders nothing: only the components below
@@ -192,14 +259,7 @@ std::vector<std::size_t> path_order(std::size_t count, const fs::path& folder, T
              !below.starts_with("./") && below != ".";
     texts.emplace_back(below, i);
   }
-  if (joined) {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
-    std::vector<std::size_t> order;
-    order.reserve(count);
-    for (const auto& t : texts) order.push_back(t.second);
-    return order;
-  }
+  if (joined) return slash_joined_order(texts);
   std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
   keys.reserve(count);
   for (std::size_t i = 0; i < count; ++i) keys.emplace_back(components(below_folder(i)), i);
