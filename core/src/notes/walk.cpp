@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "logging.hpp"
 #include "text.hpp"
@@ -221,7 +222,7 @@ std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::str
       key.head[i / 8] = (key.head[i / 8] << 8) | (i < rest.size() ? static_cast<unsigned char>(keys[start + i]) : 0u);
   }
   const std::string_view all = keys;
-  oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), [&](const Key& a, const Key& b) {
+  auto less = [&](const Key& a, const Key& b) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     // Equal heads: the bytes both texts have among the first sixteen are equal.
@@ -229,7 +230,10 @@ std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::str
     const int c = all.substr(a.start + skip, a.size - skip).compare(all.substr(b.start + skip, b.size - skip));
     if (c != 0) return c < 0;
     return a.position < b.position;
-  });
+  };
+  // Isolated: a caller may hold a lock that another task of the pool waits
+  // for, and this thread must not take up such a task while the sort waits.
+  oneapi::tbb::this_task_arena::isolate([&] { oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), less); });
   for (const Key& k : sorted) order.push_back(k.position);
   return order;
 }
