@@ -13,7 +13,6 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
-#include <oneapi/tbb/parallel_sort.h>
 
 #include "files.hpp"
 #include "logging.hpp"
@@ -262,9 +261,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       },
       [&] {
         for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
-        // The note order breaks ties: the order is total, whichever thread
-        // sorts which part.
-        oneapi::tbb::parallel_sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
+        std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
           int c = entries[a].id->compare(*entries[b].id);
           return c != 0 ? c < 0 : a < b;
         });
@@ -322,35 +319,31 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
     for (std::size_t r = range.begin(); r != range.end(); ++r) place(r);
   });
+  tree.persons.reserve(count);
+  for (std::uint32_t r : winner_at_first)
+    if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+  std::vector<PersonNode>().swap(nodes);
+  std::vector<std::uint32_t>().swap(winner_at_first);
 
-  // 6. Aliases equal to titles; the note titles; the note times; the persons
-  // map, 8. families, 9. participants and shared events; 10. the note paths,
-  // the sources, and the place note names for the counters. The title pass
-  // reads only names, births and deaths and writes only aliases, which the
-  // map's insertions and the families and events passes never touch (a
-  // person stays in its node); the tables and the notes on disk stand
-  // apart: they run side by side.
+  // 6. Aliases equal to titles, then the note titles and times; 8. families;
+  // 9. participants and shared events; 10. the note paths, the sources, and
+  // the place note names for the counters. The title pass reads only names,
+  // births and deaths and writes only aliases, which the families and events
+  // passes never touch; the tables and the notes on disk stand apart: they
+  // run side by side.
   std::uint64_t place_note_number = 0;  // for the counters
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
         std::vector<TitleEntry>().swap(titles);  // freed here, beside the families
-      },
-      [&] {
         tree.note_titles.reserve(count);
-        for (const auto& e : entries) tree.note_titles.insert_or_assign(*e.id, e.stem);
-      },
-      [&] {
         tree.person_mtimes.reserve(count);
-        for (const auto& e : entries)
+        for (const auto& e : entries) {
+          tree.note_titles.insert_or_assign(*e.id, e.stem);
           if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
+        }
       },
       [&] {
-        tree.persons.reserve(count);
-        for (std::uint32_t r : winner_at_first)
-          if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
-        std::vector<PersonNode>().swap(nodes);
-        std::vector<std::uint32_t>().swap(winner_at_first);
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);

@@ -171,23 +171,31 @@ bool slash_joined_less(std::string_view a, std::string_view b) {
   return rank(a[i]) < rank(b[i]);
 }
 
+// slash_joined_less as a three-way comparison.
+int slash_joined_compare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned>(static_cast<unsigned char>(c)); };
+  return rank(a[i]) < rank(b[i]) ? -1 : (rank(b[i]) < rank(a[i]) ? 1 : 0);
+}
+
 // The order of slash-joined texts by slash_joined_less, their positions
-// breaking ties. A "/" becomes a 0 byte, which no name holds, so the order is
-// that of plain byte comparison (memcmp), with the texts' common start cut
-// off and their next sixteen bytes kept beside each position (a folder's
-// name and most of a note's): most comparisons end there, without reading
-// the texts. The sort runs on the
-// pool: a vault lists one large folder of persons.
+// breaking ties. The texts' common start is cut off and their next sixteen
+// bytes are kept beside each position, a "/" as a 0 byte, which no name
+// holds (a folder's name and most of a note's): as numbers they compare in
+// that order, and most comparisons end there, without reading the texts.
+// The sort runs on the pool (a vault lists one large folder of persons), in
+// place: no more room than a stable sort's buffer.
 std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::string_view, std::size_t>>& texts) {
   std::vector<std::size_t> order;
   order.reserve(texts.size());
-  std::size_t total = 0;
-  for (const auto& t : texts) total += t.first.size();
   const bool has_zero = std::any_of(texts.begin(), texts.end(), [](const auto& t) {
     return t.first.find('\0') != std::string_view::npos;
   });
-  if (has_zero || total > UINT32_MAX) {
-    // Not file names, or more text than the positions below can address.
+  if (has_zero || texts.size() > UINT32_MAX) {
+    // Not file names, or more than the positions below can count.
     auto sorted = texts;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
@@ -202,39 +210,35 @@ std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::str
     while (i < n && first[i] == t.first[i]) ++i;
     common = i;
   }
-  std::string keys;
-  keys.reserve(total - common * texts.size());
   struct Key {
     std::uint64_t head[2];  // the first sixteen bytes, big-endian, zero-padded
-    std::uint32_t start;
-    std::uint32_t size;
-    std::size_t position;
+    std::uint32_t at;       // in `texts`
   };
-  std::vector<Key> sorted;
-  sorted.reserve(texts.size());
-  for (const auto& t : texts) {
-    const std::string_view rest = t.first.substr(common);
-    const std::size_t start = keys.size();
-    for (char c : rest) keys.push_back(c == '/' ? '\0' : c);
-    Key& key = sorted.emplace_back(Key{{0, 0}, static_cast<std::uint32_t>(start),
-                                       static_cast<std::uint32_t>(rest.size()), t.second});
-    for (std::size_t i = 0; i < 16; ++i)
-      key.head[i / 8] = (key.head[i / 8] << 8) | (i < rest.size() ? static_cast<unsigned char>(keys[start + i]) : 0u);
+  std::vector<Key> sorted(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view rest = texts[k].first.substr(common);
+    Key& key = sorted[k];
+    key.head[0] = key.head[1] = 0;
+    key.at = static_cast<std::uint32_t>(k);
+    for (std::size_t i = 0; i < 16; ++i) {
+      const unsigned byte = i < rest.size() && rest[i] != '/' ? static_cast<unsigned char>(rest[i]) : 0u;
+      key.head[i / 8] = (key.head[i / 8] << 8) | byte;
+    }
   }
-  const std::string_view all = keys;
   auto less = [&](const Key& a, const Key& b) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     // Equal heads: the bytes both texts have among the first sixteen are equal.
-    const std::size_t skip = std::min<std::size_t>({16, a.size, b.size});
-    const int c = all.substr(a.start + skip, a.size - skip).compare(all.substr(b.start + skip, b.size - skip));
+    const std::string_view x = texts[a.at].first.substr(common), y = texts[b.at].first.substr(common);
+    const std::size_t skip = std::min<std::size_t>({16, x.size(), y.size()});
+    const int c = slash_joined_compare(x.substr(skip), y.substr(skip));
     if (c != 0) return c < 0;
-    return a.position < b.position;
+    return a.at < b.at;
   };
   // Isolated: a caller may hold a lock that another task of the pool waits
   // for, and this thread must not take up such a task while the sort waits.
   oneapi::tbb::this_task_arena::isolate([&] { oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), less); });
-  for (const Key& k : sorted) order.push_back(k.position);
+  for (const Key& k : sorted) order.push_back(texts[k.at].second);
   return order;
 }
 
