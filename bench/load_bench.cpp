@@ -2,6 +2,10 @@
 //
 //   corvane-load-bench [--threads=N] [google benchmark flags]
 //
+// The goal, load ≤ 2× its floor, is read from BM_LoadOverFloor's
+// "load/floor" (the median of five loads each against the floor read next
+// to it).
+//
 // Synthetic vaults of 10,000, 50,000 and 200,000 persons are generated once under
 // the temporary folder (kept between runs; delete them to regenerate). The
 // data-parallel pool is limited to --threads workers (default 2).
@@ -25,6 +29,7 @@
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "synthetic_vault.hpp"
+#include "bench_timing.hpp"
 #include "benchmark_main.hpp"
 
 namespace {
@@ -55,6 +60,43 @@ void BM_ReadNoteBytes(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+// The load against its floor, run by turns on the same vault: a load, then
+// the floor, as many times as there are iterations. The floor moves with
+// whatever else the machine is doing, so each load is set against the floor
+// read next to it: "load/floor" is the median of those ratios (the goal is
+// at most 2), beside the median times of both.
+void BM_LoadOverFloor(benchmark::State& state) {
+  const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
+  std::vector<double> loads, floors, ratios;
+  for (auto _ : state) {
+    const auto start = bench::Clock::now();
+    auto tree = read_family_tree(vault);
+    const double load = bench::ms_since(start);
+    if (!tree) {
+      state.SkipWithError(tree.error().display().c_str());
+      return;
+    }
+    { FamilyTree gone = std::move(*tree); }
+    const auto floor_start = bench::Clock::now();
+    std::vector<fs::path> special;
+    auto paths = list_note_paths_checked(vault, special);
+    std::atomic<std::size_t> total{0};
+    oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
+      auto file = read_note_file(paths->path(i));
+      if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
+    });
+    benchmark::DoNotOptimize(total.load());
+    const double floor = bench::ms_since(floor_start);
+    state.SetIterationTime(load / 1000.0);
+    loads.push_back(load);
+    floors.push_back(floor);
+    ratios.push_back(load / floor);
+  }
+  state.counters["load_ms"] = bench::median(loads);
+  state.counters["floor_ms"] = bench::median(floors);
+  state.counters["load/floor"] = bench::median(ratios);
 }
 
 // The parallel part of a load alone: the walk and every note parsed.
@@ -151,6 +193,8 @@ BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Arg(50000)->Arg(200000)->Iterations(5)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

@@ -66,7 +66,10 @@ IdNumberMaxima id_number_maxima(const FamilyTree& tree) {
           m.place_of(a.place);
         }
         m.citations(p.sources);
-        for (const auto& [key, link] : unresolved_parent_link_texts(p.unresolved_links())) m.person_link(*link);
+        // The parent links straight from their lists: no list of them per person.
+        for (std::string_view key : {"parents", "adoptive_parents", "step_parents", "foster_parents"})
+          for (const auto& couple : unresolved_parents_of_kind(p.unresolved_links(), key))
+            for (const auto& link : couple.links) m.person_link(link);
         for (const auto& u : p.unresolved_links().marriages) {
           m.person_link(u.spouse);
           m.citations(u.sources);

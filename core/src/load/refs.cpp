@@ -14,16 +14,26 @@ namespace corvane {
 
 namespace {
 
+// Whether `sources` holds "@<id>@", the key spelled in a buffer each thread
+// keeps, so the lookup allocates nothing.
+bool sources_hold_bare_id(const SourceMap& sources, std::string_view id) {
+  thread_local std::string key;
+  key.assign(1, '@');
+  key.append(id);
+  key.push_back('@');
+  return sources.contains(key);
+}
+
 // Resolves a target text through the source stems; true when it did.
 bool resolve_target(CitationTarget& target, const SourceMap& sources, const StemIndex& source_stems) {
   if (const std::string* free = target_free(target)) {
-    auto it = source_stems.find(std::string(parse_wikilink(*free).target));
+    auto it = source_stems.find(parse_wikilink(*free).target);
     if (it == source_stems.end()) return false;
     target = SourceId{strip_xref_at_signs(it->second)};
     return true;
   }
-  const std::string id = target_id(target)->value;
-  if (sources.contains("@" + id + "@")) return true;
+  const std::string& id = target_id(target)->value;
+  if (sources_hold_bare_id(sources, id)) return true;
   auto it = source_stems.find(id);
   if (it == source_stems.end()) return false;
   target = SourceId{strip_xref_at_signs(it->second)};

@@ -106,7 +106,7 @@ namespace {
 
 const std::string* lookup(const StemIndex& index, std::string_view target) {
   if (index.empty()) return nullptr;
-  auto it = index.find(std::string(target));
+  auto it = index.find(target);
   return it == index.end() ? nullptr : &it->second;
 }
 

@@ -2,6 +2,7 @@
 // The links of one person note to other persons, in id form where they
 // named a loaded note and as written where they did not.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +16,12 @@
 
 namespace corvane {
 
-using StemIndex = std::unordered_map<std::string, std::string>;  // note file stem -> record id
+// Found by string_view as well, so a lookup copies no key.
+struct StemHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::equal_to<>>;  // note file stem -> record id
 
 // A stem index for one load over views of stems and ids that the caller
 // keeps alive, found by view without copies.

@@ -15,7 +15,7 @@
 namespace corvane {
 
 // person note title (its file stem) -> person id
-using PersonTitleTable = std::unordered_map<std::string, std::string>;
+using PersonTitleTable = StemIndex;
 
 struct RelationSnapshot {
   std::vector<IdGroup> parents;

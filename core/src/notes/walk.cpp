@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+#include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "logging.hpp"
 #include "text.hpp"
@@ -167,6 +171,77 @@ bool slash_joined_less(std::string_view a, std::string_view b) {
   return rank(a[i]) < rank(b[i]);
 }
 
+// slash_joined_less as a three-way comparison.
+int slash_joined_compare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned>(static_cast<unsigned char>(c)); };
+  return rank(a[i]) < rank(b[i]) ? -1 : (rank(b[i]) < rank(a[i]) ? 1 : 0);
+}
+
+// The order of slash-joined texts by slash_joined_less, their positions
+// breaking ties. The texts' common start is cut off and their next sixteen
+// bytes are kept beside each position, a "/" as a 0 byte, which no name
+// holds (a folder's name and most of a note's): as numbers they compare in
+// that order, and most comparisons end there, without reading the texts.
+// The sort runs on the pool (a vault lists one large folder of persons), in
+// place: no more room than a stable sort's buffer.
+std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::string_view, std::size_t>>& texts) {
+  std::vector<std::size_t> order;
+  order.reserve(texts.size());
+  const bool has_zero = std::any_of(texts.begin(), texts.end(), [](const auto& t) {
+    return t.first.find('\0') != std::string_view::npos;
+  });
+  if (has_zero || texts.size() > UINT32_MAX) {
+    // Not file names, or more than the positions below can count.
+    auto sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
+    for (const auto& t : sorted) order.push_back(t.second);
+    return order;
+  }
+  std::size_t common = texts.empty() ? 0 : texts.front().first.size();
+  for (const auto& t : texts) {
+    const std::string_view first = texts.front().first;
+    const std::size_t n = std::min(common, t.first.size());
+    std::size_t i = 0;
+    while (i < n && first[i] == t.first[i]) ++i;
+    common = i;
+  }
+  struct Key {
+    std::uint64_t head[2];  // the first sixteen bytes, big-endian, zero-padded
+    std::uint32_t at;       // in `texts`
+  };
+  std::vector<Key> sorted(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view rest = texts[k].first.substr(common);
+    Key& key = sorted[k];
+    key.head[0] = key.head[1] = 0;
+    key.at = static_cast<std::uint32_t>(k);
+    for (std::size_t i = 0; i < 16; ++i) {
+      const unsigned byte = i < rest.size() && rest[i] != '/' ? static_cast<unsigned char>(rest[i]) : 0u;
+      key.head[i / 8] = (key.head[i / 8] << 8) | byte;
+    }
+  }
+  auto less = [&](const Key& a, const Key& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    // Equal heads: the bytes both texts have among the first sixteen are equal.
+    const std::string_view x = texts[a.at].first.substr(common), y = texts[b.at].first.substr(common);
+    const std::size_t skip = std::min<std::size_t>({16, x.size(), y.size()});
+    const int c = slash_joined_compare(x.substr(skip), y.substr(skip));
+    if (c != 0) return c < 0;
+    return a.at < b.at;
+  };
+  // Isolated: a caller may hold a lock that another task of the pool waits
+  // for, and this thread must not take up such a task while the sort waits.
+  oneapi::tbb::this_task_arena::isolate([&] { oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), less); });
+  for (const Key& k : sorted) order.push_back(texts[k.at].second);
+  return order;
+}
+
 // The order of `count` paths (their texts by `text_of(i)`) in path order,
 // splitting every path into components once. Every path starts with the
 // walked folder's own text, which orders nothing: only the components below
@@ -192,14 +267,7 @@ std::vector<std::size_t> path_order(std::size_t count, const fs::path& folder, T
              !below.starts_with("./") && below != ".";
     texts.emplace_back(below, i);
   }
-  if (joined) {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const auto& a, const auto& b) { return slash_joined_less(a.first, b.first); });
-    std::vector<std::size_t> order;
-    order.reserve(count);
-    for (const auto& t : texts) order.push_back(t.second);
-    return order;
-  }
+  if (joined) return slash_joined_order(texts);
   std::vector<std::pair<std::vector<std::string_view>, std::size_t>> keys;
   keys.reserve(count);
   for (std::size_t i = 0; i < count; ++i) keys.emplace_back(components(below_folder(i)), i);

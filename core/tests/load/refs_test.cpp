@@ -114,6 +114,24 @@ TEST(CounterSeed, RaisesToEveryNumberInUse) {
   EXPECT_EQ(*texts[3].second, "[[D]]");
 }
 
+// The highest person number counts wherever it stands among the parent links:
+// every kind, first or second of a couple, linked by id or by "@I..@" text.
+TEST(CounterSeed, EveryKindOfParentLinkCounts) {
+  using Kind = std::vector<UnresolvedCouple> UnresolvedLinks::*;
+  const std::vector<Kind> kinds = {&UnresolvedLinks::parents, &UnresolvedLinks::adoptive_parents,
+                                   &UnresolvedLinks::step_parents, &UnresolvedLinks::foster_parents};
+  const std::vector<std::vector<std::string>> couples = {
+      {"[[@I812@]]"}, {"[[Jan]]", "[[@I812@|Anna]]"}, {"[[I812]]", "[[I5]]"}};
+  for (std::size_t k = 0; k < kinds.size(); ++k)
+    for (const auto& links : couples) {
+      FamilyTree tree;
+      Person p = Person::create("@I7@");
+      (p.unresolved_links.*kinds[k]).push_back(UnresolvedCouple{{}, links});
+      tree.persons[p.id] = p;
+      EXPECT_EQ(id_number_maxima(tree).person, 812u) << "kind " << k << ", " << links.back();
+    }
+}
+
 }  // namespace
 
 }  // namespace refs_test

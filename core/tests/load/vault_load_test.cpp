@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "load/vault_load.hpp"
+#include "notes/walk.hpp"
 #include "notes/writer.hpp"
 #include "vault/counters.hpp"
 #include "vault_test_support.hpp"
@@ -472,6 +474,56 @@ TEST(VaultLoad, EveryIdHeldByTwoNotesIsListedWithItsPaths) {
   };
   EXPECT_EQ(std::map(tree->duplicate_notes.begin(), tree->duplicate_notes.end()), expected);
   EXPECT_EQ(tree->research_notes.at("@I3@").people, (std::vector<std::string>{"@I4@", "@I1@", "Nobody"}));
+}
+
+// Many notes sharing ids in runs of one to five, in two folders, some named
+// after their id and some not: each id goes to the last of its notes in
+// path order, a note named after the id before any other, and the tree is
+// the same on one thread and on eight (the notes' order decides, never the
+// sort's split).
+TEST(VaultLoad, ManyNotesSharingIdsGiveEachIdItsLastNoteWhateverTheThreadCount) {
+  TempDir dir;
+  const fs::path v = dir.path();
+  std::mt19937 rng(5);
+  struct Note {
+    std::string rel;
+    std::string given;
+    bool named_after_id;
+  };
+  std::map<std::string, std::vector<Note>> notes_of;  // by id
+  int given = 0;
+  for (int k = 1; k <= 400; ++k) {
+    const std::string id = fmt::format("@I{}@", k);
+    std::set<std::string> rels;
+    for (std::size_t n = 1 + rng() % 5; rels.size() < n;) {
+      const char* folder = rng() % 3 == 0 ? "Old" : "Persons";
+      rels.insert(rng() % 3 == 0 ? fmt::format("{}/I{}.md", folder, k)
+                                 : fmt::format("{}/I{} copy {}.md", folder, k, rng() % 7));
+    }
+    for (const std::string& rel : rels) {
+      const std::string name = fmt::format("G{}", ++given);
+      write_file(v / rel, fmt::format("---\ntype: person\ngiven: {}\ngedcom_id: '{}'\n---\n", name, id));
+      notes_of[id].push_back({rel, name, rel.ends_with(fmt::format("/I{}.md", k))});
+    }
+  }
+  const FamilyTree one = load_with_threads(v, 1);
+  const FamilyTree eight = load_with_threads(v, 8);
+  EXPECT_EQ(dump_tree(one), dump_tree(eight));
+  ASSERT_EQ(one.persons.size(), notes_of.size());
+  for (auto& [id, notes] : notes_of) {
+    std::sort(notes.begin(), notes.end(),
+              [](const Note& a, const Note& b) { return path_order_less(a.rel, b.rel); });
+    std::stable_partition(notes.begin(), notes.end(), [](const Note& n) { return !n.named_after_id; });
+    EXPECT_EQ(one.persons.at(id).name.given.to_optional(), notes.back().given) << id;
+    if (notes.size() < 2) {
+      EXPECT_FALSE(one.duplicate_notes.contains(id)) << id;
+      continue;
+    }
+    std::vector<std::string> rels;
+    for (const Note& n : notes) rels.push_back(n.rel);
+    std::sort(rels.begin(), rels.end());
+    EXPECT_EQ(one.duplicate_notes.at(id), rels) << id;
+  }
 }
 
 TEST(NoteWriter, FoldersPathsAndStamps) {

@@ -176,6 +176,36 @@ TEST(VaultWalk, ListingsFollowTheComponentOrder) {
   }
 }
 
+// Many notes (enough for the listing to sort them on several threads) whose
+// names share long starts and differ before, at and after their eighth and
+// sixteenth byte, some as a folder beside a note of the same name ("Jan/…" against
+// "Jan …", "Jan-…", "Jan.md"): the listing is in component order, the same
+// for the paths and the texts, with the vault's own folder shared by all.
+TEST(VaultWalk, LongNamesWithSharedStartsFollowTheComponentOrder) {
+  const std::vector<std::string> starts = {"Kowalski", "Kowalsk", "Kowalski Jan", "Kowalski-Jan", "Kowalski Jan (1801)",
+                                           "Kowalski Jan (1801\xe2\x80\x93" "1870)", "Kowalski\xc3\xa9", "K", "Ko",
+                                           "Kowalskie", "Kowalski Jana"};
+  const std::vector<std::string> ends = {"", " 2", " 10", " (2)", "a", "/x", "/Kowalski", "\x7f", "0"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3; ++round) {
+    TempDir dir;
+    const fs::path v = dir.path() / "Persons";
+    std::set<std::string> made;
+    while (made.size() < 900) {
+      std::string rel = starts[rng() % starts.size()] + ends[rng() % ends.size()];
+      if (rng() % 3 == 0) rel += "/" + starts[rng() % starts.size()] + ends[rng() % ends.size()];
+      rel += rng() % 4 == 0 ? std::to_string(rng() % 1000) + ".md" : ".md";
+      if (made.insert(rel).second) write_file(v / rel, "x");
+    }
+    auto listed = list_markdown_files_checked(v);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), made.size());
+    EXPECT_TRUE(std::is_sorted(listed->begin(), listed->end(), path_order_less)) << round;
+    expect_text_list_equal(v);
+    expect_text_list_equal(dir.path());
+  }
+}
+
 }  // namespace
 
 }  // namespace walk_test
