@@ -126,7 +126,7 @@ TEST(CounterSeed, EveryKindOfParentLinkCounts) {
     for (const auto& links : couples) {
       FamilyTree tree;
       Person p = Person::create("@I7@");
-      (p.unresolved_links.*kinds[k]).push_back(UnresolvedCouple{{}, links});
+      (p.unresolved_links_mut().*kinds[k]).push_back(UnresolvedCouple{{}, links});
       tree.persons[p.id] = p;
       EXPECT_EQ(id_number_maxima(tree).person, 812u) << "kind " << k << ", " << links.back();
     }
