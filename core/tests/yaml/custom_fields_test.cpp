@@ -34,9 +34,14 @@ void expect_same(const CustomFields& got, const Plain& want, const std::vector<s
     EXPECT_EQ(got.count(key), want.count(key)) << key;
     const auto found = got.find(key);
     ASSERT_EQ(found == got.end(), !want.contains(key)) << key;
-    if (found != got.end()) EXPECT_EQ(found->second, want.at(key));
-    if (want.contains(key)) EXPECT_EQ(got.at(key), want.at(key));
-    else EXPECT_THROW((void)got.at(key), std::out_of_range);
+    if (found != got.end()) {
+      EXPECT_EQ(found->second, want.at(key));
+    }
+    if (want.contains(key)) {
+      EXPECT_EQ(got.at(key), want.at(key));
+    } else {
+      EXPECT_THROW((void)got.at(key), std::out_of_range);
+    }
   }
 }
 
@@ -103,7 +108,9 @@ TEST(CustomFields, EveryOperationDoesWhatThePlainMapDoes) {
           const auto g_next = got[i].erase(g);
           const auto w_next = want[i].erase(w);
           ASSERT_EQ(g_next == got[i].end(), w_next == want[i].end());
-          if (g_next != got[i].end()) EXPECT_EQ(g_next->first, w_next->first);
+          if (g_next != got[i].end()) {
+            EXPECT_EQ(g_next->first, w_next->first);
+          }
           break;
         }
         case 8: {
