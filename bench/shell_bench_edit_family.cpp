@@ -58,7 +58,7 @@ void add_rich_family_person(corvane::FamilyTree& tree) {
   }
   for (int i = 0; i < 20; ++i) rich.relations.push_back({"godparent", others[20 + i]});
   for (int i = 0; i < 40; ++i) {
-    rich.tags.push_back("tag " + std::to_string(i));
+    rich.tags_mut().push_back("tag " + std::to_string(i));
     rich.custom_fields["key" + std::to_string(i)] = YamlValue::string("value");
   }
   tree.persons[kFamilyEditedId] = std::move(rich);
@@ -89,7 +89,7 @@ void add_rich_family_person(corvane::FamilyTree& tree) {
   int n = 0;
   for (auto& [id, p] : tree.persons) {
     if (id == kFamilyEditedId) continue;
-    p.tags.push_back("vault tag " + std::to_string(n));
+    p.tags_mut().push_back("vault tag " + std::to_string(n));
     if (++n == 2000) break;
   }
   tree.rebuild_family_memberships();

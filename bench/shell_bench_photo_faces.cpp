@@ -65,7 +65,7 @@ ui::App photo_faces_app(bool box) {
   FamilyTree tree = bench::synthetic_family_tree({.persons = bench::kBenchPersons});
   auto person = tree.persons.begin();
   for (int i = 0; i < 6; ++i, person = std::next(person, 997))
-    person->second.photo_tags.push_back(
+    person->second.photo_tags_mut().push_back(
         PhotoTag{"Media/group.png", 0.05f + 0.15f * i, 0.2f, 0.12f, 0.25f, {}});
   ui::App app = bench::ready_shell_app(std::move(tree));
   ui::VaultWorkspace& ws = *app.workspace();

@@ -195,7 +195,7 @@ std::optional<DuplicateScore> score_duplicate_candidate(std::string_view given_a
 namespace {
 
 std::size_t detail_count_of(const Person& p) {
-  return p.events.size() + p.attributes.size() + p.sources.size() + p.tags.size() + p.families_as_child.size() +
+  return p.events.size() + p.attributes.size() + p.sources.size() + p.tags().size() + p.families_as_child.size() +
          p.families_as_spouse.size() + (p.birth ? 1 : 0) + (p.death ? 1 : 0) + (p.notes ? 1 : 0);
 }
 

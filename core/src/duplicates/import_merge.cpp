@@ -144,8 +144,8 @@ bool is_living_placeholder(const Person& p) {
   const PersonName& n = p.name;
   return n.given && text::trim(*n.given) == "Living" && text::absent_or_blank(n.surname) && text::absent_or_blank(n.maiden) && text::absent_or_blank(n.nickname) &&
          text::absent_or_blank(n.prefix) && text::absent_or_blank(n.suffix) && text::absent_or_blank(n.surname_prefix) && !p.birth && !p.death && p.events.empty() &&
-         p.attributes.empty() && p.sources.empty() && p.tags.empty() && !p.notes && p.media.empty() &&
-         p.photo_tags.empty() && p.relations.empty() && p.custom_fields.empty() && !p.restriction;
+         p.attributes.empty() && p.sources.empty() && p.tags().empty() && !p.notes && p.media.empty() &&
+         p.photo_tags().empty() && p.relations.empty() && p.custom_fields.empty() && !p.restriction;
 }
 
 // The first number of the person ids this merge issues. The vault's

@@ -101,9 +101,9 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   append_missing(kept.events, dropped.events, fact_list_contains<Event>);
   append_missing(kept.attributes, dropped.attributes, fact_list_contains<Attribute>);
   append_missing(kept.sources, dropped.sources);
-  append_missing(kept.tags, dropped.tags);
+  if (!dropped.tags().empty()) append_missing(kept.tags_mut(), dropped.tags_mut());
   append_missing(kept.media, dropped.media);
-  append_missing(kept.photo_tags, dropped.photo_tags);
+  if (!dropped.photo_tags().empty()) append_missing(kept.photo_tags_mut(), dropped.photo_tags_mut());
   append_missing(kept.relations, dropped.relations, relation_list_contains);
 
   if (!kept.notes) kept.notes = std::move(dropped.notes);

@@ -367,7 +367,7 @@ PersonDraft PersonDraft::from_person(const Person& person, const FamilyTree& tre
   d.media = person.media;
   d.loaded_media = person.media;
   d.loaded_relations = person.relations;
-  d.tags = person.tags;
+  d.tags = person.tags();
   d.notes = person.notes.value_or("");
   for (const auto& e : person.events) d.event_rows.push_back(event_row_from_event(e, tree));
   for (const auto& a : person.attributes) {
@@ -483,14 +483,15 @@ Person PersonDraft::apply(const Person& stored) const {
   }
   p.notes = typed(notes);
 
-  p.tags.clear();
+  std::vector<std::string> person_tags;
   for (const auto& tag : tags) {
     std::string_view t = text::trim(tag);
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);
     t = text::trim(t);
     if (t.empty()) continue;
-    if (std::find(p.tags.begin(), p.tags.end(), t) == p.tags.end()) p.tags.emplace_back(t);
+    if (std::find(person_tags.begin(), person_tags.end(), t) == person_tags.end()) person_tags.emplace_back(t);
   }
+  p.set_tags(std::move(person_tags));
 
   p.media = media;
   for (const auto& m : stored.media)

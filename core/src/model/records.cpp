@@ -1,6 +1,7 @@
 #include "model/records.hpp"
 
 #include <array>
+#include <cstdint>
 
 #include "wikilink.hpp"
 #include "text.hpp"
@@ -143,5 +144,17 @@ ChildKind Family::child_kind(std::string_view child) const {
   auto it = child_kinds.find(std::string(child));
   return it == child_kinds.end() ? ChildKind::Birth : it->second;
 }
+
+// The sizes a large vault pays for every record, on 64-bit libstdc++ (the
+// build the figures are taken on). A person's node in the tree's map (its
+// key, the person, the next link and the cached hash) must stay within
+// mimalloc's 448-byte size class; nearly every citation and event of a vault
+// has no custom fields, so those are one pointer.
+#if defined(__GLIBCXX__) && UINTPTR_MAX == 0xffffffffffffffffu
+static_assert(sizeof(CustomFields) == sizeof(void*));
+static_assert(sizeof(std::pair<const std::string, Person>) + 2 * sizeof(void*) <= 448);
+static_assert(sizeof(SourceCitation) <= 128);
+static_assert(sizeof(Event) <= 224);
+#endif
 
 }  // namespace corvane

@@ -341,6 +341,28 @@ class UnresolvedLinksBlock {
   HeapOptional<UnresolvedLinks> block_;
 };
 
+// A list most persons leave empty, on the heap only while it holds anything:
+// an empty vector is three pointers in every person of a large vault. Equal
+// when they hold the same items, made or not.
+template <class T>
+class BoxedList {
+ public:
+  const std::vector<T>& get() const { return list_ ? *list_ : none(); }
+  std::vector<T>& mut() { return list_ ? *list_ : list_.emplace(); }
+  void set(std::vector<T> items) {
+    if (items.empty()) list_.reset();
+    else list_ = std::move(items);
+  }
+  bool operator==(const BoxedList& o) const { return get() == o.get(); }
+
+ private:
+  static const std::vector<T>& none() {
+    static const std::vector<T> empty;
+    return empty;
+  }
+  HeapOptional<std::vector<T>> list_;
+};
+
 // The stored couples under a relation key ("parents", "adoptive_parents",
 // "step_parents", "foster_parents"); an empty list for any other key.
 const std::vector<UnresolvedCouple>& unresolved_parents_of_kind(const UnresolvedLinks& links,
@@ -349,7 +371,6 @@ const std::vector<UnresolvedCouple>& unresolved_parents_of_kind(const Unresolved
 struct Person {
   std::string id;
   PersonName name;
-  Sex sex = Sex::Unknown;
   // On the heap: a record without a death (most of a vault) or a birth
   // holds one pointer for it.
   OptionalEvent birth;
@@ -359,17 +380,28 @@ struct Person {
   std::vector<std::string> families_as_child;
   std::vector<std::string> families_as_spouse;
   OptionalText notes;
-  std::vector<std::string> tags;
+  BoxedList<std::string> tags_block;
   std::vector<SourceCitation> sources;
   OptionalText restriction;
+  // Beside the two flags, in what would otherwise be padding.
+  Sex sex = Sex::Unknown;
   bool research = false;
   bool no_descendants = false;
   std::vector<std::string> media;
   CustomFields custom_fields;
-  std::vector<PhotoTag> photo_tags;
+  BoxedList<PhotoTag> photo_tags_block;
   std::vector<Relation> relations;
   std::vector<std::string> aliases;
   UnresolvedLinksBlock unresolved_block;
+
+  // The tags and the photo tags: a static empty list when there are none;
+  // `…_mut` makes the list, `set_…` keeps nothing for an empty one.
+  const std::vector<std::string>& tags() const { return tags_block.get(); }
+  std::vector<std::string>& tags_mut() { return tags_block.mut(); }
+  void set_tags(std::vector<std::string> tags) { tags_block.set(std::move(tags)); }
+  const std::vector<PhotoTag>& photo_tags() const { return photo_tags_block.get(); }
+  std::vector<PhotoTag>& photo_tags_mut() { return photo_tags_block.mut(); }
+  void set_photo_tags(std::vector<PhotoTag> tags) { photo_tags_block.set(std::move(tags)); }
 
   const UnresolvedLinks& unresolved_links() const { return unresolved_block.get(); }
   // Makes the block when there is none: for the few persons an edit changes.

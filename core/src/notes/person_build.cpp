@@ -361,15 +361,15 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   p.name.surname_prefix = std::move(fm.surname_prefix);
   p.sex = sex_from_word(fm.sex);
 
-  if (!fm.photo_tags.empty()) p.photo_tags.reserve(fm.photo_tags.size());
+  if (!fm.photo_tags.empty()) p.photo_tags_mut().reserve(fm.photo_tags.size());
   for (auto& t : fm.photo_tags) {
     PhotoTag tag{std::move(t.photo), t.x, t.y, t.w, t.h, std::move(t.custom_fields)};
     tag.custom_fields.erase("type");
-    p.photo_tags.push_back(std::move(tag));
+    p.photo_tags_mut().push_back(std::move(tag));
   }
   p.id = std::move(fm.gedcom_id);
   p.notes = std::move(body);
-  p.tags = std::move(fm.tags);
+  p.set_tags(std::move(fm.tags));
   p.restriction = std::move(fm.restriction);
   p.research = fm.research.value_or(false);
   p.no_descendants = fm.no_descendants.value_or(false);

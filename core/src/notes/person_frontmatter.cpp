@@ -579,11 +579,11 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   optional_key(e, "restriction", person.restriction);
   true_key(e, "research", person.research);
   true_key(e, "no_descendants", person.no_descendants);
-  write_text_list(e, "tags", person.tags);
+  write_text_list(e, "tags", person.tags());
   write_text_list(e, "media", person.media);
-  if (!person.photo_tags.empty()) {
+  if (!person.photo_tags().empty()) {
     std::vector<PhotoTagFm> tags;
-    for (const auto& t : person.photo_tags) tags.push_back(PhotoTagFm{t.photo, t.x, t.y, t.w, t.h, t.custom_fields});
+    for (const auto& t : person.photo_tags()) tags.push_back(PhotoTagFm{t.photo, t.x, t.y, t.w, t.h, t.custom_fields});
     write_photo_tag_entries(e, tags);
   }
   if (!person.events.empty()) {

@@ -242,7 +242,7 @@ bool person_leaf(const CompiledFilter& f, const PersonConditionContext& row) {
       break;
     }
     case QueryField::Tag: {
-      std::vector<std::string_view> tags(p.tags.begin(), p.tags.end());
+      std::vector<std::string_view> tags(p.tags().begin(), p.tags().end());
       r = match_text_list_condition(f, tags);
       break;
     }

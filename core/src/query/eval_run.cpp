@@ -153,7 +153,7 @@ std::optional<SortableRow> person_row(const FamilyTree& tree, const GapRuleConte
         if (s.lifespan) cell = fmt::format("{}", *s.lifespan);
         break;
       case QueryField::AnyPlace: cell = join(person_place_texts(tree, p)); break;
-      case QueryField::Tag: cell = join(std::vector<std::string_view>(p.tags.begin(), p.tags.end())); break;
+      case QueryField::Tag: cell = join(std::vector<std::string_view>(p.tags().begin(), p.tags().end())); break;
       case QueryField::Sources: cell = check(person_has_citations(tree, p)); break;
       case QueryField::UnsourcedFacts: cell = check(person_has_unsourced_facts(tree, p, gaps)); break;
       case QueryField::ExplainedGaps: cell = check(person_has_explained_gaps(tree, p, gaps)); break;

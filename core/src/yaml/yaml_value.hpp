@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "yaml/custom_fields.hpp"
+
 namespace corvane {
 
 struct YamlValue {
@@ -55,6 +57,6 @@ struct YamlValue {
 };
 
 // Front-matter keys that a record's reader did not understand, by key.
-using CustomFields = std::map<std::string, YamlValue>;
+using CustomFields = LazyMap<YamlValue>;
 
 }  // namespace corvane

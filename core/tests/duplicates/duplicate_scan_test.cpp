@@ -31,7 +31,7 @@ Person make_person(const Rec& r) {
     e.date = r.birth;
     p.birth = std::move(e);
   }
-  for (std::size_t i = 0; i < r.tags; ++i) p.tags.push_back(fmt::format("t{}", i));
+  for (std::size_t i = 0; i < r.tags; ++i) p.tags_mut().push_back(fmt::format("t{}", i));
   return p;
 }
 
@@ -95,7 +95,7 @@ TEST(PersonDetailCount, CountsEveryKindOfRecordedDetail) {
   p.events.resize(2);
   p.attributes.resize(1);
   p.sources.resize(3);
-  p.tags = {"a"};
+  p.set_tags({"a"});
   p.families_as_child = {"@F1@"};
   p.families_as_spouse = {"@F2@", "@F3@"};
   p.birth = Event{};

@@ -29,7 +29,7 @@ using Strings = std::vector<std::string>;
 std::map<std::string, std::string> where_imported_went(const FamilyTree& tree) {
   std::map<std::string, std::string> out;
   for (const auto& [id, p] : tree.persons)
-    for (const auto& tag : p.tags)
+    for (const auto& tag : p.tags())
       if (tag.starts_with("from ")) out[tag.substr(5)] = id;
   return out;
 }
@@ -37,7 +37,7 @@ std::map<std::string, std::string> where_imported_went(const FamilyTree& tree) {
 Person imported_person(std::string id, std::optional<std::string> given, std::optional<std::string> surname,
                        std::optional<std::string> birth = std::nullopt) {
   Person p = person(id, std::move(given), std::move(surname), std::move(birth));
-  p.tags = {"from " + id};
+  p.set_tags({"from " + id});
   return p;
 }
 
@@ -329,7 +329,7 @@ TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
     for (int i = 1; i <= vault_size; ++i) add(tree, random_person(fmt::format("@I{}@", i * 2)));
     for (int i = 1; i <= 1 + pick(8); ++i) {
       Person p = random_person(fmt::format("@P{}@", i));
-      p.tags = {"from " + p.id};
+      p.set_tags({"from " + p.id});
       add(imported, p);
     }
 
@@ -430,7 +430,7 @@ TEST(MergeImportedTree, IntoAVaultFolderThroughTheRewritePass) {
   EXPECT_EQ(after.person, 44u);
   EXPECT_EQ(after.source, 9u);
   // Both imports' Jan went into the vault's Jan.
-  EXPECT_EQ(tree->persons.at("@I1@").tags, Strings{"from @I1@"});
+  EXPECT_EQ(tree->persons.at("@I1@").tags(), Strings{"from @I1@"});
   EXPECT_EQ(tree->persons.at("@I43@").name.given, "Zofia");
   fs::remove_all(base);
 }

@@ -95,19 +95,19 @@ TEST(MergeDuplicatePersons, EdgeCases) {
        }},
       {"repeats already inside the kept list stay",
        [](Person& k, Person& d) {
-         k.tags = {"a", "a"};
-         d.tags = {"a", "b", "b"};
+         k.set_tags({"a", "a"});
+         d.set_tags({"a", "b", "b"});
        },
-       [](const Person& m) { EXPECT_EQ(m.tags, (Strings{"a", "a", "b"})); }},
+       [](const Person& m) { EXPECT_EQ(m.tags(), (Strings{"a", "a", "b"})); }},
       {"a photo tag with a NaN coordinate equals nothing and is always appended",
        [](Person& k, Person& d) {
          PhotoTag t;
          t.photo = "p.jpg";
          t.x = std::numeric_limits<float>::quiet_NaN();
-         k.photo_tags = {t};
-         d.photo_tags = {t};
+         k.set_photo_tags({t});
+         d.set_photo_tags({t});
        },
-       [](const Person& m) { EXPECT_EQ(m.photo_tags.size(), 2u); }},
+       [](const Person& m) { EXPECT_EQ(m.photo_tags().size(), 2u); }},
       {"equal notes stay single", [](Person& k, Person& d) { k.notes = d.notes = "A"; },
        [](const Person& m) { EXPECT_EQ(m.notes, "A"); }},
       {"different notes are joined with an empty line, kept first",

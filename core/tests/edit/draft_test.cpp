@@ -111,7 +111,7 @@ TEST(PersonDraft, ListsMergeWithWhatArrivedMeanwhile) {
   EXPECT_EQ(*target_id(p.sources[0].target), SourceId{"S1"});
   EXPECT_FALSE(p.sources[0].shadow);
   EXPECT_EQ(*target_free(p.sources[1].target), "Family bible");
-  EXPECT_EQ(p.tags, std::vector<std::string>{"kin"});
+  EXPECT_EQ(p.tags(), std::vector<std::string>{"kin"});
   EXPECT_EQ(p.custom_fields.at("height"), YamlValue::integer(180));
   EXPECT_EQ(p.custom_fields.at("eyes"), YamlValue::string("blue"));
   EXPECT_FALSE(p.custom_fields.contains("born"));

@@ -177,7 +177,7 @@ inline FamilyTree tree() {
     blank_note.note = " ";
     i1.relations = {godfather, research, unknown, blank_note};
   }
-  i1.tags = {"not written"};
+  i1.set_tags({"not written"});
   add(std::move(i1));
 
   // I2: maiden name and married surname; a birth with an empty date, a

@@ -225,11 +225,11 @@ FamilyTree privacy_mixed_tree(std::uint32_t seed, int persons, int living_share)
     }  // else: no dates at all, living only beside the living
     if (below(4) == 0) p.restriction = below(2) ? "private" : "hidden";
     if (below(3) == 0) p.notes = "notes of " + p.id;
-    p.tags = {"tag"};
+    p.set_tags({"tag"});
     p.media = {"m.jpg"};
     p.aliases = {"alias " + std::to_string(i)};
     p.custom_fields = {{"k", YamlValue::null()}};
-    p.photo_tags.push_back(PhotoTag{"m.jpg", 0.1f, 0.2f, 0.3f, 0.4f, {}});
+    p.photo_tags_mut().push_back(PhotoTag{"m.jpg", 0.1f, 0.2f, 0.3f, 0.4f, {}});
     Attribute job;
     job.kind = AttributeKind::Occupation;
     job.value = "farmer";

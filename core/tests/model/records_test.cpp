@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "model/records.hpp"
@@ -198,6 +199,47 @@ TEST(ModelRecords, UnresolvedLinksAreKeptWhileAnyListHoldsSomething) {
   none.set_unresolved_links(cases[4]);
   for (UnresolvedUnion& u : none.unresolved_marriages()) u.spouse = "[[Else]]";
   EXPECT_EQ(none.unresolved_links().marriages[0].spouse, "[[Else]]");
+}
+
+// A person's tags and photo tags are kept only while there are any: set,
+// copied (deeply), emptied through the writable list, set empty; made or
+// not, the same lists compare equal.
+TEST(ModelRecords, TagsAndPhotoTagsAreKeptWhileThereAreAny) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&)> set;
+    std::function<void(Person&)> change;
+    std::function<void(Person&)> empty_out;
+    std::function<void(Person&)> set_empty;
+  };
+  const PhotoTag tag{"m.jpg", 0.1f, 0.2f, 0.3f, 0.4f, {}};
+  const std::vector<Case> cases = {
+      {"tags", [](Person& p) { p.set_tags({"a", "b"}); }, [](Person& p) { p.tags_mut().push_back("c"); },
+       [](Person& p) { p.tags_mut().clear(); }, [](Person& p) { p.set_tags({}); }},
+      {"photo tags", [&](Person& p) { p.set_photo_tags({tag}); },
+       [&](Person& p) { p.photo_tags_mut()[0].photo = "n.jpg"; }, [](Person& p) { p.photo_tags_mut().clear(); },
+       [](Person& p) { p.set_photo_tags({}); }},
+  };
+  const Person plain = Person::create("@I1@");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person p = Person::create("@I1@");
+    c.set(p);
+    EXPECT_NE(p, plain);
+    Person copy = p;
+    EXPECT_EQ(copy, p);
+    c.change(copy);
+    EXPECT_NE(copy, p);  // the copy holds its own
+    copy = p;
+    EXPECT_EQ(copy, p);
+    c.empty_out(copy);
+    EXPECT_EQ(copy, plain);
+    EXPECT_EQ(plain, copy);
+    c.set_empty(p);
+    EXPECT_EQ(p, plain);
+  }
+  EXPECT_TRUE(plain.tags().empty());
+  EXPECT_TRUE(plain.photo_tags().empty());
 }
 
 // Names and citations keep their texts one pointer wide; a record with

@@ -154,7 +154,7 @@ TEST(QueryPersonConditions, NamesTagsSexAndPedigree) {
   Person maria = named("@I1@", "Maria", "Kowal", Sex::Female);
   maria.name.nickname = "Anna";
   Person zofia = named("@I2@", "Zófia", "Nowak", Sex::Female);
-  zofia.tags = {"Family  HISTORY"};
+  zofia.set_tags({"Family  HISTORY"});
 
   EXPECT_TRUE(person_leaf_passes(leaf(QueryField::Name, QueryOp::Contains, "anna maria"), maria));
   EXPECT_FALSE(person_leaf_passes(leaf(QueryField::Name, QueryOp::Equals, "anna"), maria));

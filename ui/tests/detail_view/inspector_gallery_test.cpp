@@ -92,7 +92,7 @@ struct InspectorGalleryChild : detail_testing::DetailFixture {
     anna.sources = {cite};
     anna.birth->sources = {cite};
     anna.relations = {Relation{"godparent", "@I4@", std::string("at the baptism")}};
-    anna.tags = {"emigrant", "lublin"};
+    anna.set_tags({"emigrant", "lublin"});
     anna.custom_fields["eye_colour"] = YamlValue::string("grey");
     anna.custom_fields["letters"] = YamlValue::sequence({YamlValue::string("1905"), YamlValue::string("1911")});
     anna.notes = "Came to Kraków as a girl; wrote to her sister every spring.";

@@ -129,7 +129,7 @@ TEST_F(KeptSections, OneInterfaceAcrossChangesDrawsWhatAFreshBuildDraws) {
        }},
       {"dark", [&] { live.set_theme(tk::Theme::dark()); }},
       {"a tag added, under a new revision", [&] {
-         tree.persons.at("@I1@").tags.push_back("miller");
+         tree.persons.at("@I1@").tags_mut().push_back("miller");
          ++shown;
        }},
   };

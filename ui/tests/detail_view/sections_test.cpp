@@ -203,7 +203,7 @@ TEST_F(Sections, RelatedTagsPropertiesNotes) {
   a.relations = {Relation{"godparent", "@B@", std::nullopt},
                  Relation{"witness", "@GONE@", std::string("  ")},
                  Relation{"friend", "@A@", std::string(" kept ")}};
-  a.tags = {"x", "#y"};
+  a.set_tags({"x", "#y"});
   a.custom_fields["n"] = YamlValue::null();
   a.custom_fields["t"] = YamlValue::boolean(true);
   a.custom_fields["s"] = YamlValue::sequence({YamlValue::string("a"), YamlValue::string("b")});

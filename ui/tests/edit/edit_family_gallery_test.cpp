@@ -88,7 +88,7 @@ struct EditFamilyGalleryChild : detail_testing::DetailFixture {
     Family& u3 = family("@FU3@", "@ME@", "@HU@", {"@K4@"});
     u3.union_id = UnionId{8};
     Person& me = tree.persons.at("@ME@");
-    me.tags = {"emigrant"};
+    me.set_tags({"emigrant"});
     Relation godparent;
     godparent.kind = "godparent";
     godparent.target = "@GP@";

@@ -87,8 +87,8 @@ TEST_F(PhotoTags, TaggingCutsTheBoxOutCitesThePhotoAndReTaggingReplaces) {
   EXPECT_EQ(size.width, 500u);
   EXPECT_EQ(size.height, 400u);
   EXPECT_EQ(slurp(vault / cut).find("Exif"), std::string::npos);
-  ASSERT_EQ(person("@I1@").photo_tags.size(), 1u);
-  EXPECT_EQ(person("@I1@").photo_tags[0], (PhotoTag{"Media/Wrona family 1890.png", 0.25f, 0.1f, 0.5f, 0.5f, {}}));
+  ASSERT_EQ(person("@I1@").photo_tags().size(), 1u);
+  EXPECT_EQ(person("@I1@").photo_tags()[0], (PhotoTag{"Media/Wrona family 1890.png", 0.25f, 0.1f, 0.5f, 0.5f, {}}));
   EXPECT_EQ(person("@I1@").media, std::vector<std::string>{cut}) << "the only picture: the portrait";
   const std::string i1 = slurp(vault / "Persons" / "I1.md");
   EXPECT_NE(i1.find(cut), std::string::npos) << i1;
@@ -102,8 +102,8 @@ TEST_F(PhotoTags, TaggingCutsTheBoxOutCitesThePhotoAndReTaggingReplaces) {
   // Again, another box: one tag, the same cut-out file, no second citation.
   tag("@I1@", 0.0f, 0.0f, 0.1f, 0.1f);
   EXPECT_EQ(status(), "Person tagged — the crop is now their portrait.");
-  ASSERT_EQ(person("@I1@").photo_tags.size(), 1u);
-  EXPECT_EQ(person("@I1@").photo_tags[0].w, 0.1f);
+  ASSERT_EQ(person("@I1@").photo_tags().size(), 1u);
+  EXPECT_EQ(person("@I1@").photo_tags()[0].w, 0.1f);
   EXPECT_EQ(tk::image_dimensions(tk::ImageHandle::from_path(vault / cut)).width, 100u);
   EXPECT_EQ(person("@I1@").media.size(), 1u);
   EXPECT_EQ(person("@I1@").sources.size(), citations);
@@ -116,13 +116,13 @@ TEST_F(PhotoTags, TaggingCutsTheBoxOutCitesThePhotoAndReTaggingReplaces) {
   // A pick without a box does nothing.
   d.app().status.reset();
   d.send(m::PhotoTagPick{"@I3@"});
-  EXPECT_TRUE(person("@I3@").photo_tags.empty());
+  EXPECT_TRUE(person("@I3@").photo_tags().empty());
   EXPECT_EQ(status(), "");
 
   // Untagging deletes the cut-out; a second untag writes nothing.
   d.send(m::PhotoTagRemove{"@I1@"});
   EXPECT_EQ(status(), "Tag removed.");
-  EXPECT_TRUE(person("@I1@").photo_tags.empty());
+  EXPECT_TRUE(person("@I1@").photo_tags().empty());
   EXPECT_TRUE(person("@I1@").media.empty());
   EXPECT_FALSE(fs::exists(vault / cut));
   d.app().status.reset();
@@ -160,7 +160,7 @@ TEST_F(PhotoTags, APictureTheCodecCannotReadKeepsThePhotoPathAndAMediaLinkOutsid
   show(vault / "Media" / "phone.heic");
   EXPECT_EQ(photo().image_size, (std::array<std::uint32_t, 2>{1, 1})) << "read once";
   tag("@I2@", 0.1f, 0.1f, 0.2f, 0.2f);
-  EXPECT_EQ(person("@I2@").photo_tags.size(), 1u);
+  EXPECT_EQ(person("@I2@").photo_tags().size(), 1u);
   EXPECT_EQ(person("@I2@").media, std::vector<std::string>{"Media/phone.heic"});
   EXPECT_FALSE(fs::exists(vault / "Media" / "portraits"));
 
@@ -171,7 +171,7 @@ TEST_F(PhotoTags, APictureTheCodecCannotReadKeepsThePhotoPathAndAMediaLinkOutsid
   fs::create_directory_symlink(elsewhere, vault / "Media");
   show(vault / "Media" / "p.png");
   tag("@I3@", 0.1f, 0.1f, 0.5f, 0.5f);
-  EXPECT_TRUE(person("@I3@").photo_tags.empty());
+  EXPECT_TRUE(person("@I3@").photo_tags().empty());
   EXPECT_FALSE(fs::exists(elsewhere / "portraits"));
   // A tag stored before the link came stays, and its cut-out there stays too.
   write_picture(elsewhere / "portraits" / "I2_phone.jpg", 4, 4);
@@ -211,7 +211,7 @@ TEST_F(PhotoTags, ArrowKeysMoveTheHighlightThroughTheResultsAndEnterTagsTheHighl
   sim.tap_key(tk::NamedKey::Enter);
   EXPECT_FALSE(photo().pending_region);
   for (std::size_t i = 0; i < found.size(); ++i) {
-    const bool tagged = std::ranges::any_of(person(found[i]).photo_tags,
+    const bool tagged = std::ranges::any_of(person(found[i]).photo_tags(),
                                             [](const PhotoTag& t) { return t.photo == "Media/Group.png"; });
     EXPECT_EQ(tagged, i == 2) << found[i];
   }
@@ -239,8 +239,8 @@ TEST_F(PhotoTags, TheSearchKeepsTheKeyboardWhenTheStatusLineComesAndGoes) {
   }
   EXPECT_EQ(photo().query, "Wojciech");
   sim.tap_key(tk::NamedKey::Enter);
-  ASSERT_FALSE(person("@I1@").photo_tags.empty()) << "Enter tags the one person found";
-  EXPECT_EQ(person("@I1@").photo_tags.back().photo, "Media/Pair.png");
+  ASSERT_FALSE(person("@I1@").photo_tags().empty()) << "Enter tags the one person found";
+  EXPECT_EQ(person("@I1@").photo_tags().back().photo, "Media/Pair.png");
 }
 
 TEST_F(PhotoTags, TheDrawnFramesFollowEveryTagAndUntag) {

@@ -60,7 +60,7 @@ FamilyTree graph_change_tree() {
       p.events.push_back(fair);
     }
     if (i % 8 == 0) p.relations.push_back(Relation{"Godparent", graph_change_pid((i + 3) % 60)});
-    if (i % 9 == 0) p.tags.push_back("emigrant");
+    if (i % 9 == 0) p.tags_mut().push_back("emigrant");
     p.research = i == 59;
     tree.persons.emplace(p.id, std::move(p));
   }
@@ -119,7 +119,7 @@ std::vector<GraphChangeCase> graph_change_cases() {
        [](FamilyTree& t) { person_in(t, 16).relations[0].target = graph_change_pid(33); }, true},
       {"tag and custom field", {{graph_change_pid(9)}, {}, {}},
        [](FamilyTree& t) {
-         person_in(t, 9).tags.push_back("soldier");
+         person_in(t, 9).tags_mut().push_back("soldier");
          person_in(t, 9).custom_fields.emplace("regiment", YamlValue::string("7th"));
        },
        true},

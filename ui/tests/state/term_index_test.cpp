@@ -61,7 +61,7 @@ FamilyTree edge_tree() {
   a.custom_fields["height"] = {};
   a.custom_fields["  "] = {};
   a.relations = {Relation{"godparent", "@I2@", {}, {}}, Relation{"\u2028", "@I2@", {}, {}}};
-  a.tags = {"adam", "Zofia", "Zo", " ", "adam"};
+  a.set_tags({"adam", "Zofia", "Zo", " ", "adam"});
 
   Person b = named("@I2@", "Smith", "Nowak");
   b.relations = {Relation{"godparent", "@I1@", {}, {}}};
@@ -186,7 +186,7 @@ TEST_F(DerivedLists, OneRebuildPerDataRevisionNoneWithoutAChange) {
 
   Person added = Person::create("@I9@");
   added.name.surname = "Abel";
-  added.tags = {"new"};
+  added.set_tags({"new"});
   d.app().tree_mut().persons.emplace(added.id, added);
   ws().data_revision = next_revision();
   d.send(m::StatusTick{});

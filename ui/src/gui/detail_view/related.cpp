@@ -57,8 +57,8 @@ std::string tags_text(const std::vector<std::string>& tags) {
 }
 
 std::optional<tk::Element> tags_row(const Person& person) {
-  if (person.tags.empty()) return std::nullopt;
-  return labelled_value_row(lookup_text("field.tags"), tags_text(person.tags));
+  if (person.tags().empty()) return std::nullopt;
+  return labelled_value_row(lookup_text("field.tags"), tags_text(person.tags()));
 }
 
 std::string custom_value_line(const YamlValue& value) {

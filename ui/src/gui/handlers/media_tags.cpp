@@ -200,9 +200,9 @@ tk::Task tag_person_on_photo(App& app, const std::string& person_id) {
     return {};
   }
   Person& person = found->second;
-  std::erase_if(person.photo_tags, [&](const PhotoTag& t) { return t.photo == open->photo; });
+  std::erase_if(person.photo_tags_mut(), [&](const PhotoTag& t) { return t.photo == open->photo; });
   PhotoTag tag{open->photo, box[0], box[1], box[2], box[3], {}};
-  person.photo_tags.push_back(tag);
+  person.photo_tags_mut().push_back(tag);
   const std::optional<std::string> cut = save_tag_portrait(open->root, tag, person_id);
   const std::string entry = cut ? *cut : open->photo;
   if (std::ranges::find(person.media, entry) == person.media.end()) person.media.push_back(entry);
@@ -226,7 +226,7 @@ tk::Task tag_person_on_photo(App& app, const std::string& person_id) {
 
 tk::Task remove_photo_tag(App& app, const std::string& person_id) {
   return change_tagged_person(app, person_id, [&](Person& person, const PhotoOpening& open) -> const char* {
-    if (std::erase_if(person.photo_tags, [&](const PhotoTag& t) { return t.photo == open.photo; }) == 0) return nullptr;
+    if (std::erase_if(person.photo_tags_mut(), [&](const PhotoTag& t) { return t.photo == open.photo; }) == 0) return nullptr;
     const std::string cut = tag_portrait_path(person_id, open.photo);
     if (std::erase(person.media, cut) > 0)
       if (const auto file = vault_relative_media_path(open.root, cut, {})) {

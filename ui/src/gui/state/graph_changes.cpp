@@ -49,7 +49,7 @@ bool terms_alike(const Person& a, const Person& b) {
                             }) &&
          std::ranges::equal(a.relations, b.relations,
                             [](const Relation& x, const Relation& y) { return x.kind == y.kind; }) &&
-         a.tags == b.tags && a.name.surname == b.name.surname && a.name.maiden == b.name.maiden &&
+         a.tags() == b.tags() && a.name.surname == b.name.surname && a.name.maiden == b.name.maiden &&
          field_keys(a) == field_keys(b);
 }
 

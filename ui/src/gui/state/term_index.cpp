@@ -109,7 +109,7 @@ struct Collector {
     for (const auto& [key, value] : p.custom_fields) add_if_filled(field_names, key);
     for (const Relation& r : p.relations)
       if (!text::is_blank(r.kind)) ++relation_kinds[r.kind];
-    for (const std::string& tag : p.tags) add_if_filled(tags, tag);
+    for (const std::string& tag : p.tags()) add_if_filled(tags, tag);
     family_name(p.name);
   }
 };

@@ -92,7 +92,7 @@ TEST(FaceCanvas, TheFacesOfAPhotoInTheVaultSortedByName) {
   auto person = [&](std::string id, std::string given, std::vector<PhotoTag> tags) {
     Person p = Person::create(id);
     p.name.given = std::move(given);
-    p.photo_tags = std::move(tags);
+    p.set_photo_tags(std::move(tags));
     tree.persons.insert_or_assign(id, std::move(p));
   };
   person("@I1@", "Zofia", {{"Media/a.jpg", 0.1f, 0.1f, 0.1f, 0.1f, {}}, {"Media/b.jpg", 0, 0, 1, 1, {}}});

@@ -99,7 +99,7 @@ TEST(MapLayoutMoment, SurnamesAndTagsThinnedBySearchKey) {
   v.place("L1", "Zwickau", 50.7, 12.5);
   v.person("I1", "1850", "Zwickau").name.surname = "Müller";
   v.person("I2", "1850", "Zwickau").name.surname = "Muller";
-  v.tree.persons["I2"].tags = {"b", " ", "a"};
+  v.tree.persons["I2"].set_tags({"b", " ", "a"});
   const MapLayout layout = compute_map_layout(v.build(), at_year(1900));
   EXPECT_EQ(layout.surnames, std::vector<std::string>{"Müller"});
   EXPECT_EQ(layout.tags, (std::vector<std::string>{"a", "b"}));

@@ -13,7 +13,7 @@ TEST(TreeFilters, Table) {
   anna.name.given = "Anna";
   anna.name.surname = "Nowak";
   anna.name.maiden = "Wi\u015Bniewska";
-  anna.tags = {"emigrant", "Krak\u00F3w line"};
+  anna.set_tags({"emigrant", "Krak\u00F3w line"});
   Person& jan = b.person("@J@");
   jan.name.given = "Jan";
   jan.name.surname = "Kowalski";

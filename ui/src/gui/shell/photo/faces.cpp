@@ -300,7 +300,7 @@ std::vector<FaceMark> face_marks(const FamilyTree& tree, const fs::path& vault, 
   const std::string rel = photo_rel_text(vault, photo);
   if (rel.empty()) return faces;
   for (const auto& [id, person] : tree.persons)
-    for (const PhotoTag& tag : person.photo_tags)
+    for (const PhotoTag& tag : person.photo_tags())
       if (tag.photo == rel) faces.push_back({id, format_person_name_global(person), tag.x, tag.y, tag.w, tag.h});
   std::ranges::stable_sort(faces, [](const FaceMark& a, const FaceMark& b) { return a.name < b.name; });
   return faces;

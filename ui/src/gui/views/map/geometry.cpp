@@ -332,7 +332,7 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
   auto draw_person = [&](const Person* person, std::vector<PlacedFact>& facts) -> std::optional<PersonDraw> {
     if (selection.only && !selection.only->contains(person->id)) return std::nullopt;
     if (surname_key && !texts_contain_all_terms(surname_key->words, person_surname_keys(*person))) return std::nullopt;
-    if (tag_key && !texts_contain_all_terms(tag_key->words, views_of(person->tags))) return std::nullopt;
+    if (tag_key && !texts_contain_all_terms(tag_key->words, views_of(person->tags()))) return std::nullopt;
 
     const FactPersonContext context = fact_context_of(*person, selection, spouses, places);
     const std::optional<std::int32_t> birth_year = context.birth_key ? std::optional(context.birth_key->year) : std::nullopt;
@@ -397,7 +397,7 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     const std::string birth_text = person->birth && person->birth->date ? *person->birth->date : std::string();
     draw.locate_label = label_with_date(formatted, birth_text);
     draw.surname = person->name.surname_or_maiden();
-    for (const std::string& t : person->tags)
+    for (const std::string& t : person->tags())
       if (!text::trim(t).empty()) draw.tags.push_back(t);
     return draw;
   };

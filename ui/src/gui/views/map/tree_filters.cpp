@@ -26,7 +26,7 @@ std::set<std::string> persons_matching_tree_filters(const std::unordered_map<std
   for (const auto& [id, person] : persons) {
     if (!texts_contain_all_terms(surname.words, person_surname_keys(person))) continue;
     if (!tag.words.empty()) {
-      const std::vector<std::string_view> tags(person.tags.begin(), person.tags.end());
+      const std::vector<std::string_view> tags(person.tags().begin(), person.tags().end());
       if (!texts_contain_all_terms(tag.words, tags)) continue;
     }
     const bool dead = person.death.has_value();
