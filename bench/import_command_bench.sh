@@ -141,6 +141,14 @@
 # and the conversion (which both sides count) are left, and most of the
 # notes' rendering is the front matter's emitter.
 #
+# Then a date already in a common stored form is not read again when a note
+# is rendered, and the pass lists and joins its notes' paths once and looks
+# at a missing folder once instead of at each new note in it. 50,000
+# persons, new vault, 2 cores of a machine at load 6.5 to 10.4, five
+# alternating runs, medians: CPU 9.71 -> 8.99 s (wall 10.72 -> 10.44 s)
+# against BM_ImportFile/50000 2.59 s in the same minutes: 3.75 -> 3.47
+# times. The same tree (3fe086ff) and notes.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
