@@ -124,6 +124,31 @@
 # commit 9 % (its pack 4 %), the place steps 5 %. The goal of 3 times is
 # not met.
 #
+# Then a union of one family used as it is for its note instead of copied,
+# the new notes found by hash, the held blobs in texts that never move, the
+# small deflater's bits written four bytes at a time with its distance
+# codes from a table, the built-in towns read only for places left without
+# coordinates (every place of the file had one), and git's init, config,
+# rev-parse, var and update-ref run without the look-up of the drivers
+# (one process each instead of two: 8 git processes for a new vault instead
+# of 16). 2 cores of a machine at load 9 to 17, ten alternating runs each,
+# CPU of the command and its git children: 50,000 persons 10.15 s -> 9.24 s
+# (medians), against BM_ImportFile/50000 2.65 and 2.51 s CPU in the same
+# minutes: about 3.6 to 4.0 -> 3.6 times (the machine's noise is as large
+# as the gain); 2,000 persons 0.78 s -> 0.56 s (medians of 5) against
+# 82 ms. The same tree (3fe086ff) and notes. The goal of 3 times is not
+# met: the kernel's creation of the 50,000 files (a third of the whole)
+# and the conversion (which both sides count) are left, and most of the
+# notes' rendering is the front matter's emitter.
+#
+# Then a date already in a common stored form is not read again when a note
+# is rendered, and the pass lists and joins its notes' paths once and looks
+# at a missing folder once instead of at each new note in it. 50,000
+# persons, new vault, 2 cores of a machine at load 6.5 to 10.4, five
+# alternating runs, medians: CPU 9.71 -> 8.99 s (wall 10.72 -> 10.44 s)
+# against BM_ImportFile/50000 2.59 s in the same minutes: 3.75 -> 3.47
+# times. The same tree (3fe086ff) and notes.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

@@ -215,7 +215,36 @@ std::size_t year_cut(const std::vector<std::string_view>& words) {
 
 }  // namespace
 
+namespace {
+
+// The common stored forms that are their own stored form: "1850",
+// "1850-03-12" with a month of 01 to 12 and a day of 01 to 31, and either
+// after one of ABT, BEF, AFT, EST or CAL and one space. The notes' dates
+// are nearly all of these, and each render normalises them again.
+bool is_common_stored_form(std::string_view s) {
+  if (s.size() == 8 || s.size() == 14) {
+    const std::string_view word = s.substr(0, 4);
+    if (word != "ABT " && word != "BEF " && word != "AFT " && word != "EST " && word != "CAL ") return false;
+    s.remove_prefix(4);
+  }
+  if (s.size() != 4 && s.size() != 10) return false;
+  const auto digit = [&](std::size_t i) { return text::is_ascii_digit(s[i]); };
+  if (!digit(0) || !digit(1) || !digit(2) || !digit(3)) return false;
+  if (s.size() == 4) return true;
+  if (s[4] != '-' || s[7] != '-' || !digit(5) || !digit(6) || !digit(8) || !digit(9)) return false;
+  const int month = (s[5] - '0') * 10 + (s[6] - '0');
+  const int day = (s[8] - '0') * 10 + (s[9] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+}  // namespace
+
 std::string normalize_date_text(std::string_view input) {
+  if (is_common_stored_form(input)) return std::string(input);
+  return normalize_date_text_in_full(input);
+}
+
+std::string normalize_date_text_in_full(std::string_view input) {
   const std::string_view trimmed = text::trim(input);
   if (trimmed.empty()) return {};
   return stored_form_of(parse_imprecise_date(trimmed), trimmed);

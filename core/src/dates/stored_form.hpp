@@ -11,6 +11,8 @@ namespace corvane {
 // The stored form: "1850-03-12", "ABT 1850", "BET 1769 AND 1770", or the
 // trimmed text as typed for what no reader understands.
 std::string normalize_date_text(std::string_view text);
+// The same stored form, with no shortcut for the common stored forms (for tests).
+std::string normalize_date_text_in_full(std::string_view text);
 // The plain form of numeric and month-name dates, otherwise a copy.
 std::string rewrite_date_with_month_names(std::string_view text);
 // "YYYY-MM-DD" (year zero-padded to four digits) when month is 1-12 and day 1-31.

@@ -150,8 +150,16 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     else
       g->members.push_back(&f);
   }
-  std::vector<Family> unions;
+  // A union of one family is that family as it is; only a couple's
+  // several families are merged, into copies kept here.
+  std::vector<const Family*> unions;
+  std::vector<Family> merged_unions;
+  merged_unions.reserve(groups.size());
   for (auto& g : groups) {
+    if (g.members.size() == 1) {
+      unions.push_back(g.members.front());
+      continue;
+    }
     const Family* rep = *std::min_element(g.members.begin(), g.members.end(), [](const Family* a, const Family* b) {
       auto rank = [](const Family* f) { return std::make_tuple(is_bare(*f), f->children.empty()); };
       if (rank(a) != rank(b)) return rank(a) < rank(b);
@@ -163,9 +171,10 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
       Family copy = *m;
       merged.absorb(copy);
     }
-    unions.push_back(std::move(merged));
+    merged_unions.push_back(std::move(merged));
+    unions.push_back(&merged_unions.back());
   }
-  for (const Family* f : partnerless) unions.push_back(*f);
+  for (const Family* f : partnerless) unions.push_back(f);
 
   // 5. Participant link texts.
   ParticipantLinks& participants = out.person_links;
@@ -175,7 +184,7 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   };
   add_participants(person.events);
   for (const auto& r : person.relations) participants.insert_or_assign(r.target, person_link_text(r.target, titles));
-  for (const auto& u : unions) add_participants(u.events);
+  for (const Family* u : unions) add_participants(u->events);
   const std::vector<const Family*> partnerless_parents = described_partnerless_parent_unions(person, families);
   for (const Family* f : partnerless_parents) add_participants(f->events);
   for (const auto& u : person.unresolved_links().marriages) add_participants(u.events);
@@ -187,23 +196,23 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   };
   std::vector<std::optional<std::string>> spouses;
   std::vector<bool> is_written;
-  for (const auto& u : unions) {
-    spouses.push_back(family_other_partner(u, person.id));
-    is_written.push_back(written(u, spouses.back()));
+  for (const Family* u : unions) {
+    spouses.push_back(family_other_partner(*u, person.id));
+    is_written.push_back(written(*u, spouses.back()));
   }
   for (std::size_t i = 0; i < unions.size(); ++i) {
     if (!is_written[i]) continue;
-    const Family& u = unions[i];
+    const Family& u = *unions[i];
     bool to_marriages = true;
     if (auto key = u.couple_key()) {
       bool any_absent = false;
       std::optional<std::uint64_t> smallest;
       for (std::size_t j = 0; j < unions.size(); ++j) {
-        if (!is_written[j] || unions[j].couple_key() != key) continue;
-        if (!unions[j].union_id)
+        if (!is_written[j] || unions[j]->couple_key() != key) continue;
+        if (!unions[j]->union_id)
           any_absent = true;
-        else if (!smallest || unions[j].union_id->value < *smallest)
-          smallest = unions[j].union_id->value;
+        else if (!smallest || unions[j]->union_id->value < *smallest)
+          smallest = unions[j]->union_id->value;
       }
       // The couple's first union: the one without a number, else the lowest.
       if (any_absent)

@@ -1,6 +1,8 @@
 #include "notes/writer.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -42,12 +44,15 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
   const SourceLinkNames links = source_link_names(tree);
   const TitleMap titles = assign_person_note_titles(tree.persons);
   static const std::string kNoTitle;
+  // Looked up once per person: a hash probe instead of a search of the
+  // sorted list.
+  const std::unordered_set<std::string_view> new_paths(known_new.begin(), known_new.end());
   for (const auto& [id, person] : tree.persons) {
     auto t = titles.find(person.id);
     const std::string& title = t == titles.end() ? kNoTitle : t->second;
     NoteRelations relations = person_relations_for_note(person, tree.families, titles, links);
     const std::string rel = person_note_rel_path(tree, id);
-    if (!known_new.empty() && std::ranges::binary_search(known_new, rel)) {
+    if (!new_paths.empty() && new_paths.contains(rel)) {
       // Its folder was made above or by an earlier note of the same folder.
       auto text = render_person_note(person, title, relations, links);
       if (!text) return std::unexpected(text.error());

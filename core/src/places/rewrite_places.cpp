@@ -87,11 +87,14 @@ class PlaceRewriteSteps final : public RewritePlaceSteps {
     if (progress) progress(RewriteStage::Mapping);
     apply_imported_coords(tree, index_);
     std::vector<GeocodeTarget> targets = index_.entries_without_coordinates();
-    std::vector<PlaceQuery> queries;
-    for (const auto& target : targets) queries.push_back(target.query);
-    auto coords = geocode_offline_all(queries);
-    for (std::size_t i = 0; i < targets.size(); ++i)
-      if (coords[i]) index_.store_geocoded_coord(targets[i].key, *coords[i]);
+    // The built-in towns are read only for places left without a coordinate.
+    if (!targets.empty()) {
+      std::vector<PlaceQuery> queries;
+      for (const auto& target : targets) queries.push_back(target.query);
+      auto coords = geocode_offline_all(queries);
+      for (std::size_t i = 0; i < targets.size(); ++i)
+        if (coords[i]) index_.store_geocoded_coord(targets[i].key, *coords[i]);
+    }
     outcome.places_to_review = count_places_to_review(index_);
 
     note_vault_write_started(vault);

@@ -112,6 +112,16 @@ std::vector<std::pair<std::string, std::string>> driver_overrides(const fs::path
   return env;
 }
 
+// Commands that never run a content filter or a merge driver (they read no
+// working file and merge nothing): the look-up of the drivers, a git
+// process of its own, is spared for them.
+bool runs_no_content_driver(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  const std::string& command = args.front();
+  return command == "init" || command == "config" || command == "rev-parse" || command == "var" ||
+         command == "update-ref";
+}
+
 fs::path absolute_vault(const fs::path& vault) {
   std::error_code ec;
   fs::path absolute = fs::absolute(vault, ec);
@@ -223,7 +233,8 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault, const std
   platform::ProcessOptions options;
   options.cwd = vault;
   options.env = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_CEILING_DIRECTORIES", ceiling.string()}};
-  for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
+  if (!runs_no_content_driver(args))
+    for (auto& kv : driver_overrides(vault, ceiling)) options.env.push_back(std::move(kv));
   for (auto& kv : env) options.env.push_back(std::move(kv));
   options.stdin_text = std::move(input);
 

@@ -39,13 +39,20 @@ class GitBlobStream {
     std::size_t offset = 0;
     std::size_t bytes = 0;
     std::optional<GitFileStat> stat;
+    std::size_t chunk = 0;  // which of the stream's texts holds the bytes
   };
   // Each file held, in the order added.
   const std::vector<Held>& held() const { return held_; }
-  std::string_view bytes_of(const Held& held) const { return std::string_view(bytes_).substr(held.offset, held.bytes); }
+  std::string_view bytes_of(const Held& held) const {
+    return std::string_view(chunks_[held.chunk]).substr(held.offset, held.bytes);
+  }
 
  private:
-  std::string bytes_;
+  // The bytes in texts of a few MiB each, never moved once written: a
+  // single text grown to tens of MiB would copy itself at every doubling.
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  std::vector<std::string> chunks_;
+  std::uint64_t total_bytes_ = 0;
   std::vector<Held> held_;
   std::unordered_map<std::string, std::size_t> files_;  // full path -> held_ index
 };

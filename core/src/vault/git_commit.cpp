@@ -170,16 +170,21 @@ std::string normal_path_text(const fs::path& file) {
 }  // namespace
 
 void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std::optional<GitFileStat>& stat) {
-  if (bytes_.size() + bytes.size() > kMostBytes) return;
-  std::string name = normal_path_text(file);
-  auto [at, fresh] = files_.try_emplace(name, held_.size());
+  if (total_bytes_ + bytes.size() > kMostBytes) return;
+  if (chunks_.empty() || chunks_.back().size() + bytes.size() > chunks_.back().capacity()) {
+    chunks_.emplace_back().reserve(std::max(kChunkBytes, bytes.size()));
+  }
+  std::string& chunk = chunks_.back();
+  Held held{normal_path_text(file), chunk.size(), bytes.size(), stat, chunks_.size() - 1};
+  auto [at, fresh] = files_.try_emplace(held.file, held_.size());
   if (!fresh) {
     // Written again: the later bytes are the file's.
-    held_[at->second] = Held{std::move(name), bytes_.size(), bytes.size(), stat};
+    held_[at->second] = std::move(held);
   } else {
-    held_.push_back(Held{std::move(name), bytes_.size(), bytes.size(), stat});
+    held_.push_back(std::move(held));
   }
-  bytes_ += bytes;
+  chunk += bytes;
+  total_bytes_ += bytes.size();
 }
 
 std::vector<std::string_view> GitBlobStream::blobs() const {
@@ -191,7 +196,7 @@ std::vector<std::string_view> GitBlobStream::blobs() const {
 
 std::string GitBlobStream::fast_import_text() const {
   std::string text;
-  text.reserve(bytes_.size() + held_.size() * 20);
+  text.reserve(total_bytes_ + held_.size() * 20);
   for (std::string_view blob : blobs()) {
     // The header, the bytes and the line feed fast-import takes after them.
     text += "blob\ndata ";

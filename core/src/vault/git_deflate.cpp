@@ -39,6 +39,7 @@ struct FixedCodes {
   std::array<std::uint16_t, 288> code{};
   std::array<std::uint8_t, 288> bits{};
   std::array<std::uint8_t, kMostMatch + 1> length_symbol{};  // index into kLengthBase
+  std::array<std::uint8_t, kWindow + 1> distance_symbol{};   // index into kDistanceBase
   FixedCodes() {
     for (int s = 0; s < 288; ++s) {
       int length = 0;
@@ -60,6 +61,11 @@ struct FixedCodes {
       while (symbol + 1 < kLengthBase.size() && kLengthBase[symbol + 1] <= len) ++symbol;
       length_symbol[len] = static_cast<std::uint8_t>(symbol);
     }
+    symbol = 0;
+    for (std::size_t distance = 1; distance <= kWindow; ++distance) {
+      while (symbol + 1 < kDistanceBase.size() && kDistanceBase[symbol + 1] <= distance) ++symbol;
+      distance_symbol[distance] = static_cast<std::uint8_t>(symbol);
+    }
   }
 };
 
@@ -68,26 +74,37 @@ const FixedCodes& fixed_codes() {
   return codes;
 }
 
+// Bits into room the caller made: at most 13 are put at once, and four
+// whole bytes go out as soon as they are complete.
 class Bits {
  public:
-  explicit Bits(std::string& out) : out_(out) {}
+  explicit Bits(char* at) : at_(at) {}
   void put(std::uint32_t value, int count) {
     held_ |= static_cast<std::uint64_t>(value) << count_;
     count_ += count;
-    while (count_ >= 8) {
-      out_.push_back(static_cast<char>(held_ & 0xFF));
+    if (count_ >= 32) {
+      const auto word = static_cast<std::uint32_t>(held_);
+      for (int k = 0; k < 4; ++k) at_[k] = static_cast<char>((word >> (8 * k)) & 0xFF);
+      at_ += 4;
+      held_ >>= 32;
+      count_ -= 32;
+    }
+  }
+  // Puts out the bits still held, the last byte filled with zeros; gives
+  // the place after it.
+  char* finish() {
+    while (count_ > 0) {
+      *at_++ = static_cast<char>(held_ & 0xFF);
       held_ >>= 8;
       count_ -= 8;
     }
-  }
-  void finish() {
-    if (count_ > 0) out_.push_back(static_cast<char>(held_ & 0xFF));
     held_ = 0;
     count_ = 0;
+    return at_;
   }
 
  private:
-  std::string& out_;
+  char* at_;
   std::uint64_t held_ = 0;
   int count_ = 0;
 };
@@ -116,7 +133,11 @@ void SmallDeflater::compress(std::string_view bytes, std::string& out) {
   }
   out.push_back(static_cast<char>(0x78));  // deflate, a 32 KiB window
   out.push_back(static_cast<char>(0x01));  // the fastest level; the header's check
-  Bits bits(out);
+  // A literal takes at most 9 bits, a repeat of 4 or more bytes at most 31:
+  // the block never takes more than 9 bits a byte and its header and end.
+  const std::size_t start = out.size();
+  out.resize(start + n + n / 8 + 16);
+  Bits bits(out.data() + start);
   bits.put(0b011, 3);  // the final block, fixed codes
   auto literal = [&](unsigned char c) { bits.put(codes.code[c], codes.bits[c]); };
   std::size_t i = 0;
@@ -135,8 +156,7 @@ void SmallDeflater::compress(std::string_view bytes, std::string& out) {
         bits.put(codes.code[257 + symbol], codes.bits[257 + symbol]);
         if (kLengthExtra[symbol]) bits.put(static_cast<std::uint32_t>(length - kLengthBase[symbol]), kLengthExtra[symbol]);
         const std::size_t distance = i - from;
-        std::size_t d = 0;
-        while (d + 1 < kDistanceBase.size() && kDistanceBase[d + 1] <= distance) ++d;
+        const std::size_t d = codes.distance_symbol[distance];
         bits.put(reversed(static_cast<std::uint32_t>(d), 5), 5);
         if (kDistanceExtra[d]) bits.put(static_cast<std::uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
         // The places inside the repeat are remembered too.
@@ -151,7 +171,7 @@ void SmallDeflater::compress(std::string_view bytes, std::string& out) {
   }
   for (; i < n; ++i) literal(p[i]);
   bits.put(codes.code[256], codes.bits[256]);  // the block's end
-  bits.finish();
+  out.resize(static_cast<std::size_t>(bits.finish() - out.data()));
   const std::uint32_t check = static_cast<std::uint32_t>(
       adler32_z(1L, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
   for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((check >> shift) & 0xFF));

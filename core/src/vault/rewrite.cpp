@@ -400,6 +400,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (places) places->prepare(vault, tree, outcome, progress);
 
   // The notes set aside, and the paths the writing step writes.
+  const std::set<std::string> written_paths = tree_note_paths(tree);
   std::vector<std::string> aside;
   if (request.mode == RewriteMode::Replace) {
     outcome.research_kept = count_research_notes(vault);
@@ -409,19 +410,36 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     aside = std::move(*found);
   } else if (request.mode == RewriteMode::Merge) {
     report(RewriteStage::Clearing);
-    std::set<std::string> keep = tree_note_paths(tree);
+    std::set<std::string> keep = written_paths;
     // Notes the load could not read hold no record of the tree: they stay.
     for (const auto& problem : tree.unreadable_notes) keep.insert(problem.rel);
     auto found = notes_to_set_aside(vault, keep);
     if (!found) return take_back(found.error().message);
     aside = std::move(*found);
   }
-  const std::set<std::string> written_paths = tree_note_paths(tree);
+  // Each written note's full path, in the set's order (none for a path that
+  // could leave the vault).
+  std::vector<std::optional<fs::path>> written_at;
+  written_at.reserve(written_paths.size());
+  for (const auto& rel : written_paths) written_at.push_back(join_vault_relative_path(vault, rel));
   std::vector<std::string> created;
-  for (const auto& rel : written_paths) {
-    auto path = join_vault_relative_path(vault, rel);
-    std::error_code ec;
-    if (path && fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
+  {
+    // A note in a folder that is not there is not there either: each run of
+    // notes in one folder looks at the folder first (a new vault's notes
+    // need one look each folder instead of one each note).
+    fs::path folder;
+    bool folder_missing = false;
+    std::size_t n = 0;
+    for (const auto& rel : written_paths) {
+      const auto& path = written_at[n++];
+      if (!path) continue;
+      std::error_code ec;
+      if (n == 1 || path->parent_path() != folder) {
+        folder = path->parent_path();
+        folder_missing = fs::symlink_status(folder, ec).type() == fs::file_type::not_found;
+      }
+      if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
+    }
   }
   if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
   for (const auto& rel : aside)
@@ -467,8 +485,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // after it cannot leave a note empty or torn.
   std::vector<fs::path> written;
   written.reserve(written_paths.size());
-  for (const auto& rel : written_paths)
-    if (auto path = join_vault_relative_path(vault, rel)) written.push_back(std::move(*path));
+  for (auto& path : written_at)
+    if (path) written.push_back(std::move(*path));
   if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it

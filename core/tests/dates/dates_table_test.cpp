@@ -367,6 +367,46 @@ void expect_year_as_read_in_full() {
 
 TEST(DateTextYear, TheShortcutGivesWhatTheFullReaderGives) { expect_year_as_read_in_full(); }
 
+// The shortcut of normalize_date_text for texts already in a common stored
+// form must give what the full reader gives, over the same shapes and near
+// misses as the year's shortcut.
+void expect_stored_form_as_read_in_full() {
+  std::vector<std::string> texts;
+  const char* qualifiers[] = {"", "ABT ", "BEF ", "AFT ", "EST ", "CAL ", "INT ", "BET "};
+  for (int year = 0; year <= 9999; ++year) {
+    for (const char* q : qualifiers) {
+      texts.push_back(fmt::format("{}{:04}", q, year));
+      texts.push_back(fmt::format("{}{:04}-02-29", q, year));
+      texts.push_back(fmt::format("{}{:04}-12-31", q, year));
+    }
+  }
+  for (const char* year : {"0000", "0850", "1850", "1900", "2000", "2430", "9999"})
+    for (int month = 0; month <= 99; ++month)
+      for (int day = 0; day <= 99; ++day) {
+        texts.push_back(fmt::format("{}-{:02}-{:02}", year, month, day));
+        texts.push_back(fmt::format("ABT {}-{:02}-{:02}", year, month, day));
+        texts.push_back(fmt::format("CAL {}-{:02}-{:02}", year, month, day));
+      }
+  for (const char* odd :
+       {"", " ", "1850 ", " 1850", "ABT  1850", "abt 1850", "Abt 1850", "ABT\t1850", "ABT 1850\n", "ABT\u00a01850",
+        "ABT", "ABT ", "ABT 185", "ABT 18500", "185", "18500", "1850-7-20", "1850-07-2", "1850-07", "1850-7",
+        "1850-07-20-", "1850_07_20", "1850.07.20", "1850/07/20", "1850/51", "CAL 1850/51", "1850-51", "1850-1860",
+        "1850\u20131860", "-0850", "-0850-01-01", "1850 BC", "BET 1850 AND 1860", "FROM 1850 TO 1860", "JUL 1850",
+        "20 JUL 1850", "1850-JUL-20", "\u0661\u0668\u0665\u0660", "\uff11\uff18\uff15\uff10", "1850-07-20T10:00",
+        "1850-13-01", "1850-00-10", "1850-02-30", "1850-04-31", "ABT 1850-06-00"})
+    texts.emplace_back(odd);
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    if (normalize_date_text(text) == normalize_date_text_in_full(text)) continue;
+    if (++mismatches <= 20)
+      ADD_FAILURE() << "date text [" << text << "] gives [" << normalize_date_text(text) << "], in full ["
+                    << normalize_date_text_in_full(text) << "]";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DateStoredForm, TheShortcutGivesWhatTheFullReaderGives) { expect_stored_form_as_read_in_full(); }
+
 TEST_F(DateTable, EveryReaderGivesTheExpectedAnswer) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(fmt::format("date text [{}]", row.input));
@@ -390,6 +430,10 @@ TEST_F(DateTable, EveryReaderGivesTheExpectedAnswer) {
 
 TEST_F(DateTable, TheYearShortcutGivesWhatTheFullReaderGivesUnderACustomCalendar) {
   expect_year_as_read_in_full();
+}
+
+TEST_F(DateTable, TheStoredFormShortcutGivesWhatTheFullReaderGivesUnderACustomCalendar) {
+  expect_stored_form_as_read_in_full();
 }
 
 TEST_F(DateTable, NormalisingTwiceEqualsNormalisingOnce) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+
+#include <fmt/format.h>
 
 #include "git_test_support.hpp"
 #include "vault/git_blob_stream.hpp"
@@ -53,6 +56,51 @@ TEST(GitBlobStreamPaths, HeldFilesAreFoundByEverySpellingOfTheirPath) {
   };
   for (const Case& c : cases) EXPECT_EQ(blobs.holds(c.path), c.held) << c.path;
   EXPECT_EQ(blobs.size(), 3u);
+}
+
+// Each held file gives back the bytes it was last given, whatever their
+// size and however many came before: blobs that fill the stream's texts
+// exactly, run past them, are larger than one, are empty, or replace a
+// file's earlier bytes.
+TEST(GitBlobStreamBytes, EveryFileGivesBackItsLastBytes) {
+  GitBlobStream blobs;
+  std::map<std::string, std::string> expected;
+  std::vector<std::string> order;
+  auto add = [&](const std::string& file, std::string bytes) {
+    blobs.add(file, bytes);
+    if (!expected.contains(file)) order.push_back(file);
+    expected[file] = std::move(bytes);
+  };
+  std::size_t n = 0;
+  auto pattern = [](std::size_t size, std::size_t seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return bytes;
+  };
+  // 4 MiB in blobs of 1 KiB, then one byte more; a blob of 5 MiB; empty
+  // ones; a file written again after the texts have moved on.
+  for (std::size_t i = 0; i < 4096; ++i, ++n) add(fmt::format("v/P/I{}.md", n), pattern(1024, n));
+  add("v/P/edge.md", "x");
+  add("v/P/big.md", pattern(std::size_t{5} << 20, 3));
+  add("v/P/empty.md", "");
+  for (std::size_t i = 0; i < 3000; ++i, ++n) add(fmt::format("v/P/I{}.md", n), pattern(1500 + i % 7, n));
+  add("v/P/I5.md", "again\n");
+  add("v/P/edge.md", pattern(std::size_t{4} << 20, 9));
+
+  ASSERT_EQ(blobs.size(), order.size());
+  const std::vector<std::string_view> views = blobs.blobs();
+  ASSERT_EQ(views.size(), order.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const GitBlobStream::Held& held = blobs.held()[i];
+    EXPECT_EQ(held.file, order[i]);
+    EXPECT_TRUE(blobs.bytes_of(held) == expected[order[i]]) << order[i];
+    EXPECT_TRUE(views[i] == expected[order[i]]) << order[i];
+    total += expected[order[i]].size();
+  }
+  const std::string text = blobs.fast_import_text();
+  EXPECT_NE(text.find("blob\ndata 6\nagain\n"), std::string::npos);
+  EXPECT_GT(text.size(), total);
 }
 
 TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {

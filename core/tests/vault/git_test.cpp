@@ -207,6 +207,18 @@ TEST_F(GitSetup, VaultConfigurationCannotRunPrograms) {
   ASSERT_TRUE(reverted) << reverted.error().display();
   EXPECT_TRUE(*reverted);
   EXPECT_EQ(slurp(vault_ / "Persons" / "a.md"), "one\n");
+  // The commands run without the look-up of the drivers run none either.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"config", "user.name", "Probe"},
+                                             {"config", "--get", "user.name"},
+                                             {"rev-parse", "--show-object-format", "--git-path", "index"},
+                                             {"var", "-l"},
+                                             {"update-ref", "-m", "probe", "refs/heads/probe", "HEAD"},
+                                             {"init"}})
+    EXPECT_TRUE(git_output(vault_, args)) << args.front();
+  put(vault_ / "Persons" / "a.md", "three\n");
+  auto after = git_commit_vault(vault_, "after the probes");
+  ASSERT_TRUE(after) << after.error().display();
 
   std::vector<std::string> ran;
   for (const auto& e : fs::recursive_directory_iterator(marks))

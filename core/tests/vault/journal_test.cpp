@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "files.hpp"
 #include "git_test_support.hpp"
 #include "load/vault_load.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "platform/process.hpp"
 #include "test_support.hpp"
@@ -223,6 +225,44 @@ TEST_F(JournalTest, EveryNoteARewriteReplacesReadableOrNotIsKept) {
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(),
                             [&](const std::string& k) { return k.find(label) != std::string::npos; }));
     EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+  }
+}
+
+// A note the pass replaces is kept whichever of the notes' folders are
+// there: the pass looks at a folder once and takes every note of a missing
+// one for new, so a folder found missing must never stand for the next.
+TEST_F(JournalTest, EveryReplacedNoteIsKeptWhicheverFoldersAreMissing) {
+  FamilyTree base = tree_of({{"@I1@", "Ann"}, {"@I2@", "Bob"}});
+  Source source;
+  source.id = "@S1@";
+  source.title = "Parish book";
+  base.sources.emplace(source.id, source);
+  const std::string person_rel = person_note_rel_path(base, "@I1@");
+  const std::string source_rel = source_note_rel_path(base, "@S1@");
+  ASSERT_NE(fs::path(person_rel).parent_path(), fs::path(source_rel).parent_path());
+  struct Case {
+    bool person_there, source_there;
+  };
+  for (Case c : {Case{false, true}, Case{true, false}, Case{true, true}, Case{false, false}}) {
+    for (RewriteMode mode : {RewriteMode::Replace, RewriteMode::Merge}) {
+      SCOPED_TRACE(::testing::Message() << c.person_there << c.source_there << static_cast<int>(mode));
+      fs::remove_all(vault_);
+      fs::create_directories(vault_);
+      if (c.person_there) put(vault_ / person_rel, "old person, hand-typed\n");
+      if (c.source_there) put(vault_ / source_rel, "old source, hand-typed\n");
+      FamilyTree tree = base;
+      RewriteRequest request{"before", "after", vault_, nullptr, false, mode, nullptr, {}};
+      auto outcome = rewrite_vault(tree, std::nullopt, request, {});
+      ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+      std::multiset<std::string> kept;
+      if (fs::exists(vault_ / vault_backup_folder_name()))
+        for (const auto& entry : fs::recursive_directory_iterator(vault_ / vault_backup_folder_name()))
+          if (entry.is_regular_file()) kept.insert(slurp(entry.path()));
+      EXPECT_EQ(kept.count("old person, hand-typed\n"), c.person_there ? 1u : 0u);
+      EXPECT_EQ(kept.count("old source, hand-typed\n"), c.source_there ? 1u : 0u);
+      EXPECT_NE(slurp(vault_ / person_rel), "old person, hand-typed\n");
+      EXPECT_NE(slurp(vault_ / source_rel), "old source, hand-typed\n");
+    }
   }
 }
 
