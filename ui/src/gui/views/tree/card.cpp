@@ -558,27 +558,34 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
   for (std::size_t i = 0; i < model.cards.size(); ++i) {
     const TreeCard& card = model.cards[i];
-    const std::optional<std::string_view> link = link_of(card.id);
+    const bool from_template =
+        pieces && i < keys.size() && keys[i] != kNoTreeCardKey && !card.is_focus && !card.via_relation;
+    const std::optional<std::string_view> link = link_of(from_template ? pieces->id_of(keys[i]) : card.id);
     if (link) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
     }
-    const TreeCardPieces::Kept* kept =
-        pieces && i < keys.size() && !card.is_focus && !card.via_relation ? pieces->kept(keys[i], model.name_lines)
-                                                                          : nullptr;
-    if (kept) {
+    if (!from_template) {
+      write_card(svg.out, card, model, reserve);
+    } else if (const TreeCardPieces::Kept* kept = pieces->kept(keys[i], model.name_lines)) {
       write_kept_card(svg.out, pieces->text_of(*kept), *kept, card, model, reserve);
     } else {
-      write_card(svg.out, card, model, reserve);
+      TreeCard whole = pieces->card_of(keys[i]);
+      whole.x = card.x;
+      whole.y = card.y;
+      write_card(svg.out, whole, model, reserve);
     }
     if (link) svg.out += "</a>";
   }
   svg.out += "</svg>";
 }
 
-TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, std::size_t count) {
+TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const TreeGraphIndex& index) {
+  const std::size_t count = index.size();
   TreeCardPieces out;
+  out.index_ = &index;
+  out.templates_ = &templates;
   out.one_line_.resize(count);
   out.two_lines_.assign(count, kSameAsOneLine);
   out.text_.reserve(count * 360);
@@ -620,6 +627,10 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, std::si
   }
   return out;
 }
+
+const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
+
+const TreeCard& TreeCardPieces::card_of(std::uint32_t key) const { return templates_->at(key); }
 
 const TreeCardPieces::Kept* TreeCardPieces::kept(std::uint32_t key, std::uint8_t name_lines) const {
   if (key >= one_line_.size()) return nullptr;

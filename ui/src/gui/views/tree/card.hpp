@@ -53,6 +53,7 @@ std::vector<CoupleLabelItem> couple_label_line(const CoupleConnector& connector)
 std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connector);
 
 class TreeCardTemplates;
+class TreeGraphIndex;
 
 // Each card of a whole set of templates written once as SVG with its
 // numbers (its corner, size and line anchors) left out, for one and for
@@ -70,23 +71,28 @@ class TreeCardPieces {
     std::uint8_t lines = 0;
     bool usable = false;
   };
-  // The cards numbered 0 .. count - 1 of `templates` (a whole set).
-  static TreeCardPieces build(const TreeCardTemplates& templates, std::size_t count);
+  // The cards of `templates`, a whole set over `index`; both must outlive
+  // the pieces.
+  static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
   const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const;
   const char* text_of(const Kept& kept) const { return text_.data() + kept.start; }
+  // The person id of the template numbered `key`.
+  const std::string& id_of(std::uint32_t key) const;
+  // The template numbered `key`, for a card not kept.
+  const TreeCard& card_of(std::uint32_t key) const;
 
  private:
   static constexpr std::uint32_t kSameAsOneLine = 0xFFFFFFFFu;
   static constexpr std::uint32_t kNotKept = 0xFFFFFFFEu;
+  const TreeGraphIndex* index_ = nullptr;
+  const TreeCardTemplates* templates_ = nullptr;
   std::string text_;
   std::vector<Kept> one_line_;           // by key
   std::vector<std::uint32_t> two_lines_;  // by key: into more_, or one of the two marks
   std::vector<Kept> more_;
 };
-
-inline constexpr std::uint32_t kNoTreeCardKey = 0xFFFFFFFFu;
 
 // The whole SVG document (no declaration, no white space between elements).
 // A card whose id `links` holds is wrapped in <a href>. Texts and targets
@@ -104,9 +110,11 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 // The same document appended to `out`: a page that holds the image is
 // spared a copy of it.
 // With `pieces`, card i of the model is written from the kept card of
-// template keys[i] (kNoTreeCardKey: none) when there is one; the card must
-// then be that template's, placed (the focus and relation cards are
-// always written whole): the same bytes.
+// template keys[i] (kNoTreeCardKey: none) when there is one, its link
+// asked by the template's id: the card may then be blank but for its
+// place (as layout_tree's lean cards are; the focus and relation cards
+// are always written whole from the model): the same bytes as the cards
+// made whole give.
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces = nullptr,
                                  std::span<const std::uint32_t> keys = {});

@@ -1358,14 +1358,17 @@ void sort_keys_by_id(std::vector<std::uint32_t>& keys, const KeyedPass& state) {
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter,
-                      const TreeGraphIndex* index, const TreeCardTemplates* templates) {
+                      const TreeGraphIndex* index, const TreeCardTemplates* templates,
+                      std::vector<std::uint32_t>* lean_keys) {
   TreeModel model;
+  if (lean_keys) lean_keys->clear();
   if (!tree.persons.contains(focus)) return model;
   std::optional<TreeGraphIndex> own_index;
   if (!index) {
     index = &own_index.emplace(TreeGraphIndex::build(tree));
     templates = nullptr;  // made over another index
   }
+  if (!templates || counter) lean_keys = nullptr;
   const std::uint32_t focus_key = *index->index_of(focus);
   auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
     KeyedPass pass;
@@ -1443,6 +1446,12 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     const std::string& id = id_of(first, key);
     const Person* person = person_of(first, key);
     if (templates && person) {
+      if (lean_keys && key != focus_key) {
+        // Its place only: the caller draws it from its template.
+        model.cards.emplace_back();
+        if (model.name_lines == 1 && templates->long_name(key)) model.name_lines = 2;
+        continue;
+      }
       model.cards.push_back(templates->at(key));
       TreeCard& card = model.cards.back();
       card.is_focus = key == focus_key;
@@ -1512,6 +1521,10 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     sorted.reserve(cards.size());
     for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
     model.cards = std::move(sorted);
+    if (lean_keys) {
+      lean_keys->reserve(order.size());
+      for (std::uint32_t i : order) lean_keys->push_back(person_of(first, keys[i]) ? keys[i] : kNoTreeCardKey);
+    }
   }
 
   for (const ChildLink& link : links) {

@@ -219,12 +219,16 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 // `counter`: fills each card's `descendants` when given; 0 otherwise.
 // `index`: the graph's kept index, read instead of the graph's tables; the
 // model is the same with or without it. `templates`: the cards made over
-// that index, copied instead of made (only with `index`).
+// that index, copied instead of made (only with `index`). `lean_keys`
+// (with `templates`, without `counter`): the cards of the graph's persons
+// other than the focus are left blank but for their place, and lean_keys
+// gets each card's number in the index (kNoTreeCardKey for a person the
+// graph lacks), for a writer that draws them from their templates.
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families,
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
-                      const TreeCardTemplates* templates = nullptr);
+                      const TreeCardTemplates* templates = nullptr, std::vector<std::uint32_t>* lean_keys = nullptr);
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);

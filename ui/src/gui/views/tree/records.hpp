@@ -135,6 +135,9 @@ struct RelationLine {
   bool operator==(const RelationLine&) const = default;
 };
 
+// No card template: a card of a person the graph lacks.
+inline constexpr std::uint32_t kNoTreeCardKey = 0xFFFFFFFFu;
+
 struct TreeModel {
   std::vector<TreeCard> cards;
   std::vector<TreeLink> links;
