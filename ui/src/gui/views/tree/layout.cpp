@@ -1218,6 +1218,7 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
     out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
     out.long_names_.push_back(text::char_count(out.cards_.back().name) > kCardLineChars);
   }
+  out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
   return out;
 }
 
@@ -1376,6 +1377,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     pass.index = index;
     pass.templates = templates;
     if (templates) pass.kept_dates = templates->marriage_dates();
+    if (templates && !pass.kept_dates) pass.marriage_dates.read_through(templates->graph_dates());
     return pass;
   };
 

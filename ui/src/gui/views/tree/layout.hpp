@@ -123,6 +123,9 @@ class TreeCardTemplates {
   // dates read once (a whole set keeps none: it may serve many threads).
   std::int32_t birth_order_year(std::uint32_t k) const;
   MarriageDateMemo* marriage_dates() const;
+  // A whole set's marriage dates of the graph, read once when it was made
+  // and never written after: a layout's own memo reads through them.
+  const MarriageDateMemo* graph_dates() const { return graph_dates_.get(); }
   // Whether the name of the card numbered k is longer than a card line
   // (18 characters); read once per person in a whole set.
   bool long_name(std::uint32_t k) const;
@@ -138,6 +141,7 @@ class TreeCardTemplates {
   mutable std::vector<TreeCard> cards_;
   mutable std::vector<BirthYear> birth_years_;  // by number
   std::vector<bool> long_names_;                 // by number, whole sets only
+  std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
 };
 

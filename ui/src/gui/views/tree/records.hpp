@@ -194,9 +194,15 @@ class MarriageDateMemo {
     std::optional<std::string> label;
   };
   const Read& of(const std::string& date);
+  // Every marriage date of the graph's families read at once.
+  static MarriageDateMemo of_graph(const FamilyTree& tree);
+  // Reads through `shared` (a memo no thread writes any more, which must
+  // outlive this one) before reading a date itself.
+  void read_through(const MarriageDateMemo* shared) { shared_ = shared; }
 
  private:
   std::unordered_map<const std::string*, Read> read_;
+  const MarriageDateMemo* shared_ = nullptr;
 };
 
 // The working state of one layout pass; it borrows the graph and the chosen
