@@ -51,12 +51,15 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
       }
     }
     auto pick = [&] { return "@I" + std::to_string(rng() % (n + 1)) + "@"; };  // some ids are nobody
+    // Unions of several years, so that a couple's label and the order of
+    // a person's unions depend on reading the right one.
+    const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
     const int families = 1 + static_cast<int>(rng() % 20);
     for (int f = 0; f < families; ++f) {
       std::vector<std::string> kids;
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
       b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
-               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, rng() % 2 ? std::optional("1890") : std::nullopt);
+               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, wed[rng() % std::size(wed)]);
     }
     SiteOptions options;
     options.site_title = "Random";
