@@ -452,10 +452,16 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   // Each family's children resolved once, though both partners list them.
   index.family_ranges_.reserve(fn);
   index.family_children_.reserve(n);
+  index.family_child_kinds_.reserve(n);
   for (const Family* family : family_at) {
     const auto from = static_cast<std::uint32_t>(index.family_children_.size());
+    // Most families give no child a kind: their children are born to them.
+    const bool kinded = !family->child_kinds.empty();
     for (const std::string& child : family->children)
-      if (auto c = index.index_of(child)) index.family_children_.push_back(*c);
+      if (auto c = index.index_of(child)) {
+        index.family_children_.push_back(*c);
+        index.family_child_kinds_.push_back(kinded ? family_child_kind(family->child_kinds, child) : ChildKind::Birth);
+      }
     index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
   }
   // Each person's children through its families as spouse, in their order.
@@ -475,6 +481,10 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
 }
 
 std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& family) const {
+  return family_children_with_kinds(family).children;
+}
+
+TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
   if (family_slots_.empty()) return {};
   const std::size_t mask = family_slots_.size() - 1;
   for (std::size_t s = family_address_hash(&family) & mask;; s = (s + 1) & mask) {
@@ -482,7 +492,8 @@ std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& fam
     if (!at) return {};
     if (at == &family) {
       const auto [from, to] = family_ranges_[f];
-      return {family_children_.data() + from, family_children_.data() + to};
+      return {{family_children_.data() + from, family_children_.data() + to},
+              {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
     }
   }
 }
@@ -695,11 +706,14 @@ auto union_children_with(const std::vector<const Family*>& families, Make make) 
 // The same over the index's children by number: a key stands for one id.
 std::vector<KeyedChild> union_children_in(const KeyedPass& state, const std::vector<const Family*>& families) {
   std::vector<KeyedChild> out;
-  for (const Family* family : families)
-    for (const std::uint32_t k : state.index->family_children(*family)) {
+  for (const Family* family : families) {
+    const auto [children, kinds] = state.index->family_children_with_kinds(*family);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::uint32_t k = children[i];
       if (std::any_of(out.begin(), out.end(), [&](const KeyedChild& c) { return c.key == k; })) continue;
-      out.push_back(KeyedChild{k, family_child_kind(family->child_kinds, state.index->id_at(k))});
+      out.push_back(KeyedChild{k, kinds[i]});
     }
+  }
   return out;
 }
 

@@ -44,6 +44,12 @@ class TreeGraphIndex {
   // A family's children that the graph holds, by number, in the family's
   // order; none for a family outside the graph.
   std::span<const std::uint32_t> family_children(const Family& family) const;
+  // The same with each child's kind beside it (kinds[i] of children[i]).
+  struct KindedChildren {
+    std::span<const std::uint32_t> children;
+    std::span<const ChildKind> kinds;
+  };
+  KindedChildren family_children_with_kinds(const Family& family) const;
 
  private:
   friend class DescendantCounter;
@@ -67,6 +73,7 @@ class TreeGraphIndex {
   std::vector<std::pair<const Family*, std::uint32_t>> family_slots_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges_;
   std::vector<std::uint32_t> family_children_;
+  std::vector<ChildKind> family_child_kinds_;  // beside family_children_
   std::vector<std::uint32_t> spouse_start_;  // size + 1
   std::vector<std::uint32_t> child_start_of_families_;
 };
