@@ -65,6 +65,14 @@
 // 1.30 -> 1.37, compose / load 2.19 -> 1.97, one-thread compose CPU
 // 670 -> 596 ms; the `site` command against `cp -r` at load 3.8-4.1:
 // 1,430 -> 1,310 ms (CPU 2,410 -> 2,340 ms) against 0.80 -> 0.73 s.
+// With each person's card written once per export with its numbers left
+// out (only the numbers written on each page), the mini-trees' cards left
+// blank but for their places, the pages' fixed texts looked up once and
+// the graph's marriage dates read once: five alternating pairs at load
+// 12-14, one-thread compose CPU 911 -> 744 ms, export CPU 1,572 -> 1,370
+// ms, export / floor 1.32 -> 1.14, compose / load 1.87 -> 1.82 (the load
+// itself 231-509 ms); the `site` command against `cp -r` of its output,
+// five alternating pairs at load 12-13: 2.06 -> 1.71 x (wall, medians).
 #include <algorithm>
 #include <charconv>
 #include <chrono>

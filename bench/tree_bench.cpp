@@ -48,6 +48,12 @@
 // descendants 16.5 -> 7.3 ms (4.1 -> 2.2 x, each run 2.18-2.37 x; its
 // first build 15.4 ms), hourglass 9.8 -> 7.4 ms (2.6 -> 2.2 x); the
 // document 0.38 x, the job 0.063 x and the index 0.031 x as before.
+//
+// With the card writer's pieces shared with the site's kept cards: medians
+// of 5 alternating runs, load 8-11, CPU (BM_TextRowsFrame 3.5 / 4.0 ms):
+// hourglass 2.26 -> 2.00 x, descendants 2.08 -> 2.10 x, the document
+// 0.38 -> 0.28 x, the job 0.075 -> 0.072 x, the index 0.040 -> 0.030 x
+// (unchanged code: noise).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -274,9 +274,10 @@ class SiteComposer {
   void append_page(std::string& out, std::size_t i) const {
     const Person& person = *pages_[i].first;
     std::string scratch;
-    append_site_page_head(out, context_.options, site_person_name(context_, person, scratch), "../style.css", false);
+    append_site_page_head(out, context_.options, site_person_name(context_, person, scratch), "../style.css", false,
+                          &context_);
     append_site_person_page(out, context_, person);
-    append_site_page_tail(out);
+    append_site_page_tail(out, &context_);
   }
 
  private:

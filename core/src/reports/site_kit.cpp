@@ -37,6 +37,17 @@ std::optional<std::string> site_page_file_name(const SiteContext& context, const
   return it->second + ".html";
 }
 
+namespace {
+
+// The texts a person page or its frame may show, whatever the person.
+constexpr std::string_view kSiteFixedTextKeys[] = {
+    "site.lang",          "site.generated_by", "site.fullscreen",   "site.tree",        "site.photos",
+    "section.events",     "section.attributes", "section.family",   "section.notes",    "relation.parents",
+    "relation.spouse",    "relation.unknown",  "relation.children", "field.maiden_name", "field.born",
+    "field.died"};
+
+}  // namespace
+
 void fill_site_page_links(SiteContext& context) {
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
@@ -58,6 +69,14 @@ void fill_site_page_links(SiteContext& context) {
     }
     context.person_texts.emplace(id, std::move(text));
   }
+  context.fixed_texts.clear();
+  for (std::string_view key : kSiteFixedTextKeys) context.fixed_texts.emplace(key, lookup_text(key));
+}
+
+std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch) {
+  if (auto it = context.fixed_texts.find(key); it != context.fixed_texts.end()) return it->second;
+  scratch = lookup_text(key);
+  return scratch;
 }
 
 std::string_view site_person_name(const SiteContext& context, const Person& person, std::string& scratch) {
@@ -107,9 +126,10 @@ std::string site_page_html(const SiteOptions& options, std::string_view page_tit
 }
 
 void append_site_page_head(std::string& out, const SiteOptions& options, std::string_view page_title,
-                           std::string_view stylesheet, bool wide) {
+                           std::string_view stylesheet, bool wide, const SiteContext* context) {
   out += "<!DOCTYPE html>\n<html lang=\"";
-  append_html_escaped(out, lookup_text("site.lang"));
+  std::string scratch;
+  append_html_escaped(out, context ? site_text(*context, "site.lang", scratch) : lookup_text("site.lang"));
   out += "\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   append_xml_escaped(out, page_title);
@@ -122,9 +142,10 @@ void append_site_page_head(std::string& out, const SiteOptions& options, std::st
   out += ">\n";
 }
 
-void append_site_page_tail(std::string& out) {
+void append_site_page_tail(std::string& out, const SiteContext* context) {
   out += "\n<footer>";
-  append_xml_escaped(out, lookup_text("site.generated_by"));
+  std::string scratch;
+  append_xml_escaped(out, context ? site_text(*context, "site.generated_by", scratch) : lookup_text("site.generated_by"));
   out += "</footer>\n</main>\n</body>\n</html>\n";
 }
 
@@ -168,12 +189,13 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
   return cards->render(layout, links);
 }
 
-void open_site_tree_block(std::string& out, bool breakout) {
+void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr) {
   out += "<div class=\"treeblock";
   if (breakout) out += " breakout";
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
          "document.exitFullscreen():w.requestFullscreen()\">\u26F6 ";
-  append_xml_escaped(out, lookup_text("site.fullscreen"));
+  std::string scratch;
+  append_xml_escaped(out, context ? site_text(*context, "site.fullscreen", scratch) : lookup_text("site.fullscreen"));
   out += "</button><div class=\"treewrap\">";
 }
 
@@ -214,7 +236,7 @@ void append_site_tree_block_of(std::string& out, const SiteContext& context, con
                                const std::string& focus, std::string_view link_prefix, bool link_focus,
                                bool breakout) {
   const SiteTreeCards* cards = context.tree_cards;
-  open_site_tree_block(out, breakout);
+  open_site_tree_block(out, breakout, &context);
   if (cards->append_linked)
     write_linked_tree(context, focus, link_prefix, link_focus,
                       [&](const auto& link_of) { cards->append_linked(out, layout, link_of); });

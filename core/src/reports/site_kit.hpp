@@ -82,11 +82,20 @@ struct SiteContext {
   // and site_person_link's markup, made once per export like page_links
   // (a person shows on the pages of all its kin). Empty: made at each use.
   std::unordered_map<std::string, SitePersonText> person_texts;
+  // lookup_text of the keys every page shows (headings, labels, the page
+  // frame), read once per export like person_texts. Empty, or a key not
+  // held: looked up at each use.
+  std::unordered_map<std::string_view, std::string> fixed_texts;
 };
 
-// Fills context.page_links from context.page_stems, and
-// context.person_texts for every person of the tree.
+// Fills context.page_links from context.page_stems,
+// context.person_texts for every person of the tree and
+// context.fixed_texts in the calling thread's language.
 void fill_site_page_links(SiteContext& context);
+
+// lookup_text(key), from the context's fixed texts when held there (a view
+// into the context), else looked up into `scratch`.
+std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch);
 
 // The display name of a person of the tree, from the context when made
 // there; `scratch` holds it otherwise.
@@ -119,9 +128,10 @@ std::string site_page_html(const SiteOptions& options, std::string_view page_tit
                            std::string_view body, bool wide);
 // The same document in two pieces appended to `out`, the body to be
 // appended between them: a page is then made in one growing text.
+// With a context, its fixed texts are read instead of looked up.
 void append_site_page_head(std::string& out, const SiteOptions& options, std::string_view page_title,
-                           std::string_view stylesheet, bool wide);
-void append_site_page_tail(std::string& out);
+                           std::string_view stylesheet, bool wide, const SiteContext* context = nullptr);
+void append_site_page_tail(std::string& out, const SiteContext* context = nullptr);
 
 inline constexpr std::int32_t kSiteTreeAllGenerations = 2147483647;
 

@@ -23,9 +23,10 @@ constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
-void append_heading(std::string& out, std::string_view key) {
+void append_heading(std::string& out, const SiteContext& context, std::string_view key) {
   out += "<h2>";
-  append_xml_escaped(out, lookup_text(key));
+  std::string scratch;
+  append_xml_escaped(out, site_text(context, key, scratch));
   out += "</h2>";
 }
 
@@ -57,11 +58,13 @@ std::string attribute_text(const Attribute& attribute) {
 
 void append_family_line(std::string& line, const SiteContext& context, const Person& person, const Family& family) {
   if (auto other = family_other_partner(family, person.id)) {
-    append_xml_escaped(line, lookup_text("relation.spouse"));
+    std::string scratch;
+    append_xml_escaped(line, site_text(context, "relation.spouse", scratch));
     line += ": ";
     append_site_person_link(line, context, *other);
   } else {
-    append_xml_escaped(line, lookup_text("relation.unknown"));
+    std::string scratch;
+    append_xml_escaped(line, site_text(context, "relation.unknown", scratch));
   }
   if (auto ordinal = union_ordinal_of_couple(context.tree, family)) {
     std::string label = union_ordinal_label(ordinal->ordinal, ordinal->year);
@@ -83,7 +86,8 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
     std::vector<std::string> children = family.children;
     sort_person_ids_by_birth_year(children, context.tree);
     line += kDot;
-    append_xml_escaped(line, lookup_text("relation.children"));
+    std::string scratch;
+    append_xml_escaped(line, site_text(context, "relation.children", scratch));
     line += ":<ul>";
     for (const std::string& child : children) {
       line += "<li>";
@@ -184,15 +188,16 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   out += "</header>";
 
   std::vector<std::pair<std::string, std::string>> facts;
+  std::string scratch;
   if (has_text(person.name.maiden) && has_text(person.name.surname))
-    facts.emplace_back(lookup_text("field.maiden_name"), std::string(text::trim(*person.name.maiden)));
+    facts.emplace_back(site_text(context, "field.maiden_name", scratch), std::string(text::trim(*person.name.maiden)));
   if (person.birth) {
     if (std::string details = site_event_details(*person.birth); !details.empty())
-      facts.emplace_back(lookup_text("field.born"), std::move(details));
+      facts.emplace_back(site_text(context, "field.born", scratch), std::move(details));
   }
   if (person.death) {
     std::string details = site_event_details(*person.death);
-    facts.emplace_back(lookup_text("field.died"), details.empty() ? std::string("\u2014") : std::move(details));
+    facts.emplace_back(site_text(context, "field.died", scratch), details.empty() ? std::string("\u2014") : std::move(details));
   }
   if (!facts.empty()) {
     out += "<dl class=\"facts\">";
@@ -201,13 +206,13 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
 
   if (!person.events.empty()) {
-    append_heading(out, "section.events");
+    append_heading(out, context, "section.events");
     out += "<dl class=\"facts\">";
     for (const Event& event : person.events) append_row(out, event_kind_label(event), site_event_details(event));
     out += "</dl>";
   }
   if (!person.attributes.empty()) {
-    append_heading(out, "section.attributes");
+    append_heading(out, context, "section.attributes");
     out += "<dl class=\"facts\">";
     for (const Attribute& attribute : person.attributes)
       append_row(out, attribute_kind_label(attribute), attribute_text(attribute));
@@ -228,7 +233,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   const bool any_parents = std::any_of(person.families_as_child.begin(), person.families_as_child.end(),
                                        [&](const std::string& id) { return parent_family(id) != nullptr; });
   if (any_parents) {
-    append_heading(out, "relation.parents");
+    append_heading(out, context, "relation.parents");
     out += "<ul class=\"kin\">";
     for (const std::string& family_id : person.families_as_child) {
       const Family* family = parent_family(family_id);
@@ -248,7 +253,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
                                         [&](const std::string& id) { return spouse_family(id) != nullptr; });
   if (any_families) {
-    append_heading(out, "section.family");
+    append_heading(out, context, "section.family");
     out += "<ul class=\"kin\">";
     for (const std::string& family_id : person.families_as_spouse) {
       const Family* family = spouse_family(family_id);
@@ -266,13 +271,13 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     const auto generations = static_cast<std::int32_t>(
         gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
     if (auto layout = lay_out_site_tree(context, person.id, generations)) {
-      append_heading(out, "site.tree");
+      append_heading(out, context, "site.tree");
       append_site_tree_block_of(out, context, *layout, person.id, "", false, true);
     }
   }
 
   if (!images.empty()) {
-    append_heading(out, "site.photos");
+    append_heading(out, context, "site.photos");
     out += "<div class=\"gallery\">";
     for (const std::string* path : images) {
       out += "<a href=\"";
@@ -287,7 +292,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   if (person.notes) {
     std::string_view notes = text::trim(*person.notes);
     if (!notes.empty()) {
-      append_heading(out, "section.notes");
+      append_heading(out, context, "section.notes");
       out += "<p class=\"note\">";
       append_xml_escaped(out, notes);
       out += "</p>";

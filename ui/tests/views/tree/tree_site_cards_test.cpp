@@ -27,11 +27,19 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   for (int round = 0; round < 12; ++round) {
     TreeBuilder b;
     const int n = 6 + static_cast<int>(rng() % 30);
-    const char* names[] = {"Ann", "Maximiliana Josephina Theresia", "Jo & <Lee>", "Bartholomew Fitzgerald"};
+    const std::string long_name(300, 'w');
+    const char* names[] = {"Ann",
+                           "Maximiliana Josephina Theresia",
+                           "Jo & <Lee>",
+                           "Bartholomew Fitzgerald",
+                           "Zo\u00eb \x01 \u00dcnal \U0001F333 \\\"q\"",
+                           "\u05d0\u05d1\u05e8\u05d4\u05dd \u05d1\u05df \u05d3\u05d5\u05d3 \u05d4\u05db\u05d4\u05df",
+                           long_name.c_str()};
+    const Sex sexes[] = {Sex::Male, Sex::Female, Sex::Unknown};
     const char* years[] = {"1850", "ABT 1851", "", "1850-03-02"};
     for (int i = 0; i < n; ++i) {
       const std::string born = years[rng() % std::size(years)];
-      Person& p = b.person("@I" + std::to_string(i) + "@", rng() % 2 ? Sex::Male : Sex::Female,
+      Person& p = b.person("@I" + std::to_string(i) + "@", sexes[rng() % std::size(sexes)],
                            born.empty() ? std::nullopt : std::optional(born), names[rng() % std::size(names)]);
       p.name.surname = "Line" + std::to_string(i % 5);
       if (rng() % 3 == 0) p.media.push_back("Media/" + p.id + ".jpg");
@@ -43,12 +51,15 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
       }
     }
     auto pick = [&] { return "@I" + std::to_string(rng() % (n + 1)) + "@"; };  // some ids are nobody
+    // Unions of several years, so that a couple's label and the order of
+    // a person's unions depend on reading the right one.
+    const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
     const int families = 1 + static_cast<int>(rng() % 20);
     for (int f = 0; f < families; ++f) {
       std::vector<std::string> kids;
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
       b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
-               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, rng() % 2 ? std::optional("1890") : std::nullopt);
+               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, wed[rng() % std::size(wed)]);
     }
     SiteOptions options;
     options.site_title = "Random";

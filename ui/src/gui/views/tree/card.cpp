@@ -10,6 +10,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include "gui/views/tree/layout.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "text.hpp"
 
@@ -210,6 +211,137 @@ struct Svg {
   }
 };
 
+// A card's colours: fill, stroke and text.
+struct CardLook {
+  std::string_view fill, stroke, ink;
+};
+
+CardLook card_look(const TreeCard& card) {
+  if (card.is_focus) return {"#e57233", "#994719", "#ffffff"};
+  const auto& colours = sex_colours()[std::min<std::size_t>(card.sex, 2)];
+  return {colours.first, colours.second, "#1f1f29"};
+}
+
+// The j-th number a card's SVG writes, of a card with `lines` name lines
+// and, when `has_life`, a life line: its corner, its size, then each
+// line's anchor.
+float card_number(const TreeCard& card, const TreeModel& model, float reserve, std::size_t lines, std::size_t j) {
+  const float m = kMargin;
+  switch (j) {
+    case 0: return card.x + m;
+    case 1: return card.y + m;
+    case 2: return model.card_width;
+    case 3: return model.card_height;
+    default: break;
+  }
+  if (j % 2 == 0) return card.x + m + model.card_width * 0.5f;
+  const std::size_t line = (j - 4) / 2;
+  if (line >= lines) return card.y + m + 36 + reserve;
+  const auto n = static_cast<float>(lines);
+  return card.y + m + 19 + (reserve - (n - 1) * 16) * 0.5f + 16 * static_cast<float>(line);
+}
+
+// A card's SVG (without its link) as a sequence of fixed texts, escaped
+// texts and numbers, told to `sink` in order: written straight, or kept
+// with its numbers left out.
+template <class Sink, class LineText>
+void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t lines, LineText line_text) {
+  s.lit("<rect");
+  if (card.is_focus) s.lit(" class=\"focus\"");
+  s.lit(" x=\"");
+  s.num();
+  s.lit("\" y=\"");
+  s.num();
+  s.lit("\" width=\"");
+  s.num();
+  s.lit("\" height=\"");
+  s.num();
+  s.lit("\" rx=\"7\" fill=\"");
+  s.lit(look.fill);
+  s.lit("\" stroke=\"");
+  s.lit(look.stroke);
+  s.lit("\" stroke-width=\"1.6\"");
+  if (card.via_relation) s.lit(" stroke-dasharray=\"4 3\"");
+  s.lit("/>");
+  for (std::size_t i = 0; i < lines; ++i) {
+    s.lit("<text x=\"");
+    s.num();
+    s.lit("\" y=\"");
+    s.num();
+    s.lit("\" font-size=\"13\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"");
+    s.lit(look.ink);
+    s.lit("\">");
+    s.text(line_text(i));
+    s.lit("</text>");
+  }
+  if (!card.life.empty()) {
+    s.lit("<text x=\"");
+    s.num();
+    s.lit("\" y=\"");
+    s.num();
+    s.lit("\" font-size=\"10\" text-anchor=\"middle\" fill=\"");
+    s.lit(look.ink);
+    s.lit("\" opacity=\"0.75\">");
+    s.text(card.life);
+    s.lit("</text>");
+  }
+}
+
+// The name lines of a card: a name that fits is its one line as it is
+// (wrap_card_name's answer) without the list.
+struct CardLines {
+  std::vector<std::string> wrapped;
+  std::string_view one_line;
+  CardLines(const TreeCard& card, std::uint8_t name_lines) {
+    if (text::char_count(card.name) <= kLongestLine) one_line = card.name;
+    else wrapped = wrap_card_name(card.name, name_lines);
+  }
+  std::size_t size() const { return wrapped.empty() ? 1 : wrapped.size(); }
+  std::string_view operator[](std::size_t i) const { return wrapped.empty() ? one_line : std::string_view(wrapped[i]); }
+};
+
+// Writes a card's SVG as it goes.
+struct DirectCardSink {
+  std::string& out;
+  const TreeCard& card;
+  const TreeModel& model;
+  float reserve;
+  std::size_t lines;
+  std::size_t next = 0;
+  void lit(std::string_view t) { out += t; }
+  void text(std::string_view t) { escaped(out, t, false); }
+  void num() { append_one_decimal(out, card_number(card, model, reserve, lines, next++)); }
+};
+
+void write_card(std::string& out, const TreeCard& card, const TreeModel& model, float reserve) {
+  const CardLines lines(card, model.name_lines);
+  DirectCardSink sink{out, card, model, reserve, lines.size()};
+  card_svg(sink, card, card_look(card), lines.size(), [&](std::size_t i) { return lines[i]; });
+}
+
+// Keeps a card's SVG with its numbers left out.
+struct KeptCardSink {
+  std::string& arena;
+  std::size_t start;
+  std::array<std::size_t, TreeCardPieces::kMostHoles>& holes;
+  std::size_t hole_count = 0;
+  void lit(std::string_view t) { arena += t; }
+  void text(std::string_view t) { escaped(arena, t, false); }
+  void num() { holes[hole_count++] = arena.size() - start; }
+};
+
+// The kept card's text with its numbers put back.
+void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, const TreeCard& card,
+                     const TreeModel& model, float reserve) {
+  std::size_t at = 0;
+  for (std::size_t j = 0; j < kept.hole_count; ++j) {
+    out.append(text + at, kept.holes[j] - at);
+    append_one_decimal(out, card_number(card, model, reserve, kept.lines, j));
+    at = kept.holes[j];
+  }
+  out.append(text + at, kept.length - at);
+}
+
 }  // namespace
 
 std::string shorten_card_line(std::string_view text) {
@@ -304,7 +436,8 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 }
 
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
-                                 bool relation_colors, bool relation_labels) {
+                                 bool relation_colors, bool relation_labels, const TreeCardPieces* pieces,
+                                 std::span<const std::uint32_t> keys) {
   Svg svg{out};
   svg.out.reserve(svg.out.size() + 512 + model.cards.size() * 420 + model.links.size() * 160 +
                   model.connectors.size() * 200);
@@ -423,70 +556,92 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   }
 
   const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
-  for (const TreeCard& card : model.cards) {
-    const bool linked = [&] {
-      const std::optional<std::string_view> link = link_of(card.id);
-      if (!link) return false;
+  for (std::size_t i = 0; i < model.cards.size(); ++i) {
+    const TreeCard& card = model.cards[i];
+    const bool from_template =
+        pieces && i < keys.size() && keys[i] != kNoTreeCardKey && !card.is_focus && !card.via_relation;
+    const std::optional<std::string_view> link = link_of(from_template ? pieces->id_of(keys[i]) : card.id);
+    if (link) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
-      return true;
-    }();
-    std::string_view fill, stroke, ink;
-    if (card.is_focus) {
-      fill = "#e57233";
-      stroke = "#994719";
-      ink = "#ffffff";
+    }
+    if (!from_template) {
+      write_card(svg.out, card, model, reserve);
+    } else if (const TreeCardPieces::Kept* kept = pieces->kept(keys[i], model.name_lines)) {
+      write_kept_card(svg.out, pieces->text_of(*kept), *kept, card, model, reserve);
     } else {
-      const auto& colours = sex_colours()[std::min<std::size_t>(card.sex, 2)];
-      fill = colours.first;
-      stroke = colours.second;
-      ink = "#1f1f29";
+      TreeCard whole = pieces->card_of(keys[i]);
+      whole.x = card.x;
+      whole.y = card.y;
+      write_card(svg.out, whole, model, reserve);
     }
-    svg.open("rect");
-    if (card.is_focus) svg.attr("class", "focus");
-    svg.attr_num("x", card.x + m);
-    svg.attr_num("y", card.y + m);
-    svg.attr_num("width", model.card_width);
-    svg.attr_num("height", model.card_height);
-    svg.attr("rx", "7");
-    svg.attr("fill", fill);
-    svg.attr("stroke", stroke);
-    svg.attr("stroke-width", "1.6");
-    if (card.via_relation) svg.attr("stroke-dasharray", "4 3");
-    svg.close_empty();
-    const float cx = card.x + m + model.card_width * 0.5f;
-    // A name that fits is its one line as it is (wrap_card_name's answer),
-    // without the list.
-    std::vector<std::string> wrapped;
-    std::string_view one_line;
-    if (text::char_count(card.name) <= kLongestLine) one_line = card.name;
-    else wrapped = wrap_card_name(card.name, model.name_lines);
-    const std::size_t line_count = wrapped.empty() ? 1 : wrapped.size();
-    const auto n = static_cast<float>(line_count);
-    for (std::size_t i = 0; i < line_count; ++i) {
-      svg.open("text");
-      svg.attr_num("x", cx);
-      svg.attr_num("y", card.y + m + 19 + (reserve - (n - 1) * 16) * 0.5f + 16 * static_cast<float>(i));
-      svg.attr("font-size", "13");
-      svg.attr("font-weight", "bold");
-      svg.attr("text-anchor", "middle");
-      svg.attr("fill", ink);
-      svg.text_content(wrapped.empty() ? one_line : std::string_view(wrapped[i]));
-    }
-    if (!card.life.empty()) {
-      svg.open("text");
-      svg.attr_num("x", cx);
-      svg.attr_num("y", card.y + m + 36 + reserve);
-      svg.attr("font-size", "10");
-      svg.attr("text-anchor", "middle");
-      svg.attr("fill", ink);
-      svg.attr("opacity", "0.75");
-      svg.text_content(card.life);
-    }
-    if (linked) svg.out += "</a>";
+    if (link) svg.out += "</a>";
   }
   svg.out += "</svg>";
+}
+
+TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const TreeGraphIndex& index) {
+  const std::size_t count = index.size();
+  TreeCardPieces out;
+  out.index_ = &index;
+  out.templates_ = &templates;
+  out.one_line_.resize(count);
+  out.two_lines_.assign(count, kSameAsOneLine);
+  out.text_.reserve(count * 360);
+  // Each card kept for `name_lines`; false when its text is too long to
+  // count in 16 bits, so that it is written whole at each use.
+  auto keep = [&](const TreeCard& card, std::uint8_t name_lines, Kept& kept) {
+    const CardLines lines(card, name_lines);
+    const std::size_t start = out.text_.size();
+    std::array<std::size_t, kMostHoles> holes{};
+    KeptCardSink sink{out.text_, start, holes};
+    if (lines.size() > 2) return false;
+    card_svg(sink, card, card_look(card), lines.size(), [&](std::size_t i) { return lines[i]; });
+    const std::size_t length = out.text_.size() - start;
+    if (length > 0xFFFF || start > 0xFFFFFFFFu) {
+      out.text_.resize(start);
+      return false;
+    }
+    kept.start = static_cast<std::uint32_t>(start);
+    kept.length = static_cast<std::uint16_t>(length);
+    kept.hole_count = static_cast<std::uint8_t>(sink.hole_count);
+    kept.lines = static_cast<std::uint8_t>(lines.size());
+    for (std::size_t j = 0; j < sink.hole_count; ++j) kept.holes[j] = static_cast<std::uint16_t>(holes[j]);
+    kept.usable = true;
+    return true;
+  };
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const TreeCard& card = templates.at(k);
+    if (card.is_focus || card.via_relation) continue;
+    keep(card, 1, out.one_line_[k]);
+    // A name that fits writes the same text whatever the name lines.
+    if (text::char_count(card.name) <= kLongestLine) continue;
+    Kept two;
+    if (keep(card, 2, two)) {
+      out.two_lines_[k] = static_cast<std::uint32_t>(out.more_.size());
+      out.more_.push_back(two);
+    } else {
+      out.two_lines_[k] = kNotKept;
+    }
+  }
+  return out;
+}
+
+const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
+
+const TreeCard& TreeCardPieces::card_of(std::uint32_t key) const { return templates_->at(key); }
+
+const TreeCardPieces::Kept* TreeCardPieces::kept(std::uint32_t key, std::uint8_t name_lines) const {
+  if (key >= one_line_.size()) return nullptr;
+  const Kept* found = nullptr;
+  if (name_lines == 1) found = &one_line_[key];
+  else if (name_lines == 2) {
+    const std::uint32_t two = two_lines_[key];
+    if (two == kNotKept) return nullptr;
+    found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
+  }
+  return found && found->usable ? found : nullptr;
 }
 
 }  // namespace corvane::ui

@@ -2,7 +2,9 @@
 // The texts of a card and of a partner connector's label, counted in
 // characters so that the canvas and the exported image agree, and the SVG
 // document of a laid-out tree.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +52,48 @@ std::vector<CoupleLabelItem> couple_label_line(const CoupleConnector& connector)
 // Line 0, then one line per further label above it; empty when line 0 is.
 std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connector);
 
+class TreeCardTemplates;
+class TreeGraphIndex;
+
+// Each card of a whole set of templates written once as SVG with its
+// numbers (its corner, size and line anchors) left out, for one and for
+// two name lines: a site draws each person's card on the pages of all its
+// kin, and between them only the numbers and the link differ. Read-only
+// once built: any number of threads may share it.
+class TreeCardPieces {
+ public:
+  static constexpr std::size_t kMostHoles = 10;
+  struct Kept {
+    std::uint32_t start = 0;
+    std::uint16_t length = 0;
+    std::array<std::uint16_t, kMostHoles> holes{};  // offsets from start where a number goes
+    std::uint8_t hole_count = 0;
+    std::uint8_t lines = 0;
+    bool usable = false;
+  };
+  // The cards of `templates`, a whole set over `index`; both must outlive
+  // the pieces.
+  static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
+  // The kept card of the template numbered `key` for a model of
+  // `name_lines` name lines; none when not kept.
+  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const;
+  const char* text_of(const Kept& kept) const { return text_.data() + kept.start; }
+  // The person id of the template numbered `key`.
+  const std::string& id_of(std::uint32_t key) const;
+  // The template numbered `key`, for a card not kept.
+  const TreeCard& card_of(std::uint32_t key) const;
+
+ private:
+  static constexpr std::uint32_t kSameAsOneLine = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kNotKept = 0xFFFFFFFEu;
+  const TreeGraphIndex* index_ = nullptr;
+  const TreeCardTemplates* templates_ = nullptr;
+  std::string text_;
+  std::vector<Kept> one_line_;           // by key
+  std::vector<std::uint32_t> two_lines_;  // by key: into more_, or one of the two marks
+  std::vector<Kept> more_;
+};
+
 // The whole SVG document (no declaration, no white space between elements).
 // A card whose id `links` holds is wrapped in <a href>. Texts and targets
 // are escaped; characters XML forbids become U+FFFD; a number that is not
@@ -65,7 +109,14 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
                                         bool relation_labels);
 // The same document appended to `out`: a page that holds the image is
 // spared a copy of it.
+// With `pieces`, card i of the model is written from the kept card of
+// template keys[i] (kNoTreeCardKey: none) when there is one, its link
+// asked by the template's id: the card may then be blank but for its
+// place (as layout_tree's lean cards are; the focus and relation cards
+// are always written whole from the model): the same bytes as the cards
+// made whole give.
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
-                                 bool relation_colors, bool relation_labels);
+                                 bool relation_colors, bool relation_labels, const TreeCardPieces* pieces = nullptr,
+                                 std::span<const std::uint32_t> keys = {});
 
 }  // namespace corvane::ui

@@ -428,22 +428,31 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   index.families_.reserve(2 * n);
   index.spouse_start_.reserve(n + 1);
   index.child_start_of_families_.reserve(n);
-  std::vector<std::uint32_t> spouse_numbers;
-  spouse_numbers.reserve(n);
+  index.family_numbers_.reserve(2 * n);
+  index.family_partners_.assign(fn, {TreeGraphIndex::kUnknownPartner, TreeGraphIndex::kUnknownPartner});
   for (const auto& [id, person] : tree.persons) {
     index.ids_.push_back(id);
     index.persons_.push_back(&person);
     index.research_.push_back(person.research);
     if (!person.relations.empty()) index.relation_holders_.push_back(id);
     index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+    const auto self = static_cast<std::uint32_t>(index.persons_.size() - 1);
     for (const std::string& family_id : person.families_as_spouse)
       if (const auto f = family_number(family_id)) {
         index.families_.push_back(family_at[*f]);
-        spouse_numbers.push_back(*f);
+        index.family_numbers_.push_back(*f);
+        // A partner who lists the family is numbered here, unhashed.
+        const Family& family = *family_at[*f];
+        auto& [p1, p2] = index.family_partners_[*f];
+        if (family.partner1 && *family.partner1 == id) p1 = self;
+        if (family.partner2 && *family.partner2 == id) p2 = self;
       }
     index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
     for (const std::string& family_id : person.families_as_child)
-      if (const auto f = family_number(family_id)) index.families_.push_back(family_at[*f]);
+      if (const auto f = family_number(family_id)) {
+        index.families_.push_back(family_at[*f]);
+        index.family_numbers_.push_back(*f);
+      }
   }
   index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
   index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
@@ -452,20 +461,25 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   // Each family's children resolved once, though both partners list them.
   index.family_ranges_.reserve(fn);
   index.family_children_.reserve(n);
+  index.family_child_kinds_.reserve(n);
   for (const Family* family : family_at) {
     const auto from = static_cast<std::uint32_t>(index.family_children_.size());
+    // Most families give no child a kind: their children are born to them.
+    const bool kinded = !family->child_kinds.empty();
     for (const std::string& child : family->children)
-      if (auto c = index.index_of(child)) index.family_children_.push_back(*c);
+      if (auto c = index.index_of(child)) {
+        index.family_children_.push_back(*c);
+        index.family_child_kinds_.push_back(kinded ? family_child_kind(family->child_kinds, child) : ChildKind::Birth);
+      }
     index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
   }
   // Each person's children through its families as spouse, in their order.
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
-  std::size_t next_spouse = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
     for (std::uint32_t k = index.spouse_start_[i]; k < index.child_start_of_families_[i]; ++k) {
-      const auto [from, to] = index.family_ranges_[spouse_numbers[next_spouse++]];
+      const auto [from, to] = index.family_ranges_[index.family_numbers_[k]];
       index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
                              index.family_children_.begin() + to);
     }
@@ -475,6 +489,10 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
 }
 
 std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& family) const {
+  return family_children_with_kinds(family).children;
+}
+
+TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
   if (family_slots_.empty()) return {};
   const std::size_t mask = family_slots_.size() - 1;
   for (std::size_t s = family_address_hash(&family) & mask;; s = (s + 1) & mask) {
@@ -482,7 +500,8 @@ std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& fam
     if (!at) return {};
     if (at == &family) {
       const auto [from, to] = family_ranges_[f];
-      return {family_children_.data() + from, family_children_.data() + to};
+      return {{family_children_.data() + from, family_children_.data() + to},
+              {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
     }
   }
 }
@@ -695,11 +714,14 @@ auto union_children_with(const std::vector<const Family*>& families, Make make) 
 // The same over the index's children by number: a key stands for one id.
 std::vector<KeyedChild> union_children_in(const KeyedPass& state, const std::vector<const Family*>& families) {
   std::vector<KeyedChild> out;
-  for (const Family* family : families)
-    for (const std::uint32_t k : state.index->family_children(*family)) {
+  for (const Family* family : families) {
+    const auto [children, kinds] = state.index->family_children_with_kinds(*family);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::uint32_t k = children[i];
       if (std::any_of(out.begin(), out.end(), [&](const KeyedChild& c) { return c.key == k; })) continue;
-      out.push_back(KeyedChild{k, family_child_kind(family->child_kinds, state.index->id_at(k))});
+      out.push_back(KeyedChild{k, kinds[i]});
     }
+  }
   return out;
 }
 
@@ -767,6 +789,85 @@ std::pair<PlaceOutcome, float> place_partner_of_union(PlacementState& state, std
   });
 }
 
+std::vector<PartnerByKey> partner_groups_by_key(const TreeGraphIndex& index, std::uint32_t person,
+                                               MarriageDateMemo& dates) {
+  const auto families = index.spouse_families(person);
+  const auto numbers = index.spouse_family_numbers(person);
+  struct Dated {
+    std::optional<std::int32_t> year;
+    const Family* family;
+    std::uint32_t number;
+  };
+  std::vector<Dated> dated;
+  dated.reserve(families.size());
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    // The first marriage event's year (later ones are not read).
+    std::optional<std::int32_t> year;
+    for (const Event& event : families[i]->events) {
+      if (event.kind != EventKind::Marriage) continue;
+      if (event.date) year = dates.of(*event.date).year;
+      break;
+    }
+    dated.push_back(Dated{year, families[i], numbers[i]});
+  }
+  if (dated.size() >= 2)
+    std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
+      if (!a.year) return false;
+      if (!b.year) return true;
+      return *a.year < *b.year;
+    });
+  // A partner field: absent, a person number, or an id the graph lacks.
+  struct Side {
+    bool present = false;
+    bool in_graph = false;
+    std::uint32_t key = 0;
+    const std::string* id = nullptr;
+  };
+  auto side = [&](const std::optional<std::string>& field, std::uint32_t number) {
+    Side out;
+    if (!field) return out;
+    out.present = true;
+    out.id = &*field;
+    if (number != TreeGraphIndex::kUnknownPartner) {
+      out.in_graph = true;
+      out.key = number;
+    } else if (auto k = index.index_of(*field)) {
+      out.in_graph = true;
+      out.key = *k;
+    }
+    return out;
+  };
+  std::vector<PartnerByKey> groups;
+  for (const Dated& d : dated) {
+    const auto [n1, n2] = index.family_partner_numbers(d.number);
+    const Side p1 = side(d.family->partner1, n1);
+    const Side p2 = side(d.family->partner2, n2);
+    const bool is1 = p1.in_graph && p1.key == person;
+    const bool is2 = p2.in_graph && p2.key == person;
+    // family_other_partner's rule.
+    const Side* other = nullptr;
+    if (!is1 && !is2) other = nullptr;
+    else if (p1.present && !is1) other = &p1;
+    else if (p2.present && !is2) other = &p2;
+    if (other) {
+      auto same = std::find_if(groups.begin(), groups.end(), [&](const PartnerByKey& g) {
+        if (!g.has_partner) return false;
+        if (other->in_graph) return !g.outside && g.key == other->key;
+        return g.outside && *g.outside == *other->id;
+      });
+      if (same != groups.end()) {
+        same->families.push_back(d.family);
+        continue;
+      }
+      groups.push_back(PartnerByKey{{d.family}, true, other->key, other->in_graph ? nullptr : other->id});
+    } else {
+      groups.push_back(PartnerByKey{{d.family}, false, 0, nullptr});
+    }
+  }
+  return groups;
+}
+
+
 float place_descendants(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m) {
   return run_keyed(state, [&](KeyedPass& pass) { return descend(pass, key_of(pass, person), g, m); });
 }
@@ -780,9 +881,11 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
   }
   const std::string& id = id_of(state, person);
   const Person* found = person_of(state, person);
-  std::vector<PartnerGroup> groups;
-  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.dates());
-  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
+  std::vector<PartnerByKey> groups;
+  if (found) groups = partner_groups_by_key(*state.index, person, state.dates());
+  if (state.all_spouses && groups.size() >= 2)
+    return all_spouses_arrangement(state, person, g, m,
+                                   partner_groups_of(state.index->spouse_families(person), id, state.dates()));
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
@@ -791,7 +894,7 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
     // The groups hold every family of `own` the graph has, so the shown
     // one is found among them rather than in the graph's large table.
     auto resolved = [&](const std::string& fid) -> const Family* {
-      for (const PartnerGroup& pg : groups)
+      for (const PartnerByKey& pg : groups)
         for (const Family* f : pg.families)
           if (f->id == fid) return f;
       return nullptr;
@@ -809,11 +912,11 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
   UnionFields fields;
   std::vector<KeyedChild> list;
   if (shown) {
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& pg) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerByKey& pg) {
       return std::any_of(pg.families.begin(), pg.families.end(), [&](const Family* f) { return f->id == shown->id; });
     });
     if (group != groups.end()) {
-      if (group->partner) partner = key_of(state, *group->partner);
+      if (group->has_partner) partner = group->outside ? key_of(state, *group->outside) : group->key;
       fields = union_labels_in(state, group->families);
       list = union_children_in(state, group->families);
     }
@@ -1218,6 +1321,7 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
     out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
     out.long_names_.push_back(text::char_count(out.cards_.back().name) > kCardLineChars);
   }
+  out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
   return out;
 }
 
@@ -1358,14 +1462,17 @@ void sort_keys_by_id(std::vector<std::uint32_t>& keys, const KeyedPass& state) {
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter,
-                      const TreeGraphIndex* index, const TreeCardTemplates* templates) {
+                      const TreeGraphIndex* index, const TreeCardTemplates* templates,
+                      std::vector<std::uint32_t>* lean_keys) {
   TreeModel model;
+  if (lean_keys) lean_keys->clear();
   if (!tree.persons.contains(focus)) return model;
   std::optional<TreeGraphIndex> own_index;
   if (!index) {
     index = &own_index.emplace(TreeGraphIndex::build(tree));
     templates = nullptr;  // made over another index
   }
+  if (!templates || counter) lean_keys = nullptr;
   const std::uint32_t focus_key = *index->index_of(focus);
   auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
     KeyedPass pass;
@@ -1373,6 +1480,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     pass.index = index;
     pass.templates = templates;
     if (templates) pass.kept_dates = templates->marriage_dates();
+    if (templates && !pass.kept_dates) pass.marriage_dates.read_through(templates->graph_dates());
     return pass;
   };
 
@@ -1443,6 +1551,12 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     const std::string& id = id_of(first, key);
     const Person* person = person_of(first, key);
     if (templates && person) {
+      if (lean_keys && key != focus_key) {
+        // Its place only: the caller draws it from its template.
+        model.cards.emplace_back();
+        if (model.name_lines == 1 && templates->long_name(key)) model.name_lines = 2;
+        continue;
+      }
       model.cards.push_back(templates->at(key));
       TreeCard& card = model.cards.back();
       card.is_focus = key == focus_key;
@@ -1512,6 +1626,10 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     sorted.reserve(cards.size());
     for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
     model.cards = std::move(sorted);
+    if (lean_keys) {
+      lean_keys->reserve(order.size());
+      for (std::uint32_t i : order) lean_keys->push_back(person_of(first, keys[i]) ? keys[i] : kNoTreeCardKey);
+    }
   }
 
   for (const ChildLink& link : links) {

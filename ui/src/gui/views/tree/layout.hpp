@@ -44,6 +44,22 @@ class TreeGraphIndex {
   // A family's children that the graph holds, by number, in the family's
   // order; none for a family outside the graph.
   std::span<const std::uint32_t> family_children(const Family& family) const;
+  // The same with each child's kind beside it (kinds[i] of children[i]).
+  struct KindedChildren {
+    std::span<const std::uint32_t> children;
+    std::span<const ChildKind> kinds;
+  };
+  KindedChildren family_children_with_kinds(const Family& family) const;
+  // A person's families as spouse by number (beside spouse_families), and a
+  // family's partners by person number: kUnknownPartner where the partner's
+  // own note does not list the family (look the id up then) or there is none.
+  static constexpr std::uint32_t kUnknownPartner = 0xFFFFFFFFu;
+  std::span<const std::uint32_t> spouse_family_numbers(std::uint32_t k) const {
+    return {family_numbers_.data() + spouse_start_[k], family_numbers_.data() + child_start_of_families_[k]};
+  }
+  std::pair<std::uint32_t, std::uint32_t> family_partner_numbers(std::uint32_t family_number) const {
+    return family_partners_[family_number];
+  }
 
  private:
   friend class DescendantCounter;
@@ -61,15 +77,30 @@ class TreeGraphIndex {
   // Per person: its families as spouse from spouse_start_[k], then its
   // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
   std::vector<const Family*> families_;
+  std::vector<std::uint32_t> family_numbers_;  // beside families_
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_partners_;  // by family number
   // The graph's families numbered: by address, a power-of-two table of
   // (family, number) probed linearly (null free); by number, the range of
   // its children in family_children_.
   std::vector<std::pair<const Family*, std::uint32_t>> family_slots_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges_;
   std::vector<std::uint32_t> family_children_;
+  std::vector<ChildKind> family_child_kinds_;  // beside family_children_
   std::vector<std::uint32_t> spouse_start_;  // size + 1
   std::vector<std::uint32_t> child_start_of_families_;
 };
+
+// partner_groups_of by person number: the other partner as the index
+// numbers it (an id the graph lacks kept as the id), no id copied; the
+// person must be one the index numbers.
+struct PartnerByKey {
+  std::vector<const Family*> families;
+  bool has_partner = false;
+  std::uint32_t key = 0;                 // when the graph holds the partner
+  const std::string* outside = nullptr;  // the partner's id when it does not
+};
+std::vector<PartnerByKey> partner_groups_by_key(const TreeGraphIndex& index, std::uint32_t person,
+                                               MarriageDateMemo& dates);
 
 // The walk of count_descendants on an index, with its own scratch: one
 // counter per thread. Equal to count_descendants for every id.
@@ -123,6 +154,9 @@ class TreeCardTemplates {
   // dates read once (a whole set keeps none: it may serve many threads).
   std::int32_t birth_order_year(std::uint32_t k) const;
   MarriageDateMemo* marriage_dates() const;
+  // A whole set's marriage dates of the graph, read once when it was made
+  // and never written after: a layout's own memo reads through them.
+  const MarriageDateMemo* graph_dates() const { return graph_dates_.get(); }
   // Whether the name of the card numbered k is longer than a card line
   // (18 characters); read once per person in a whole set.
   bool long_name(std::uint32_t k) const;
@@ -138,6 +172,7 @@ class TreeCardTemplates {
   mutable std::vector<TreeCard> cards_;
   mutable std::vector<BirthYear> birth_years_;  // by number
   std::vector<bool> long_names_;                 // by number, whole sets only
+  std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
 };
 
@@ -219,12 +254,16 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 // `counter`: fills each card's `descendants` when given; 0 otherwise.
 // `index`: the graph's kept index, read instead of the graph's tables; the
 // model is the same with or without it. `templates`: the cards made over
-// that index, copied instead of made (only with `index`).
+// that index, copied instead of made (only with `index`). `lean_keys`
+// (with `templates`, without `counter`): the cards of the graph's persons
+// other than the focus are left blank but for their place, and lean_keys
+// gets each card's number in the index (kNoTreeCardKey for a person the
+// graph lacks), for a writer that draws them from their templates.
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families,
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
-                      const TreeCardTemplates* templates = nullptr);
+                      const TreeCardTemplates* templates = nullptr, std::vector<std::uint32_t>* lean_keys = nullptr);
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);

@@ -68,12 +68,22 @@ std::vector<PartnerGroup> group_partners(std::span<const Family* const> resolved
 }  // namespace
 
 const MarriageDateMemo::Read& MarriageDateMemo::of(const std::string& date) {
+  if (shared_)
+    if (auto kept = shared_->read_.find(&date); kept != shared_->read_.end()) return kept->second;
   auto [it, fresh] = read_.try_emplace(&date);
   if (fresh) {
     it->second.year = date_year(date);
     it->second.label = date_year_label(date);
   }
   return it->second;
+}
+
+MarriageDateMemo MarriageDateMemo::of_graph(const FamilyTree& tree) {
+  MarriageDateMemo memo;
+  for (const auto& [id, family] : tree.families)
+    for (const Event& event : family.events)
+      if (event.kind == EventKind::Marriage && event.date) memo.of(*event.date);
+  return memo;
 }
 
 std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::string& person_id) {

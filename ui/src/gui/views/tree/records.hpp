@@ -135,6 +135,9 @@ struct RelationLine {
   bool operator==(const RelationLine&) const = default;
 };
 
+// No card template: a card of a person the graph lacks.
+inline constexpr std::uint32_t kNoTreeCardKey = 0xFFFFFFFFu;
+
 struct TreeModel {
   std::vector<TreeCard> cards;
   std::vector<TreeLink> links;
@@ -191,9 +194,15 @@ class MarriageDateMemo {
     std::optional<std::string> label;
   };
   const Read& of(const std::string& date);
+  // Every marriage date of the graph's families read at once.
+  static MarriageDateMemo of_graph(const FamilyTree& tree);
+  // Reads through `shared` (a memo no thread writes any more, which must
+  // outlive this one) before reading a date itself.
+  void read_through(const MarriageDateMemo* shared) { shared_ = shared; }
 
  private:
   std::unordered_map<const std::string*, Read> read_;
+  const MarriageDateMemo* shared_ = nullptr;
 };
 
 // The working state of one layout pass; it borrows the graph and the chosen

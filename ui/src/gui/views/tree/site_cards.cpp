@@ -9,18 +9,50 @@ namespace corvane::ui {
 
 namespace {
 
+// What one export prepares for all of its trees: the graph's index, each
+// person's card and each card's SVG with its numbers left out.
+struct Bound {
+  TreeGraphIndex index;
+  TreeCardTemplates templates;
+  TreeCardPieces pieces;
+};
+
+// A laid-out mini-tree as the provider hands it back to itself: the model
+// and, when bound, each card's template number and the export's kept cards.
+struct SiteTree {
+  TreeModel model;
+  std::vector<std::uint32_t> keys;
+  std::shared_ptr<const Bound> bound;
+};
+
 SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
-                                const TreeGraphIndex* index, const TreeCardTemplates* templates) {
+                                std::shared_ptr<const Bound> bound) {
   static const ChosenFamilies kNone;
+  auto site = std::make_shared<SiteTree>();
   // No descendant counts: the site draws no markers, and the mini-trees
   // of early ancestors would each walk whole lines of descendants.
-  auto model = std::make_shared<TreeModel>(
-      layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr, index, templates));
+  // Bound, the cards are left blank but for their places: the writer
+  // draws them from the export's kept cards.
+  site->model = layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr,
+                            bound ? &bound->index : nullptr, bound ? &bound->templates : nullptr,
+                            bound ? &site->keys : nullptr);
   SiteTreeLayout layout;
-  layout.card_person_ids.reserve(model->cards.size());
-  for (const TreeCard& card : model->cards) layout.card_person_ids.push_back(card.id);
-  layout.detail = std::move(model);
+  layout.card_person_ids.reserve(site->model.cards.size());
+  for (std::size_t i = 0; i < site->model.cards.size(); ++i) {
+    const bool lean = i < site->keys.size() && site->keys[i] != kNoTreeCardKey;
+    layout.card_person_ids.push_back(lean ? bound->index.id_at(site->keys[i]) : site->model.cards[i].id);
+  }
+  site->bound = std::move(bound);
+  layout.detail = std::move(site);
   return layout;
+}
+
+// The image of a laid-out tree; a bound one's cards from the export's kept cards.
+void append_site_tree(std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
+  const auto* site = static_cast<const SiteTree*>(layout.detail.get());
+  if (!site) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
+  if (!site->bound) return append_linked_tree_card_svg(out, site->model, link_of, true, true);
+  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, site->keys);
 }
 
 }  // namespace
@@ -28,36 +60,37 @@ SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus
 std::shared_ptr<const SiteTreeCards> site_tree_cards() {
   auto cards = std::make_shared<SiteTreeCards>();
   cards->lay_out = [](const FamilyTree& tree, const std::string& focus, std::int32_t generations) {
-    return site_tree_layout(tree, focus, generations, nullptr, nullptr);
+    return site_tree_layout(tree, focus, generations, nullptr);
   };
-  // One index and one set of cards per export: a site lays out a tree on
-  // nearly every page, and each person's card shows on several.
+  // One index, one set of cards and their SVG per export: a site lays out
+  // a tree on nearly every page, and each person's card shows on several.
   cards->bind = [](const FamilyTree& tree) {
-    struct Bound {
-      TreeGraphIndex index;
-      TreeCardTemplates templates;
-    };
-    auto index = TreeGraphIndex::build(tree);
-    auto templates = TreeCardTemplates::build_drawn(tree, index);
-    auto bound = std::make_shared<const Bound>(Bound{std::move(index), std::move(templates)});
+    // Made in place: the pieces point at the index and the templates.
+    auto made = std::make_shared<Bound>();
+    made->index = TreeGraphIndex::build(tree);
+    made->templates = TreeCardTemplates::build_drawn(tree, made->index);
+    made->pieces = TreeCardPieces::build(made->templates, made->index);
+    std::shared_ptr<const Bound> bound = std::move(made);
     return [&tree, bound](const std::string& focus, std::int32_t generations) {
-      return site_tree_layout(tree, focus, generations, &bound->index, &bound->templates);
+      return site_tree_layout(tree, focus, generations, bound);
     };
   };
   cards->render = [](const SiteTreeLayout& layout, const std::unordered_map<std::string, std::string>& links) {
-    const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
-    if (!model) return render_tree_card_svg(TreeModel{}, links, true, true);
-    return render_tree_card_svg(*model, links, true, true);
+    std::string out;
+    append_site_tree(out, layout, [&links](const std::string& id) -> std::optional<std::string_view> {
+      auto link = links.find(id);
+      if (link == links.end()) return std::nullopt;
+      return std::string_view(link->second);
+    });
+    return out;
   };
   cards->render_linked = [](const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
-    const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
-    if (!model) return render_linked_tree_card_svg(TreeModel{}, link_of, true, true);
-    return render_linked_tree_card_svg(*model, link_of, true, true);
+    std::string out;
+    append_site_tree(out, layout, link_of);
+    return out;
   };
   cards->append_linked = [](std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
-    const auto model = std::static_pointer_cast<const TreeModel>(layout.detail);
-    if (!model) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
-    append_linked_tree_card_svg(out, *model, link_of, true, true);
+    append_site_tree(out, layout, link_of);
   };
   return cards;
 }
