@@ -683,27 +683,9 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
     for (auto& [id, family] : b.tree.families)
       for (const std::string& child : family.children)
         if (const unsigned kind = texts() % 6; kind < 4) family.child_kinds[child] = static_cast<ChildKind>(kind);
-    // Partners whose own notes do not list their union.
-    for (auto& [id, family] : b.tree.families)
-      if (texts() % 5 == 0 && family.partner1)
-        if (auto p = b.tree.persons.find(*family.partner1); p != b.tree.persons.end())
-          std::erase(p->second.families_as_spouse, id);
     ChosenFamilies chosen;
     chosen["@I" + std::to_string(rng() % n) + "@"] = "@F" + std::to_string(rng() % families) + "@";
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
-    // The partner groups by number against those by id.
-    MarriageDateMemo memo;
-    for (const auto& [id, person] : b.tree.persons) {
-      const std::vector<PartnerGroup> named = partner_groups_of(b.tree, id);
-      const std::vector<PartnerByKey> keyed = partner_groups_by_key(index, *index.index_of(id), memo);
-      ASSERT_EQ(keyed.size(), named.size()) << "round " << round << " " << id;
-      for (std::size_t k = 0; k < named.size(); ++k) {
-        EXPECT_EQ(keyed[k].families, named[k].families) << "round " << round << " " << id;
-        std::optional<std::string> partner;
-        if (keyed[k].has_partner) partner = keyed[k].outside ? *keyed[k].outside : index.id_at(keyed[k].key);
-        EXPECT_EQ(partner, named[k].partner) << "round " << round << " " << id << " group " << k;
-      }
-    }
     // The index's children by number and kind against the children the
     // graph names, with the kinds read from each family's own table.
     for (const auto& [id, family] : b.tree.families) {

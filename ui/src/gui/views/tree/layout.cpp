@@ -428,31 +428,22 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   index.families_.reserve(2 * n);
   index.spouse_start_.reserve(n + 1);
   index.child_start_of_families_.reserve(n);
-  index.family_numbers_.reserve(2 * n);
-  index.family_partners_.assign(fn, {TreeGraphIndex::kUnknownPartner, TreeGraphIndex::kUnknownPartner});
+  std::vector<std::uint32_t> spouse_numbers;
+  spouse_numbers.reserve(n);
   for (const auto& [id, person] : tree.persons) {
     index.ids_.push_back(id);
     index.persons_.push_back(&person);
     index.research_.push_back(person.research);
     if (!person.relations.empty()) index.relation_holders_.push_back(id);
     index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
-    const auto self = static_cast<std::uint32_t>(index.persons_.size() - 1);
     for (const std::string& family_id : person.families_as_spouse)
       if (const auto f = family_number(family_id)) {
         index.families_.push_back(family_at[*f]);
-        index.family_numbers_.push_back(*f);
-        // A partner who lists the family is numbered here, unhashed.
-        const Family& family = *family_at[*f];
-        auto& [p1, p2] = index.family_partners_[*f];
-        if (family.partner1 && *family.partner1 == id) p1 = self;
-        if (family.partner2 && *family.partner2 == id) p2 = self;
+        spouse_numbers.push_back(*f);
       }
     index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
     for (const std::string& family_id : person.families_as_child)
-      if (const auto f = family_number(family_id)) {
-        index.families_.push_back(family_at[*f]);
-        index.family_numbers_.push_back(*f);
-      }
+      if (const auto f = family_number(family_id)) index.families_.push_back(family_at[*f]);
   }
   index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
   index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
@@ -476,10 +467,11 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   // Each person's children through its families as spouse, in their order.
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
+  std::size_t next_spouse = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
     for (std::uint32_t k = index.spouse_start_[i]; k < index.child_start_of_families_[i]; ++k) {
-      const auto [from, to] = index.family_ranges_[index.family_numbers_[k]];
+      const auto [from, to] = index.family_ranges_[spouse_numbers[next_spouse++]];
       index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
                              index.family_children_.begin() + to);
     }
@@ -789,85 +781,6 @@ std::pair<PlaceOutcome, float> place_partner_of_union(PlacementState& state, std
   });
 }
 
-std::vector<PartnerByKey> partner_groups_by_key(const TreeGraphIndex& index, std::uint32_t person,
-                                               MarriageDateMemo& dates) {
-  const auto families = index.spouse_families(person);
-  const auto numbers = index.spouse_family_numbers(person);
-  struct Dated {
-    std::optional<std::int32_t> year;
-    const Family* family;
-    std::uint32_t number;
-  };
-  std::vector<Dated> dated;
-  dated.reserve(families.size());
-  for (std::size_t i = 0; i < families.size(); ++i) {
-    // The first marriage event's year (later ones are not read).
-    std::optional<std::int32_t> year;
-    for (const Event& event : families[i]->events) {
-      if (event.kind != EventKind::Marriage) continue;
-      if (event.date) year = dates.of(*event.date).year;
-      break;
-    }
-    dated.push_back(Dated{year, families[i], numbers[i]});
-  }
-  if (dated.size() >= 2)
-    std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
-      if (!a.year) return false;
-      if (!b.year) return true;
-      return *a.year < *b.year;
-    });
-  // A partner field: absent, a person number, or an id the graph lacks.
-  struct Side {
-    bool present = false;
-    bool in_graph = false;
-    std::uint32_t key = 0;
-    const std::string* id = nullptr;
-  };
-  auto side = [&](const std::optional<std::string>& field, std::uint32_t number) {
-    Side out;
-    if (!field) return out;
-    out.present = true;
-    out.id = &*field;
-    if (number != TreeGraphIndex::kUnknownPartner) {
-      out.in_graph = true;
-      out.key = number;
-    } else if (auto k = index.index_of(*field)) {
-      out.in_graph = true;
-      out.key = *k;
-    }
-    return out;
-  };
-  std::vector<PartnerByKey> groups;
-  for (const Dated& d : dated) {
-    const auto [n1, n2] = index.family_partner_numbers(d.number);
-    const Side p1 = side(d.family->partner1, n1);
-    const Side p2 = side(d.family->partner2, n2);
-    const bool is1 = p1.in_graph && p1.key == person;
-    const bool is2 = p2.in_graph && p2.key == person;
-    // family_other_partner's rule.
-    const Side* other = nullptr;
-    if (!is1 && !is2) other = nullptr;
-    else if (p1.present && !is1) other = &p1;
-    else if (p2.present && !is2) other = &p2;
-    if (other) {
-      auto same = std::find_if(groups.begin(), groups.end(), [&](const PartnerByKey& g) {
-        if (!g.has_partner) return false;
-        if (other->in_graph) return !g.outside && g.key == other->key;
-        return g.outside && *g.outside == *other->id;
-      });
-      if (same != groups.end()) {
-        same->families.push_back(d.family);
-        continue;
-      }
-      groups.push_back(PartnerByKey{{d.family}, true, other->key, other->in_graph ? nullptr : other->id});
-    } else {
-      groups.push_back(PartnerByKey{{d.family}, false, 0, nullptr});
-    }
-  }
-  return groups;
-}
-
-
 float place_descendants(PlacementState& state, const std::string& person, std::int32_t g, std::int32_t m) {
   return run_keyed(state, [&](KeyedPass& pass) { return descend(pass, key_of(pass, person), g, m); });
 }
@@ -881,11 +794,9 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
   }
   const std::string& id = id_of(state, person);
   const Person* found = person_of(state, person);
-  std::vector<PartnerByKey> groups;
-  if (found) groups = partner_groups_by_key(*state.index, person, state.dates());
-  if (state.all_spouses && groups.size() >= 2)
-    return all_spouses_arrangement(state, person, g, m,
-                                   partner_groups_of(state.index->spouse_families(person), id, state.dates()));
+  std::vector<PartnerGroup> groups;
+  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.dates());
+  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
 
   // The shown union: the chosen family when it is one of the person's, else the first.
   const Family* shown = nullptr;
@@ -894,7 +805,7 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
     // The groups hold every family of `own` the graph has, so the shown
     // one is found among them rather than in the graph's large table.
     auto resolved = [&](const std::string& fid) -> const Family* {
-      for (const PartnerByKey& pg : groups)
+      for (const PartnerGroup& pg : groups)
         for (const Family* f : pg.families)
           if (f->id == fid) return f;
       return nullptr;
@@ -912,11 +823,11 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
   UnionFields fields;
   std::vector<KeyedChild> list;
   if (shown) {
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerByKey& pg) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& pg) {
       return std::any_of(pg.families.begin(), pg.families.end(), [&](const Family* f) { return f->id == shown->id; });
     });
     if (group != groups.end()) {
-      if (group->has_partner) partner = group->outside ? key_of(state, *group->outside) : group->key;
+      if (group->partner) partner = key_of(state, *group->partner);
       fields = union_labels_in(state, group->families);
       list = union_children_in(state, group->families);
     }

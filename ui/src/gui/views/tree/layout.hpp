@@ -50,16 +50,6 @@ class TreeGraphIndex {
     std::span<const ChildKind> kinds;
   };
   KindedChildren family_children_with_kinds(const Family& family) const;
-  // A person's families as spouse by number (beside spouse_families), and a
-  // family's partners by person number: kUnknownPartner where the partner's
-  // own note does not list the family (look the id up then) or there is none.
-  static constexpr std::uint32_t kUnknownPartner = 0xFFFFFFFFu;
-  std::span<const std::uint32_t> spouse_family_numbers(std::uint32_t k) const {
-    return {family_numbers_.data() + spouse_start_[k], family_numbers_.data() + child_start_of_families_[k]};
-  }
-  std::pair<std::uint32_t, std::uint32_t> family_partner_numbers(std::uint32_t family_number) const {
-    return family_partners_[family_number];
-  }
 
  private:
   friend class DescendantCounter;
@@ -77,8 +67,6 @@ class TreeGraphIndex {
   // Per person: its families as spouse from spouse_start_[k], then its
   // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
   std::vector<const Family*> families_;
-  std::vector<std::uint32_t> family_numbers_;  // beside families_
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_partners_;  // by family number
   // The graph's families numbered: by address, a power-of-two table of
   // (family, number) probed linearly (null free); by number, the range of
   // its children in family_children_.
@@ -89,18 +77,6 @@ class TreeGraphIndex {
   std::vector<std::uint32_t> spouse_start_;  // size + 1
   std::vector<std::uint32_t> child_start_of_families_;
 };
-
-// partner_groups_of by person number: the other partner as the index
-// numbers it (an id the graph lacks kept as the id), no id copied; the
-// person must be one the index numbers.
-struct PartnerByKey {
-  std::vector<const Family*> families;
-  bool has_partner = false;
-  std::uint32_t key = 0;                 // when the graph holds the partner
-  const std::string* outside = nullptr;  // the partner's id when it does not
-};
-std::vector<PartnerByKey> partner_groups_by_key(const TreeGraphIndex& index, std::uint32_t person,
-                                               MarriageDateMemo& dates);
 
 // The walk of count_descendants on an index, with its own scratch: one
 // counter per thread. Equal to count_descendants for every id.
