@@ -45,18 +45,22 @@ const fs::path& vault_of(std::size_t persons) {
 }
 
 // The floor: list the notes and read every file's bytes, on the same pool.
+std::size_t read_every_note(const fs::path& vault) {
+  std::vector<fs::path> special;
+  auto paths = list_note_paths_checked(vault, special);
+  std::atomic<std::size_t> total{0};
+  oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
+    auto file = read_note_file(paths->path(i));
+    if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
+  });
+  return total.load();
+}
+
 void BM_ReadNoteBytes(benchmark::State& state) {
   const fs::path& vault = vault_of(static_cast<std::size_t>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::vector<fs::path> special;
-    auto paths = list_note_paths_checked(vault, special);
-    std::atomic<std::size_t> total{0};
-    oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
-      auto file = read_note_file(paths->path(i));
-      if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
-    });
-    bytes = total.load();
+    bytes = read_every_note(vault);
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
@@ -80,14 +84,7 @@ void BM_LoadOverFloor(benchmark::State& state) {
     }
     { FamilyTree gone = std::move(*tree); }
     const auto floor_start = bench::Clock::now();
-    std::vector<fs::path> special;
-    auto paths = list_note_paths_checked(vault, special);
-    std::atomic<std::size_t> total{0};
-    oneapi::tbb::parallel_for(std::size_t{0}, paths->size(), [&](std::size_t i) {
-      auto file = read_note_file(paths->path(i));
-      if (file) total.fetch_add(file->text.size(), std::memory_order_relaxed);
-    });
-    benchmark::DoNotOptimize(total.load());
+    benchmark::DoNotOptimize(read_every_note(vault));
     const double floor = bench::ms_since(floor_start);
     state.SetIterationTime(load / 1000.0);
     loads.push_back(load);

@@ -24,22 +24,11 @@ namespace {
 
 std::atomic<std::uint64_t> g_own_coverage{0};
 
-// x * a / 255 in each channel, rounded as Qt's span blend rounds it.
-inline std::uint32_t coverage_byte_mul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-  t &= 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-  x &= 0xff00ff00u;
-  return x | t;
-}
-
 // An opaque colour laid over a pixel at coverage `a` of 255.
 inline void coverage_put(std::uint32_t& d, std::uint32_t color, std::uint32_t a) {
   if (a == 0) return;
   if (a >= 255) d = color;
-  else d = coverage_byte_mul(color, a) + coverage_byte_mul(d, 255 - a);
+  else d = premul_byte_mul(color, a) + premul_byte_mul(d, 255 - a);
 }
 
 // How a pixel's wound area becomes its coverage of 255: Qt's fills count
@@ -73,6 +62,53 @@ CoverageEdge coverage_edge(double ax, double ay, double bx, double by) {
 // The area left of x = t inside [0, 1] of the unit-wide ramp starting at
 // 0: the running coverage a column gets from a piece of edge.
 inline double coverage_ramp(double u) { return u <= 0 ? 0 : u >= 1 ? u - 0.5 : 0.5 * u * u; }
+
+// Adds a piece of edge within one row of `w` cells, from x = xa to xb, `d`
+// the signed height it spans: cell c gains d times the share F(c) of the piece
+// left of its right side, less what the cells before it gained. [lo, hi] are
+// the cells it touched; false when none. Both sweeps add through this one
+// function so that they give the same bytes.
+inline bool add_coverage_piece(float* row, int w, double xa, double xb, float d, int& lo, int& hi) {
+  const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+  if (xl >= w) return false;
+  if (xr <= 0) {
+    row[0] += d;
+    lo = hi = 0;
+    return true;
+  }
+  if (xl >= 0 && xr <= std::floor(xl) + 1) {
+    // Within one cell: F is 1 less the piece's mean distance into it.
+    const int c = int(xl);
+    const float f = float(c + 1 - 0.5 * (xl + xr));
+    row[c] += d * f;
+    lo = c;
+    if (c + 1 < w) {
+      row[c + 1] += d * (1 - f);
+      hi = c + 1;
+    } else {
+      hi = c;
+    }
+    return true;
+  }
+  // Across cells: x runs evenly over [xl, xr] as the piece goes down.
+  const int first = xl <= 0 ? 0 : int(xl);
+  const int last = int(std::min(std::floor(xr), double(w - 1)));
+  const double inv = 1 / (xr - xl);
+  double prev = 0;
+  for (int c = first; c <= last; ++c) {
+    const double f = (coverage_ramp(c + 1 - xl) - coverage_ramp(c + 1 - xr)) * inv;
+    row[c] += d * float(f - prev);
+    prev = f;
+  }
+  lo = first;
+  if (last + 1 < w) {
+    row[last + 1] += d * float(1 - prev);
+    hi = last + 1;
+  } else {
+    hi = last;
+  }
+  return true;
+}
 
 // The signed areas of a band of rows of the box [x0, x0 + w): per cell,
 // the change in wound area from the cell before. Cells left of the box are
@@ -133,50 +169,12 @@ class CoverageCells {
 
  private:
   // A piece of edge within row r from x = xa to xb (box columns), `d` the
-  // signed height it spans. Column c gains d times the share F(c) of the
-  // piece left of its right side, less what the columns before it gained.
+  // signed height it spans.
   void piece(int r, double xa, double xb, float d) {
-    const double xl = std::min(xa, xb), xr = std::max(xa, xb);
-    if (xl >= w_) return;
-    float* row = acc_.data() + std::size_t(r) * std::size_t(w_);
-    int& lo = lo_[std::size_t(r)];
-    int& hi = hi_[std::size_t(r)];
-    if (xr <= 0) {
-      row[0] += d;
-      lo = std::min(lo, 0), hi = std::max(hi, 0);
-      return;
-    }
-    if (xl >= 0 && xr <= std::floor(xl) + 1) {
-      // Within one column: F is 1 less the piece's mean distance into it.
-      const int c = int(xl);
-      const float f = float(c + 1 - 0.5 * (xl + xr));
-      row[c] += d * f;
-      lo = std::min(lo, c);
-      if (c + 1 < w_) {
-        row[c + 1] += d * (1 - f);
-        hi = std::max(hi, c + 1);
-      } else {
-        hi = std::max(hi, c);
-      }
-      return;
-    }
-    // Across columns: x runs evenly over [xl, xr] as the piece goes down.
-    const int first = xl <= 0 ? 0 : int(xl);
-    const int last = int(std::min(std::floor(xr), double(w_ - 1)));
-    const double inv = 1 / (xr - xl);
-    double prev = 0;
-    for (int c = first; c <= last; ++c) {
-      const double f = (coverage_ramp(c + 1 - xl) - coverage_ramp(c + 1 - xr)) * inv;
-      row[c] += d * float(f - prev);
-      prev = f;
-    }
-    lo = std::min(lo, first);
-    if (last + 1 < w_) {
-      row[last + 1] += d * float(1 - prev);
-      hi = std::max(hi, last + 1);
-    } else {
-      hi = std::max(hi, last);
-    }
+    int lo = 0, hi = 0;
+    if (!add_coverage_piece(acc_.data() + std::size_t(r) * std::size_t(w_), w_, xa, xb, d, lo, hi)) return;
+    lo_[std::size_t(r)] = std::min(lo_[std::size_t(r)], lo);
+    hi_[std::size_t(r)] = std::max(hi_[std::size_t(r)], hi);
   }
 
   int x0_ = 0, y0_ = 0, w_ = 0, rows_ = 0;
@@ -285,46 +283,8 @@ class CoverageQuadRows {
       for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
   }
 
-  // `CoverageCells::piece` within one row; [lo, hi] the cells it touched,
-  // false when none.
   bool piece(float* row, double xa, double xb, float d, int& lo, int& hi) const {
-    const double xl = std::min(xa, xb), xr = std::max(xa, xb);
-    if (xl >= w_) return false;
-    if (xr <= 0) {
-      row[0] += d;
-      lo = hi = 0;
-      return true;
-    }
-    if (xl >= 0 && xr <= std::floor(xl) + 1) {
-      const int c = int(xl);
-      const float f = float(c + 1 - 0.5 * (xl + xr));
-      row[c] += d * f;
-      lo = c;
-      if (c + 1 < w_) {
-        row[c + 1] += d * (1 - f);
-        hi = c + 1;
-      } else {
-        hi = c;
-      }
-      return true;
-    }
-    const int first = xl <= 0 ? 0 : int(xl);
-    const int last = int(std::min(std::floor(xr), double(w_ - 1)));
-    const double inv = 1 / (xr - xl);
-    double prev = 0;
-    for (int c = first; c <= last; ++c) {
-      const double f = (coverage_ramp(c + 1 - xl) - coverage_ramp(c + 1 - xr)) * inv;
-      row[c] += d * float(f - prev);
-      prev = f;
-    }
-    lo = first;
-    if (last + 1 < w_) {
-      row[last + 1] += d * float(1 - prev);
-      hi = last + 1;
-    } else {
-      hi = last;
-    }
-    return true;
+    return add_coverage_piece(row, w_, xa, xb, d, lo, hi);
   }
 
   int w_ = 0;
