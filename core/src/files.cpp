@@ -64,6 +64,19 @@ std::optional<long> own_temp_file_writer(std::string_view name) {
   return pid;
 }
 
+bool remove_temp_file_if_stale(const fs::path& path) {
+  auto writer = own_temp_file_writer(path.filename().native());
+  if (!writer || platform::process_is_running(*writer)) return false;
+  std::error_code rm_ec;
+  if (fs::remove(path, rm_ec)) {
+    LOG_INFO(kFilesLog, "{}: removed, left by an interrupted write", display_path(path));
+    return true;
+  }
+  if (rm_ec)
+    LOG_WARN(kFilesLog, "{}: left by an interrupted write, cannot remove it: {}", display_path(path), rm_ec.message());
+  return false;
+}
+
 std::uint64_t remove_stale_temp_files(const fs::path& folder) {
   std::uint64_t removed = 0;
   std::vector<fs::path> pending{folder};
@@ -85,16 +98,7 @@ std::uint64_t remove_stale_temp_files(const fs::path& folder) {
         continue;
       }
       if (type_ec || !name.ends_with(".tmp") || !entry.is_regular_file(type_ec)) continue;
-      auto writer = own_temp_file_writer(name);
-      if (!writer || platform::process_is_running(*writer)) continue;
-      std::error_code rm_ec;
-      if (fs::remove(it->path(), rm_ec)) {
-        ++removed;
-        LOG_INFO(kFilesLog, "{}: removed, left by an interrupted write", display_path(it->path()));
-      } else if (rm_ec) {
-        LOG_WARN(kFilesLog, "{}: left by an interrupted write, cannot remove it: {}", display_path(it->path()),
-                 rm_ec.message());
-      }
+      if (remove_temp_file_if_stale(it->path())) ++removed;
     }
     // A folder that cannot be listed keeps what it holds: whoever reads the
     // folder reports that.

@@ -90,6 +90,9 @@ std::optional<long> own_temp_file_writer(std::string_view file_name);
 // entered, links are not followed) whose writing process no longer runs:
 // left by a write that was killed before its rename. Gives how many went.
 std::uint64_t remove_stale_temp_files(const std::filesystem::path& folder);
+// One regular file of that walk: removed when its name is of the temporary
+// form and its writer no longer runs; true when it went.
+bool remove_temp_file_if_stale(const std::filesystem::path& path);
 
 // Files the program writes and reads back whole each have a cap: the most
 // their reader takes, set above anything the writer makes of a real vault.

@@ -171,10 +171,20 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // the new one, never the mix.
   auto recovered = recover_unfinished_pass(vault);
   if (answers) answers->recovered = std::move(recovered);
-  if (writes == ReadWrites::Yes) remove_stale_temp_files(vault);
-  // 1. Walk.
+  // 1. Walk. The temporary files left by killed writes go too: the walk
+  // lists those in the folders it reads, and only the folders it does not
+  // enter are listed again for them.
   std::vector<fs::path> special;  // never opened: listed as unreadable
-  auto listed = list_note_paths_checked(vault, special);
+  WalkLeftovers leftovers;
+  auto listed = list_note_paths_checked(vault, special, writes == ReadWrites::Yes ? &leftovers : nullptr);
+  if (writes == ReadWrites::Yes) {
+    if (!listed) {
+      remove_stale_temp_files(vault);
+    } else {
+      for (const fs::path& file : leftovers.temp_files) remove_temp_file_if_stale(file);
+      for (const fs::path& folder : leftovers.skipped_folders) remove_stale_temp_files(folder);
+    }
+  }
   if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});
   NotePathList& paths = *listed;
 

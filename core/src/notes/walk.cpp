@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_sort.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include "files.hpp"
 #include "logging.hpp"
 #include "text.hpp"
 
@@ -318,7 +319,7 @@ namespace {
 // read by readdir(3) itself, whose entry types come with the names, so that
 // no path object is made for each note (the list is the same).
 std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePathList& out, std::string& scratch,
-                                                  std::vector<fs::path>& special) {
+                                                  std::vector<fs::path>& special, WalkLeftovers* leftovers) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return std::error_code(errno, std::generic_category());
   struct Closer {
@@ -371,9 +372,14 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePa
     }
     if (!query_failed && type == fs::file_type::directory) {
       if (!is_link && !walk_skips_folder(text::decode_utf8_lossy(name))) {
-        if (auto err = collect_note_texts(folder / fs::path(std::string(name)), out, scratch, special)) return err;
+        if (auto err = collect_note_texts(folder / fs::path(std::string(name)), out, scratch, special, leftovers))
+          return err;
+      } else if (!is_link && leftovers && name != ".git") {
+        leftovers->skipped_folders.push_back(folder / fs::path(std::string(name)));
       }
     } else if (query_failed || type == fs::file_type::regular) {
+      if (leftovers && !query_failed && !is_link && name.ends_with(".tmp") && own_temp_file_writer(name))
+        leftovers->temp_files.push_back(folder / fs::path(std::string(name)));
       if (takes_file_name(name)) {
         scratch.assign(base);
         if (!base.empty() && base.back() != '/') scratch += '/';
@@ -388,10 +394,11 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePa
 
 }  // namespace
 
-Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special) {
+Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special,
+                                             WalkLeftovers* leftovers) {
   NotePathList out;
   std::string scratch;
-  if (auto err = collect_note_texts(folder, out, scratch, special))
+  if (auto err = collect_note_texts(folder, out, scratch, special, leftovers))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
   out.reorder(path_order(out.size(), folder, [&](std::size_t i) { return out.text(i); }));
   sort_in_path_order(special, folder);

@@ -62,10 +62,21 @@ Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std
 Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std::filesystem::path& folder,
                                                                        std::vector<std::filesystem::path>& special);
 
+// What a walk passes over that opening a vault still looks at, for the
+// temporary files killed writes left: the regular files (not links) named
+// as temporary files are, and the folders the walk does not enter but for
+// ".git" and folder links, each in listing order.
+struct WalkLeftovers {
+  std::vector<std::filesystem::path> temp_files;
+  std::vector<std::filesystem::path> skipped_folders;
+};
+
 // As list_markdown_files_checked with `special`, as one text list: what a
-// vault load walks, paths equal to the ones listed above.
+// vault load walks, paths equal to the ones listed above. With
+// `leftovers`, also what is described above.
 Result<NotePathList> list_note_paths_checked(const std::filesystem::path& folder,
-                                             std::vector<std::filesystem::path>& special);
+                                             std::vector<std::filesystem::path>& special,
+                                             WalkLeftovers* leftovers = nullptr);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never

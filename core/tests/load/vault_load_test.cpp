@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "files.hpp"
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "notes/writer.hpp"
@@ -312,6 +313,65 @@ TEST(VaultLoad, TheReadOnlyReadChangesNothing) {
   load_with_threads(dir.path(), 4);
   EXPECT_GT(load_counters(dir.path()).person, 0u);
   EXPECT_FALSE(fs::exists(stale));
+}
+
+// Every entry under a folder, as relative paths (links not followed).
+std::set<std::string> entries_under(const fs::path& root) {
+  std::set<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    out.insert(it->path().lexically_relative(root).generic_string());
+  return out;
+}
+
+// Opening a vault removes the temporary files killed writes left wherever
+// the vault-wide removal does: in the folders the note walk reads and in
+// those it passes over (hidden ones, "queries", "graph"), never in ".git",
+// behind a folder link, a link itself or a file still being written.
+TEST(VaultLoad, OpeningRemovesWhatTheVaultWideRemovalRemoves) {
+  const std::string dead = ".999999.deadbeef1.tmp";
+  const std::string running = "." + std::to_string(::getpid()) + ".deadbeef1.tmp";
+  struct Case {
+    std::string rel;
+    bool goes;
+  };
+  const std::vector<Case> cases = {
+      {"Persons/I1.md" + dead, true},
+      {"I9.md" + dead, true},
+      {"Persons/Old/Deep/I2.md" + dead, true},
+      {"Persons/.hidden/I3.md" + dead, true},
+      {".obsidian/workspace.json" + dead, true},
+      {".obsidian/plugins/x/data.json" + dead, true},
+      {"queries/q.md" + dead, true},
+      {"Sources/graph/g.md" + dead, true},
+      {"Persons/n.md" + dead + "/inside.md" + dead, true},  // a folder of that name is entered, not removed
+      {".git/index" + dead, false},
+      {"Persons/.git/x" + dead, false},
+      {"Persons/I4.md" + running, false},
+      {"Persons/I5.md.999999.tmp", false},
+      {"Persons/I6.md.tmp", false},
+      {"Persons/I7.md.0999999.deadbeef1.tmp", false},
+  };
+  TempDir outside;
+  write_file(outside.path() / ("kept.md" + dead), "behind a link");
+  auto make = [&](const fs::path& vault) {
+    copy_tree(source_dir() / "examples/vault", vault);
+    for (const Case& c : cases) write_file(vault / c.rel, "left by a killed writer");
+    fs::create_directory_symlink(outside.path(), vault / "Linked");
+    fs::create_symlink(outside.path() / ("kept.md" + dead), vault / ("Persons/link.md" + dead));
+  };
+  TempDir old_way, loaded;
+  make(old_way.path());
+  make(loaded.path());
+  remove_stale_temp_files(old_way.path());
+  load_with_threads(loaded.path(), 2);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(loaded.path() / c.rel), !c.goes) << c.rel;
+  EXPECT_TRUE(fs::exists(outside.path() / ("kept.md" + dead)));
+  EXPECT_TRUE(fs::is_symlink(loaded.path() / ("Persons/link.md" + dead)));
+  auto after_load = entries_under(loaded.path());
+  after_load.erase("counters.toml");
+  auto after_old = entries_under(old_way.path());
+  after_old.erase("counters.toml");
+  EXPECT_EQ(after_load, after_old);
 }
 
 // A block list of unquoted parent links: the child is read, with each link
