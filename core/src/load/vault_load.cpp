@@ -77,10 +77,18 @@ enum class ReadWrites : bool { No, Yes };
 
 std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers, ReadWrites writes);
 
-}  // namespace
+using SourceEntries = std::vector<KindEntry<Source>>;
+using ResearchEntries = std::vector<KindEntry<ResearchNote>>;
 
-void read_source_notes(const fs::path& vault, LoadMaps& maps) {
-  auto entries = read_kind_folder<Source>(vault, kSourcesFolder, parse_source_note);
+SourceEntries read_source_entries(const fs::path& vault) {
+  return read_kind_folder<Source>(vault, kSourcesFolder, parse_source_note);
+}
+
+ResearchEntries read_research_entries(const fs::path& vault) {
+  return read_kind_folder<ResearchNote>(vault, kResearchFolder, parse_research_note);
+}
+
+void register_source_notes(SourceEntries entries, LoadMaps& maps) {
   named_after_id_last(entries, [](const KindEntry<Source>& e) -> const std::string& { return e.record.id; });
   for (auto& e : entries) {
     if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@S_{}@", e.stem);
@@ -94,8 +102,7 @@ void read_source_notes(const fs::path& vault, LoadMaps& maps) {
   }
 }
 
-void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemTable& person_stems) {
-  auto entries = read_kind_folder<ResearchNote>(vault, kResearchFolder, parse_research_note);
+void register_research_notes(ResearchEntries entries, LoadMaps& maps, const StemTable& person_stems) {
   for (auto& e : entries) {
     if (text_is_blank_id(e.record.id)) e.record.id = fmt::format("@Q_{}@", e.stem);
     if (text_is_blank_id(e.record.title)) e.record.title = e.stem;
@@ -110,6 +117,14 @@ void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemTable&
     if (e.modified) maps.research_mtimes.insert_or_assign(id, *e.modified);
     maps.research_notes.insert_or_assign(id, std::move(e.record));
   }
+}
+
+}  // namespace
+
+void read_source_notes(const fs::path& vault, LoadMaps& maps) { register_source_notes(read_source_entries(vault), maps); }
+
+void read_research_notes(const fs::path& vault, LoadMaps& maps, const StemTable& person_stems) {
+  register_research_notes(read_research_entries(vault), maps, person_stems);
 }
 
 std::expected<FamilyTree, NoteReadError> read_family_tree(const fs::path& vault) {
@@ -176,7 +191,21 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // enter are listed again for them.
   std::vector<fs::path> special;  // never opened: listed as unreadable
   WalkLeftovers leftovers;
-  auto listed = list_note_paths_checked(vault, special, writes == ReadWrites::Yes ? &leftovers : nullptr);
+  std::optional<Result<NotePathList>> walked;
+  // The walk lists one folder at a time on one thread: the notes of the
+  // other kinds, and the place notes' numbers for the counters, are read
+  // beside it.
+  SourceEntries source_entries;
+  ResearchEntries research_entries;
+  std::uint64_t place_note_number = 0;  // for the counters
+  oneapi::tbb::parallel_invoke(
+      [&] { walked.emplace(list_note_paths_checked(vault, special, writes == ReadWrites::Yes ? &leftovers : nullptr)); },
+      [&] {
+        source_entries = read_source_entries(vault);
+        research_entries = read_research_entries(vault);
+        if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
+      });
+  Result<NotePathList>& listed = *walked;
   if (writes == ReadWrites::Yes) {
     if (!listed) {
       remove_stale_temp_files(vault);
@@ -336,12 +365,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<std::uint32_t>().swap(winner_at_first);
 
   // 6. Aliases equal to titles, then the note titles and times; 8. families;
-  // 9. participants and shared events; 10. the note paths, the sources, and
-  // the place note names for the counters. The title pass reads only names,
-  // births and deaths and writes only aliases, which the families and events
-  // passes never touch; the tables and the notes on disk stand apart: they
-  // run side by side.
-  std::uint64_t place_note_number = 0;  // for the counters
+  // 9. participants and shared events; 10. the note paths and the sources.
+  // The title pass reads only names, births and deaths and writes only
+  // aliases, which the families and events passes never touch; the tables
+  // stand apart: they run side by side.
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
@@ -367,8 +394,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
                                         id_stem, e.stem, e.rel);
         }
         for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
-        read_source_notes(vault, maps);
-        if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
+        register_source_notes(std::move(source_entries), maps);
       });
 
   // 11. Citations; 12. research notes.
@@ -376,7 +402,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // citations, which change only the persons and families.
   oneapi::tbb::parallel_invoke(
       [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
-      [&] { read_research_notes(vault, maps, stem_table); });
+      [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 
   // 13. Assemble.
   tree.sources = std::move(maps.sources);
