@@ -358,17 +358,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
     for (std::size_t r = range.begin(); r != range.end(); ++r) place(r);
   });
-  tree.persons.reserve(count);
-  for (std::uint32_t r : winner_at_first)
-    if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
-  std::vector<PersonNode>().swap(nodes);
-  std::vector<std::uint32_t>().swap(winner_at_first);
 
   // 6. Aliases equal to titles, then the note titles and times; 8. families;
   // 9. participants and shared events; 10. the note paths and the sources.
   // The title pass reads only names, births and deaths and writes only
   // aliases, which the families and events passes never touch; the tables
-  // stand apart: they run side by side.
+  // stand apart: they run side by side. The persons enter their map first
+  // in the families' task: the other two reach them through their pointers
+  // only, and the map's links are no part of a person.
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
@@ -381,6 +378,11 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         }
       },
       [&] {
+        tree.persons.reserve(count);
+        for (std::uint32_t r : winner_at_first)
+          if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+        std::vector<PersonNode>().swap(nodes);
+        std::vector<std::uint32_t>().swap(winner_at_first);
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
