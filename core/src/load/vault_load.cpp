@@ -23,6 +23,7 @@
 #include "notes/note_paths.hpp"
 #include "note_stem.hpp"
 #include "load/refs.hpp"
+#include "load/text_order.hpp"
 #include "notes/title.hpp"
 #include "notes/walk.hpp"
 #include "text.hpp"
@@ -289,7 +290,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   LoadMaps maps;
   const std::size_t count = entries.size();
   StemTable stem_table(count);  // views into the entries, for the links, participants and research notes
-  std::vector<std::uint32_t> by_id(count);  // entries by id, then in note order
+  std::vector<std::uint32_t> by_id;  // entries by id, then in note order
   // What the links need now: the stem table and the order by id, each made
   // by its own task. The other tables of the notes, the stem index among
   // them, are made beside the families (below), where the pool has time to
@@ -299,11 +300,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         for (const auto& e : entries) stem_table.insert_or_assign(e.stem, *e.id);
       },
       [&] {
-        for (std::size_t i = 0; i < count; ++i) by_id[i] = static_cast<std::uint32_t>(i);
-        std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
-          int c = entries[a].id->compare(*entries[b].id);
-          return c != 0 ? c < 0 : a < b;
-        });
+        std::vector<const std::string*> ids(count);
+        for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
+        by_id = text_order(ids);
       });
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
