@@ -1,6 +1,8 @@
 #include "notes/person_links.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -100,6 +102,67 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
     if (it != tree.families.end() && it->second.union_id) out.push_back(fmt::format("U{}", it->second.union_id->value));
   }
   return out;
+}
+
+std::size_t PackedParentLinks::words() const {
+  const std::size_t n = size();
+  if (n == 0) return 0;
+  return 1 + n + (end_of(n - 1) + 3) / 4;
+}
+
+PackedParentLinks::PackedParentLinks(const PackedParentLinks& other) { *this = other; }
+
+PackedParentLinks& PackedParentLinks::operator=(const PackedParentLinks& other) {
+  if (this == &other) return *this;
+  const std::size_t w = other.words();
+  if (w == 0) {
+    block_.reset();
+    return *this;
+  }
+  auto block = std::make_unique_for_overwrite<std::uint32_t[]>(w);
+  std::copy_n(other.block_.get(), w, block.get());
+  block_ = std::move(block);
+  return *this;
+}
+
+PackedParentLinks PackedParentLinks::of(const std::array<const LinkGroups*, 4>& kinds) {
+  std::size_t texts = 0, chars = 0;
+  for (const LinkGroups* groups : kinds)
+    for (const auto& group : *groups)
+      for (const auto& text : group) {
+        ++texts;
+        chars += text.size();
+      }
+  PackedParentLinks out;
+  if (texts == 0 || chars > kEndMask) return out;  // nothing, or past what a mark holds: left as lists
+  const std::size_t words = 1 + texts + (chars + 3) / 4;
+  out.block_ = std::make_unique<std::uint32_t[]>(words);
+  std::uint32_t* marks = out.block_.get() + 1;
+  char* bytes = reinterpret_cast<char*>(marks + texts);
+  out.block_[0] = static_cast<std::uint32_t>(texts);
+  std::size_t i = 0, end = 0;
+  for (std::uint32_t kind = 0; kind < 4; ++kind)
+    for (const auto& group : *kinds[kind])
+      for (std::size_t t = 0; t < group.size(); ++t) {
+        std::copy(group[t].begin(), group[t].end(), bytes + end);
+        end += group[t].size();
+        marks[i++] = static_cast<std::uint32_t>(end) | kind << 29 | (t == 0 ? 1u << 31 : 0u);
+      }
+  return out;
+}
+
+std::string_view PackedParentLinks::text(std::size_t i) const {
+  const char* bytes = reinterpret_cast<const char*>(block_.get() + 1 + size());
+  const std::size_t begin = i == 0 ? 0 : end_of(i - 1);
+  return std::string_view(bytes + begin, end_of(i) - begin);
+}
+
+void PackedParentLinks::unpack(const std::array<LinkGroups*, 4>& kinds) const {
+  for (std::size_t i = 0; i < size(); ++i) {
+    LinkGroups& groups = *kinds[kind(i)];
+    if (opens_group(i)) groups.emplace_back();
+    groups.back().emplace_back(text(i));
+  }
 }
 
 namespace {
@@ -232,14 +295,26 @@ ResolvedUnion union_from_entry(MarriageFm& m) {
 
 }  // namespace
 
-void convert_union_entries(RelationEntries& entries) {
+namespace {
+
+// As convert_union_entries; the parent groups are packed only with `pack`
+// (a caller that has read them already has no use for the pack).
+void convert_entries(RelationEntries& entries, bool pack) {
   if (entries.unions_converted) return;
   entries.unions_converted = true;
+  if (pack) {
+    std::array<const LinkGroups*, 4> kinds = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                                              &entries.foster_parents};
+    entries.packed_parents = PackedParentLinks::of(kinds);
+    if (entries.packed_parents.size() > 0)
+      for (LinkGroups* groups : {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                                 &entries.foster_parents})
+        LinkGroups().swap(*groups);
+  }
   entries.converted_marriages.reserve(entries.marriages.size());
   for (auto& m : entries.marriages) {
     ResolvedUnion u = union_from_entry(m);
-    u.spouse = std::move(m.spouse);
-    entries.converted_marriages.push_back(std::move(u));
+    entries.converted_marriages.push_back({std::move(m.spouse), FamilyUnion::of(u, nullptr)});
   }
   std::vector<MarriageFm>().swap(entries.marriages);
   // A spouse named here has no meaning: the union has no partners.
@@ -247,6 +322,10 @@ void convert_union_entries(RelationEntries& entries) {
   for (auto& m : entries.parent_union_details) entries.converted_parent_union_details.push_back(union_from_entry(m));
   std::vector<MarriageFm>().swap(entries.parent_union_details);
 }
+
+}  // namespace
+
+void convert_union_entries(RelationEntries& entries) { convert_entries(entries, true); }
 
 namespace {
 
@@ -278,13 +357,46 @@ void resolve_parent_couples_in(LinkGroups& entries, const Stems& person_stems, C
   }
 }
 
-// A resolved union entry into `resolved`: `spouse` the id it names, or null.
-void add_marriage(ResolvedLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
-  u.spouse = spouse ? *spouse : std::string();
-  resolved.marriages.push_back(std::move(u));
+// The packed parent groups as couples, as resolve_parent_couples_in reads
+// the lists: kind by kind, group by group.
+template <class Stems>
+void resolve_packed_parent_couples(const PackedParentLinks& packed, const Stems& person_stems,
+                                   std::vector<ParentPair>& couples, UnresolvedLinks& unresolved) {
+  std::vector<const std::string*> found;  // one group's
+  const std::size_t n = packed.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t kind = packed.kind(i);
+    found.clear();
+    std::vector<std::string> missing;
+    do {
+      std::string_view text = packed.text(i);
+      std::string_view target = parse_wikilink(text).target;
+      if (!target.empty()) {
+        if (const std::string* id = lookup(person_stems, target))
+          found.push_back(id);
+        else
+          missing.emplace_back(text);
+      }
+      ++i;
+    } while (i < n && !packed.opens_group(i));
+    if (!missing.empty()) {
+      IdGroup ids;
+      ids.reserve(found.size());
+      for (const std::string* id : found) ids.push_back(*id);
+      unresolved_couples(unresolved, kind)->push_back(UnresolvedCouple{std::move(ids), std::move(missing)});
+    }
+    if (!found.empty())
+      couples.push_back({found[0], found.size() > 1 ? found[1] : nullptr, static_cast<ChildKind>(kind)});
+  }
 }
-void add_marriage(FamilyLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
-  resolved.marriages.push_back(FamilyUnion::of(u, spouse));
+
+// A resolved union entry into `resolved`: `spouse` the id it names, or null.
+void add_marriage(ResolvedLinks& resolved, FamilyUnion&& u, const std::string* spouse) {
+  resolved.marriages.push_back(u.take_as_union(spouse ? *spouse : std::string()));
+}
+void add_marriage(FamilyLinks& resolved, FamilyUnion&& u, const std::string* spouse) {
+  u.spouse = spouse;
+  resolved.marriages.push_back(std::move(u));
 }
 void add_parent_union_details(ResolvedLinks& resolved, UnresolvedUnion&& u, ChildKind kind) {
   resolved.parent_union_details.push_back(std::move(u));
@@ -298,20 +410,17 @@ void add_parent_union_details(FamilyLinks& resolved, UnresolvedUnion&& u, ChildK
 template <class Stems, class Resolved>
 void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Resolved& resolved,
                        UnresolvedLinks& unresolved) {
-  convert_union_entries(entries);
+  convert_entries(entries, false);
   resolved.marriages.reserve(entries.converted_marriages.size());
   for (auto& u : entries.converted_marriages) {
     // The spouse as written: a person id once it names a loaded note (or
     // none when it names nobody), else kept as written.
-    std::string written = std::move(u.spouse);
-    std::string_view spouse_target = parse_wikilink(written).target;
+    std::string_view spouse_target = parse_wikilink(u.spouse).target;
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
-    if (spouse_target.empty() || spouse) {
-      add_marriage(resolved, std::move(u), spouse);
-    } else {
-      u.spouse = std::move(written);
-      unresolved.marriages.push_back(std::move(u));
-    }
+    if (spouse_target.empty() || spouse)
+      add_marriage(resolved, std::move(u.details), spouse);
+    else
+      unresolved.marriages.push_back(u.details.take_as_union(std::move(u.spouse)));
   }
   for (const auto& t : entries.parent_unions) {
     std::string_view trimmed = text::trim(t);
@@ -330,8 +439,11 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
 template <class Stems>
 PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
   PersonLinks out;
-  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                         &entries.foster_parents};
+  std::array<LinkGroups*, 4> kinds = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
+                                      &entries.foster_parents};
+  // Packed when the entries were converted: read as lists here.
+  entries.packed_parents.unpack(kinds);
+  entries.packed_parents = {};
   for (std::size_t k = 0; k < 4; ++k)
     *parent_groups(out.resolved, k) =
         resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
@@ -351,6 +463,22 @@ FamilyUnion FamilyUnion::of(UnresolvedUnion& u, const std::string* spouse) {
   out.events = std::move(u.events);
   if (!u.sources.empty() || u.notes || !u.media.empty() || !u.custom_fields.empty())
     out.extras = UnionExtras{std::move(u.sources), std::move(u.notes), std::move(u.media), std::move(u.custom_fields)};
+  return out;
+}
+
+UnresolvedUnion FamilyUnion::take_as_union(std::string spouse_text) {
+  UnresolvedUnion out;
+  out.spouse = std::move(spouse_text);
+  out.union_id = union_id;
+  out.union_kind = union_kind;
+  out.events = std::move(events);
+  if (extras) {
+    out.sources = std::move(extras->sources);
+    out.notes = std::move(extras->notes);
+    out.media = std::move(extras->media);
+    out.custom_fields = std::move(extras->custom_fields);
+    extras.reset();
+  }
   return out;
 }
 
@@ -392,6 +520,9 @@ FamilyLinks family_links_of(ResolvedLinks& links) {
 
 LoadPersonLinks resolve_family_links_through_table(RelationEntries entries, const StemTable& person_stems) {
   LoadPersonLinks out;
+  convert_entries(entries, true);
+  // Packed, or (past what a pack holds) still as lists: one of the two.
+  resolve_packed_parent_couples(entries.packed_parents, person_stems, out.family.parents, out.unresolved);
   LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
                          &entries.foster_parents};
   for (std::size_t k = 0; k < 4; ++k)

@@ -74,32 +74,6 @@ struct ParentPair {
   ChildKind kind = ChildKind::Birth;
 };
 
-// What a union entry holds beside its spouse, number, kind and events;
-// most entries hold none of it.
-struct UnionExtras {
-  std::vector<SourceCitation> sources;
-  std::optional<std::string> notes;
-  std::vector<std::string> media;
-  CustomFields custom_fields;
-  bool operator==(const UnionExtras&) const = default;
-};
-
-// A union entry as the families are made from it: the spouse points at an
-// id that outlives the families' making (null when the entry names none),
-// and the rarely given parts are on the heap. A load holds one per
-// partner's entry until the families are made: 64 bytes, not the 216 of a
-// stored entry.
-struct FamilyUnion {
-  const std::string* spouse = nullptr;
-  std::optional<UnionId> union_id;
-  std::optional<UnionKind> union_kind;
-  std::vector<Event> events;
-  HeapOptional<UnionExtras> extras;
-
-  // The entry with `u`'s details, which are moved from (its spouse aside).
-  static FamilyUnion of(UnresolvedUnion& u, const std::string* spouse);
-};
-
 // Whether two hold the same union: the spouses compared by id.
 bool same_family_union(const FamilyUnion& a, const FamilyUnion& b);
 
@@ -175,9 +149,9 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
 
 using RelationEntries = PersonNoteLinks;
 
-// Turns the union entries of `entries` into records (their texts moved
-// from, the entry lists emptied); once only, so that resolving after it
-// does the same as resolving the entries as read.
+// Turns the union entries of `entries` into records and packs its parent
+// groups (their texts moved from, the entry lists emptied); once only, so
+// that resolving after it does the same as resolving the entries as read.
 void convert_union_entries(RelationEntries& entries);
 
 // Resolves one person's relation entries through the person stem index.

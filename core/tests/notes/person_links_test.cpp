@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "model/union_words.hpp"
 #include "load/family_build.hpp"
@@ -442,6 +443,84 @@ TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
   other = load.family;
   other.parents.pop_back();
   EXPECT_FALSE(same_family_links(other, load.family));
+}
+
+
+// Random relation entries: groups of links that resolve, that name nobody,
+// that are empty or plain text, long and short, in all four kinds; union
+// entries with spouses found, missing and absent, with and without numbers,
+// kinds, events, sources, a note, media and custom fields; partnerless
+// union details. Each resolves the same whether it was converted first (as
+// the load converts each note as it parses it) or not, through the general
+// path and the load's path alike; and the load's path holds what the
+// general path holds.
+TEST(StemTable, ConvertedEntriesResolveAsTheEntriesAsRead) {
+  std::vector<std::pair<std::string, std::string>> owned(kStems.begin(), kStems.end());
+  StemTable table(owned.size());
+  for (const auto& [stem, id] : owned) table.insert_or_assign(stem, id);
+  std::mt19937 rng(70);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::vector<std::string> links = {
+      "[[Jan Kowalski]]", "[[Anna Nowak|mother, a name long enough to be kept apart]]", "[[I3]]", "[[I3#Birth]]",
+      "[[Nobody]]", "[[Nobody at all, with a name past any short text]]", "plain text", "", "  ", "[[]]",
+      " [[ Anna Nowak ]] ", "[[Zofia|Zofia Wrona]]"};
+  auto link = [&] { return links[pick(links.size())]; };
+  auto groups = [&] {
+    LinkGroups out(pick(4));
+    for (auto& group : out) {
+      group.resize(pick(4));
+      for (auto& text : group) text = link();
+    }
+    return out;
+  };
+  auto marriage = [&] {
+    MarriageFm m;
+    if (pick(4) != 0) m.spouse = link();
+    if (pick(2) == 0) m.union_id = pick(3) == 0 ? "Ux" : "U" + std::to_string(pick(20));
+    if (pick(3) == 0) m.union_kind = "civil union";
+    for (std::size_t e = pick(3); e > 0; --e) {
+      EventFm event;
+      event.kind = "marriage";
+      event.date = std::to_string(1800 + pick(100));
+      m.events.push_back(event);
+    }
+    if (pick(3) == 0) m.married = "1901";
+    if (pick(4) == 0) m.divorced = "1910";
+    if (pick(4) == 0) {
+      CitationFm citation;
+      citation.source = "[[S1]]";
+      citation.page = "3";
+      m.sources.push_back(citation);
+    }
+    if (pick(4) == 0) m.note = "a note";
+    if (pick(5) == 0) m.media = {"photo.jpg"};
+    if (pick(5) == 0) m.custom_fields.insert_or_assign("key", YamlValue::string("value", true));
+    if (pick(6) == 0) m.custom_fields.insert_or_assign("child_kind", YamlValue::string(pick(2) ? "step" : "x", true));
+    return m;
+  };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    RelationEntries read;
+    read.parents = groups();
+    read.adoptive_parents = groups();
+    read.step_parents = groups();
+    read.foster_parents = groups();
+    for (std::size_t i = pick(4); i > 0; --i) read.marriages.push_back(marriage());
+    for (std::size_t i = pick(3); i > 0; --i) read.parent_unions.push_back(pick(2) ? "U" + std::to_string(pick(20)) : " U4 ");
+    for (std::size_t i = pick(3); i > 0; --i) read.parent_union_details.push_back(marriage());
+    RelationEntries converted = read;
+    convert_union_entries(converted);
+    RelationEntries copied = converted;  // a copy of the converted form holds the same
+    PersonLinks general = resolve_person_links(read, kStems);
+    EXPECT_EQ(resolve_person_links(converted, kStems), general);
+    EXPECT_EQ(resolve_person_links_through_table(copied, table), general);
+    for (const RelationEntries* entries : {&read, &converted, &copied}) {
+      LoadPersonLinks load = resolve_family_links_through_table(*entries, table);
+      EXPECT_EQ(load.unresolved, general.unresolved);
+      PersonLinks again = general;
+      EXPECT_TRUE(same_family_links(load.family, family_links_of(again.resolved)));
+    }
+  }
 }
 
 }  // namespace
