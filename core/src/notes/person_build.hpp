@@ -32,7 +32,8 @@ class PackedParentLinks {
   PackedParentLinks(PackedParentLinks&&) noexcept = default;
   PackedParentLinks& operator=(PackedParentLinks&&) noexcept = default;
 
-  // The groups of `kinds`, in kind order.
+  // The groups of `kinds`, in kind order (std::length_error past 512 MiB
+  // of text, which no note holds).
   static PackedParentLinks of(const std::array<const LinkGroups*, 4>& kinds);
 
   std::size_t size() const { return block_ ? block_[0] : 0; }  // texts
@@ -93,15 +94,6 @@ struct PersonNoteLinks {
   std::vector<MarriageFm> marriages;  // `marriages` then `remarriages`
   std::vector<std::string> parent_unions;
   std::vector<MarriageFm> parent_union_details;
-  // The two entry lists above in record form and the four parent kinds
-  // packed (convert_union_entries), which then replace them: a load
-  // converts each note's entries as it parses it, instead of holding every
-  // note's entries in their read form until the links resolve. A
-  // marriage's spouse is still the text as written.
-  bool unions_converted = false;
-  std::vector<WrittenUnion> converted_marriages;
-  std::vector<UnresolvedUnion> converted_parent_union_details;
-  PackedParentLinks packed_parents;
 };
 
 // The record's texts and lists are moved from.

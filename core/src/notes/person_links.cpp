@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -134,7 +135,8 @@ PackedParentLinks PackedParentLinks::of(const std::array<const LinkGroups*, 4>& 
         chars += text.size();
       }
   PackedParentLinks out;
-  if (texts == 0 || chars > kEndMask) return out;  // nothing, or past what a mark holds: left as lists
+  if (texts == 0) return out;
+  if (chars > kEndMask) throw std::length_error("parent link texts past what a pack holds");
   const std::size_t words = 1 + texts + (chars + 3) / 4;
   out.block_ = std::make_unique<std::uint32_t[]>(words);
   std::uint32_t* marks = out.block_.get() + 1;
@@ -295,70 +297,47 @@ ResolvedUnion union_from_entry(MarriageFm& m) {
 
 }  // namespace
 
-namespace {
-
-// As convert_union_entries; the parent groups are packed only with `pack`
-// (a caller that has read them already has no use for the pack).
-void convert_entries(RelationEntries& entries, bool pack) {
-  if (entries.unions_converted) return;
-  entries.unions_converted = true;
-  if (pack) {
-    std::array<const LinkGroups*, 4> kinds = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                                              &entries.foster_parents};
-    entries.packed_parents = PackedParentLinks::of(kinds);
-    if (entries.packed_parents.size() > 0)
-      for (LinkGroups* groups : {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                                 &entries.foster_parents})
-        LinkGroups().swap(*groups);
-  }
-  entries.converted_marriages.reserve(entries.marriages.size());
-  for (auto& m : entries.marriages) {
+RelationEntries::RelationEntries(PersonNoteLinks links) {
+  if (links.parents.empty() && links.adoptive_parents.empty() && links.step_parents.empty() &&
+      links.foster_parents.empty() && links.marriages.empty() && links.parent_unions.empty() &&
+      links.parent_union_details.empty())
+    return;
+  block_ = std::make_unique<Converted>();
+  block_->parents =
+      PackedParentLinks::of({&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents});
+  block_->parent_unions = std::move(links.parent_unions);
+  block_->marriages.reserve(links.marriages.size());
+  for (auto& m : links.marriages) {
     ResolvedUnion u = union_from_entry(m);
-    entries.converted_marriages.push_back({std::move(m.spouse), FamilyUnion::of(u, nullptr)});
+    block_->marriages.push_back({std::move(m.spouse), FamilyUnion::of(u, nullptr)});
   }
-  std::vector<MarriageFm>().swap(entries.marriages);
   // A spouse named here has no meaning: the union has no partners.
-  entries.converted_parent_union_details.reserve(entries.parent_union_details.size());
-  for (auto& m : entries.parent_union_details) entries.converted_parent_union_details.push_back(union_from_entry(m));
-  std::vector<MarriageFm>().swap(entries.parent_union_details);
+  block_->parent_union_details.reserve(links.parent_union_details.size());
+  for (auto& m : links.parent_union_details) block_->parent_union_details.push_back(union_from_entry(m));
 }
 
-}  // namespace
+RelationEntries::RelationEntries(const RelationEntries& other)
+    : block_(other.block_ ? std::make_unique<Converted>(*other.block_) : nullptr) {}
 
-void convert_union_entries(RelationEntries& entries) { convert_entries(entries, true); }
+RelationEntries& RelationEntries::operator=(const RelationEntries& other) {
+  if (this != &other) block_ = other.block_ ? std::make_unique<Converted>(*other.block_) : nullptr;
+  return *this;
+}
+
+RelationEntries::~RelationEntries() = default;
+
+void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body, Person& person,
+                              RelationEntries& links) {
+  PersonNoteLinks read;
+  person_from_front_matter(std::move(fm), std::move(body), person, read);
+  links = RelationEntries(std::move(read));
+}
 
 namespace {
 
-// One parent kind as couples: as resolve_parent_entries_in, the ids of a
-// group pointing at the stem table's.
-template <class Stems>
-void resolve_parent_couples_in(LinkGroups& entries, const Stems& person_stems, ChildKind kind,
-                               std::vector<ParentPair>& couples, std::vector<UnresolvedCouple>& unresolved) {
-  std::vector<const std::string*> found;  // one entry's
-  for (auto& entry : entries) {
-    if (entry.empty()) continue;
-    found.clear();
-    std::vector<std::string> missing;
-    for (auto& text : entry) {
-      std::string_view target = parse_wikilink(text).target;
-      if (target.empty()) continue;
-      if (const std::string* id = lookup(person_stems, target))
-        found.push_back(id);
-      else
-        missing.push_back(std::move(text));
-    }
-    if (!missing.empty()) {
-      IdGroup ids;
-      ids.reserve(found.size());
-      for (const std::string* id : found) ids.push_back(*id);
-      unresolved.push_back(UnresolvedCouple{std::move(ids), std::move(missing)});
-    }
-    if (!found.empty()) couples.push_back({found[0], found.size() > 1 ? found[1] : nullptr, kind});
-  }
-}
-
-// The packed parent groups as couples, as resolve_parent_couples_in reads
-// the lists: kind by kind, group by group.
+// The packed parent groups as couples, kind by kind and group by group: as
+// resolve_parent_entries_in, the ids of a group pointing at the stem
+// table's, and a couple of each group's first two found ids.
 template <class Stems>
 void resolve_packed_parent_couples(const PackedParentLinks& packed, const Stems& person_stems,
                                    std::vector<ParentPair>& couples, UnresolvedLinks& unresolved) {
@@ -408,11 +387,10 @@ void add_parent_union_details(FamilyLinks& resolved, UnresolvedUnion&& u, ChildK
 
 // The unions of `entries` into `resolved` (ResolvedLinks or FamilyLinks).
 template <class Stems, class Resolved>
-void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Resolved& resolved,
+void resolve_unions_in(RelationEntries::Converted& entries, const Stems& person_stems, Resolved& resolved,
                        UnresolvedLinks& unresolved) {
-  convert_entries(entries, false);
-  resolved.marriages.reserve(entries.converted_marriages.size());
-  for (auto& u : entries.converted_marriages) {
+  resolved.marriages.reserve(entries.marriages.size());
+  for (auto& u : entries.marriages) {
     // The spouse as written: a person id once it names a loaded note (or
     // none when it names nobody), else kept as written.
     std::string_view spouse_target = parse_wikilink(u.spouse).target;
@@ -426,7 +404,7 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
     std::string_view trimmed = text::trim(t);
     if (!trimmed.empty()) resolved.parent_unions.emplace_back(trimmed);
   }
-  for (auto& u : entries.converted_parent_union_details) {
+  for (auto& u : entries.parent_union_details) {
     ChildKind kind = ChildKind::Birth;
     if (auto it = u.custom_fields.find(std::string(kChildKindKey)); it != u.custom_fields.end()) {
       if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);
@@ -439,15 +417,14 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
 template <class Stems>
 PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
   PersonLinks out;
-  std::array<LinkGroups*, 4> kinds = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                                      &entries.foster_parents};
-  // Packed when the entries were converted: read as lists here.
-  entries.packed_parents.unpack(kinds);
-  entries.packed_parents = {};
+  RelationEntries::Converted* c = entries.converted();
+  if (!c) return out;
+  std::array<LinkGroups, 4> groups;
+  c->parents.unpack({&groups[0], &groups[1], &groups[2], &groups[3]});
   for (std::size_t k = 0; k < 4; ++k)
     *parent_groups(out.resolved, k) =
-        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
-  resolve_unions_in(entries, person_stems, out.resolved, out.unresolved);
+        resolve_parent_entries_in(groups[k], person_stems, *unresolved_couples(out.unresolved, k));
+  resolve_unions_in(*c, person_stems, out.resolved, out.unresolved);
   return out;
 }
 
@@ -520,15 +497,10 @@ FamilyLinks family_links_of(ResolvedLinks& links) {
 
 LoadPersonLinks resolve_family_links_through_table(RelationEntries entries, const StemTable& person_stems) {
   LoadPersonLinks out;
-  convert_entries(entries, true);
-  // Packed, or (past what a pack holds) still as lists: one of the two.
-  resolve_packed_parent_couples(entries.packed_parents, person_stems, out.family.parents, out.unresolved);
-  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                         &entries.foster_parents};
-  for (std::size_t k = 0; k < 4; ++k)
-    resolve_parent_couples_in(*kinds[k], person_stems, static_cast<ChildKind>(k), out.family.parents,
-                              *unresolved_couples(out.unresolved, k));
-  resolve_unions_in(entries, person_stems, out.family, out.unresolved);
+  RelationEntries::Converted* c = entries.converted();
+  if (!c) return out;
+  resolve_packed_parent_couples(c->parents, person_stems, out.family.parents, out.unresolved);
+  resolve_unions_in(*c, person_stems, out.family, out.unresolved);
   return out;
 }
 

@@ -16,7 +16,7 @@ using namespace corvane;
 const StemIndex kStems{{"Jan Kowalski", "@I1@"}, {"Anna Nowak", "@I2@"}, {"I3", "@I3@"}};
 
 TEST(PersonLinks, ParentEntries) {
-  RelationEntries e;
+  PersonNoteLinks e;
   e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"},
                {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
                {" [[ Nobody ]] "},
@@ -36,7 +36,7 @@ TEST(PersonLinks, ParentEntries) {
 }
 
 TEST(PersonLinks, Unions) {
-  RelationEntries e;
+  PersonNoteLinks e;
   MarriageFm a;
   a.spouse = "[[Anna Nowak]]";
   a.union_kind = "partners";
@@ -375,7 +375,7 @@ TEST(StemTable, FindsWhatTheStemIndexFinds) {
 }
 
 TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
-  RelationEntries e;
+  PersonNoteLinks e;
   e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"}, {"[[I3]]"}};
   e.step_parents = {{"[[Anna Nowak]]"}};
   MarriageFm a;
@@ -400,7 +400,7 @@ TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
   auto owned_id = [&](const std::string* id) {
     return std::any_of(owned.begin(), owned.end(), [&](const auto& pair) { return &pair.second == id; });
   };
-  std::vector<RelationEntries> cases(5);
+  std::vector<PersonNoteLinks> cases(5);
   cases[0].parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
                       {"[[I3]]"}};
   cases[0].step_parents = {{"[[Anna Nowak]]"}};
@@ -450,10 +450,9 @@ TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
 // that are empty or plain text, long and short, in all four kinds; union
 // entries with spouses found, missing and absent, with and without numbers,
 // kinds, events, sources, a note, media and custom fields; partnerless
-// union details. Each resolves the same whether it was converted first (as
-// the load converts each note as it parses it) or not, through the general
-// path and the load's path alike; and the load's path holds what the
-// general path holds.
+// union details. Converted (as the load converts each note as it parses
+// it), copied and assigned, they resolve their parent groups as the lists
+// as read do, and the load's path holds what the general path holds.
 TEST(StemTable, ConvertedEntriesResolveAsTheEntriesAsRead) {
   std::vector<std::pair<std::string, std::string>> owned(kStems.begin(), kStems.end());
   StemTable table(owned.size());
@@ -500,7 +499,7 @@ TEST(StemTable, ConvertedEntriesResolveAsTheEntriesAsRead) {
   };
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
-    RelationEntries read;
+    PersonNoteLinks read;
     read.parents = groups();
     read.adoptive_parents = groups();
     read.step_parents = groups();
@@ -508,13 +507,26 @@ TEST(StemTable, ConvertedEntriesResolveAsTheEntriesAsRead) {
     for (std::size_t i = pick(4); i > 0; --i) read.marriages.push_back(marriage());
     for (std::size_t i = pick(3); i > 0; --i) read.parent_unions.push_back(pick(2) ? "U" + std::to_string(pick(20)) : " U4 ");
     for (std::size_t i = pick(3); i > 0; --i) read.parent_union_details.push_back(marriage());
-    RelationEntries converted = read;
-    convert_union_entries(converted);
-    RelationEntries copied = converted;  // a copy of the converted form holds the same
-    PersonLinks general = resolve_person_links(read, kStems);
-    EXPECT_EQ(resolve_person_links(converted, kStems), general);
+    // The parent groups as the lists as read resolve them, kind by kind.
+    PersonLinks lists;
+    for (std::size_t k = 0; k < 4; ++k) {
+      LinkGroups as_read = *std::array<const LinkGroups*, 4>{&read.parents, &read.adoptive_parents, &read.step_parents,
+                                                              &read.foster_parents}[k];
+      *parent_groups(lists.resolved, k) = resolve_parent_entries(as_read, kStems, *unresolved_couples(lists.unresolved, k));
+    }
+    const RelationEntries converted = read;
+    const RelationEntries copied = converted;  // a copy holds the same
+    RelationEntries assigned;
+    assigned = copied;
+    PersonLinks general = resolve_person_links(converted, kStems);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(*parent_groups(general.resolved, k), *parent_groups(lists.resolved, k)) << k;
+      EXPECT_EQ(*unresolved_couples(general.unresolved, k), *unresolved_couples(lists.unresolved, k)) << k;
+    }
+    EXPECT_EQ(resolve_person_links(read, kStems), general);
     EXPECT_EQ(resolve_person_links_through_table(copied, table), general);
-    for (const RelationEntries* entries : {&read, &converted, &copied}) {
+    EXPECT_EQ(resolve_person_links(assigned, kStems), general);
+    for (const RelationEntries* entries : std::array<const RelationEntries*, 3>{&converted, &copied, &assigned}) {
       LoadPersonLinks load = resolve_family_links_through_table(*entries, table);
       EXPECT_EQ(load.unresolved, general.unresolved);
       PersonLinks again = general;
