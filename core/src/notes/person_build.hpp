@@ -63,7 +63,7 @@ struct UnionExtras {
 // A union entry as the families are made from it: the spouse points at an
 // id that outlives the families' making (null when the entry names none),
 // and the rarely given parts are on the heap. A load holds one per
-// partner's entry until the families are made: 64 bytes, not the 216 of a
+// partner's entry until the families are made: 64 bytes, not the 176 of a
 // stored entry.
 struct FamilyUnion {
   const std::string* spouse = nullptr;
@@ -79,7 +79,7 @@ struct FamilyUnion {
 };
 
 // A marriage entry as a note is parsed: the spouse as written beside the
-// union's details in their lean form (96 bytes, not 216).
+// union's details in their lean form (96 bytes, not 176).
 struct WrittenUnion {
   std::string spouse;
   FamilyUnion details;  // its spouse pointer unset

@@ -151,7 +151,7 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
 // A note's relation entries from its parse until they resolve: the parent
 // groups packed, the union entries in their lean form, in one block on the
 // heap (none for a note without links). A load holds one per note, 8 bytes
-// beside it instead of the 232 of the lists as read, most of them empty.
+// beside it; the lists as read take 168, most of them empty.
 class RelationEntries {
  public:
   struct Converted {
