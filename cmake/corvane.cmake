@@ -17,6 +17,9 @@ endif()
 function(corvane_program_allocator target)
   if(CORVANE_USE_MIMALLOC)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/allocator_options.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/allocator_options.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 

@@ -283,6 +283,13 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   decltype(couples)().swap(couples);
   decltype(union_couples)().swap(union_couples);
   std::vector<std::uint32_t>().swap(families_named.next);
+  // So are the persons' parent couples and parent unions, read for the last
+  // time above: a load holds every person's links to here.
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    FamilyLinks& r = *order[p].second;
+    std::vector<ParentPair>().swap(r.parents);
+    std::vector<std::string>().swap(r.parent_unions);
+  });
 
   // 4. The links of each family, in the order they were made.
   const std::size_t named = families_named.keys.size();

@@ -18,7 +18,8 @@ std::unordered_map<std::string, Family> build_families_from_links(
     std::unordered_map<std::string, Person>& persons, std::unordered_map<std::string, PersonLinks>& links);
 
 // Each person's id with its links, in id order, ids unique; the ids the
-// links point at outlive the call.
+// links point at outlive the call. The links' union entries are moved from
+// and their parent couples and parent unions emptied.
 using PersonLinksById = std::vector<std::pair<const std::string*, FamilyLinks*>>;
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& links);

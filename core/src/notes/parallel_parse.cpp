@@ -151,7 +151,6 @@ PersonNoteOutcome parsed(std::string_view path, std::string_view note, std::stri
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
   person_from_front_matter(std::move(fm), note_body_after_block(note, block), out->person, out->links);
-  convert_union_entries(out->links);
   out->stem = stem_of_path_text(path);
   out->modified = modified;
   return out;

@@ -1,17 +1,89 @@
 #pragma once
 // A person note's front matter turned into the in-memory person, and the
 // conversions of its event and citation entries.
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "config/style.hpp"
+#include "model/heap_optional.hpp"
 #include "notes/person_frontmatter.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
+
+// The parent link groups of the four kinds (parents, adoptive, step,
+// foster) in one allocation: a mark per text (where it ends, its kind,
+// whether it opens a group), then the texts as written, back to back. A
+// load holds every note's links until they resolve; as lists of strings
+// they took an allocation per group and per long text. Empty groups are
+// left out: they resolve to nothing.
+class PackedParentLinks {
+ public:
+  PackedParentLinks() = default;
+  PackedParentLinks(const PackedParentLinks& other);
+  PackedParentLinks& operator=(const PackedParentLinks& other);
+  PackedParentLinks(PackedParentLinks&&) noexcept = default;
+  PackedParentLinks& operator=(PackedParentLinks&&) noexcept = default;
+
+  // The groups of `kinds`, in kind order (std::length_error past 512 MiB
+  // of text, which no note holds).
+  static PackedParentLinks of(const std::array<const LinkGroups*, 4>& kinds);
+
+  std::size_t size() const { return block_ ? block_[0] : 0; }  // texts
+  std::string_view text(std::size_t i) const;
+  std::size_t kind(std::size_t i) const { return (block_[1 + i] >> 29) & 3u; }
+  bool opens_group(std::size_t i) const { return (block_[1 + i] >> 31) != 0; }
+  // The groups again, appended to the lists of their kinds.
+  void unpack(const std::array<LinkGroups*, 4>& kinds) const;
+
+ private:
+  std::size_t end_of(std::size_t i) const { return block_[1 + i] & kEndMask; }
+  std::size_t words() const;
+  static constexpr std::uint32_t kEndMask = (1u << 29) - 1;
+  std::unique_ptr<std::uint32_t[]> block_;
+};
+
+// What a union entry holds beside its spouse, number, kind and events;
+// most entries hold none of it.
+struct UnionExtras {
+  std::vector<SourceCitation> sources;
+  std::optional<std::string> notes;
+  std::vector<std::string> media;
+  CustomFields custom_fields;
+  bool operator==(const UnionExtras&) const = default;
+};
+
+// A union entry as the families are made from it: the spouse points at an
+// id that outlives the families' making (null when the entry names none),
+// and the rarely given parts are on the heap. A load holds one per
+// partner's entry until the families are made: 64 bytes, not the 176 of a
+// stored entry.
+struct FamilyUnion {
+  const std::string* spouse = nullptr;
+  std::optional<UnionId> union_id;
+  std::optional<UnionKind> union_kind;
+  std::vector<Event> events;
+  HeapOptional<UnionExtras> extras;
+
+  // The entry with `u`'s details, which are moved from (its spouse aside).
+  static FamilyUnion of(UnresolvedUnion& u, const std::string* spouse);
+  // The stored entry again, with `spouse` (the details moved from).
+  UnresolvedUnion take_as_union(std::string spouse);
+};
+
+// A marriage entry as a note is parsed: the spouse as written beside the
+// union's details in their lean form (96 bytes, not 176).
+struct WrittenUnion {
+  std::string spouse;
+  FamilyUnion details;  // its spouse pointer unset
+};
 
 // The relation lists and union entries of a note, as written (unresolved).
 struct PersonNoteLinks {
@@ -22,13 +94,6 @@ struct PersonNoteLinks {
   std::vector<MarriageFm> marriages;  // `marriages` then `remarriages`
   std::vector<std::string> parent_unions;
   std::vector<MarriageFm> parent_union_details;
-  // The two entry lists above in record form (convert_union_entries), which
-  // then replaces them: a load converts each note's entries as it parses
-  // it, instead of holding every note's entries in their read form until
-  // the links resolve. A marriage's spouse is still the text as written.
-  bool unions_converted = false;
-  std::vector<UnresolvedUnion> converted_marriages;
-  std::vector<UnresolvedUnion> converted_parent_union_details;
 };
 
 // The record's texts and lists are moved from.

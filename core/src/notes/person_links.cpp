@@ -1,6 +1,9 @@
 #include "notes/person_links.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -100,6 +103,68 @@ std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vecto
     if (it != tree.families.end() && it->second.union_id) out.push_back(fmt::format("U{}", it->second.union_id->value));
   }
   return out;
+}
+
+std::size_t PackedParentLinks::words() const {
+  const std::size_t n = size();
+  if (n == 0) return 0;
+  return 1 + n + (end_of(n - 1) + 3) / 4;
+}
+
+PackedParentLinks::PackedParentLinks(const PackedParentLinks& other) { *this = other; }
+
+PackedParentLinks& PackedParentLinks::operator=(const PackedParentLinks& other) {
+  if (this == &other) return *this;
+  const std::size_t w = other.words();
+  if (w == 0) {
+    block_.reset();
+    return *this;
+  }
+  auto block = std::make_unique_for_overwrite<std::uint32_t[]>(w);
+  std::copy_n(other.block_.get(), w, block.get());
+  block_ = std::move(block);
+  return *this;
+}
+
+PackedParentLinks PackedParentLinks::of(const std::array<const LinkGroups*, 4>& kinds) {
+  std::size_t texts = 0, chars = 0;
+  for (const LinkGroups* groups : kinds)
+    for (const auto& group : *groups)
+      for (const auto& text : group) {
+        ++texts;
+        chars += text.size();
+      }
+  PackedParentLinks out;
+  if (texts == 0) return out;
+  if (chars > kEndMask) throw std::length_error("parent link texts past what a pack holds");
+  const std::size_t words = 1 + texts + (chars + 3) / 4;
+  out.block_ = std::make_unique<std::uint32_t[]>(words);
+  std::uint32_t* marks = out.block_.get() + 1;
+  char* bytes = reinterpret_cast<char*>(marks + texts);
+  out.block_[0] = static_cast<std::uint32_t>(texts);
+  std::size_t i = 0, end = 0;
+  for (std::uint32_t kind = 0; kind < 4; ++kind)
+    for (const auto& group : *kinds[kind])
+      for (std::size_t t = 0; t < group.size(); ++t) {
+        std::copy(group[t].begin(), group[t].end(), bytes + end);
+        end += group[t].size();
+        marks[i++] = static_cast<std::uint32_t>(end) | kind << 29 | (t == 0 ? 1u << 31 : 0u);
+      }
+  return out;
+}
+
+std::string_view PackedParentLinks::text(std::size_t i) const {
+  const char* bytes = reinterpret_cast<const char*>(block_.get() + 1 + size());
+  const std::size_t begin = i == 0 ? 0 : end_of(i - 1);
+  return std::string_view(bytes + begin, end_of(i) - begin);
+}
+
+void PackedParentLinks::unpack(const std::array<LinkGroups*, 4>& kinds) const {
+  for (std::size_t i = 0; i < size(); ++i) {
+    LinkGroups& groups = *kinds[kind(i)];
+    if (opens_group(i)) groups.emplace_back();
+    groups.back().emplace_back(text(i));
+  }
 }
 
 namespace {
@@ -232,59 +297,85 @@ ResolvedUnion union_from_entry(MarriageFm& m) {
 
 }  // namespace
 
-void convert_union_entries(RelationEntries& entries) {
-  if (entries.unions_converted) return;
-  entries.unions_converted = true;
-  entries.converted_marriages.reserve(entries.marriages.size());
-  for (auto& m : entries.marriages) {
+RelationEntries::RelationEntries(PersonNoteLinks links) {
+  if (links.parents.empty() && links.adoptive_parents.empty() && links.step_parents.empty() &&
+      links.foster_parents.empty() && links.marriages.empty() && links.parent_unions.empty() &&
+      links.parent_union_details.empty())
+    return;
+  block_ = std::make_unique<Converted>();
+  block_->parents =
+      PackedParentLinks::of({&links.parents, &links.adoptive_parents, &links.step_parents, &links.foster_parents});
+  block_->parent_unions = std::move(links.parent_unions);
+  block_->marriages.reserve(links.marriages.size());
+  for (auto& m : links.marriages) {
     ResolvedUnion u = union_from_entry(m);
-    u.spouse = std::move(m.spouse);
-    entries.converted_marriages.push_back(std::move(u));
+    block_->marriages.push_back({std::move(m.spouse), FamilyUnion::of(u, nullptr)});
   }
-  std::vector<MarriageFm>().swap(entries.marriages);
   // A spouse named here has no meaning: the union has no partners.
-  entries.converted_parent_union_details.reserve(entries.parent_union_details.size());
-  for (auto& m : entries.parent_union_details) entries.converted_parent_union_details.push_back(union_from_entry(m));
-  std::vector<MarriageFm>().swap(entries.parent_union_details);
+  block_->parent_union_details.reserve(links.parent_union_details.size());
+  for (auto& m : links.parent_union_details) block_->parent_union_details.push_back(union_from_entry(m));
+}
+
+RelationEntries::RelationEntries(const RelationEntries& other)
+    : block_(other.block_ ? std::make_unique<Converted>(*other.block_) : nullptr) {}
+
+RelationEntries& RelationEntries::operator=(const RelationEntries& other) {
+  if (this != &other) block_ = other.block_ ? std::make_unique<Converted>(*other.block_) : nullptr;
+  return *this;
+}
+
+RelationEntries::~RelationEntries() = default;
+
+void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body, Person& person,
+                              RelationEntries& links) {
+  PersonNoteLinks read;
+  person_from_front_matter(std::move(fm), std::move(body), person, read);
+  links = RelationEntries(std::move(read));
 }
 
 namespace {
 
-// One parent kind as couples: as resolve_parent_entries_in, the ids of a
-// group pointing at the stem table's.
+// The packed parent groups as couples, kind by kind and group by group: as
+// resolve_parent_entries_in, the ids of a group pointing at the stem
+// table's, and a couple of each group's first two found ids.
 template <class Stems>
-void resolve_parent_couples_in(LinkGroups& entries, const Stems& person_stems, ChildKind kind,
-                               std::vector<ParentPair>& couples, std::vector<UnresolvedCouple>& unresolved) {
-  std::vector<const std::string*> found;  // one entry's
-  for (auto& entry : entries) {
-    if (entry.empty()) continue;
+void resolve_packed_parent_couples(const PackedParentLinks& packed, const Stems& person_stems,
+                                   std::vector<ParentPair>& couples, UnresolvedLinks& unresolved) {
+  std::vector<const std::string*> found;  // one group's
+  const std::size_t n = packed.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t kind = packed.kind(i);
     found.clear();
     std::vector<std::string> missing;
-    for (auto& text : entry) {
+    do {
+      std::string_view text = packed.text(i);
       std::string_view target = parse_wikilink(text).target;
-      if (target.empty()) continue;
-      if (const std::string* id = lookup(person_stems, target))
-        found.push_back(id);
-      else
-        missing.push_back(std::move(text));
-    }
+      if (!target.empty()) {
+        if (const std::string* id = lookup(person_stems, target))
+          found.push_back(id);
+        else
+          missing.emplace_back(text);
+      }
+      ++i;
+    } while (i < n && !packed.opens_group(i));
     if (!missing.empty()) {
       IdGroup ids;
       ids.reserve(found.size());
       for (const std::string* id : found) ids.push_back(*id);
-      unresolved.push_back(UnresolvedCouple{std::move(ids), std::move(missing)});
+      unresolved_couples(unresolved, kind)->push_back(UnresolvedCouple{std::move(ids), std::move(missing)});
     }
-    if (!found.empty()) couples.push_back({found[0], found.size() > 1 ? found[1] : nullptr, kind});
+    if (!found.empty())
+      couples.push_back({found[0], found.size() > 1 ? found[1] : nullptr, static_cast<ChildKind>(kind)});
   }
 }
 
 // A resolved union entry into `resolved`: `spouse` the id it names, or null.
-void add_marriage(ResolvedLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
-  u.spouse = spouse ? *spouse : std::string();
-  resolved.marriages.push_back(std::move(u));
+void add_marriage(ResolvedLinks& resolved, FamilyUnion&& u, const std::string* spouse) {
+  resolved.marriages.push_back(u.take_as_union(spouse ? *spouse : std::string()));
 }
-void add_marriage(FamilyLinks& resolved, UnresolvedUnion&& u, const std::string* spouse) {
-  resolved.marriages.push_back(FamilyUnion::of(u, spouse));
+void add_marriage(FamilyLinks& resolved, FamilyUnion&& u, const std::string* spouse) {
+  u.spouse = spouse;
+  resolved.marriages.push_back(std::move(u));
 }
 void add_parent_union_details(ResolvedLinks& resolved, UnresolvedUnion&& u, ChildKind kind) {
   resolved.parent_union_details.push_back(std::move(u));
@@ -296,28 +387,24 @@ void add_parent_union_details(FamilyLinks& resolved, UnresolvedUnion&& u, ChildK
 
 // The unions of `entries` into `resolved` (ResolvedLinks or FamilyLinks).
 template <class Stems, class Resolved>
-void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Resolved& resolved,
+void resolve_unions_in(RelationEntries::Converted& entries, const Stems& person_stems, Resolved& resolved,
                        UnresolvedLinks& unresolved) {
-  convert_union_entries(entries);
-  resolved.marriages.reserve(entries.converted_marriages.size());
-  for (auto& u : entries.converted_marriages) {
+  resolved.marriages.reserve(entries.marriages.size());
+  for (auto& u : entries.marriages) {
     // The spouse as written: a person id once it names a loaded note (or
     // none when it names nobody), else kept as written.
-    std::string written = std::move(u.spouse);
-    std::string_view spouse_target = parse_wikilink(written).target;
+    std::string_view spouse_target = parse_wikilink(u.spouse).target;
     const std::string* spouse = spouse_target.empty() ? nullptr : lookup(person_stems, spouse_target);
-    if (spouse_target.empty() || spouse) {
-      add_marriage(resolved, std::move(u), spouse);
-    } else {
-      u.spouse = std::move(written);
-      unresolved.marriages.push_back(std::move(u));
-    }
+    if (spouse_target.empty() || spouse)
+      add_marriage(resolved, std::move(u.details), spouse);
+    else
+      unresolved.marriages.push_back(u.details.take_as_union(std::move(u.spouse)));
   }
   for (const auto& t : entries.parent_unions) {
     std::string_view trimmed = text::trim(t);
     if (!trimmed.empty()) resolved.parent_unions.emplace_back(trimmed);
   }
-  for (auto& u : entries.converted_parent_union_details) {
+  for (auto& u : entries.parent_union_details) {
     ChildKind kind = ChildKind::Birth;
     if (auto it = u.custom_fields.find(std::string(kChildKindKey)); it != u.custom_fields.end()) {
       if (const std::string* word = it->second.as_string()) kind = child_kind_from_word(*word);
@@ -330,12 +417,14 @@ void resolve_unions_in(RelationEntries& entries, const Stems& person_stems, Reso
 template <class Stems>
 PersonLinks resolve_person_links_in(RelationEntries& entries, const Stems& person_stems) {
   PersonLinks out;
-  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                         &entries.foster_parents};
+  RelationEntries::Converted* c = entries.converted();
+  if (!c) return out;
+  std::array<LinkGroups, 4> groups;
+  c->parents.unpack({&groups[0], &groups[1], &groups[2], &groups[3]});
   for (std::size_t k = 0; k < 4; ++k)
     *parent_groups(out.resolved, k) =
-        resolve_parent_entries_in(*kinds[k], person_stems, *unresolved_couples(out.unresolved, k));
-  resolve_unions_in(entries, person_stems, out.resolved, out.unresolved);
+        resolve_parent_entries_in(groups[k], person_stems, *unresolved_couples(out.unresolved, k));
+  resolve_unions_in(*c, person_stems, out.resolved, out.unresolved);
   return out;
 }
 
@@ -351,6 +440,22 @@ FamilyUnion FamilyUnion::of(UnresolvedUnion& u, const std::string* spouse) {
   out.events = std::move(u.events);
   if (!u.sources.empty() || u.notes || !u.media.empty() || !u.custom_fields.empty())
     out.extras = UnionExtras{std::move(u.sources), std::move(u.notes), std::move(u.media), std::move(u.custom_fields)};
+  return out;
+}
+
+UnresolvedUnion FamilyUnion::take_as_union(std::string spouse_text) {
+  UnresolvedUnion out;
+  out.spouse = std::move(spouse_text);
+  out.union_id = union_id;
+  out.union_kind = union_kind;
+  out.events = std::move(events);
+  if (extras) {
+    out.sources = std::move(extras->sources);
+    out.notes = std::move(extras->notes);
+    out.media = std::move(extras->media);
+    out.custom_fields = std::move(extras->custom_fields);
+    extras.reset();
+  }
   return out;
 }
 
@@ -392,12 +497,10 @@ FamilyLinks family_links_of(ResolvedLinks& links) {
 
 LoadPersonLinks resolve_family_links_through_table(RelationEntries entries, const StemTable& person_stems) {
   LoadPersonLinks out;
-  LinkGroups* kinds[] = {&entries.parents, &entries.adoptive_parents, &entries.step_parents,
-                         &entries.foster_parents};
-  for (std::size_t k = 0; k < 4; ++k)
-    resolve_parent_couples_in(*kinds[k], person_stems, static_cast<ChildKind>(k), out.family.parents,
-                              *unresolved_couples(out.unresolved, k));
-  resolve_unions_in(entries, person_stems, out.family, out.unresolved);
+  RelationEntries::Converted* c = entries.converted();
+  if (!c) return out;
+  resolve_packed_parent_couples(c->parents, person_stems, out.family.parents, out.unresolved);
+  resolve_unions_in(*c, person_stems, out.family, out.unresolved);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // named a loaded note and as written where they did not.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,32 +73,6 @@ struct ParentPair {
   const std::string* first = nullptr;
   const std::string* second = nullptr;
   ChildKind kind = ChildKind::Birth;
-};
-
-// What a union entry holds beside its spouse, number, kind and events;
-// most entries hold none of it.
-struct UnionExtras {
-  std::vector<SourceCitation> sources;
-  std::optional<std::string> notes;
-  std::vector<std::string> media;
-  CustomFields custom_fields;
-  bool operator==(const UnionExtras&) const = default;
-};
-
-// A union entry as the families are made from it: the spouse points at an
-// id that outlives the families' making (null when the entry names none),
-// and the rarely given parts are on the heap. A load holds one per
-// partner's entry until the families are made: 64 bytes, not the 216 of a
-// stored entry.
-struct FamilyUnion {
-  const std::string* spouse = nullptr;
-  std::optional<UnionId> union_id;
-  std::optional<UnionKind> union_kind;
-  std::vector<Event> events;
-  HeapOptional<UnionExtras> extras;
-
-  // The entry with `u`'s details, which are moved from (its spouse aside).
-  static FamilyUnion of(UnresolvedUnion& u, const std::string* spouse);
 };
 
 // Whether two hold the same union: the spouses compared by id.
@@ -173,12 +148,38 @@ void canonicalize_person_links(PersonLinks& links);
 // "U<n>" of every listed family that has a union number, in list order.
 std::vector<std::string> union_id_texts(const FamilyTree& tree, const std::vector<std::string>& family_ids);
 
-using RelationEntries = PersonNoteLinks;
+// A note's relation entries from its parse until they resolve: the parent
+// groups packed, the union entries in their lean form, in one block on the
+// heap (none for a note without links). A load holds one per note, 8 bytes
+// beside it; the lists as read take 168, most of them empty.
+class RelationEntries {
+ public:
+  struct Converted {
+    PackedParentLinks parents;
+    std::vector<std::string> parent_unions;
+    std::vector<WrittenUnion> marriages;  // `marriages` then `remarriages`
+    std::vector<UnresolvedUnion> parent_union_details;
+  };
 
-// Turns the union entries of `entries` into records (their texts moved
-// from, the entry lists emptied); once only, so that resolving after it
-// does the same as resolving the entries as read.
-void convert_union_entries(RelationEntries& entries);
+  RelationEntries() = default;
+  // The entries as read, converted (their texts moved from). Implicit: the
+  // entries as read go wherever these do.
+  RelationEntries(PersonNoteLinks links);
+  RelationEntries(const RelationEntries& other);
+  RelationEntries& operator=(const RelationEntries& other);
+  RelationEntries(RelationEntries&&) noexcept = default;
+  RelationEntries& operator=(RelationEntries&&) noexcept = default;
+  ~RelationEntries();
+
+  Converted* converted() const { return block_.get(); }  // null: no entries
+
+ private:
+  std::unique_ptr<Converted> block_;
+};
+
+// As person_from_front_matter, the links converted.
+void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body, Person& person,
+                              RelationEntries& links);
 
 // Resolves one person's relation entries through the person stem index.
 PersonLinks resolve_person_links(RelationEntries entries, const StemIndex& person_stems);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "model/union_words.hpp"
 #include "load/family_build.hpp"
@@ -15,7 +16,7 @@ using namespace corvane;
 const StemIndex kStems{{"Jan Kowalski", "@I1@"}, {"Anna Nowak", "@I2@"}, {"I3", "@I3@"}};
 
 TEST(PersonLinks, ParentEntries) {
-  RelationEntries e;
+  PersonNoteLinks e;
   e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"},
                {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
                {" [[ Nobody ]] "},
@@ -35,7 +36,7 @@ TEST(PersonLinks, ParentEntries) {
 }
 
 TEST(PersonLinks, Unions) {
-  RelationEntries e;
+  PersonNoteLinks e;
   MarriageFm a;
   a.spouse = "[[Anna Nowak]]";
   a.union_kind = "partners";
@@ -374,7 +375,7 @@ TEST(StemTable, FindsWhatTheStemIndexFinds) {
 }
 
 TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
-  RelationEntries e;
+  PersonNoteLinks e;
   e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"}, {"[[I3]]"}};
   e.step_parents = {{"[[Anna Nowak]]"}};
   MarriageFm a;
@@ -399,7 +400,7 @@ TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
   auto owned_id = [&](const std::string* id) {
     return std::any_of(owned.begin(), owned.end(), [&](const auto& pair) { return &pair.second == id; });
   };
-  std::vector<RelationEntries> cases(5);
+  std::vector<PersonNoteLinks> cases(5);
   cases[0].parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"},
                       {"[[I3]]"}};
   cases[0].step_parents = {{"[[Anna Nowak]]"}};
@@ -442,6 +443,96 @@ TEST(StemTable, FamilyLinksHoldWhatTheResolvedLinksHold) {
   other = load.family;
   other.parents.pop_back();
   EXPECT_FALSE(same_family_links(other, load.family));
+}
+
+
+// Random relation entries: groups of links that resolve, that name nobody,
+// that are empty or plain text, long and short, in all four kinds; union
+// entries with spouses found, missing and absent, with and without numbers,
+// kinds, events, sources, a note, media and custom fields; partnerless
+// union details. Converted (as the load converts each note as it parses
+// it), copied and assigned, they resolve their parent groups as the lists
+// as read do, and the load's path holds what the general path holds.
+TEST(StemTable, ConvertedEntriesResolveAsTheEntriesAsRead) {
+  std::vector<std::pair<std::string, std::string>> owned(kStems.begin(), kStems.end());
+  StemTable table(owned.size());
+  for (const auto& [stem, id] : owned) table.insert_or_assign(stem, id);
+  std::mt19937 rng(70);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::vector<std::string> links = {
+      "[[Jan Kowalski]]", "[[Anna Nowak|mother, a name long enough to be kept apart]]", "[[I3]]", "[[I3#Birth]]",
+      "[[Nobody]]", "[[Nobody at all, with a name past any short text]]", "plain text", "", "  ", "[[]]",
+      " [[ Anna Nowak ]] ", "[[Zofia|Zofia Wrona]]"};
+  auto link = [&] { return links[pick(links.size())]; };
+  auto groups = [&] {
+    LinkGroups out(pick(4));
+    for (auto& group : out) {
+      group.resize(pick(4));
+      for (auto& text : group) text = link();
+    }
+    return out;
+  };
+  auto marriage = [&] {
+    MarriageFm m;
+    if (pick(4) != 0) m.spouse = link();
+    if (pick(2) == 0) m.union_id = pick(3) == 0 ? "Ux" : "U" + std::to_string(pick(20));
+    if (pick(3) == 0) m.union_kind = "civil union";
+    for (std::size_t e = pick(3); e > 0; --e) {
+      EventFm event;
+      event.kind = "marriage";
+      event.date = std::to_string(1800 + pick(100));
+      m.events.push_back(event);
+    }
+    if (pick(3) == 0) m.married = "1901";
+    if (pick(4) == 0) m.divorced = "1910";
+    if (pick(4) == 0) {
+      CitationFm citation;
+      citation.source = "[[S1]]";
+      citation.page = "3";
+      m.sources.push_back(citation);
+    }
+    if (pick(4) == 0) m.note = "a note";
+    if (pick(5) == 0) m.media = {"photo.jpg"};
+    if (pick(5) == 0) m.custom_fields.insert_or_assign("key", YamlValue::string("value", true));
+    if (pick(6) == 0) m.custom_fields.insert_or_assign("child_kind", YamlValue::string(pick(2) ? "step" : "x", true));
+    return m;
+  };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    PersonNoteLinks read;
+    read.parents = groups();
+    read.adoptive_parents = groups();
+    read.step_parents = groups();
+    read.foster_parents = groups();
+    for (std::size_t i = pick(4); i > 0; --i) read.marriages.push_back(marriage());
+    for (std::size_t i = pick(3); i > 0; --i) read.parent_unions.push_back(pick(2) ? "U" + std::to_string(pick(20)) : " U4 ");
+    for (std::size_t i = pick(3); i > 0; --i) read.parent_union_details.push_back(marriage());
+    // The parent groups as the lists as read resolve them, kind by kind.
+    PersonLinks lists;
+    for (std::size_t k = 0; k < 4; ++k) {
+      LinkGroups as_read = *std::array<const LinkGroups*, 4>{&read.parents, &read.adoptive_parents, &read.step_parents,
+                                                              &read.foster_parents}[k];
+      *parent_groups(lists.resolved, k) = resolve_parent_entries(as_read, kStems, *unresolved_couples(lists.unresolved, k));
+    }
+    const RelationEntries converted = read;
+    const RelationEntries copied = converted;  // a copy holds the same
+    RelationEntries assigned;
+    assigned = copied;
+    PersonLinks general = resolve_person_links(converted, kStems);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(*parent_groups(general.resolved, k), *parent_groups(lists.resolved, k)) << k;
+      EXPECT_EQ(*unresolved_couples(general.unresolved, k), *unresolved_couples(lists.unresolved, k)) << k;
+    }
+    EXPECT_EQ(resolve_person_links(read, kStems), general);
+    EXPECT_EQ(resolve_person_links_through_table(copied, table), general);
+    EXPECT_EQ(resolve_person_links(assigned, kStems), general);
+    for (const RelationEntries* entries : std::array<const RelationEntries*, 3>{&converted, &copied, &assigned}) {
+      LoadPersonLinks load = resolve_family_links_through_table(*entries, table);
+      EXPECT_EQ(load.unresolved, general.unresolved);
+      PersonLinks again = general;
+      EXPECT_TRUE(same_family_links(load.family, family_links_of(again.resolved)));
+    }
+  }
 }
 
 }  // namespace

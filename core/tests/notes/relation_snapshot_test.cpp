@@ -16,7 +16,7 @@ MarriageFm marriage(std::string spouse, std::string union_id) {
 }
 
 TEST(RelationSnapshot, LinksResolveByNoteTitleAndTheRestStaysUnresolved) {
-  RelationEntries entries;
+  PersonNoteLinks entries;
   entries.parents = {{"[[I2|Ewa]]", "[[Nobody]]"}};
   entries.adoptive_parents = {{"Jan Lis"}};
   entries.marriages = {marriage("[[I1]]", "U4"), marriage("[[Ghost]]", "U5")};
