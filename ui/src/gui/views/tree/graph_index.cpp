@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <limits>
 
 #include "edit/planner.hpp"
 
@@ -13,9 +14,38 @@ namespace corvane::ui {
 
 namespace {
 
-// A table of ids by number: open addressing over a power-of-two array of
-// (the id's hash's high half << 32) | (number + 1), 0 free, probed
+constexpr std::uint32_t kOddId = std::numeric_limits<std::uint32_t>::max();
+
+// The number of an id spelt "@", the letter, one to eight digits without a
+// leading zero, "@" (as the vault numbers its notes), else kOddId. Only
+// that spelling gives back its number's id, so a table by number answers
+// for such ids without comparing any text.
+std::uint32_t regular_id_number(std::string_view id, char letter) {
+  const std::size_t size = id.size();
+  if (size < 4 || size > 11 || id[0] != '@' || id[1] != letter || id[size - 1] != '@' || id[2] == '0')
+    return kOddId;
+  std::uint32_t n = 0;
+  for (std::size_t i = 2; i + 1 < size; ++i) {
+    const unsigned digit = static_cast<unsigned char>(id[i]) - unsigned{'0'};
+    if (digit > 9) return kOddId;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+// The numbers a table by number covers for a graph of `count` ids: room
+// for gaps left by deleted notes; ids numbered beyond go to the hash table.
+std::uint32_t number_limit(std::size_t count) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(2 * count + 1024, std::size_t{1} << 30));
+}
+
+// A table of the other ids by number: open addressing over a power-of-two
+// array of (the id's hash's high half << 32) | (number + 1), 0 free, probed
 // linearly; the hash spares most probes a look at another id.
+std::vector<std::uint64_t> tagged_table(std::size_t count) {
+  return std::vector<std::uint64_t>(count == 0 ? 0 : std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0);
+}
+
 void put_tagged_id(std::vector<std::uint64_t>& slots, std::string_view id, std::uint32_t number) {
   const std::size_t mask = slots.size() - 1;
   const std::size_t h = std::hash<std::string_view>{}(id);
@@ -24,8 +54,9 @@ void put_tagged_id(std::vector<std::uint64_t>& slots, std::string_view id, std::
   slots[s] = (std::uint64_t{static_cast<std::uint32_t>(h >> 32)} << 32) | (number + 1);
 }
 
-std::optional<std::uint32_t> find_tagged_id(const std::vector<std::uint64_t>& slots,
-                                            const std::vector<std::string>& ids, std::string_view id) {
+template <class IdOf>
+std::optional<std::uint32_t> find_tagged_id(const std::vector<std::uint64_t>& slots, std::string_view id,
+                                            const IdOf& id_of) {
   if (slots.empty()) return std::nullopt;
   const std::size_t mask = slots.size() - 1;
   const std::size_t h = std::hash<std::string_view>{}(id);
@@ -34,7 +65,7 @@ std::optional<std::uint32_t> find_tagged_id(const std::vector<std::uint64_t>& sl
     const std::uint64_t slot = slots[s];
     const auto k = static_cast<std::uint32_t>(slot);
     if (k == 0) return std::nullopt;
-    if (static_cast<std::uint32_t>(slot >> 32) == tag && ids[k - 1] == id) return k - 1;
+    if (static_cast<std::uint32_t>(slot >> 32) == tag && id_of(k - 1) == id) return k - 1;
   }
 }
 
@@ -43,76 +74,154 @@ std::size_t family_address_hash(const Family* family) {
   return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(family) * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
+// A family's child before the persons are numbered: its id's number, or
+// kOddChild with its place in the list of the other children's ids.
+constexpr std::uint32_t kOddChild = std::uint32_t{1} << 31;
+
+// How far ahead the walks over the graph's nodes ask for the memory they
+// will read: the nodes themselves, then the lists they point to.
+constexpr std::size_t kNodesAhead = 12;
+constexpr std::size_t kListsAhead = 6;
+
+void prefetch(const void* at) { __builtin_prefetch(at, 0, 3); }
+
 }  // namespace
 
 TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   TreeGraphIndex index;
   const std::size_t n = tree.persons.size();
-  // The families first, numbered in a flat table of their own, which the
-  // persons' lists are looked up in rather than the graph's large one.
   const std::size_t fn = tree.families.size();
-  std::vector<std::string> family_ids;
-  std::vector<const Family*> family_at;
-  family_ids.reserve(fn);
-  family_at.reserve(fn);
-  for (const auto& [fid, family] : tree.families) {
-    family_ids.push_back(fid);
-    family_at.push_back(&family);
-  }
-  const std::size_t family_mask = std::bit_ceil(std::max<std::size_t>(2 * fn, 16)) - 1;
-  std::vector<std::uint64_t> by_id(family_mask + 1, 0);
-  index.family_slots_.assign(family_mask + 1, {nullptr, 0});
+  index.person_limit_ = number_limit(n);
+  index.family_limit_ = number_limit(fn);
+
+  // The families first, numbered in tables of their own, which the
+  // persons' lists are looked up in rather than the graph's large one;
+  // their children kept by their ids' numbers until the persons have theirs.
+  std::vector<const std::pair<const std::string, Family>*> family_entries;
+  family_entries.reserve(fn);
+  for (const auto& entry : tree.families) family_entries.push_back(&entry);
+  index.family_at_.resize(fn);
+  index.family_by_number_.assign(index.family_limit_, 0);
+  std::vector<std::uint32_t> odd_family_keys;  // numbers of families under other keys
+  std::vector<std::uint32_t> odd_family_nodes;  // not found by their own id's number
+  std::vector<std::uint32_t> raw_children;
+  std::vector<ChildKind> raw_kinds;
+  std::vector<std::uint32_t> raw_ends(fn);
+  std::vector<const std::string*> odd_children;
+  raw_children.reserve(n + n / 2);
+  raw_kinds.reserve(n + n / 2);
   for (std::uint32_t f = 0; f < fn; ++f) {
-    put_tagged_id(by_id, family_ids[f], f);
-    std::size_t s = family_address_hash(family_at[f]) & family_mask;
-    while (index.family_slots_[s].first) s = (s + 1) & family_mask;
-    index.family_slots_[s] = {family_at[f], f};
+    if (f + kNodesAhead < fn) {
+      const Family& ahead = family_entries[f + kNodesAhead]->second;
+      prefetch(&ahead.children);
+      prefetch(&ahead.child_kinds);
+    }
+    if (f + kListsAhead < fn) prefetch(family_entries[f + kListsAhead]->second.children.data());
+    const auto& [key, family] = *family_entries[f];
+    index.family_at_[f] = &family;
+    const std::uint32_t number = regular_id_number(key, 'F');
+    if (number < index.family_limit_)
+      index.family_by_number_[number] = f + 1;
+    else
+      odd_family_keys.push_back(f);
+    if (number >= index.family_limit_ || family.id != key) odd_family_nodes.push_back(f);
+    // Most families give no child a kind: their children are born to them.
+    const bool kinded = !family.child_kinds.empty();
+    for (const std::string& child : family.children) {
+      std::uint32_t c = regular_id_number(child, 'I');
+      if (c >= index.person_limit_) {
+        c = kOddChild | static_cast<std::uint32_t>(odd_children.size());
+        odd_children.push_back(&child);
+      }
+      raw_children.push_back(c);
+      raw_kinds.push_back(kinded ? family_child_kind(family.child_kinds, child) : ChildKind::Birth);
+    }
+    raw_ends[f] = static_cast<std::uint32_t>(raw_children.size());
   }
-  auto family_number = [&](const std::string& id) { return find_tagged_id(by_id, family_ids, id); };
+  std::vector<std::uint64_t> family_keys = tagged_table(odd_family_keys.size());
+  for (std::uint32_t f : odd_family_keys) put_tagged_id(family_keys, family_entries[f]->first, f);
+  if (!odd_family_nodes.empty()) {
+    const std::size_t mask = std::bit_ceil(std::max<std::size_t>(2 * odd_family_nodes.size(), 16)) - 1;
+    index.odd_family_slots_.assign(mask + 1, {nullptr, 0});
+    for (std::uint32_t f : odd_family_nodes) {
+      std::size_t s = family_address_hash(index.family_at_[f]) & mask;
+      while (index.odd_family_slots_[s].first) s = (s + 1) & mask;
+      index.odd_family_slots_[s] = {index.family_at_[f], f};
+    }
+  }
+  auto family_number = [&](const std::string& id) -> std::optional<std::uint32_t> {
+    if (const std::uint32_t number = regular_id_number(id, 'F'); number < index.family_limit_) {
+      if (const std::uint32_t f = index.family_by_number_[number]) return f - 1;
+      return std::nullopt;
+    }
+    return find_tagged_id(family_keys, id, [&](std::uint32_t f) -> const std::string& { return family_entries[f]->first; });
+  };
 
   // One walk over the persons' large nodes: what the index keeps of each,
   // its families resolved, the numbers of its families as spouse kept for
   // its children below.
-  index.ids_.reserve(n);
-  index.persons_.reserve(n);
-  index.research_.reserve(n);
+  index.entries_.reserve(n);
+  for (const auto& entry : tree.persons) index.entries_.push_back(&entry);
+  index.research_.resize(n);
+  index.person_by_number_.assign(index.person_limit_, 0);
   index.families_.reserve(2 * n);
-  index.spouse_start_.reserve(n + 1);
-  index.child_start_of_families_.reserve(n);
+  index.spouse_start_.resize(n + 1);
+  index.child_start_of_families_.resize(n);
   std::vector<std::uint32_t> spouse_numbers;
   spouse_numbers.reserve(n);
-  for (const auto& [id, person] : tree.persons) {
-    index.ids_.push_back(id);
-    index.persons_.push_back(&person);
-    index.research_.push_back(person.research);
+  std::vector<std::uint32_t> odd_persons;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if (k + kNodesAhead < n) {
+      const Person& ahead = index.entries_[k + kNodesAhead]->second;
+      prefetch(&ahead.families_as_child);
+      prefetch(&ahead.research);
+      prefetch(&ahead.relations);
+    }
+    if (k + kListsAhead < n) {
+      const Person& ahead = index.entries_[k + kListsAhead]->second;
+      prefetch(ahead.families_as_spouse.data());
+      prefetch(ahead.families_as_child.data());
+    }
+    const auto& [id, person] = *index.entries_[k];
+    index.research_[k] = person.research;
     if (!person.relations.empty()) index.relation_holders_.push_back(id);
-    index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+    if (const std::uint32_t number = regular_id_number(id, 'I'); number < index.person_limit_)
+      index.person_by_number_[number] = k + 1;
+    else
+      odd_persons.push_back(k);
+    index.spouse_start_[k] = static_cast<std::uint32_t>(index.families_.size());
     for (const std::string& family_id : person.families_as_spouse)
       if (const auto f = family_number(family_id)) {
-        index.families_.push_back(family_at[*f]);
+        index.families_.push_back(index.family_at_[*f]);
         spouse_numbers.push_back(*f);
       }
-    index.child_start_of_families_.push_back(static_cast<std::uint32_t>(index.families_.size()));
+    index.child_start_of_families_[k] = static_cast<std::uint32_t>(index.families_.size());
     for (const std::string& family_id : person.families_as_child)
-      if (const auto f = family_number(family_id)) index.families_.push_back(family_at[*f]);
+      if (const auto f = family_number(family_id)) index.families_.push_back(index.family_at_[*f]);
   }
-  index.spouse_start_.push_back(static_cast<std::uint32_t>(index.families_.size()));
-  index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), 0);
-  for (std::uint32_t i = 0; i < n; ++i) put_tagged_id(index.slots_, index.ids_[i], i);
+  index.spouse_start_[n] = static_cast<std::uint32_t>(index.families_.size());
+  index.odd_person_slots_ = tagged_table(odd_persons.size());
+  for (std::uint32_t k : odd_persons) put_tagged_id(index.odd_person_slots_, index.entries_[k]->first, k);
 
   // Each family's children resolved once, though both partners list them.
   index.family_ranges_.reserve(fn);
-  index.family_children_.reserve(n);
-  index.family_child_kinds_.reserve(n);
-  for (const Family* family : family_at) {
+  index.family_children_.reserve(raw_children.size());
+  index.family_child_kinds_.reserve(raw_children.size());
+  for (std::uint32_t f = 0, r = 0; f < fn; ++f) {
     const auto from = static_cast<std::uint32_t>(index.family_children_.size());
-    // Most families give no child a kind: their children are born to them.
-    const bool kinded = !family->child_kinds.empty();
-    for (const std::string& child : family->children)
-      if (auto c = index.index_of(child)) {
-        index.family_children_.push_back(*c);
-        index.family_child_kinds_.push_back(kinded ? family_child_kind(family->child_kinds, child) : ChildKind::Birth);
+    for (; r < raw_ends[f]; ++r) {
+      const std::uint32_t c = raw_children[r];
+      std::optional<std::uint32_t> k;
+      if (!(c & kOddChild)) {
+        if (const std::uint32_t v = index.person_by_number_[c]) k = v - 1;
+      } else {
+        k = index.odd_index_of(*odd_children[c & ~kOddChild]);
       }
+      if (k) {
+        index.family_children_.push_back(*k);
+        index.family_child_kinds_.push_back(raw_kinds[r]);
+      }
+    }
     index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
   }
   // Each person's children through its families as spouse, in their order.
@@ -135,22 +244,36 @@ std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& fam
   return family_children_with_kinds(family).children;
 }
 
-TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
-  if (family_slots_.empty()) return {};
-  const std::size_t mask = family_slots_.size() - 1;
+std::optional<std::uint32_t> TreeGraphIndex::family_number_of(const Family& family) const {
+  if (const std::uint32_t number = regular_id_number(family.id, 'F'); number < family_by_number_.size())
+    if (const std::uint32_t f = family_by_number_[number]; f != 0 && family_at_[f - 1] == &family) return f - 1;
+  if (odd_family_slots_.empty()) return std::nullopt;
+  const std::size_t mask = odd_family_slots_.size() - 1;
   for (std::size_t s = family_address_hash(&family) & mask;; s = (s + 1) & mask) {
-    const auto& [at, f] = family_slots_[s];
-    if (!at) return {};
-    if (at == &family) {
-      const auto [from, to] = family_ranges_[f];
-      return {{family_children_.data() + from, family_children_.data() + to},
-              {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
-    }
+    const auto& [at, f] = odd_family_slots_[s];
+    if (!at) return std::nullopt;
+    if (at == &family) return f;
   }
 }
 
+TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
+  const auto f = family_number_of(family);
+  if (!f) return {};
+  const auto [from, to] = family_ranges_[*f];
+  return {{family_children_.data() + from, family_children_.data() + to},
+          {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
+}
+
+std::optional<std::uint32_t> TreeGraphIndex::odd_index_of(std::string_view id) const {
+  return find_tagged_id(odd_person_slots_, id, [&](std::uint32_t k) -> const std::string& { return entries_[k]->first; });
+}
+
 std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
-  return find_tagged_id(slots_, ids_, id);
+  if (const std::uint32_t number = regular_id_number(id, 'I'); number < person_limit_) {
+    if (const std::uint32_t k = person_by_number_[number]) return k - 1;
+    return std::nullopt;
+  }
+  return odd_index_of(id);
 }
 
 }  // namespace corvane::ui
