@@ -74,16 +74,40 @@ std::size_t family_address_hash(const Family* family) {
   return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(family) * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-// A family's child before the persons are numbered: its id's number, or
-// kOddChild with its place in the list of the other children's ids.
-constexpr std::uint32_t kOddChild = std::uint32_t{1} << 31;
+// A family's child, or a person's family, before the other side is
+// numbered: its id's number, or kOddRef with its place in a list of the
+// other ids.
+constexpr std::uint32_t kOddRef = std::uint32_t{1} << 31;
 
-// How far ahead the walks over the graph's nodes ask for the memory they
-// will read: the nodes themselves, then the lists they point to.
-constexpr std::size_t kNodesAhead = 12;
-constexpr std::size_t kListsAhead = 6;
+template <class Ids>
+std::uint32_t raw_ref(const std::string& id, char letter, std::uint32_t limit, Ids& odd) {
+  const std::uint32_t number = regular_id_number(id, letter);
+  if (number < limit) return number;
+  odd.push_back(&id);
+  return kOddRef | static_cast<std::uint32_t>(odd.size() - 1);
+}
 
 void prefetch(const void* at) { __builtin_prefetch(at, 0, 3); }
+
+// A map's entries in its order, each handed to `visit` kLag entries after
+// the walk first reached it: the walk from node to node cannot be hurried,
+// but while it waits on the next node the memory of the nodes behind it
+// is already asked for (`reached` on reaching an entry, `halfway` half the
+// lag later, once the entry's own fields are in) and their work is done.
+template <class Map, class Reached, class Halfway, class Visit>
+void walk_behind(const Map& map, const Reached& reached, const Halfway& halfway, const Visit& visit) {
+  constexpr std::size_t kLag = 16;
+  const typename Map::value_type* ring[kLag];
+  std::size_t count = 0;
+  for (const auto& entry : map) {
+    if (count >= kLag) visit(*ring[count % kLag]);
+    ring[count % kLag] = &entry;
+    reached(entry);
+    if (count >= kLag / 2) halfway(*ring[(count - kLag / 2) % kLag]);
+    ++count;
+  }
+  for (std::size_t k = count > kLag ? count - kLag : 0; k < count; ++k) visit(*ring[k % kLag]);
+}
 
 }  // namespace
 
@@ -94,50 +118,96 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   index.person_limit_ = number_limit(n);
   index.family_limit_ = number_limit(fn);
 
-  // The families first, numbered in tables of their own, which the
-  // persons' lists are looked up in rather than the graph's large one;
-  // their children kept by their ids' numbers until the persons have theirs.
+  // The persons and the families are walked apart, each side's links to
+  // the other kept by their ids' numbers until both are numbered.
+  // The families: numbered in tables of their own, which the persons'
+  // lists are looked up in rather than the graph's large one.
   std::vector<const std::pair<const std::string, Family>*> family_entries;
-  family_entries.reserve(fn);
-  for (const auto& entry : tree.families) family_entries.push_back(&entry);
-  index.family_at_.resize(fn);
-  index.family_by_number_.assign(index.family_limit_, 0);
   std::vector<std::uint32_t> odd_family_keys;  // numbers of families under other keys
   std::vector<std::uint32_t> odd_family_nodes;  // not found by their own id's number
   std::vector<std::uint32_t> raw_children;
   std::vector<ChildKind> raw_kinds;
-  std::vector<std::uint32_t> raw_ends(fn);
+  std::vector<std::uint32_t> raw_child_ends;
   std::vector<const std::string*> odd_children;
-  raw_children.reserve(n + n / 2);
-  raw_kinds.reserve(n + n / 2);
-  for (std::uint32_t f = 0; f < fn; ++f) {
-    if (f + kNodesAhead < fn) {
-      const Family& ahead = family_entries[f + kNodesAhead]->second;
-      prefetch(&ahead.children);
-      prefetch(&ahead.child_kinds);
-    }
-    if (f + kListsAhead < fn) prefetch(family_entries[f + kListsAhead]->second.children.data());
-    const auto& [key, family] = *family_entries[f];
-    index.family_at_[f] = &family;
-    const std::uint32_t number = regular_id_number(key, 'F');
-    if (number < index.family_limit_)
-      index.family_by_number_[number] = f + 1;
-    else
-      odd_family_keys.push_back(f);
-    if (number >= index.family_limit_ || family.id != key) odd_family_nodes.push_back(f);
-    // Most families give no child a kind: their children are born to them.
-    const bool kinded = !family.child_kinds.empty();
-    for (const std::string& child : family.children) {
-      std::uint32_t c = regular_id_number(child, 'I');
-      if (c >= index.person_limit_) {
-        c = kOddChild | static_cast<std::uint32_t>(odd_children.size());
-        odd_children.push_back(&child);
-      }
-      raw_children.push_back(c);
-      raw_kinds.push_back(kinded ? family_child_kind(family.child_kinds, child) : ChildKind::Birth);
-    }
-    raw_ends[f] = static_cast<std::uint32_t>(raw_children.size());
-  }
+  auto walk_families = [&] {
+    family_entries.reserve(fn);
+    index.family_at_.reserve(fn);
+    index.family_by_number_.assign(index.family_limit_, 0);
+    raw_child_ends.reserve(fn);
+    raw_children.reserve(n + n / 2);
+    raw_kinds.reserve(n + n / 2);
+    walk_behind(
+        tree.families,
+        [](const auto& entry) {
+          prefetch(&entry.second.children);
+          prefetch(&entry.second.child_kinds);
+        },
+        [](const auto& entry) { prefetch(entry.second.children.data()); },
+        [&](const auto& entry) {
+          const auto& [key, family] = entry;
+          const auto f = static_cast<std::uint32_t>(family_entries.size());
+          family_entries.push_back(&entry);
+          index.family_at_.push_back(&family);
+          const std::uint32_t number = regular_id_number(key, 'F');
+          if (number < index.family_limit_)
+            index.family_by_number_[number] = f + 1;
+          else
+            odd_family_keys.push_back(f);
+          if (number >= index.family_limit_ || family.id != key) odd_family_nodes.push_back(f);
+          // Most families give no child a kind: their children are born to them.
+          const bool kinded = !family.child_kinds.empty();
+          for (const std::string& child : family.children) {
+            raw_children.push_back(raw_ref(child, 'I', index.person_limit_, odd_children));
+            raw_kinds.push_back(kinded ? family_child_kind(family.child_kinds, child) : ChildKind::Birth);
+          }
+          raw_child_ends.push_back(static_cast<std::uint32_t>(raw_children.size()));
+        });
+  };
+
+  // The persons: what the index keeps of each, and the families each
+  // lists as spouse, then as child.
+  std::vector<std::uint32_t> odd_persons;
+  std::vector<std::uint32_t> raw_families;
+  std::vector<std::uint32_t> raw_family_ends;  // per person: its spouse list's end, its child list's end
+  std::vector<const std::string*> odd_families;
+  auto walk_persons = [&] {
+    index.entries_.reserve(n);
+    index.research_.reserve(n);
+    index.person_by_number_.assign(index.person_limit_, 0);
+    raw_families.reserve(2 * n);
+    raw_family_ends.reserve(2 * n);
+    walk_behind(
+        tree.persons,
+        [](const auto& entry) {
+          prefetch(&entry.second.families_as_child);
+          prefetch(&entry.second.research);
+          prefetch(&entry.second.relations);
+        },
+        [](const auto& entry) {
+          prefetch(entry.second.families_as_spouse.data());
+          prefetch(entry.second.families_as_child.data());
+        },
+        [&](const auto& entry) {
+          const auto& [id, person] = entry;
+          const auto k = static_cast<std::uint32_t>(index.entries_.size());
+          index.entries_.push_back(&entry);
+          index.research_.push_back(person.research);
+          if (!person.relations.empty()) index.relation_holders_.push_back(id);
+          if (const std::uint32_t number = regular_id_number(id, 'I'); number < index.person_limit_)
+            index.person_by_number_[number] = k + 1;
+          else
+            odd_persons.push_back(k);
+          for (const std::string& family_id : person.families_as_spouse)
+            raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
+          raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
+          for (const std::string& family_id : person.families_as_child)
+            raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
+          raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
+        });
+  };
+  walk_families();
+  walk_persons();
+
   std::vector<std::uint64_t> family_keys = tagged_table(odd_family_keys.size());
   for (std::uint32_t f : odd_family_keys) put_tagged_id(family_keys, family_entries[f]->first, f);
   if (!odd_family_nodes.empty()) {
@@ -149,59 +219,36 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
       index.odd_family_slots_[s] = {index.family_at_[f], f};
     }
   }
-  auto family_number = [&](const std::string& id) -> std::optional<std::uint32_t> {
-    if (const std::uint32_t number = regular_id_number(id, 'F'); number < index.family_limit_) {
-      if (const std::uint32_t f = index.family_by_number_[number]) return f - 1;
+  index.odd_person_slots_ = tagged_table(odd_persons.size());
+  for (std::uint32_t k : odd_persons) put_tagged_id(index.odd_person_slots_, index.entries_[k]->first, k);
+
+  // Each person's families resolved, the numbers of its families as
+  // spouse kept for its children below.
+  auto family_of = [&](std::uint32_t raw) -> std::optional<std::uint32_t> {
+    if (!(raw & kOddRef)) {
+      if (const std::uint32_t f = index.family_by_number_[raw]) return f - 1;
       return std::nullopt;
     }
-    return find_tagged_id(family_keys, id, [&](std::uint32_t f) -> const std::string& { return family_entries[f]->first; });
+    return find_tagged_id(family_keys, *odd_families[raw & ~kOddRef],
+                          [&](std::uint32_t f) -> const std::string& { return family_entries[f]->first; });
   };
-
-  // One walk over the persons' large nodes: what the index keeps of each,
-  // its families resolved, the numbers of its families as spouse kept for
-  // its children below.
-  index.entries_.reserve(n);
-  for (const auto& entry : tree.persons) index.entries_.push_back(&entry);
-  index.research_.resize(n);
-  index.person_by_number_.assign(index.person_limit_, 0);
-  index.families_.reserve(2 * n);
+  index.families_.reserve(raw_families.size());
   index.spouse_start_.resize(n + 1);
   index.child_start_of_families_.resize(n);
   std::vector<std::uint32_t> spouse_numbers;
-  spouse_numbers.reserve(n);
-  std::vector<std::uint32_t> odd_persons;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    if (k + kNodesAhead < n) {
-      const Person& ahead = index.entries_[k + kNodesAhead]->second;
-      prefetch(&ahead.families_as_child);
-      prefetch(&ahead.research);
-      prefetch(&ahead.relations);
-    }
-    if (k + kListsAhead < n) {
-      const Person& ahead = index.entries_[k + kListsAhead]->second;
-      prefetch(ahead.families_as_spouse.data());
-      prefetch(ahead.families_as_child.data());
-    }
-    const auto& [id, person] = *index.entries_[k];
-    index.research_[k] = person.research;
-    if (!person.relations.empty()) index.relation_holders_.push_back(id);
-    if (const std::uint32_t number = regular_id_number(id, 'I'); number < index.person_limit_)
-      index.person_by_number_[number] = k + 1;
-    else
-      odd_persons.push_back(k);
+  spouse_numbers.reserve(raw_families.size());
+  for (std::uint32_t k = 0, r = 0; k < n; ++k) {
     index.spouse_start_[k] = static_cast<std::uint32_t>(index.families_.size());
-    for (const std::string& family_id : person.families_as_spouse)
-      if (const auto f = family_number(family_id)) {
+    for (; r < raw_family_ends[2 * k]; ++r)
+      if (const auto f = family_of(raw_families[r])) {
         index.families_.push_back(index.family_at_[*f]);
         spouse_numbers.push_back(*f);
       }
     index.child_start_of_families_[k] = static_cast<std::uint32_t>(index.families_.size());
-    for (const std::string& family_id : person.families_as_child)
-      if (const auto f = family_number(family_id)) index.families_.push_back(index.family_at_[*f]);
+    for (; r < raw_family_ends[2 * k + 1]; ++r)
+      if (const auto f = family_of(raw_families[r])) index.families_.push_back(index.family_at_[*f]);
   }
   index.spouse_start_[n] = static_cast<std::uint32_t>(index.families_.size());
-  index.odd_person_slots_ = tagged_table(odd_persons.size());
-  for (std::uint32_t k : odd_persons) put_tagged_id(index.odd_person_slots_, index.entries_[k]->first, k);
 
   // Each family's children resolved once, though both partners list them.
   index.family_ranges_.reserve(fn);
@@ -209,13 +256,13 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   index.family_child_kinds_.reserve(raw_children.size());
   for (std::uint32_t f = 0, r = 0; f < fn; ++f) {
     const auto from = static_cast<std::uint32_t>(index.family_children_.size());
-    for (; r < raw_ends[f]; ++r) {
+    for (; r < raw_child_ends[f]; ++r) {
       const std::uint32_t c = raw_children[r];
       std::optional<std::uint32_t> k;
-      if (!(c & kOddChild)) {
+      if (!(c & kOddRef)) {
         if (const std::uint32_t v = index.person_by_number_[c]) k = v - 1;
       } else {
-        k = index.odd_index_of(*odd_children[c & ~kOddChild]);
+        k = index.odd_index_of(*odd_children[c & ~kOddRef]);
       }
       if (k) {
         index.family_children_.push_back(*k);
