@@ -8,6 +8,9 @@
 #include <functional>
 #include <limits>
 
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include "edit/planner.hpp"
 
 namespace corvane::ui {
@@ -205,8 +208,9 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
           raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
         });
   };
-  walk_families();
-  walk_persons();
+  // On two threads where the pool has one free; the caller may hold locks,
+  // so it waits on these two only.
+  oneapi::tbb::this_task_arena::isolate([&] { oneapi::tbb::parallel_invoke(walk_families, walk_persons); });
 
   std::vector<std::uint64_t> family_keys = tagged_table(odd_family_keys.size());
   for (std::uint32_t f : odd_family_keys) put_tagged_id(family_keys, family_entries[f]->first, f);
