@@ -54,6 +54,20 @@
 // hourglass 2.26 -> 2.00 x, descendants 2.08 -> 2.10 x, the document
 // 0.38 -> 0.28 x, the job 0.075 -> 0.072 x, the index 0.040 -> 0.030 x
 // (unchanged code: noise).
+//
+// The index finding ids spelt as the vault numbers them by their number
+// (no hashing, no id copies), then walking each map once with each node's
+// work done a few nodes behind the walk, then the two maps on two threads.
+// The steps alone (load 7-9, pairs of runs): 50 / 50 -> 29 / 31 ms, ->
+// 21 / 23 ms, -> 12 / 16 ms. The index's CPU column now counts the calling
+// thread only: read its wall time. Medians of 5 alternating runs, load
+// 8-11, cores 0-1 shared with other programs (the read's wall 2.5-2.8 s
+// against 1.4 s of CPU): the index 51.9 -> 17.1 ms wall (CPU 51.7 ->
+// 15.1 ms) against BM_ReadFamilyTree's CPU 1,418 / 1,401 ms, 0.037 ->
+// 0.012 x (each run 0.011-0.017 but one, 0.029, whose second thread was
+// kept waiting: wall 45 ms, CPU 17 ms); CPU against CPU 0.036 -> 0.011 x.
+// Against BM_TextRowsFrame (CPU): hourglass 1.95 -> 1.90 x, descendants
+// 1.91 -> 1.62 x, the document 0.30 -> 0.31 x; the job 0.073 -> 0.056 x.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

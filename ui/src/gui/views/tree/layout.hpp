@@ -31,8 +31,8 @@ class TreeGraphIndex {
   std::optional<std::uint32_t> index_of(std::string_view id) const;
   std::size_t size() const { return research_.size(); }
   const std::vector<std::string>& relation_holders() const { return relation_holders_; }
-  const Person& person_at(std::uint32_t k) const { return *persons_[k]; }
-  const std::string& id_at(std::uint32_t k) const { return ids_[k]; }
+  const Person& person_at(std::uint32_t k) const { return entries_[k]->second; }
+  const std::string& id_at(std::uint32_t k) const { return entries_[k]->first; }
   // A person's families as spouse and as child that the graph holds, in
   // the note's order.
   std::span<const Family* const> spouse_families(std::uint32_t k) const {
@@ -53,24 +53,33 @@ class TreeGraphIndex {
 
  private:
   friend class DescendantCounter;
-  // Open addressing over ids_: a power-of-two table of person numbers + 1
-  // (0 free) under the id's hash in the high half, probed linearly. One
-  // flat array instead of a node per person; the hash spares most probes
-  // a look at another person's id.
-  std::vector<std::uint64_t> slots_;
-  std::vector<std::string> ids_;
+  std::optional<std::uint32_t> odd_index_of(std::string_view id) const;
+  std::optional<std::uint32_t> family_number_of(const Family& family) const;
+  // The graph's entries by number, in the graph's order.
+  std::vector<const std::pair<const std::string, Person>*> entries_;
+  // Ids spelt "@I" digits "@" are found by their number below
+  // person_limit_ (the person's number + 1, 0 none); the others in a
+  // power-of-two table of (the id's hash's high half << 32) | (number + 1),
+  // 0 free, probed linearly.
+  std::uint32_t person_limit_ = 0;
+  std::vector<std::uint32_t> person_by_number_;
+  std::vector<std::uint64_t> odd_person_slots_;
   std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
   std::vector<std::uint32_t> children_;
-  std::vector<bool> research_;
+  std::vector<std::uint8_t> research_;
   std::vector<std::string> relation_holders_;
-  std::vector<const Person*> persons_;
   // Per person: its families as spouse from spouse_start_[k], then its
   // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
   std::vector<const Family*> families_;
-  // The graph's families numbered: by address, a power-of-two table of
-  // (family, number) probed linearly (null free); by number, the range of
-  // its children in family_children_.
-  std::vector<std::pair<const Family*, std::uint32_t>> family_slots_;
+  // The graph's families numbered: by their keys' numbers as the persons'
+  // (f + 1, 0 none); a family whose id is not its key or not of that
+  // spelling by address in a power-of-two table of (family, number)
+  // probed linearly (null free); by number, the range of its children in
+  // family_children_.
+  std::vector<const Family*> family_at_;
+  std::uint32_t family_limit_ = 0;
+  std::vector<std::uint32_t> family_by_number_;
+  std::vector<std::pair<const Family*, std::uint32_t>> odd_family_slots_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges_;
   std::vector<std::uint32_t> family_children_;
   std::vector<ChildKind> family_child_kinds_;  // beside family_children_

@@ -1,0 +1,330 @@
+// The per-graph index of the tree views: the graph's persons and families
+// numbered once, with the tables the placement passes and the descendant
+// walks read by number.
+#include "gui/views/tree/layout.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <limits>
+
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include "edit/planner.hpp"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr std::uint32_t kOddId = std::numeric_limits<std::uint32_t>::max();
+
+// The number of an id spelt "@", the letter, one to eight digits without a
+// leading zero, "@" (as the vault numbers its notes), else kOddId. Only
+// that spelling gives back its number's id, so a table by number answers
+// for such ids without comparing any text.
+std::uint32_t regular_id_number(std::string_view id, char letter) {
+  const std::size_t size = id.size();
+  if (size < 4 || size > 11 || id[0] != '@' || id[1] != letter || id[size - 1] != '@' || id[2] == '0')
+    return kOddId;
+  std::uint32_t n = 0;
+  for (std::size_t i = 2; i + 1 < size; ++i) {
+    const unsigned digit = static_cast<unsigned char>(id[i]) - unsigned{'0'};
+    if (digit > 9) return kOddId;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+// The numbers a table by number covers for a graph of `count` ids: room
+// for gaps left by deleted notes; ids numbered beyond go to the hash table.
+std::uint32_t number_limit(std::size_t count) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(2 * count + 1024, std::size_t{1} << 30));
+}
+
+// A table of the other ids by number: open addressing over a power-of-two
+// array of (the id's hash's high half << 32) | (number + 1), 0 free, probed
+// linearly; the hash spares most probes a look at another id.
+std::vector<std::uint64_t> tagged_table(std::size_t count) {
+  return std::vector<std::uint64_t>(count == 0 ? 0 : std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0);
+}
+
+void put_tagged_id(std::vector<std::uint64_t>& slots, std::string_view id, std::uint32_t number) {
+  const std::size_t mask = slots.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  std::size_t s = h & mask;
+  while (slots[s] != 0) s = (s + 1) & mask;  // ids are unique
+  slots[s] = (std::uint64_t{static_cast<std::uint32_t>(h >> 32)} << 32) | (number + 1);
+}
+
+template <class IdOf>
+std::optional<std::uint32_t> find_tagged_id(const std::vector<std::uint64_t>& slots, std::string_view id,
+                                            const IdOf& id_of) {
+  if (slots.empty()) return std::nullopt;
+  const std::size_t mask = slots.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const std::uint64_t slot = slots[s];
+    const auto k = static_cast<std::uint32_t>(slot);
+    if (k == 0) return std::nullopt;
+    if (static_cast<std::uint32_t>(slot >> 32) == tag && id_of(k - 1) == id) return k - 1;
+  }
+}
+
+// Addresses are aligned: their low bits say little until mixed.
+std::size_t family_address_hash(const Family* family) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(family) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// A family's child, or a person's family, before the other side is
+// numbered: its id's number, or kOddRef with its place in a list of the
+// other ids.
+constexpr std::uint32_t kOddRef = std::uint32_t{1} << 31;
+
+template <class Ids>
+std::uint32_t raw_ref(const std::string& id, char letter, std::uint32_t limit, Ids& odd) {
+  const std::uint32_t number = regular_id_number(id, letter);
+  if (number < limit) return number;
+  odd.push_back(&id);
+  return kOddRef | static_cast<std::uint32_t>(odd.size() - 1);
+}
+
+void prefetch(const void* at) { __builtin_prefetch(at, 0, 3); }
+
+// A map's entries in its order, each handed to `visit` kLag entries after
+// the walk first reached it: the walk from node to node cannot be hurried,
+// but while it waits on the next node the memory of the nodes behind it
+// is already asked for (`reached` on reaching an entry, `halfway` half the
+// lag later, once the entry's own fields are in) and their work is done.
+template <class Map, class Reached, class Halfway, class Visit>
+void walk_behind(const Map& map, const Reached& reached, const Halfway& halfway, const Visit& visit) {
+  constexpr std::size_t kLag = 16;
+  const typename Map::value_type* ring[kLag];
+  std::size_t count = 0;
+  for (const auto& entry : map) {
+    if (count >= kLag) visit(*ring[count % kLag]);
+    ring[count % kLag] = &entry;
+    reached(entry);
+    if (count >= kLag / 2) halfway(*ring[(count - kLag / 2) % kLag]);
+    ++count;
+  }
+  for (std::size_t k = count > kLag ? count - kLag : 0; k < count; ++k) visit(*ring[k % kLag]);
+}
+
+}  // namespace
+
+TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
+  TreeGraphIndex index;
+  const std::size_t n = tree.persons.size();
+  const std::size_t fn = tree.families.size();
+  index.person_limit_ = number_limit(n);
+  index.family_limit_ = number_limit(fn);
+
+  // The persons and the families are walked apart, each side's links to
+  // the other kept by their ids' numbers until both are numbered.
+  // The families: numbered in tables of their own, which the persons'
+  // lists are looked up in rather than the graph's large one.
+  std::vector<const std::pair<const std::string, Family>*> family_entries;
+  std::vector<std::uint32_t> odd_family_keys;  // numbers of families under other keys
+  std::vector<std::uint32_t> odd_family_nodes;  // not found by their own id's number
+  std::vector<std::uint32_t> raw_children;
+  std::vector<ChildKind> raw_kinds;
+  std::vector<std::uint32_t> raw_child_ends;
+  std::vector<const std::string*> odd_children;
+  auto walk_families = [&] {
+    family_entries.reserve(fn);
+    index.family_at_.reserve(fn);
+    index.family_by_number_.assign(index.family_limit_, 0);
+    raw_child_ends.reserve(fn);
+    raw_children.reserve(n + n / 2);
+    raw_kinds.reserve(n + n / 2);
+    walk_behind(
+        tree.families,
+        [](const auto& entry) {
+          prefetch(&entry.second.children);
+          prefetch(&entry.second.child_kinds);
+        },
+        [](const auto& entry) { prefetch(entry.second.children.data()); },
+        [&](const auto& entry) {
+          const auto& [key, family] = entry;
+          const auto f = static_cast<std::uint32_t>(family_entries.size());
+          family_entries.push_back(&entry);
+          index.family_at_.push_back(&family);
+          const std::uint32_t number = regular_id_number(key, 'F');
+          if (number < index.family_limit_)
+            index.family_by_number_[number] = f + 1;
+          else
+            odd_family_keys.push_back(f);
+          if (number >= index.family_limit_ || family.id != key) odd_family_nodes.push_back(f);
+          // Most families give no child a kind: their children are born to them.
+          const bool kinded = !family.child_kinds.empty();
+          for (const std::string& child : family.children) {
+            raw_children.push_back(raw_ref(child, 'I', index.person_limit_, odd_children));
+            raw_kinds.push_back(kinded ? family_child_kind(family.child_kinds, child) : ChildKind::Birth);
+          }
+          raw_child_ends.push_back(static_cast<std::uint32_t>(raw_children.size()));
+        });
+  };
+
+  // The persons: what the index keeps of each, and the families each
+  // lists as spouse, then as child.
+  std::vector<std::uint32_t> odd_persons;
+  std::vector<std::uint32_t> raw_families;
+  std::vector<std::uint32_t> raw_family_ends;  // per person: its spouse list's end, its child list's end
+  std::vector<const std::string*> odd_families;
+  auto walk_persons = [&] {
+    index.entries_.reserve(n);
+    index.research_.reserve(n);
+    index.person_by_number_.assign(index.person_limit_, 0);
+    raw_families.reserve(2 * n);
+    raw_family_ends.reserve(2 * n);
+    walk_behind(
+        tree.persons,
+        [](const auto& entry) {
+          prefetch(&entry.second.families_as_child);
+          prefetch(&entry.second.research);
+          prefetch(&entry.second.relations);
+        },
+        [](const auto& entry) {
+          prefetch(entry.second.families_as_spouse.data());
+          prefetch(entry.second.families_as_child.data());
+        },
+        [&](const auto& entry) {
+          const auto& [id, person] = entry;
+          const auto k = static_cast<std::uint32_t>(index.entries_.size());
+          index.entries_.push_back(&entry);
+          index.research_.push_back(person.research);
+          if (!person.relations.empty()) index.relation_holders_.push_back(id);
+          if (const std::uint32_t number = regular_id_number(id, 'I'); number < index.person_limit_)
+            index.person_by_number_[number] = k + 1;
+          else
+            odd_persons.push_back(k);
+          for (const std::string& family_id : person.families_as_spouse)
+            raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
+          raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
+          for (const std::string& family_id : person.families_as_child)
+            raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
+          raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
+        });
+  };
+  // On two threads where the pool has one free; the caller may hold locks,
+  // so it waits on these two only.
+  oneapi::tbb::this_task_arena::isolate([&] { oneapi::tbb::parallel_invoke(walk_families, walk_persons); });
+
+  std::vector<std::uint64_t> family_keys = tagged_table(odd_family_keys.size());
+  for (std::uint32_t f : odd_family_keys) put_tagged_id(family_keys, family_entries[f]->first, f);
+  if (!odd_family_nodes.empty()) {
+    const std::size_t mask = std::bit_ceil(std::max<std::size_t>(2 * odd_family_nodes.size(), 16)) - 1;
+    index.odd_family_slots_.assign(mask + 1, {nullptr, 0});
+    for (std::uint32_t f : odd_family_nodes) {
+      std::size_t s = family_address_hash(index.family_at_[f]) & mask;
+      while (index.odd_family_slots_[s].first) s = (s + 1) & mask;
+      index.odd_family_slots_[s] = {index.family_at_[f], f};
+    }
+  }
+  index.odd_person_slots_ = tagged_table(odd_persons.size());
+  for (std::uint32_t k : odd_persons) put_tagged_id(index.odd_person_slots_, index.entries_[k]->first, k);
+
+  // Each person's families resolved, the numbers of its families as
+  // spouse kept for its children below.
+  auto family_of = [&](std::uint32_t raw) -> std::optional<std::uint32_t> {
+    if (!(raw & kOddRef)) {
+      if (const std::uint32_t f = index.family_by_number_[raw]) return f - 1;
+      return std::nullopt;
+    }
+    return find_tagged_id(family_keys, *odd_families[raw & ~kOddRef],
+                          [&](std::uint32_t f) -> const std::string& { return family_entries[f]->first; });
+  };
+  index.families_.reserve(raw_families.size());
+  index.spouse_start_.resize(n + 1);
+  index.child_start_of_families_.resize(n);
+  std::vector<std::uint32_t> spouse_numbers;
+  spouse_numbers.reserve(raw_families.size());
+  for (std::uint32_t k = 0, r = 0; k < n; ++k) {
+    index.spouse_start_[k] = static_cast<std::uint32_t>(index.families_.size());
+    for (; r < raw_family_ends[2 * k]; ++r)
+      if (const auto f = family_of(raw_families[r])) {
+        index.families_.push_back(index.family_at_[*f]);
+        spouse_numbers.push_back(*f);
+      }
+    index.child_start_of_families_[k] = static_cast<std::uint32_t>(index.families_.size());
+    for (; r < raw_family_ends[2 * k + 1]; ++r)
+      if (const auto f = family_of(raw_families[r])) index.families_.push_back(index.family_at_[*f]);
+  }
+  index.spouse_start_[n] = static_cast<std::uint32_t>(index.families_.size());
+
+  // Each family's children resolved once, though both partners list them.
+  index.family_ranges_.reserve(fn);
+  index.family_children_.reserve(raw_children.size());
+  index.family_child_kinds_.reserve(raw_children.size());
+  for (std::uint32_t f = 0, r = 0; f < fn; ++f) {
+    const auto from = static_cast<std::uint32_t>(index.family_children_.size());
+    for (; r < raw_child_ends[f]; ++r) {
+      const std::uint32_t c = raw_children[r];
+      std::optional<std::uint32_t> k;
+      if (!(c & kOddRef)) {
+        if (const std::uint32_t v = index.person_by_number_[c]) k = v - 1;
+      } else {
+        k = index.odd_index_of(*odd_children[c & ~kOddRef]);
+      }
+      if (k) {
+        index.family_children_.push_back(*k);
+        index.family_child_kinds_.push_back(raw_kinds[r]);
+      }
+    }
+    index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
+  }
+  // Each person's children through its families as spouse, in their order.
+  index.child_start_.reserve(n + 1);
+  index.children_.reserve(n);
+  std::size_t next_spouse = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
+    for (std::uint32_t k = index.spouse_start_[i]; k < index.child_start_of_families_[i]; ++k) {
+      const auto [from, to] = index.family_ranges_[spouse_numbers[next_spouse++]];
+      index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
+                             index.family_children_.begin() + to);
+    }
+  }
+  index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
+  return index;
+}
+
+std::span<const std::uint32_t> TreeGraphIndex::family_children(const Family& family) const {
+  return family_children_with_kinds(family).children;
+}
+
+std::optional<std::uint32_t> TreeGraphIndex::family_number_of(const Family& family) const {
+  if (const std::uint32_t number = regular_id_number(family.id, 'F'); number < family_by_number_.size())
+    if (const std::uint32_t f = family_by_number_[number]; f != 0 && family_at_[f - 1] == &family) return f - 1;
+  if (odd_family_slots_.empty()) return std::nullopt;
+  const std::size_t mask = odd_family_slots_.size() - 1;
+  for (std::size_t s = family_address_hash(&family) & mask;; s = (s + 1) & mask) {
+    const auto& [at, f] = odd_family_slots_[s];
+    if (!at) return std::nullopt;
+    if (at == &family) return f;
+  }
+}
+
+TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
+  const auto f = family_number_of(family);
+  if (!f) return {};
+  const auto [from, to] = family_ranges_[*f];
+  return {{family_children_.data() + from, family_children_.data() + to},
+          {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
+}
+
+std::optional<std::uint32_t> TreeGraphIndex::odd_index_of(std::string_view id) const {
+  return find_tagged_id(odd_person_slots_, id, [&](std::uint32_t k) -> const std::string& { return entries_[k]->first; });
+}
+
+std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
+  if (const std::uint32_t number = regular_id_number(id, 'I'); number < person_limit_) {
+    if (const std::uint32_t k = person_by_number_[number]) return k - 1;
+    return std::nullopt;
+  }
+  return odd_index_of(id);
+}
+
+}  // namespace corvane::ui
