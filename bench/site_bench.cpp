@@ -3,8 +3,10 @@
 // most 1.5 x the time to write the same files' bytes into a fresh folder,
 // and composing alone at most 0.5 x the vault's load time.
 //
-//   corvane-site-bench [--persons=N] [--runs=N]
+//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N]
 //
+// --compose-only=N: only composes, N times on one thread, and prints each
+// run's CPU time (for a profiler's eye on the composing alone).
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -152,6 +154,16 @@ int main(int argc, char** argv) {
   // The real tree pictures: the family tree's layout and SVG writer.
   ui::start_offscreen_tree_platform();
   const std::shared_ptr<const SiteTreeCards> tree_cards = ui::site_tree_cards();
+
+  if (const std::size_t only = flag(argc, argv, "--compose-only=", 0); only > 0) {
+    SharedTree view = build_privacy_view(tree, year);
+    for (std::size_t i = 0; i < only; ++i) {
+      const double cpu_start = thread_cpu_ms();
+      benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+      fmt::print("compose on one thread  CPU {:.1f} ms\n", thread_cpu_ms() - cpu_start);
+    }
+    return 0;
+  }
 
   std::vector<double> views;
   std::vector<double> composes;
