@@ -525,7 +525,8 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces,
-                                 std::span<const std::uint32_t> keys) {
+                                 std::span<const std::uint32_t> keys, bool kept_links) {
+  kept_links = kept_links && pieces && pieces->has_links();
   Svg svg{out};
   svg.out.reserve(svg.out.size() + 512 + model.cards.size() * 420 + model.links.size() * 160 +
                   model.connectors.size() * 200);
@@ -636,8 +637,14 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     const TreeCard& card = model.cards[i];
     const bool from_template =
         pieces && i < keys.size() && keys[i] != kNoTreeCardKey && !card.is_focus && !card.via_relation;
-    const std::optional<std::string_view> link = link_of(from_template ? pieces->id_of(keys[i]) : card.id);
-    if (link) {
+    std::optional<std::string_view> link;
+    if (from_template && kept_links) {
+      const std::string_view opening = pieces->link_opening(keys[i]);
+      if (!opening.empty()) {
+        link = opening;
+        svg.out += opening;
+      }
+    } else if ((link = link_of(from_template ? pieces->id_of(keys[i]) : card.id))) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
@@ -702,6 +709,21 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     }
   }
   return out;
+}
+
+void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
+  links_.clear();
+  link_starts_.clear();
+  link_starts_.reserve(one_line_.size() + 1);
+  for (std::uint32_t k = 0; k < one_line_.size(); ++k) {
+    link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+    if (const std::optional<std::string_view> link = link_of(index_->id_at(k))) {
+      links_ += "<a href=\"";
+      escaped(links_, *link, true);
+      links_ += "\">";
+    }
+  }
+  link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
