@@ -75,6 +75,20 @@
 // ms, export / floor 1.32 -> 1.14, compose / load 1.87 -> 1.82 (the load
 // itself 231-509 ms); the `site` command against `cp -r` of its output,
 // five alternating pairs at load 12-13: 2.06 -> 1.71 x (wall, medians).
+// With each person's descent and ascent steps worked out once per export
+// (kept by the drawn card set), the image's kept cards and lines written
+// straight into the page's storage with their numbers from a per-thread
+// memo of the last texts written, each card's page link kept opened and
+// escaped beside its card once per export, and the couple lanes' rows in
+// one sorted list: one one-thread compose under callgrind 2.11 -> 1.33 G
+// instructions (0.1 G of both the date words read at the first use);
+// five alternating runs at load 8.6-13.6 (a full test run on the other
+// cores), medians: one-thread compose CPU 723 -> 380 ms, compose 562 ->
+// 333 ms against loads of 224 / 174 ms, compose / load 2.55 -> 1.63,
+// export / floor 1.45 -> 1.08 (export CPU 1,514 -> 1,211 ms). The same
+// files, byte for byte, on the 10k, 2k and example vaults. The `site`
+// command on this vault against `cp -r` of its output, five alternating
+// pairs at load 10.7-12.0 (wall): 1.56 -> 1.30 x (medians of the pairs).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
