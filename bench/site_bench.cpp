@@ -3,8 +3,10 @@
 // most 1.5 x the time to write the same files' bytes into a fresh folder,
 // and composing alone at most 0.5 x the vault's load time.
 //
-//   corvane-site-bench [--persons=N] [--runs=N]
+//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N]
 //
+// --compose-only=N: only composes, N times on one thread, and prints each
+// run's CPU time (for a profiler's eye on the composing alone).
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -73,6 +75,20 @@
 // ms, export / floor 1.32 -> 1.14, compose / load 1.87 -> 1.82 (the load
 // itself 231-509 ms); the `site` command against `cp -r` of its output,
 // five alternating pairs at load 12-13: 2.06 -> 1.71 x (wall, medians).
+// With each person's descent and ascent steps worked out once per export
+// (kept by the drawn card set), the image's kept cards and lines written
+// straight into the page's storage with their numbers from a per-thread
+// memo of the last texts written, each card's page link kept opened and
+// escaped beside its card once per export, and the couple lanes' rows in
+// one sorted list: one one-thread compose under callgrind 2.11 -> 1.33 G
+// instructions (0.1 G of both the date words read at the first use);
+// five alternating runs at load 8.6-13.6 (a full test run on the other
+// cores), medians: one-thread compose CPU 723 -> 380 ms, compose 562 ->
+// 333 ms against loads of 224 / 174 ms, compose / load 2.55 -> 1.63,
+// export / floor 1.45 -> 1.08 (export CPU 1,514 -> 1,211 ms). The same
+// files, byte for byte, on the 10k, 2k and example vaults. The `site`
+// command on this vault against `cp -r` of its output, five alternating
+// pairs at load 10.7-12.0 (wall): 1.56 -> 1.30 x (medians of the pairs).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -152,6 +168,16 @@ int main(int argc, char** argv) {
   // The real tree pictures: the family tree's layout and SVG writer.
   ui::start_offscreen_tree_platform();
   const std::shared_ptr<const SiteTreeCards> tree_cards = ui::site_tree_cards();
+
+  if (const std::size_t only = flag(argc, argv, "--compose-only=", 0); only > 0) {
+    SharedTree view = build_privacy_view(tree, year);
+    for (std::size_t i = 0; i < only; ++i) {
+      const double cpu_start = thread_cpu_ms();
+      benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+      fmt::print("compose on one thread  CPU {:.1f} ms\n", thread_cpu_ms() - cpu_start);
+    }
+    return 0;
+  }
 
   std::vector<double> views;
   std::vector<double> composes;

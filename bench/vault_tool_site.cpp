@@ -110,6 +110,11 @@ int write_site_command(int argc, char** argv) {
     ui::start_offscreen_tree_platform();
     return bind(tree);
   };
+  cards->bind_pages = [bind = cards->bind_pages](const FamilyTree& tree,
+                                                      const std::function<std::optional<std::string_view>(const std::string&)>& page_link) {
+    ui::start_offscreen_tree_platform();
+    return bind(tree, page_link);
+  };
   request.tree_cards = std::move(cards);
   auto exported = export_site(std::move(request));
   if (!exported) {

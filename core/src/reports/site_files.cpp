@@ -213,20 +213,27 @@ class SiteComposer {
     std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
     // Every tree of this export is of `tree`: a provider that binds to it
     // serves them all through what it prepared once.
+    context_.page_stems = assign_person_note_titles(persons_);
+    std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+    fill_site_page_links(context_);
     if (tree_cards && tree_cards->bind) {
       bound_cards_.render = tree_cards->render;
       bound_cards_.render_linked = tree_cards->render_linked;
       bound_cards_.append_linked = tree_cards->append_linked;
-      bound_cards_.lay_out = [bound = tree_cards->bind(tree)](const FamilyTree&, const std::string& focus,
-                                                              std::int32_t generations) {
-        return bound(focus, generations);
-      };
+      std::function<SiteTreeLayout(const std::string&, std::int32_t)> bound;
+      // The pages' links are known now: a provider may keep them with its cards.
+      if (tree_cards->bind_pages && tree_cards->append_page_linked) {
+        std::string scratch;
+        bound = tree_cards->bind_pages(tree, [&](const std::string& id) { return site_page_link(context_, id, scratch); });
+        bound_cards_.append_page_linked = tree_cards->append_page_linked;
+      } else {
+        bound = tree_cards->bind(tree);
+      }
+      bound_cards_.lay_out = [bound = std::move(bound)](const FamilyTree&, const std::string& focus,
+                                                        std::int32_t generations) { return bound(focus, generations); };
       tree_cards = &bound_cards_;
     }
     context_.tree_cards = tree_cards;
-    context_.page_stems = assign_person_note_titles(persons_);
-    std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
-    fill_site_page_links(context_);
     pages_.reserve(persons_.size());
     for (const Person* person : persons_)
       if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));

@@ -237,7 +237,10 @@ void append_site_tree_block_of(std::string& out, const SiteContext& context, con
                                bool breakout) {
   const SiteTreeCards* cards = context.tree_cards;
   open_site_tree_block(out, breakout, &context);
-  if (cards->append_linked)
+  if (cards->append_page_linked && link_prefix.empty() && !link_focus)
+    write_linked_tree(context, focus, link_prefix, link_focus,
+                      [&](const auto& link_of) { cards->append_page_linked(out, layout, link_of); });
+  else if (cards->append_linked)
     write_linked_tree(context, focus, link_prefix, link_focus,
                       [&](const auto& link_of) { cards->append_linked(out, layout, link_of); });
   else

@@ -59,6 +59,19 @@ struct SiteTreeCards {
       std::string& out, const SiteTreeLayout& layout,
       const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
       append_linked;
+  // Optional, beside bind: bind with each person's page link given once
+  // (none: no page; page_link is asked during the call only), and append_linked for a tree so bound whose cards
+  // link to those pages, the focus unlinked: link_of must give exactly
+  // that; the provider may keep each card's link once per export instead
+  // of asking. The same bytes as append_linked.
+  std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
+      const FamilyTree& tree, const std::function<std::optional<std::string_view>(const std::string& person_id)>&
+                                  page_link)>
+      bind_pages;
+  std::function<void(
+      std::string& out, const SiteTreeLayout& layout,
+      const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
+      append_page_linked;
 };
 
 // A person's name as the pages show it and the markup of a link to its

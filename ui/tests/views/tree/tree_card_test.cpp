@@ -359,6 +359,35 @@ TEST(TreeSvg, NumbersEqualFmt) {
     const float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));  // any bit pattern
     ASSERT_EQ(written(v), expected(v)) << v;
   }
+  // The same numbers as the image writes them, which keeps the last texts
+  // it wrote: lines through a few hundred values met again and again in
+  // any order (most meet a kept text, many one kept for another value).
+  std::vector<float> values = edges;
+  for (int i = 0; i < 400; ++i)
+    values.push_back(i % 3 ? std::round(coordinates(rng) * 4) / 4 : std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (int round = 0; round < 20; ++round) {
+    TreeModel model;
+    std::vector<std::string> points_expected;
+    for (int c = 0; c < 300; ++c) {
+      CoupleConnector connector;
+      std::string text;
+      for (int k = 0; k < (c % 2 ? 4 : 2); ++k) {
+        const TreePoint p{values[rng() % values.size()], values[rng() % values.size()]};
+        connector.points.push_back(p);
+        text += (k ? " " : "") + expected(p.x + 16.0f) + "," + expected(p.y + 16.0f);
+      }
+      points_expected.push_back("<polyline points=\"" + text + "\"");
+      model.connectors.push_back(std::move(connector));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> points_written;
+    for (std::size_t at = svg.find("<polyline points=\""); at != std::string::npos;
+         at = svg.find("<polyline points=\"", at + 1))
+      points_written.push_back(svg.substr(at, svg.find('"', at + 18) + 1 - at));
+    ASSERT_EQ(points_written.size(), points_expected.size()) << "round " << round;
+    for (std::size_t i = 0; i < points_written.size(); ++i)
+      ASSERT_EQ(points_written[i], points_expected[i]) << "round " << round << " line " << i;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include <fmt/format.h>
@@ -458,6 +459,47 @@ TEST(TreeLanes, ThreeCouplesFromOneSlot) {
   EXPECT_EQ(shared.at(0).lane_count, 2u);
   near[1].slot_a = 0.011f;
   EXPECT_EQ(assign_couple_lanes(near, positions).at(0).lane_count, 1u);
+}
+
+// The lanes against the plain rule, written out with a table of rows and
+// a map of groups, on random rows: couples across zero, one or many cards,
+// slots on and beside the cards, rows without cards, groups sharing a
+// hundredth.
+TEST(TreeLanes, EqualThePlainRuleOnRandomRows) {
+  auto plain = [](const std::vector<CoupleRecord>& couples, const std::vector<SlotPosition>& positions) {
+    std::map<std::int32_t, std::vector<float>> rows;
+    for (const SlotPosition& pos : positions) rows[pos.generation].push_back(pos.slot);
+    std::map<std::pair<std::int32_t, std::int64_t>, std::vector<std::pair<float, std::size_t>>> groups;
+    for (std::size_t i = 0; i < couples.size(); ++i) {
+      const CoupleRecord& c = couples[i];
+      const float lo = std::min(c.slot_a, c.slot_b) + 0.01f, hi = std::max(c.slot_a, c.slot_b) - 0.01f;
+      auto row = rows.find(c.generation);
+      if (row == rows.end()) continue;
+      if (std::none_of(row->second.begin(), row->second.end(), [&](float s) { return s > lo && s < hi; })) continue;
+      groups[{c.generation, saturating_i64(c.slot_a * 100.0f)}].emplace_back(std::fabs(c.slot_b - c.slot_a), i);
+    }
+    std::unordered_map<std::size_t, CoupleLane> lanes;
+    for (auto& [key, entries] : groups) {
+      std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::uint32_t r = 0; r < entries.size(); ++r)
+        lanes[entries[r].second] = CoupleLane{r + 1, static_cast<std::uint32_t>(entries.size())};
+    }
+    return lanes;
+  };
+  std::mt19937 rng(4930);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<SlotPosition> positions;
+    auto slot = [&] { return static_cast<float>(static_cast<int>(rng() % 16) - 4) * 0.8f + (rng() % 5 == 0 ? 0.005f : 0.0f); };
+    for (int k = static_cast<int>(rng() % 14); k > 0; --k)
+      positions.push_back(SlotPosition{slot(), static_cast<std::int32_t>(rng() % 4) - 2});
+    std::vector<CoupleRecord> couples(rng() % 8);
+    for (CoupleRecord& c : couples) {
+      c.slot_a = slot();
+      c.slot_b = slot();
+      c.generation = static_cast<std::int32_t>(rng() % 5) - 2;
+    }
+    ASSERT_EQ(assign_couple_lanes(couples, positions), plain(couples, positions)) << "round " << round;
+  }
 }
 
 TEST(TreeLanes, SaturatingKey) {

@@ -22,6 +22,8 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   plain.bind = nullptr;
   plain.render_linked = nullptr;
   plain.append_linked = nullptr;
+  plain.bind_pages = nullptr;
+  plain.append_page_linked = nullptr;
   std::mt19937 rng(4903);
   std::size_t pages_with_trees = 0;
   for (int round = 0; round < 12; ++round) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,91 @@ void append_one_decimal(std::string& out, float v) {
 }
 
 namespace {
+
+// The one-decimal texts this thread wrote last, by the value's bits: a
+// tree's corners and anchors sit on a few rows and columns, so most
+// numbers of an image were written a moment before.
+struct NumberMemo {
+  struct Slot {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[27] = {};
+  };
+  std::array<Slot, 256> slots;
+};
+
+// Room a number may take in a Put run (fmt's longest float with one decimal).
+constexpr std::size_t kNumberRoom = 64;
+
+// Writes straight into a text's storage, which the caller made large
+// enough (see put_bounded): fixed texts and numbers without a size check
+// at each step.
+class Put {
+ public:
+  explicit Put(char* at) : p_(at) {}
+  void lit(std::string_view t) {
+    std::memcpy(p_, t.data(), t.size());
+    p_ += t.size();
+  }
+  void ch(char c) { *p_++ = c; }
+  // append_one_decimal's text; takes at most kNumberRoom.
+  void num(float v) {
+    v = finite(v);
+    thread_local NumberMemo memo;
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 24];
+    if (slot.length == 0 || slot.bits != bits) {
+      char buf[24];
+      const char* start = one_decimal_before(buf + sizeof buf, v);
+      if (!start) {
+        p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
+        return;
+      }
+      slot.bits = bits;
+      slot.length = static_cast<std::uint8_t>(buf + sizeof buf - start);
+      std::memcpy(slot.text, start, slot.length);
+    }
+    std::memcpy(p_, slot.text, sizeof slot.text);
+    p_ += slot.length;
+  }
+  char* at() const { return p_; }
+
+ private:
+  char* p_;
+};
+
+// `write(put)` run on at most `bound` bytes appended to `out`.
+template <class Write>
+void put_bounded(std::string& out, std::size_t bound, Write&& write) {
+  const std::size_t old = out.size();
+  out.resize_and_overwrite(old + bound, [&](char* base, std::size_t) {
+    Put put(base + old);
+    write(put);
+    return static_cast<std::size_t>(put.at() - base);
+  });
+}
+
+// `<polyline points="…" fill="none" stroke="S" stroke-width="W"[ stroke-dasharray="3 3"]/>`,
+// each point moved by the margin.
+void put_polyline(std::string& out, std::span<const TreePoint> points, std::string_view stroke,
+                  std::string_view width, bool dashed) {
+  put_bounded(out, 128 + points.size() * (2 * kNumberRoom + 2), [&](Put& put) {
+    put.lit("<polyline points=\"");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (i) put.ch(' ');
+      put.num(points[i].x + kMargin);
+      put.ch(',');
+      put.num(points[i].y + kMargin);
+    }
+    put.lit("\" fill=\"none\" stroke=\"");
+    put.lit(stroke);
+    put.lit("\" stroke-width=\"");
+    put.lit(width);
+    put.ch('"');
+    if (dashed) put.lit(" stroke-dasharray=\"3 3\"");
+    put.lit("/>");
+  });
+}
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
 void whole(std::string& out, float v) { fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.0f}"), finite(v)); }
@@ -333,13 +419,15 @@ struct KeptCardSink {
 // The kept card's text with its numbers put back.
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, const TreeCard& card,
                      const TreeModel& model, float reserve) {
-  std::size_t at = 0;
-  for (std::size_t j = 0; j < kept.hole_count; ++j) {
-    out.append(text + at, kept.holes[j] - at);
-    append_one_decimal(out, card_number(card, model, reserve, kept.lines, j));
-    at = kept.holes[j];
-  }
-  out.append(text + at, kept.length - at);
+  put_bounded(out, kept.length + kept.hole_count * kNumberRoom, [&](Put& put) {
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < kept.hole_count; ++j) {
+      put.lit({text + at, kept.holes[j] - at});
+      put.num(card_number(card, model, reserve, kept.lines, j));
+      at = kept.holes[j];
+    }
+    put.lit({text + at, kept.length - at});
+  });
 }
 
 }  // namespace
@@ -437,7 +525,8 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces,
-                                 std::span<const std::uint32_t> keys) {
+                                 std::span<const std::uint32_t> keys, bool kept_links) {
+  kept_links = kept_links && pieces && pieces->has_links();
   Svg svg{out};
   svg.out.reserve(svg.out.size() + 512 + model.cards.size() * 420 + model.links.size() * 160 +
                   model.connectors.size() * 200);
@@ -465,24 +554,12 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       const std::array<TreePoint, 4> pts = model.horizontal
                                                ? std::array<TreePoint, 4>{{{px, py}, {b, py}, {b, cy}, {cx, cy}}}
                                                : std::array<TreePoint, 4>{{{px, py}, {px, b}, {cx, b}, {cx, cy}}};
-      svg.open("polyline");
-      svg.attr_points("points", pts);
-      svg.attr("fill", "none");
-      svg.attr("stroke", "#93897a");
-      svg.attr("stroke-width", "1.5");
-      if (child.kind != 0) svg.attr("stroke-dasharray", "3 3");
-      svg.close_empty();
+      put_polyline(svg.out, pts, "#93897a", "1.5", child.kind != 0);
     }
   }
 
   for (const CoupleConnector& c : model.connectors) {
-    svg.open("polyline");
-    svg.attr_points("points", c.points);
-    svg.attr("fill", "none");
-    svg.attr("stroke", "#2d251f");
-    svg.attr("stroke-width", "2.4");
-    if (c.union_kind) svg.attr("stroke-dasharray", "3 3");
-    svg.close_empty();
+    put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
     if (!c.has_label) continue;
     for (const CoupleLabelLine& line : layout_couple_label(c)) {
       const float ax = c.label_x + m, ay = c.label_y + m + line.y_offset;
@@ -560,8 +637,14 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     const TreeCard& card = model.cards[i];
     const bool from_template =
         pieces && i < keys.size() && keys[i] != kNoTreeCardKey && !card.is_focus && !card.via_relation;
-    const std::optional<std::string_view> link = link_of(from_template ? pieces->id_of(keys[i]) : card.id);
-    if (link) {
+    std::optional<std::string_view> link;
+    if (from_template && kept_links) {
+      const std::string_view opening = pieces->link_opening(keys[i]);
+      if (!opening.empty()) {
+        link = opening;
+        svg.out += opening;
+      }
+    } else if ((link = link_of(from_template ? pieces->id_of(keys[i]) : card.id))) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
@@ -626,6 +709,21 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     }
   }
   return out;
+}
+
+void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
+  links_.clear();
+  link_starts_.clear();
+  link_starts_.reserve(one_line_.size() + 1);
+  for (std::uint32_t k = 0; k < one_line_.size(); ++k) {
+    link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+    if (const std::optional<std::string_view> link = link_of(index_->id_at(k))) {
+      links_ += "<a href=\"";
+      escaped(links_, *link, true);
+      links_ += "\">";
+    }
+  }
+  link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }

@@ -55,6 +55,9 @@ std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connecto
 class TreeCardTemplates;
 class TreeGraphIndex;
 
+// A card's link target, unescaped, or none; the view may end at the next call.
+using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::string& person_id)>;
+
 // Each card of a whole set of templates written once as SVG with its
 // numbers (its corner, size and line anchors) left out, for one and for
 // two name lines: a site draws each person's card on the pages of all its
@@ -82,6 +85,15 @@ class TreeCardPieces {
   const std::string& id_of(std::uint32_t key) const;
   // The template numbered `key`, for a card not kept.
   const TreeCard& card_of(std::uint32_t key) const;
+  // Each template's link (`link_of` of its id, asked once here) kept
+  // opened and escaped, for writers told to take them (kept_links).
+  void keep_links(const TreeCardLinkOf& link_of);
+  bool has_links() const { return !link_starts_.empty(); }
+  // The kept link's opening `<a href="…">` of the template numbered
+  // `key`; empty when it has none.
+  std::string_view link_opening(std::uint32_t key) const {
+    return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key]};
+  }
 
  private:
   static constexpr std::uint32_t kSameAsOneLine = 0xFFFFFFFFu;
@@ -92,6 +104,8 @@ class TreeCardPieces {
   std::vector<Kept> one_line_;           // by key
   std::vector<std::uint32_t> two_lines_;  // by key: into more_, or one of the two marks
   std::vector<Kept> more_;
+  std::string links_;
+  std::vector<std::uint32_t> link_starts_;  // by key, size + 1; empty: no links kept
 };
 
 // The whole SVG document (no declaration, no white space between elements).
@@ -101,8 +115,6 @@ class TreeCardPieces {
 std::string render_tree_card_svg(const TreeModel& model, const std::unordered_map<std::string, std::string>& links,
                                  bool relation_colors, bool relation_labels);
 
-// A card's link target, unescaped, or none; the view may end at the next call.
-using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::string& person_id)>;
 // render_tree_card_svg with each card's link asked of `link_of` (once per
 // card) instead of read from a map: the same document for the same links.
 std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLinkOf& link_of, bool relation_colors,
@@ -115,8 +127,10 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 // place (as layout_tree's lean cards are; the focus and relation cards
 // are always written whole from the model): the same bytes as the cards
 // made whole give.
+// With `kept_links` (pieces holding links), a card drawn from its template
+// takes the link kept with the pieces instead of asking link_of.
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces = nullptr,
-                                 std::span<const std::uint32_t> keys = {});
+                                 std::span<const std::uint32_t> keys = {}, bool kept_links = false);
 
 }  // namespace corvane::ui

@@ -1,6 +1,7 @@
 #include "gui/views/tree/layout.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <cmath>
@@ -24,6 +25,40 @@
 #include "tk/text.hpp"
 
 namespace corvane::ui {
+
+// Named rather than unnamed: a drawn card set keeps the steps.
+namespace tree_steps {
+
+// A child of a union by key.
+struct KeyedChild {
+  std::uint32_t key = 0;
+  ChildKind kind = ChildKind::Birth;
+};
+
+// What the descendant pass reads of a person, whatever the pass holds:
+// the shown union's partner, its labels and its children in the order
+// they are placed (those already visited are left out at each use). Only
+// without all spouses and without chosen families.
+struct DescentStep {
+  std::optional<std::uint32_t> partner;        // a person of the graph
+  std::optional<std::string> outside_partner;  // a partner the graph lacks
+  bool partner_first = false;                  // the partner placed left
+  UnionFields fields;
+  std::vector<KeyedChild> children;
+};
+
+// What the ancestor pass reads of a person: its birth family, the
+// family's partners in the tree in their drawn order, its own kind of
+// child there and the couple's label.
+struct AscentStep {
+  const Family* family = nullptr;
+  std::array<std::uint32_t, 2> parents{};
+  std::uint8_t parent_count = 0;
+  std::uint8_t own_kind = 0;
+  std::optional<std::string> label;
+};
+
+}  // namespace tree_steps
 
 namespace {
 
@@ -150,6 +185,10 @@ class PassSlots {
   std::size_t placed_ = 0;
 };
 
+using tree_steps::AscentStep;
+using tree_steps::DescentStep;
+using tree_steps::KeyedChild;
+
 // A placement pass working on person keys: the caller's state, the graph's
 // index (the caller's, else one of its own), the marks by key and the ids
 // the graph lacks. The public passes run one around the caller's state.
@@ -161,6 +200,10 @@ struct KeyedPass : PlacementState {
   // The layout's cards over the index, with what they keep of the graph.
   const TreeCardTemplates* templates = nullptr;
   MarriageDateMemo* kept_dates = nullptr;
+  // The steps of the graph's persons worked out once, by key, where this
+  // pass may read them; none: each step worked out as it is met.
+  const DescentStep* descents = nullptr;
+  const AscentStep* ascents = nullptr;
   MarriageDateMemo& dates() { return kept_dates ? *kept_dates : marriage_dates; }
 };
 
@@ -234,12 +277,6 @@ float take_leaf_slot(KeyedPass& state) {
 CoupleRecord couple_of(const UnionFields& fields, float a, float b, std::int32_t generation) {
   return CoupleRecord{fields.union_number, fields.other_labels, fields.label, fields.union_kind, a, b, generation};
 }
-
-// A child of a union by key.
-struct KeyedChild {
-  std::uint32_t key = 0;
-  ChildKind kind = ChildKind::Birth;
-};
 
 // PreparedGroup by keys.
 struct KeyedGroup {
@@ -645,52 +682,82 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
 
 namespace {
 
+// The descent step of a graph person (none: a person the graph lacks)
+// with its partner groups.
+DescentStep descent_step_of(KeyedPass& state, std::uint32_t person, const std::vector<PartnerGroup>& groups) {
+  DescentStep step;
+  const Person* found = person_of(state, person);
+  if (!found) return step;
+  const std::string& id = id_of(state, person);
+  // The shown union: the chosen family when it is one of the person's, else the first.
+  const Family* shown = nullptr;
+  const auto& own = found->families_as_spouse;
+  // The groups hold every family of `own` the graph has, so the shown
+  // one is found among them rather than in the graph's large table.
+  auto resolved = [&](const std::string& fid) -> const Family* {
+    for (const PartnerGroup& pg : groups)
+      for (const Family* f : pg.families)
+        if (f->id == fid) return f;
+    return nullptr;
+  };
+  if (state.chosen_families && !state.chosen_families->empty()) {
+    if (auto chosen = state.chosen_families->find(id); chosen != state.chosen_families->end() &&
+                                                      std::find(own.begin(), own.end(), chosen->second) != own.end())
+      shown = resolved(chosen->second);
+  }
+  if (!shown)
+    for (const std::string& fid : own)
+      if ((shown = resolved(fid))) break;
+  if (!shown) return step;
+  auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& pg) {
+    return std::any_of(pg.families.begin(), pg.families.end(), [&](const Family* f) { return f->id == shown->id; });
+  });
+  if (group == groups.end()) return step;
+  if (group->partner) {
+    if (auto k = state.index->index_of(*group->partner)) {
+      step.partner = *k;
+      step.partner_first = partner_comes_first_in(state, person, *k);
+    } else {
+      step.outside_partner = *group->partner;
+      step.partner_first = partner_comes_first(found, nullptr, false);
+    }
+  }
+  step.fields = union_labels_in(state, group->families);
+  // In the order of placing: leaving out the visited ones later keeps it.
+  step.children = union_children_in(state, group->families);
+  sort_by_birth_order_year(
+      step.children, [&](const KeyedChild& c) -> const std::string& { return id_of(state, c.key); },
+      [&](const KeyedChild& c) { return birth_order_year_in(state, c.key); });
+  return step;
+}
+
+std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t person) {
+  if (!person_of(state, person)) return {};
+  return partner_groups_of(state.index->spouse_families(person), id_of(state, person), state.dates());
+}
+
 float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m) {
   if (!state.slots.visit(person)) {
     if (const SlotPosition* at = state.slots.find(person)) return at->slot;
     return take_leaf_slot(state);  // a loop in the descent: nothing recorded
   }
-  const std::string& id = id_of(state, person);
-  const Person* found = person_of(state, person);
-  std::vector<PartnerGroup> groups;
-  if (found) groups = partner_groups_of(state.index->spouse_families(person), id, state.dates());
-  if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
-
-  // The shown union: the chosen family when it is one of the person's, else the first.
-  const Family* shown = nullptr;
-  if (found) {
-    const auto& own = found->families_as_spouse;
-    // The groups hold every family of `own` the graph has, so the shown
-    // one is found among them rather than in the graph's large table.
-    auto resolved = [&](const std::string& fid) -> const Family* {
-      for (const PartnerGroup& pg : groups)
-        for (const Family* f : pg.families)
-          if (f->id == fid) return f;
-      return nullptr;
-    };
-    if (state.chosen_families && !state.chosen_families->empty()) {
-      if (auto chosen = state.chosen_families->find(id); chosen != state.chosen_families->end() &&
-                                                        std::find(own.begin(), own.end(), chosen->second) != own.end())
-        shown = resolved(chosen->second);
-    }
-    if (!shown)
-      for (const std::string& fid : own)
-        if ((shown = resolved(fid))) break;
+  DescentStep made;
+  const DescentStep* step = nullptr;
+  if (state.descents && person < graph_size(state)) {
+    step = &state.descents[person];
+  } else {
+    const std::vector<PartnerGroup> groups = partner_groups_in(state, person);
+    if (state.all_spouses && groups.size() >= 2) return all_spouses_arrangement(state, person, g, m, groups);
+    made = descent_step_of(state, person, groups);
+    step = &made;
   }
-  std::optional<std::uint32_t> partner;
-  UnionFields fields;
-  std::vector<KeyedChild> list;
-  if (shown) {
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const PartnerGroup& pg) {
-      return std::any_of(pg.families.begin(), pg.families.end(), [&](const Family* f) { return f->id == shown->id; });
-    });
-    if (group != groups.end()) {
-      if (group->partner) partner = key_of(state, *group->partner);
-      fields = union_labels_in(state, group->families);
-      list = union_children_in(state, group->families);
-    }
-  }
-  std::vector<KeyedChild> children = children_to_place(state, list);
+  std::optional<std::uint32_t> partner = step->partner;
+  if (step->outside_partner) partner = key_of(state, *step->outside_partner);
+  const UnionFields& fields = step->fields;
+  std::vector<KeyedChild> children;
+  children.reserve(step->children.size());
+  for (const KeyedChild& c : step->children)
+    if (!state.slots.visited(c.key)) children.push_back(c);
 
   if (g >= m || children.empty()) {
     const float s = take_leaf_slot(state);
@@ -707,7 +774,7 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
     const float t = s + kTreeLeafStep;
     state.cursor += kTreeLeafStep;
     state.slots.visit(*partner);
-    const bool partner_first = partner_comes_first_in(state, person, *partner);
+    const bool partner_first = step->partner_first;
     record(state, *partner, partner_first ? s : t, g);
     record(state, person, partner_first ? t : s, g);
     state.couples.push_back(couple_of(fields, s, t, g));
@@ -727,7 +794,7 @@ float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32
     record(state, person, c, g);
     state.couples.push_back(couple_of(fields, c, qs, g));
   } else {
-    const bool partner_first = partner_comes_first_in(state, person, *partner);
+    const bool partner_first = step->partner_first;
     own = partner_first ? c + 0.5f : c - 0.5f;
     state.slots.visit(*partner);
     record(state, person, own, g);
@@ -803,29 +870,48 @@ float place_ancestors(PlacementState& state, const std::string& person, std::int
 
 namespace {
 
+AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
+  AscentStep step;
+  step.family = birth_family_in(state, person);
+  if (!step.family) return step;
+  const Family& family = *step.family;
+  std::vector<std::uint32_t> parents = family_partners_in(state, family);
+  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
+  step.parent_count = static_cast<std::uint8_t>(parents.size());
+  for (std::size_t i = 0; i < parents.size(); ++i) step.parents[i] = parents[i];
+  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id_of(state, person)));
+  if (parents.size() == 2) step.label = first_marriage_label(state, family);
+  return step;
+}
+
 float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
   if (!state.slots.visit(person)) {
     if (const SlotPosition* at = state.slots.find(person)) return at->slot;
     return take_leaf_slot(state);  // a loop in the ancestry: nothing recorded
   }
-  const Family* family = birth_family_in(state, person);
-  std::vector<std::uint32_t> parents;
-  if (family) parents = family_partners_in(state, *family);
-  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
-  if (parents.empty() || m <= -g) {
+  AscentStep made;
+  const AscentStep* step = nullptr;
+  if (state.ascents && person < graph_size(state)) {
+    step = &state.ascents[person];
+  } else {
+    made = ascent_step_of(state, person);
+    step = &made;
+  }
+  const Family* family = step->family;
+  if (step->parent_count == 0 || m <= -g) {
     const float s = take_leaf_slot(state);
     record(state, person, s, g);
     return s;
   }
   const std::string& id = id_of(state, person);
-  std::vector<float> slots;
-  for (const std::uint32_t parent : parents) slots.push_back(ascend(state, parent, g - 1, m, false));
-  const float own = (slots.front() + slots.back()) * 0.5f;
+  std::array<float, 2> slots{};
+  for (std::size_t i = 0; i < step->parent_count; ++i) slots[i] = ascend(state, step->parents[i], g - 1, m, false);
+  const float own = (slots[0] + slots[step->parent_count - 1]) * 0.5f;
   record(state, person, own, g);
-  std::vector<ChildSlot> entries{ChildSlot{own, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, id))}};
-  if (parents.size() == 2) {
+  std::vector<ChildSlot> entries{ChildSlot{own, step->own_kind}};
+  if (step->parent_count == 2) {
     CoupleRecord couple;
-    couple.label = first_marriage_label(state, *family);
+    couple.label = step->label;
     couple.union_kind = family->union_kind;
     couple.slot_a = std::min(slots[0], slots[1]);
     couple.slot_b = std::max(slots[0], slots[1]);
@@ -1068,6 +1154,11 @@ struct TreeCardTemplates::Pending {
   std::vector<std::uint32_t> made;  // by number: the card's place in cards_ + 1, 0 not made
 };
 
+struct TreeCardTemplates::Steps {
+  std::vector<DescentStep> descents;  // by key
+  std::vector<AscentStep> ascents;    // by key
+};
+
 TreeCardTemplates::TreeCardTemplates() = default;
 TreeCardTemplates::TreeCardTemplates(TreeCardTemplates&&) noexcept = default;
 TreeCardTemplates& TreeCardTemplates::operator=(TreeCardTemplates&&) noexcept = default;
@@ -1101,6 +1192,20 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
     card.occupation.reset();
     card.birthplace.reset();
   }
+  // Each person's steps as a pass over this set works them out.
+  auto steps = std::make_unique<Steps>();
+  KeyedPass pass;
+  pass.tree = &tree;
+  pass.index = &index;
+  pass.templates = &out;
+  pass.marriage_dates.read_through(out.graph_dates());
+  steps->descents.reserve(index.size());
+  steps->ascents.reserve(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    steps->descents.push_back(descent_step_of(pass, k, partner_groups_in(pass, k)));
+    steps->ascents.push_back(ascent_step_of(pass, k));
+  }
+  out.steps_ = std::move(steps);
   return out;
 }
 
@@ -1250,6 +1355,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     pass.templates = templates;
     if (templates) pass.kept_dates = templates->marriage_dates();
     if (templates && !pass.kept_dates) pass.marriage_dates.read_through(templates->graph_dates());
+    if (const TreeCardTemplates::Steps* steps = templates ? templates->steps() : nullptr) {
+      pass.ascents = steps->ascents.data();
+      // Worked out without all spouses and without chosen families.
+      if (!spouses && chosen.empty()) pass.descents = steps->descents.data();
+    }
     return pass;
   };
 

@@ -145,6 +145,11 @@ class TreeCardTemplates {
   // Whether the name of the card numbered k is longer than a card line
   // (18 characters); read once per person in a whole set.
   bool long_name(std::uint32_t k) const;
+  // What the placement passes read of each person, worked out once over a
+  // drawn set (none otherwise): a site's trees meet each person in the
+  // trees of all its kin. Defined with the passes.
+  struct Steps;
+  const Steps* steps() const { return steps_.get(); }
 
  private:
   struct Pending;
@@ -159,6 +164,7 @@ class TreeCardTemplates {
   std::vector<bool> long_names_;                 // by number, whole sets only
   std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
+  std::unique_ptr<const Steps> steps_;  // drawn sets only
 };
 
 // The number of a person's descendants: reachable_relatives without

@@ -159,20 +159,21 @@ std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(
 
 std::unordered_map<std::size_t, CoupleLane> assign_couple_lanes(const std::vector<CoupleRecord>& couples,
                                                                 std::span<const SlotPosition> positions) {
-  // Rows are scanned once: the slots of each generation, sorted.
-  std::unordered_map<std::int32_t, std::vector<float>> rows;
-  for (const SlotPosition& pos : positions) rows[pos.generation].push_back(pos.slot);
-  for (auto& [g, slots] : rows) std::sort(slots.begin(), slots.end());
+  // Rows are scanned once: every slot by generation, then by place, in
+  // one sorted list (a tree has few rows and few cards: no table per row).
+  std::vector<std::pair<std::int32_t, float>> rows;
+  rows.reserve(positions.size());
+  for (const SlotPosition& pos : positions) rows.emplace_back(pos.generation, pos.slot);
+  std::sort(rows.begin(), rows.end());
 
   std::map<std::pair<std::int32_t, std::int64_t>, std::vector<std::pair<float, std::size_t>>> groups;
   for (std::size_t i = 0; i < couples.size(); ++i) {
     const CoupleRecord& c = couples[i];
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
     const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
-    auto row = rows.find(c.generation);
-    if (row == rows.end()) continue;
-    auto first = std::upper_bound(row->second.begin(), row->second.end(), lo);
-    if (first == row->second.end() || !(*first < hi)) continue;
+    // The first slot of the couple's row above lo.
+    auto first = std::upper_bound(rows.begin(), rows.end(), std::pair{c.generation, lo});
+    if (first == rows.end() || first->first != c.generation || !(first->second < hi)) continue;
     groups[{c.generation, saturating_i64(c.slot_a * 100.0f)}].emplace_back(std::fabs(c.slot_b - c.slot_a), i);
   }
   std::unordered_map<std::size_t, CoupleLane> lanes;

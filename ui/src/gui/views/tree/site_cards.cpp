@@ -47,12 +47,24 @@ SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus
   return layout;
 }
 
-// The image of a laid-out tree; a bound one's cards from the export's kept cards.
-void append_site_tree(std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
+// The image of a laid-out tree; a bound one's cards from the export's kept
+// cards, with `kept_links` their links too (link_of giving the same).
+void append_site_tree(std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of,
+                      bool kept_links = false) {
   const auto* site = static_cast<const SiteTree*>(layout.detail.get());
   if (!site) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
   if (!site->bound) return append_linked_tree_card_svg(out, site->model, link_of, true, true);
-  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, site->keys);
+  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, site->keys, kept_links);
+}
+
+// Made in place: the pieces point at the index and the templates.
+std::shared_ptr<const Bound> bound_to(const FamilyTree& tree, const TreeCardLinkOf* page_link) {
+  auto made = std::make_shared<Bound>();
+  made->index = TreeGraphIndex::build(tree);
+  made->templates = TreeCardTemplates::build_drawn(tree, made->index);
+  made->pieces = TreeCardPieces::build(made->templates, made->index);
+  if (page_link) made->pieces.keep_links(*page_link);
+  return made;
 }
 
 }  // namespace
@@ -65,15 +77,19 @@ std::shared_ptr<const SiteTreeCards> site_tree_cards() {
   // One index, one set of cards and their SVG per export: a site lays out
   // a tree on nearly every page, and each person's card shows on several.
   cards->bind = [](const FamilyTree& tree) {
-    // Made in place: the pieces point at the index and the templates.
-    auto made = std::make_shared<Bound>();
-    made->index = TreeGraphIndex::build(tree);
-    made->templates = TreeCardTemplates::build_drawn(tree, made->index);
-    made->pieces = TreeCardPieces::build(made->templates, made->index);
-    std::shared_ptr<const Bound> bound = std::move(made);
-    return [&tree, bound](const std::string& focus, std::int32_t generations) {
+    return [&tree, bound = bound_to(tree, nullptr)](const std::string& focus, std::int32_t generations) {
       return site_tree_layout(tree, focus, generations, bound);
     };
+  };
+  // The same with each person's page link kept opened and escaped beside
+  // its card: a mini-tree's cards then ask for no link at all.
+  cards->bind_pages = [](const FamilyTree& tree, const TreeCardLinkOf& page_link) {
+    return [&tree, bound = bound_to(tree, &page_link)](const std::string& focus, std::int32_t generations) {
+      return site_tree_layout(tree, focus, generations, bound);
+    };
+  };
+  cards->append_page_linked = [](std::string& out, const SiteTreeLayout& layout, const TreeCardLinkOf& link_of) {
+    append_site_tree(out, layout, link_of, true);
   };
   cards->render = [](const SiteTreeLayout& layout, const std::unordered_map<std::string, std::string>& links) {
     std::string out;
