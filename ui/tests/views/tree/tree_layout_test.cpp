@@ -73,9 +73,15 @@ TEST(TreeLayout, IdOrderPrefixAgreesWithTheIdOrder) {
     for (const std::string& b : ids) {
       SCOPED_TRACE(fmt::format("{:?} {:?}", a, b));
       const std::uint64_t pa = id_order_prefix(a), pb = id_order_prefix(b);
-      if (pa < pb) EXPECT_LT(a, b);
-      if (pa > pb) EXPECT_GT(a, b);
-      if (a.substr(0, 8) == b.substr(0, 8)) EXPECT_EQ(pa, pb);
+      if (pa < pb) {
+        EXPECT_LT(a, b);
+      }
+      if (pa > pb) {
+        EXPECT_GT(a, b);
+      }
+      if (a.substr(0, 8) == b.substr(0, 8)) {
+        EXPECT_EQ(pa, pb);
+      }
     }
   EXPECT_EQ(id_order_prefix("@I1@"), 0x4049314000000000ull);
 }
