@@ -726,10 +726,13 @@ void put_direct_scalar(std::string& out, std::string_view v, DirectStyle style) 
     return;
   }
   out += '\'';
-  for (char c : v) {
-    if (c == '\'') out += '\'';
-    out += c;
+  // Each quote doubled: the runs between them appended whole.
+  for (std::size_t quote = v.find('\''); quote != std::string_view::npos; quote = v.find('\'')) {
+    out.append(v.data(), quote + 1);
+    out += '\'';
+    v.remove_prefix(quote + 1);
   }
+  out += v;
   out += '\'';
 }
 
@@ -766,7 +769,7 @@ struct Emitter::Impl {
   Impl() {
     if (!direct) return;
     out.reserve(1024);
-    events.reserve(64);
+    events.reserve(128);
     stack.reserve(8);
   }
 
