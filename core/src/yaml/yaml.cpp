@@ -669,6 +669,19 @@ std::optional<DirectStyle> direct_scalar_style(std::string_view v, yaml_scalar_s
   if (v.empty()) return std::nullopt;
   const auto byte = [&](std::size_t i) { return i < v.size() ? static_cast<unsigned char>(v[i]) : 0u; };
   for (std::size_t i = 0; i < v.size();) {
+    if (i + 8 <= v.size()) {
+      // Eight printable ASCII bytes at a time: none below 0x20, none above
+      // 0x7E (which takes 0x7F and every byte from 0x80).
+      std::uint64_t x;
+      std::memcpy(&x, v.data() + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+      const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
+      const std::uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
+      if ((below | above) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = byte(i);
     if (c < 0x80) {
       if (c < 0x20 || c == 0x7F) return std::nullopt;

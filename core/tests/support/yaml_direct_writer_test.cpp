@@ -38,6 +38,9 @@ const std::vector<std::string>& edge_texts() {
       "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xa6", "\xef\xbb\xbf", "\xef\xb7\x90", "\xf0\x9f\x98\x80 emoji",
       "bad \xff byte", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80", std::string(128, 'k'), std::string(129, 'k'),
       "ends with colon:", "x #", "a'b'c", "@I1@", "'@I1@'",
+      // Eight bytes and more, the odd one at each place of a block.
+      "1234567\x7f", "\x1f" "2345678", "abcdefgh\x01", "abcdefg\xc2\x85", "abcdefgh \t tail", "Jan Kowalski\x7f Nowak",
+      "abcdefghijklmno\x80", "abcdefghijklmnop", "abcdefgh~~~~~~~~ ", "abcdefg\xe2\x80\xa8", "abcdefghijklmn\x20\x7e",
   };
   return texts;
 }
