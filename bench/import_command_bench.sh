@@ -149,6 +149,23 @@
 # against BM_ImportFile/50000 2.59 s in the same minutes: 3.75 -> 3.47
 # times. The same tree (3fe086ff) and notes.
 #
+# Then the front matter's emitter writing each event as it comes (no
+# record of every text to write afterwards; a document left to libyaml
+# part way has its events taken back from the text written), the small
+# deflater extending a repeat eight bytes at a time and putting a repeat's
+# codes in one go, each new note's folder and name taken from its path's
+# text. Samples of a perf profile of the whole command (50,000 persons, 2
+# cores): the emitter 3.1 -> 2.6 %, the deflater 2.2 -> 1.8 %, path
+# splitting 0.47 -> 0.40 %: about one point of the command, below this
+# machine's noise at load 9 to 14 (five alternating runs, CPU medians:
+# 9.50 s before, 9.65 s after; BM_ImportFile/50000 2.11 s CPU in the same
+# minutes, about 4.5 times). The same tree (3fe086ff), the same notes and
+# with fixed dates the same pack byte for byte. This script right after, at
+# load 10 to 11: CPU 7.88 / 8.45 / 8.56 s. The goal of 3 times is not met:
+# the kernel's creation and writing of the 50,000 files is about 30 % of the
+# command, the notes' relation lists and link texts about 8 %, page faults
+# of memory touched once about 7 %.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 set -eu
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include <zlib.h>
@@ -40,6 +41,7 @@ struct FixedCodes {
   std::array<std::uint8_t, 288> bits{};
   std::array<std::uint8_t, kMostMatch + 1> length_symbol{};  // index into kLengthBase
   std::array<std::uint8_t, kWindow + 1> distance_symbol{};   // index into kDistanceBase
+  std::array<std::uint8_t, 30> distance_code{};              // each distance symbol's 5 bits, reversed
   FixedCodes() {
     for (int s = 0; s < 288; ++s) {
       int length = 0;
@@ -66,6 +68,8 @@ struct FixedCodes {
       while (symbol + 1 < kDistanceBase.size() && kDistanceBase[symbol + 1] <= distance) ++symbol;
       distance_symbol[distance] = static_cast<std::uint8_t>(symbol);
     }
+    for (std::uint32_t d = 0; d < distance_code.size(); ++d)
+      distance_code[d] = static_cast<std::uint8_t>(reversed(d, 5));
   }
 };
 
@@ -74,7 +78,7 @@ const FixedCodes& fixed_codes() {
   return codes;
 }
 
-// Bits into room the caller made: at most 13 are put at once, and four
+// Bits into room the caller made: at most 32 are put at once, and four
 // whole bytes go out as soon as they are complete.
 class Bits {
  public:
@@ -115,6 +119,26 @@ std::uint32_t load32(const unsigned char* p) {
   return v;
 }
 
+std::uint64_t load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// How many bytes from `a` and `b` on agree, up to `most`.
+std::size_t agreeing(const unsigned char* a, const unsigned char* b, std::size_t most) {
+  std::size_t length = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (length + 8 <= most) {
+      const std::uint64_t differ = load64(a + length) ^ load64(b + length);
+      if (differ != 0) return length + static_cast<std::size_t>(std::countr_zero(differ) / 8);
+      length += 8;
+    }
+  }
+  while (length < most && a[length] == b[length]) ++length;
+  return length;
+}
+
 std::uint32_t hash_of(std::uint32_t four) { return (four * 2654435761u) >> (32 - kHashBits); }
 
 }  // namespace
@@ -136,42 +160,48 @@ void SmallDeflater::compress(std::string_view bytes, std::string& out) {
   // A literal takes at most 9 bits, a repeat of 4 or more bytes at most 31:
   // the block never takes more than 9 bits a byte and its header and end.
   const std::size_t start = out.size();
-  out.resize(start + n + n / 8 + 16);
-  Bits bits(out.data() + start);
-  bits.put(0b011, 3);  // the final block, fixed codes
-  auto literal = [&](unsigned char c) { bits.put(codes.code[c], codes.bits[c]); };
-  std::size_t i = 0;
-  while (i + 4 <= n) {
-    const std::uint32_t four = load32(p + i);
-    std::uint32_t& slot = last_[hash_of(four)];
-    const std::uint32_t seen = slot;
-    slot = base_ + static_cast<std::uint32_t>(i);
-    if (seen >= base_ && base_ + i - seen <= kWindow) {
-      const std::size_t from = seen - base_;
-      if (load32(p + from) == four) {
-        std::size_t length = 4;
-        const std::size_t most = std::min(kMostMatch, n - i);
-        while (length < most && p[from + length] == p[i + length]) ++length;
-        const std::size_t symbol = codes.length_symbol[length];
-        bits.put(codes.code[257 + symbol], codes.bits[257 + symbol]);
-        if (kLengthExtra[symbol]) bits.put(static_cast<std::uint32_t>(length - kLengthBase[symbol]), kLengthExtra[symbol]);
-        const std::size_t distance = i - from;
-        const std::size_t d = codes.distance_symbol[distance];
-        bits.put(reversed(static_cast<std::uint32_t>(d), 5), 5);
-        if (kDistanceExtra[d]) bits.put(static_cast<std::uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
-        // The places inside the repeat are remembered too.
-        for (std::size_t k = i + 1; k < i + length && k + 4 <= n; ++k)
-          last_[hash_of(load32(p + k))] = base_ + static_cast<std::uint32_t>(k);
-        i += length;
-        continue;
+  out.resize_and_overwrite(start + n + n / 8 + 16, [&](char* room, std::size_t) {
+    Bits bits(room + start);
+    bits.put(0b011, 3);  // the final block, fixed codes
+    auto literal = [&](unsigned char c) { bits.put(codes.code[c], codes.bits[c]); };
+    std::size_t i = 0;
+    while (i + 4 <= n) {
+      const std::uint32_t four = load32(p + i);
+      std::uint32_t& slot = last_[hash_of(four)];
+      const std::uint32_t seen = slot;
+      slot = base_ + static_cast<std::uint32_t>(i);
+      if (seen >= base_ && base_ + i - seen <= kWindow) {
+        const std::size_t from = seen - base_;
+        if (load32(p + from) == four) {
+          const std::size_t most = std::min(kMostMatch, n - i);
+          const std::size_t length = 4 + agreeing(p + from + 4, p + i + 4, most - 4);
+          // The length's code and extra bits, then the distance's, in one put (at most 31 bits).
+          const std::size_t symbol = codes.length_symbol[length];
+          const std::size_t distance = i - from;
+          const std::size_t d = codes.distance_symbol[distance];
+          std::uint32_t word = codes.code[257 + symbol];
+          int count = codes.bits[257 + symbol];
+          word |= static_cast<std::uint32_t>(length - kLengthBase[symbol]) << count;
+          count += kLengthExtra[symbol];
+          word |= static_cast<std::uint32_t>(codes.distance_code[d]) << count;
+          count += 5;
+          word |= static_cast<std::uint32_t>(distance - kDistanceBase[d]) << count;
+          count += kDistanceExtra[d];
+          bits.put(word, count);
+          // The places inside the repeat are remembered too.
+          for (std::size_t k = i + 1; k < i + length && k + 4 <= n; ++k)
+            last_[hash_of(load32(p + k))] = base_ + static_cast<std::uint32_t>(k);
+          i += length;
+          continue;
+        }
       }
+      literal(p[i]);
+      ++i;
     }
-    literal(p[i]);
-    ++i;
-  }
-  for (; i < n; ++i) literal(p[i]);
-  bits.put(codes.code[256], codes.bits[256]);  // the block's end
-  out.resize(static_cast<std::size_t>(bits.finish() - out.data()));
+    for (; i < n; ++i) literal(p[i]);
+    bits.put(codes.code[256], codes.bits[256]);  // the block's end
+    return static_cast<std::size_t>(bits.finish() - room);
+  });
   const std::uint32_t check = static_cast<std::uint32_t>(
       adler32_z(1L, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
   for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((check >> shift) & 0xFF));

@@ -54,24 +54,33 @@ NewNoteFiles::~NewNoteFiles() {
 #endif
 }
 
-int NewNoteFiles::folder_fd(const fs::path& folder) {
+int NewNoteFiles::folder_fd(std::string_view folder) {
 #ifdef _WIN32
   (void)folder;
   return -1;
 #else
   std::lock_guard hold(lock_);
   for (const Folder& known : folders_)
-    if (known.path == folder.native()) return known.fd;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  folders_.push_back(Folder{folder.native(), fd});
+    if (known.path == folder) return known.fd;
+  std::string text(folder);
+  const int fd = ::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  folders_.push_back(Folder{std::move(text), fd});
   return fd;
 #endif
 }
 
 Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
 #ifndef _WIN32
-  const int dir = path.has_filename() ? folder_fd(path.parent_path()) : -1;
-  const std::string name = path.filename().native();
+  // The folder and the name taken from the path's text, as parent_path()
+  // and filename() give them, without building and splitting path objects
+  // for each of tens of thousands of notes.
+  const std::string& text = path.native();
+  const std::size_t slash = text.rfind('/');
+  const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+  std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(text).substr(0, slash);
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  if (folder.empty() && slash != std::string::npos) folder = "/";
+  const int dir = name.empty() ? -1 : folder_fd(folder);
   const int fd = dir < 0 ? -1 : ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     Status written = write_new_bytes(fd, path, bytes);

@@ -35,7 +35,7 @@ class NewNoteFiles {
     std::string path;
     int fd = -1;
   };
-  int folder_fd(const std::filesystem::path& folder);
+  int folder_fd(std::string_view folder);
 
   GitBlobStream* keep_;
   std::mutex lock_;

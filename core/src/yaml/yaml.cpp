@@ -649,7 +649,8 @@ struct EmitterEvent {
   yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;
   std::uint32_t tag_offset = 0, tag_size = 0;  // in the text arena; no tag when tag_size is 0
   bool tagged = false;
-  std::uint32_t offset = 0, size = 0;  // the scalar's text in the arena
+  std::uint32_t offset = 0, size = 0;  // the scalar's text in the arena, or as written in the direct text
+  bool quoted = false;                  // written in single quotes in the direct text
 };
 
 namespace {
@@ -668,6 +669,19 @@ std::optional<DirectStyle> direct_scalar_style(std::string_view v, yaml_scalar_s
   if (v.empty()) return std::nullopt;
   const auto byte = [&](std::size_t i) { return i < v.size() ? static_cast<unsigned char>(v[i]) : 0u; };
   for (std::size_t i = 0; i < v.size();) {
+    if (i + 8 <= v.size()) {
+      // Eight printable ASCII bytes at a time: none below 0x20, none above
+      // 0x7E (which takes 0x7F and every byte from 0x80).
+      std::uint64_t x;
+      std::memcpy(&x, v.data() + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+      const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
+      const std::uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
+      if ((below | above) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = byte(i);
     if (c < 0x80) {
       if (c < 0x20 || c == 0x7F) return std::nullopt;
@@ -725,111 +739,14 @@ void put_direct_scalar(std::string& out, std::string_view v, DirectStyle style) 
     return;
   }
   out += '\'';
-  for (char c : v) {
-    if (c == '\'') out += '\'';
-    out += c;
+  // Each quote doubled: the runs between them appended whole.
+  for (std::size_t quote = v.find('\''); quote != std::string_view::npos; quote = v.find('\'')) {
+    out.append(v.data(), quote + 1);
+    out += '\'';
+    v.remove_prefix(quote + 1);
   }
+  out += v;
   out += '\'';
-}
-
-// The document libyaml writes for `events` with this emitter's settings
-// (block styles, indent 2, no width, Unicode), written directly; nullopt
-// for any shape the writer leaves to libyaml: tags, texts of several
-// lines or any scalar direct_scalar_style refuses, empty collections, a
-// sequence right inside a sequence, keys other than short scalars, a root
-// other than a mapping.
-std::optional<std::string> write_events_directly(const std::vector<EmitterEvent>& events, std::string_view arena) {
-  using Kind = EmitterEvent::Kind;
-  if (events.empty() || events.front().kind != Kind::MappingStart) return std::nullopt;
-  struct Level {
-    bool mapping;
-    int indent;       // a mapping's keys' column; a sequence's dashes' column
-    bool key = true;  // a mapping expecting its next key
-    bool first = true;
-  };
-  std::vector<Level> stack;
-  std::string out;
-  out.reserve(arena.size() + events.size() * 4);
-  const auto line = [&](int indent) {
-    if (!out.empty()) out += '\n';
-    out.append(static_cast<std::size_t>(indent), ' ');
-  };
-  for (std::size_t n = 0; n < events.size(); ++n) {
-    const EmitterEvent& e = events[n];
-    if (e.tagged) return std::nullopt;
-    const bool start = e.kind == Kind::MappingStart || e.kind == Kind::SequenceStart;
-    if (start) {
-      if (n + 1 >= events.size()) return std::nullopt;
-      const Kind next = events[n + 1].kind;
-      if (next == Kind::MappingEnd || next == Kind::SequenceEnd) return std::nullopt;  // written in flow style
-    }
-    if (stack.empty() && n != 0) return std::nullopt;  // a second root
-    Level* parent = stack.empty() ? nullptr : &stack.back();
-    if (parent && parent->mapping && parent->key) {
-      // A key: a scalar of one line, short enough for a simple key.
-      if (e.kind == Kind::MappingEnd) {
-        stack.pop_back();
-        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
-        continue;
-      }
-      if (e.kind != Kind::Scalar || e.size > 128) return std::nullopt;
-      const std::string_view key = arena.substr(e.offset, e.size);
-      auto style = direct_scalar_style(key, e.style);
-      if (!style) return std::nullopt;
-      if (!parent->first) {
-        line(parent->indent);
-      } else if (stack.size() == 1) {
-        // The root's first key starts the document.
-      } else {
-        const Level& above = stack[stack.size() - 2];
-        if (above.mapping) line(parent->indent);
-        else out += ' ';  // on the dash's line, "- key"
-      }
-      parent->first = false;
-      put_direct_scalar(out, key, *style);
-      out += ':';
-      parent->key = false;
-      continue;
-    }
-    // A value: a mapping's or a sequence item.
-    if (parent && !parent->mapping) {
-      if (e.kind == Kind::SequenceEnd) {
-        stack.pop_back();
-        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
-        continue;
-      }
-      if (e.kind == Kind::SequenceStart) return std::nullopt;  // a sequence in a sequence
-      line(parent->indent);
-      out += '-';
-      parent->first = false;
-    }
-    switch (e.kind) {
-      case Kind::Scalar: {
-        auto style = direct_scalar_style(arena.substr(e.offset, e.size), e.style);
-        if (!style) return std::nullopt;
-        out += ' ';
-        put_direct_scalar(out, arena.substr(e.offset, e.size), *style);
-        if (parent && parent->mapping) parent->key = true;
-        break;
-      }
-      case Kind::MappingStart: {
-        int indent = 0;
-        if (parent) indent = parent->indent + 2;  // under a key, or after a dash
-        stack.push_back(Level{true, indent});
-        break;
-      }
-      case Kind::SequenceStart:
-        if (!parent || !parent->mapping) return std::nullopt;
-        // A sequence under a key is not indented.
-        stack.push_back(Level{false, parent->indent});
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  if (!stack.empty()) return std::nullopt;
-  out += '\n';
-  return out;
 }
 
 }  // namespace
@@ -838,14 +755,47 @@ bool set_emitter_direct_writes(bool on) { return g_direct_writes.exchange(on); }
 std::uint64_t emitter_direct_documents() { return g_direct_documents.load(); }
 
 struct Emitter::Impl {
-  // Every event, kept until finish(): most documents are written directly,
-  // the others handed to libyaml then.
+  // Most documents (block collections of one-line texts) are written
+  // directly as the events come, byte for byte as libyaml writes them with
+  // this emitter's settings (block styles, indent 2, no width, Unicode). At
+  // the first event of any other shape (a tag, a text of several lines or
+  // one direct_scalar_style refuses, an empty collection, a sequence right
+  // inside a sequence, a key other than a short scalar, a root other than
+  // one mapping) the events so far are taken back from the written text and
+  // the whole document goes to libyaml at finish().
+  struct Level {
+    bool mapping;
+    int indent;       // a mapping's keys' column; a sequence's dashes' column
+    bool key = true;  // a mapping expecting its next key
+    bool first = true;
+  };
+  // Every event; a scalar's text lies in `out` while writing directly, in
+  // `arena` once the document goes to libyaml.
   std::vector<EmitterEvent> events;
+  std::string out;
   std::string arena;
+  std::vector<Level> stack;
+  bool direct = g_direct_writes.load(std::memory_order_relaxed);
+  bool root_seen = false;
+  bool just_opened = false;  // the last event opened a collection
+
+  Impl() {
+    if (!direct) return;
+    out.reserve(1024);
+    events.reserve(128);
+    stack.reserve(8);
+  }
 
   void record(EmitterEvent::Kind kind, std::string_view value = {}, yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE,
               const char* tag = nullptr) {
     EmitterEvent e{kind, style};
+    if (direct) {
+      if (!tag && write_directly(e, value)) {
+        events.push_back(e);
+        return;
+      }
+      leave_to_libyaml();
+    }
     if (tag) {
       e.tagged = true;
       e.tag_offset = static_cast<std::uint32_t>(arena.size());
@@ -858,12 +808,129 @@ struct Emitter::Impl {
     events.push_back(e);
   }
 
-  Result<std::string> finish() {
-    if (g_direct_writes.load(std::memory_order_relaxed) && arena.size() < (std::size_t{1} << 31))
-      if (auto direct = write_events_directly(events, arena)) {
-        g_direct_documents.fetch_add(1, std::memory_order_relaxed);
-        return std::move(*direct);
+  void line(int indent) {
+    if (!out.empty()) out += '\n';
+    out.append(static_cast<std::size_t>(indent), ' ');
+  }
+
+  void put_scalar(EmitterEvent& e, std::string_view value, DirectStyle style) {
+    e.offset = static_cast<std::uint32_t>(out.size());
+    put_direct_scalar(out, value, style);
+    e.size = static_cast<std::uint32_t>(out.size() - e.offset);
+    e.quoted = style == DirectStyle::SingleQuoted;
+  }
+
+  // Writes one event (untagged) onto `out`; false where libyaml must write
+  // the document.
+  bool write_directly(EmitterEvent& e, std::string_view value) {
+    using Kind = EmitterEvent::Kind;
+    const Kind kind = e.kind;
+    // The offsets are 32 bits.
+    if (out.size() + 2 * value.size() + 64 >= (std::size_t{1} << 31)) return false;
+    const bool end = kind == Kind::MappingEnd || kind == Kind::SequenceEnd;
+    if (just_opened && end) return false;  // an empty collection, written in flow style
+    just_opened = kind == Kind::MappingStart || kind == Kind::SequenceStart;
+    if (stack.empty()) {
+      if (root_seen || kind != Kind::MappingStart) return false;  // a second root, or not a mapping
+      root_seen = true;
+      stack.push_back(Level{true, 0});
+      return true;
+    }
+    Level* parent = &stack.back();
+    if (parent->mapping && parent->key) {
+      // A key: a scalar of one line, short enough for a simple key.
+      if (kind == Kind::MappingEnd) {
+        stack.pop_back();
+        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
+        return true;
       }
+      if (kind != Kind::Scalar || value.size() > 128) return false;
+      auto style = direct_scalar_style(value, e.style);
+      if (!style) return false;
+      if (!parent->first) {
+        line(parent->indent);
+      } else if (stack.size() == 1) {
+        // The root's first key starts the document.
+      } else if (stack[stack.size() - 2].mapping) {
+        line(parent->indent);
+      } else {
+        out += ' ';  // on the dash's line, "- key"
+      }
+      parent->first = false;
+      put_scalar(e, value, *style);
+      out += ':';
+      parent->key = false;
+      return true;
+    }
+    // A value: a mapping's or a sequence item.
+    if (!parent->mapping) {
+      if (kind == Kind::SequenceEnd) {
+        stack.pop_back();
+        if (!stack.empty() && stack.back().mapping) stack.back().key = true;
+        return true;
+      }
+      if (kind == Kind::SequenceStart) return false;  // a sequence in a sequence
+      line(parent->indent);
+      out += '-';
+      parent->first = false;
+    }
+    switch (kind) {
+      case Kind::Scalar: {
+        auto style = direct_scalar_style(value, e.style);
+        if (!style) return false;
+        out += ' ';
+        put_scalar(e, value, *style);
+        if (parent->mapping) parent->key = true;
+        return true;
+      }
+      case Kind::MappingStart: {
+        const int indent = parent->indent + 2;  // under a key, or after a dash
+        stack.push_back(Level{true, indent});
+        return true;
+      }
+      case Kind::SequenceStart: {
+        if (!parent->mapping) return false;
+        const int indent = parent->indent;  // a sequence under a key is not indented
+        stack.push_back(Level{false, indent});
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // The events written so far, their texts taken back from `out` into the
+  // arena, for libyaml.
+  void leave_to_libyaml() {
+    direct = false;
+    for (EmitterEvent& e : events) {
+      std::string_view written = std::string_view(out).substr(e.offset, e.size);
+      e.offset = static_cast<std::uint32_t>(arena.size());
+      if (e.quoted) {
+        written = written.substr(1, written.size() - 2);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+          arena += written[i];
+          if (written[i] == '\'') ++i;  // a doubled quote
+        }
+        e.quoted = false;
+      } else {
+        arena += written;
+      }
+      e.size = static_cast<std::uint32_t>(arena.size() - e.offset);
+    }
+    out = std::string();
+    stack.clear();
+  }
+
+  Result<std::string> finish() {
+    if (direct) {
+      if (stack.empty() && root_seen) {
+        g_direct_documents.fetch_add(1, std::memory_order_relaxed);
+        out += '\n';
+        return std::move(out);
+      }
+      leave_to_libyaml();
+    }
     LibyamlWriter writer;
     for (const EmitterEvent& e : events) {
       std::string tag = e.tagged ? arena.substr(e.tag_offset, e.tag_size) : std::string();

@@ -38,6 +38,9 @@ const std::vector<std::string>& edge_texts() {
       "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xa6", "\xef\xbb\xbf", "\xef\xb7\x90", "\xf0\x9f\x98\x80 emoji",
       "bad \xff byte", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80", std::string(128, 'k'), std::string(129, 'k'),
       "ends with colon:", "x #", "a'b'c", "@I1@", "'@I1@'",
+      // Eight bytes and more, the odd one at each place of a block.
+      "1234567\x7f", "\x1f" "2345678", "abcdefgh\x01", "abcdefg\xc2\x85", "abcdefgh \t tail", "Jan Kowalski\x7f Nowak",
+      "abcdefghijklmno\x80", "abcdefghijklmnop", "abcdefgh~~~~~~~~ ", "abcdefg\xe2\x80\xa8", "abcdefghijklmn\x20\x7e",
   };
   return texts;
 }
@@ -135,6 +138,63 @@ TEST(YamlDirectWriter, EveryEdgeTextAsKeyValueAndItemWritesAsLibyamlDoes) {
   }
   // The plain and quoted texts went the direct way.
   EXPECT_GT(yaml::emitter_direct_documents() - direct_before, edge_texts().size());
+}
+
+// The writer gives up part way through a document, at the first shape it
+// leaves to libyaml: what it wrote until then (plain and quoted texts as
+// keys, values and items) must reach libyaml as the texts given.
+TEST(YamlDirectWriter, ADocumentLeftToLibyamlPartWayWritesAsLibyamlDoes) {
+  const std::vector<std::pair<std::string, Build>> breakers = {
+      {"a text of two lines", [](yaml::Emitter& e) { e.text("note"); e.text("one\ntwo"); }},
+      {"a tagged text", [](yaml::Emitter& e) { e.text("t"); e.tagged_text("!x", "it's"); }},
+      {"a tagged mapping", [](yaml::Emitter& e) { e.text("m"); e.begin_tagged_mapping("!m"); e.text("a"); e.text("b"); e.end_mapping(); }},
+      {"an empty mapping", [](yaml::Emitter& e) { e.text("m"); e.begin_mapping(); e.end_mapping(); }},
+      {"an empty sequence", [](yaml::Emitter& e) { e.text("s"); e.begin_sequence(); e.end_sequence(); }},
+      {"a sequence in a sequence",
+       [](yaml::Emitter& e) {
+         e.text("s");
+         e.begin_sequence();
+         e.text("'a'");
+         e.begin_sequence();
+         e.text("b");
+         e.end_sequence();
+         e.end_sequence();
+       }},
+      {"a long key", [](yaml::Emitter& e) { e.text(std::string(129, 'k')); e.text("v"); }},
+      {"a mapping as key",
+       [](yaml::Emitter& e) {
+         e.begin_mapping();
+         e.text("a");
+         e.text("b");
+         e.end_mapping();
+         e.text("v");
+       }},
+      {"a control character", [](yaml::Emitter& e) { e.text("c"); e.text("bell\x07'"); }},
+  };
+  for (const std::string& t : edge_texts()) {
+    for (const auto& [what, breaker] : breakers) {
+      const Build build = [&](yaml::Emitter& e) {
+        e.begin_mapping();
+        e.text("k");
+        e.text(t);
+        e.text(t);
+        e.raw_plain(t);
+        e.text("list");
+        e.begin_sequence();
+        e.text(t);
+        e.begin_mapping();
+        e.text(t);
+        e.text("it's '" + t + "'");
+        e.end_mapping();
+        e.end_sequence();
+        breaker(e);
+        e.text("after");
+        e.text(t);
+        e.end_mapping();
+      };
+      EXPECT_EQ(written(build, true), written(build, false)) << "text: \"" << t << "\", then " << what;
+    }
+  }
 }
 
 TEST(YamlDirectWriter, RandomDocumentsWriteAsLibyamlDoes) {

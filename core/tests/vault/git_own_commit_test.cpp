@@ -13,6 +13,7 @@
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/git_deflate.hpp"
+#include "vault/git_pack.hpp"
 #include "vault/new_note_files.hpp"
 
 namespace corvane::git_own_commit_test {
@@ -57,6 +58,41 @@ TEST(GitSmallDeflate, EveryStreamReadsBack) {
     deflater.compress(inputs[i], stream);
     EXPECT_EQ(inflated(std::string_view(stream).substr(6), inputs[i].size()), inputs[i]) << "input " << i;
   }
+}
+
+// The streams keep the bytes the first version of the small deflater gave
+// (its digest below was taken from it): a faster deflater must choose the
+// same repeats and write the same bits. Note-like texts of every size up
+// to a few kilobytes, repeats of every length near and past the longest,
+// at every distance code, one table across all of them.
+TEST(GitSmallDeflate, StreamsKeepTheirBytes) {
+  std::vector<std::string> inputs = {"", "a", "abcd", "aaaa", "aaaaa", std::string(258 + 4, 'z'),
+                                     std::string(259 + 4, 'z'), std::string(1000, 'y')};
+  for (std::size_t length = 1; length <= 270; ++length) inputs.push_back("0123" + std::string(length, 'q') + "0123");
+  for (std::size_t distance = 4; distance <= 32768 + 8; distance = distance * 3 / 2 + 1)
+    inputs.push_back("needle!" + std::string(distance, '.') + "needle!" + std::string(distance % 7, '.') + "needle!");
+  std::mt19937 random(4646);
+  const std::vector<std::string> words = {"---\n", "type: person\n", "given: ", "Jan", "Anna", " Kowalski", "\n",
+                                          "- '[[I", "|", "]]'\n", "born: 18", "-0", "2-1", "sources:\n", "  page: '"};
+  for (int k = 0; k < 400; ++k) {
+    std::string text;
+    const std::size_t size = random() % 4000;
+    while (text.size() < size) {
+      if (random() % 4 == 0) text.push_back(static_cast<char>(random() % 256));
+      else text += words[random() % words.size()];
+    }
+    inputs.push_back(text);
+  }
+  SmallDeflater deflater;
+  Sha1 digest;
+  for (const std::string& input : inputs) {
+    std::string stream;
+    deflater.compress(input, stream);
+    digest.update(stream);
+  }
+  const std::optional<GitObjectId> id = digest.finish();
+  ASSERT_TRUE(id);
+  EXPECT_EQ(git_object_hex(*id), "af52d07ea0294d200b4810120e260719e3b82636");
 }
 
 class GitOwnCommit : public TempVault {
