@@ -233,12 +233,18 @@ class CoverageCells {
 // At most this many cells at once; taller boxes go band by band.
 constexpr std::size_t kCoverageBandCells = std::size_t(1) << 18;
 
+// Each painting thread's cells (up to a band's worth, kept between fills).
+CoverageCells& coverage_cells() {
+  thread_local CoverageCells cells;
+  return cells;
+}
+
 // Rasterises `edges` (device pixels, sorted by their tops) over the
 // device box [x0, x1) x [y0, y1) and lays the result over the image.
 template <CoverageRule kRule>
 void coverage_draw_sorted(const std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int y1, std::uint32_t* bits,
                           std::ptrdiff_t stride, std::uint32_t color) {
-  thread_local CoverageCells cells;
+  CoverageCells& cells = coverage_cells();
   thread_local std::vector<const CoverageEdge*> active;
   const int w = x1 - x0;
   const int band = int(std::clamp<std::size_t>(kCoverageBandCells / std::size_t(w), 1, std::size_t(y1 - y0)));
@@ -271,7 +277,7 @@ void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int
   const std::size_t w = std::size_t(x1 - x0), h = std::size_t(y1 - y0);
   if (w * h <= kCoverageBandCells) {
     // One band: the edges in their own order.
-    thread_local CoverageCells cells;
+    CoverageCells& cells = coverage_cells();
     cells.begin(x0, y0, int(w), int(h));
     for (const CoverageEdge& e : edges) cells.edge(e);
     cells.sweep<kRule>(bits, stride, color);
