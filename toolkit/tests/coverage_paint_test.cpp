@@ -269,7 +269,10 @@ tk::Path coverage_awkward_segments() {
   return p;
 }
 
-TEST(CoveragePaint, OwnWideSegmentsRowByRowAreTheGeneralSweepsBytes) {
+// From its sides a segment gets the areas the general sweep sums, worked
+// out in another order: a pixel whose coverage lies on a level's edge may
+// come out one level off, and only a few do.
+TEST(CoveragePaint, OwnWideSegmentsFromTheirSidesAreTheGeneralSweepsWithinALevel) {
   std::vector<CoverageCase> cases;
   for (CoverageCase& c : coverage_segment_cases())
     if (c.own) cases.push_back(std::move(c));
@@ -290,19 +293,22 @@ TEST(CoveragePaint, OwnWideSegmentsRowByRowAreTheGeneralSweepsBytes) {
   cases.push_back({.name = "random chords, wide", .path = coverage_chords(103, 400, 60, 80), .stroke = true, .width = 6});
   const bool was = tk::set_direct_paint(true);
   for (const CoverageCase& c : cases) {
-    const bool rows_were = tk::set_own_segments_by_rows(true);
+    const bool sides_were = tk::set_own_segments_by_sides(true);
     const std::uint64_t before = tk::painted_own_coverage();
-    const tk::Snapshot rows = coverage_draw(c);
+    const tk::Snapshot sides = coverage_draw(c);
     EXPECT_GT(tk::painted_own_coverage(), before) << c.name;
-    tk::set_own_segments_by_rows(false);
+    tk::set_own_segments_by_sides(false);
     const tk::Snapshot general = coverage_draw(c);
-    tk::set_own_segments_by_rows(rows_were);
-    ASSERT_EQ(rows.rgba.size(), general.rgba.size()) << c.name;
+    tk::set_own_segments_by_sides(sides_were);
+    ASSERT_EQ(sides.rgba.size(), general.rgba.size()) << c.name;
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < rows.rgba.size(); i += 4)
-      differing += !std::equal(rows.rgba.begin() + std::ptrdiff_t(i), rows.rgba.begin() + std::ptrdiff_t(i + 4),
-                               general.rgba.begin() + std::ptrdiff_t(i));
-    EXPECT_EQ(differing, 0u) << c.name;
+    int worst = 0;
+    for (std::size_t i = 0; i < sides.rgba.size(); i += 4) {
+      int d = 0;
+      for (std::size_t ch = 0; ch < 4; ++ch) d = std::max(d, std::abs(int(sides.rgba[i + ch]) - int(general.rgba[i + ch])));
+      differing += d > 0;
+      worst = std::max(worst, d);
+    }
     // The bottom right corner is left blank by every case.
     const std::size_t corner = general.rgba.size() - 4;
     std::size_t inked = 0;
@@ -310,6 +316,8 @@ TEST(CoveragePaint, OwnWideSegmentsRowByRowAreTheGeneralSweepsBytes) {
       inked += !std::equal(general.rgba.begin() + std::ptrdiff_t(i), general.rgba.begin() + std::ptrdiff_t(i + 4),
                            general.rgba.begin() + std::ptrdiff_t(corner));
     EXPECT_GT(inked, 50u) << c.name << ": the segments reach the canvas";
+    EXPECT_LE(worst, 1) << c.name << ", " << differing << " pixels differ";
+    EXPECT_LE(differing, inked / 500) << c.name << " of " << inked << " inked pixels differ";
   }
   tk::set_direct_paint(was);
 }
@@ -337,6 +345,9 @@ TEST(CoveragePaint, OwnPolygonFillsMatchQtsWithinALevelOrTwo) {
   cases.push_back({.name = "scale 0.6", .path = coverage_polygon(21, {200, 150}, 60, 190, 180, 2), .scale = 0.6f});
   // More pixels than one band holds: drawn band by band.
   cases.push_back({.name = "large, in bands", .path = coverage_polygon(23, mid, 60, 160, 200, 2), .scale = 3});
+  // Enough edges over enough rows to be drawn in two halves at once.
+  cases.push_back({.name = "large and detailed, in halves", .path = coverage_polygon(29, mid, 40, 160, 900, 3),
+                   .rule = tk::FillRule::EvenOdd, .scale = 3});
   // Left to Qt: translucent ink, curves.
   cases.push_back({.name = "translucent", .path = coverage_polygon(25, mid, 30, 80, 60, 1),
                    .ink = tk::Color{0.2f, 0.3f, 0.4f, 0.5f}, .own = false});
@@ -344,6 +355,61 @@ TEST(CoveragePaint, OwnPolygonFillsMatchQtsWithinALevelOrTwo) {
   curved.move_to({10, 10}).quadratic_to({40, 0}, {60, 30}).close();
   cases.push_back({.name = "with a curve", .path = curved, .own = false});
   coverage_expect_like_qt(cases, kCoverageFillLevels, kCoverageFillMean);
+}
+
+// A fill's rows are rasterised apart (band by band, the bands of a large
+// fill over two threads, every row's runs between its edges filled
+// straight): the fill drawn in pieces of rows, each clipped to its rows,
+// gives the whole fill's bytes, wherever the pieces are cut.
+TEST(CoveragePaint, APolygonFillDrawnInPiecesOfRowsIsTheWholeFill) {
+  const tk::Point mid{kCoverageCanvas.width * 0.5f, kCoverageCanvas.height * 0.5f};
+  struct Shape {
+    std::string name;
+    tk::Path path;
+    tk::FillRule rule;
+  };
+  const std::vector<Shape> shapes = {
+      {"detailed, wound thrice", coverage_polygon(31, mid, 30, 160, 1200, 3), tk::FillRule::NonZero},
+      {"detailed, even-odd", coverage_polygon(33, mid, 30, 160, 1200, 3), tk::FillRule::EvenOdd},
+      {"islands and a hole",
+       coverage_join({coverage_polygon(35, mid, 70, 85, 700, 1), coverage_reversed_square({mid.x - 40.3f, mid.y - 30.6f}, 70.5f),
+                      coverage_polygon(37, {mid.x - 5, mid.y + 4}, 8, 14, 300, 1)}),
+       tk::FillRule::NonZero}};
+  // Every piece larger than a band (a smaller fill adds its edges in
+  // their own order, which may round a level otherwise).
+  constexpr float kScale = 6;
+  const tk::Size device{kCoverageCanvas.width * kScale, kCoverageCanvas.height * kScale};
+  const auto draw = [&](const Shape& s, std::optional<tk::Rect> clip) {
+    CoverageCase c{.name = s.name, .path = s.path, .rule = s.rule, .scale = kScale, .clip = clip};
+    return coverage_draw(c);
+  };
+  const bool was = tk::set_direct_paint(true);
+  for (const Shape& s : shapes) {
+    const tk::Snapshot whole = draw(s, std::nullopt);
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); i += 4) inked += whole.rgba[i] != whole.rgba[0];
+    ASSERT_GT(inked, whole.rgba.size() / 40) << s.name;
+    // Cuts in logical units, on whole device rows, near and away from
+    // where the whole fill's halves meet.
+    for (const float cut : {31.0f + 1.0f / 6, 59.5f, 88.0f + 5.0f / 6, 90.0f, 90.0f + 1.0f / 6, 121.0f, 148.5f}) {
+      tk::Snapshot pieced = whole;
+      std::fill(pieced.rgba.begin(), pieced.rgba.end(), std::uint8_t(0));
+      for (const tk::Rect rows : {tk::Rect(0, 0, kCoverageCanvas.width, cut),
+                                  tk::Rect(0, cut, kCoverageCanvas.width, kCoverageCanvas.height - cut)}) {
+        const tk::Snapshot part = draw(s, rows);
+        const std::size_t from = std::size_t(std::lround(rows.y * kScale)) * std::size_t(device.width) * 4;
+        const std::size_t to = std::size_t(std::lround((rows.y + rows.height) * kScale)) * std::size_t(device.width) * 4;
+        std::copy(part.rgba.begin() + std::ptrdiff_t(from), part.rgba.begin() + std::ptrdiff_t(to),
+                  pieced.rgba.begin() + std::ptrdiff_t(from));
+      }
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < whole.rgba.size(); i += 4)
+        differing += !std::equal(whole.rgba.begin() + std::ptrdiff_t(i), whole.rgba.begin() + std::ptrdiff_t(i + 4),
+                                 pieced.rgba.begin() + std::ptrdiff_t(i));
+      EXPECT_EQ(differing, 0u) << s.name << ", cut at " << cut;
+    }
+  }
+  tk::set_direct_paint(was);
 }
 
 }  // namespace

@@ -31,6 +31,20 @@ inline void coverage_put(std::uint32_t& d, std::uint32_t color, std::uint32_t a)
   else d = premul_byte_mul(color, a) + premul_byte_mul(d, 255 - a);
 }
 
+// A run of pixels set to one value: short ones by a loop, long ones (a
+// land's inside) by the string store, which on x86-64 writes them two to
+// three times as fast as vector stores that first read every line.
+inline void coverage_fill(std::uint32_t* px, int count, std::uint32_t value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (count >= 64) {
+    std::size_t n = std::size_t(count);
+    asm volatile("rep stosl" : "+D"(px), "+c"(n) : "a"(value) : "memory");
+    return;
+  }
+#endif
+  std::fill_n(px, count, value);
+}
+
 // How a pixel's wound area becomes its coverage of 255: Qt's fills count
 // it in 256ths (full from 255/256 on), its wide segments in 255ths, both
 // rounded down. The small allowance keeps a whole pixel whole through the
@@ -46,6 +60,17 @@ inline std::uint32_t coverage_of(float wound) {
   }
   if constexpr (kRule == CoverageRule::Segment) return std::uint32_t(std::min(v * 255.0f + 0.01f, 255.0f));
   else return std::uint32_t(std::min(v * 256.0f + 0.01f, 255.0f));
+}
+
+// floor and ceil of a value well inside the int range, without the
+// library's handling of the rest (which costs several times as much).
+inline int floor_int(double v) {
+  const int i = int(v);
+  return i - (v < double(i));
+}
+inline int ceil_int(double v) {
+  const int i = int(v);
+  return i + (v > double(i));
 }
 
 // One edge in device pixels, top to bottom; `dir` +1 when it runs down.
@@ -112,7 +137,10 @@ inline bool add_coverage_piece(float* row, int w, double xa, double xb, float d,
 
 // The signed areas of a band of rows of the box [x0, x0 + w): per cell,
 // the change in wound area from the cell before. Cells left of the box are
-// summed into its first column; cells right of it are dropped.
+// summed into its first column; cells right of it are dropped. Each row
+// keeps the runs of cells its edges touched: between them the wound area
+// does not change, so the sweep fills those stretches straight, and a
+// shape as large as the canvas costs its outline, not its area.
 class CoverageCells {
  public:
   // Rows [y0, y0 + rows) of columns [x0, x0 + w); every cell starts at 0.
@@ -120,8 +148,7 @@ class CoverageCells {
     x0_ = x0, y0_ = y0, w_ = w, rows_ = rows;
     const std::size_t cells = std::size_t(w) * std::size_t(rows);
     if (acc_.size() < cells) acc_.resize(cells, 0.0f);
-    lo_.assign(std::size_t(rows), INT_MAX);
-    hi_.assign(std::size_t(rows), -1);
+    if (runs_.size() < std::size_t(rows)) runs_.resize(std::size_t(rows));
   }
 
   void edge(const CoverageEdge& e) {
@@ -144,64 +171,87 @@ class CoverageCells {
   template <CoverageRule kRule>
   void sweep(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color) {
     for (int r = 0; r < rows_; ++r) {
-      int& lo = lo_[std::size_t(r)];
-      int& hi = hi_[std::size_t(r)];
-      if (hi < lo) continue;
+      std::vector<Run>& runs = runs_[std::size_t(r)];
+      if (runs.empty()) continue;
+      // Left to right (the edges add them in any order).
+      for (std::size_t i = 1; i < runs.size(); ++i)
+        for (std::size_t j = i; j > 0 && runs[j].lo < runs[j - 1].lo; --j) std::swap(runs[j], runs[j - 1]);
       float* row = acc_.data() + std::size_t(r) * std::size_t(w_);
       std::uint32_t* px = bits + std::ptrdiff_t(y0_ + r) * stride + x0_;
       float wound = 0;
-      for (int c = lo; c <= hi; ++c) {
-        wound += row[c];
-        row[c] = 0;
-        coverage_put(px[c], color, coverage_of<kRule>(wound));
+      int c = runs.front().lo;
+      for (const Run& run : runs) {
+        if (run.hi < c) continue;
+        if (run.lo > c) span<kRule>(px, c, run.lo, color, wound);
+        for (c = std::max(run.lo, c); c <= run.hi; ++c) {
+          wound += row[c];
+          row[c] = 0;
+          coverage_put(px[c], color, coverage_of<kRule>(wound));
+        }
       }
       // Past the last touched cell the sum stays: the shape reaches past
       // the box's right side.
-      if (hi + 1 < w_) {
-        const std::uint32_t a = coverage_of<kRule>(wound);
-        if (a >= 255) std::fill(px + hi + 1, px + w_, color);
-        else if (a > 0)
-          for (int c = hi + 1; c < w_; ++c) coverage_put(px[c], color, a);
-      }
-      lo = INT_MAX, hi = -1;
+      if (c < w_) span<kRule>(px, c, w_, color, wound);
+      runs.clear();
     }
   }
 
  private:
+  struct Run {
+    int lo, hi;
+  };
+
+  // Cells [from, to) of a row, all wound as much.
+  template <CoverageRule kRule>
+  static void span(std::uint32_t* px, int from, int to, std::uint32_t color, float wound) {
+    const std::uint32_t a = coverage_of<kRule>(wound);
+    if (a >= 255) coverage_fill(px + from, to - from, color);
+    else if (a > 0)
+      for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
+  }
+
   // A piece of edge within row r from x = xa to xb (box columns), `d` the
   // signed height it spans.
   void piece(int r, double xa, double xb, float d) {
     int lo = 0, hi = 0;
     if (!add_coverage_piece(acc_.data() + std::size_t(r) * std::size_t(w_), w_, xa, xb, d, lo, hi)) return;
-    lo_[std::size_t(r)] = std::min(lo_[std::size_t(r)], lo);
-    hi_[std::size_t(r)] = std::max(hi_[std::size_t(r)], hi);
+    std::vector<Run>& runs = runs_[std::size_t(r)];
+    // A piece next to the row's last one (the ring's next edge) joins it.
+    if (!runs.empty() && lo <= runs.back().hi + 1 && hi >= runs.back().lo - 1) {
+      runs.back().lo = std::min(runs.back().lo, lo);
+      runs.back().hi = std::max(runs.back().hi, hi);
+    } else {
+      runs.push_back({lo, hi});
+    }
   }
 
   int x0_ = 0, y0_ = 0, w_ = 0, rows_ = 0;
   std::vector<float> acc_;
-  std::vector<int> lo_, hi_;
+  std::vector<std::vector<Run>> runs_;
 };
 
 // At most this many cells at once; taller boxes go band by band.
 constexpr std::size_t kCoverageBandCells = std::size_t(1) << 18;
 
-// Rasterises `edges` (device pixels, any order; they are sorted) over the
+// Each painting thread's cells (up to a band's worth, kept between fills).
+CoverageCells& coverage_cells() {
+  thread_local CoverageCells cells;
+  return cells;
+}
+
+// Rasterises `edges` (device pixels, sorted by their tops) over the
 // device box [x0, x1) x [y0, y1) and lays the result over the image.
 template <CoverageRule kRule>
-void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int y1, std::uint32_t* bits,
-                   std::ptrdiff_t stride, std::uint32_t color) {
-  thread_local CoverageCells cells;
+void coverage_draw_sorted(const std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int y1, std::uint32_t* bits,
+                          std::ptrdiff_t stride, std::uint32_t color) {
+  CoverageCells& cells = coverage_cells();
+  thread_local std::vector<const CoverageEdge*> active;
   const int w = x1 - x0;
   const int band = int(std::clamp<std::size_t>(kCoverageBandCells / std::size_t(w), 1, std::size_t(y1 - y0)));
-  if (band >= y1 - y0) {
-    cells.begin(x0, y0, w, y1 - y0);
-    for (const CoverageEdge& e : edges) cells.edge(e);
-    cells.sweep<kRule>(bits, stride, color);
-    return;
-  }
-  std::sort(edges.begin(), edges.end(), [](const CoverageEdge& a, const CoverageEdge& b) { return a.ay < b.ay; });
-  std::vector<const CoverageEdge*> active;
+  active.clear();
   std::size_t next = 0;
+  // Edges wholly above the box add nothing.
+  while (next < edges.size() && edges[next].by <= y0) ++next;
   for (int top = y0; top < y1; top += band) {
     const int rows = std::min(band, y1 - top);
     const double bottom = top + rows;
@@ -213,87 +263,235 @@ void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int
   }
 }
 
-// One segment's quad (at most four edges, convex) row by row: per row only
-// the cells its edges cross are summed, as `CoverageCells` sums them (the
-// same arithmetic in the same order, so the same bytes), and the run between
-// its two sides, where the sum does not change, is filled straight.
-class CoverageQuadRows {
+// A fill this large is drawn in two bands of rows at once, the lower on
+// another thread of the pool: rows are rasterised apart, so the picture
+// is the same.
+constexpr std::size_t kCoverageSplitEdges = 512;
+constexpr int kCoverageSplitFillRows = 128;
+
+// Rasterises `edges` (device pixels, any order; they are sorted) over the
+// device box [x0, x1) x [y0, y1) and lays the result over the image.
+template <CoverageRule kRule>
+void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int y1, std::uint32_t* bits,
+                   std::ptrdiff_t stride, std::uint32_t color) {
+  const std::size_t w = std::size_t(x1 - x0), h = std::size_t(y1 - y0);
+  if (w * h <= kCoverageBandCells) {
+    // One band: the edges in their own order.
+    CoverageCells& cells = coverage_cells();
+    cells.begin(x0, y0, int(w), int(h));
+    for (const CoverageEdge& e : edges) cells.edge(e);
+    cells.sweep<kRule>(bits, stride, color);
+    return;
+  }
+  // Band by band, each row's pieces added in the order of the edges' tops
+  // (whatever the bands).
+  std::sort(edges.begin(), edges.end(), [](const CoverageEdge& a, const CoverageEdge& b) { return a.ay < b.ay; });
+  if (edges.size() >= kCoverageSplitEdges && y1 - y0 >= kCoverageSplitFillRows) {
+    // Split where half the edges lie above.
+    const CoverageEdge& mid = edges[edges.size() / 2];
+    const int split = int(std::clamp(std::floor(0.5 * (mid.ay + mid.by)), double(y0 + 1), double(y1 - 1)));
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+          coverage_draw_sorted<kRule>(edges, x0, split, x1, y1, bits, stride, color);
+          done.release();
+        })) {
+      coverage_draw_sorted<kRule>(edges, x0, y0, x1, split, bits, stride, color);
+      done.acquire();
+      return;
+    }
+  }
+  coverage_draw_sorted<kRule>(edges, x0, y0, x1, y1, bits, stride, color);
+}
+
+// One segment's quad row by row from its two sides: the edges running down
+// the outline make one side of the convex quad, those running up the
+// other. In a row each side leaves in every cell the area left of it, and
+// a cell's coverage is the difference of its two sides' areas: only the
+// cells a side crosses are worked out (the same areas the general sweep
+// sums, within its rounding), and the run between the sides is filled
+// straight.
+class CoverageQuadSides {
  public:
-  void draw(const CoverageEdge* edges, int n, int x0, int y0, int x1, int y1, std::uint32_t* bits,
-            std::ptrdiff_t stride, std::uint32_t color) {
-    w_ = x1 - x0;
-    if (row_.size() < std::size_t(w_)) row_.resize(std::size_t(w_), 0.0f);
-    const int rows = y1 - y0;
-    Side sides[4];
-    int m = 0;
+  // The ink at each coverage, for a batch in one colour.
+  void set_color(std::uint32_t color) {
+    if (inked_[255] == color && color != 0) return;
+    for (std::uint32_t a = 0; a < 256; ++a) inked_[a] = premul_byte_mul(color, a);
+  }
+
+  // False, having drawn nothing, when the edges do not make two such
+  // sides or a side runs so flat that a row holds too many of its cells.
+  bool draw(const CoverageEdge* edges, int n, int x0, int y0, int x1, int y1, std::uint32_t* bits,
+            std::ptrdiff_t stride) {
+    Side a, b;
     for (int i = 0; i < n; ++i) {
       const CoverageEdge& e = edges[i];
       if (e.ay == e.by) continue;
-      Side& s = sides[m];
-      s.ax = e.ax - x0, s.ay = e.ay - y0, s.bx = e.bx - x0, s.by = e.by - y0;
-      s.top = std::max(s.ay, 0.0), s.bottom = std::min(s.by, double(rows));
-      if (!(s.top < s.bottom)) continue;
-      s.dxdy = (s.bx - s.ax) / (s.by - s.ay);
-      s.dir = e.dir;
-      s.first = int(s.top), s.end = int(std::ceil(s.bottom));
-      ++m;
+      Side& s = e.dir > 0 ? a : b;
+      if (s.n == 3) return false;
+      s.e[s.n++] = Edge{e.ax, e.ay, e.bx, e.by, (e.bx - e.ax) / (e.by - e.ay)};
     }
-    float* row = row_.data();
-    for (int r = 0; r < rows; ++r) {
-      int lo[4], hi[4], k = 0;
-      for (int i = 0; i < m; ++i) {
-        const Side& s = sides[i];
-        if (r < s.first || r >= s.end) continue;
-        const double y = r == s.first ? s.top : double(r);
-        const double x = s.ax + (y - s.ay) * s.dxdy;
-        const double y_next = std::min(double(r + 1), s.bottom);
-        const double x_next = y_next == s.by ? s.bx : s.ax + (y_next - s.ay) * s.dxdy;
-        if (piece(row, x, x_next, float(s.dir * (y_next - y)), lo[k], hi[k])) ++k;
-      }
-      if (k == 0) continue;
-      // The touched runs left to right, overlapping ones joined.
-      for (int i = 1; i < k; ++i)
-        for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) std::swap(lo[j], lo[j - 1]), std::swap(hi[j], hi[j - 1]);
-      std::uint32_t* px = bits + std::ptrdiff_t(y0 + r) * stride + x0;
-      float wound = 0;
-      int c = lo[0];
-      for (int i = 0; i < k; ++i) {
-        if (hi[i] < c) continue;
-        const int from = std::max(lo[i], c);
-        if (from > c) span(px, c, from, color, coverage_of<CoverageRule::Segment>(wound));
-        for (c = from; c <= hi[i]; ++c) {
-          wound += row[c];
-          row[c] = 0;
-          coverage_put(px[c], color, coverage_of<CoverageRule::Segment>(wound));
+    if (!a.ready() || !b.ready()) return false;
+    if (a.e[0].ay != b.e[0].ay || a.e[a.n - 1].by != b.e[b.n - 1].by) return false;
+    const double top = a.e[0].ay, bottom = a.e[a.n - 1].by;
+    const int r0 = std::max(y0, floor_int(top)), r1 = std::min(y1, ceil_int(bottom));
+    for (int r = r0; r < r1; ++r) {
+      const double ya = std::max(double(r), top), yb = std::min(double(r + 1), bottom);
+      if (!(ya < yb)) continue;
+      std::uint32_t* px = bits + std::ptrdiff_t(r) * stride;
+      // Most rows: each side crosses the whole row along one edge, the
+      // sides apart.
+      if (ya == double(r) && yb == double(r + 1) && a.whole(r) && b.whole(r)) {
+        const Cross ca = a.cross(r), cb = b.cross(r);
+        const bool a_left = ca.f < cb.f || (ca.f == cb.f && ca.g <= cb.g);
+        const Cross& l = a_left ? ca : cb;
+        const Cross& rt = a_left ? cb : ca;
+        if (l.g < rt.f) {
+          for (int c = std::max(x0, l.f), end = std::min(x1, l.g + 1); c < end; ++c) put(px[c], 1.0f - l.area(c));
+          for (int c = std::max(x0, l.g + 1), end = std::min(x1, rt.f); c < end; ++c) px[c] = inked_[255];
+          for (int c = std::max(x0, rt.f), end = std::min(x1, rt.g + 1); c < end; ++c) put(px[c], rt.area(c));
+          a.pass(r + 1);
+          b.pass(r + 1);
+          continue;
         }
       }
-      if (c < w_) span(px, c, w_, color, coverage_of<CoverageRule::Segment>(wound));
+      const float h = float(yb - ya);
+      // A row no side has a piece of (a sliver left by the rounding).
+      const bool a_crosses = a.row(ya, yb), b_crosses = b.row(ya, yb);
+      if (!a_crosses || !b_crosses) continue;
+      const bool a_left = a.lo < b.lo || (a.lo == b.lo && a.hi <= b.hi);
+      const Side& l = a_left ? a : b;
+      const Side& rt = a_left ? b : a;
+      if (l.hi < rt.lo) {
+        // The left side's cells, the run between, the right side's cells.
+        for (int c = std::max(x0, l.lo), end = std::min(x1, l.hi + 1); c < end; ++c) put(px[c], h - l.cell[c - l.lo]);
+        const std::uint32_t between = coverage_of<CoverageRule::Segment>(h);
+        for (int c = std::max(x0, l.hi + 1), end = std::min(x1, rt.lo); c < end; ++c) put(px[c], between);
+        for (int c = std::max(x0, rt.lo), end = std::min(x1, rt.hi + 1); c < end; ++c) put(px[c], rt.cell[c - rt.lo]);
+      } else {
+        for (int c = std::max(x0, l.lo), end = std::min(x1, std::max(l.hi, rt.hi) + 1); c < end; ++c)
+          put(px[c], rt.area(c, h) - l.area(c, h));
+      }
     }
+    return true;
   }
 
  private:
-  struct Side {
-    double ax, ay, bx, by, top, bottom, dxdy, dir;
-    int first, end;
+  // The most cells a side may cross in one row.
+  static constexpr int kMaxCells = 256;
+
+  struct Edge {
+    double ax, ay, bx, by, dxdy;
   };
 
-  static void span(std::uint32_t* px, int from, int to, std::uint32_t color, std::uint32_t a) {
-    if (a >= 255) std::fill(px + from, px + to, color);
-    else if (a > 0)
-      for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
+  // The area left of a piece of side crossing a row of height dy from x = u
+  // to v (u <= v), in cell c of those it crosses, [f, g]: the mean over the
+  // piece of the share of the cell left of it, times dy. Across cells, k is
+  // dy / (v - u), and the share rises as the piece's integral ramp.
+  static double piece_area(double u, double v, double dy, double k, int f, int g, int c) {
+    if (f == g) return dy * (0.5 * (u + v) - f);
+    if (c == f) {
+      const double du = u - f;
+      return k * ((v - f - 0.5) - 0.5 * du * du);
+    }
+    if (c == g) {
+      const double dv = v - g;
+      return k * 0.5 * dv * dv;
+    }
+    return k * (v - c - 0.5);
   }
 
-  bool piece(float* row, double xa, double xb, float d, int& lo, int& hi) const {
-    return add_coverage_piece(row, w_, xa, xb, d, lo, hi);
+  // A side crossing a whole row along one edge.
+  struct Cross {
+    double u, v, k;
+    int f, g;
+    float area(int c) const { return float(piece_area(u, v, 1, k, f, g, c)); }
+  };
+
+  struct Side {
+    Edge e[3];
+    int n = 0, at = 0;          // its edges top to bottom; the first not yet passed
+    int lo = 0, hi = 0;         // the cells it crosses in the row
+    float cell[kMaxCells + 4];  // their areas left of it
+
+    // The edges joined top to bottom, none too flat, every x well inside
+    // the int range.
+    bool ready() {
+      if (n == 0) return false;
+      std::sort(e, e + n, [](const Edge& x, const Edge& y) { return x.ay < y.ay; });
+      for (int i = 0; i < n; ++i) {
+        if (i > 0 && (e[i].ay != e[i - 1].by || e[i].ax != e[i - 1].bx)) return false;
+        if (!(std::abs(e[i].dxdy) < kMaxCells - 4) || !(std::abs(e[i].ax) < 1e9) || !(std::abs(e[i].bx) < 1e9))
+          return false;
+      }
+      return true;
+    }
+    static double x_at(const Edge& s, double y) { return y == s.by ? s.bx : s.ax + (y - s.ay) * s.dxdy; }
+    bool whole(int r) const { return at < n && e[at].ay <= double(r) && e[at].by >= double(r + 1); }
+    Cross cross(int r) const {
+      const Edge& s = e[at];
+      double u = x_at(s, double(r)), v = x_at(s, double(r + 1));
+      if (u > v) std::swap(u, v);
+      Cross c{u, v, 0, floor_int(u), 0};
+      c.g = std::max(c.f, ceil_int(v) - 1);
+      if (c.g > c.f) c.k = 1 / (v - u);
+      return c;
+    }
+    void pass(int y) {
+      while (at < n && e[at].by <= double(y)) ++at;
+    }
+    // Cell c's area left of the side in a row of height h: all of it left
+    // of the cells it crosses, none right of them.
+    float area(int c, float h) const { return c < lo ? h : c > hi ? 0.0f : cell[c - lo]; }
+    // Its cells in the row [ya, yb): one piece per edge it runs along
+    // there. False when it has none.
+    bool row(double ya, double yb) {
+      struct Piece {
+        double u, v, dy;
+        int f, g;
+      };
+      Piece p[3];
+      int m = 0;
+      lo = INT_MAX, hi = INT_MIN;
+      for (int k = at; k < n && e[k].ay < yb; ++k) {
+        const double pa = std::max(ya, e[k].ay), pb = std::min(yb, e[k].by);
+        if (!(pa < pb)) continue;
+        double u = x_at(e[k], pa), v = x_at(e[k], pb);
+        if (u > v) std::swap(u, v);
+        Piece& q = p[m++];
+        q = {u, v, pb - pa, floor_int(u), 0};
+        q.g = std::max(q.f, ceil_int(v) - 1);
+        lo = std::min(lo, q.f), hi = std::max(hi, q.g);
+      }
+      pass_to(yb);
+      if (m == 0) return false;
+      std::fill(cell, cell + (hi - lo + 1), 0.0f);
+      for (int i = 0; i < m; ++i) {
+        const Piece& q = p[i];
+        const double k = q.g > q.f ? q.dy / (q.v - q.u) : 0;
+        // Left of its cells a piece leaves all its height.
+        for (int c = lo; c < q.f; ++c) cell[c - lo] += float(q.dy);
+        for (int c = q.f; c <= q.g; ++c) cell[c - lo] += float(piece_area(q.u, q.v, q.dy, k, q.f, q.g, c));
+      }
+      return true;
+    }
+    void pass_to(double y) {
+      while (at < n && e[at].by <= y) ++at;
+    }
+  };
+
+  void put(std::uint32_t& d, float cov) const { put(d, coverage_of<CoverageRule::Segment>(cov)); }
+  void put(std::uint32_t& d, std::uint32_t a) const {
+    if (a == 0) return;
+    d = a >= 255 ? inked_[255] : inked_[a] + premul_byte_mul(d, 255 - a);
   }
 
-  int w_ = 0;
-  std::vector<float> row_;
+  std::uint32_t inked_[256] = {};
 };
 
-// Whether single segments go row by row (off: through `coverage_draw`, the
-// general sweep, which the row-by-row path must match byte for byte).
-std::atomic<bool> g_quad_rows{true};
+// Whether single segments are drawn from their sides (off: through
+// `coverage_draw`, the general sweep, which the sides must match within a
+// level).
+std::atomic<bool> g_quad_sides{true};
 
 // The device box of the edges' points within the target's pixels; false
 // when empty.
@@ -313,7 +511,7 @@ bool coverage_box(const std::vector<CoverageEdge>& edges, const DirectTarget& t,
 
 // Qt puts a wide segment's corners on the 1/64-pixel grid below them
 // (unless it runs along an axis).
-inline double coverage_snap(double v) { return std::floor(v * 64) / 64; }
+inline double coverage_snap(double v) { return std::abs(v) < 1e7 ? floor_int(v * 64) / 64.0 : std::floor(v * 64) / 64; }
 
 }  // namespace
 
@@ -439,9 +637,10 @@ inline void coverage_prefetch(const DirectTarget& t, const CoverageQuad& q) {
 // in device pixels.
 void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, double half, bool square_cap,
                         std::uint32_t ink) {
-  thread_local CoverageQuadRows rows;
+  thread_local CoverageQuadSides sides;
   thread_local std::vector<CoverageEdge> edges;
-  const bool by_rows = g_quad_rows.load(std::memory_order_relaxed);
+  const bool by_sides = g_quad_sides.load(std::memory_order_relaxed);
+  sides.set_color(ink);
   // One segment made ready ahead of the one drawn.
   CoverageQuad ready[2];
   std::size_t next = 0;
@@ -458,9 +657,7 @@ void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, do
   while (have) {
     const CoverageQuad& q = ready[at];
     have = prepare(ready[at ^ 1]);
-    if (by_rows) {
-      rows.draw(q.edges, q.n, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
-    } else {
+    if (!by_sides || !sides.draw(q.edges, q.n, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride)) {
       edges.assign(q.edges, q.edges + q.n);
       coverage_draw<CoverageRule::Segment>(edges, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
     }
@@ -527,6 +724,6 @@ namespace tk {
 
 std::uint64_t painted_own_coverage() { return qt::g_own_coverage.load(std::memory_order_relaxed); }
 
-bool set_own_segments_by_rows(bool on) { return qt::g_quad_rows.exchange(on); }
+bool set_own_segments_by_sides(bool on) { return qt::g_quad_sides.exchange(on); }
 
 }  // namespace tk

@@ -16,9 +16,9 @@ namespace tk {
 // How many fills and segment batches the painter has drawn itself so far.
 std::uint64_t painted_own_coverage();
 
-// Whether a wide segment is drawn row by row (the fast path, on by
-// default) or through the general sweep it must match byte for byte;
+// Whether a wide segment is drawn from its two sides (the fast path, on by
+// default) or through the general sweep it must match within a level;
 // gives the previous setting. For tests comparing the two.
-bool set_own_segments_by_rows(bool on);
+bool set_own_segments_by_sides(bool on);
 
 }  // namespace tk

@@ -192,17 +192,22 @@ void fill_land_in_columns(tk::canvas::Frame& frame, const tk::Path& land, const 
   }
 }
 
-tk::Snapshot land_fill_render(const BaseLayerKey& key, const tk::Path& land, bool tiles) {
+enum class LandFillWay { columns, tiles, whole };
+
+tk::Snapshot land_fill_render(const BaseLayerKey& key, const tk::Path& land, LandFillWay way) {
   tk::canvas::Frame frame(key.size);
   frame.translate(key.offset);
   frame.fill_rectangle({-key.offset.x, -key.offset.y}, key.size, map_palette::sea);
-  if (tiles) fill_land_in_tiles(frame, land, map_palette::paper, key);
+  if (way == LandFillWay::tiles) fill_land_in_tiles(frame, land, map_palette::paper, key);
+  else if (way == LandFillWay::whole) frame.fill(land, tk::Fill(tk::Background(map_palette::paper)));
   else fill_land_in_columns(frame, land, key);
   tk::DrawList list;
   list.push(tk::op::DrawGeometry{frame.into_geometry(), {}, tk::Rect(0, 0, key.size.width, key.size.height)});
   return tk::render_list(list, key.size, tk::Color{1, 1, 1, 1});
 }
 
+// The land filled tile by tile, and in one fill (as the relief base fills
+// it), paints what its columns painted.
 TEST(LandOutline, TheLandFilledTileByTilePaintsWhatItsColumnsPainted) {
   // Views of the built-in world's outline at several zooms and canvas
   // sizes (not multiples of a tile, one narrower than a tile, a canvas one
@@ -229,20 +234,24 @@ TEST(LandOutline, TheLandFilledTileByTilePaintsWhatItsColumnsPainted) {
     key.offset = {c.size.width / 2 - c.cx * c.zoom, c.size.height / 2 - c.cy * c.zoom};
     const tk::Path land = build_fill_path(outline, key.zoom, key_world_view(key), 0.8f, 0.7f);
     ASSERT_FALSE(land.commands().empty());
-    const tk::Snapshot tiles = land_fill_render(key, land, true), columns = land_fill_render(key, land, false);
-    ASSERT_EQ(tiles.rgba.size(), columns.rgba.size());
-    std::size_t differ = 0;
-    int worst = 0;
-    for (std::size_t i = 0; i < tiles.rgba.size(); i += 4) {
-      differ += !std::equal(tiles.rgba.begin() + i, tiles.rgba.begin() + i + 4, columns.rgba.begin() + i);
-      for (std::size_t ch = 0; ch < 4; ++ch)
-        worst = std::max(worst, std::abs(int(tiles.rgba[i + ch]) - int(columns.rgba[i + ch])));
+    const tk::Snapshot columns = land_fill_render(key, land, LandFillWay::columns);
+    for (const LandFillWay way : {LandFillWay::tiles, LandFillWay::whole}) {
+      SCOPED_TRACE(way == LandFillWay::tiles ? "tiles" : "whole");
+      const tk::Snapshot filled = land_fill_render(key, land, way);
+      ASSERT_EQ(filled.rgba.size(), columns.rgba.size());
+      std::size_t differ = 0;
+      int worst = 0;
+      for (std::size_t i = 0; i < filled.rgba.size(); i += 4) {
+        differ += !std::equal(filled.rgba.begin() + i, filled.rgba.begin() + i + 4, columns.rgba.begin() + i);
+        for (std::size_t ch = 0; ch < 4; ++ch)
+          worst = std::max(worst, std::abs(int(filled.rgba[i + ch]) - int(columns.rgba[i + ch])));
+      }
+      // Solid pixels are the same; a coast pixel within 2 px of a cut (the
+      // columns' or the tiles') may be one level off, where the cut point
+      // was rounded. Seen: at most 230 of 2,073,600 pixels (the bench view).
+      EXPECT_LE(worst, 1) << differ << " pixels differ";
+      EXPECT_LE(differ, filled.rgba.size() / 4 / 2000) << "pixels of " << filled.rgba.size() / 4;
     }
-    // Solid pixels are the same; a coast pixel within 2 px of a cut (the
-    // columns' or the tiles') may be one level off, where the cut point
-    // was rounded. Seen: at most 230 of 2,073,600 pixels (the bench view).
-    EXPECT_LE(worst, 1) << differ << " pixels differ";
-    EXPECT_LE(differ, tiles.rgba.size() / 4 / 2000) << "pixels of " << tiles.rgba.size() / 4;
   }
   // Squares: one filling many whole tiles with a hole, one whose sides lie
   // on tile edges, one inside a single tile, two overlapping (winding 2).
@@ -263,8 +272,9 @@ TEST(LandOutline, TheLandFilledTileByTilePaintsWhatItsColumnsPainted) {
   square(squares, 600.2f, 300.7f, 40.4f, true);
   square(squares, 480, 380, 200, true);
   square(squares, 560, 400, 150, true);
-  const tk::Snapshot tiles = land_fill_render(key, squares, true), columns = land_fill_render(key, squares, false);
-  EXPECT_EQ(tiles.rgba, columns.rgba);
+  const tk::Snapshot columns = land_fill_render(key, squares, LandFillWay::columns);
+  EXPECT_EQ(land_fill_render(key, squares, LandFillWay::tiles).rgba, columns.rgba);
+  EXPECT_EQ(land_fill_render(key, squares, LandFillWay::whole).rgba, columns.rgba);
 }
 
 // The relief base as it was drawn from the countries: sea, the waterlines

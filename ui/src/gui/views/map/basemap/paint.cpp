@@ -598,7 +598,7 @@ tk::Color blended_over(tk::Color under, tk::Color ink, float a) {
 }
 
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
-                          const tk::Path& land, const ReliefTileList* relief) {
+                          const tk::Path& land, const ReliefTileList* relief, LandFill fill) {
   const float z = key.zoom;
   const WorldView v = key_world_view(key);
   frame.fill_rectangle({-key.offset.x, -key.offset.y}, key.size, map_palette::sea);
@@ -636,7 +636,8 @@ void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, con
     }
     if (key.annotations && key.overlay && !key.overlay->lands.rings.empty()) halo(key.overlay->lands, 1);
   }
-  fill_land_in_tiles(frame, land, map_palette::paper, key);
+  if (fill == LandFill::whole) fill_path(frame, land, map_palette::paper);
+  else fill_land_in_tiles(frame, land, map_palette::paper, key);
   if (!relief) return;
   // Each tile edge lands on a whole canvas pixel (the frame is translated
   // by the key's offset): neighbours share the edge, and no column of

@@ -115,10 +115,14 @@ tk::Color blended_over(tk::Color under, tk::Color ink, float a);
 // `color` over the key's canvas, tile by tile; the frame is translated by
 // the key's offset.
 void fill_land_in_tiles(tk::canvas::Frame& frame, const tk::Path& path, tk::Color color, const BaseLayerKey& key);
+// How the land is filled: tile by tile (fill_land_in_tiles), or, for a
+// path already cut to the view (build_fill_path), in one fill, which the
+// painter sweeps by its outline and over two threads.
+enum class LandFill { tiles, whole };
 // Sea, waterlines and the given land path (built by the caller, 0.8 px,
 // 0.7 px), then the relief tiles over it; the frame is already translated.
 void paint_basemap_ground(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
-                          const tk::Path& land, const ReliefTileList* relief);
+                          const tk::Path& land, const ReliefTileList* relief, LandFill fill = LandFill::tiles);
 void stroke_era_regions(tk::canvas::Frame& frame, const WorldBasemap& map, const EraStore* eras, float zoom,
                         const WorldView& view, std::uint8_t mode, std::int32_t from, std::int32_t to,
                         float fade_factor);

@@ -37,11 +37,11 @@ void paint_relief_base(tk::canvas::Frame& frame, const ReliefBaseState& base) {
   frame.translate(key.offset);
   const WorldBasemap& map = world_basemap();
   // Nothing is drawn over the land here, so it is filled as one outline
-  // (no border between countries) cut to the view.
+  // (no border between countries) cut to the view, in one fill.
   const tk::Path land = build_fill_path(selection_land_outline(map, key, key.era, key.from, key.to), key.zoom,
                                         key_world_view(key), 0.8f, 0.7f);
   const ReliefTileList relief{base.tiles, base.opacity};
-  paint_basemap_ground(frame, map, key, land, &relief);
+  paint_basemap_ground(frame, map, key, land, &relief, LandFill::whole);
 }
 
 class MapLayersCanvasProgram final : public tk::canvas::Program {
