@@ -34,6 +34,21 @@ inline std::uint32_t premul_byte_mul(std::uint32_t x, std::uint32_t a) {
   return x | t;
 }
 
+// A run of pixels set to one value: short runs by a loop, long ones (a
+// dialog's inside, a land's inside) by the string store, which on x86-64
+// writes them two to three times as fast as vector stores that first read
+// every line.
+inline void fill_pixel_run(std::uint32_t* px, int count, std::uint32_t value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (count >= 64) {
+    std::size_t n = std::size_t(count);
+    asm volatile("rep stosl" : "+D"(px), "+c"(n) : "a"(value) : "memory");
+    return;
+  }
+#endif
+  for (int i = 0; i < count; ++i) px[i] = value;
+}
+
 extern std::atomic<std::uint64_t> g_own_thin_lines;
 extern std::atomic<std::uint64_t> g_own_sprites;
 

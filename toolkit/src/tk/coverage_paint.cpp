@@ -31,20 +31,6 @@ inline void coverage_put(std::uint32_t& d, std::uint32_t color, std::uint32_t a)
   else d = premul_byte_mul(color, a) + premul_byte_mul(d, 255 - a);
 }
 
-// A run of pixels set to one value: short ones by a loop, long ones (a
-// land's inside) by the string store, which on x86-64 writes them two to
-// three times as fast as vector stores that first read every line.
-inline void coverage_fill(std::uint32_t* px, int count, std::uint32_t value) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (count >= 64) {
-    std::size_t n = std::size_t(count);
-    asm volatile("rep stosl" : "+D"(px), "+c"(n) : "a"(value) : "memory");
-    return;
-  }
-#endif
-  std::fill_n(px, count, value);
-}
-
 // How a pixel's wound area becomes its coverage of 255: Qt's fills count
 // it in 256ths (full from 255/256 on), its wide segments in 255ths, both
 // rounded down. The small allowance keeps a whole pixel whole through the
@@ -205,7 +191,7 @@ class CoverageCells {
   template <CoverageRule kRule>
   static void span(std::uint32_t* px, int from, int to, std::uint32_t color, float wound) {
     const std::uint32_t a = coverage_of<kRule>(wound);
-    if (a >= 255) coverage_fill(px + from, to - from, color);
+    if (a >= 255) fill_pixel_run(px + from, to - from, color);
     else if (a > 0)
       for (int c = from; c < to; ++c) coverage_put(px[c], color, a);
   }

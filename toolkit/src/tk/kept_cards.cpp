@@ -324,21 +324,9 @@ void put_pixels(const DirectTarget& t, const std::vector<QRect>& rects, const st
   });
 }
 
-// One row of one pixel value. On x86-64 the string store: a dialog's inside
-// is most of the window, and it writes those rows two to three times as fast
-// as a loop of vector stores, which first read every line it writes.
-void fill_row(std::uint32_t* row, int count, std::uint32_t value) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  std::size_t n = std::size_t(count);
-  asm volatile("rep stosl" : "+D"(row), "+c"(n) : "a"(value) : "memory");
-#else
-  std::fill_n(row, count, value);
-#endif
-}
-
 void fill_inside(const DirectTarget& t, const Steps& steps, const QRect& box) {
   for (const QRect& part : steps.inside & box)
-    for (int y = part.top(); y <= part.bottom(); ++y) fill_row(row_of(t, part.left(), y), part.width(), steps.colour);
+    for (int y = part.top(); y <= part.bottom(); ++y) fill_pixel_run(row_of(t, part.left(), y), part.width(), steps.colour);
 }
 
 // Drops the least recently painted cards until the others fit.
