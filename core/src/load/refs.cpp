@@ -4,6 +4,9 @@
 #include <deque>
 #include <tuple>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_reduce.h>
+
 #include "wikilink.hpp"
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
@@ -132,17 +135,56 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
   for (auto& c : citations) resolve_citation_target(c, sources, source_stems);
 }
 
-void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
-                                  const SourceMap& sources, const StemIndex& source_stems) {
+namespace {
+
+// fn(acc, key, value) for every entry of a map it may change, on the pool,
+// the partial results joined as parallel_fold_entries joins them.
+template <class Map, class Add>
+IdNumberMaxima fold_changing_entries(Map& map, Add&& add) {
+  using Buckets = oneapi::tbb::blocked_range<std::size_t>;
+  return oneapi::tbb::parallel_reduce(
+      Buckets(0, map.bucket_count(), 64), IdNumberMaxima{},
+      [&](const Buckets& buckets, IdNumberMaxima acc) {
+        for (std::size_t b = buckets.begin(); b != buckets.end(); ++b)
+          for (auto it = map.begin(b); it != map.end(b); ++it) add(acc, it->first, it->second);
+        return acc;
+      },
+      [](IdNumberMaxima a, const IdNumberMaxima& b) {
+        join_id_maxima(a, b);
+        return a;
+      });
+}
+
+template <bool Count>
+IdNumberMaxima resolve_all_citation_targets_in(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                               const SourceMap& sources, const StemIndex& source_stems) {
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
-  // Each record's own citations, lookups only: on the pool.
-  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
+  // Each record's own citations, lookups only: on the pool. A person or
+  // family, once its citations are resolved, is as the load leaves it: its
+  // id numbers are counted here while it is at hand.
+  IdNumberMaxima m = fold_changing_entries(persons, [&](IdNumberMaxima& acc, const std::string& id, Person& p) {
     for_each_citation_list(p, resolve);
+    if constexpr (Count) raise_id_maxima(acc, id, p);
   });
-  parallel_for_each_entry(families, [&](const std::string&, Family& f) {
+  join_id_maxima(m, fold_changing_entries(families, [&](IdNumberMaxima& acc, const std::string&, Family& f) {
     resolve(f.sources);
     for (auto& e : f.events) resolve(e.sources);
-  });
+    if constexpr (Count) raise_id_maxima(acc, f);
+  }));
+  return m;
+}
+
+}  // namespace
+
+void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  resolve_all_citation_targets_in<false>(persons, families, sources, source_stems);
+}
+
+IdNumberMaxima resolve_all_citation_targets_counting(PersonMap& persons,
+                                                     std::unordered_map<std::string, Family>& families,
+                                                     const SourceMap& sources, const StemIndex& source_stems) {
+  return resolve_all_citation_targets_in<true>(persons, families, sources, source_stems);
 }
 
 namespace {

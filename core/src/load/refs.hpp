@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "load/id_maxima.hpp"
 #include "notes/person_links.hpp"
 #include "notes/title.hpp"
 #include "model/records.hpp"
@@ -35,6 +36,11 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
                               std::vector<SourceCitation>& citations);
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems);
+// The same, giving the id numbers the persons and families use as
+// id_number_maxima counts them, once their citations are resolved.
+IdNumberMaxima resolve_all_citation_targets_counting(PersonMap& persons,
+                                                     std::unordered_map<std::string, Family>& families,
+                                                     const SourceMap& sources, const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
 // The same through a load's stem table.

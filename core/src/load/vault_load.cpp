@@ -401,8 +401,18 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // 11. Citations; 12. research notes.
   // The research notes change only their own tables: read beside the
   // citations, which change only the persons and families.
+  // The persons and families are as the load leaves them once their
+  // citations are resolved: their numbers for the counters are counted in
+  // the same visit.
+  IdNumberMaxima record_numbers;
   oneapi::tbb::parallel_invoke(
-      [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
+      [&] {
+        if (writes == ReadWrites::Yes)
+          record_numbers = resolve_all_citation_targets_counting(tree.persons, tree.families, maps.sources,
+                                                                 maps.source_stem_index);
+        else
+          resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
+      },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 
   // 13. Assemble.
@@ -443,7 +453,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         resolved.clear();
       },
       [&] {
-        if (writes == ReadWrites::Yes) seed_vault_counters(vault, tree, place_note_number);
+        if (writes == ReadWrites::Yes) seed_vault_counters(vault, tree, place_note_number, record_numbers);
       });
   // 15. The vault the counters belong to.
   tree.counters_vault = vault;

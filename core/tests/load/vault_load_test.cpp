@@ -9,8 +9,12 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "files.hpp"
+#include "load/counter_seed.hpp"
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "notes/writer.hpp"
@@ -480,6 +484,83 @@ TEST(VaultLoad, CounterSeedLosesNoNumberIssuedByAnotherProcess) {
   EXPECT_EQ(count, kBumps);
   EXPECT_EQ(issued.size(), static_cast<std::size_t>(kBumps));
   EXPECT_EQ(load_counters(dir.path()).source, static_cast<std::uint64_t>(kBumps));
+}
+
+// The counters a load seeds count the persons and families in the pass
+// that resolves their citations: they are what counting the loaded tree
+// afresh gives, wherever the highest number of a kind stands.
+TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
+  auto person = [](std::string_view id, std::string_view rest) {
+    return fmt::format("---\ntype: person\ngiven: X\nsex: male\n{}gedcom_id: '@{}@'\n---\n", rest, id);
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> notes;  // file name, text
+    std::uint64_t Counters::*kind;
+    std::uint64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"the id", {{"I70", person("I70", "")}}, &Counters::person, 70},
+      {"a relation", {{"I1", person("I1", "relations:\n- kind: godparent\n  person: '[[I71]]'\n")}}, &Counters::person,
+       71},
+      {"a participant",
+       {{"I1", person("I1", "events:\n- kind: baptism\n  date: 1880\n  with:\n  - I72\n")}},
+       &Counters::person,
+       72},
+      {"a birth source", {{"I1", person("I1", "born: 1850\nborn_sources:\n- source: '[[S73]]'\n")}},
+       &Counters::source, 73},
+      {"a fact's source",
+       {{"I1", person("I1", "facts:\n- kind: occupation\n  value: smith\n  sources:\n  - source: '[[S74]]'\n")}},
+       &Counters::source,
+       74},
+      {"an event's place", {{"I1", person("I1", "events:\n- kind: baptism\n  place: '[[L75|Town]]'\n")}},
+       &Counters::place, 75},
+      {"an unresolved parent", {{"I1", person("I1", "parents:\n- - '[[@I76@|Jan]]'\n")}}, &Counters::person, 76},
+      {"an unresolved marriage's union",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[Nobody]]'\n  union_id: U77\n")}},
+       &Counters::union_,
+       77},
+      {"an unresolved marriage's source",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[Nobody]]'\n  sources:\n  - source: '[[S78]]'\n")}},
+       &Counters::source,
+       78},
+      {"a parent union no family takes", {{"I1", person("I1", "parents:\n- - '[[I2]]'\nparent_unions:\n- U79\n")},
+                                          {"I2", person("I2", "")}},
+       &Counters::union_,
+       79},
+      {"a family's union",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  union_id: U80\n")},
+        {"I2", person("I2", "marriages:\n- spouse: '[[I1]]'\n  union_id: U80\n")}},
+       &Counters::union_,
+       80},
+      {"a family event's source",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  events:\n  - kind: marriage\n    date: 1875\n"
+                            "    sources:\n    - source: '[[S81]]'\n")},
+        {"I2", person("I2", "")}},
+       &Counters::source,
+       81},
+      {"a family event's participant",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  events:\n  - kind: marriage\n    date: 1875\n"
+                            "    with:\n    - I82\n")},
+        {"I2", person("I2", "")}},
+       &Counters::person,
+       82},
+      {"a person's source", {{"I1", person("I1", "sources:\n- source: '[[S83|book]]'\n  page: '2'\n")}},
+       &Counters::source, 83},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Persons");
+    for (const auto& [name, text] : c.notes) write_file(dir.path() / "Persons" / (name + ".md"), text);
+    FamilyTree tree = load_with_threads(dir.path(), 4);
+    const Counters seeded = load_counters(dir.path());
+    EXPECT_EQ(seeded.*c.kind, c.expected) << c.name;
+    Counters afresh;
+    seed_counters_from_tree(afresh, tree);
+    EXPECT_EQ(std::tie(seeded.person, seeded.source, seeded.research, seeded.place, seeded.union_),
+              std::tie(afresh.person, afresh.source, afresh.research, afresh.place, afresh.union_))
+        << c.name;
+  }
 }
 
 TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
