@@ -156,35 +156,68 @@ IdNumberMaxima fold_changing_entries(Map& map, Add&& add) {
 }
 
 template <bool Count>
-IdNumberMaxima resolve_all_citation_targets_in(PersonMap& persons, std::unordered_map<std::string, Family>& families,
+IdNumberMaxima resolve_family_citation_targets(std::unordered_map<std::string, Family>& families,
                                                const SourceMap& sources, const StemIndex& source_stems) {
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
-  // Each record's own citations, lookups only: on the pool. A person or
-  // family, once its citations are resolved, is as the load leaves it: its
-  // id numbers are counted here while it is at hand.
-  IdNumberMaxima m = fold_changing_entries(persons, [&](IdNumberMaxima& acc, const std::string& id, Person& p) {
-    for_each_citation_list(p, resolve);
-    if constexpr (Count) raise_id_maxima(acc, id, p);
-  });
-  join_id_maxima(m, fold_changing_entries(families, [&](IdNumberMaxima& acc, const std::string&, Family& f) {
+  return fold_changing_entries(families, [&](IdNumberMaxima& acc, const std::string&, Family& f) {
     resolve(f.sources);
     for (auto& e : f.events) resolve(e.sources);
     if constexpr (Count) raise_id_maxima(acc, f);
-  }));
-  return m;
+  });
 }
 
 }  // namespace
 
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems) {
-  resolve_all_citation_targets_in<false>(persons, families, sources, source_stems);
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  // Each record's own citations, lookups only: on the pool.
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) { for_each_citation_list(p, resolve); });
+  resolve_family_citation_targets<false>(families, sources, source_stems);
 }
 
-IdNumberMaxima resolve_all_citation_targets_counting(PersonMap& persons,
+namespace {
+
+template <bool Count>
+IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
+                                           std::unordered_map<std::string, Family>& families, const SourceMap& sources,
+                                           const StemIndex& source_stems) {
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  // A person or family, once its citations are resolved, is as the load
+  // leaves it: its id numbers are counted while it is at hand. The persons
+  // go in the order given (a load's id order, near the order they were
+  // made in memory), not in the map's bucket order, which would fetch each
+  // from a place of its own.
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  IdNumberMaxima m = oneapi::tbb::parallel_reduce(
+      Range(0, persons.size(), 256), IdNumberMaxima{},
+      [&](const Range& range, IdNumberMaxima acc) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          Person& p = *persons[i];
+          for_each_citation_list(p, resolve);
+          if constexpr (Count) raise_id_maxima(acc, p.id, p);
+        }
+        return acc;
+      },
+      [](IdNumberMaxima a, const IdNumberMaxima& b) {
+        join_id_maxima(a, b);
+        return a;
+      });
+  join_id_maxima(m, resolve_family_citation_targets<Count>(families, sources, source_stems));
+  return m;
+}
+
+}  // namespace
+
+void resolve_all_citation_targets(std::span<Person* const> persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  resolve_citation_targets_of<false>(persons, families, sources, source_stems);
+}
+
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::unordered_map<std::string, Family>& families,
                                                      const SourceMap& sources, const StemIndex& source_stems) {
-  return resolve_all_citation_targets_in<true>(persons, families, sources, source_stems);
+  return resolve_citation_targets_of<true>(persons, families, sources, source_stems);
 }
 
 namespace {

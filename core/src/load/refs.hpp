@@ -36,9 +36,14 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
                               std::vector<SourceCitation>& citations);
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems);
-// The same, giving the id numbers the persons and families use as
+// The same for `persons`, every person of the tree each once (under a key
+// equal to its id): visited in that order, near the order a load made them
+// in memory, not in the map's bucket order.
+void resolve_all_citation_targets(std::span<Person* const> persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems);
+// As that, giving the id numbers the persons and families use as
 // id_number_maxima counts them, once their citations are resolved.
-IdNumberMaxima resolve_all_citation_targets_counting(PersonMap& persons,
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::unordered_map<std::string, Family>& families,
                                                      const SourceMap& sources, const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,

@@ -408,10 +408,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_invoke(
       [&] {
         if (writes == ReadWrites::Yes)
-          record_numbers = resolve_all_citation_targets_counting(tree.persons, tree.families, maps.sources,
+          record_numbers = resolve_all_citation_targets_counting(persons_by_id, tree.families, maps.sources,
                                                                  maps.source_stem_index);
         else
-          resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index);
+          resolve_all_citation_targets(persons_by_id, tree.families, maps.sources, maps.source_stem_index);
       },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 

@@ -16,6 +16,8 @@
 #include "files.hpp"
 #include "load/counter_seed.hpp"
 #include "load/vault_load.hpp"
+#include "model/citation_lists.hpp"
+#include "model/ids.hpp"
 #include "notes/walk.hpp"
 #include "notes/writer.hpp"
 #include "vault/counters.hpp"
@@ -560,6 +562,44 @@ TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
     EXPECT_EQ(std::tie(seeded.person, seeded.source, seeded.research, seeded.place, seeded.union_),
               std::tie(afresh.person, afresh.source, afresh.research, afresh.place, afresh.union_))
         << c.name;
+  }
+}
+
+// Every citation that names a source by its note's name is tied to the
+// source, in every list a person holds, for every person of the vault
+// whatever the thread count.
+TEST(VaultLoad, EveryPersonsCitationsByNoteNameAreTiedToTheSource) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Persons");
+  fs::create_directories(dir.path() / "Sources");
+  write_file(dir.path() / "Sources" / "Parish book.md", "---\ntype: source\ntitle: Parish book\n---\n");
+  constexpr int kPersons = 300;
+  const std::string cite = "  - source: '[[Parish book|the book]]'\n";
+  for (int i = 1; i <= kPersons; ++i)
+    write_file(dir.path() / "Persons" / fmt::format("I{}.md", i),
+               fmt::format("---\ntype: person\ngiven: P{0}\nsex: female\nborn: 1850\n"
+                           "born_sources:\n- source: '[[Parish book]]'\n"
+                           "sources:\n- source: '[[Parish book|book]]'\n  page: '{0}'\n"
+                           "events:\n- kind: baptism\n  date: 1851\n  sources:\n{1}"
+                           "facts:\n- kind: occupation\n  value: smith\n  sources:\n{1}"
+                           "marriages:\n- spouse: '[[Nobody {0}]]'\n  sources:\n{1}"
+                           "gedcom_id: '@I{0}@'\n---\n",
+                           i, cite));
+  for (int threads : {1, 4}) {
+    FamilyTree tree = load_with_threads(dir.path(), threads);
+    ASSERT_EQ(tree.persons.size(), static_cast<std::size_t>(kPersons));
+    for (const auto& [id, person] : tree.persons) {
+      int lists = 0;
+      for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) {
+        ++lists;
+        ASSERT_EQ(list.size(), 1u) << id;
+        const SourceId* source = target_id(list[0].target);
+        ASSERT_TRUE(source) << id << " list " << lists;
+        EXPECT_EQ(source->value, "S_Parish book") << id;
+        EXPECT_FALSE(list[0].display) << id;
+      });
+      EXPECT_EQ(lists, 5) << id;
+    }
   }
 }
 
