@@ -28,6 +28,10 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
 // The same through a load's stem table.
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemTable& person_stems);
+// The same for `persons`, every person of the tree each once, visited in
+// that order (as resolve_all_citation_targets below).
+void resolve_all_event_participants(std::span<Person* const> persons,
+                                    std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // Citations naming a source by note stem (or a stale id) are tied to it.

@@ -385,7 +385,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolve_all_event_participants(tree.persons, tree.families, stem_table);
+        resolve_all_event_participants(persons_by_id, tree.families, stem_table);
         drop_shared_event_copies(tree.persons);
       },
       [&] {

@@ -566,9 +566,10 @@ TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
 }
 
 // Every citation that names a source by its note's name is tied to the
-// source, in every list a person holds, for every person of the vault
-// whatever the thread count.
-TEST(VaultLoad, EveryPersonsCitationsByNoteNameAreTiedToTheSource) {
+// source, in every list a person holds, and every relation and participant
+// naming a person by note name to that person, for every person of the
+// vault whatever the thread count.
+TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
   TempDir dir;
   fs::create_directories(dir.path() / "Persons");
   fs::create_directories(dir.path() / "Sources");
@@ -583,14 +584,17 @@ TEST(VaultLoad, EveryPersonsCitationsByNoteNameAreTiedToTheSource) {
                            "events:\n- kind: baptism\n  date: 1851\n  sources:\n{1}"
                            "facts:\n- kind: occupation\n  value: smith\n  sources:\n{1}"
                            "marriages:\n- spouse: '[[Nobody {0}]]'\n  sources:\n{1}"
+                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n"
+                           "relations:\n- kind: godparent\n  person: '[[I{2}|someone]]'\n"
                            "gedcom_id: '@I{0}@'\n---\n",
-                           i, cite));
+                           i, cite, i % kPersons + 1));
   for (int threads : {1, 4}) {
     FamilyTree tree = load_with_threads(dir.path(), threads);
     ASSERT_EQ(tree.persons.size(), static_cast<std::size_t>(kPersons));
     for (const auto& [id, person] : tree.persons) {
       int lists = 0;
       for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) {
+        if (list.empty()) return;  // the engagement's
         ++lists;
         ASSERT_EQ(list.size(), 1u) << id;
         const SourceId* source = target_id(list[0].target);
@@ -599,6 +603,13 @@ TEST(VaultLoad, EveryPersonsCitationsByNoteNameAreTiedToTheSource) {
         EXPECT_FALSE(list[0].display) << id;
       });
       EXPECT_EQ(lists, 5) << id;
+      // The persons they name by note name too.
+      const std::string next = fmt::format("@I{}@", std::stoi(id.substr(2)) % kPersons + 1);
+      ASSERT_EQ(person.relations.size(), 1u) << id;
+      EXPECT_EQ(person.relations[0].target, next) << id;
+      ASSERT_EQ(person.unresolved_marriages().size(), 1u) << id;
+      ASSERT_EQ(person.unresolved_marriages()[0].events.size(), 1u) << id;
+      EXPECT_EQ(person.unresolved_marriages()[0].events[0].participants, std::vector<std::string>{next}) << id;
     }
   }
 }
