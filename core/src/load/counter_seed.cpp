@@ -55,8 +55,9 @@ std::optional<std::string_view> not_a_plain_counters_file(const fs::path& path) 
 
 }  // namespace
 
-bool seed_counters_from_tree(Counters& counters, const FamilyTree& tree) {
-  const IdNumberMaxima m = id_number_maxima(tree);
+namespace {
+
+bool seed_counters_from_maxima(Counters& counters, const IdNumberMaxima& m) {
   bool rose = false;
   auto apply = [&](std::uint64_t& counter, std::uint64_t highest) {
     if (highest > counter) {
@@ -72,6 +73,12 @@ bool seed_counters_from_tree(Counters& counters, const FamilyTree& tree) {
   return rose;
 }
 
+}  // namespace
+
+bool seed_counters_from_tree(Counters& counters, const FamilyTree& tree) {
+  return seed_counters_from_maxima(counters, id_number_maxima(tree));
+}
+
 std::uint64_t highest_place_note_number(const fs::path& vault) {
   std::uint64_t highest = 0;
   for (const auto& path : list_markdown_files(vault / kPlacesFolder)) {
@@ -83,13 +90,16 @@ std::uint64_t highest_place_note_number(const fs::path& vault) {
   return highest;
 }
 
-void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
+namespace {
+
+void seed_vault_counters_with(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number,
+                              const IdNumberMaxima& maxima) {
   if (auto why = not_a_plain_counters_file(vault / "counters.toml")) {
     LOG_WARN(kCounterSeedLog, "counters.toml: {}, left alone; the counters are taken from the notes", *why);
     return;
   }
   auto seeded = update_counters(vault, [&](Counters& counters) {
-    bool rose = seed_counters_from_tree(counters, tree);
+    bool rose = seed_counters_from_maxima(counters, maxima);
     if (place_note_number > counters.place) {
       counters.place = place_note_number;
       rose = true;
@@ -98,6 +108,19 @@ void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uin
     return rose;
   });
   if (!seeded) LOG_WARN(kCounterSeedLog, "counters.toml: the open-time seed failed to persist: {}", seeded.error().message);
+}
+
+}  // namespace
+
+void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number) {
+  seed_vault_counters_with(vault, tree, place_note_number, id_number_maxima(tree));
+}
+
+void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number,
+                         const IdNumberMaxima& records) {
+  IdNumberMaxima maxima = records;
+  join_id_maxima(maxima, id_number_maxima_of_notes(tree));
+  seed_vault_counters_with(vault, tree, place_note_number, maxima);
 }
 
 }  // namespace corvane

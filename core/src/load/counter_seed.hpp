@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "load/id_maxima.hpp"
 #include "model/records.hpp"
 #include "vault/counters.hpp"
 
@@ -23,5 +24,9 @@ std::uint64_t highest_place_note_number(const std::filesystem::path& vault);
 // device) is left alone with a log line: the counters are then taken from
 // the notes whenever a number is given. A failed write is logged.
 void seed_vault_counters(const std::filesystem::path& vault, const FamilyTree& tree, std::uint64_t place_note_number);
+// The same with the numbers of the tree's persons and families already
+// counted (`records`, as resolve_all_citation_targets_counting gives them).
+void seed_vault_counters(const std::filesystem::path& vault, const FamilyTree& tree, std::uint64_t place_note_number,
+                         const IdNumberMaxima& records);
 
 }  // namespace corvane

@@ -18,6 +18,14 @@ struct IdNumberMaxima {
 
 IdNumberMaxima id_number_maxima(const FamilyTree& tree);
 
+// The same in pieces, for a pass that visits every person and family
+// anyway: one person's numbers (under its key `id`), one family's, the
+// numbers of the tree's source and research notes; joined by the highest.
+void raise_id_maxima(IdNumberMaxima& into, const std::string& id, const Person& person);
+void raise_id_maxima(IdNumberMaxima& into, const Family& family);
+void join_id_maxima(IdNumberMaxima& into, const IdNumberMaxima& other);
+IdNumberMaxima id_number_maxima_of_notes(const FamilyTree& tree);
+
 // (relation key, link text) of every unresolved parent link, kinds in the
 // order parents, adoptive, step, foster. The texts point into `links`.
 std::vector<std::pair<std::string_view, const std::string*>> unresolved_parent_link_texts(

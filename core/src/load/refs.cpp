@@ -4,6 +4,10 @@
 #include <deque>
 #include <tuple>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_reduce.h>
+
 #include "wikilink.hpp"
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
@@ -94,6 +98,22 @@ void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<st
 
 }  // namespace
 
+void resolve_all_event_participants(std::span<Person* const> persons,
+                                    std::unordered_map<std::string, Family>& families, const StemTable& person_stems) {
+  // In the order given, as the citations (see resolve_all_citation_targets).
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  oneapi::tbb::parallel_for(Range(0, persons.size(), 256), [&](const Range& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      Person& p = *persons[i];
+      if (!person_stems.empty()) resolve_relation_targets(p.relations, person_stems);
+      resolve_event_participants(p.events, person_stems);
+      for (auto& u : p.unresolved_marriages()) resolve_event_participants(u.events, person_stems);
+    }
+  });
+  parallel_for_each_entry(families,
+                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+}
+
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemIndex& person_stems) {
   resolve_all_event_participants_in(persons, families, person_stems);
@@ -132,17 +152,89 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
   for (auto& c : citations) resolve_citation_target(c, sources, source_stems);
 }
 
+namespace {
+
+// fn(acc, key, value) for every entry of a map it may change, on the pool,
+// the partial results joined as parallel_fold_entries joins them.
+template <class Map, class Add>
+IdNumberMaxima fold_changing_entries(Map& map, Add&& add) {
+  using Buckets = oneapi::tbb::blocked_range<std::size_t>;
+  return oneapi::tbb::parallel_reduce(
+      Buckets(0, map.bucket_count(), 64), IdNumberMaxima{},
+      [&](const Buckets& buckets, IdNumberMaxima acc) {
+        for (std::size_t b = buckets.begin(); b != buckets.end(); ++b)
+          for (auto it = map.begin(b); it != map.end(b); ++it) add(acc, it->first, it->second);
+        return acc;
+      },
+      [](IdNumberMaxima a, const IdNumberMaxima& b) {
+        join_id_maxima(a, b);
+        return a;
+      });
+}
+
+template <bool Count>
+IdNumberMaxima resolve_family_citation_targets(std::unordered_map<std::string, Family>& families,
+                                               const SourceMap& sources, const StemIndex& source_stems) {
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  return fold_changing_entries(families, [&](IdNumberMaxima& acc, const std::string&, Family& f) {
+    resolve(f.sources);
+    for (auto& e : f.events) resolve(e.sources);
+    if constexpr (Count) raise_id_maxima(acc, f);
+  });
+}
+
+}  // namespace
+
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems) {
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
   // Each record's own citations, lookups only: on the pool.
-  parallel_for_each_entry(persons, [&](const std::string&, Person& p) {
-    for_each_citation_list(p, resolve);
-  });
-  parallel_for_each_entry(families, [&](const std::string&, Family& f) {
-    resolve(f.sources);
-    for (auto& e : f.events) resolve(e.sources);
-  });
+  parallel_for_each_entry(persons, [&](const std::string&, Person& p) { for_each_citation_list(p, resolve); });
+  resolve_family_citation_targets<false>(families, sources, source_stems);
+}
+
+namespace {
+
+template <bool Count>
+IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
+                                           std::unordered_map<std::string, Family>& families, const SourceMap& sources,
+                                           const StemIndex& source_stems) {
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+  // A person or family, once its citations are resolved, is as the load
+  // leaves it: its id numbers are counted while it is at hand. The persons
+  // go in the order given (a load's id order, near the order they were
+  // made in memory), not in the map's bucket order, which would fetch each
+  // from a place of its own.
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  IdNumberMaxima m = oneapi::tbb::parallel_reduce(
+      Range(0, persons.size(), 256), IdNumberMaxima{},
+      [&](const Range& range, IdNumberMaxima acc) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          Person& p = *persons[i];
+          for_each_citation_list(p, resolve);
+          if constexpr (Count) raise_id_maxima(acc, p.id, p);
+        }
+        return acc;
+      },
+      [](IdNumberMaxima a, const IdNumberMaxima& b) {
+        join_id_maxima(a, b);
+        return a;
+      });
+  join_id_maxima(m, resolve_family_citation_targets<Count>(families, sources, source_stems));
+  return m;
+}
+
+}  // namespace
+
+void resolve_all_citation_targets(std::span<Person* const> persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  resolve_citation_targets_of<false>(persons, families, sources, source_stems);
+}
+
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
+                                                     std::unordered_map<std::string, Family>& families,
+                                                     const SourceMap& sources, const StemIndex& source_stems) {
+  return resolve_citation_targets_of<true>(persons, families, sources, source_stems);
 }
 
 namespace {

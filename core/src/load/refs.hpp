@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "load/id_maxima.hpp"
 #include "notes/person_links.hpp"
 #include "notes/title.hpp"
 #include "model/records.hpp"
@@ -27,6 +28,10 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
 // The same through a load's stem table.
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                     const StemTable& person_stems);
+// The same for `persons`, every person of the tree each once, visited in
+// that order (as resolve_all_citation_targets below).
+void resolve_all_event_participants(std::span<Person* const> persons,
+                                    std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // Citations naming a source by note stem (or a stale id) are tied to it.
@@ -35,6 +40,16 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
                               std::vector<SourceCitation>& citations);
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems);
+// The same for `persons`, every person of the tree each once (under a key
+// equal to its id): visited in that order, near the order a load made them
+// in memory, not in the map's bucket order.
+void resolve_all_citation_targets(std::span<Person* const> persons, std::unordered_map<std::string, Family>& families,
+                                  const SourceMap& sources, const StemIndex& source_stems);
+// As that, giving the id numbers the persons and families use as
+// id_number_maxima counts them, once their citations are resolved.
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
+                                                     std::unordered_map<std::string, Family>& families,
+                                                     const SourceMap& sources, const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
 // The same through a load's stem table.

@@ -385,7 +385,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links);
-        resolve_all_event_participants(tree.persons, tree.families, stem_table);
+        resolve_all_event_participants(persons_by_id, tree.families, stem_table);
         drop_shared_event_copies(tree.persons);
       },
       [&] {
@@ -401,8 +401,18 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // 11. Citations; 12. research notes.
   // The research notes change only their own tables: read beside the
   // citations, which change only the persons and families.
+  // The persons and families are as the load leaves them once their
+  // citations are resolved: their numbers for the counters are counted in
+  // the same visit.
+  IdNumberMaxima record_numbers;
   oneapi::tbb::parallel_invoke(
-      [&] { resolve_all_citation_targets(tree.persons, tree.families, maps.sources, maps.source_stem_index); },
+      [&] {
+        if (writes == ReadWrites::Yes)
+          record_numbers = resolve_all_citation_targets_counting(persons_by_id, tree.families, maps.sources,
+                                                                 maps.source_stem_index);
+        else
+          resolve_all_citation_targets(persons_by_id, tree.families, maps.sources, maps.source_stem_index);
+      },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 
   // 13. Assemble.
@@ -443,7 +453,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         resolved.clear();
       },
       [&] {
-        if (writes == ReadWrites::Yes) seed_vault_counters(vault, tree, place_note_number);
+        if (writes == ReadWrites::Yes) seed_vault_counters(vault, tree, place_note_number, record_numbers);
       });
   // 15. The vault the counters belong to.
   tree.counters_vault = vault;

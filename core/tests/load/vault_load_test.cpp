@@ -9,9 +9,15 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "files.hpp"
+#include "load/counter_seed.hpp"
 #include "load/vault_load.hpp"
+#include "model/citation_lists.hpp"
+#include "model/ids.hpp"
 #include "notes/walk.hpp"
 #include "notes/writer.hpp"
 #include "vault/counters.hpp"
@@ -480,6 +486,132 @@ TEST(VaultLoad, CounterSeedLosesNoNumberIssuedByAnotherProcess) {
   EXPECT_EQ(count, kBumps);
   EXPECT_EQ(issued.size(), static_cast<std::size_t>(kBumps));
   EXPECT_EQ(load_counters(dir.path()).source, static_cast<std::uint64_t>(kBumps));
+}
+
+// The counters a load seeds count the persons and families in the pass
+// that resolves their citations: they are what counting the loaded tree
+// afresh gives, wherever the highest number of a kind stands.
+TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
+  auto person = [](std::string_view id, std::string_view rest) {
+    return fmt::format("---\ntype: person\ngiven: X\nsex: male\n{}gedcom_id: '@{}@'\n---\n", rest, id);
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> notes;  // file name, text
+    std::uint64_t Counters::*kind;
+    std::uint64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"the id", {{"I70", person("I70", "")}}, &Counters::person, 70},
+      {"a relation", {{"I1", person("I1", "relations:\n- kind: godparent\n  person: '[[I71]]'\n")}}, &Counters::person,
+       71},
+      {"a participant",
+       {{"I1", person("I1", "events:\n- kind: baptism\n  date: 1880\n  with:\n  - I72\n")}},
+       &Counters::person,
+       72},
+      {"a birth source", {{"I1", person("I1", "born: 1850\nborn_sources:\n- source: '[[S73]]'\n")}},
+       &Counters::source, 73},
+      {"a fact's source",
+       {{"I1", person("I1", "facts:\n- kind: occupation\n  value: smith\n  sources:\n  - source: '[[S74]]'\n")}},
+       &Counters::source,
+       74},
+      {"an event's place", {{"I1", person("I1", "events:\n- kind: baptism\n  place: '[[L75|Town]]'\n")}},
+       &Counters::place, 75},
+      {"an unresolved parent", {{"I1", person("I1", "parents:\n- - '[[@I76@|Jan]]'\n")}}, &Counters::person, 76},
+      {"an unresolved marriage's union",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[Nobody]]'\n  union_id: U77\n")}},
+       &Counters::union_,
+       77},
+      {"an unresolved marriage's source",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[Nobody]]'\n  sources:\n  - source: '[[S78]]'\n")}},
+       &Counters::source,
+       78},
+      {"a parent union no family takes", {{"I1", person("I1", "parents:\n- - '[[I2]]'\nparent_unions:\n- U79\n")},
+                                          {"I2", person("I2", "")}},
+       &Counters::union_,
+       79},
+      {"a family's union",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  union_id: U80\n")},
+        {"I2", person("I2", "marriages:\n- spouse: '[[I1]]'\n  union_id: U80\n")}},
+       &Counters::union_,
+       80},
+      {"a family event's source",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  events:\n  - kind: marriage\n    date: 1875\n"
+                            "    sources:\n    - source: '[[S81]]'\n")},
+        {"I2", person("I2", "")}},
+       &Counters::source,
+       81},
+      {"a family event's participant",
+       {{"I1", person("I1", "marriages:\n- spouse: '[[I2]]'\n  events:\n  - kind: marriage\n    date: 1875\n"
+                            "    with:\n    - I82\n")},
+        {"I2", person("I2", "")}},
+       &Counters::person,
+       82},
+      {"a person's source", {{"I1", person("I1", "sources:\n- source: '[[S83|book]]'\n  page: '2'\n")}},
+       &Counters::source, 83},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Persons");
+    for (const auto& [name, text] : c.notes) write_file(dir.path() / "Persons" / (name + ".md"), text);
+    FamilyTree tree = load_with_threads(dir.path(), 4);
+    const Counters seeded = load_counters(dir.path());
+    EXPECT_EQ(seeded.*c.kind, c.expected) << c.name;
+    Counters afresh;
+    seed_counters_from_tree(afresh, tree);
+    EXPECT_EQ(std::tie(seeded.person, seeded.source, seeded.research, seeded.place, seeded.union_),
+              std::tie(afresh.person, afresh.source, afresh.research, afresh.place, afresh.union_))
+        << c.name;
+  }
+}
+
+// Every citation that names a source by its note's name is tied to the
+// source, in every list a person holds, and every relation and participant
+// naming a person by note name to that person, for every person of the
+// vault whatever the thread count.
+TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Persons");
+  fs::create_directories(dir.path() / "Sources");
+  write_file(dir.path() / "Sources" / "Parish book.md", "---\ntype: source\ntitle: Parish book\n---\n");
+  constexpr int kPersons = 300;
+  const std::string cite = "  - source: '[[Parish book|the book]]'\n";
+  for (int i = 1; i <= kPersons; ++i)
+    write_file(dir.path() / "Persons" / fmt::format("I{}.md", i),
+               fmt::format("---\ntype: person\ngiven: P{0}\nsex: female\nborn: 1850\n"
+                           "born_sources:\n- source: '[[Parish book]]'\n"
+                           "sources:\n- source: '[[Parish book|book]]'\n  page: '{0}'\n"
+                           "events:\n- kind: baptism\n  date: 1851\n  sources:\n{1}"
+                           "facts:\n- kind: occupation\n  value: smith\n  sources:\n{1}"
+                           "marriages:\n- spouse: '[[Nobody {0}]]'\n  sources:\n{1}"
+                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n"
+                           "relations:\n- kind: godparent\n  person: '[[I{2}|someone]]'\n"
+                           "gedcom_id: '@I{0}@'\n---\n",
+                           i, cite, i % kPersons + 1));
+  for (int threads : {1, 4}) {
+    FamilyTree tree = load_with_threads(dir.path(), threads);
+    ASSERT_EQ(tree.persons.size(), static_cast<std::size_t>(kPersons));
+    for (const auto& [id, person] : tree.persons) {
+      int lists = 0;
+      for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) {
+        if (list.empty()) return;  // the engagement's
+        ++lists;
+        ASSERT_EQ(list.size(), 1u) << id;
+        const SourceId* source = target_id(list[0].target);
+        ASSERT_TRUE(source) << id << " list " << lists;
+        EXPECT_EQ(source->value, "S_Parish book") << id;
+        EXPECT_FALSE(list[0].display) << id;
+      });
+      EXPECT_EQ(lists, 5) << id;
+      // The persons they name by note name too.
+      const std::string next = fmt::format("@I{}@", std::stoi(id.substr(2)) % kPersons + 1);
+      ASSERT_EQ(person.relations.size(), 1u) << id;
+      EXPECT_EQ(person.relations[0].target, next) << id;
+      ASSERT_EQ(person.unresolved_marriages().size(), 1u) << id;
+      ASSERT_EQ(person.unresolved_marriages()[0].events.size(), 1u) << id;
+      EXPECT_EQ(person.unresolved_marriages()[0].events[0].participants, std::vector<std::string>{next}) << id;
+    }
+  }
 }
 
 TEST(VaultLoad, SourcesAndResearchNotesByFolder) {
