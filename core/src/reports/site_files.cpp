@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -213,9 +214,26 @@ class SiteComposer {
     std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
     // Every tree of this export is of `tree`: a provider that binds to it
     // serves them all through what it prepared once.
-    context_.page_stems = assign_person_note_titles(persons_);
-    std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
-    fill_site_page_links(context_);
+    auto name_pages = [this] {
+      context_.page_stems = assign_person_note_titles(persons_);
+      std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+      fill_site_page_links(context_);
+    };
+    // A provider that keeps the pages' links prepares its cards first: the
+    // pages are named meanwhile on a thread of their own, and its first
+    // link waits for them. The future waits in its destructor too, so
+    // nothing it reads goes away under it when the provider throws.
+    const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
+    std::future<void> named;
+    if (overlap) {
+      named = std::async(std::launch::async, [name_pages, language = thread_locale_override()] {
+        std::optional<ThreadLocaleOverride> same_language;
+        if (language) same_language.emplace(*language);
+        name_pages();
+      });
+    } else {
+      name_pages();
+    }
     if (tree_cards && tree_cards->bind) {
       bound_cards_.render = tree_cards->render;
       bound_cards_.render_linked = tree_cards->render_linked;
@@ -224,7 +242,11 @@ class SiteComposer {
       // The pages' links are known now: a provider may keep them with its cards.
       if (tree_cards->bind_pages && tree_cards->append_page_linked) {
         std::string scratch;
-        bound = tree_cards->bind_pages(tree, [&](const std::string& id) { return site_page_link(context_, id, scratch); });
+        bound = tree_cards->bind_pages(tree, [&](const std::string& id) {
+          if (named.valid()) named.get();
+          return site_page_link(context_, id, scratch);
+        });
+        if (named.valid()) named.get();
         bound_cards_.append_page_linked = tree_cards->append_page_linked;
       } else {
         bound = tree_cards->bind(tree);
