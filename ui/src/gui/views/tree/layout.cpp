@@ -104,6 +104,25 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
 // small tree on every page.
 class PassSlots {
  public:
+  PassSlots() = default;
+  PassSlots(PassSlots&& o) noexcept : table_(std::move(o.table_)), used_(o.used_), placed_(o.placed_) {
+    o.table_.clear();
+    o.used_ = o.placed_ = 0;
+  }
+  PassSlots& operator=(PassSlots&& o) noexcept {
+    if (this == &o) return *this;
+    give_back(std::move(table_));
+    table_ = std::move(o.table_);
+    used_ = o.used_;
+    placed_ = o.placed_;
+    o.table_.clear();
+    o.used_ = o.placed_ = 0;
+    return *this;
+  }
+  PassSlots(const PassSlots&) = delete;
+  PassSlots& operator=(const PassSlots&) = delete;
+  ~PassSlots() { give_back(std::move(table_)); }
+
   // True when the person was not visited before.
   bool visit(std::uint32_t key) {
     Entry& e = entry(key);
@@ -145,6 +164,29 @@ class PassSlots {
     bool placed = false;
     SlotPosition position;
   };
+  // The tables of finished passes, kept per thread: a site runs a few
+  // passes on nearly every page, each of which would allocate anew. A
+  // table taken is cleared to the size asked, so a pass sees what a new
+  // one would.
+  static std::vector<std::vector<Entry>>& spare_tables() {
+    thread_local std::vector<std::vector<Entry>> spare;
+    return spare;
+  }
+  static std::vector<Entry> take_table(std::size_t size) {
+    std::vector<std::vector<Entry>>& spare = spare_tables();
+    std::vector<Entry> table;
+    if (!spare.empty()) {
+      table = std::move(spare.back());
+      spare.pop_back();
+    }
+    table.assign(size, Entry{});
+    return table;
+  }
+  static void give_back(std::vector<Entry>&& table) {
+    if (table.capacity() == 0) return;
+    std::vector<std::vector<Entry>>& spare = spare_tables();
+    if (spare.size() < 8) spare.push_back(std::move(table));
+  }
   static std::size_t hash(std::uint32_t key, std::size_t mask) {
     return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
@@ -160,7 +202,7 @@ class PassSlots {
   Entry& entry(std::uint32_t key) {
     if (2 * (used_ + 1) > table_.size()) {
       std::vector<Entry> old = std::move(table_);
-      table_.assign(std::max<std::size_t>(64, 2 * old.size()), Entry{});
+      table_ = take_table(std::max<std::size_t>(64, 2 * old.size()));
       const std::size_t mask = table_.size() - 1;
       for (const Entry& e : old) {
         if (!e.used) continue;
@@ -168,6 +210,7 @@ class PassSlots {
         while (table_[s].used) s = (s + 1) & mask;
         table_[s] = e;
       }
+      give_back(std::move(old));
     }
     const std::size_t mask = table_.size() - 1;
     std::size_t s = hash(key, mask);
@@ -1676,16 +1719,18 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
   auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  model.connectors.reserve(couples.size());
   for (std::size_t i = 0; i < couples.size(); ++i) {
-    const CoupleRecord& c = couples[i];
+    CoupleRecord& c = couples[i];  // its texts move to the connector
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
     const float A = horizontal ? ca.y : ca.x;
     const float B = horizontal ? cb.y : cb.x;
     const float E = horizontal ? ca.x : ca.y;
     CoupleConnector out;
     out.union_number = c.union_number;
-    out.other_labels = c.other_labels;
-    out.label = c.label;
+    out.has_label = c.union_number.has_value() || c.label.has_value();
+    out.other_labels = std::move(c.other_labels);
+    out.label = std::move(c.label);
     out.union_kind = c.union_kind;
     TreePoint label;
     if (auto lane = lanes.find(i); lane == lanes.end()) {
@@ -1706,7 +1751,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     }
     out.start = out.points.front();
     out.end = out.points.back();
-    out.has_label = c.union_number.has_value() || c.label.has_value();
     out.label_x = label.x;
     out.label_y = label.y;
     model.connectors.push_back(std::move(out));
