@@ -85,11 +85,14 @@ std::size_t site_compose_threads(std::size_t asked) {
   return std::min(cores, kSiteMostThreads);
 }
 
-template <class Compose>
+// `first` hands over the files that come before the pages, on the calling
+// thread while the workers begin the pages; false: it was refused.
+template <class Compose, class First>
 void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose compose,
-                                 const std::function<bool(SiteFile&&)>& take) {
+                                 const std::function<bool(SiteFile&&)>& take, First first) {
   const std::size_t runs = (count + kSitePagesPerRun - 1) / kSitePagesPerRun;
   if (threads <= 1 || runs < 2) {
+    if (!first()) return;
     for (std::size_t i = 0; i < count; ++i)
       if (!take(compose(i))) return;
     return;
@@ -154,6 +157,7 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
   } stop_workers{mutex, stopped, room, workers};
   workers.reserve(threads);
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  if (!first()) return;
   for (std::size_t r = 0; r < runs; ++r) {
     Run run;
     {
@@ -335,7 +339,6 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                            const std::function<bool(SiteFile&&)>& take, std::size_t threads) {
   const SiteComposer composer(tree, options, tree_cards);
-  if (!composer.first_files(take)) return;
   compose_site_pages_in_order(
       composer.page_count(), site_compose_threads(threads),
       [&](std::size_t i) {
@@ -346,17 +349,19 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
         composer.append_page(made, i);
         return SiteFile{composer.page_path(i), made};
       },
-      take);
+      take, [&] { return composer.first_files(take); });
 }
 
 void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                               const std::function<bool(SiteFile&&)>& take, const SitePageTake& take_page,
                               std::size_t threads) {
   const SiteComposer composer(tree, options, tree_cards);
-  if (!composer.first_files(take)) return;
   const std::size_t count = composer.page_count();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
+  // The helpers begin the pages while the caller makes and hands over the
+  // first files; each page waits for those before it is handed over.
+  std::atomic<bool> first_done{false};
   std::mutex failure_mutex;
   std::exception_ptr failure;
   const LocaleTable* language = thread_locale_override();
@@ -372,6 +377,10 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
         if (i >= count) return;
         page.clear();
         composer.append_page(page, i);
+        if (!caller) {
+          first_done.wait(false, std::memory_order_acquire);
+          if (stopped.load(std::memory_order_relaxed)) return;
+        }
         if (!take_page(i, composer.page_path(i), page)) {
           stopped = true;
           return;
@@ -388,6 +397,21 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     std::vector<std::jthread> workers;
     workers.reserve(helpers);
     for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false);
+    auto first_handed = [&] {
+      first_done.store(true, std::memory_order_release);
+      first_done.notify_all();
+    };
+    bool taken = false;
+    try {
+      taken = composer.first_files(take);
+    } catch (...) {
+      stopped = true;
+      first_handed();
+      throw;  // after the helpers stop, as the threads join
+    }
+    if (!taken) stopped = true;
+    first_handed();
+    if (!taken) return;
     work(true);
   }
   if (failure) std::rethrow_exception(failure);
