@@ -1608,19 +1608,24 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
 
   // The cards first (their corners follow below): the names decide the
   // name lines, and so the card height of the pixel mapping.
-  model.cards.reserve(keys.size());
+  // With `lean_keys` the cards are made only once their order is known,
+  // below: each but the focus is blank but for its place, and the name
+  // lines come from the templates alone.
   model.name_lines = 1;
   LifeLabelMemo lives;
+  if (lean_keys) {
+    for (const std::uint32_t key : keys)
+      if (person_of(first, key) && templates->long_name(key)) {
+        model.name_lines = 2;
+        break;
+      }
+  }
+  if (!lean_keys) model.cards.reserve(keys.size());
   for (const std::uint32_t key : keys) {
+    if (lean_keys) break;
     const std::string& id = id_of(first, key);
     const Person* person = person_of(first, key);
     if (templates && person) {
-      if (lean_keys && key != focus_key) {
-        // Its place only: the caller draws it from its template.
-        model.cards.emplace_back();
-        if (model.name_lines == 1 && templates->long_name(key)) model.name_lines = 2;
-        continue;
-      }
       model.cards.push_back(templates->at(key));
       TreeCard& card = model.cards.back();
       card.is_focus = key == focus_key;
@@ -1667,14 +1672,48 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     return TreePoint{rows * (card_width + 76) + 24 + gap_before(g), (s - min_slot) * (h + 40) + 24};
   };
 
-  for (std::size_t i = 0; i < model.cards.size(); ++i) {
+  if (lean_keys) {
+    // The order of the cards from their corners, then each card made once
+    // in its place.
+    std::vector<TreePoint> corners(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const SlotPosition& pos = *positions.find(keys[i]);
+      corners[i] = corner(pos.slot, pos.generation);
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+      const bool fi = keys[i] == focus_key, fj = keys[j] == focus_key;
+      if (fi != fj) return fi;
+      if (auto c = std::strong_order(corners[i].y, corners[j].y); c != 0) return c < 0;
+      return std::strong_order(corners[i].x, corners[j].x) < 0;
+    });
+    model.cards.resize(keys.size());
+    lean_keys->reserve(order.size());
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      const std::uint32_t key = keys[order[n]];
+      const Person* person = person_of(first, key);
+      TreeCard& card = model.cards[n];
+      if (person && key == focus_key) {
+        card = templates->at(key);
+        card.is_focus = true;
+        if (all_spouses) card.spouse_groups = 0;
+      } else if (!person) {
+        card = card_of(tree, id_of(first, key), nullptr, 0, 0, false, nullptr, &lives, nullptr);
+      }
+      card.x = corners[order[n]].x;
+      card.y = corners[order[n]].y;
+      lean_keys->push_back(person ? key : kNoTreeCardKey);
+    }
+  }
+  for (std::size_t i = 0; i < model.cards.size() && !lean_keys; ++i) {
     TreeCard& card = model.cards[i];
     const SlotPosition& pos = *positions.find(keys[i]);
     const TreePoint at = corner(pos.slot, pos.generation);
     card.x = at.x;
     card.y = at.y;
   }
-  {
+  if (!lean_keys) {
     // Card records are large: their order is sorted, then they move once.
     std::vector<std::uint32_t> order(model.cards.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1690,10 +1729,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     sorted.reserve(cards.size());
     for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
     model.cards = std::move(sorted);
-    if (lean_keys) {
-      lean_keys->reserve(order.size());
-      for (std::uint32_t i : order) lean_keys->push_back(person_of(first, keys[i]) ? keys[i] : kNoTreeCardKey);
-    }
   }
 
   for (const ChildLink& link : links) {
