@@ -12,6 +12,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include "assets.hpp"
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
@@ -1357,16 +1362,28 @@ constexpr std::size_t kCardLineChars = 18;
 
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
-  out.cards_.reserve(index.size());
-  LifeLabelMemo lives;
-  out.birth_years_.reserve(index.size());
-  out.long_names_.reserve(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    out.cards_.push_back(template_card(tree, index, k, lives));
-    out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
-    out.long_names_.push_back(text::char_count(out.cards_.back().name) > kCardLineChars);
-  }
-  out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
+  const std::uint32_t count = static_cast<std::uint32_t>(index.size());
+  out.cards_.resize(count);
+  out.birth_years_.resize(count);
+  std::vector<char> long_names(count);
+  // Each person's card on its own, in blocks on the pool (a memo of life
+  // labels per block), the marriage dates beside them: an export makes
+  // the set before its first page.
+  oneapi::tbb::this_task_arena::isolate([&] {
+    oneapi::tbb::parallel_invoke(
+        [&] {
+          oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+            LifeLabelMemo lives;
+            for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+              out.cards_[k] = template_card(tree, index, k, lives);
+              out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+              long_names[k] = text::char_count(out.cards_[k].name) > kCardLineChars;
+            }
+          });
+        },
+        [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
+  });
+  out.long_names_.assign(long_names.begin(), long_names.end());
   return out;
 }
 
