@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -84,11 +85,14 @@ std::size_t site_compose_threads(std::size_t asked) {
   return std::min(cores, kSiteMostThreads);
 }
 
-template <class Compose>
+// `first` hands over the files that come before the pages, on the calling
+// thread while the workers begin the pages; false: it was refused.
+template <class Compose, class First>
 void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose compose,
-                                 const std::function<bool(SiteFile&&)>& take) {
+                                 const std::function<bool(SiteFile&&)>& take, First first) {
   const std::size_t runs = (count + kSitePagesPerRun - 1) / kSitePagesPerRun;
   if (threads <= 1 || runs < 2) {
+    if (!first()) return;
     for (std::size_t i = 0; i < count; ++i)
       if (!take(compose(i))) return;
     return;
@@ -153,6 +157,7 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
   } stop_workers{mutex, stopped, room, workers};
   workers.reserve(threads);
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  if (!first()) return;
   for (std::size_t r = 0; r < runs; ++r) {
     Run run;
     {
@@ -213,9 +218,26 @@ class SiteComposer {
     std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
     // Every tree of this export is of `tree`: a provider that binds to it
     // serves them all through what it prepared once.
-    context_.page_stems = assign_person_note_titles(persons_);
-    std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
-    fill_site_page_links(context_);
+    auto name_pages = [this] {
+      context_.page_stems = assign_person_note_titles(persons_);
+      std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
+      fill_site_page_links(context_);
+    };
+    // A provider that keeps the pages' links prepares its cards first: the
+    // pages are named meanwhile on a thread of their own, and its first
+    // link waits for them. The future waits in its destructor too, so
+    // nothing it reads goes away under it when the provider throws.
+    const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
+    std::future<void> named;
+    if (overlap) {
+      named = std::async(std::launch::async, [name_pages, language = thread_locale_override()] {
+        std::optional<ThreadLocaleOverride> same_language;
+        if (language) same_language.emplace(*language);
+        name_pages();
+      });
+    } else {
+      name_pages();
+    }
     if (tree_cards && tree_cards->bind) {
       bound_cards_.render = tree_cards->render;
       bound_cards_.render_linked = tree_cards->render_linked;
@@ -224,7 +246,11 @@ class SiteComposer {
       // The pages' links are known now: a provider may keep them with its cards.
       if (tree_cards->bind_pages && tree_cards->append_page_linked) {
         std::string scratch;
-        bound = tree_cards->bind_pages(tree, [&](const std::string& id) { return site_page_link(context_, id, scratch); });
+        bound = tree_cards->bind_pages(tree, [&](const std::string& id) {
+          if (named.valid()) named.get();
+          return site_page_link(context_, id, scratch);
+        });
+        if (named.valid()) named.get();
         bound_cards_.append_page_linked = tree_cards->append_page_linked;
       } else {
         bound = tree_cards->bind(tree);
@@ -313,7 +339,6 @@ std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions
 void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                            const std::function<bool(SiteFile&&)>& take, std::size_t threads) {
   const SiteComposer composer(tree, options, tree_cards);
-  if (!composer.first_files(take)) return;
   compose_site_pages_in_order(
       composer.page_count(), site_compose_threads(threads),
       [&](std::size_t i) {
@@ -324,17 +349,19 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
         composer.append_page(made, i);
         return SiteFile{composer.page_path(i), made};
       },
-      take);
+      take, [&] { return composer.first_files(take); });
 }
 
 void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                               const std::function<bool(SiteFile&&)>& take, const SitePageTake& take_page,
                               std::size_t threads) {
   const SiteComposer composer(tree, options, tree_cards);
-  if (!composer.first_files(take)) return;
   const std::size_t count = composer.page_count();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
+  // The helpers begin the pages while the caller makes and hands over the
+  // first files; each page waits for those before it is handed over.
+  std::atomic<bool> first_done{false};
   std::mutex failure_mutex;
   std::exception_ptr failure;
   const LocaleTable* language = thread_locale_override();
@@ -350,6 +377,10 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
         if (i >= count) return;
         page.clear();
         composer.append_page(page, i);
+        if (!caller) {
+          first_done.wait(false, std::memory_order_acquire);
+          if (stopped.load(std::memory_order_relaxed)) return;
+        }
         if (!take_page(i, composer.page_path(i), page)) {
           stopped = true;
           return;
@@ -366,6 +397,21 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     std::vector<std::jthread> workers;
     workers.reserve(helpers);
     for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false);
+    auto first_handed = [&] {
+      first_done.store(true, std::memory_order_release);
+      first_done.notify_all();
+    };
+    bool taken = false;
+    try {
+      taken = composer.first_files(take);
+    } catch (...) {
+      stopped = true;
+      first_handed();
+      throw;  // after the helpers stop, as the threads join
+    }
+    if (!taken) stopped = true;
+    first_handed();
+    if (!taken) return;
     work(true);
   }
   if (failure) std::rethrow_exception(failure);

@@ -160,11 +160,13 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
     std::size_t threads;
     std::optional<std::size_t> refused_page;
     std::optional<std::string> failing_focus;
-  } cases[] = {{1, {}, {}}, {2, {}, {}}, {3, {}, {}}, {0, {}, {}}, {3, 0, {}}, {3, 150, {}}, {1, 40, {}}, {2, {}, "@I120@"},
-               {1, {}, "@I7@"}};
+    std::optional<std::size_t> refused_first;  // no page may follow it
+  } cases[] = {{1, {}, {}},      {2, {}, {}},         {3, {}, {}},      {0, {}, {}},      {3, 0, {}},
+               {3, 150, {}},     {1, 40, {}},         {2, {}, "@I120@"}, {1, {}, "@I7@"}, {3, {}, {}, 0},
+               {2, {}, {}, 1},   {3, {}, {}, 2},      {1, {}, {}, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("threads {} refuse {} fail {}", c.threads, c.refused_page.value_or(999),
-                             c.failing_focus.value_or("-")));
+    SCOPED_TRACE(fmt::format("threads {} refuse {} fail {} refuse first {}", c.threads, c.refused_page.value_or(999),
+                             c.failing_focus.value_or("-"), c.refused_first.value_or(999)));
     SiteTreeCards cards = plain;
     if (c.failing_focus)
       cards.lay_out = [&, inner = plain.lay_out](const FamilyTree& t, const std::string& focus, std::int32_t g) {
@@ -175,16 +177,20 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
     std::mutex mutex;
     std::vector<std::optional<SiteFile>> pages(all.size() - first);
     std::size_t offered = 0;
+    std::atomic<std::size_t> firsts_handed = 0;  // pages may be made before, but handed only after
     std::string failure;
     try {
       build_site_files_as_made(
           tree, threaded_site_options(), &cards,
           [&](SiteFile&& file) {
+            if (c.refused_first == firsts.size()) return false;
             firsts.push_back(std::move(file));
+            ++firsts_handed;
             return true;
           },
           [&](std::size_t index, const std::string& path, std::string_view bytes) {
             std::lock_guard lock(mutex);
+            EXPECT_EQ(firsts_handed.load(), first) << "page " << index << " before the first files";
             ++offered;
             EXPECT_LT(index, pages.size());
             if (index >= pages.size()) return false;
@@ -196,6 +202,12 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
           c.threads);
     } catch (const std::runtime_error& e) {
       failure = e.what();
+    }
+    if (c.refused_first) {
+      EXPECT_EQ(firsts, std::vector<SiteFile>(all.begin(), all.begin() + *c.refused_first));
+      EXPECT_EQ(offered, 0u);
+      EXPECT_EQ(failure, "");
+      continue;
     }
     EXPECT_EQ(firsts, std::vector<SiteFile>(all.begin(), all.begin() + first));
     std::size_t made = 0;

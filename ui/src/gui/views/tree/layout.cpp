@@ -12,6 +12,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include "assets.hpp"
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
@@ -104,6 +109,25 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
 // small tree on every page.
 class PassSlots {
  public:
+  PassSlots() = default;
+  PassSlots(PassSlots&& o) noexcept : table_(std::move(o.table_)), used_(o.used_), placed_(o.placed_) {
+    o.table_.clear();
+    o.used_ = o.placed_ = 0;
+  }
+  PassSlots& operator=(PassSlots&& o) noexcept {
+    if (this == &o) return *this;
+    give_back(std::move(table_));
+    table_ = std::move(o.table_);
+    used_ = o.used_;
+    placed_ = o.placed_;
+    o.table_.clear();
+    o.used_ = o.placed_ = 0;
+    return *this;
+  }
+  PassSlots(const PassSlots&) = delete;
+  PassSlots& operator=(const PassSlots&) = delete;
+  ~PassSlots() { give_back(std::move(table_)); }
+
   // True when the person was not visited before.
   bool visit(std::uint32_t key) {
     Entry& e = entry(key);
@@ -145,6 +169,29 @@ class PassSlots {
     bool placed = false;
     SlotPosition position;
   };
+  // The tables of finished passes, kept per thread: a site runs a few
+  // passes on nearly every page, each of which would allocate anew. A
+  // table taken is cleared to the size asked, so a pass sees what a new
+  // one would.
+  static std::vector<std::vector<Entry>>& spare_tables() {
+    thread_local std::vector<std::vector<Entry>> spare;
+    return spare;
+  }
+  static std::vector<Entry> take_table(std::size_t size) {
+    std::vector<std::vector<Entry>>& spare = spare_tables();
+    std::vector<Entry> table;
+    if (!spare.empty()) {
+      table = std::move(spare.back());
+      spare.pop_back();
+    }
+    table.assign(size, Entry{});
+    return table;
+  }
+  static void give_back(std::vector<Entry>&& table) {
+    if (table.capacity() == 0) return;
+    std::vector<std::vector<Entry>>& spare = spare_tables();
+    if (spare.size() < 8) spare.push_back(std::move(table));
+  }
   static std::size_t hash(std::uint32_t key, std::size_t mask) {
     return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
@@ -160,7 +207,7 @@ class PassSlots {
   Entry& entry(std::uint32_t key) {
     if (2 * (used_ + 1) > table_.size()) {
       std::vector<Entry> old = std::move(table_);
-      table_.assign(std::max<std::size_t>(64, 2 * old.size()), Entry{});
+      table_ = take_table(std::max<std::size_t>(64, 2 * old.size()));
       const std::size_t mask = table_.size() - 1;
       for (const Entry& e : old) {
         if (!e.used) continue;
@@ -168,6 +215,7 @@ class PassSlots {
         while (table_[s].used) s = (s + 1) & mask;
         table_[s] = e;
       }
+      give_back(std::move(old));
     }
     const std::size_t mask = table_.size() - 1;
     std::size_t s = hash(key, mask);
@@ -1172,16 +1220,28 @@ constexpr std::size_t kCardLineChars = 18;
 
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
-  out.cards_.reserve(index.size());
-  LifeLabelMemo lives;
-  out.birth_years_.reserve(index.size());
-  out.long_names_.reserve(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    out.cards_.push_back(template_card(tree, index, k, lives));
-    out.birth_years_.push_back(BirthYear{birth_order_year_of(&index.person_at(k)), true});
-    out.long_names_.push_back(text::char_count(out.cards_.back().name) > kCardLineChars);
-  }
-  out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
+  const std::uint32_t count = static_cast<std::uint32_t>(index.size());
+  out.cards_.resize(count);
+  out.birth_years_.resize(count);
+  std::vector<char> long_names(count);
+  // Each person's card on its own, in blocks on the pool (a memo of life
+  // labels per block), the marriage dates beside them: an export makes
+  // the set before its first page.
+  oneapi::tbb::this_task_arena::isolate([&] {
+    oneapi::tbb::parallel_invoke(
+        [&] {
+          oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+            LifeLabelMemo lives;
+            for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+              out.cards_[k] = template_card(tree, index, k, lives);
+              out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+              long_names[k] = text::char_count(out.cards_[k].name) > kCardLineChars;
+            }
+          });
+        },
+        [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
+  });
+  out.long_names_.assign(long_names.begin(), long_names.end());
   return out;
 }
 
@@ -1423,19 +1483,24 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
 
   // The cards first (their corners follow below): the names decide the
   // name lines, and so the card height of the pixel mapping.
-  model.cards.reserve(keys.size());
+  // With `lean_keys` the cards are made only once their order is known,
+  // below: each but the focus is blank but for its place, and the name
+  // lines come from the templates alone.
   model.name_lines = 1;
   LifeLabelMemo lives;
+  if (lean_keys) {
+    for (const std::uint32_t key : keys)
+      if (person_of(first, key) && templates->long_name(key)) {
+        model.name_lines = 2;
+        break;
+      }
+  }
+  if (!lean_keys) model.cards.reserve(keys.size());
   for (const std::uint32_t key : keys) {
+    if (lean_keys) break;
     const std::string& id = id_of(first, key);
     const Person* person = person_of(first, key);
     if (templates && person) {
-      if (lean_keys && key != focus_key) {
-        // Its place only: the caller draws it from its template.
-        model.cards.emplace_back();
-        if (model.name_lines == 1 && templates->long_name(key)) model.name_lines = 2;
-        continue;
-      }
       model.cards.push_back(templates->at(key));
       TreeCard& card = model.cards.back();
       card.is_focus = key == focus_key;
@@ -1482,14 +1547,48 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     return TreePoint{rows * (card_width + 76) + 24 + gap_before(g), (s - min_slot) * (h + 40) + 24};
   };
 
-  for (std::size_t i = 0; i < model.cards.size(); ++i) {
+  if (lean_keys) {
+    // The order of the cards from their corners, then each card made once
+    // in its place.
+    std::vector<TreePoint> corners(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const SlotPosition& pos = *positions.find(keys[i]);
+      corners[i] = corner(pos.slot, pos.generation);
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+      const bool fi = keys[i] == focus_key, fj = keys[j] == focus_key;
+      if (fi != fj) return fi;
+      if (auto c = std::strong_order(corners[i].y, corners[j].y); c != 0) return c < 0;
+      return std::strong_order(corners[i].x, corners[j].x) < 0;
+    });
+    model.cards.resize(keys.size());
+    lean_keys->reserve(order.size());
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      const std::uint32_t key = keys[order[n]];
+      const Person* person = person_of(first, key);
+      TreeCard& card = model.cards[n];
+      if (person && key == focus_key) {
+        card = templates->at(key);
+        card.is_focus = true;
+        if (all_spouses) card.spouse_groups = 0;
+      } else if (!person) {
+        card = card_of(tree, id_of(first, key), nullptr, 0, 0, false, nullptr, &lives, nullptr);
+      }
+      card.x = corners[order[n]].x;
+      card.y = corners[order[n]].y;
+      lean_keys->push_back(person ? key : kNoTreeCardKey);
+    }
+  }
+  for (std::size_t i = 0; i < model.cards.size() && !lean_keys; ++i) {
     TreeCard& card = model.cards[i];
     const SlotPosition& pos = *positions.find(keys[i]);
     const TreePoint at = corner(pos.slot, pos.generation);
     card.x = at.x;
     card.y = at.y;
   }
-  {
+  if (!lean_keys) {
     // Card records are large: their order is sorted, then they move once.
     std::vector<std::uint32_t> order(model.cards.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1505,10 +1604,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     sorted.reserve(cards.size());
     for (std::uint32_t i : order) sorted.push_back(std::move(model.cards[i]));
     model.cards = std::move(sorted);
-    if (lean_keys) {
-      lean_keys->reserve(order.size());
-      for (std::uint32_t i : order) lean_keys->push_back(person_of(first, keys[i]) ? keys[i] : kNoTreeCardKey);
-    }
   }
 
   for (const ChildLink& link : links) {
@@ -1534,16 +1629,18 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
   auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  model.connectors.reserve(couples.size());
   for (std::size_t i = 0; i < couples.size(); ++i) {
-    const CoupleRecord& c = couples[i];
+    CoupleRecord& c = couples[i];  // its texts move to the connector
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
     const float A = horizontal ? ca.y : ca.x;
     const float B = horizontal ? cb.y : cb.x;
     const float E = horizontal ? ca.x : ca.y;
     CoupleConnector out;
     out.union_number = c.union_number;
-    out.other_labels = c.other_labels;
-    out.label = c.label;
+    out.has_label = c.union_number.has_value() || c.label.has_value();
+    out.other_labels = std::move(c.other_labels);
+    out.label = std::move(c.label);
     out.union_kind = c.union_kind;
     TreePoint label;
     if (auto lane = lanes.find(i); lane == lanes.end()) {
@@ -1564,7 +1661,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     }
     out.start = out.points.front();
     out.end = out.points.back();
-    out.has_label = c.union_number.has_value() || c.label.has_value();
     out.label_x = label.x;
     out.label_y = label.y;
     model.connectors.push_back(std::move(out));
