@@ -1,5 +1,5 @@
-// Linked into every program that allocates through mimalloc (see
-// corvane_program_allocator): its settings, made before main runs.
+// Linked into the programs that run one pass over a vault and exit (see
+// corvane_prompt_decommit): their allocator settings, made before main runs.
 #include <cstdlib>
 
 #include <mimalloc.h>

@@ -17,6 +17,15 @@ endif()
 function(corvane_program_allocator target)
   if(CORVANE_USE_MIMALLOC)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+endfunction()
+
+# A program that runs one pass over a vault and exits gives freed pages back
+# at once (cmake/allocator_options.cpp), so its peak is what is alive. Not
+# for the window or the benches of its frames: they free and allocate again
+# every frame, and each page given back would fault in anew.
+function(corvane_prompt_decommit target)
+  if(CORVANE_USE_MIMALLOC)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/allocator_options.cpp)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/allocator_options.cpp TARGET_DIRECTORY ${target}
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
