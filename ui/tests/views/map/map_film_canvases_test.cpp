@@ -392,6 +392,26 @@ TEST(MapFilmCanvases, PaperTexture) {
   EXPECT_FALSE(scene.render_cache->paper_texture) << "hidden releases the texture";
 }
 
+// The texture's bytes at sizes whose rows split unevenly, as the one-row-
+// after-another drawing made them: however its rows are shared out, the
+// picture must not change.
+TEST(MapFilmCanvases, PaperTextureKeepsItsBytes) {
+  struct Case {
+    float width, height;
+    std::uint64_t digest;
+  };
+  const Case cases[] = {{1920, 1080, 0xe423d8832d723348ull},
+                        {1081, 1921, 0xf950f28c5cfe0fabull},
+                        {333, 7, 0xd139c2bde1abfe1full},
+                        {5, 613, 0xbe619f8c1d94b7f8ull}};
+  for (const Case& c : cases) {
+    const PaperPixels p = paper_texture_pixels(c.width, c.height);
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint8_t byte : p.rgba) h = (h ^ byte) * 1099511628211ull;
+    EXPECT_EQ(h, c.digest) << c.width << " x " << c.height;
+  }
+}
+
 FanItem pins_item(std::string key, std::size_t event, float x, float width) {
   return FanItem{std::move(key), event, tk::Rect(x, 100, width, 19), "caption"};
 }

@@ -1,5 +1,8 @@
 #include "gui/views/map/paper.hpp"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -73,33 +76,37 @@ PaperPixels paper_texture_pixels(float width, float height) {
     dx2[x] = d * d;
   }
   out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-  std::vector<float> row_a, row_b;
-  std::uint8_t* px = out.rgba.data();
-  for (std::uint32_t y = 0; y < h; ++y) {
-    value_noise_row(a, y, row_a);
-    value_noise_row(b, y, row_b);
-    const float dy = (static_cast<float>(y) + 0.5f - fh / 2) / r;
-    const float dy2 = dy * dy;
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const auto [ca, wa] = a.columns[x];
-      const auto [cb, wb] = b.columns[x];
-      const float na = row_a[ca] + (row_a[ca + 1] - row_a[ca]) * wa;
-      const float nb = row_b[cb] + (row_b[cb + 1] - row_b[cb]) * wb;
-      const float n = 0.6f * na + 0.4f * nb;
-      const float d2 = dx2[x] + dy2;
-      float vignette = 0;
-      if (d2 > 0.3025f) {
-        const float t = std::clamp((std::sqrt(d2) - 0.55f) / 0.45f, 0.0f, 1.0f);
-        vignette = (3 - 2 * t) * t * t * 0.1f;
+  // Each row depends on nothing but its own y, so blocks of rows are made
+  // side by side with the same bytes as one row after another.
+  tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, h, 64), [&](const tbb::blocked_range<std::uint32_t>& rows) {
+    std::vector<float> row_a, row_b;
+    std::uint8_t* px = out.rgba.data() + static_cast<std::size_t>(rows.begin()) * w * 4;
+    for (std::uint32_t y = rows.begin(); y < rows.end(); ++y) {
+      value_noise_row(a, y, row_a);
+      value_noise_row(b, y, row_b);
+      const float dy = (static_cast<float>(y) + 0.5f - fh / 2) / r;
+      const float dy2 = dy * dy;
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const auto [ca, wa] = a.columns[x];
+        const auto [cb, wb] = b.columns[x];
+        const float na = row_a[ca] + (row_a[ca + 1] - row_a[ca]) * wa;
+        const float nb = row_b[cb] + (row_b[cb + 1] - row_b[cb]) * wb;
+        const float n = 0.6f * na + 0.4f * nb;
+        const float d2 = dx2[x] + dy2;
+        float vignette = 0;
+        if (d2 > 0.3025f) {
+          const float t = std::clamp((std::sqrt(d2) - 0.55f) / 0.45f, 0.0f, 1.0f);
+          vignette = (3 - 2 * t) * t * t * 0.1f;
+        }
+        const float alpha = std::round(std::clamp(n * 0.035f + vignette, 0.0f, 1.0f) * 255);
+        px[0] = 0x2E;
+        px[1] = 0x26;
+        px[2] = 0x20;
+        px[3] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 255.0f));
+        px += 4;
       }
-      const float alpha = std::round(std::clamp(n * 0.035f + vignette, 0.0f, 1.0f) * 255);
-      px[0] = 0x2E;
-      px[1] = 0x26;
-      px[2] = 0x20;
-      px[3] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 255.0f));
-      px += 4;
     }
-  }
+  });
   return out;
 }
 
