@@ -676,6 +676,7 @@ TEST(TreeDescendantCount, CounterEqualsTheWalk) {
 TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
   std::mt19937 rng(7049);
   std::mt19937 texts(4917);  // apart, so that the graphs stay those of rng
+  std::size_t same_spot = 0;  // cards on the very spot of the card before
   for (int round = 0; round < 40; ++round) {
     TreeBuilder b;
     const int n = 4 + static_cast<int>(rng() % 40);
@@ -764,6 +765,10 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
     };
     // Made on first use and kept over the round's layouts, as the window keeps them.
     const TreeCardTemplates kept = TreeCardTemplates::on_first_use(b.tree, index);
+    // The cards kept as SVG per export, with and without their links.
+    const TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+    TreeCardPieces linked_pieces = TreeCardPieces::build(drawn, index);
+    linked_pieces.keep_links(link_of);
     for (int i = 0; i < n; ++i) {
       const std::string focus = "@I" + std::to_string(i) + "@";
       const bool all = rng() % 2;
@@ -780,6 +785,40 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       append_linked_tree_card_svg(page, lean, link_of, true, true);
       ASSERT_EQ(page, "<p>page</p>" + render_tree_card_svg(plain, links, true, true))
           << "round " << round << " focus " << focus;
+      // Lean: the graph persons' cards only by key and corner, in the
+      // whole model's order, the whole cards between them; the rest of
+      // the model and the image the same.
+      LeanTreeCards cards;
+      const TreeModel thin =
+          layout_tree(b.tree, focus, up, down, false, 150, 48, all, chosen, nullptr, &index, &drawn, &cards);
+      ASSERT_EQ(cards.keys.size(), plain.cards.size()) << "round " << round << " focus " << focus;
+      ASSERT_EQ(cards.corners.size(), plain.cards.size()) << "round " << round << " focus " << focus;
+      std::size_t whole = 0;
+      for (std::size_t c = 0; c < plain.cards.size(); ++c) {
+        const TreeCard& want = plain.cards[c];
+        EXPECT_EQ(cards.corners[c], (TreePoint{want.x, want.y})) << "round " << round << " focus " << focus;
+        if (c > 0 && cards.corners[c] == cards.corners[c - 1]) ++same_spot;
+        if (cards.keys[c] != kNoTreeCardKey) {
+          EXPECT_EQ(index.id_at(cards.keys[c]), want.id) << "round " << round << " focus " << focus << " card " << c;
+          EXPECT_FALSE(want.is_focus) << "round " << round << " focus " << focus;
+          continue;
+        }
+        ASSERT_LT(whole, thin.cards.size()) << "round " << round << " focus " << focus;
+        const TreeCard& got = thin.cards[whole++];
+        EXPECT_EQ(std::tie(got.id, got.name, got.life, got.x, got.y, got.is_focus, got.sex),
+                  std::tie(want.id, want.name, want.life, want.x, want.y, want.is_focus, want.sex))
+            << "round " << round << " focus " << focus << " card " << c;
+      }
+      EXPECT_EQ(whole, thin.cards.size()) << "round " << round << " focus " << focus;
+      TreeModel rest = thin;
+      rest.cards = plain.cards;
+      ASSERT_EQ(rest, plain) << "round " << round << " focus " << focus;
+      for (const bool with_kept_links : {false, true}) {
+        std::string thin_page = "<p>page</p>";
+        append_linked_tree_card_svg(thin_page, thin, link_of, true, true, with_kept_links ? &linked_pieces : &pieces,
+                                    &cards, with_kept_links);
+        ASSERT_EQ(thin_page, page) << "round " << round << " focus " << focus << " kept links " << with_kept_links;
+      }
       for (const bool horizontal : {false, true}) {
         const TreeModel fresh = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, all, chosen);
         const TreeModel from_kept =
@@ -788,6 +827,8 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
       }
     }
   }
+  // Cards sharing a spot keep their id order: some layouts must have them.
+  EXPECT_GT(same_spot, 0u);
 }
 
 // The shortcuts of the layout against the forms they stand for, on random

@@ -119,22 +119,29 @@ class Put {
   // append_one_decimal's text; takes at most kNumberRoom.
   void num(float v) {
     v = finite(v);
+    if (const NumberMemo::Slot* slot = memo_text(v)) return text(*slot);
+    p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
+  }
+  // A text num() would write, kept by the caller: written again at once.
+  void text(const NumberMemo::Slot& slot) {
+    std::memcpy(p_, slot.text, sizeof slot.text);
+    p_ += slot.length;
+  }
+  // The kept text of num(v) for a finite v, or none where fmt decides;
+  // valid until the next call.
+  static const NumberMemo::Slot* memo_text(float v) {
     thread_local NumberMemo memo;
     const auto bits = std::bit_cast<std::uint32_t>(v);
     NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 24];
     if (slot.length == 0 || slot.bits != bits) {
       char buf[24];
       const char* start = one_decimal_before(buf + sizeof buf, v);
-      if (!start) {
-        p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
-        return;
-      }
+      if (!start) return nullptr;
       slot.bits = bits;
       slot.length = static_cast<std::uint8_t>(buf + sizeof buf - start);
       std::memcpy(slot.text, start, slot.length);
     }
-    std::memcpy(p_, slot.text, sizeof slot.text);
-    p_ += slot.length;
+    return &slot;
   }
   char* at() const { return p_; }
 
@@ -176,7 +183,33 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
 }
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
-void whole(std::string& out, float v) { fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.0f}"), finite(v)); }
+
+// fmt's "{:.0f}" of a finite v written backwards so that it ends just
+// before `end` (at least 12 bytes after the buffer's start); its start, or
+// null for a value past 2^24, where fmt decides. The float is exact in a
+// double and the default rounding is to even, as fmt's.
+char* whole_before(char* end, float v) {
+  const double d = std::fabs(static_cast<double>(v));
+  if (!(d < 16777216.0)) return nullptr;
+  auto n = static_cast<std::uint32_t>(std::nearbyint(d));
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (std::signbit(v)) *--p = '-';
+  return p;
+}
+
+void whole(std::string& out, float v) {
+  v = finite(v);
+  char buf[16];
+  if (const char* start = whole_before(buf + sizeof buf, v)) {
+    out.append(start, static_cast<std::size_t>(buf + sizeof buf - start));
+    return;
+  }
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.0f}"), v);
+}
 
 bool xml_allowed(char32_t c) {
   if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
@@ -311,7 +344,7 @@ CardLook card_look(const TreeCard& card) {
 // The j-th number a card's SVG writes, of a card with `lines` name lines
 // and, when `has_life`, a life line: its corner, its size, then each
 // line's anchor.
-float card_number(const TreeCard& card, const TreeModel& model, float reserve, std::size_t lines, std::size_t j) {
+float card_number(TreePoint card, const TreeModel& model, float reserve, std::size_t lines, std::size_t j) {
   const float m = kMargin;
   switch (j) {
     case 0: return card.x + m;
@@ -325,6 +358,10 @@ float card_number(const TreeCard& card, const TreeModel& model, float reserve, s
   if (line >= lines) return card.y + m + 36 + reserve;
   const auto n = static_cast<float>(lines);
   return card.y + m + 19 + (reserve - (n - 1) * 16) * 0.5f + 16 * static_cast<float>(line);
+}
+
+float card_number(const TreeCard& card, const TreeModel& model, float reserve, std::size_t lines, std::size_t j) {
+  return card_number(TreePoint{card.x, card.y}, model, reserve, lines, j);
 }
 
 // A card's SVG (without its link) as a sequence of fixed texts, escaped
@@ -416,15 +453,43 @@ struct KeptCardSink {
   void num() { holes[hole_count++] = arena.size() - start; }
 };
 
-// The kept card's text with its numbers put back.
-void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, const TreeCard& card,
-                     const TreeModel& model, float reserve) {
+// A number's text as num() writes it, kept while others are written; none
+// (write the number itself) where fmt decides.
+struct KeptNumber {
+  NumberMemo::Slot slot;
+  bool kept = false;
+  explicit KeptNumber(float v) {
+    if (const NumberMemo::Slot* s = Put::memo_text(finite(v))) {
+      slot = *s;
+      kept = true;
+    }
+  }
+};
+
+// The numbers every card of one image shares: its size.
+struct CardSizeTexts {
+  KeptNumber width;
+  KeptNumber height;
+  explicit CardSizeTexts(const TreeModel& model) : width(model.card_width), height(model.card_height) {}
+};
+
+// The kept card's text with its numbers put back: its corner, the image's
+// card size, then each line's anchor, whose x is the card's middle.
+void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
+                     const TreeModel& model, float reserve, const CardSizeTexts& size) {
   put_bounded(out, kept.length + kept.hole_count * kNumberRoom, [&](Put& put) {
     std::size_t at = 0;
+    std::optional<KeptNumber> middle;
     for (std::size_t j = 0; j < kept.hole_count; ++j) {
       put.lit({text + at, kept.holes[j] - at});
-      put.num(card_number(card, model, reserve, kept.lines, j));
       at = kept.holes[j];
+      const KeptNumber* same = j == 2 ? &size.width : j == 3 ? &size.height : nullptr;
+      if (j >= 4 && j % 2 == 0) {
+        if (!middle) middle.emplace(card_number(card, model, reserve, kept.lines, j));
+        same = &*middle;
+      }
+      if (same && same->kept) put.text(same->slot);
+      else put.num(card_number(card, model, reserve, kept.lines, j));
     }
     put.lit({text + at, kept.length - at});
   });
@@ -525,27 +590,28 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
 
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces,
-                                 std::span<const std::uint32_t> keys, bool kept_links) {
+                                 const LeanTreeCards* lean, bool kept_links) {
   kept_links = kept_links && pieces && pieces->has_links();
   Svg svg{out};
-  svg.out.reserve(svg.out.size() + 512 + model.cards.size() * 420 + model.links.size() * 160 +
+  svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * 420 + model.links.size() * 160 +
                   model.connectors.size() * 200);
   const float m = kMargin;
-  std::string w, h;
-  whole(w, model.width + 32);
-  whole(h, model.height + 32);
-  svg.open("svg");
-  svg.attr("xmlns", "http://www.w3.org/2000/svg");
-  svg.attr("width", w);
-  svg.attr("height", h);
-  svg.attr("viewBox", "0 0 " + w + " " + h);
-  svg.attr("font-family", "Inter, sans-serif");
-  svg.out += '>';
-  svg.open("rect");
-  svg.attr("width", "100%");
-  svg.attr("height", "100%");
-  svg.attr("fill", "#ffffff");
-  svg.close_empty();
+  {
+    std::string w, h;
+    whole(w, model.width + 32);
+    whole(h, model.height + 32);
+    put_bounded(svg.out, 256 + 2 * (w.size() + h.size()), [&](Put& put) {
+      put.lit("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
+      put.lit(w);
+      put.lit("\" height=\"");
+      put.lit(h);
+      put.lit("\" viewBox=\"0 0 ");
+      put.lit(w);
+      put.ch(' ');
+      put.lit(h);
+      put.lit("\" font-family=\"Inter, sans-serif\"><rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
+    });
+  }
 
   for (const TreeLink& link : model.links) {
     const float px = link.parent_x, py = link.parent_y, b = link.bus;
@@ -633,30 +699,45 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   }
 
   const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
-  for (std::size_t i = 0; i < model.cards.size(); ++i) {
-    const TreeCard& card = model.cards[i];
-    const bool from_template =
-        pieces && i < keys.size() && keys[i] != kNoTreeCardKey && !card.is_focus && !card.via_relation;
+  const CardSizeTexts size(model);
+  // A lean tree's cards by key and corner, its whole cards in the model
+  // between them.
+  const bool by_key = pieces && lean && !lean->keys.empty();
+  const std::size_t count = by_key ? lean->keys.size() : model.cards.size();
+  std::size_t next_whole = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!by_key || lean->keys[i] == kNoTreeCardKey) {
+      const TreeCard& card = model.cards[by_key ? next_whole++ : i];
+      const std::optional<std::string_view> link = link_of(card.id);
+      if (link) {
+        svg.out += "<a href=\"";
+        escaped(svg.out, *link, true);
+        svg.out += "\">";
+      }
+      write_card(svg.out, card, model, reserve);
+      if (link) svg.out += "</a>";
+      continue;
+    }
+    const std::uint32_t key = lean->keys[i];
+    const TreePoint at = lean->corners[i];
     std::optional<std::string_view> link;
-    if (from_template && kept_links) {
-      const std::string_view opening = pieces->link_opening(keys[i]);
+    if (kept_links) {
+      const std::string_view opening = pieces->link_opening(key);
       if (!opening.empty()) {
         link = opening;
         svg.out += opening;
       }
-    } else if ((link = link_of(from_template ? pieces->id_of(keys[i]) : card.id))) {
+    } else if ((link = link_of(pieces->id_of(key)))) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
     }
-    if (!from_template) {
-      write_card(svg.out, card, model, reserve);
-    } else if (const TreeCardPieces::Kept* kept = pieces->kept(keys[i], model.name_lines)) {
-      write_kept_card(svg.out, pieces->text_of(*kept), *kept, card, model, reserve);
+    if (const TreeCardPieces::Kept* kept = pieces->kept(key, model.name_lines)) {
+      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size);
     } else {
-      TreeCard whole = pieces->card_of(keys[i]);
-      whole.x = card.x;
-      whole.y = card.y;
+      TreeCard whole = pieces->card_of(key);
+      whole.x = at.x;
+      whole.y = at.y;
       write_card(svg.out, whole, model, reserve);
     }
     if (link) svg.out += "</a>";

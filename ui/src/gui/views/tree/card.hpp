@@ -54,6 +54,7 @@ std::vector<CoupleLabelLine> layout_couple_label(const CoupleConnector& connecto
 
 class TreeCardTemplates;
 class TreeGraphIndex;
+struct LeanTreeCards;
 
 // A card's link target, unescaped, or none; the view may end at the next call.
 using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::string& person_id)>;
@@ -121,16 +122,14 @@ std::string render_linked_tree_card_svg(const TreeModel& model, const TreeCardLi
                                         bool relation_labels);
 // The same document appended to `out`: a page that holds the image is
 // spared a copy of it.
-// With `pieces`, card i of the model is written from the kept card of
-// template keys[i] (kNoTreeCardKey: none) when there is one, its link
-// asked by the template's id: the card may then be blank but for its
-// place (as layout_tree's lean cards are; the focus and relation cards
-// are always written whole from the model): the same bytes as the cards
-// made whole give.
+// With `pieces` and `lean` (a lean layout's cards over the pieces'
+// templates), the cards of graph persons are written from their kept
+// cards, each link asked by the template's id; the same bytes as the
+// whole model gives.
 // With `kept_links` (pieces holding links), a card drawn from its template
 // takes the link kept with the pieces instead of asking link_of.
 void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const TreeCardLinkOf& link_of,
                                  bool relation_colors, bool relation_labels, const TreeCardPieces* pieces = nullptr,
-                                 std::span<const std::uint32_t> keys = {}, bool kept_links = false);
+                                 const LeanTreeCards* lean = nullptr, bool kept_links = false);
 
 }  // namespace corvane::ui

@@ -601,9 +601,12 @@ void start_offscreen_tree_platform() {
     tk::register_static_font({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
 }
 
-void set_tree_extent(TreeModel& model) {
+namespace {
+
+template <class Corners>
+void set_tree_extent_over(TreeModel& model, const Corners& corners) {
   float max_x = 0, max_y = 0;
-  for (const TreeCard& card : model.cards) {
+  for (const auto& card : corners) {
     max_x = std::max(max_x, card.x + model.card_width);
     max_y = std::max(max_y, card.y + model.card_height);
   }
@@ -615,6 +618,12 @@ void set_tree_extent(TreeModel& model) {
   model.width = max_x + 24;
   model.height = max_y + 24;
 }
+
+}  // namespace
+
+void set_tree_extent(TreeModel& model) { set_tree_extent_over(model, model.cards); }
+
+void set_tree_extent(TreeModel& model, std::span<const TreePoint> corners) { set_tree_extent_over(model, corners); }
 
 std::string tree_display_name(const FamilyTree& tree, const std::string& id) {
   auto it = tree.persons.find(id);
@@ -1391,22 +1400,64 @@ void sort_keys_by_id(std::vector<std::uint32_t>& keys, const KeyedPass& state) {
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = keyed[i].second;
 }
 
+// A float's place in the total order std::strong_order gives floats, as
+// an unsigned number.
+std::uint32_t total_order_bits(float v) {
+  const auto bits = std::bit_cast<std::uint32_t>(v);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// The cards' order: the focus first, then by corner (y, then x, in their
+// total order), then by id; the same as the id order stably sorted by the
+// corners, in one sort of small keys.
+std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& keys,
+                                           const std::vector<TreePoint>& corners, std::uint32_t focus_key,
+                                           const KeyedPass& state) {
+  struct Sorted {
+    std::uint64_t corner;
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  std::vector<Sorted> sorted;
+  sorted.reserve(keys.size());
+  std::vector<std::uint32_t> order;
+  order.reserve(keys.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == focus_key) {
+      order.push_back(i);
+      continue;
+    }
+    const std::uint64_t corner =
+        (std::uint64_t{total_order_bits(corners[i].y)} << 32) | total_order_bits(corners[i].x);
+    sorted.push_back(Sorted{corner, id_order_prefix(id_of(state, keys[i])), i});
+  }
+  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.corner != b.corner) return a.corner < b.corner;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return id_of(state, keys[a.at]) < id_of(state, keys[b.at]);
+  });
+  for (const Sorted& s : sorted) order.push_back(s.at);
+  return order;
+}
+
 }  // namespace
 
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families, DescendantCounter* counter,
-                      const TreeGraphIndex* index, const TreeCardTemplates* templates,
-                      std::vector<std::uint32_t>* lean_keys) {
+                      const TreeGraphIndex* index, const TreeCardTemplates* templates, LeanTreeCards* lean) {
   TreeModel model;
-  if (lean_keys) lean_keys->clear();
+  if (lean) {
+    lean->keys.clear();
+    lean->corners.clear();
+  }
   if (!tree.persons.contains(focus)) return model;
   std::optional<TreeGraphIndex> own_index;
   if (!index) {
     index = &own_index.emplace(TreeGraphIndex::build(tree));
     templates = nullptr;  // made over another index
   }
-  if (!templates || counter) lean_keys = nullptr;
+  const bool lean_keys = lean && templates && !counter;
   const std::uint32_t focus_key = *index->index_of(focus);
   auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
     KeyedPass pass;
@@ -1478,8 +1529,9 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     placed.push_back(pos);
   });
 
-  // Visited in id order, so that cards on the very same spot keep one order.
-  sort_keys_by_id(keys, first);
+  // Visited in id order, so that cards on the very same spot keep one order
+  // (the lean cards take the id as their last sort key instead, below).
+  if (!lean_keys) sort_keys_by_id(keys, first);
 
   // The cards first (their corners follow below): the names decide the
   // name lines, and so the card height of the pixel mapping.
@@ -1555,30 +1607,28 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
       const SlotPosition& pos = *positions.find(keys[i]);
       corners[i] = corner(pos.slot, pos.generation);
     }
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-      const bool fi = keys[i] == focus_key, fj = keys[j] == focus_key;
-      if (fi != fj) return fi;
-      if (auto c = std::strong_order(corners[i].y, corners[j].y); c != 0) return c < 0;
-      return std::strong_order(corners[i].x, corners[j].x) < 0;
-    });
-    model.cards.resize(keys.size());
-    lean_keys->reserve(order.size());
+    const std::vector<std::uint32_t> order = lean_card_order(keys, corners, focus_key, first);
+    lean->keys.reserve(order.size());
+    lean->corners.reserve(order.size());
     for (std::size_t n = 0; n < order.size(); ++n) {
       const std::uint32_t key = keys[order[n]];
+      const TreePoint at = corners[order[n]];
       const Person* person = person_of(first, key);
-      TreeCard& card = model.cards[n];
-      if (person && key == focus_key) {
-        card = templates->at(key);
-        card.is_focus = true;
-        if (all_spouses) card.spouse_groups = 0;
-      } else if (!person) {
-        card = card_of(tree, id_of(first, key), nullptr, 0, 0, false, nullptr, &lives, nullptr);
+      lean->corners.push_back(at);
+      if (person && key != focus_key) {
+        lean->keys.push_back(key);
+        continue;
       }
-      card.x = corners[order[n]].x;
-      card.y = corners[order[n]].y;
-      lean_keys->push_back(person ? key : kNoTreeCardKey);
+      lean->keys.push_back(kNoTreeCardKey);
+      if (person) {
+        model.cards.push_back(templates->at(key));
+        model.cards.back().is_focus = true;
+        if (all_spouses) model.cards.back().spouse_groups = 0;
+      } else {
+        model.cards.push_back(card_of(tree, id_of(first, key), nullptr, 0, 0, false, nullptr, &lives, nullptr));
+      }
+      model.cards.back().x = at.x;
+      model.cards.back().y = at.y;
     }
   }
   for (std::size_t i = 0; i < model.cards.size() && !lean_keys; ++i) {
@@ -1668,7 +1718,8 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
 
   model.card_width = card_width;
   model.card_height = h;
-  set_tree_extent(model);
+  if (lean_keys) set_tree_extent(model, lean->corners);
+  else set_tree_extent(model);
   model.horizontal = horizontal;
   return model;
 }

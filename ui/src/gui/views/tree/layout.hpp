@@ -242,19 +242,29 @@ const Family* birth_family_of(const FamilyTree& tree, const std::string& person)
 std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const Family& family);
 
 // --- The layout -------------------------------------------------------------------
+// A laid-out tree's cards of graph persons as no more than their numbers
+// and corners, for a writer that draws them from cards kept per export:
+// a site lays out a small tree on nearly every page.
+struct LeanTreeCards {
+  // By card, in the model's card order: the person's number in the index,
+  // or kNoTreeCardKey for a card made whole (the focus, a person the graph
+  // lacks), which the model's `cards` hold in the same order.
+  std::vector<std::uint32_t> keys;
+  std::vector<TreePoint> corners;  // by card, the whole ones too
+};
+
 // `counter`: fills each card's `descendants` when given; 0 otherwise.
 // `index`: the graph's kept index, read instead of the graph's tables; the
 // model is the same with or without it. `templates`: the cards made over
-// that index, copied instead of made (only with `index`). `lean_keys`
-// (with `templates`, without `counter`): the cards of the graph's persons
-// other than the focus are left blank but for their place, and lean_keys
-// gets each card's number in the index (kNoTreeCardKey for a person the
-// graph lacks), for a writer that draws them from their templates.
+// that index, copied instead of made (only with `index`). `lean` (with
+// `templates`, without `counter`): the cards of the graph's persons other
+// than the focus are not made; `lean` gets every card's number and corner
+// and the model only the whole cards; its size is the whole model's.
 TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int32_t ancestor_generations,
                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                       bool all_spouses, const ChosenFamilies& chosen_families,
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
-                      const TreeCardTemplates* templates = nullptr, std::vector<std::uint32_t>* lean_keys = nullptr);
+                      const TreeCardTemplates* templates = nullptr, LeanTreeCards* lean = nullptr);
 
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);
@@ -262,6 +272,8 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
 // width and height: the farthest card edge or connector point, plus 24
 // (links and relation lines do not count).
 void set_tree_extent(TreeModel& model);
+// The same with the cards' corners given apart (a lean layout's, in card order).
+void set_tree_extent(TreeModel& model, std::span<const TreePoint> corners);
 
 // The name shown on a card: the formatted name, else the id.
 std::string tree_display_name(const FamilyTree& tree, const std::string& id);

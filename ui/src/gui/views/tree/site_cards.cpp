@@ -18,10 +18,10 @@ struct Bound {
 };
 
 // A laid-out mini-tree as the provider hands it back to itself: the model
-// and, when bound, each card's template number and the export's kept cards.
+// and, when bound, its lean cards and the export's kept cards.
 struct SiteTree {
   TreeModel model;
-  std::vector<std::uint32_t> keys;
+  LeanTreeCards lean;
   std::shared_ptr<const Bound> bound;
 };
 
@@ -31,16 +31,21 @@ SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus
   auto site = std::make_shared<SiteTree>();
   // No descendant counts: the site draws no markers, and the mini-trees
   // of early ancestors would each walk whole lines of descendants.
-  // Bound, the cards are left blank but for their places: the writer
-  // draws them from the export's kept cards.
+  // Bound, only the focus and persons the graph lacks get cards made: the
+  // writer draws the others from the export's kept cards.
   site->model = layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr,
                             bound ? &bound->index : nullptr, bound ? &bound->templates : nullptr,
-                            bound ? &site->keys : nullptr);
+                            bound ? &site->lean : nullptr);
   SiteTreeLayout layout;
-  layout.card_person_ids.reserve(site->model.cards.size());
-  for (std::size_t i = 0; i < site->model.cards.size(); ++i) {
-    const bool lean = i < site->keys.size() && site->keys[i] != kNoTreeCardKey;
-    layout.card_person_ids.push_back(lean ? bound->index.id_at(site->keys[i]) : site->model.cards[i].id);
+  if (site->lean.keys.empty()) {
+    layout.card_person_ids.reserve(site->model.cards.size());
+    for (const TreeCard& card : site->model.cards) layout.card_person_ids.push_back(card.id);
+  } else {
+    layout.card_person_ids.reserve(site->lean.keys.size());
+    std::size_t next_whole = 0;
+    for (const std::uint32_t key : site->lean.keys)
+      layout.card_person_ids.push_back(key != kNoTreeCardKey ? bound->index.id_at(key)
+                                                             : site->model.cards[next_whole++].id);
   }
   site->bound = std::move(bound);
   layout.detail = std::move(site);
@@ -54,7 +59,7 @@ void append_site_tree(std::string& out, const SiteTreeLayout& layout, const Tree
   const auto* site = static_cast<const SiteTree*>(layout.detail.get());
   if (!site) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
   if (!site->bound) return append_linked_tree_card_svg(out, site->model, link_of, true, true);
-  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, site->keys, kept_links);
+  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, &site->lean, kept_links);
 }
 
 // Made in place: the pieces point at the index and the templates.
