@@ -99,7 +99,7 @@ struct NumberMemo {
     std::uint8_t length = 0;  // 0: empty
     char text[27] = {};
   };
-  std::array<Slot, 256> slots;
+  std::array<Slot, 2048> slots;
 };
 
 // Room a number may take in a Put run (fmt's longest float with one decimal).
@@ -132,7 +132,7 @@ class Put {
   static const NumberMemo::Slot* memo_text(float v) {
     thread_local NumberMemo memo;
     const auto bits = std::bit_cast<std::uint32_t>(v);
-    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 24];
+    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 21];
     if (slot.length == 0 || slot.bits != bits) {
       char buf[24];
       const char* start = one_decimal_before(buf + sizeof buf, v);
@@ -473,25 +473,42 @@ struct CardSizeTexts {
   explicit CardSizeTexts(const TreeModel& model) : width(model.card_width), height(model.card_height) {}
 };
 
-// The kept card's text with its numbers put back: its corner, the image's
-// card size, then each line's anchor, whose x is the card's middle.
+// The kept card's text with its numbers put back, between `opening` and
+// `closing` (its link): its corner, the image's card size, then each
+// line's anchor, whose x is the card's middle (card_number's values).
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
-                     const TreeModel& model, float reserve, const CardSizeTexts& size) {
-  put_bounded(out, kept.length + kept.hole_count * kNumberRoom, [&](Put& put) {
-    std::size_t at = 0;
+                     const TreeModel& model, float reserve, const CardSizeTexts& size, std::string_view opening,
+                     std::string_view closing) {
+  const float m = kMargin;
+  put_bounded(out, opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size(), [&](Put& put) {
+    put.lit(opening);
+    const auto lines = static_cast<float>(kept.lines);
+    const float first_line = card.y + m + 19 + (reserve - (lines - 1) * 16) * 0.5f;
     std::optional<KeptNumber> middle;
+    std::size_t at = 0;
     for (std::size_t j = 0; j < kept.hole_count; ++j) {
       put.lit({text + at, kept.holes[j] - at});
       at = kept.holes[j];
-      const KeptNumber* same = j == 2 ? &size.width : j == 3 ? &size.height : nullptr;
-      if (j >= 4 && j % 2 == 0) {
-        if (!middle) middle.emplace(card_number(card, model, reserve, kept.lines, j));
-        same = &*middle;
+      if (j == 0) {
+        put.num(card.x + m);
+      } else if (j == 1) {
+        put.num(card.y + m);
+      } else if (j == 2 || j == 3) {
+        const KeptNumber& same = j == 2 ? size.width : size.height;
+        if (same.kept) put.text(same.slot);
+        else put.num(j == 2 ? model.card_width : model.card_height);
+      } else if (j % 2 == 0) {
+        if (!middle) middle.emplace(card.x + m + model.card_width * 0.5f);
+        if (middle->kept) put.text(middle->slot);
+        else put.num(card.x + m + model.card_width * 0.5f);
+      } else if (const std::size_t line = (j - 4) / 2; line < kept.lines) {
+        put.num(first_line + 16 * static_cast<float>(line));
+      } else {
+        put.num(card.y + m + 36 + reserve);
       }
-      if (same && same->kept) put.text(same->slot);
-      else put.num(card_number(card, model, reserve, kept.lines, j));
     }
     put.lit({text + at, kept.length - at});
+    put.lit(closing);
   });
 }
 
@@ -720,20 +737,25 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     }
     const std::uint32_t key = lean->keys[i];
     const TreePoint at = lean->corners[i];
+    const TreeCardPieces::Kept* kept = pieces->kept(key, model.name_lines);
     std::optional<std::string_view> link;
     if (kept_links) {
       const std::string_view opening = pieces->link_opening(key);
-      if (!opening.empty()) {
-        link = opening;
-        svg.out += opening;
+      if (!opening.empty()) link = opening;
+      // The link and the card in one write.
+      if (kept) {
+        write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size, opening,
+                        link ? std::string_view("</a>") : std::string_view());
+        continue;
       }
+      svg.out += opening;
     } else if ((link = link_of(pieces->id_of(key)))) {
       svg.out += "<a href=\"";
       escaped(svg.out, *link, true);
       svg.out += "\">";
     }
-    if (const TreeCardPieces::Kept* kept = pieces->kept(key, model.name_lines)) {
-      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size);
+    if (kept) {
+      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size, {}, {});
     } else {
       TreeCard whole = pieces->card_of(key);
       whole.x = at.x;

@@ -1409,34 +1409,31 @@ std::uint32_t total_order_bits(float v) {
 
 // The cards' order: the focus first, then by corner (y, then x, in their
 // total order), then by id; the same as the id order stably sorted by the
-// corners, in one sort of small keys.
+// corners, in one sort of small keys (ids are compared only on a spot
+// shared, which is rare).
 std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& keys,
                                            const std::vector<TreePoint>& corners, std::uint32_t focus_key,
                                            const KeyedPass& state) {
   struct Sorted {
     std::uint64_t corner;
-    std::uint64_t prefix;
     std::uint32_t at;
   };
-  std::vector<Sorted> sorted;
-  sorted.reserve(keys.size());
-  std::vector<std::uint32_t> order;
-  order.reserve(keys.size());
+  std::vector<Sorted> sorted(keys.size());
+  std::vector<std::uint32_t> order(keys.size());
+  std::size_t others = 0, first = 0;
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
     if (keys[i] == focus_key) {
-      order.push_back(i);
+      order[first++] = i;
       continue;
     }
-    const std::uint64_t corner =
-        (std::uint64_t{total_order_bits(corners[i].y)} << 32) | total_order_bits(corners[i].x);
-    sorted.push_back(Sorted{corner, id_order_prefix(id_of(state, keys[i])), i});
+    sorted[others++] = Sorted{(std::uint64_t{total_order_bits(corners[i].y)} << 32) | total_order_bits(corners[i].x), i};
   }
-  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-    if (a.corner != b.corner) return a.corner < b.corner;
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return id_of(state, keys[a.at]) < id_of(state, keys[b.at]);
-  });
-  for (const Sorted& s : sorted) order.push_back(s.at);
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(others),
+            [&](const Sorted& a, const Sorted& b) {
+              if (a.corner != b.corner) return a.corner < b.corner;
+              return id_of(state, keys[a.at]) < id_of(state, keys[b.at]);
+            });
+  for (std::size_t n = 0; n < others; ++n) order[first + n] = sorted[n].at;
   return order;
 }
 
@@ -1656,8 +1653,10 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     model.cards = std::move(sorted);
   }
 
+  model.links.reserve(links.size());
   for (const ChildLink& link : links) {
     TreeLink out;
+    out.children.reserve(link.children.size());
     const TreePoint p = corner(link.parent_slot, link.parent_generation);
     if (!horizontal) {
       out.parent_x = p.x + card_width / 2;
