@@ -104,29 +104,35 @@ void sort_by_birth_year_once(std::vector<T>& items, IdOf id_of, PersonOf person_
 
 // One pass's marks by person key (the graph index's dense numbers, then
 // keys of the pass's own for ids the graph lacks): whether a person was
-// visited and where it was placed. Open addressing over a power-of-two
-// table that grows with the pass, not with the graph: a site lays out a
-// small tree on every page.
+// visited and where it was placed. A table by key, as large as the largest
+// key met, and the list of the keys it marked: a site lays out a small
+// tree on nearly every page, so a pass touches a few dozen entries of a
+// table its thread keeps, and clears only those. The order the marks are
+// walked in is the order they were first made: nothing the layout gives
+// depends on it (each use is a maximum, a test of any, or sorted after).
 class PassSlots {
  public:
   PassSlots() = default;
-  PassSlots(PassSlots&& o) noexcept : table_(std::move(o.table_)), used_(o.used_), placed_(o.placed_) {
+  PassSlots(PassSlots&& o) noexcept
+      : table_(std::move(o.table_)), touched_(std::move(o.touched_)), placed_(o.placed_) {
     o.table_.clear();
-    o.used_ = o.placed_ = 0;
+    o.touched_.clear();
+    o.placed_ = 0;
   }
   PassSlots& operator=(PassSlots&& o) noexcept {
     if (this == &o) return *this;
-    give_back(std::move(table_));
+    give_back();
     table_ = std::move(o.table_);
-    used_ = o.used_;
+    touched_ = std::move(o.touched_);
     placed_ = o.placed_;
     o.table_.clear();
-    o.used_ = o.placed_ = 0;
+    o.touched_.clear();
+    o.placed_ = 0;
     return *this;
   }
   PassSlots(const PassSlots&) = delete;
   PassSlots& operator=(const PassSlots&) = delete;
-  ~PassSlots() { give_back(std::move(table_)); }
+  ~PassSlots() { give_back(); }
 
   // True when the person was not visited before.
   bool visit(std::uint32_t key) {
@@ -135,13 +141,9 @@ class PassSlots {
     e.visited = true;
     return fresh;
   }
-  bool visited(std::uint32_t key) const {
-    const Entry* e = lookup(key);
-    return e && e->visited;
-  }
+  bool visited(std::uint32_t key) const { return key < table_.size() && table_[key].visited; }
   const SlotPosition* find(std::uint32_t key) const {
-    const Entry* e = lookup(key);
-    return e && e->placed ? &e->position : nullptr;
+    return key < table_.size() && table_[key].placed ? &table_[key].position : nullptr;
   }
   void record(std::uint32_t key, SlotPosition position) {
     Entry& e = entry(key);
@@ -152,84 +154,64 @@ class PassSlots {
   std::size_t placed_count() const { return placed_; }
   template <class F>
   void for_each_placed(F&& f) const {
-    for (const Entry& e : table_)
-      if (e.placed) f(e.key, e.position);
+    for (const std::uint32_t key : touched_)
+      if (const Entry& e = table_[key]; e.placed) f(key, e.position);
   }
   template <class F>
   void for_each_visited(F&& f) const {
-    for (const Entry& e : table_)
-      if (e.visited) f(e.key);
+    for (const std::uint32_t key : touched_)
+      if (table_[key].visited) f(key);
   }
 
  private:
   struct Entry {
-    std::uint32_t key = 0;
-    bool used = false;
+    SlotPosition position;
+    bool touched = false;
     bool visited = false;
     bool placed = false;
-    SlotPosition position;
   };
-  // The tables of finished passes, kept per thread: a site runs a few
-  // passes on nearly every page, each of which would allocate anew. A
-  // table taken is cleared to the size asked, so a pass sees what a new
-  // one would.
-  static std::vector<std::vector<Entry>>& spare_tables() {
-    thread_local std::vector<std::vector<Entry>> spare;
+  // The tables of finished passes, kept per thread all clear: a site runs
+  // a few passes on nearly every page, each of which would make its own.
+  struct Spare {
+    std::vector<Entry> table;
+    std::vector<std::uint32_t> touched;
+  };
+  static std::vector<Spare>& spare_tables() {
+    thread_local std::vector<Spare> spare;
     return spare;
   }
-  static std::vector<Entry> take_table(std::size_t size) {
-    std::vector<std::vector<Entry>>& spare = spare_tables();
-    std::vector<Entry> table;
-    if (!spare.empty()) {
-      table = std::move(spare.back());
-      spare.pop_back();
-    }
-    table.assign(size, Entry{});
-    return table;
-  }
-  static void give_back(std::vector<Entry>&& table) {
-    if (table.capacity() == 0) return;
-    std::vector<std::vector<Entry>>& spare = spare_tables();
-    if (spare.size() < 8) spare.push_back(std::move(table));
-  }
-  static std::size_t hash(std::uint32_t key, std::size_t mask) {
-    return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  }
-  const Entry* lookup(std::uint32_t key) const {
-    if (table_.empty()) return nullptr;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t s = hash(key, mask);; s = (s + 1) & mask) {
-      const Entry& e = table_[s];
-      if (!e.used) return nullptr;
-      if (e.key == key) return &e;
-    }
-  }
   Entry& entry(std::uint32_t key) {
-    if (2 * (used_ + 1) > table_.size()) {
-      std::vector<Entry> old = std::move(table_);
-      table_ = take_table(std::max<std::size_t>(64, 2 * old.size()));
-      const std::size_t mask = table_.size() - 1;
-      for (const Entry& e : old) {
-        if (!e.used) continue;
-        std::size_t s = hash(e.key, mask);
-        while (table_[s].used) s = (s + 1) & mask;
-        table_[s] = e;
-      }
-      give_back(std::move(old));
-    }
-    const std::size_t mask = table_.size() - 1;
-    std::size_t s = hash(key, mask);
-    while (table_[s].used && table_[s].key != key) s = (s + 1) & mask;
-    Entry& e = table_[s];
-    if (!e.used) {
-      e.used = true;
-      e.key = key;
-      ++used_;
+    if (key >= table_.size()) grow(key);
+    Entry& e = table_[key];
+    if (!e.touched) {
+      e.touched = true;
+      touched_.push_back(key);
     }
     return e;
   }
+  void grow(std::uint32_t key) {
+    if (table_.empty() && touched_.empty()) {
+      std::vector<Spare>& spare = spare_tables();
+      if (!spare.empty()) {
+        table_ = std::move(spare.back().table);
+        touched_ = std::move(spare.back().touched);
+        spare.pop_back();
+      }
+    }
+    if (key >= table_.size()) table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
+  }
+  void give_back() {
+    if (table_.empty()) return;
+    for (const std::uint32_t key : touched_) table_[key] = Entry{};
+    touched_.clear();
+    std::vector<Spare>& spare = spare_tables();
+    if (spare.size() < 8) spare.push_back(Spare{std::move(table_), std::move(touched_)});
+    table_.clear();
+    touched_.clear();
+    placed_ = 0;
+  }
   std::vector<Entry> table_;
-  std::size_t used_ = 0;
+  std::vector<std::uint32_t> touched_;
   std::size_t placed_ = 0;
 };
 
