@@ -1496,16 +1496,15 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   float min_slot = 0;
   std::int32_t min_gen = 0;
   bool any = false;
-  std::vector<std::uint32_t> keys;
-  std::vector<SlotPosition> placed;
-  keys.reserve(positions.placed_count());
-  placed.reserve(positions.placed_count());
+  std::vector<std::uint32_t> keys(positions.placed_count());
+  std::vector<SlotPosition> placed(positions.placed_count());
+  std::size_t placed_at = 0;
   positions.for_each_placed([&](std::uint32_t key, const SlotPosition& pos) {
     if (!any || total_less(pos.slot, min_slot)) min_slot = pos.slot;
     if (!any || pos.generation < min_gen) min_gen = pos.generation;
     any = true;
-    keys.push_back(key);
-    placed.push_back(pos);
+    keys[placed_at] = key;
+    placed[placed_at++] = pos;
   });
 
   // Visited in id order, so that cards on the very same spot keep one order
@@ -1587,18 +1586,18 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
       corners[i] = corner(pos.slot, pos.generation);
     }
     const std::vector<std::uint32_t> order = lean_card_order(keys, corners, focus_key, first);
-    lean->keys.reserve(order.size());
-    lean->corners.reserve(order.size());
+    lean->keys.resize(order.size());
+    lean->corners.resize(order.size());
     for (std::size_t n = 0; n < order.size(); ++n) {
       const std::uint32_t key = keys[order[n]];
       const TreePoint at = corners[order[n]];
       const Person* person = person_of(first, key);
-      lean->corners.push_back(at);
+      lean->corners[n] = at;
       if (person && key != focus_key) {
-        lean->keys.push_back(key);
+        lean->keys[n] = key;
         continue;
       }
-      lean->keys.push_back(kNoTreeCardKey);
+      lean->keys[n] = kNoTreeCardKey;
       if (person) {
         model.cards.push_back(templates->at(key));
         model.cards.back().is_focus = true;
