@@ -388,6 +388,29 @@ TEST(TreeSvg, NumbersEqualFmt) {
     for (std::size_t i = 0; i < points_written.size(); ++i)
       ASSERT_EQ(points_written[i], points_expected[i]) << "round " << round << " line " << i;
   }
+  // The image's size in whole numbers, as fmt's "{:.0f}" rounds them
+  // (halves to even), on edges, halves, and any bit pattern.
+  auto whole = [](float v) { return fmt::format("{:.0f}", std::isfinite(v) ? v : 0.0f); };
+  std::vector<float> sizes = edges;
+  for (float v : {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 16777215.5f, 16777216.0f, 16777217.0f, 8388608.5f, -40.0f})
+    sizes.push_back(v - 32);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t pick = static_cast<std::uint32_t>(rng()) % 3;
+    sizes.push_back(pick == 0   ? std::round(coordinates(rng) * 2) / 2
+                    : pick == 1 ? coordinates(rng)
+                                : std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  }
+  for (std::size_t i = 0; i + 1 < sizes.size(); i += 2) {
+    TreeModel model;
+    model.width = sizes[i];
+    model.height = sizes[i + 1];
+    const std::string w = whole(model.width + 32), h = whole(model.height + 32);
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    ASSERT_EQ(svg.substr(0, svg.find('>') + 1), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w +
+                                                    "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                                                    "\" font-family=\"Inter, sans-serif\">")
+        << sizes[i] << " " << sizes[i + 1];
+  }
 }
 
 }  // namespace
