@@ -412,4 +412,48 @@ TEST(CoveragePaint, APolygonFillDrawnInPiecesOfRowsIsTheWholeFill) {
   tk::set_direct_paint(was);
 }
 
+// The painter's own strokes and fills keep the bytes they had: each case's
+// picture against its digest as drawn before the segments were made ready
+// several ahead and blended without branches. The general sweep, the
+// sides, both bands and every fill rule are among them.
+TEST(CoveragePaint, OwnDrawingKeepsItsBytes) {
+  const tk::Point mid{kCoverageCanvas.width * 0.5f, kCoverageCanvas.height * 0.5f};
+  std::vector<CoverageCase> cases;
+  for (CoverageCase& c : coverage_segment_cases())
+    if (c.own) cases.push_back(std::move(c));
+  for (const float width : {1.05f, 6.0f, 23.0f})
+    cases.push_back({.name = "awkward " + std::to_string(width), .path = coverage_awkward_segments(), .stroke = true,
+                     .width = width});
+  cases.push_back({.name = "random coasts, thin, two bands", .path = coverage_coast(101, 2000, 3), .stroke = true,
+                   .width = 1.8f});
+  cases.push_back({.name = "random coasts, wide, two bands", .path = coverage_coast(107, 2000, 4), .stroke = true,
+                   .width = 6});
+  cases.push_back({.name = "random chords, wide", .path = coverage_chords(103, 400, 60, 80), .stroke = true, .width = 6});
+  cases.push_back({.name = "a rough disc", .path = coverage_polygon(3, {mid.x + 0.3f, mid.y - 0.2f}, 50, 80, 300, 1)});
+  cases.push_back({.name = "wound thrice, even-odd", .path = coverage_polygon(7, mid, 10, 85, 90, 3),
+                   .rule = tk::FillRule::EvenOdd});
+  cases.push_back({.name = "specks and slivers", .path = coverage_specks()});
+  cases.push_back({.name = "large and detailed, in halves", .path = coverage_polygon(29, mid, 40, 160, 900, 3),
+                   .rule = tk::FillRule::EvenOdd, .scale = 3});
+  cases.push_back({.name = "large, non-zero, in halves", .path = coverage_polygon(39, mid, 40, 160, 900, 2), .scale = 3});
+  const std::uint64_t digests[] = {
+      0x8a85585ddadad356ull, 0xc94285d121e6ba80ull, 0x2cccbac2a9f7ee69ull, 0x3772e1713babddf3ull,
+      0x855f8eff19fd1d68ull, 0xfc6bc266c54ad230ull, 0x4b330b1afdc2d089ull, 0xfae563463965b4c9ull,
+      0x2a25151819febed6ull, 0x75520ca089c27820ull, 0xaa3520b41f04f74bull, 0xe4a9cae605cf4592ull,
+      0xb273868633f3d40aull, 0xc47db94869bf2d65ull, 0x8ac1a0a145e47eacull, 0xd8f3dad27ce9a0f5ull,
+      0x49a39ae00c56cd61ull, 0x0fc84ed0e7c6c73eull, 0xa11d2ba537cde052ull, 0x3b3bb7c92e4f74edull,
+      0x7bd8ffccbf5aea33ull, 0x36bc0f451b2c47b6ull, 0x99ab4a8769365bf8ull, 0xaa5ecf3727ce041dull,
+      0x147c59f79a868609ull, 0xea1c4665dfb8ad53ull, 0x9fa45136cf1daaeeull,
+  };
+  const bool was = tk::set_direct_paint(true);
+  ASSERT_EQ(cases.size(), std::size(digests));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const tk::Snapshot own = coverage_draw(cases[i]);
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint8_t byte : own.rgba) h = (h ^ byte) * 1099511628211ull;
+    EXPECT_EQ(h, digests[i]) << cases[i].name << ": 0x" << std::hex << h;
+  }
+  tk::set_direct_paint(was);
+}
+
 }  // namespace

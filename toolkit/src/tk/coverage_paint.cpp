@@ -466,10 +466,10 @@ class CoverageQuadSides {
   };
 
   void put(std::uint32_t& d, float cov) const { put(d, coverage_of<CoverageRule::Segment>(cov)); }
-  void put(std::uint32_t& d, std::uint32_t a) const {
-    if (a == 0) return;
-    d = a >= 255 ? inked_[255] : inked_[a] + premul_byte_mul(d, 255 - a);
-  }
+  // Without branches: a pixel's coverage along a side is no pattern the
+  // processor can guess, and at 0 and 255 the blend itself gives the
+  // pixel and the ink (Qt's multiply by 255 keeps a value, by 0 clears it).
+  void put(std::uint32_t& d, std::uint32_t a) const { d = inked_[a] + premul_byte_mul(d, 255 - a); }
 
   std::uint32_t inked_[256] = {};
 };
@@ -627,8 +627,11 @@ void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, do
   thread_local std::vector<CoverageEdge> edges;
   const bool by_sides = g_quad_sides.load(std::memory_order_relaxed);
   sides.set_color(ink);
-  // One segment made ready ahead of the one drawn.
-  CoverageQuad ready[2];
+  // Segments made ready (and their pixels asked for) a few ahead of the
+  // one drawn: one ahead left most of a coast's new rows still on their
+  // way when drawn.
+  constexpr std::size_t kAhead = 4;
+  CoverageQuad ready[kAhead];
   std::size_t next = 0;
   const auto prepare = [&](CoverageQuad& q) {
     while (next < lines.size())
@@ -638,16 +641,16 @@ void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, do
       }
     return false;
   };
-  int at = 0;
-  bool have = prepare(ready[0]);
-  while (have) {
+  std::size_t have = 0;
+  while (have < kAhead && prepare(ready[have])) ++have;
+  for (std::size_t at = 0; have > 0; at = (at + 1) % kAhead) {
     const CoverageQuad& q = ready[at];
-    have = prepare(ready[at ^ 1]);
     if (!by_sides || !sides.draw(q.edges, q.n, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride)) {
       edges.assign(q.edges, q.edges + q.n);
       coverage_draw<CoverageRule::Segment>(edges, q.x0, q.y0, q.x1, q.y1, t.bits, t.stride, ink);
     }
-    at ^= 1;
+    // Its slot takes the next segment.
+    if (!prepare(ready[at])) --have;
   }
 }
 

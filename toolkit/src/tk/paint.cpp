@@ -24,6 +24,7 @@
 #include "internal/direct_paint.hpp"
 #include "internal/coverage_paint.hpp"
 #include "internal/kept_cards.hpp"
+#include "internal/layer_blend.hpp"
 
 namespace tk::qt {
 
@@ -770,6 +771,7 @@ void paint(QPainter& p, const DrawList& list) {
             qreal scale = std::abs(p.transform().m11()) * (p.device() ? p.device()->devicePixelRatioF() : 1.0);
             if (x.geometry->layer && !p.transform().isRotating() && scale > 0) {
               QImage img = layer_for(x.geometry, scale);
+              if (!blend_large_layer(p, img, QRectF(0, 0, x.geometry->layer->width, x.geometry->layer->height)))
               p.drawImage(QRectF(0, 0, x.geometry->layer->width, x.geometry->layer->height), img);
             } else {
               paint(p, *x.geometry);

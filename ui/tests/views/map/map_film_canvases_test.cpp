@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/views/map/paper.hpp"
 #include "gui/views/map/render/card.hpp"
@@ -409,6 +412,33 @@ TEST(MapFilmCanvases, PaperTextureKeepsItsBytes) {
     std::uint64_t h = 1469598103934665603ull;
     for (std::uint8_t byte : p.rgba) h = (h ^ byte) * 1099511628211ull;
     EXPECT_EQ(h, c.digest) << c.width << " x " << c.height;
+  }
+}
+
+// The rows made eight pixels at a time against the same rows made one
+// pixel at a time, at random sizes: widths at and around every remainder
+// of eight, sizes below a pixel, fractional sizes, shapes whose rim covers
+// all or none of a row.
+TEST(MapFilmCanvases, PaperRowsInGroupsEqualThePlainRows) {
+  std::mt19937 random(69);
+  std::vector<std::pair<float, float>> sizes = {{0.4f, 1},  {1, 1},     {7, 3},     {8, 3},      {9, 200},
+                                                {15.5f, 9}, {17, 1},    {1920, 13}, {2561, 5},   {3, 1500},
+                                                {6000, 2},  {640.3f, 480.7f}};
+  for (int i = 0; i < 120; ++i) {
+    const float w = static_cast<float>(std::uniform_int_distribution<int>(1, 2600)(random));
+    const float h = static_cast<float>(std::uniform_int_distribution<int>(1, 24)(random));
+    sizes.emplace_back(i % 3 ? w : h, i % 3 ? h : w);
+  }
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
+    const PaperPixels grouped = paper_texture_pixels(w, h);
+    const bool was = set_paper_rows_vectored(false);
+    const PaperPixels plain = paper_texture_pixels(w, h);
+    set_paper_rows_vectored(was);
+    ASSERT_EQ(grouped.rgba.size(), plain.rgba.size());
+    const auto diff = std::mismatch(grouped.rgba.begin(), grouped.rgba.end(), plain.rgba.begin());
+    ASSERT_TRUE(diff.first == grouped.rgba.end())
+        << "byte " << (diff.first - grouped.rgba.begin()) << ": " << int(*diff.first) << " against " << int(*diff.second);
   }
 }
 

@@ -39,6 +39,10 @@ struct PaperPixels {
   std::vector<std::uint8_t> rgba;
 };
 PaperPixels paper_texture_pixels(float width, float height);
+// Whether the texture's rows are made eight pixels at a time where the
+// processor can (on by default) or one pixel at a time, which must give the
+// same bytes; gives the previous setting. For tests comparing the two.
+bool set_paper_rows_vectored(bool on);
 
 std::vector<tk::Geometry> draw_map_paper(const MapScene& scene, float width, float height);
 

@@ -1,0 +1,95 @@
+// A large kept layer laid over the image by the painter itself, on two
+// threads, against Qt's drawImage of the same layer: the same bytes, over a
+// varied picture, at every placement it takes; what it leaves to Qt is
+// left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tk/canvas.hpp"
+#include "tk/direct_paint.hpp"
+#include "tk/layer_blend.hpp"
+#include "tk/render.hpp"
+
+namespace {
+
+constexpr tk::Size kLayerCanvas{800, 700};
+
+// Pixels in runs as a map's layer has them: clear, opaque, and any alpha,
+// runs of every length about the eight a vector step takes.
+tk::ImageHandle layer_test_image(unsigned seed, std::uint32_t w, std::uint32_t h, bool opaque) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  std::uniform_int_distribution<int> byte(0, 255), run(1, 19), kind(0, 2);
+  std::size_t i = 0;
+  while (i < std::size_t(w) * h) {
+    const int k = opaque ? 1 : kind(rng);
+    for (int n = run(rng); n > 0 && i < std::size_t(w) * h; --n, ++i) {
+      for (int c = 0; c < 3; ++c) px[i * 4 + std::size_t(c)] = std::uint8_t(byte(rng));
+      px[i * 4 + 3] = k == 0 ? 0 : k == 1 ? 255 : std::uint8_t(byte(rng));
+    }
+  }
+  return tk::ImageHandle::from_rgba(w, h, std::move(px));
+}
+
+struct LayerCase {
+  std::string name;
+  tk::Size layer;
+  tk::Vector at{0, 0};
+  tk::Rect clip{0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  float scale = 1;
+  bool own = true;
+};
+
+TEST(LayerBlend, ALargeLayerLaidOverByThePainterIsQtsPicture) {
+  const std::vector<LayerCase> cases = {
+      {"whole, at the corner", {640, 520}},
+      {"partly off the canvas", {700, 600}, {137, -45}},
+      {"off the left and the top", {660, 610}, {-91, -77}},
+      {"clipped off the pixel grid", {600, 600}, {13, 21}, {50.3f, 40.7f, 400, 300}},
+      {"an odd width, a second thread's rows", {517, 509}, {3, 160}},
+      {"few rows left by the clip: one thread", {640, 520}, {0, 0}, {0, 100, 800, 90}},
+      {"wholly outside the clip", {640, 520}, {0, 0}, {0, 600, 800, 50}},
+      {"at half a pixel: Qt's", {640, 520}, {0.5f, 0}, {0, 0, 800, 700}, 1, false},
+      {"at scale 2: Qt's", {400, 340}, {10, 10}, {0, 0, 400, 350}, 2, false},
+      {"small: Qt's", {300, 300}, {20, 30}, {0, 0, 800, 700}, 1, false},
+  };
+  unsigned seed = 7;
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lw = std::uint32_t(c.layer.width * c.scale), lh = std::uint32_t(c.layer.height * c.scale);
+    const tk::ImageHandle under = layer_test_image(seed++, 800, 700, true);
+    const tk::ImageHandle picture = layer_test_image(seed++, lw, lh, false);
+    tk::canvas::Cache cache;
+    const tk::Geometry layer = cache.draw(c.layer, [&](tk::canvas::Frame& f) {
+      f.draw_image(picture, tk::Rect(0, 0, c.layer.width, c.layer.height));
+      f.fill_rectangle({c.layer.width * 0.25f, 3}, {c.layer.width * 0.5f, 40}, tk::Fill(tk::Background(tk::Color{0.2f, 0.4f, 0.6f, 0.5f})));
+    });
+    tk::DrawList list;
+    list.push(tk::op::Image{under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height)});
+    list.push(tk::op::DrawGeometry{layer, c.at, c.clip});
+    const bool was = tk::set_direct_paint(true);
+    const std::uint64_t before = tk::painted_own_layers();
+    const tk::Snapshot own = tk::render_list(list, kLayerCanvas, tk::Color{1, 1, 1, 1}, c.scale);
+    EXPECT_EQ(tk::painted_own_layers() > before, c.own);
+    tk::set_direct_paint(false);
+    const tk::Snapshot qt = tk::render_list(list, kLayerCanvas, tk::Color{1, 1, 1, 1}, c.scale);
+    tk::set_direct_paint(was);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differing = 0, first = own.rgba.size();
+    for (std::size_t i = 0; i < own.rgba.size(); ++i)
+      if (own.rgba[i] != qt.rgba[i]) {
+        ++differing;
+        first = std::min(first, i);
+      }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 << " of a row of " << own.width;
+  }
+}
+
+}  // namespace
