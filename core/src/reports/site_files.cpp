@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -77,6 +78,8 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
 // small and the first failure of `take` ends the work soon.
 constexpr std::size_t kSitePagesPerRun = 8;
 constexpr std::size_t kSiteMostThreads = 4;
+// What a helper may hold of pages made before the first files are handed over.
+constexpr std::size_t kSiteHeldPageBytes = std::size_t{8} << 20;
 
 std::size_t site_compose_threads(std::size_t asked) {
   if (asked != 0) return asked;
@@ -212,16 +215,20 @@ namespace {
 class SiteComposer {
  public:
   SiteComposer(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards)
-      : context_{tree, {}, options, nullptr, {}, {}} {
-    persons_.reserve(tree.persons.size());
-    for (const auto& [id, person] : tree.persons) persons_.push_back(&person);
-    std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+      : context_{tree, {}, options, nullptr, {}, {}, {}} {
     // Every tree of this export is of `tree`: a provider that binds to it
-    // serves them all through what it prepared once.
-    auto name_pages = [this] {
+    // serves them all through what it prepared once. What the pages are
+    // named needs nothing of the provider's.
+    auto name_pages = [this, &tree] {
+      persons_.reserve(tree.persons.size());
+      for (const auto& [id, person] : tree.persons) persons_.push_back(&person);
+      std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
       context_.page_stems = assign_person_note_titles(persons_);
       std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
       fill_site_page_links(context_);
+      pages_.reserve(persons_.size());
+      for (const Person* person : persons_)
+        if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
     };
     // A provider that keeps the pages' links prepares its cards first: the
     // pages are named meanwhile on a thread of their own, and its first
@@ -260,9 +267,6 @@ class SiteComposer {
       tree_cards = &bound_cards_;
     }
     context_.tree_cards = tree_cards;
-    pages_.reserve(persons_.size());
-    for (const Person* person : persons_)
-      if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
   }
 
   // "style.css", "index.html" and, when made, "tree.html", in that order;
@@ -324,15 +328,25 @@ class SiteComposer {
 
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
                                        const SiteTreeCards* tree_cards, std::size_t threads) {
+  // Made as the export makes them, each page put in its place.
   std::vector<SiteFile> files;
   files.reserve(tree.persons.size() + 3);
-  build_site_files_each(
+  std::vector<SiteFile> pages(tree.persons.size());
+  std::atomic<std::size_t> made{0};
+  build_site_files_as_made(
       tree, options, tree_cards,
       [&](SiteFile&& file) {
         files.push_back(std::move(file));
         return true;
       },
+      [&](std::size_t index, const std::string& path, std::string_view bytes) {
+        pages[index] = SiteFile{path, std::string(bytes)};
+        made.fetch_add(1, std::memory_order_relaxed);
+        return true;
+      },
       threads);
+  pages.resize(made.load());  // every page up to the last was handed over
+  std::move(pages.begin(), pages.end(), std::back_inserter(files));
   return files;
 }
 
@@ -366,26 +380,51 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
   std::exception_ptr failure;
   const LocaleTable* language = thread_locale_override();
   // Each thread makes its pages in one text of its own, kept from page to
-  // page: no page is allocated, nor freed on another thread.
+  // page: no page is allocated, nor freed on another thread. While the
+  // caller makes the first files (the index reads every person), a helper
+  // makes pages on and holds them, up to a few megabytes, rather than
+  // leaving its core idle; they are handed over once the first files are.
   auto work = [&](bool caller) {
     std::optional<ThreadLocaleOverride> same_language;
     if (language && !caller) same_language.emplace(*language);
     std::string page;
+    std::vector<std::pair<std::size_t, std::string>> held;
+    std::size_t held_bytes = 0;
+    std::size_t last_held = 0;
+    auto hand_over_held = [&] {
+      first_done.wait(false, std::memory_order_acquire);
+      if (stopped.load(std::memory_order_relaxed)) return false;
+      for (const auto& [index, bytes] : held)
+        if (!take_page(index, composer.page_path(index), bytes)) {
+          stopped = true;
+          return false;
+        }
+      held.clear();
+      held_bytes = 0;
+      return true;
+    };
     try {
       while (!stopped.load(std::memory_order_relaxed)) {
         const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) return;
+        if (i >= count) break;
+        if (!caller && !first_done.load(std::memory_order_acquire)) {
+          std::string& made = held.emplace_back(i, std::string()).second;
+          made.reserve(last_held + last_held / 4);
+          composer.append_page(made, i);
+          last_held = made.size();
+          held_bytes += made.size();
+          if (held_bytes >= kSiteHeldPageBytes && !hand_over_held()) return;
+          continue;
+        }
+        if (!held.empty() && !hand_over_held()) return;
         page.clear();
         composer.append_page(page, i);
-        if (!caller) {
-          first_done.wait(false, std::memory_order_acquire);
-          if (stopped.load(std::memory_order_relaxed)) return;
-        }
         if (!take_page(i, composer.page_path(i), page)) {
           stopped = true;
           return;
         }
       }
+      if (!held.empty()) hand_over_held();
     } catch (...) {
       std::lock_guard lock(failure_mutex);
       if (!failure) failure = std::current_exception();
