@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <iterator>
@@ -40,11 +41,6 @@ bool is_plain_file_name(std::string_view name) {
 // language and without birth or death.
 bool is_privacy_placeholder(const Person& person) {
   return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
-}
-
-std::string search_key(const Person& person, std::string_view name) {
-  if (is_privacy_placeholder(person)) return strip_diacritics(name);
-  return person_search_text(person, name);
 }
 
 std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,
@@ -181,16 +177,24 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
 
 std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteContext& context,
                                                                   const std::vector<const Person*>& persons) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  rows.reserve(persons.size());
+  std::vector<std::pair<std::string, std::string>> made;
+  made.reserve(persons.size());
+  std::string scratch;
+  std::string name_scratch;
   for (const Person* person : persons) {
-    std::string scratch;
     auto page = site_page_link(context, person->id, scratch);
     if (!page) continue;
-    std::string name_scratch;
     const std::string_view name = site_person_name(context, *person, name_scratch);
-    std::string markup = "<li data-k=\"";
-    append_html_escaped(markup, search_key(*person, name));
+    std::string key = strip_diacritics(name);
+    std::string markup;
+    markup.reserve(key.size() + page->size() + name.size() + 64);
+    markup += "<li data-k=\"";
+    // A placeholder is searched by its sort key.
+    if (is_privacy_placeholder(*person)) {
+      append_html_escaped(markup, key);
+    } else {
+      append_html_escaped(markup, person_search_text(*person, name));
+    }
     markup += "\"><a href=\"persons/";
     append_html_escaped(markup, *page);
     markup += "\">";
@@ -202,9 +206,19 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
       markup += "</span>";
     }
     markup += "</li>";
-    rows.emplace_back(strip_diacritics(name), std::move(markup));
+    made.emplace_back(std::move(key), std::move(markup));
   }
-  std::sort(rows.begin(), rows.end());
+  // By key, then markup. Rows equal in both are the same text, so sorting
+  // their places instead of the texts themselves gives the same list.
+  std::vector<std::uint32_t> order(made.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&made](std::uint32_t a, std::uint32_t b) {
+    if (const int c = made[a].first.compare(made[b].first); c != 0) return c < 0;
+    return made[a].second < made[b].second;
+  });
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(made.size());
+  for (const std::uint32_t i : order) rows.push_back(std::move(made[i]));
   return rows;
 }
 
