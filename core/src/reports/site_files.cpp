@@ -43,6 +43,17 @@ bool is_privacy_placeholder(const Person& person) {
   return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
 }
 
+// The eight bytes of `text` from `from` on (zero past its end), the first
+// the highest: texts whose bytes there differ order as these numbers do.
+std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
+  std::uint64_t value = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    value <<= 8;
+    if (from + k < text.size()) value |= static_cast<unsigned char>(text[from + k]);
+  }
+  return value;
+}
+
 std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,
                        bool tree_page) {
   std::string out;
@@ -181,11 +192,20 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
   made.reserve(persons.size());
   std::string scratch;
   std::string name_scratch;
+  // Names repeat (the privacy view's placeholders all have one): the last key is kept.
+  std::string last_name;
+  std::string last_key;
+  bool any_key = false;
   for (const Person* person : persons) {
     auto page = site_page_link(context, person->id, scratch);
     if (!page) continue;
     const std::string_view name = site_person_name(context, *person, name_scratch);
-    std::string key = strip_diacritics(name);
+    if (!any_key || name != last_name) {
+      last_key = strip_diacritics(name);
+      last_name = name;
+      any_key = true;
+    }
+    std::string key = last_key;
     std::string markup;
     markup.reserve(key.size() + page->size() + name.size() + 64);
     markup += "<li data-k=\"";
@@ -209,16 +229,46 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     made.emplace_back(std::move(key), std::move(markup));
   }
   // By key, then markup. Rows equal in both are the same text, so sorting
-  // their places instead of the texts themselves gives the same list.
-  std::vector<std::uint32_t> order(made.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&made](std::uint32_t a, std::uint32_t b) {
-    if (const int c = made[a].first.compare(made[b].first); c != 0) return c < 0;
-    return made[a].second < made[b].second;
+  // their places instead of the texts themselves gives the same list. The
+  // places are sorted by key first, each by its first eight bytes as a
+  // number, then each run of one key by its markups from where they first
+  // differ (a run's markups share their start, often a long one).
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  std::vector<Place> order;
+  order.reserve(made.size());
+  for (std::uint32_t i = 0; i < made.size(); ++i) order.push_back({eight_bytes_from(made[i].first, 0), i});
+  std::sort(order.begin(), order.end(), [&made](const Place& a, const Place& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return made[a.row].first < made[b.row].first;
   });
+  for (std::size_t begin = 0; begin < order.size();) {
+    const std::string& key = made[order[begin].row].first;
+    std::size_t end = begin + 1;
+    while (end < order.size() && made[order[end].row].first == key) ++end;
+    if (end - begin > 1) {
+      const std::string_view first = made[order[begin].row].second;
+      std::size_t shared = first.size();
+      for (std::size_t k = begin + 1; k < end; ++k) {
+        const std::string_view other = made[order[k].row].second;
+        shared = std::min(shared, static_cast<std::size_t>(
+                                      std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
+                                                    other.begin()).first - first.begin()));
+      }
+      for (std::size_t k = begin; k < end; ++k) order[k].head = eight_bytes_from(made[order[k].row].second, shared);
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&made](const Place& a, const Place& b) {
+                  if (a.head != b.head) return a.head < b.head;
+                  return made[a.row].second < made[b.row].second;
+                });
+    }
+    begin = end;
+  }
   std::vector<std::pair<std::string, std::string>> rows;
   rows.reserve(made.size());
-  for (const std::uint32_t i : order) rows.push_back(std::move(made[i]));
+  for (const Place& place : order) rows.push_back(std::move(made[place.row]));
   return rows;
 }
 
@@ -229,7 +279,7 @@ namespace {
 class SiteComposer {
  public:
   SiteComposer(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards)
-      : context_{tree, {}, options, nullptr, {}, {}, {}} {
+      : context_{tree, {}, options, nullptr, {}, {}, {}, {}, {}} {
     // Every tree of this export is of `tree`: a provider that binds to it
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.

@@ -208,7 +208,8 @@ TEST(SitePersonPage, MediaAndNotes) {
 // children who have no record, couples with several unions and persons
 // with up to four families: every whole page (frame included) and the
 // index's rows made with the export's tables equal those made at each use,
-// in two languages; the rows come sorted by key, then markup.
+// in two languages; the rows come sorted by key, then markup, also when
+// most persons are placeholders of one name whose rows differ only late.
 TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
   const std::string names[] = {"Anna",   "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "\u05D0\u05D1\u05D2",
                                "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?"};
@@ -222,10 +223,16 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     std::optional<ThreadLocaleOverride> german;
     if (round % 2) german.emplace(build_locale_table("de"));
     FamilyTree tree = FamilyTree::new_empty();
-    const std::size_t count = 2 + pick(24);
+    const bool crowd = round % 4 == 3;
+    const std::size_t count = crowd ? 100 + pick(200) : 2 + pick(24);
     auto id = [](std::size_t i) { return fmt::format("@I{}@", i); };
     for (std::size_t i = 0; i < count; ++i) {
       Person p = Person::create(id(i));
+      if (crowd && pick(5)) {
+        p.name.given = "Living";
+        tree.persons.emplace(p.id, std::move(p));
+        continue;
+      }
       p.name.given = names[pick(std::size(names))];
       if (pick(2)) p.name.surname = names[pick(std::size(names))];
       if (pick(3) == 0) p.name.maiden = names[pick(std::size(names))];
@@ -279,6 +286,9 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     const auto rows = site_people_rows(once, persons);
     EXPECT_EQ(rows, site_people_rows(each, persons));
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    // Whatever order the persons come in.
+    std::shuffle(persons.begin(), persons.end(), random);
+    EXPECT_EQ(site_people_rows(once, persons), rows);
   }
 }
 
