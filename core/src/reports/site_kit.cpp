@@ -16,18 +16,34 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// encode_site_path's text appended to `out`, the runs between the encoded
+// characters appended whole.
+void append_encoded_site_path(std::string& out, std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    std::string_view code;
+    switch (path[i]) {
+      case '%': code = "%25"; break;
+      case ' ': code = "%20"; break;
+      case '#': code = "%23"; break;
+      case '?': code = "%3F"; break;
+      default: continue;
+    }
+    out.append(path.data() + start, i - start);
+    out += code;
+    start = i + 1;
+  }
+  out.append(path.data() + start, path.size() - start);
+}
+
+}  // namespace
+
 std::string encode_site_path(std::string_view path) {
   std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    switch (c) {
-      case '%': out += "%25"; break;
-      case ' ': out += "%20"; break;
-      case '#': out += "%23"; break;
-      case '?': out += "%3F"; break;
-      default: out += c;
-    }
-  }
+  out.reserve(path.size() + 8);
+  append_encoded_site_path(out, path);
   return out;
 }
 
@@ -85,7 +101,14 @@ void append_site_text(std::string& out, const SiteContext& context, SiteText tex
 void fill_site_page_links(SiteContext& context) {
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
-  for (const auto& [id, stem] : context.page_stems) context.page_links.emplace(id, encode_site_path(stem + ".html"));
+  for (const auto& [id, stem] : context.page_stems) {
+    // ".html" needs no encoding.
+    std::string link;
+    link.reserve(stem.size() + 16);
+    append_encoded_site_path(link, stem);
+    link += std::string_view(".html");
+    context.page_links.emplace(id, std::move(link));
+  }
   context.person_texts.clear();
   context.person_texts.reserve(context.tree.persons.size());
   for (const auto& [id, person] : context.tree.persons) {
@@ -95,11 +118,11 @@ void fill_site_page_links(SiteContext& context) {
       append_xml_escaped(text.link_markup, text.name);
     } else {
       text.link_markup.reserve(page->second.size() + text.name.size() + 16);
-      text.link_markup += "<a href=\"";
+      text.link_markup += std::string_view("<a href=\"");
       append_html_escaped(text.link_markup, page->second);
-      text.link_markup += "\">";
+      text.link_markup += std::string_view("\">");
       append_xml_escaped(text.link_markup, text.name);
-      text.link_markup += "</a>";
+      text.link_markup += std::string_view("</a>");
     }
     context.person_texts.emplace(id, std::move(text));
   }

@@ -41,7 +41,7 @@ struct Fixture {
   // Pages for everyone but the ids given.
   std::string page(const std::string& id, std::vector<std::string> without = {}) {
     tree.rebuild_family_memberships();
-    SiteContext context{tree, {}, options, nullptr, {}, {}};
+    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}};
     for (const auto& [pid, p] : tree.persons)
       if (std::find(without.begin(), without.end(), pid) == without.end())
         context.page_stems[pid] = p.name.given.value_or("Unknown");
