@@ -28,6 +28,8 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // A page name is one plain path component. Note titles are sanitised
@@ -60,21 +62,21 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
   std::size_t size = 1024;
   for (const auto& row : rows) size += row.second.size();
   out.reserve(size);
-  out += "<header><h1>";
+  out += "<header><h1>"sv;
   append_xml_escaped(out, context.options.site_title);
-  out += "</h1><p class=\"sub\">";
+  out += "</h1><p class=\"sub\">"sv;
   append_xml_escaped(out, lookup_plural_text("count.people", rows.size()));
-  out += "</p></header>";
+  out += "</p></header>"sv;
   if (tree_page) {
-    out += "<p><a href=\"tree.html\">";
+    out += "<p><a href=\"tree.html\">"sv;
     append_xml_escaped(out, lookup_text("site.tree"));
-    out += "</a></p>";
+    out += "</a></p>"sv;
   }
-  out += "<input id=\"q\" type=\"search\" placeholder=\"";
+  out += "<input id=\"q\" type=\"search\" placeholder=\""sv;
   append_html_escaped(out, lookup_text("site.search"));
-  out += "\" autofocus><ul id=\"people\">";
+  out += "\" autofocus><ul id=\"people\">"sv;
   for (const auto& row : rows) out += row.second;
-  out += "</ul><script>\n";
+  out += "</ul><script>\n"sv;
   out += site_search_script();
   return out;
 }
@@ -208,24 +210,24 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     std::string key = last_key;
     std::string markup;
     markup.reserve(key.size() + page->size() + name.size() + 64);
-    markup += "<li data-k=\"";
+    markup += "<li data-k=\""sv;
     // A placeholder is searched by its sort key.
     if (is_privacy_placeholder(*person)) {
       append_html_escaped(markup, key);
     } else {
       append_html_escaped(markup, person_search_text(*person, name));
     }
-    markup += "\"><a href=\"persons/";
+    markup += "\"><a href=\"persons/"sv;
     append_html_escaped(markup, *page);
-    markup += "\">";
+    markup += "\">"sv;
     append_xml_escaped(markup, name);
-    markup += "</a>";
+    markup += "</a>"sv;
     if (std::string years = person_life_span_label(*person); !years.empty()) {
-      markup += " <span class=\"years\">";
+      markup += " <span class=\"years\">"sv;
       append_xml_escaped(markup, years);
-      markup += "</span>";
+      markup += "</span>"sv;
     }
-    markup += "</li>";
+    markup += "</li>"sv;
     made.emplace_back(std::move(key), std::move(markup));
   }
   // By key, then markup. Rows equal in both are the same text, so sorting
@@ -358,10 +360,10 @@ class SiteComposer {
     if (tree_svg) {
       std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
       append_xml_escaped(body, options.site_title);
-      body += "</a></p><header><h1>";
+      body += "</a></p><header><h1>"sv;
       const std::string label = lookup_text("site.tree");
       append_xml_escaped(body, label);
-      body += "</h1></header>";
+      body += "</h1></header>"sv;
       body += site_tree_block(*tree_svg, false);
       if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return false;
     }

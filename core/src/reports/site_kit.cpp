@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text, true); }
 
 std::string html_escape(std::string_view text) {
@@ -142,7 +144,7 @@ void fill_site_page_links(SiteContext& context) {
   append_tail(frame.tail, context.fixed_texts.at(site_text_key(SiteText::GeneratedBy)));
   frame.person_crumb = "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
   append_xml_escaped(frame.person_crumb, context.options.site_title);
-  frame.person_crumb += "</a></p><header><h1>";
+  frame.person_crumb += "</a></p><header><h1>"sv;
 }
 
 std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch) {
@@ -219,9 +221,9 @@ void append_site_page_head(std::string& out, const SiteOptions& options, std::st
     append_title_close(out, options);
   }
   append_html_escaped(out, stylesheet);
-  out += "\">\n</head>\n<body>\n<main";
-  if (wide) out += " class=\"wide\"";
-  out += ">\n";
+  out += "\">\n</head>\n<body>\n<main"sv;
+  if (wide) out += " class=\"wide\""sv;
+  out += ">\n"sv;
 }
 
 void append_site_page_tail(std::string& out, const SiteContext* context) {
@@ -274,8 +276,8 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
 }
 
 void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr) {
-  out += "<div class=\"treeblock";
-  if (breakout) out += " breakout";
+  out += "<div class=\"treeblock"sv;
+  if (breakout) out += " breakout"sv;
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
          "document.exitFullscreen():w.requestFullscreen()\">\u26F6 ";
   if (context) {
@@ -283,7 +285,7 @@ void open_site_tree_block(std::string& out, bool breakout, const SiteContext* co
   } else {
     append_xml_escaped(out, lookup_text("site.fullscreen"));
   }
-  out += "</button><div class=\"treewrap\">";
+  out += "</button><div class=\"treewrap\">"sv;
 }
 
 void close_site_tree_block(std::string& out) {

@@ -19,6 +19,8 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::string_view kDot = " \u00B7 ";
@@ -26,9 +28,9 @@ constexpr std::string_view kDot = " \u00B7 ";
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
-  out += "<h2>";
+  out += "<h2>"sv;
   append_site_text(out, context, text);
-  out += "</h2>";
+  out += "</h2>"sv;
 }
 
 // Whether the export's tables were made (fill_site_page_links): the pages
@@ -62,23 +64,23 @@ void append_children_by_birth_year(std::string& line, const SiteContext& context
     return *a.second < *b.second;
   });
   for (const auto& [year, child] : children) {
-    line += "<li>";
+    line += "<li>"sv;
     append_site_person_link(line, context, *child);
-    line += "</li>";
+    line += "</li>"sv;
   }
 }
 
 void append_row(std::string& out, std::string_view label, std::string_view value) {
-  out += "<dt>";
+  out += "<dt>"sv;
   append_xml_escaped(out, label);
-  out += "</dt><dd>";
+  out += "</dt><dd>"sv;
   append_xml_escaped(out, value);
-  out += "</dd>";
+  out += "</dd>"sv;
 }
 
 // "../{path}", path-encoded and escaped for an attribute.
 void append_media_src(std::string& out, std::string_view path) {
-  out += "../";
+  out += "../"sv;
   append_html_escaped(out, encode_site_path(path));
 }
 
@@ -98,7 +100,7 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
   const bool once = made_once(context);
   if (auto other = family_other_partner(family, person.id)) {
     append_site_text(line, context, SiteText::Spouse);
-    line += ": ";
+    line += ": "sv;
     append_site_person_link(line, context, *other);
   } else {
     append_site_text(line, context, SiteText::Unknown);
@@ -123,7 +125,7 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
   if (!family.children.empty()) {
     line += kDot;
     append_site_text(line, context, SiteText::Children);
-    line += ":<ul>";
+    line += ":<ul>"sv;
     if (once) {
       append_children_by_birth_year(line, context, family);
     } else {
@@ -131,12 +133,12 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
       std::vector<std::string> children = family.children;
       sort_person_ids_by_birth_year(children, context.tree);
       for (const std::string& child : children) {
-        line += "<li>";
+        line += "<li>"sv;
         append_site_person_link(line, context, child);
-        line += "</li>";
+        line += "</li>"sv;
       }
     }
-    line += "</ul>";
+    line += "</ul>"sv;
   }
 }
 
@@ -147,7 +149,7 @@ std::string site_event_details(const Event& event) {
   if (event.date) {
     std::string part = display_imprecise_date(*event.date);
     if (event.place) {
-      part += ", ";
+      part += ", "sv;
       part += event.place->text;
     }
     parts.push_back(std::move(part));
@@ -166,7 +168,7 @@ std::string site_event_details(const Event& event) {
     joined += part;
   }
   if (event.texts().note) {
-    if (!joined.empty()) joined += " \u2014 ";
+    if (!joined.empty()) joined += " \u2014 "sv;
     joined += *event.texts().note;
   }
   return joined;
@@ -193,11 +195,11 @@ void append_site_person_link(std::string& out, const SiteContext& context, const
     append_xml_escaped(out, name);
     return;
   }
-  out += "<a href=\"";
+  out += "<a href=\""sv;
   append_html_escaped(out, *page);
-  out += "\">";
+  out += "\">"sv;
   append_xml_escaped(out, name);
-  out += "</a>";
+  out += "</a>"sv;
 }
 
 std::string site_person_page(const SiteContext& context, const Person& person) {
@@ -211,27 +213,27 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   if (!context.frame.person_crumb.empty()) {
     out += context.frame.person_crumb;
   } else {
-    out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
+    out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 "sv;
     append_xml_escaped(out, context.options.site_title);
-    out += "</a></p><header><h1>";
+    out += "</a></p><header><h1>"sv;
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
-  out += "</h1>";
+  out += "</h1>"sv;
   if (std::string span = person_life_span_label(person); !span.empty()) {
-    out += "<p class=\"sub\">";
+    out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
-    out += "</p>";
+    out += "</p>"sv;
   }
   std::vector<const std::string*> images;
   for (const std::string& path : person.media)
     if (has_image_extension(path)) images.push_back(&path);
   if (!images.empty()) {
-    out += "<img class=\"portrait\" src=\"";
+    out += "<img class=\"portrait\" src=\""sv;
     append_media_src(out, *images.front());
-    out += "\" alt=\"\">";
+    out += "\" alt=\"\">"sv;
   }
-  out += "</header>";
+  out += "</header>"sv;
 
   std::vector<std::pair<std::string, std::string>> facts;
   std::string scratch;
@@ -246,23 +248,23 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     facts.emplace_back(site_text(context, "field.died", scratch), details.empty() ? std::string("\u2014") : std::move(details));
   }
   if (!facts.empty()) {
-    out += "<dl class=\"facts\">";
+    out += "<dl class=\"facts\">"sv;
     for (const auto& [label, value] : facts) append_row(out, label, value);
-    out += "</dl>";
+    out += "</dl>"sv;
   }
 
   if (!person.events.empty()) {
     append_heading(out, context, SiteText::Events);
-    out += "<dl class=\"facts\">";
+    out += "<dl class=\"facts\">"sv;
     for (const Event& event : person.events) append_row(out, event_kind_label(event), site_event_details(event));
-    out += "</dl>";
+    out += "</dl>"sv;
   }
   if (!person.attributes.empty()) {
     append_heading(out, context, SiteText::Attributes);
-    out += "<dl class=\"facts\">";
+    out += "<dl class=\"facts\">"sv;
     for (const Attribute& attribute : person.attributes)
       append_row(out, attribute_kind_label(attribute), attribute_text(attribute));
-    out += "</dl>";
+    out += "</dl>"sv;
   }
 
   // Parents, then families, each list only when it has a line.
@@ -280,35 +282,35 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
                                        [&](const std::string& id) { return parent_family(id) != nullptr; });
   if (any_parents) {
     append_heading(out, context, SiteText::Parents);
-    out += "<ul class=\"kin\">";
+    out += "<ul class=\"kin\">"sv;
     for (const std::string& family_id : person.families_as_child) {
       const Family* family = parent_family(family_id);
       if (!family) continue;
-      out += "<li>";
+      out += "<li>"sv;
       if (family->partner1 && family->partner2) {
         append_site_person_link(out, context, *family->partner1);
-        out += " &amp; ";
+        out += " &amp; "sv;
         append_site_person_link(out, context, *family->partner2);
       } else {
         append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
       }
-      out += "</li>";
+      out += "</li>"sv;
     }
-    out += "</ul>";
+    out += "</ul>"sv;
   }
   const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
                                         [&](const std::string& id) { return spouse_family(id) != nullptr; });
   if (any_families) {
     append_heading(out, context, SiteText::Family);
-    out += "<ul class=\"kin\">";
+    out += "<ul class=\"kin\">"sv;
     for (const std::string& family_id : person.families_as_spouse) {
       const Family* family = spouse_family(family_id);
       if (!family) continue;
-      out += "<li>";
+      out += "<li>"sv;
       append_family_line(out, context, person, *family);
-      out += "</li>";
+      out += "</li>"sv;
     }
-    out += "</ul>";
+    out += "</ul>"sv;
   }
 
   if (context.options.mini_tree_generations != 0) {
@@ -324,24 +326,24 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
 
   if (!images.empty()) {
     append_heading(out, context, SiteText::Photos);
-    out += "<div class=\"gallery\">";
+    out += "<div class=\"gallery\">"sv;
     for (const std::string* path : images) {
-      out += "<a href=\"";
+      out += "<a href=\""sv;
       append_media_src(out, *path);
-      out += "\"><img src=\"";
+      out += "\"><img src=\""sv;
       append_media_src(out, *path);
-      out += "\" loading=\"lazy\" alt=\"\"></a>";
+      out += "\" loading=\"lazy\" alt=\"\"></a>"sv;
     }
-    out += "</div>";
+    out += "</div>"sv;
   }
 
   if (person.notes) {
     std::string_view notes = text::trim(*person.notes);
     if (!notes.empty()) {
       append_heading(out, context, SiteText::Notes);
-      out += "<p class=\"note\">";
+      out += "<p class=\"note\">"sv;
       append_xml_escaped(out, notes);
-      out += "</p>";
+      out += "</p>"sv;
     }
   }
 }
