@@ -286,9 +286,17 @@ class SiteComposer {
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
     auto name_pages = [this, &tree] {
-      persons_.reserve(tree.persons.size());
-      for (const auto& [id, person] : tree.persons) persons_.push_back(&person);
-      std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+      // In id order, each id's first eight bytes as a number deciding
+      // most comparisons without reading the person.
+      std::vector<std::pair<std::uint64_t, const Person*>> by_id;
+      by_id.reserve(tree.persons.size());
+      for (const auto& [id, person] : tree.persons) by_id.emplace_back(eight_bytes_from(person.id, 0), &person);
+      std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->id < b.second->id;
+      });
+      persons_.reserve(by_id.size());
+      for (const auto& [head, person] : by_id) persons_.push_back(person);
       context_.page_stems = assign_person_note_titles(persons_);
       std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
       fill_site_page_links(context_);

@@ -3,6 +3,7 @@
 // failure ending the work where one thread would have ended it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -233,6 +234,33 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
     if (!c.refused_page && !c.failing_focus) {
       EXPECT_EQ(made, pages.size());
     }
+  }
+}
+
+
+// The person pages come in id order, byte by byte, also for ids that share
+// long starts, are starts of others, or hold bytes past ASCII.
+TEST(SiteThreads, PersonPagesComeInIdOrder) {
+  const std::vector<std::string> ids = {"@I1@",           "@I10@",          "@I2@",       "@Ilong-start-10@",
+                                        "@Ilong-start-1@", "@Ilong-start-2@", "@Ilong-start", "@Ilong-start-\xC3\xA9@",
+                                        "@Ilong-start-\x01@", "@I\xFF@",       "X",          "@Ilong-start-10@a", "@I\x80@"};
+  FamilyTree tree = FamilyTree::new_empty();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Person p = Person::create(ids[i]);
+    p.name.given = fmt::format("P{}", i);
+    tree.persons.emplace(p.id, std::move(p));
+  }
+  std::vector<std::size_t> order(ids.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+  std::vector<std::string> expected;
+  for (std::size_t i : order) expected.push_back(fmt::format("persons/P{}.html", i));
+  for (std::size_t threads : {1u, 2u}) {
+    const std::vector<SiteFile> files = build_site_files(tree, threaded_site_options(), nullptr, threads);
+    std::vector<std::string> pages;
+    for (const SiteFile& file : files)
+      if (file.path.generic_string().starts_with("persons/")) pages.push_back(file.path.generic_string());
+    EXPECT_EQ(pages, expected) << threads;
   }
 }
 
