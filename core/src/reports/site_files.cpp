@@ -308,13 +308,23 @@ class SiteComposer {
     // pages are named meanwhile on a thread of their own, and its first
     // link waits for them. The future waits in its destructor too, so
     // nothing it reads goes away under it when the provider throws.
+    // That thread then makes the index's rows, which need only the names,
+    // while the provider finishes its cards and the first pages are made.
     const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
     std::future<void> named;
     if (overlap) {
-      named = std::async(std::launch::async, [name_pages, language = thread_locale_override()] {
+      named = naming_.get_future();
+      rows_ready_ = std::async(std::launch::async, [this, name_pages, language = thread_locale_override()] {
         std::optional<ThreadLocaleOverride> same_language;
         if (language) same_language.emplace(*language);
-        name_pages();
+        try {
+          name_pages();
+        } catch (...) {
+          naming_.set_exception(std::current_exception());
+          return;
+        }
+        naming_.set_value();
+        rows_ = site_people_rows(context_, persons_);
       });
     } else {
       name_pages();
@@ -360,7 +370,12 @@ class SiteComposer {
       if (root) tree_svg = site_tree_svg(context_, *root, kSiteTreeAllGenerations, "persons/", true);
     }
 
-    auto rows = site_people_rows(context_, persons_);
+    if (rows_ready_.valid()) {
+      rows_ready_.get();
+    } else {
+      rows_ = site_people_rows(context_, persons_);
+    }
+    const auto& rows = rows_;
     if (!take({"index.html", site_page_html(options, options.site_title, "style.css",
                                             index_body(context_, rows, tree_svg.has_value()), false)}))
       return false;
@@ -396,6 +411,11 @@ class SiteComposer {
   SiteTreeCards bound_cards_;
   SiteContext context_;
   std::vector<std::pair<const Person*, std::string>> pages_;  // person, page file name
+  // The index's rows, made once by first_files or beside the provider's
+  // cards (the future, last so that it is waited for before the rest goes).
+  mutable std::vector<std::pair<std::string, std::string>> rows_;
+  std::promise<void> naming_;  // the pages named, when that thread names them
+  mutable std::future<void> rows_ready_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -237,6 +238,46 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
   }
 }
 
+
+// A provider that binds with the pages' links has the pages named and the
+// index's rows made on another thread beside its cards: the same files as
+// the plain provider's, in the caller's language, on one thread or two; a
+// provider that fails while binding fails the export and leaves nothing
+// running.
+TEST(SiteThreads, APageLinkedProviderGivesThePlainProvidersFiles) {
+  const FamilyTree tree = threaded_site_family(150);
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  SiteTreeCards linked = plain;
+  bool fail_binding = false;
+  linked.bind = [lay_out = plain.lay_out](const FamilyTree& t) {
+    return [&t, lay_out](const std::string& focus, std::int32_t generations) { return lay_out(t, focus, generations); };
+  };
+  linked.bind_pages = [&fail_binding, lay_out = plain.lay_out](
+                          const FamilyTree& t,
+                          const std::function<std::optional<std::string_view>(const std::string&)>& page_link) {
+    // As a provider keeping each card's link does: every person's link asked once.
+    for (const auto& [id, person] : t.persons) (void)page_link(id);
+    if (fail_binding) throw std::runtime_error("no cards");
+    return std::function<SiteTreeLayout(const std::string&, std::int32_t)>(
+        [&t, lay_out](const std::string& focus, std::int32_t generations) { return lay_out(t, focus, generations); });
+  };
+  linked.append_page_linked = [render = plain.render](
+                                  std::string& out, const SiteTreeLayout& layout,
+                                  const std::function<std::optional<std::string_view>(const std::string&)>& link_of) {
+    std::unordered_map<std::string, std::string> links;
+    for (const std::string& id : layout.card_person_ids)
+      if (auto link = link_of(id)) links.emplace(id, std::string(*link));
+    out += render(layout, links);
+  };
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ThreadLocaleOverride speaking(build_locale_table(language));
+    const std::vector<SiteFile> expected = build_site_files(tree, threaded_site_options(), &plain, 1);
+    for (std::size_t threads : {1u, 2u}) EXPECT_EQ(build_site_files(tree, threaded_site_options(), &linked, threads), expected);
+  }
+  fail_binding = true;
+  EXPECT_THROW(build_site_files(tree, threaded_site_options(), &linked, 2), std::runtime_error);
+}
 
 // The person pages come in id order, byte by byte, also for ids that share
 // long starts, are starts of others, or hold bytes past ASCII.
