@@ -5,6 +5,9 @@
 //
 //   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N]
 //
+// "compose" is composing as the export composes: each page handed over as
+// it is made, on the threads the export uses, none kept ("into files" keeps
+// each in a SiteFile, as build_site_files does for the floor's files).
 // --compose-only=N: only composes, N times on one thread, and prints each
 // run's CPU time (for a profiler's eye on the composing alone).
 // Single-threaded; run it under taskset with two cores, as the export job
@@ -89,7 +92,21 @@
 // files, byte for byte, on the 10k, 2k and example vaults. The `site`
 // command on this vault against `cp -r` of its output, five alternating
 // pairs at load 10.7-12.0 (wall): 1.56 -> 1.30 x (medians of the pairs).
+// With a helper making pages on (held, up to 8 MB) while the first files
+// are made instead of waiting for them, the index's rows sorted by their
+// places on a key's first bytes, the pages' frame, headings and labels
+// escaped once per export, children sorted on a year read once each and
+// "compose" timed as the export composes (before: build_site_files, which
+// copied each page into a SiteFile): five alternating runs at load 6-12,
+// medians: compose 279 -> 201 ms (into files as before: 254 ms; CPU 372 ms
+// on two cores, both busy), without trees 115 -> 49 ms, one-thread compose
+// CPU 399 -> 339 ms, loads 186 / 178 ms, compose / load 1.51 -> 1.13,
+// export / floor 1.10 -> 1.08. Under callgrind, per compose on one thread:
+// the pages' own text 99 -> 61 M instructions, the index's rows 77 -> 34 M,
+// the page links 26 -> 22 M. The `site` command against `cp -r` of its
+// output, five alternating pairs at load 9-11: 1.38 -> 1.22 x (medians).
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -154,6 +171,25 @@ double thread_cpu_ms() {
 volatile std::size_t g_kept = 0;
 void benchmark_keep(std::size_t n) { g_kept = n; }
 
+// Composes the site as the export does (each page handed over as it is
+// made, on `threads` threads, none kept) and gives its bytes.
+std::size_t compose_as_made(const FamilyTree& view, const SiteOptions& options, const SiteTreeCards* cards,
+                            std::size_t threads = 0) {
+  std::atomic<std::size_t> bytes{0};
+  build_site_files_as_made(
+      view, options, cards,
+      [&](SiteFile&& file) {
+        bytes += file.contents.size();
+        return true;
+      },
+      [&](std::size_t, const std::string&, std::string_view page) {
+        bytes.fetch_add(page.size(), std::memory_order_relaxed);
+        return true;
+      },
+      threads);
+  return bytes.load();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +209,7 @@ int main(int argc, char** argv) {
     SharedTree view = build_privacy_view(tree, year);
     for (std::size_t i = 0; i < only; ++i) {
       const double cpu_start = thread_cpu_ms();
-      benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+      benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
       fmt::print("compose on one thread  CPU {:.1f} ms\n", thread_cpu_ms() - cpu_start);
     }
     return 0;
@@ -181,18 +217,31 @@ int main(int argc, char** argv) {
 
   std::vector<double> views;
   std::vector<double> composes;
+  std::vector<double> compose_cpus;
+  std::vector<double> file_composes;
   std::vector<SiteFile> files;
+  std::size_t made_bytes = 0;
   for (std::size_t i = 0; i < runs; ++i) {
     auto start = Clock::now();
     SharedTree view = build_privacy_view(tree, year);
     views.push_back(ms_since(start));
+    start = Clock::now();
+    const double cpu_start = cpu_ms();
+    made_bytes = compose_as_made(*view, options, tree_cards.get());
+    composes.push_back(ms_since(start));
+    compose_cpus.push_back(cpu_ms() - cpu_start);
+    // The same into files held in memory (each page copied out once), for the floor.
     files.clear();
     start = Clock::now();
     files = build_site_files(*view, options, tree_cards.get());
-    composes.push_back(ms_since(start));
+    file_composes.push_back(ms_since(start));
   }
   std::size_t bytes = 0;
   for (const SiteFile& f : files) bytes += f.contents.size();
+  if (bytes != made_bytes) {
+    fmt::print(stderr, "the files hold {} bytes, the pages as made {}\n", bytes, made_bytes);
+    return 1;
+  }
   // The same without tree pictures: what the pictures add.
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
@@ -201,7 +250,7 @@ int main(int argc, char** argv) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
-    benchmark_keep(build_site_files(*view, options, tree_cards.get(), 1).size());
+    benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
     serial_cpus.push_back(thread_cpu_ms() - cpu_start);
     serial_composes.push_back(ms_since(start));
   }
@@ -209,7 +258,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
-    benchmark_keep(build_site_files(*view, options, nullptr).size());
+    benchmark_keep(compose_as_made(*view, options, nullptr));
     plain_composes.push_back(ms_since(start));
   }
 
@@ -268,7 +317,9 @@ int main(int argc, char** argv) {
              tree->families.size(), runs);
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
-  fmt::print("compose             {:9.1f} ms  {} files  {} bytes\n", compose_ms, files.size(), bytes);
+  fmt::print("compose             {:9.1f} ms  CPU {:.1f} ms  {} files  {} bytes\n", compose_ms, median(compose_cpus),
+             files.size(), bytes);
+  fmt::print("  into files        {:9.1f} ms\n", median(file_composes));
   fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms\n", median(serial_composes), median(serial_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms  CPU {:.1f} ms\n", floor_ms, median(floor_cpus));

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -26,6 +28,8 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // A page name is one plain path component. Note titles are sanitised
@@ -41,9 +45,15 @@ bool is_privacy_placeholder(const Person& person) {
   return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
 }
 
-std::string search_key(const Person& person, std::string_view name) {
-  if (is_privacy_placeholder(person)) return strip_diacritics(name);
-  return person_search_text(person, name);
+// The eight bytes of `text` from `from` on (zero past its end), the first
+// the highest: texts whose bytes there differ order as these numbers do.
+std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
+  std::uint64_t value = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    value <<= 8;
+    if (from + k < text.size()) value |= static_cast<unsigned char>(text[from + k]);
+  }
+  return value;
 }
 
 std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,
@@ -52,21 +62,21 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
   std::size_t size = 1024;
   for (const auto& row : rows) size += row.second.size();
   out.reserve(size);
-  out += "<header><h1>";
+  out += "<header><h1>"sv;
   append_xml_escaped(out, context.options.site_title);
-  out += "</h1><p class=\"sub\">";
+  out += "</h1><p class=\"sub\">"sv;
   append_xml_escaped(out, lookup_plural_text("count.people", rows.size()));
-  out += "</p></header>";
+  out += "</p></header>"sv;
   if (tree_page) {
-    out += "<p><a href=\"tree.html\">";
+    out += "<p><a href=\"tree.html\">"sv;
     append_xml_escaped(out, lookup_text("site.tree"));
-    out += "</a></p>";
+    out += "</a></p>"sv;
   }
-  out += "<input id=\"q\" type=\"search\" placeholder=\"";
+  out += "<input id=\"q\" type=\"search\" placeholder=\""sv;
   append_html_escaped(out, lookup_text("site.search"));
-  out += "\" autofocus><ul id=\"people\">";
+  out += "\" autofocus><ul id=\"people\">"sv;
   for (const auto& row : rows) out += row.second;
-  out += "</ul><script>\n";
+  out += "</ul><script>\n"sv;
   out += site_search_script();
   return out;
 }
@@ -77,6 +87,8 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
 // small and the first failure of `take` ends the work soon.
 constexpr std::size_t kSitePagesPerRun = 8;
 constexpr std::size_t kSiteMostThreads = 4;
+// What a helper may hold of pages made before the first files are handed over.
+constexpr std::size_t kSiteHeldPageBytes = std::size_t{8} << 20;
 
 std::size_t site_compose_threads(std::size_t asked) {
   if (asked != 0) return asked;
@@ -178,30 +190,87 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
 
 std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteContext& context,
                                                                   const std::vector<const Person*>& persons) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  rows.reserve(persons.size());
+  std::vector<std::pair<std::string, std::string>> made;
+  made.reserve(persons.size());
+  std::string scratch;
+  std::string name_scratch;
+  // Names repeat (the privacy view's placeholders all have one): the last key is kept.
+  std::string last_name;
+  std::string last_key;
+  bool any_key = false;
   for (const Person* person : persons) {
-    std::string scratch;
     auto page = site_page_link(context, person->id, scratch);
     if (!page) continue;
-    std::string name_scratch;
     const std::string_view name = site_person_name(context, *person, name_scratch);
-    std::string markup = "<li data-k=\"";
-    append_html_escaped(markup, search_key(*person, name));
-    markup += "\"><a href=\"persons/";
-    append_html_escaped(markup, *page);
-    markup += "\">";
-    append_xml_escaped(markup, name);
-    markup += "</a>";
-    if (std::string years = person_life_span_label(*person); !years.empty()) {
-      markup += " <span class=\"years\">";
-      append_xml_escaped(markup, years);
-      markup += "</span>";
+    if (!any_key || name != last_name) {
+      last_key = strip_diacritics(name);
+      last_name = name;
+      any_key = true;
     }
-    markup += "</li>";
-    rows.emplace_back(strip_diacritics(name), std::move(markup));
+    std::string key = last_key;
+    std::string markup;
+    markup.reserve(key.size() + page->size() + name.size() + 64);
+    markup += "<li data-k=\""sv;
+    // A placeholder is searched by its sort key.
+    if (is_privacy_placeholder(*person)) {
+      append_html_escaped(markup, key);
+    } else {
+      append_html_escaped(markup, person_search_text(*person, name));
+    }
+    markup += "\"><a href=\"persons/"sv;
+    append_html_escaped(markup, *page);
+    markup += "\">"sv;
+    append_xml_escaped(markup, name);
+    markup += "</a>"sv;
+    if (std::string years = person_life_span_label(*person); !years.empty()) {
+      markup += " <span class=\"years\">"sv;
+      append_xml_escaped(markup, years);
+      markup += "</span>"sv;
+    }
+    markup += "</li>"sv;
+    made.emplace_back(std::move(key), std::move(markup));
   }
-  std::sort(rows.begin(), rows.end());
+  // By key, then markup. Rows equal in both are the same text, so sorting
+  // their places instead of the texts themselves gives the same list. The
+  // places are sorted by key first, each by its first eight bytes as a
+  // number, then each run of one key by its markups from where they first
+  // differ (a run's markups share their start, often a long one).
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  std::vector<Place> order;
+  order.reserve(made.size());
+  for (std::uint32_t i = 0; i < made.size(); ++i) order.push_back({eight_bytes_from(made[i].first, 0), i});
+  std::sort(order.begin(), order.end(), [&made](const Place& a, const Place& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return made[a.row].first < made[b.row].first;
+  });
+  for (std::size_t begin = 0; begin < order.size();) {
+    const std::string& key = made[order[begin].row].first;
+    std::size_t end = begin + 1;
+    while (end < order.size() && made[order[end].row].first == key) ++end;
+    if (end - begin > 1) {
+      const std::string_view first = made[order[begin].row].second;
+      std::size_t shared = first.size();
+      for (std::size_t k = begin + 1; k < end; ++k) {
+        const std::string_view other = made[order[k].row].second;
+        shared = std::min(shared, static_cast<std::size_t>(
+                                      std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
+                                                    other.begin()).first - first.begin()));
+      }
+      for (std::size_t k = begin; k < end; ++k) order[k].head = eight_bytes_from(made[order[k].row].second, shared);
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&made](const Place& a, const Place& b) {
+                  if (a.head != b.head) return a.head < b.head;
+                  return made[a.row].second < made[b.row].second;
+                });
+    }
+    begin = end;
+  }
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(made.size());
+  for (const Place& place : order) rows.push_back(std::move(made[place.row]));
   return rows;
 }
 
@@ -212,28 +281,50 @@ namespace {
 class SiteComposer {
  public:
   SiteComposer(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards)
-      : context_{tree, {}, options, nullptr, {}, {}} {
-    persons_.reserve(tree.persons.size());
-    for (const auto& [id, person] : tree.persons) persons_.push_back(&person);
-    std::sort(persons_.begin(), persons_.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+      : context_{tree, {}, options, nullptr, {}, {}, {}, {}, {}} {
     // Every tree of this export is of `tree`: a provider that binds to it
-    // serves them all through what it prepared once.
-    auto name_pages = [this] {
+    // serves them all through what it prepared once. What the pages are
+    // named needs nothing of the provider's.
+    auto name_pages = [this, &tree] {
+      // In id order, each id's first eight bytes as a number deciding
+      // most comparisons without reading the person.
+      std::vector<std::pair<std::uint64_t, const Person*>> by_id;
+      by_id.reserve(tree.persons.size());
+      for (const auto& [id, person] : tree.persons) by_id.emplace_back(eight_bytes_from(person.id, 0), &person);
+      std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->id < b.second->id;
+      });
+      persons_.reserve(by_id.size());
+      for (const auto& [head, person] : by_id) persons_.push_back(person);
       context_.page_stems = assign_person_note_titles(persons_);
       std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
       fill_site_page_links(context_);
+      pages_.reserve(persons_.size());
+      for (const Person* person : persons_)
+        if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
     };
     // A provider that keeps the pages' links prepares its cards first: the
     // pages are named meanwhile on a thread of their own, and its first
     // link waits for them. The future waits in its destructor too, so
     // nothing it reads goes away under it when the provider throws.
+    // That thread then makes the index's rows, which need only the names,
+    // while the provider finishes its cards and the first pages are made.
     const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
     std::future<void> named;
     if (overlap) {
-      named = std::async(std::launch::async, [name_pages, language = thread_locale_override()] {
+      named = naming_.get_future();
+      rows_ready_ = std::async(std::launch::async, [this, name_pages, language = thread_locale_override()] {
         std::optional<ThreadLocaleOverride> same_language;
         if (language) same_language.emplace(*language);
-        name_pages();
+        try {
+          name_pages();
+        } catch (...) {
+          naming_.set_exception(std::current_exception());
+          return;
+        }
+        naming_.set_value();
+        rows_ = site_people_rows(context_, persons_);
       });
     } else {
       name_pages();
@@ -260,9 +351,6 @@ class SiteComposer {
       tree_cards = &bound_cards_;
     }
     context_.tree_cards = tree_cards;
-    pages_.reserve(persons_.size());
-    for (const Person* person : persons_)
-      if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
   }
 
   // "style.css", "index.html" and, when made, "tree.html", in that order;
@@ -282,7 +370,12 @@ class SiteComposer {
       if (root) tree_svg = site_tree_svg(context_, *root, kSiteTreeAllGenerations, "persons/", true);
     }
 
-    auto rows = site_people_rows(context_, persons_);
+    if (rows_ready_.valid()) {
+      rows_ready_.get();
+    } else {
+      rows_ = site_people_rows(context_, persons_);
+    }
+    const auto& rows = rows_;
     if (!take({"index.html", site_page_html(options, options.site_title, "style.css",
                                             index_body(context_, rows, tree_svg.has_value()), false)}))
       return false;
@@ -290,10 +383,10 @@ class SiteComposer {
     if (tree_svg) {
       std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
       append_xml_escaped(body, options.site_title);
-      body += "</a></p><header><h1>";
+      body += "</a></p><header><h1>"sv;
       const std::string label = lookup_text("site.tree");
       append_xml_escaped(body, label);
-      body += "</h1></header>";
+      body += "</h1></header>"sv;
       body += site_tree_block(*tree_svg, false);
       if (!take({"tree.html", site_page_html(options, label, "style.css", body, true)})) return false;
     }
@@ -318,21 +411,36 @@ class SiteComposer {
   SiteTreeCards bound_cards_;
   SiteContext context_;
   std::vector<std::pair<const Person*, std::string>> pages_;  // person, page file name
+  // The index's rows, made once by first_files or beside the provider's
+  // cards (the future, last so that it is waited for before the rest goes).
+  mutable std::vector<std::pair<std::string, std::string>> rows_;
+  std::promise<void> naming_;  // the pages named, when that thread names them
+  mutable std::future<void> rows_ready_;
 };
 
 }  // namespace
 
 std::vector<SiteFile> build_site_files(const FamilyTree& tree, const SiteOptions& options,
                                        const SiteTreeCards* tree_cards, std::size_t threads) {
+  // Made as the export makes them, each page put in its place.
   std::vector<SiteFile> files;
   files.reserve(tree.persons.size() + 3);
-  build_site_files_each(
+  std::vector<SiteFile> pages(tree.persons.size());
+  std::atomic<std::size_t> made{0};
+  build_site_files_as_made(
       tree, options, tree_cards,
       [&](SiteFile&& file) {
         files.push_back(std::move(file));
         return true;
       },
+      [&](std::size_t index, const std::string& path, std::string_view bytes) {
+        pages[index] = SiteFile{path, std::string(bytes)};
+        made.fetch_add(1, std::memory_order_relaxed);
+        return true;
+      },
       threads);
+  pages.resize(made.load());  // every page up to the last was handed over
+  std::move(pages.begin(), pages.end(), std::back_inserter(files));
   return files;
 }
 
@@ -366,26 +474,51 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
   std::exception_ptr failure;
   const LocaleTable* language = thread_locale_override();
   // Each thread makes its pages in one text of its own, kept from page to
-  // page: no page is allocated, nor freed on another thread.
+  // page: no page is allocated, nor freed on another thread. While the
+  // caller makes the first files (the index reads every person), a helper
+  // makes pages on and holds them, up to a few megabytes, rather than
+  // leaving its core idle; they are handed over once the first files are.
   auto work = [&](bool caller) {
     std::optional<ThreadLocaleOverride> same_language;
     if (language && !caller) same_language.emplace(*language);
     std::string page;
+    std::vector<std::pair<std::size_t, std::string>> held;
+    std::size_t held_bytes = 0;
+    std::size_t last_held = 0;
+    auto hand_over_held = [&] {
+      first_done.wait(false, std::memory_order_acquire);
+      if (stopped.load(std::memory_order_relaxed)) return false;
+      for (const auto& [index, bytes] : held)
+        if (!take_page(index, composer.page_path(index), bytes)) {
+          stopped = true;
+          return false;
+        }
+      held.clear();
+      held_bytes = 0;
+      return true;
+    };
     try {
       while (!stopped.load(std::memory_order_relaxed)) {
         const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) return;
+        if (i >= count) break;
+        if (!caller && !first_done.load(std::memory_order_acquire)) {
+          std::string& made = held.emplace_back(i, std::string()).second;
+          made.reserve(last_held + last_held / 4);
+          composer.append_page(made, i);
+          last_held = made.size();
+          held_bytes += made.size();
+          if (held_bytes >= kSiteHeldPageBytes && !hand_over_held()) return;
+          continue;
+        }
+        if (!held.empty() && !hand_over_held()) return;
         page.clear();
         composer.append_page(page, i);
-        if (!caller) {
-          first_done.wait(false, std::memory_order_acquire);
-          if (stopped.load(std::memory_order_relaxed)) return;
-        }
         if (!take_page(i, composer.page_path(i), page)) {
           stopped = true;
           return;
         }
       }
+      if (!held.empty()) hand_over_held();
     } catch (...) {
       std::lock_guard lock(failure_mutex);
       if (!failure) failure = std::current_exception();

@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text, true); }
 
 std::string html_escape(std::string_view text) {
@@ -16,18 +18,34 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// encode_site_path's text appended to `out`, the runs between the encoded
+// characters appended whole.
+void append_encoded_site_path(std::string& out, std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    std::string_view code;
+    switch (path[i]) {
+      case '%': code = "%25"; break;
+      case ' ': code = "%20"; break;
+      case '#': code = "%23"; break;
+      case '?': code = "%3F"; break;
+      default: continue;
+    }
+    out.append(path.data() + start, i - start);
+    out += code;
+    start = i + 1;
+  }
+  out.append(path.data() + start, path.size() - start);
+}
+
+}  // namespace
+
 std::string encode_site_path(std::string_view path) {
   std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    switch (c) {
-      case '%': out += "%25"; break;
-      case ' ': out += "%20"; break;
-      case '#': out += "%23"; break;
-      case '?': out += "%3F"; break;
-      default: out += c;
-    }
-  }
+  out.reserve(path.size() + 8);
+  append_encoded_site_path(out, path);
   return out;
 }
 
@@ -39,19 +57,60 @@ std::optional<std::string> site_page_file_name(const SiteContext& context, const
 
 namespace {
 
-// The texts a person page or its frame may show, whatever the person.
+// In the order of SiteText.
 constexpr std::string_view kSiteFixedTextKeys[] = {
     "site.lang",          "site.generated_by", "site.fullscreen",   "site.tree",        "site.photos",
     "section.events",     "section.attributes", "section.family",   "section.notes",    "relation.parents",
     "relation.spouse",    "relation.unknown",  "relation.children", "field.maiden_name", "field.born",
     "field.died"};
+static_assert(std::size(kSiteFixedTextKeys) == kSiteTextCount);
+
+constexpr std::string_view kHeadToLang = "<!DOCTYPE html>\n<html lang=\"";
+constexpr std::string_view kHeadToTitle =
+    "\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+constexpr std::string_view kTitleDash = " \u2014 ";
+constexpr std::string_view kTitleToStylesheet = "</title>\n<link rel=\"stylesheet\" href=\"";
+constexpr std::string_view kTailToFooter = "\n<footer>";
+constexpr std::string_view kFooterToEnd = "</footer>\n</main>\n</body>\n</html>\n";
+
+void append_title_close(std::string& out, const SiteOptions& options) {
+  out += kTitleDash;
+  append_xml_escaped(out, options.site_title);
+  out += kTitleToStylesheet;
+}
+
+void append_tail(std::string& out, std::string_view generated_by) {
+  out += kTailToFooter;
+  append_xml_escaped(out, generated_by);
+  out += kFooterToEnd;
+}
 
 }  // namespace
+
+std::string_view site_text_key(SiteText text) { return kSiteFixedTextKeys[static_cast<std::size_t>(text)]; }
+
+void append_site_text(std::string& out, const SiteContext& context, SiteText text) {
+  const std::string& made = context.fixed_markup[static_cast<std::size_t>(text)];
+  if (!made.empty()) {
+    out += made;
+    return;
+  }
+  std::string scratch;
+  append_xml_escaped(out, site_text(context, site_text_key(text), scratch), text == SiteText::Lang);
+}
 
 void fill_site_page_links(SiteContext& context) {
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
-  for (const auto& [id, stem] : context.page_stems) context.page_links.emplace(id, encode_site_path(stem + ".html"));
+  for (const auto& [id, stem] : context.page_stems) {
+    // ".html" needs no encoding.
+    std::string link;
+    link.reserve(stem.size() + 16);
+    append_encoded_site_path(link, stem);
+    link += std::string_view(".html");
+    context.page_links.emplace(id, std::move(link));
+  }
   context.person_texts.clear();
   context.person_texts.reserve(context.tree.persons.size());
   for (const auto& [id, person] : context.tree.persons) {
@@ -61,16 +120,31 @@ void fill_site_page_links(SiteContext& context) {
       append_xml_escaped(text.link_markup, text.name);
     } else {
       text.link_markup.reserve(page->second.size() + text.name.size() + 16);
-      text.link_markup += "<a href=\"";
+      text.link_markup += std::string_view("<a href=\"");
       append_html_escaped(text.link_markup, page->second);
-      text.link_markup += "\">";
+      text.link_markup += std::string_view("\">");
       append_xml_escaped(text.link_markup, text.name);
-      text.link_markup += "</a>";
+      text.link_markup += std::string_view("</a>");
     }
     context.person_texts.emplace(id, std::move(text));
   }
   context.fixed_texts.clear();
-  for (std::string_view key : kSiteFixedTextKeys) context.fixed_texts.emplace(key, lookup_text(key));
+  for (std::size_t i = 0; i < kSiteTextCount; ++i) {
+    const std::string_view key = kSiteFixedTextKeys[i];
+    const std::string& text = context.fixed_texts.emplace(key, lookup_text(key)).first->second;
+    context.fixed_markup[i].clear();
+    append_xml_escaped(context.fixed_markup[i], text, i == static_cast<std::size_t>(SiteText::Lang));
+  }
+  SitePageFrame& frame = context.frame;
+  frame = {};
+  frame.head_open = kHeadToLang;
+  frame.head_open += context.fixed_markup[static_cast<std::size_t>(SiteText::Lang)];
+  frame.head_open += kHeadToTitle;
+  append_title_close(frame.title_close, context.options);
+  append_tail(frame.tail, context.fixed_texts.at(site_text_key(SiteText::GeneratedBy)));
+  frame.person_crumb = "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
+  append_xml_escaped(frame.person_crumb, context.options.site_title);
+  frame.person_crumb += "</a></p><header><h1>"sv;
 }
 
 std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch) {
@@ -127,26 +201,38 @@ std::string site_page_html(const SiteOptions& options, std::string_view page_tit
 
 void append_site_page_head(std::string& out, const SiteOptions& options, std::string_view page_title,
                            std::string_view stylesheet, bool wide, const SiteContext* context) {
-  out += "<!DOCTYPE html>\n<html lang=\"";
-  std::string scratch;
-  append_html_escaped(out, context ? site_text(*context, "site.lang", scratch) : lookup_text("site.lang"));
-  out += "\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  // The frame made once per export holds the context's own site title.
+  const bool framed = context && !context->frame.head_open.empty() && &options == &context->options;
+  if (framed) {
+    out += context->frame.head_open;
+  } else {
+    out += kHeadToLang;
+    if (context) {
+      append_site_text(out, *context, SiteText::Lang);
+    } else {
+      append_html_escaped(out, lookup_text("site.lang"));
+    }
+    out += kHeadToTitle;
+  }
   append_xml_escaped(out, page_title);
-  out += " \u2014 ";
-  append_xml_escaped(out, options.site_title);
-  out += "</title>\n<link rel=\"stylesheet\" href=\"";
+  if (framed) {
+    out += context->frame.title_close;
+  } else {
+    append_title_close(out, options);
+  }
   append_html_escaped(out, stylesheet);
-  out += "\">\n</head>\n<body>\n<main";
-  if (wide) out += " class=\"wide\"";
-  out += ">\n";
+  out += "\">\n</head>\n<body>\n<main"sv;
+  if (wide) out += " class=\"wide\""sv;
+  out += ">\n"sv;
 }
 
 void append_site_page_tail(std::string& out, const SiteContext* context) {
-  out += "\n<footer>";
+  if (context && !context->frame.tail.empty()) {
+    out += context->frame.tail;
+    return;
+  }
   std::string scratch;
-  append_xml_escaped(out, context ? site_text(*context, "site.generated_by", scratch) : lookup_text("site.generated_by"));
-  out += "</footer>\n</main>\n</body>\n</html>\n";
+  append_tail(out, context ? site_text(*context, "site.generated_by", scratch) : lookup_text("site.generated_by"));
 }
 
 namespace {
@@ -190,13 +276,16 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
 }
 
 void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr) {
-  out += "<div class=\"treeblock";
-  if (breakout) out += " breakout";
+  out += "<div class=\"treeblock"sv;
+  if (breakout) out += " breakout"sv;
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
          "document.exitFullscreen():w.requestFullscreen()\">\u26F6 ";
-  std::string scratch;
-  append_xml_escaped(out, context ? site_text(*context, "site.fullscreen", scratch) : lookup_text("site.fullscreen"));
-  out += "</button><div class=\"treewrap\">";
+  if (context) {
+    append_site_text(out, *context, SiteText::Fullscreen);
+  } else {
+    append_xml_escaped(out, lookup_text("site.fullscreen"));
+  }
+  out += "</button><div class=\"treewrap\">"sv;
 }
 
 void close_site_tree_block(std::string& out) {

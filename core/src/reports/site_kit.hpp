@@ -2,6 +2,7 @@
 // What every page of the static site shares: the escapes, the path encoding
 // of links, page file names, the image test, the page skeleton and the
 // linked family-tree block. Pure functions of their inputs; no disk access.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,37 @@ struct SitePersonText {
   std::string link_markup;
 };
 
+// The texts every person page or its frame may show, whatever the person.
+enum class SiteText : std::uint8_t {
+  Lang,
+  GeneratedBy,
+  Fullscreen,
+  Tree,
+  Photos,
+  Events,
+  Attributes,
+  Family,
+  Notes,
+  Parents,
+  Spouse,
+  Unknown,
+  Children,
+  MaidenName,
+  Born,
+  Died,
+};
+inline constexpr std::size_t kSiteTextCount = 16;
+// Its locale key ("site.lang", "site.generated_by", ...).
+std::string_view site_text_key(SiteText text);
+
+// The markup every page's frame repeats, made once per export.
+struct SitePageFrame {
+  std::string head_open;    // the document's start with its language, to "<title>"
+  std::string title_close;  // from " \u2014 {site title}" to the stylesheet's opening quote
+  std::string tail;         // from the footer to the document's end
+  std::string person_crumb; // a person page's start, to its "<h1>"
+};
+
 // Shared, read-only, by every page builder of one export.
 struct SiteContext {
   const FamilyTree& tree;
@@ -99,12 +131,20 @@ struct SiteContext {
   // frame), read once per export like person_texts. Empty, or a key not
   // held: looked up at each use.
   std::unordered_map<std::string_view, std::string> fixed_texts;
+  // Each SiteText escaped (Lang for an attribute value, the others for
+  // element content) and the frame's markup, made like fixed_texts with the
+  // options' site title. Empty: made at each use.
+  std::array<std::string, kSiteTextCount> fixed_markup;
+  SitePageFrame frame;
 };
 
 // Fills context.page_links from context.page_stems,
 // context.person_texts for every person of the tree and
-// context.fixed_texts in the calling thread's language.
+// context.fixed_texts, fixed_markup and frame in the calling thread's language.
 void fill_site_page_links(SiteContext& context);
+
+// The text escaped as fixed_markup holds it, appended to `out`.
+void append_site_text(std::string& out, const SiteContext& context, SiteText text);
 
 // lookup_text(key), from the context's fixed texts when held there (a view
 // into the context), else looked up into `scratch`.

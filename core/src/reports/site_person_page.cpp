@@ -1,6 +1,8 @@
 #include "reports/site_person_page.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -17,30 +19,68 @@
 
 namespace corvane {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
-void append_heading(std::string& out, const SiteContext& context, std::string_view key) {
-  out += "<h2>";
-  std::string scratch;
-  append_xml_escaped(out, site_text(context, key, scratch));
-  out += "</h2>";
+void append_heading(std::string& out, const SiteContext& context, SiteText text) {
+  out += "<h2>"sv;
+  append_site_text(out, context, text);
+  out += "</h2>"sv;
+}
+
+// Whether the export's tables were made (fill_site_page_links): the pages
+// then take the quicker ways below, which give the same bytes as the ways
+// without them.
+bool made_once(const SiteContext& context) { return !context.person_texts.empty(); }
+
+// union_ordinal_of_couple gives an ordinal only when the couple's first
+// partner is a partner in at least two families.
+bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
+  const std::optional<std::string>& anchor = family.partner1 ? family.partner1 : family.partner2;
+  if (!anchor) return false;
+  auto it = context.tree.persons.find(*anchor);
+  return it != context.tree.persons.end() && it->second.families_as_spouse.size() >= 2;
+}
+
+// The children's links in sort_person_ids_by_birth_year's order: by birth
+// year (none last), then by id, each person's year read once.
+void append_children_by_birth_year(std::string& line, const SiteContext& context, const Family& family) {
+  constexpr std::int32_t kNoYear = std::numeric_limits<std::int32_t>::max();
+  thread_local std::vector<std::pair<std::int32_t, const std::string*>> children;
+  children.clear();
+  for (const std::string& child : family.children) {
+    auto it = context.tree.persons.find(child);
+    const std::int32_t year = it == context.tree.persons.end() ? kNoYear : it->second.birth_year().value_or(kNoYear);
+    children.emplace_back(year, &child);
+  }
+  // Equal year and id: the same link, so any order of those is the stable one.
+  std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return *a.second < *b.second;
+  });
+  for (const auto& [year, child] : children) {
+    line += "<li>"sv;
+    append_site_person_link(line, context, *child);
+    line += "</li>"sv;
+  }
 }
 
 void append_row(std::string& out, std::string_view label, std::string_view value) {
-  out += "<dt>";
+  out += "<dt>"sv;
   append_xml_escaped(out, label);
-  out += "</dt><dd>";
+  out += "</dt><dd>"sv;
   append_xml_escaped(out, value);
-  out += "</dd>";
+  out += "</dd>"sv;
 }
 
 // "../{path}", path-encoded and escaped for an attribute.
 void append_media_src(std::string& out, std::string_view path) {
-  out += "../";
+  out += "../"sv;
   append_html_escaped(out, encode_site_path(path));
 }
 
@@ -57,16 +97,17 @@ std::string attribute_text(const Attribute& attribute) {
 }
 
 void append_family_line(std::string& line, const SiteContext& context, const Person& person, const Family& family) {
+  const bool once = made_once(context);
   if (auto other = family_other_partner(family, person.id)) {
-    std::string scratch;
-    append_xml_escaped(line, site_text(context, "relation.spouse", scratch));
-    line += ": ";
+    append_site_text(line, context, SiteText::Spouse);
+    line += ": "sv;
     append_site_person_link(line, context, *other);
   } else {
-    std::string scratch;
-    append_xml_escaped(line, site_text(context, "relation.unknown", scratch));
+    append_site_text(line, context, SiteText::Unknown);
   }
-  if (auto ordinal = union_ordinal_of_couple(context.tree, family)) {
+  std::optional<UnionOrdinal> ordinal;
+  if (!once || may_have_union_ordinal(context, family)) ordinal = union_ordinal_of_couple(context.tree, family);
+  if (ordinal) {
     std::string label = union_ordinal_label(ordinal->ordinal, ordinal->year);
     if (!label.empty()) {
       line += kDot;
@@ -82,19 +123,22 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
     append_xml_escaped(line, details);
   }
   if (!family.children.empty()) {
-    // A copy: the shared tree stays untouched.
-    std::vector<std::string> children = family.children;
-    sort_person_ids_by_birth_year(children, context.tree);
     line += kDot;
-    std::string scratch;
-    append_xml_escaped(line, site_text(context, "relation.children", scratch));
-    line += ":<ul>";
-    for (const std::string& child : children) {
-      line += "<li>";
-      append_site_person_link(line, context, child);
-      line += "</li>";
+    append_site_text(line, context, SiteText::Children);
+    line += ":<ul>"sv;
+    if (once) {
+      append_children_by_birth_year(line, context, family);
+    } else {
+      // A copy: the shared tree stays untouched.
+      std::vector<std::string> children = family.children;
+      sort_person_ids_by_birth_year(children, context.tree);
+      for (const std::string& child : children) {
+        line += "<li>"sv;
+        append_site_person_link(line, context, child);
+        line += "</li>"sv;
+      }
     }
-    line += "</ul>";
+    line += "</ul>"sv;
   }
 }
 
@@ -105,7 +149,7 @@ std::string site_event_details(const Event& event) {
   if (event.date) {
     std::string part = display_imprecise_date(*event.date);
     if (event.place) {
-      part += ", ";
+      part += ", "sv;
       part += event.place->text;
     }
     parts.push_back(std::move(part));
@@ -124,7 +168,7 @@ std::string site_event_details(const Event& event) {
     joined += part;
   }
   if (event.texts().note) {
-    if (!joined.empty()) joined += " \u2014 ";
+    if (!joined.empty()) joined += " \u2014 "sv;
     joined += *event.texts().note;
   }
   return joined;
@@ -151,11 +195,11 @@ void append_site_person_link(std::string& out, const SiteContext& context, const
     append_xml_escaped(out, name);
     return;
   }
-  out += "<a href=\"";
+  out += "<a href=\""sv;
   append_html_escaped(out, *page);
-  out += "\">";
+  out += "\">"sv;
   append_xml_escaped(out, name);
-  out += "</a>";
+  out += "</a>"sv;
 }
 
 std::string site_person_page(const SiteContext& context, const Person& person) {
@@ -166,26 +210,30 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
 }
 
 void append_site_person_page(std::string& out, const SiteContext& context, const Person& person) {
-  out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
-  append_xml_escaped(out, context.options.site_title);
-  out += "</a></p><header><h1>";
+  if (!context.frame.person_crumb.empty()) {
+    out += context.frame.person_crumb;
+  } else {
+    out += "<p class=\"crumb\"><a href=\"../index.html\">\u2190 "sv;
+    append_xml_escaped(out, context.options.site_title);
+    out += "</a></p><header><h1>"sv;
+  }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
-  out += "</h1>";
+  out += "</h1>"sv;
   if (std::string span = person_life_span_label(person); !span.empty()) {
-    out += "<p class=\"sub\">";
+    out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
-    out += "</p>";
+    out += "</p>"sv;
   }
   std::vector<const std::string*> images;
   for (const std::string& path : person.media)
     if (has_image_extension(path)) images.push_back(&path);
   if (!images.empty()) {
-    out += "<img class=\"portrait\" src=\"";
+    out += "<img class=\"portrait\" src=\""sv;
     append_media_src(out, *images.front());
-    out += "\" alt=\"\">";
+    out += "\" alt=\"\">"sv;
   }
-  out += "</header>";
+  out += "</header>"sv;
 
   std::vector<std::pair<std::string, std::string>> facts;
   std::string scratch;
@@ -200,23 +248,23 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     facts.emplace_back(site_text(context, "field.died", scratch), details.empty() ? std::string("\u2014") : std::move(details));
   }
   if (!facts.empty()) {
-    out += "<dl class=\"facts\">";
+    out += "<dl class=\"facts\">"sv;
     for (const auto& [label, value] : facts) append_row(out, label, value);
-    out += "</dl>";
+    out += "</dl>"sv;
   }
 
   if (!person.events.empty()) {
-    append_heading(out, context, "section.events");
-    out += "<dl class=\"facts\">";
+    append_heading(out, context, SiteText::Events);
+    out += "<dl class=\"facts\">"sv;
     for (const Event& event : person.events) append_row(out, event_kind_label(event), site_event_details(event));
-    out += "</dl>";
+    out += "</dl>"sv;
   }
   if (!person.attributes.empty()) {
-    append_heading(out, context, "section.attributes");
-    out += "<dl class=\"facts\">";
+    append_heading(out, context, SiteText::Attributes);
+    out += "<dl class=\"facts\">"sv;
     for (const Attribute& attribute : person.attributes)
       append_row(out, attribute_kind_label(attribute), attribute_text(attribute));
-    out += "</dl>";
+    out += "</dl>"sv;
   }
 
   // Parents, then families, each list only when it has a line.
@@ -233,36 +281,36 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   const bool any_parents = std::any_of(person.families_as_child.begin(), person.families_as_child.end(),
                                        [&](const std::string& id) { return parent_family(id) != nullptr; });
   if (any_parents) {
-    append_heading(out, context, "relation.parents");
-    out += "<ul class=\"kin\">";
+    append_heading(out, context, SiteText::Parents);
+    out += "<ul class=\"kin\">"sv;
     for (const std::string& family_id : person.families_as_child) {
       const Family* family = parent_family(family_id);
       if (!family) continue;
-      out += "<li>";
+      out += "<li>"sv;
       if (family->partner1 && family->partner2) {
         append_site_person_link(out, context, *family->partner1);
-        out += " &amp; ";
+        out += " &amp; "sv;
         append_site_person_link(out, context, *family->partner2);
       } else {
         append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
       }
-      out += "</li>";
+      out += "</li>"sv;
     }
-    out += "</ul>";
+    out += "</ul>"sv;
   }
   const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
                                         [&](const std::string& id) { return spouse_family(id) != nullptr; });
   if (any_families) {
-    append_heading(out, context, "section.family");
-    out += "<ul class=\"kin\">";
+    append_heading(out, context, SiteText::Family);
+    out += "<ul class=\"kin\">"sv;
     for (const std::string& family_id : person.families_as_spouse) {
       const Family* family = spouse_family(family_id);
       if (!family) continue;
-      out += "<li>";
+      out += "<li>"sv;
       append_family_line(out, context, person, *family);
-      out += "</li>";
+      out += "</li>"sv;
     }
-    out += "</ul>";
+    out += "</ul>"sv;
   }
 
   if (context.options.mini_tree_generations != 0) {
@@ -271,31 +319,31 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     const auto generations = static_cast<std::int32_t>(
         gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
     if (auto layout = lay_out_site_tree(context, person.id, generations)) {
-      append_heading(out, context, "site.tree");
+      append_heading(out, context, SiteText::Tree);
       append_site_tree_block_of(out, context, *layout, person.id, "", false, true);
     }
   }
 
   if (!images.empty()) {
-    append_heading(out, context, "site.photos");
-    out += "<div class=\"gallery\">";
+    append_heading(out, context, SiteText::Photos);
+    out += "<div class=\"gallery\">"sv;
     for (const std::string* path : images) {
-      out += "<a href=\"";
+      out += "<a href=\""sv;
       append_media_src(out, *path);
-      out += "\"><img src=\"";
+      out += "\"><img src=\""sv;
       append_media_src(out, *path);
-      out += "\" loading=\"lazy\" alt=\"\"></a>";
+      out += "\" loading=\"lazy\" alt=\"\"></a>"sv;
     }
-    out += "</div>";
+    out += "</div>"sv;
   }
 
   if (person.notes) {
     std::string_view notes = text::trim(*person.notes);
     if (!notes.empty()) {
-      append_heading(out, context, "section.notes");
-      out += "<p class=\"note\">";
+      append_heading(out, context, SiteText::Notes);
+      out += "<p class=\"note\">"sv;
       append_xml_escaped(out, notes);
-      out += "</p>";
+      out += "</p>"sv;
     }
   }
 }

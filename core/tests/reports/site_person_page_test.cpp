@@ -1,12 +1,18 @@
 // One person's page body of the static site, case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include <fmt/format.h>
 
+#include "i18n/locale.hpp"
+#include "i18n/thread_locale.hpp"
 #include "reports/pdf_tools.hpp"
+#include "reports/site_files.hpp"
 #include "reports/site_person_page.hpp"
+#include "reports/site_test_support.hpp"
 
 namespace corvane::site_person_page_test {
 namespace {
@@ -35,7 +41,7 @@ struct Fixture {
   // Pages for everyone but the ids given.
   std::string page(const std::string& id, std::vector<std::string> without = {}) {
     tree.rebuild_family_memberships();
-    SiteContext context{tree, {}, options, nullptr, {}, {}};
+    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}};
     for (const auto& [pid, p] : tree.persons)
       if (std::find(without.begin(), without.end(), pid) == without.end())
         context.page_stems[pid] = p.name.given.value_or("Unknown");
@@ -195,6 +201,95 @@ TEST(SitePersonPage, MediaAndNotes) {
                 "<h2>Notes</h2><p class=\"note\">First &lt;line&gt;\n\nthird &amp; last</p>"));
   p.notes = " \n ";
   EXPECT_EQ(f.page("@I1@").find("Notes"), std::string::npos);
+}
+
+
+// Random families with hostile names, equal and missing birth years,
+// children who have no record, couples with several unions and persons
+// with up to four families: every whole page (frame included) and the
+// index's rows made with the export's tables equal those made at each use,
+// in two languages; the rows come sorted by key, then markup, also when
+// most persons are placeholders of one name whose rows differ only late.
+TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
+  const std::string names[] = {"Anna",   "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "\u05D0\u05D1\u05D2",
+                               "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?"};
+  const std::string dates[] = {"1850", "ABT 1850", "1850-03-01", "1901", "BEF 1700", "nonsense", "1850"};
+  const std::string titles[] = {"Hill & Dale", "<T> \"quoted\" 'x'", "\x02odd\xC3", ""};
+  std::mt19937 random(4049);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const SiteTreeCards cards = testing::fake_tree_cards();
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::optional<ThreadLocaleOverride> german;
+    if (round % 2) german.emplace(build_locale_table("de"));
+    FamilyTree tree = FamilyTree::new_empty();
+    const bool crowd = round % 4 == 3;
+    const std::size_t count = crowd ? 100 + pick(200) : 2 + pick(24);
+    auto id = [](std::size_t i) { return fmt::format("@I{}@", i); };
+    for (std::size_t i = 0; i < count; ++i) {
+      Person p = Person::create(id(i));
+      if (crowd && pick(5)) {
+        p.name.given = "Living";
+        tree.persons.emplace(p.id, std::move(p));
+        continue;
+      }
+      p.name.given = names[pick(std::size(names))];
+      if (pick(2)) p.name.surname = names[pick(std::size(names))];
+      if (pick(3) == 0) p.name.maiden = names[pick(std::size(names))];
+      if (pick(3)) p.birth = event_of(EventKind::Birth, pick(4) ? std::optional(dates[pick(std::size(dates))]) : std::nullopt);
+      if (pick(3) == 0) p.death = event_of(EventKind::Death, dates[pick(std::size(dates))], names[pick(std::size(names))]);
+      if (pick(5) == 0) p.notes = names[pick(std::size(names))];
+      tree.persons.emplace(p.id, std::move(p));
+    }
+    // Partners and children from a pool a little larger than the persons:
+    // some ids have no record.
+    auto someone = [&] { return id(pick(count + 2)); };
+    const std::size_t families = pick(12);
+    for (std::size_t f = 0; f < families; ++f) {
+      Family family;
+      family.id = fmt::format("@F{}@", f);
+      // Now and then the same couple again, as another union.
+      if (f > 0 && pick(3) == 0) {
+        const Family& before = tree.families.at(fmt::format("@F{}@", pick(f)));
+        family.partner1 = before.partner1;
+        family.partner2 = before.partner2;
+        if (pick(2)) family.union_id = UnionId{static_cast<std::uint32_t>(1 + pick(3))};
+      } else {
+        if (pick(5)) family.partner1 = someone();
+        if (pick(5)) family.partner2 = someone();
+      }
+      if (pick(2)) family.events.push_back(event_of(EventKind::Marriage, dates[pick(std::size(dates))]));
+      for (std::size_t c = pick(6); c > 0; --c) family.children.push_back(someone());
+      tree.families.emplace(family.id, std::move(family));
+    }
+    tree.rebuild_family_memberships();
+    SiteOptions options{titles[pick(std::size(titles))], std::nullopt, static_cast<std::uint32_t>(pick(2) * 2)};
+    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}};
+    std::vector<const Person*> persons;
+    for (const auto& [pid, person] : tree.persons) {
+      persons.push_back(&person);
+      if (pick(6)) each.page_stems[pid] = fmt::format("{} {}", person.name.given.value_or(""), pid);
+    }
+    std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    SiteContext once = each;
+    fill_site_page_links(once);
+    auto whole_page = [](const SiteContext& context, const Person& person) {
+      std::string page;
+      std::string scratch;
+      append_site_page_head(page, context.options, site_person_name(context, person, scratch), "../style.css", false,
+                            &context);
+      append_site_person_page(page, context, person);
+      append_site_page_tail(page, &context);
+      return page;
+    };
+    for (const Person* person : persons) EXPECT_EQ(whole_page(once, *person), whole_page(each, *person)) << person->id;
+    const auto rows = site_people_rows(once, persons);
+    EXPECT_EQ(rows, site_people_rows(each, persons));
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    // Whatever order the persons come in.
+    std::shuffle(persons.begin(), persons.end(), random);
+    EXPECT_EQ(site_people_rows(once, persons), rows);
+  }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // failure ending the work where one thread would have ended it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -233,6 +235,73 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
     if (!c.refused_page && !c.failing_focus) {
       EXPECT_EQ(made, pages.size());
     }
+  }
+}
+
+
+// A provider that binds with the pages' links has the pages named and the
+// index's rows made on another thread beside its cards: the same files as
+// the plain provider's, in the caller's language, on one thread or two; a
+// provider that fails while binding fails the export and leaves nothing
+// running.
+TEST(SiteThreads, APageLinkedProviderGivesThePlainProvidersFiles) {
+  const FamilyTree tree = threaded_site_family(150);
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  SiteTreeCards linked = plain;
+  bool fail_binding = false;
+  linked.bind = [lay_out = plain.lay_out](const FamilyTree& t) {
+    return [&t, lay_out](const std::string& focus, std::int32_t generations) { return lay_out(t, focus, generations); };
+  };
+  linked.bind_pages = [&fail_binding, lay_out = plain.lay_out](
+                          const FamilyTree& t,
+                          const std::function<std::optional<std::string_view>(const std::string&)>& page_link) {
+    // As a provider keeping each card's link does: every person's link asked once.
+    for (const auto& [id, person] : t.persons) (void)page_link(id);
+    if (fail_binding) throw std::runtime_error("no cards");
+    return std::function<SiteTreeLayout(const std::string&, std::int32_t)>(
+        [&t, lay_out](const std::string& focus, std::int32_t generations) { return lay_out(t, focus, generations); });
+  };
+  linked.append_page_linked = [render = plain.render](
+                                  std::string& out, const SiteTreeLayout& layout,
+                                  const std::function<std::optional<std::string_view>(const std::string&)>& link_of) {
+    std::unordered_map<std::string, std::string> links;
+    for (const std::string& id : layout.card_person_ids)
+      if (auto link = link_of(id)) links.emplace(id, std::string(*link));
+    out += render(layout, links);
+  };
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ThreadLocaleOverride speaking(build_locale_table(language));
+    const std::vector<SiteFile> expected = build_site_files(tree, threaded_site_options(), &plain, 1);
+    for (std::size_t threads : {1u, 2u}) EXPECT_EQ(build_site_files(tree, threaded_site_options(), &linked, threads), expected);
+  }
+  fail_binding = true;
+  EXPECT_THROW(build_site_files(tree, threaded_site_options(), &linked, 2), std::runtime_error);
+}
+
+// The person pages come in id order, byte by byte, also for ids that share
+// long starts, are starts of others, or hold bytes past ASCII.
+TEST(SiteThreads, PersonPagesComeInIdOrder) {
+  const std::vector<std::string> ids = {"@I1@",           "@I10@",          "@I2@",       "@Ilong-start-10@",
+                                        "@Ilong-start-1@", "@Ilong-start-2@", "@Ilong-start", "@Ilong-start-\xC3\xA9@",
+                                        "@Ilong-start-\x01@", "@I\xFF@",       "X",          "@Ilong-start-10@a", "@I\x80@"};
+  FamilyTree tree = FamilyTree::new_empty();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Person p = Person::create(ids[i]);
+    p.name.given = fmt::format("P{}", i);
+    tree.persons.emplace(p.id, std::move(p));
+  }
+  std::vector<std::size_t> order(ids.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+  std::vector<std::string> expected;
+  for (std::size_t i : order) expected.push_back(fmt::format("persons/P{}.html", i));
+  for (std::size_t threads : {1u, 2u}) {
+    const std::vector<SiteFile> files = build_site_files(tree, threaded_site_options(), nullptr, threads);
+    std::vector<std::string> pages;
+    for (const SiteFile& file : files)
+      if (file.path.generic_string().starts_with("persons/")) pages.push_back(file.path.generic_string());
+    EXPECT_EQ(pages, expected) << threads;
   }
 }
 
