@@ -13,6 +13,7 @@
 #include "model/ids.hpp"
 #include "model/parallel_values.hpp"
 #include "notes/refresh.hpp"
+#include "notes/titles.hpp"
 
 namespace corvane {
 
@@ -46,9 +47,12 @@ bool resolve_target(CitationTarget& target, const SourceMap& sources, const Stem
 
 }  // namespace
 
-void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries) {
+void drop_aliases_equal_to_titles(std::span<Person* const> persons,
+                                  std::span<const PackedTitleCandidates> candidates) {
+  // No alias, nothing to drop: the titles are not worked out.
+  if (std::none_of(persons.begin(), persons.end(), [](const Person* p) { return !p->aliases.empty(); })) return;
   std::deque<std::string> made;
-  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
+  const std::vector<std::string_view> titles = note_titles_of_candidates(candidates, made);
   for (std::size_t i = 0; i < persons.size(); ++i) {
     std::vector<std::string>& aliases = persons[i]->aliases;
     if (!aliases.empty()) std::erase(aliases, titles[i]);
@@ -140,6 +144,36 @@ void drop_shared_event_copies(PersonMap& persons) {
   for (const auto& [key, i] : marks) {
     auto& events = persons.at(key).events;
     if (i < events.size()) events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap& map) {
+  // (person's place in the order, event) marks, found on the pool in the
+  // order given, then taken out from each person's last event down: the
+  // map's order of keys is the order given.
+  using Marks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  Marks marks = oneapi::tbb::parallel_reduce(
+      Range(0, persons.size(), 512), Marks{},
+      [&](const Range& range, Marks out) {
+        for (std::size_t r = range.begin(); r != range.end(); ++r) {
+          const Person& p = *persons[r];
+          for (std::size_t i = 0; i < p.events.size(); ++i)
+            if (!p.events[i].participants.empty() && shared_event_held_earlier(p.events[i], p.id, map))
+              out.emplace_back(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i));
+        }
+        return out;
+      },
+      [](Marks a, const Marks& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
+  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, b.second) < std::tie(b.first, a.second);
+  });
+  for (const auto& [r, i] : marks) {
+    auto& events = persons[r]->events;
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

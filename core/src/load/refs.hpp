@@ -7,6 +7,7 @@
 
 #include "load/id_maxima.hpp"
 #include "notes/person_links.hpp"
+#include "model/names.hpp"
 #include "notes/title.hpp"
 #include "model/records.hpp"
 
@@ -16,9 +17,10 @@ using PersonMap = std::unordered_map<std::string, Person>;
 using SourceMap = std::unordered_map<std::string, Source>;
 
 // Drops every alias equal to the person's computed note title; `persons`
-// are all the persons of the tree in id order, `entries[i]` the
-// title_entry_of `persons[i]`.
-void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
+// are all the persons of the tree in id order, `candidates[i]` the
+// packed_title_candidates of `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons,
+                                  std::span<const PackedTitleCandidates> candidates);
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and
@@ -34,6 +36,9 @@ void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
+// The same for `persons`, every person of the map each once under a key
+// equal to its id, in id order: visited in that order.
+void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap& map);
 // Citations naming a source by note stem (or a stale id) are tied to it.
 void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems);
 void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_stems,

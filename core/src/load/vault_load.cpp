@@ -339,7 +339,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<FamilyLinks> resolved(winners.size());
   // Each person's title candidates are made here too, while the person is
   // at hand: a pass of its own would fetch every person from memory again.
-  std::vector<TitleEntry> titles(winners.size());
+  std::vector<PackedTitleCandidates> titles(winners.size());
   auto place = [&](std::size_t r) {
     PersonEntry& e = entries[winners[r]];
     // The parse made the person inside its map node: keyed here, not moved.
@@ -349,7 +349,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
     person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
     resolved[r] = std::move(links.family);
-    titles[r] = title_entry_of(person);
+    titles[r] = packed_title_candidates(person);
     persons_by_id[r] = &person;
     e.note.reset();  // done with (its node has gone to the map)
   };
@@ -368,7 +368,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
-        std::vector<TitleEntry>().swap(titles);  // freed here, beside the families
+        decltype(titles)().swap(titles);  // freed here, beside the families
         tree.note_titles.reserve(count);
         tree.person_mtimes.reserve(count);
         for (const auto& e : entries) {
@@ -384,9 +384,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         std::vector<std::uint32_t>().swap(winner_at_first);
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-        tree.families = build_families_from_links(tree.persons, links);
+        tree.families = build_families_from_links(tree.persons, links, persons_by_id);
         resolve_all_event_participants(persons_by_id, tree.families, stem_table);
-        drop_shared_event_copies(tree.persons);
+        drop_shared_event_copies(persons_by_id, tree.persons);
       },
       [&] {
         for (const auto& e : entries) {
