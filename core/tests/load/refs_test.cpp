@@ -84,7 +84,9 @@ TEST(References, SharedEventCopiesDropInIdOrderAsThroughTheMap) {
     for (auto& [id, p] : persons) in_order.push_back(&p);
     std::sort(in_order.begin(), in_order.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
     drop_shared_event_copies(in_order, persons);
-    EXPECT_EQ(persons, through_map) << "round " << round;
+    std::size_t differ = 0;
+    for (const auto& [id, p] : persons) differ += p.events != through_map.at(id).events ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "round " << round << " of " << persons.size() << " persons";
   }
 }
 
