@@ -27,9 +27,8 @@ class ViewTable {
   }
 
   // The index of `text`, added with a default value when missing.
-  std::uint32_t index_of(std::string_view text) { return index_of(text, std::hash<std::string_view>{}(text)); }
-  // The same with the text's hash (std::hash) made beforehand.
-  std::uint32_t index_of(std::string_view text, std::size_t hash) {
+  std::uint32_t index_of(std::string_view text) {
+    const std::size_t hash = std::hash<std::string_view>{}(text);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const std::uint64_t slot = slots_[i];
@@ -49,8 +48,8 @@ class ViewTable {
     }
   }
 
-  const Entry* find(std::string_view text) const { return find(text, std::hash<std::string_view>{}(text)); }
-  const Entry* find(std::string_view text, std::size_t hash) const {
+  const Entry* find(std::string_view text) const {
+    const std::size_t hash = std::hash<std::string_view>{}(text);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const std::uint64_t slot = slots_[i];
@@ -63,7 +62,6 @@ class ViewTable {
   }
 
   Entry& operator[](std::uint32_t index) { return entries_[index]; }
-  std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
  private:

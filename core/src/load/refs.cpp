@@ -13,7 +13,6 @@
 #include "model/ids.hpp"
 #include "model/parallel_values.hpp"
 #include "notes/refresh.hpp"
-#include "notes/titles.hpp"
 
 namespace corvane {
 
@@ -47,12 +46,9 @@ bool resolve_target(CitationTarget& target, const SourceMap& sources, const Stem
 
 }  // namespace
 
-void drop_aliases_equal_to_titles(std::span<Person* const> persons,
-                                  std::span<const PackedTitleCandidates> candidates) {
-  // No alias, nothing to drop: the titles are not worked out.
-  if (std::none_of(persons.begin(), persons.end(), [](const Person* p) { return !p->aliases.empty(); })) return;
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries) {
   std::deque<std::string> made;
-  const std::vector<std::string_view> titles = note_titles_of_candidates(candidates, made);
+  const std::vector<std::string_view> titles = note_titles_of_entries(entries, made);
   for (std::size_t i = 0; i < persons.size(); ++i) {
     std::vector<std::string>& aliases = persons[i]->aliases;
     if (!aliases.empty()) std::erase(aliases, titles[i]);

@@ -7,7 +7,6 @@
 
 #include "load/id_maxima.hpp"
 #include "notes/person_links.hpp"
-#include "model/names.hpp"
 #include "notes/title.hpp"
 #include "model/records.hpp"
 
@@ -17,10 +16,9 @@ using PersonMap = std::unordered_map<std::string, Person>;
 using SourceMap = std::unordered_map<std::string, Source>;
 
 // Drops every alias equal to the person's computed note title; `persons`
-// are all the persons of the tree in id order, `candidates[i]` the
-// packed_title_candidates of `persons[i]`.
-void drop_aliases_equal_to_titles(std::span<Person* const> persons,
-                                  std::span<const PackedTitleCandidates> candidates);
+// are all the persons of the tree in id order, `entries[i]` the
+// title_entry_of `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and

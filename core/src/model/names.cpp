@@ -98,16 +98,11 @@ std::string person_note_base_title(const Person& person) {
   return out;
 }
 
-namespace {
-
-// Each candidate as add(base, first, separator, second): the base alone
-// (the rest empty), then the base with " (first separator second)". Each
-// variant is the base with its own kind of suffix, so no two are alike.
-template <class Add>
-void each_title_candidate(const Person& person, Add&& add) {
+std::vector<std::string> person_note_title_candidates(const Person& person) {
   // Texts on the way, reused by each thread: titles are made for every
   // person of a vault.
-  thread_local std::string name_scratch, place, base;
+  thread_local std::string name_scratch, place;
+  std::string base;
   base_title_into(base, person, name_scratch);
   const std::optional<std::int32_t> birth = event_year(person.birth);
   const std::optional<std::int32_t> death = birth ? event_year(person.death) : std::nullopt;
@@ -121,54 +116,24 @@ void each_title_candidate(const Person& person, Add&& add) {
   if (birth) born = {born_digits, std::to_chars(born_digits, std::end(born_digits), *birth).ptr};
   if (death) died = {died_digits, std::to_chars(died_digits, std::end(died_digits), *death).ptr};
 
-  add(std::string_view(base), std::string_view{}, std::string_view{}, std::string_view{});
-  if (birth) {
-    add(std::string_view(base), born, std::string_view{}, std::string_view{});
-    if (death) add(std::string_view(base), born, std::string_view("\u2013"), died);
-    if (placed) add(std::string_view(base), born, std::string_view(", "), std::string_view(place));
-  } else if (placed) {
-    add(std::string_view(base), std::string_view(place), std::string_view{}, std::string_view{});
-  }
-}
-
-void append_candidate(std::string& out, std::string_view base, std::string_view first, std::string_view separator,
-                      std::string_view second) {
-  out.append(base);
-  if (first.empty()) return;
-  out.append(" (").append(first).append(separator).append(second).push_back(')');
-}
-
-std::size_t candidate_size(std::string_view base, std::string_view first, std::string_view separator,
-                           std::string_view second) {
-  return base.size() + (first.empty() ? 0 : 3 + first.size() + separator.size() + second.size());
-}
-
-}  // namespace
-
-std::vector<std::string> person_note_title_candidates(const Person& person) {
+  // Each variant is the base with its own kind of suffix, so no two are
+  // alike.
   std::vector<std::string> out;
-  out.reserve(4);
-  each_title_candidate(person, [&](std::string_view base, std::string_view first, std::string_view separator,
-                                   std::string_view second) {
+  out.reserve(1 + (birth ? 1 + (death ? 1 : 0) : 0) + (placed ? 1 : 0));
+  out.push_back(std::move(base));
+  const std::string& b = out.front();
+  auto variant = [&](std::string_view first, std::string_view separator, std::string_view second) {
     std::string& v = out.emplace_back();
-    v.reserve(candidate_size(base, first, separator, second));
-    append_candidate(v, base, first, separator, second);
-  });
-  return out;
-}
-
-PackedTitleCandidates packed_title_candidates(const Person& person) {
-  PackedTitleCandidates out;
-  // One allocation mostly: room for four bases and their suffixes.
-  each_title_candidate(person, [&](std::string_view base, std::string_view first, std::string_view separator,
-                                   std::string_view second) {
-    if (out.count == 0) out.texts.reserve(4 * base.size() + 64);
-    const std::size_t start = out.texts.size();
-    append_candidate(out.texts, base, first, separator, second);
-    out.ends[out.count] = static_cast<std::uint32_t>(out.texts.size());
-    out.hashes[out.count] = std::hash<std::string_view>{}(std::string_view(out.texts).substr(start));
-    ++out.count;
-  });
+    v.reserve(b.size() + 3 + first.size() + separator.size() + second.size());
+    v.append(b).append(" (").append(first).append(separator).append(second).push_back(')');
+  };
+  if (birth) {
+    variant(born, {}, {});
+    if (death) variant(born, "\u2013", died);
+    if (placed) variant(born, ", ", place);
+  } else if (placed) {
+    variant(place, {}, {});
+  }
   return out;
 }
 

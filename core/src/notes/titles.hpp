@@ -1,14 +1,11 @@
 #pragma once
 // Note titles of persons (unique among persons) and note stems of sources
 // (unique among sources).
-#include <deque>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "model/names.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -19,14 +16,6 @@ using TitleMap = std::unordered_map<std::string, std::string>;
 // The title of every given person, computed from scratch; titles are distinct.
 TitleMap assign_person_note_titles(const std::vector<const Person*>& persons);
 TitleMap assign_person_note_titles(const std::unordered_map<std::string, Person>& persons);
-
-// note_titles_of_entries for entries in id order given by their candidates
-// alone: the titles in entry order, each a view into the candidates or into
-// `made`. The candidates' texts are counted in pieces by their hashes on the
-// pool, each piece's table small enough to stay in the cache; the titles are
-// then taken one entry after another, as that pass takes them.
-std::vector<std::string_view> note_titles_of_candidates(std::span<const PackedTitleCandidates> entries,
-                                                        std::deque<std::string>& made);
 
 // title -> person id: the recorded note titles first, then fresh titles that
 // name nobody yet.
