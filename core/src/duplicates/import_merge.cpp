@@ -210,7 +210,7 @@ void map_person_links(const PersonIdMap& persons, Person& p) {
 // new.
 void drop_relations_held_by_stem(const FamilyTree& tree, const Person& kept, Person& incoming) {
   if (kept.relations.empty()) return;
-  std::erase_if(incoming.relations, [&](const Relation& r) {
+  erase_if(incoming.relations, [&](const Relation& r) {
     const std::string rel = person_note_rel_path(tree, r.target);
     std::string_view stem = rel;
     stem.remove_prefix(stem.rfind('/') + 1);

@@ -102,9 +102,9 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   append_missing(kept.attributes, dropped.attributes, fact_list_contains<Attribute>);
   append_missing(kept.sources, dropped.sources);
   if (!dropped.tags().empty()) append_missing(kept.tags_mut(), dropped.tags_mut());
-  append_missing(kept.media, dropped.media);
+  append_missing(kept.media.mut(), dropped.media.mut());
   if (!dropped.photo_tags().empty()) append_missing(kept.photo_tags_mut(), dropped.photo_tags_mut());
-  append_missing(kept.relations, dropped.relations, relation_list_contains);
+  append_missing(kept.relations.mut(), dropped.relations.mut(), relation_list_contains);
 
   if (!kept.notes) kept.notes = std::move(dropped.notes);
   else if (dropped.notes && *dropped.notes != *kept.notes)

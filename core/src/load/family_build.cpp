@@ -88,6 +88,88 @@ inline void prefetch(const void* p) {
 
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
 
+// An open-addressed table for the pass's couples and union numbers: the
+// entries in one block, each slot the high half of the key's hash and the
+// entry's index + 1. A node-based map allocates once per couple and puts
+// each apart in memory; the pass only adds and finds, and frees the table
+// whole.
+template <class Key, class Value, class HashOf>
+class FlatTable {
+ public:
+  explicit FlatTable(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, 0);
+    entries_.reserve(expected);
+  }
+
+  // The value of `key`, made from `value` when the key is new.
+  Value& try_emplace(const Key& key, Value value = {}) {
+    const std::size_t hash = HashOf{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == 0) {
+        const auto index = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({key, std::move(value)});
+        if (entries_.size() * 2 > slots_.size())
+          grow();
+        else
+          slots_[i] = tag_of(hash) | (index + 1);
+        return entries_[index].second;
+      }
+      if ((slot & kTagBits) == tag_of(hash)) {
+        auto& entry = entries_[static_cast<std::uint32_t>(slot) - 1];
+        if (entry.first == key) return entry.second;
+      }
+    }
+  }
+
+  const Value* find(const Key& key) const {
+    const std::size_t hash = HashOf{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == 0) return nullptr;
+      if ((slot & kTagBits) == tag_of(hash)) {
+        const auto& entry = entries_[static_cast<std::uint32_t>(slot) - 1];
+        if (entry.first == key) return &entry.second;
+      }
+    }
+  }
+  bool contains(const Key& key) const { return find(key) != nullptr; }
+  bool empty() const { return entries_.empty(); }
+  // Gone with its room.
+  void release() {
+    std::vector<std::pair<Key, Value>>().swap(entries_);
+    std::vector<std::uint64_t>().swap(slots_);
+  }
+
+ private:
+  static constexpr std::uint64_t kTagBits = ~std::uint64_t{0xffffffff};
+  static std::uint64_t tag_of(std::size_t hash) { return static_cast<std::uint64_t>(hash >> 32) << 32; }
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+      const std::size_t hash = HashOf{}(entries_[index].first);
+      std::size_t i = hash & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = tag_of(hash) | (index + 1);
+    }
+  }
+
+  std::vector<std::pair<Key, Value>> entries_;
+  std::vector<std::uint64_t> slots_;
+};
+
+// Union numbers spread over the whole hash (the slots take its low bits,
+// the tags its high ones).
+struct NumberHash {
+  std::size_t operator()(std::uint64_t n) const { return static_cast<std::size_t>((n + 1) * 0x9e3779b97f4a7c15ULL); }
+};
+
 // What one couple's entries say: the union numbers of its union entries and
 // its families, a list through FamilyKeys::next.
 struct CoupleEntry {
@@ -182,11 +264,21 @@ std::unordered_map<std::string, Family> build_families_from_links(
 
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& order) {
+  std::vector<Person*> person_at(order.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    auto it = persons.find(*order[p].first);
+    person_at[p] = it == persons.end() ? nullptr : &it->second;
+  });
+  return build_families_from_links(persons, order, person_at);
+}
+
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& order,
+                                                                  std::span<Person* const> person_at) {
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions; each union entry's family.
-  std::unordered_map<std::uint64_t, CoupleView> union_couples;
-  std::unordered_map<CoupleView, CoupleEntry, CoupleViewHash> couples;
-  couples.reserve(order.size());
+  FlatTable<std::uint64_t, CoupleView, NumberHash> union_couples(order.size() / 2);
+  FlatTable<CoupleView, CoupleEntry, CoupleViewHash> couples(order.size());
   FamilyKeys families_named;
   families_named.keys.reserve(order.size());
   families_named.next.reserve(order.size());
@@ -200,7 +292,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
-      CoupleEntry& entry = couples.try_emplace(key).first->second;
+      CoupleEntry& entry = couples.try_emplace(key);
       entry.any_union = true;
       if (m.union_id)
         entry.lowest = std::min(entry.lowest, m.union_id->value);
@@ -237,15 +329,15 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       std::optional<std::uint64_t> number;
       if (!union_couples.empty()) {
         for (std::uint64_t c : candidates) {
-          auto it = union_couples.find(c);
-          if (it != union_couples.end() && it->second == key) {
+          const CoupleView* named = union_couples.find(c);
+          if (named && *named == key) {
             number = c;
             used.push_back(c);
             break;
           }
         }
       }
-      CoupleEntry& entry = couples.try_emplace(key).first->second;
+      CoupleEntry& entry = couples.try_emplace(key);
       if (!number && entry.any_union && entry.all_numbered) number = entry.lowest;
       child_links.push_back(
           {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), parents.kind});
@@ -261,7 +353,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         // sources, note) and the child's kind in it, as a partner's note
         // describes a marriage.
         const CoupleView nobody = couple({}, {}, false);
-        CoupleEntry& entry = couples.try_emplace(nobody).first->second;
+        CoupleEntry& entry = couples.try_emplace(nobody);
         const std::uint32_t family = families_named.family_of(entry, nobody, *n);
         ChildKind kind = ChildKind::Birth;
         for (std::size_t d = 0; d < r->parent_union_details().size(); ++d) {
@@ -280,8 +372,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   }
   // Gone with their room before the families are made: a cleared table
   // would keep its buckets to the end.
-  decltype(couples)().swap(couples);
-  decltype(union_couples)().swap(union_couples);
+  couples.release();
+  union_couples.release();
   std::vector<std::uint32_t>().swap(families_named.next);
   // So are the persons' parent couples and parent unions, read for the last
   // time above: a load holds every person's links to here.
@@ -314,14 +406,11 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   const auto& keys = families_named.keys;
   oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
                              [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
-  // The persons of the visiting order, each looked up once: the children
-  // and, through their union entries, most partners. 5. Reset memberships,
+  // The persons of the visiting order (the caller's): the children and,
+  // through their union entries, most partners. 5. Reset memberships,
   // here while each person is at hand; a pass over all persons only when
   // some have no links.
-  std::vector<Person*> person_at(order.size());
   oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
-    auto it = persons.find(*order[p].first);
-    person_at[p] = it == persons.end() ? nullptr : &it->second;
     if (person_at[p]) {
       person_at[p]->families_as_child.clear();
       person_at[p]->families_as_spouse.clear();

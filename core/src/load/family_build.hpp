@@ -1,5 +1,6 @@
 #pragma once
 // Deriving the families of a vault from the resolved links of its persons.
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -23,5 +24,11 @@ std::unordered_map<std::string, Family> build_families_from_links(
 using PersonLinksById = std::vector<std::pair<const std::string*, FamilyLinks*>>;
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& links);
+// The same with `persons_of_links[p]` the record in `persons` of the id of
+// `links[p]` (null for none): a load has them at hand, in the order they lie
+// in memory, and no id is looked up.
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& links,
+                                                                  std::span<Person* const> persons_of_links);
 
 }  // namespace corvane

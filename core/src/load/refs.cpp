@@ -143,6 +143,36 @@ void drop_shared_event_copies(PersonMap& persons) {
   }
 }
 
+void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap& map) {
+  // (person's place in the order, event) marks, found on the pool in the
+  // order given, then taken out from each person's last event down: the
+  // map's order of keys is the order given.
+  using Marks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  Marks marks = oneapi::tbb::parallel_reduce(
+      Range(0, persons.size(), 512), Marks{},
+      [&](const Range& range, Marks out) {
+        for (std::size_t r = range.begin(); r != range.end(); ++r) {
+          const Person& p = *persons[r];
+          for (std::size_t i = 0; i < p.events.size(); ++i)
+            if (!p.events[i].participants.empty() && shared_event_held_earlier(p.events[i], p.id, map))
+              out.emplace_back(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i));
+        }
+        return out;
+      },
+      [](Marks a, const Marks& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
+  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, b.second) < std::tie(b.first, a.second);
+  });
+  for (const auto& [r, i] : marks) {
+    auto& events = persons[r]->events;
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems) {
   if (resolve_target(citation.target, sources, source_stems)) citation.display.reset();
 }

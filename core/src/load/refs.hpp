@@ -34,6 +34,9 @@ void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
+// The same for `persons`, every person of the map each once under a key
+// equal to its id, in id order: visited in that order.
+void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap& map);
 // Citations naming a source by note stem (or a stale id) are tied to it.
 void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems);
 void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_stems,

@@ -384,9 +384,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         std::vector<std::uint32_t>().swap(winner_at_first);
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-        tree.families = build_families_from_links(tree.persons, links);
+        tree.families = build_families_from_links(tree.persons, links, persons_by_id);
         resolve_all_event_participants(persons_by_id, tree.families, stem_table);
-        drop_shared_event_copies(tree.persons);
+        drop_shared_event_copies(persons_by_id, tree.persons);
       },
       [&] {
         for (const auto& e : entries) {

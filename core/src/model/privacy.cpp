@@ -149,7 +149,7 @@ SharedTree build_privacy_view_by_full_copy(SharedTree tree, std::optional<std::i
   for (const auto& [id, p] : t.persons) {
     if (!living.contains(id)) {
       Person& kept = view->persons.emplace(id, p).first->second;
-      std::erase_if(kept.relations, [&](const Relation& r) { return living.contains(r.target); });
+      erase_if(kept.relations, [&](const Relation& r) { return living.contains(r.target); });
       continue;
     }
     view->remove_note_record(NoteKind::Person, std::string(id));  // its bookkeeping; the person is not in yet
@@ -199,7 +199,7 @@ SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> refer
             continue;
           }
           Person& kept = v.persons.emplace(numbers.id(i), p).first->second;
-          std::erase_if(kept.relations, [&](const Relation& r) { return living_id(r.target); });
+          erase_if(kept.relations, [&](const Relation& r) { return living_id(r.target); });
         }
       },
       [&] {

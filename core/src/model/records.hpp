@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/heap_optional.hpp"
+#include "model/lazy_list.hpp"
 #include "yaml/yaml_value.hpp"
 
 namespace corvane {
@@ -387,10 +388,12 @@ struct Person {
   Sex sex = Sex::Unknown;
   bool research = false;
   bool no_descendants = false;
-  std::vector<std::string> media;
+  // Few persons have media or relations: one pointer each while empty,
+  // which keeps a person's map node in the 384-byte allocation class.
+  LazyList<std::string> media;
   CustomFields custom_fields;
   BoxedList<PhotoTag> photo_tags_block;
-  std::vector<Relation> relations;
+  LazyList<Relation> relations;
   std::vector<std::string> aliases;
   UnresolvedLinksBlock unresolved_block;
 
@@ -426,6 +429,10 @@ struct Person {
 
   bool operator==(const Person&) const = default;
 };
+#if defined(__GLIBCXX__) && UINTPTR_MAX == UINT64_MAX
+// A person's map node (its key, hash and link beside it) within 384 bytes.
+static_assert(sizeof(Person) <= 336);
+#endif
 
 // ---------------------------------------------------------------------------
 // Families (unions).

@@ -201,7 +201,7 @@ FamilyTree site_family(const FamilyTree& view, const std::vector<ImageCopy>& cop
   for (const auto& [id, person] : view.persons) {
     if (person.research) continue;
     Person& kept = family.persons.emplace(person.id, person).first->second;
-    std::erase_if(kept.media, [&](const std::string& path) { return is_left_out(copies, path); });
+    erase_if(kept.media, [&](const std::string& path) { return is_left_out(copies, path); });
   }
   family.families = view.families;
   return family;

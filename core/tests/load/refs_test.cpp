@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include <fmt/format.h>
+
 #include "load/counter_seed.hpp"
 #include "load/id_maxima.hpp"
 #include "load/refs.hpp"
@@ -40,6 +45,49 @@ TEST(References, ParticipantsAndSharedEvents) {
   ASSERT_EQ(persons["@I2@"].events.size(), 2u);  // the 1950 copy differs in its date and stays
   EXPECT_EQ(persons["@I2@"].events[0].date, "1950");
   EXPECT_EQ(persons["@I3@"].events, (std::vector<Event>{own, own}));
+}
+
+// The load's form, visiting the persons in id order, against the map's, on
+// random vaults of shared events: held by two to four persons, each copy
+// naming some of the others (or itself, or a name no one has), some copies
+// with another date or place, some persons holding two copies.
+TEST(References, SharedEventCopiesDropInIdOrderAsThroughTheMap) {
+  std::mt19937 random(7);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t count = 2 + below(round < 20 ? 12 : 400);
+    PersonMap persons;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+      ids.push_back(fmt::format("@I{}@", 1 + below(3 * count)));
+      persons.try_emplace(ids.back(), Person::create(ids.back()));
+    }
+    for (std::size_t n = below(3 * count); n > 0; --n) {
+      std::vector<std::string> holders;
+      for (std::size_t h = 2 + below(3); h > 0; --h) holders.push_back(ids[below(ids.size())]);
+      const std::string date = fmt::format("{}", 1900 + below(3));
+      for (const std::string& holder : holders) {
+        std::vector<std::string> named;
+        for (const std::string& other : holders)
+          if ((other != holder || below(8) == 0) && below(6) != 0) named.push_back(other);
+        if (below(10) == 0) named.push_back("Nobody Known");
+        Event e = marriage_with(named, below(8) == 0 ? "1950" : date);
+        if (below(10) == 0) e.place = PlaceRef{std::nullopt, "Kraków"};
+        auto& events = persons.at(holder).events;
+        events.insert(events.begin() + static_cast<std::ptrdiff_t>(below(events.size() + 1)), e);
+        if (below(12) == 0) events.push_back(e);
+      }
+    }
+    PersonMap through_map = persons;
+    drop_shared_event_copies(through_map);
+    std::vector<Person*> in_order;
+    for (auto& [id, p] : persons) in_order.push_back(&p);
+    std::sort(in_order.begin(), in_order.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    drop_shared_event_copies(in_order, persons);
+    std::size_t differ = 0;
+    for (const auto& [id, p] : persons) differ += p.events != through_map.at(id).events ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "round " << round << " of " << persons.size() << " persons";
+  }
 }
 
 TEST(References, CitationTargets) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <utility>
 
 #include "model/records.hpp"
@@ -149,6 +150,79 @@ TEST(ModelRecords, FieldsOnTheHeapCopyAndCompareAsValues) {
   p.death.emplace().date = "1901";
   EXPECT_EQ(p.death->date, "1901");
   EXPECT_EQ(p.death.to_optional()->date, "1901");
+}
+
+// A person's media and relations are lists kept only while they hold
+// something: each change, in random order from empty and back, leaves the
+// list as the same change leaves a vector, positions before the list is
+// made among them; copies hold their own items.
+TEST(ModelRecords, ListsKeptWhileFullChangeAsVectorsDo) {
+  std::mt19937 random(11);
+  auto below = [&](std::size_t n) { return n == 0 ? std::size_t{0} : static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 30; ++round) {
+    Person p = Person::create("@I1@");
+    std::vector<std::string> v;
+    for (int step = 0; step < 200; ++step) {
+      LazyList<std::string>& l = p.media;
+      const std::string item = "m" + std::to_string(below(6));
+      const auto at = static_cast<std::ptrdiff_t>(below(v.size() + 1));
+      switch (below(14)) {
+        case 0: l.push_back(item); v.push_back(item); break;
+        case 1: l.insert(l.begin() + at, item); v.insert(v.begin() + at, item); break;
+        case 2: {
+          const std::vector<std::string> more(below(3), item);
+          l.insert(l.begin() + at, more.begin(), more.end());
+          v.insert(v.begin() + at, more.begin(), more.end());
+          break;
+        }
+        case 3:
+          if (!v.empty()) {
+            const auto from = static_cast<std::ptrdiff_t>(below(v.size()));
+            l.erase(l.begin() + from);
+            v.erase(v.begin() + from);
+          }
+          break;
+        case 4: {
+          const auto from = static_cast<std::ptrdiff_t>(below(v.size() + 1));
+          const auto to = from + static_cast<std::ptrdiff_t>(below(v.size() - static_cast<std::size_t>(from) + 1));
+          l.erase(l.begin() + from, l.begin() + to);
+          v.erase(v.begin() + from, v.begin() + to);
+          break;
+        }
+        case 5: EXPECT_EQ(erase(l, item), std::erase(v, item)); break;
+        case 6: {
+          auto before = [&](const std::string& s) { return s < item; };
+          erase_if(l, before);
+          std::erase_if(v, before);
+          break;
+        }
+        case 7: if (below(4) == 0) { l.clear(); v.clear(); } break;
+        case 8: { const std::size_t n = below(5); l.resize(n, item); v.resize(n, item); break; }
+        case 9: { std::vector<std::string> to(below(3), item); l = to; v = to; break; }
+        case 10: { std::vector<std::string>& made = l; made.push_back(item); v.push_back(item); break; }
+        case 11: {
+          Person copy = p;
+          copy.media.push_back("copy only");
+          EXPECT_NE(copy, p);
+          copy.media.pop_back();
+          EXPECT_EQ(copy, p);
+          break;
+        }
+        case 12: { Person moved = std::move(p); p = std::move(moved); break; }
+        case 13: if (!v.empty()) { l.back() = item; v.back() = item; l.front() += "x"; v.front() += "x"; } break;
+      }
+      ASSERT_EQ(p.media.vector(), v) << "round " << round << " step " << step;
+      ASSERT_EQ(p.media.size(), v.size());
+      ASSERT_EQ(p.media.empty(), v.empty());
+      ASSERT_EQ(std::vector<std::string>(p.media.begin(), p.media.end()), v);
+    }
+  }
+  // A list made and emptied again equals none.
+  Person a = Person::create("@I1@"), b = a;
+  a.relations.push_back(Relation{});
+  EXPECT_NE(a, b);
+  a.relations.pop_back();
+  EXPECT_EQ(a, b);
 }
 
 // A person's unresolved links are kept only while there are any: each of

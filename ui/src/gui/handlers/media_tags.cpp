@@ -228,7 +228,7 @@ tk::Task remove_photo_tag(App& app, const std::string& person_id) {
   return change_tagged_person(app, person_id, [&](Person& person, const PhotoOpening& open) -> const char* {
     if (std::erase_if(person.photo_tags_mut(), [&](const PhotoTag& t) { return t.photo == open.photo; }) == 0) return nullptr;
     const std::string cut = tag_portrait_path(person_id, open.photo);
-    if (std::erase(person.media, cut) > 0)
+    if (erase(person.media, cut) > 0)
       if (const auto file = vault_relative_media_path(open.root, cut, {})) {
         std::error_code ec;
         fs::remove(*file, ec);
