@@ -167,7 +167,9 @@
 # of memory touched once about 7 %.
 #
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
+# CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu
+cores=${CORVANE_BENCH_CORES:-0,1}
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
 shift
 [ $# -gt 0 ] || set -- 2000 50000
@@ -184,7 +186,7 @@ for persons in "$@"; do
   for round in 1 2 3; do
     rm -rf "$work/vault-$persons"
     sync
-    taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" "$tool" import "$work/export-$persons.ged" \
+    taskset -c "$cores" /usr/bin/time -f "%e %U %S" -o "$work/time" "$tool" import "$work/export-$persons.ged" \
       "$work/vault-$persons" >/dev/null
     read -r wall user sys <"$work/time"
     # A repack git left running in the background belongs to the command.
@@ -205,7 +207,7 @@ for round in 1 2 3; do
   rm -rf "$work/small"
   cp -a "$work/small-base" "$work/small"
   sync
-  taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
+  taskset -c "$cores" /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
     "\"\$0\" import \"\$1\" \"\$2\" --replace --force >/dev/null && sleep 0.5 && while [ -e \"\$2/.git/gc.pid\" ]; do sleep 0.1; done" \
     "$tool" "$work/export-$largest.ged" "$work/small"
   read -r wall user sys <"$work/time"
