@@ -166,8 +166,27 @@
 # command, the notes' relation lists and link texts about 8 %, page faults
 # of memory touched once about 7 %.
 #
+# Then the new notes created and written on a thread of their own behind
+# the rendering (one at a time, in the order given, so that a cut pass
+# still leaves at most one note short), and a new vault's blobs named and
+# compressed as they are kept, by the rendering thread while the writer
+# catches up, so that the first commit only joins their pack entries.
+# 50,000 persons, new vault, cores 4,5 of a machine at load 9 to 13, five
+# alternating runs, medians: wall 9.25 -> 7.78 s, CPU 8.18 -> 7.62 s,
+# against BM_ImportFile/50000 2.21 s CPU (median of 5, the same minutes):
+# wall 4.2 -> 3.5 times, CPU 3.7 -> 3.45 times. The same tree (3fe086ff),
+# the same notes and, with fixed dates, the same pack. This script right
+# after, at load 12 to 14.5: CPU 8.71 / 8.78 / 9.13 s, wall 10.39 / 8.29 /
+# 9.53 s. Where the wall time goes now: the conversion 2.2 s on one
+# thread; the writing 2.6 s with both cores busy (the kernel's creation of
+# the files on one, the notes' rendering on the other); the one flush
+# about 1 s of waiting for the disk; the commit 0.45 s. The goal of 3
+# times is not met.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
+# CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu
+cores=${CORVANE_BENCH_CORES:-0,1}
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
 shift
 [ $# -gt 0 ] || set -- 2000 50000
@@ -184,14 +203,15 @@ for persons in "$@"; do
   for round in 1 2 3; do
     rm -rf "$work/vault-$persons"
     sync
-    taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" "$tool" import "$work/export-$persons.ged" \
+    taskset -c "$cores" /usr/bin/time -f "%e %U %S" -o "$work/time" "$tool" import "$work/export-$persons.ged" \
       "$work/vault-$persons" >/dev/null
     read -r wall user sys <"$work/time"
     # A repack git left running in the background belongs to the command.
     while [ -e "$work/vault-$persons/.git/gc.pid" ]; do sleep 0.1; done
     loose=$(find "$work/vault-$persons/.git/objects" -type f -path '*/objects/??/*' | wc -l)
     echo "$persons persons, round $round: wall $wall s, CPU $(awk "BEGIN { print $user + $sys }") s (user $user, sys $sys)," \
-      "$(git -C "$work/vault-$persons" rev-list --count HEAD) commit, $loose loose objects"
+      "$(git -C "$work/vault-$persons" rev-list --count HEAD) commit, $loose loose objects," \
+      "tree $(git -C "$work/vault-$persons" rev-parse --short HEAD^{tree})"
   done
 done
 
@@ -205,7 +225,7 @@ for round in 1 2 3; do
   rm -rf "$work/small"
   cp -a "$work/small-base" "$work/small"
   sync
-  taskset -c 0,1 /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
+  taskset -c "$cores" /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c \
     "\"\$0\" import \"\$1\" \"\$2\" --replace --force >/dev/null && sleep 0.5 && while [ -e \"\$2/.git/gc.pid\" ]; do sleep 0.1; done" \
     "$tool" "$work/export-$largest.ged" "$work/small"
   read -r wall user sys <"$work/time"

@@ -4,6 +4,7 @@
 // from, never read back from the disk.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "vault/git_index.hpp"
+#include "vault/git_pack.hpp"
 
 namespace corvane {
 
@@ -25,6 +27,26 @@ class GitBlobStream {
   // kMostBytes the file is not held.
   void add(const std::filesystem::path& file, std::string_view bytes,
            const std::optional<GitFileStat>& stat = std::nullopt);
+
+  // `add` in two steps, for a writer that writes the file from the kept
+  // copy on another thread and names it only once it is written: `keep`
+  // copies the bytes into the stream's texts (nothing past kMostBytes),
+  // where `view` stays valid and in place whatever is kept or held later;
+  // `hold` makes them `file`'s. Both on one thread.
+  struct Kept {
+    std::string_view view;
+    std::size_t chunk = 0;
+    std::size_t offset = 0;
+    std::optional<GitObjectId> id;      // with packing ahead
+    std::optional<GitPackEntry> entry;  // with packing ahead
+  };
+  std::optional<Kept> keep(std::string_view bytes);
+
+  // From now on `keep` also names each blob and makes its pack entry, for
+  // a first commit whose pack then only joins them: a pass that writes its
+  // notes on another thread has time for it while it waits for them.
+  void pack_ahead();
+  void hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat);
   // True when `file`'s blob is in the stream.
   bool holds(const std::filesystem::path& file) const;
   std::size_t size() const { return held_.size(); }
@@ -40,6 +62,8 @@ class GitBlobStream {
     std::size_t bytes = 0;
     std::optional<GitFileStat> stat;
     std::size_t chunk = 0;  // which of the stream's texts holds the bytes
+    std::optional<GitObjectId> id;      // the blob's name, when packed ahead
+    std::optional<GitPackEntry> entry;  // its pack entry, when packed ahead
   };
   // Each file held, in the order added.
   const std::vector<Held>& held() const { return held_; }
@@ -52,6 +76,9 @@ class GitBlobStream {
   // single text grown to tens of MiB would copy itself at every doubling.
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   std::vector<std::string> chunks_;
+  std::vector<std::string> entry_chunks_;  // the pack entries, never moved either
+  struct Packer;
+  std::shared_ptr<Packer> packer_;  // set by pack_ahead()
   std::uint64_t total_bytes_ = 0;
   std::vector<Held> held_;
   std::unordered_map<std::string, std::size_t> files_;  // full path -> held_ index

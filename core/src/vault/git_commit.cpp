@@ -149,8 +149,7 @@ namespace {
 // A path's lexically normal text: the text itself where it has no "." or
 // ".." parts and no doubled separators (a note's path as a pass makes it),
 // which spares splitting every one of tens of thousands of paths.
-std::string normal_path_text(const fs::path& file) {
-  const std::string& text = file.native();
+std::string normal_path_text(std::string_view text) {
   bool plain = !text.empty() && text != "." && text != "..";
   for (std::size_t at = 0; plain && at < text.size(); ++at) {
     if (text[at] != '.') {
@@ -163,19 +162,57 @@ std::string normal_path_text(const fs::path& file) {
     const std::size_t length = (end == std::string::npos ? text.size() : end) - at;
     plain = length > 2 || (length == 2 && text[at + 1] != '.');
   }
-  if (plain && fs::path::preferred_separator == '/') return text;
-  return file.lexically_normal().native();
+  if (plain && fs::path::preferred_separator == '/') return std::string(text);
+  return fs::path(text).lexically_normal().native();
 }
+
+std::string normal_path_text(const fs::path& file) { return normal_path_text(std::string_view(file.string())); }
 
 }  // namespace
 
 void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std::optional<GitFileStat>& stat) {
-  if (total_bytes_ + bytes.size() > kMostBytes) return;
+  if (auto kept = keep(bytes)) hold(file.string(), *kept, stat);
+}
+
+struct GitBlobStream::Packer {
+  Sha1 sha;
+  GitPackEntryWriter entries;
+  std::string made;
+};
+
+std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
+  if (total_bytes_ + bytes.size() > kMostBytes) return std::nullopt;
   if (chunks_.empty() || chunks_.back().size() + bytes.size() > chunks_.back().capacity()) {
     chunks_.emplace_back().reserve(std::max(kChunkBytes, bytes.size()));
   }
   std::string& chunk = chunks_.back();
-  Held held{normal_path_text(file), chunk.size(), bytes.size(), stat, chunks_.size() - 1};
+  const std::size_t offset = chunk.size();
+  chunk += bytes;
+  total_bytes_ += bytes.size();
+  Kept kept{std::string_view(chunk).substr(offset, bytes.size()), chunks_.size() - 1, offset, std::nullopt, std::nullopt};
+  if (packer_) {
+    kept.id = git_blob_id(packer_->sha, kept.view);
+    std::string& made = packer_->made;
+    made.clear();
+    if (kept.id)
+      if (const auto crc = packer_->entries.append(GitObjectType::Blob, kept.view, made)) {
+        if (entry_chunks_.empty() || entry_chunks_.back().size() + made.size() > entry_chunks_.back().capacity())
+          entry_chunks_.emplace_back().reserve(std::max(kChunkBytes, made.size()));
+        std::string& into = entry_chunks_.back();
+        const std::size_t at = into.size();
+        into += made;
+        kept.entry = GitPackEntry{std::string_view(into).substr(at, made.size()), *crc};
+      }
+  }
+  return kept;
+}
+
+void GitBlobStream::pack_ahead() {
+  if (!packer_) packer_ = std::make_shared<Packer>();
+}
+
+void GitBlobStream::hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat) {
+  Held held{normal_path_text(file), kept.offset, kept.view.size(), stat, kept.chunk, kept.id, kept.entry};
   auto [at, fresh] = files_.try_emplace(held.file, held_.size());
   if (!fresh) {
     // Written again: the later bytes are the file's.
@@ -183,8 +220,6 @@ void GitBlobStream::add(const fs::path& file, std::string_view bytes, const std:
   } else {
     held_.push_back(std::move(held));
   }
-  chunk += bytes;
-  total_bytes_ += bytes.size();
 }
 
 std::vector<std::string_view> GitBlobStream::blobs() const {

@@ -301,8 +301,10 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
   std::vector<std::string> read_back;
   std::vector<GitIndexEntry> entries;
   std::vector<std::string_view> bytes_of;
+  std::vector<std::optional<GitPackEntry>> packed_ahead;
   entries.reserve(files.size());
   bytes_of.reserve(files.size());
+  packed_ahead.reserve(files.size());
   read_back.reserve(8);
   Sha1 sha;
   for (WalkedFile& file : files) {
@@ -310,9 +312,16 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     GitFileStat stat = file.stat;
     auto found = by_rel.find(file.rel);
     if (found != by_rel.end() && found->second->stat) {
-      if (!same_file(*found->second->stat, file.stat)) return false;  // changed since it was written
-      bytes = held.bytes_of(*found->second);
-      stat = *found->second->stat;
+      const GitBlobStream::Held& kept = *found->second;
+      if (!same_file(*kept.stat, file.stat)) return false;  // changed since it was written
+      bytes = held.bytes_of(kept);
+      stat = *kept.stat;
+      if (kept.id) {
+        entries.push_back(GitIndexEntry{std::move(file.rel), stat, *kept.id});
+        bytes_of.push_back(bytes);
+        packed_ahead.push_back(kept.entry);
+        continue;
+      }
     } else {
       auto read = platform::read_file_bytes(vault / fs::path(file.rel), GitBlobStream::kMostBytes);
       if (!read || read->size() != file.size) return false;
@@ -324,24 +333,25 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     if (!id) return false;
     entries.push_back(GitIndexEntry{std::move(file.rel), stat, *id});
     bytes_of.push_back(bytes);
+    packed_ahead.push_back(std::nullopt);
   }
   // The blobs in the files' order, before the entries are sorted.
   std::vector<GitPackObject> objects;
   objects.reserve(entries.size() + entries.size() / 64 + 8);
   for (std::size_t i = 0; i < entries.size(); ++i)
-    objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id});
+    objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id, packed_ahead[i]});
   sort_git_index_entries(entries);
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i].path == entries[i - 1].path) return false;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);
   if (!trees || trees->empty()) return false;
   const GitObjectId tree_id = trees->back().id;
-  for (const GitTreeObject& tree : *trees) objects.push_back(GitPackObject{GitObjectType::Tree, tree.bytes, tree.id});
+  for (const GitTreeObject& tree : *trees) objects.push_back(GitPackObject{GitObjectType::Tree, tree.bytes, tree.id, std::nullopt});
   const std::string commit = fmt::format("tree {}\nauthor {}\ncommitter {}\n\n{}\n", git_object_hex(tree_id),
                                          vars->author, vars->committer, message);
   const std::optional<GitObjectId> commit_id = git_object_id(sha, GitObjectType::Commit, commit);
   if (!commit_id) return false;
-  objects.push_back(GitPackObject{GitObjectType::Commit, commit, *commit_id});
+  objects.push_back(GitPackObject{GitObjectType::Commit, commit, *commit_id, std::nullopt});
 
   const GitBlobPack made = pack_git_objects(objects);
   if (made.objects == 0) return false;

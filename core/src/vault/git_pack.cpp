@@ -121,10 +121,54 @@ std::string git_object_hex(const GitObjectId& id) {
   return hex;
 }
 
+struct GitPackEntryWriter::Streams {
+  SmallDeflater small;
+  z_stream stream{};
+  bool ready = false;
+  ~Streams() {
+    if (ready) deflateEnd(&stream);
+  }
+};
+
+GitPackEntryWriter::GitPackEntryWriter() : streams_(std::make_unique<Streams>()) {}
+GitPackEntryWriter::~GitPackEntryWriter() = default;
+
+std::optional<std::uint32_t> GitPackEntryWriter::append(GitObjectType type, std::string_view bytes, std::string& out) {
+  const std::size_t start = out.size();
+  put_object_header(out, type, bytes.size());
+  const std::size_t header_end = out.size();
+  if (bytes.size() <= kSmallObjectBytes) {
+    streams_->small.compress(bytes, out);
+  } else {
+    // One zlib stream, reset between objects, at its fastest level, which
+    // packs notes about as small as the default level in a fraction of its
+    // time. zlib counts one call's bytes in 32 bits: a larger object fails.
+    z_stream& stream = streams_->stream;
+    auto failed = [&] {
+      out.resize(start);
+      return std::nullopt;
+    };
+    if (!streams_->ready) {
+      if (deflateInit(&stream, 1) != Z_OK) return failed();
+      streams_->ready = true;
+    }
+    if (bytes.size() > 0xFFFF0000u || deflateReset(&stream) != Z_OK) return failed();
+    out.resize(header_end + deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + header_end);
+    stream.avail_out = static_cast<uInt>(out.size() - header_end);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return failed();
+    out.resize(header_end + stream.total_out);
+  }
+  return static_cast<std::uint32_t>(
+      crc32_z(0L, reinterpret_cast<const Bytef*>(out.data() + start), out.size() - start));
+}
+
 GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
   std::vector<GitPackObject> objects;
   objects.reserve(blobs.size());
-  for (std::string_view blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob, std::nullopt});
+  for (std::string_view blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob, std::nullopt, std::nullopt});
   return pack_git_objects(objects);
 }
 
@@ -157,38 +201,18 @@ GitBlobPack pack_git_objects(std::span<const GitPackObject> objects) {
   put_be32(pack, 2);
   put_be32(pack, static_cast<std::uint32_t>(packed.size()));
 
-  // Small objects (notes) take deflate's fixed codes; larger ones one zlib
-  // stream, reset between them, at its fastest level, which packs notes
-  // about as small as the default level in a fraction of its time.
-  SmallDeflater small;
-  z_stream stream{};
-  if (deflateInit(&stream, 1) != Z_OK) return GitBlobPack{};
-  struct EndStream {
-    z_stream* s;
-    ~EndStream() { deflateEnd(s); }
-  } end_stream{&stream};
+  GitPackEntryWriter entries;
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    const std::string_view blob = kept[i]->bytes;
     PackedBlob& entry = packed[i];
     entry.offset = pack.size();
-    put_object_header(pack, kept[i]->type, blob.size());
-    const std::size_t header_end = pack.size();
-    if (blob.size() <= kSmallObjectBytes) {
-      small.compress(blob, pack);
-    } else {
-      // zlib counts one call's bytes in 32 bits; a larger note goes the other way.
-      if (blob.size() > 0xFFFF0000u) return GitBlobPack{};
-      if (deflateReset(&stream) != Z_OK) return GitBlobPack{};
-      pack.resize(header_end + deflateBound(&stream, static_cast<uLong>(blob.size())));
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.data()));
-      stream.avail_in = static_cast<uInt>(blob.size());
-      stream.next_out = reinterpret_cast<Bytef*>(pack.data() + header_end);
-      stream.avail_out = static_cast<uInt>(pack.size() - header_end);
-      if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return GitBlobPack{};
-      pack.resize(header_end + stream.total_out);
+    if (const auto& ahead = kept[i]->entry) {
+      pack += ahead->bytes;
+      entry.crc = ahead->crc;
+      continue;
     }
-    entry.crc = static_cast<std::uint32_t>(
-        crc32_z(0L, reinterpret_cast<const Bytef*>(pack.data() + entry.offset), pack.size() - entry.offset));
+    const std::optional<std::uint32_t> crc = entries.append(kept[i]->type, kept[i]->bytes, pack);
+    if (!crc) return GitBlobPack{};
+    entry.crc = *crc;
   }
   Sha1 sha;
   sha.update(pack);

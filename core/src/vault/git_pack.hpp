@@ -7,6 +7,7 @@
 // reads them as any pack it wrote.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,11 +62,38 @@ struct GitBlobPack {
 // (no objects) when there are none or the compressor or digest failed.
 GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs);
 
-// An object for a pack, with its name when the caller has already made it.
+// An object's entry as a pack holds it (its header, then its compressed
+// bytes) with the CRC-32 of those bytes, as the pack's index records it.
+struct GitPackEntry {
+  std::string_view bytes;
+  std::uint32_t crc = 0;
+};
+
+// Makes objects' pack entries, the same bytes whenever and however often
+// asked: small objects (notes) take deflate's fixed codes, larger ones a
+// zlib stream at its fastest level.
+class GitPackEntryWriter {
+ public:
+  GitPackEntryWriter();
+  ~GitPackEntryWriter();
+  GitPackEntryWriter(const GitPackEntryWriter&) = delete;
+  GitPackEntryWriter& operator=(const GitPackEntryWriter&) = delete;
+  // Appends the entry of an object of `type` holding `bytes` to `out` and
+  // gives its CRC; nothing (and `out` as it was) when the compressor failed.
+  std::optional<std::uint32_t> append(GitObjectType type, std::string_view bytes, std::string& out);
+
+ private:
+  struct Streams;
+  std::unique_ptr<Streams> streams_;
+};
+
+// An object for a pack, with its name and its entry when the caller has
+// already made them (the entry as GitPackEntryWriter makes it).
 struct GitPackObject {
   GitObjectType type = GitObjectType::Blob;
   std::string_view bytes;
   std::optional<GitObjectId> id;
+  std::optional<GitPackEntry> entry;
 };
 // One pack of objects of any type, each stored once.
 GitBlobPack pack_git_objects(std::span<const GitPackObject> objects);

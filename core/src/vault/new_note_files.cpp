@@ -23,23 +23,23 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-Status write_whole(int fd, const fs::path& path, std::string_view bytes) {
+Status write_whole(int fd, const std::string& path, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(fmt::format("cannot write {}: {}", path.string(), std::strerror(errno)));
+      return fail(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
 }
 
-Status write_new_bytes(int fd, const fs::path& path, std::string_view bytes) {
+Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) {
   const NewFileTestCut cut = next_new_file_test_cut();
   if (cut == NewFileTestCut::None) return write_whole(fd, path, bytes);
   if (auto st = write_whole(fd, path, bytes.substr(0, bytes.size() / 2)); !st) return st;
-  return cut_new_file_write(cut, path);
+  return cut_new_file_write(cut, fs::path(path));
 }
 #endif
 
@@ -48,6 +48,7 @@ Status write_new_bytes(int fd, const fs::path& path, std::string_view bytes) {
 NewNoteFiles::NewNoteFiles(GitBlobStream* keep) : keep_(keep) {}
 
 NewNoteFiles::~NewNoteFiles() {
+  (void)finish();
 #ifndef _WIN32
   for (const Folder& folder : folders_)
     if (folder.fd >= 0) ::close(folder.fd);
@@ -59,7 +60,6 @@ int NewNoteFiles::folder_fd(std::string_view folder) {
   (void)folder;
   return -1;
 #else
-  std::lock_guard hold(lock_);
   for (const Folder& known : folders_)
     if (known.path == folder) return known.fd;
   std::string text(folder);
@@ -69,12 +69,13 @@ int NewNoteFiles::folder_fd(std::string_view folder) {
 #endif
 }
 
-Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
+Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, std::optional<GitFileStat>& stat,
+                               bool& fast) {
+  fast = false;
 #ifndef _WIN32
   // The folder and the name taken from the path's text, as parent_path()
   // and filename() give them, without building and splitting path objects
   // for each of tens of thousands of notes.
-  const std::string& text = path.native();
   const std::size_t slash = text.rfind('/');
   const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
   std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(text).substr(0, slash);
@@ -83,7 +84,7 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   const int dir = name.empty() ? -1 : folder_fd(folder);
   const int fd = dir < 0 ? -1 : ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    Status written = write_new_bytes(fd, path, bytes);
+    Status written = write_new_bytes(fd, text, bytes);
     struct stat st {};
     const bool stated = written && ::fstat(fd, &st) == 0;
     ::close(fd);
@@ -91,25 +92,89 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
       ::unlinkat(dir, name.c_str(), 0);
       return written;
     }
-    if (keep_) {
-      std::optional<GitFileStat> kept;
-      if (stated && S_ISREG(st.st_mode)) {
-        kept = git_file_stat_of(st);
-      }
-      std::lock_guard hold(lock_);
-      keep_->add(path, bytes, kept);
-    }
+    if (stated && S_ISREG(st.st_mode)) stat = git_file_stat_of(st);
+    fast = true;
     return {};
   }
 #endif
   // Taken meanwhile, or the folder could not be opened: the ordinary way,
   // which names any failure.
-  Status written = write_file_atomically(path, bytes, AtomicWriteMode::NewInJournaledPass);
-  if (written && keep_) {
-    std::lock_guard hold(lock_);
-    keep_->add(path, bytes);
+  return write_file_atomically(fs::path(text), bytes, AtomicWriteMode::NewInJournaledPass);
+}
+
+void NewNoteFiles::run_writer() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [this] { return next_ < jobs_.size() || closing_; });
+    if (next_ == jobs_.size()) return;  // closing, nothing left
+    Job& job = jobs_[next_++];
+    hold.unlock();
+    bool fast = false;
+    Status written = write_now(job.path, job.bytes, job.stat, fast);
+    if (!keep_) std::string().swap(job.own);
+    hold.lock();
+    ++done_;
+    if (written) {
+      job.written = true;
+    } else {
+      // No file is begun after a failure, as when the caller stopped at it.
+      failure_ = written.error();
+      done_ += jobs_.size() - next_;
+      next_ = jobs_.size();
+    }
+    changed_.notify_all();
   }
-  return written;
+}
+
+Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
+  if (finished_) {
+    std::optional<GitFileStat> stat;
+    bool fast = false;
+    Status written = write_now(path.string(), bytes, stat, fast);
+    if (written && keep_) keep_->add(path, bytes, fast ? stat : std::nullopt);
+    return written;
+  }
+  Job job;
+  job.path = path.string();
+  if (keep_) job.kept = keep_->keep(bytes);
+  if (job.kept) {
+    job.bytes = job.kept->view;
+  } else {
+    job.own.assign(bytes);
+    job.bytes = job.own;
+  }
+  const bool own_copy = !job.kept;
+  std::unique_lock hold(lock_);
+  if (failure_) return std::unexpected(*failure_);
+  if (own_copy)
+    changed_.wait(hold, [this] { return jobs_.size() - done_ < kMostOwnCopiesWaiting || failure_; });
+  if (failure_) return std::unexpected(*failure_);
+  jobs_.push_back(std::move(job));
+  // A copy's text may sit in the job itself (a short one): point at where
+  // the job now lives.
+  Job& placed = jobs_.back();
+  if (!placed.kept) placed.bytes = placed.own;
+  if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
+  changed_.notify_all();
+  return {};
+}
+
+Status NewNoteFiles::finish() {
+  if (finished_) return {};
+  finished_ = true;
+  {
+    std::lock_guard hold(lock_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  // A job the stream could not keep was past its size: it holds none.
+  if (keep_)
+    for (const Job& job : jobs_)
+      if (job.written && job.kept) keep_->hold(job.path, *job.kept, job.stat);
+  jobs_.clear();
+  if (failure_) return std::unexpected(*failure_);
+  return {};
 }
 
 }  // namespace corvane

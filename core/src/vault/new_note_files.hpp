@@ -5,41 +5,86 @@
 // pass flushes once at its end). The bytes and the file's status, taken on
 // the open file right after the write, go to the pass's blob stream, for a
 // first commit that needs to read nothing back.
+//
+// The files are created and written on a thread of their own, one after
+// another in the order given, while the caller renders the next notes:
+// creating tens of thousands of files in one folder is mostly the kernel's
+// work, as long as rendering them. One file at a time is ever being
+// written, as when the caller wrote them itself, so a pass cut off leaves
+// at most one note short (the journal's roll-back removes it).
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "result.hpp"
+#include "vault/git_blob_stream.hpp"
 
 namespace corvane {
-
-class GitBlobStream;
 
 class NewNoteFiles {
  public:
   // `keep` may be null: the bytes are then only written.
   explicit NewNoteFiles(GitBlobStream* keep);
+  // Waits for the files still to be written (see finish()).
   ~NewNoteFiles();
   NewNoteFiles(const NewNoteFiles&) = delete;
   NewNoteFiles& operator=(const NewNoteFiles&) = delete;
 
-  // Creates `path` (its folder exists) holding `bytes`. A name taken
-  // meanwhile, or a folder that cannot be opened, goes the atomic write's
-  // way (files.hpp). On a failure no file is left at `path`.
+  // Creates `path` (its folder exists) holding `bytes`, soon: the file is
+  // there once finish() returns. A name taken meanwhile, or a folder that
+  // cannot be opened, goes the atomic write's way (files.hpp). Fails with
+  // the first failure of an earlier file, after which no file is begun;
+  // on a failure no file is left at the path that failed.
   Status write(const std::filesystem::path& path, std::string_view bytes);
+
+  // Waits until every file given is written (or the first failure), puts
+  // the written ones in the blob stream in the order given, and gives the
+  // first failure. Later writes are made at once, on the calling thread.
+  Status finish();
 
  private:
   struct Folder {
     std::string path;
     int fd = -1;
   };
+  struct Job {
+    std::string path;                      // the full path's text
+    std::string_view bytes;                // in the stream's texts or in `own`
+    std::optional<GitBlobStream::Kept> kept;
+    std::string own;                       // the copy when the stream keeps none
+    std::optional<GitFileStat> stat;       // set by the writer
+    bool written = false;
+  };
+  // At most this many files wait while their bytes are copies of our own
+  // (no stream keeps them), so that the copies stay few.
+  static constexpr std::size_t kMostOwnCopiesWaiting = 256;
+
   int folder_fd(std::string_view folder);
+  // Creates and writes one file: `stat` is its status after the write
+  // when the fast way made it.
+  Status write_now(const std::string& path, std::string_view bytes, std::optional<GitFileStat>& stat,
+                   bool& fast);
+  void run_writer();
 
   GitBlobStream* keep_;
+  std::vector<Folder> folders_;  // the writer's only, once it runs
+
   std::mutex lock_;
-  std::vector<Folder> folders_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;  // references stay valid as jobs are added
+  std::size_t next_ = 0;  // the first job not yet taken by the writer
+  std::size_t done_ = 0;  // jobs the writer is through with
+  bool closing_ = false;
+  std::optional<Error> failure_;
+  std::thread writer_;
+  bool finished_ = false;
 };
 
 }  // namespace corvane

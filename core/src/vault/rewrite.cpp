@@ -460,12 +460,18 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   report(RewriteStage::Writing);
   // The new notes' bytes, kept for the commit's blob stream as written.
   GitBlobStream blobs;
+  // A new vault's first commit packs these blobs: named and compressed as they are written.
+  if (request.mode == RewriteMode::Fresh) blobs.pack_ahead();
   if (auto written = [&] {
         NewNoteFiles new_notes(history ? &blobs : nullptr);
-        return write_all_notes(tree, vault, created, {},
-                               [&new_notes](const fs::path& path, std::string_view bytes) {
-                                 return new_notes.write(path, bytes);
-                               });
+        auto all = write_all_notes(tree, vault, created, {},
+                                   [&new_notes](const fs::path& path, std::string_view bytes) {
+                                     return new_notes.write(path, bytes);
+                                   });
+        // The new notes are written behind the rendering: the last may fail after the rest.
+        if (Status behind = new_notes.finish(); all && !behind)
+          return decltype(all)(std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, behind.error().message}));
+        return all;
       }();
       !written)
     return take_back(written.error().display());

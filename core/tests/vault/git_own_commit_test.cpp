@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "git_test_support.hpp"
+#include "test_support.hpp"
 #include "vault/git.hpp"
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
@@ -195,6 +198,102 @@ TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
   std::error_code ec;
   fs::remove_all(plain, ec);
+}
+
+// A pass that names and compresses its blobs as it writes them (a new
+// vault's) makes the first commit's pack and index of the plain way, byte
+// for byte (the dates fixed), and the same history.
+TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
+  const corvane::testing::ScopedEnv author{"GIT_AUTHOR_DATE", "2001-02-03T04:05:06Z"};
+  const corvane::testing::ScopedEnv committer{"GIT_COMMITTER_DATE", "2001-02-03T04:05:06Z"};
+  auto notes = many_notes();
+  notes.push_back({"Persons/large.md", std::string(70000, 'L') + "\n"});  // past the small compressor
+  std::map<std::string, std::string> packs[2];
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead);
+    const fs::path vault = fresh_dir(ahead ? "packed-ahead" : "packed-after");
+    ASSERT_TRUE(ensure_git_repo(vault));
+    GitBlobStream blobs;
+    if (ahead) blobs.pack_ahead();
+    const std::vector<fs::path> written = write_notes(vault, notes, &blobs);
+    put_others(vault);
+    auto made = git_commit_vault(vault, "Import GEDCOM", &written, &blobs);
+    ASSERT_TRUE(made && *made);
+    for (const auto& entry : fs::directory_iterator(vault / ".git" / "objects" / "pack"))
+      packs[ahead][entry.path().filename().string()] = slurp(entry.path());
+    vault_ = vault;
+    EXPECT_EQ(loose(), 0);
+    EXPECT_EQ(raw_git(vault, {"fsck", "--no-progress", "--full", "--strict"}), "");
+    EXPECT_EQ(raw_git(vault, {"status", "--porcelain", "--untracked-files=no"}), "");
+  }
+  EXPECT_EQ(packs[0].size(), 2u);
+  EXPECT_TRUE(packs[0] == packs[1]);
+}
+
+// The notes are written on a thread of their own, in the order given: the
+// first failure (here a note whose folder is a file) stops every note
+// after it, wherever it falls; the notes before it are whole, and the
+// stream holds exactly them, in order, each with the status its file has.
+TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
+  constexpr std::size_t kNotes = 300;
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{150}, kNotes - 1, kNotes}) {
+    for (const bool kept : {true, false}) {
+      SCOPED_TRACE(fmt::format("failing {}, kept {}", failing, kept));
+      const fs::path root = fresh_dir("new-notes");
+      put(root / "blocker", "a file, not a folder\n");
+      fs::create_directories(root / "Persons");
+      std::vector<fs::path> paths;
+      for (std::size_t i = 0; i < kNotes; ++i)
+        paths.push_back(i == failing ? root / "blocker" / "x.md" : root / "Persons" / fmt::format("I{}.md", i));
+      auto bytes_of = [](std::size_t i) { return fmt::format("---\ngedcom_id: '@I{}@'\n---\n{}\n", i, std::string(i, 'x')); };
+      GitBlobStream blobs;
+      Status finished;
+      bool refused_later = false;
+      {
+        NewNoteFiles files(kept ? &blobs : nullptr);
+        for (std::size_t i = 0; i < kNotes; ++i) {
+          const std::string bytes = bytes_of(i);  // gone once given, as a rendered note is
+          if (!files.write(paths[i], bytes)) {
+            refused_later = true;
+            EXPECT_GT(i, failing);
+            break;
+          }
+        }
+        finished = files.finish();
+      }
+      // The failure is given by a later write or at the end, and again at the end.
+      if (failing < kNotes) {
+        ASSERT_FALSE(finished.has_value());
+        EXPECT_NE(finished.error().message.find("blocker"), std::string::npos) << finished.error().message;
+      } else {
+        EXPECT_TRUE(finished.has_value());
+        EXPECT_FALSE(refused_later);
+      }
+      std::size_t held = 0;
+      for (std::size_t i = 0; i < kNotes; ++i) {
+        std::error_code ec;
+        if (i >= failing) {
+          EXPECT_FALSE(fs::exists(paths[i], ec)) << i;
+          continue;
+        }
+        ASSERT_EQ(slurp(paths[i]), bytes_of(i)) << i;
+        if (!kept) continue;
+        ASSERT_LT(held, blobs.held().size());
+        const GitBlobStream::Held& h = blobs.held()[held++];
+        EXPECT_EQ(h.file, paths[i].string());
+        EXPECT_TRUE(blobs.bytes_of(h) == bytes_of(i)) << i;
+        struct stat st {};
+        ASSERT_EQ(::lstat(paths[i].c_str(), &st), 0);
+        ASSERT_TRUE(h.stat) << i;
+        EXPECT_EQ(h.stat->inode, git_file_stat_of(st).inode) << i;
+        EXPECT_EQ(h.stat->size, git_file_stat_of(st).size) << i;
+        EXPECT_EQ(h.stat->mtime_nanoseconds, git_file_stat_of(st).mtime_nanoseconds) << i;
+      }
+      EXPECT_EQ(blobs.held().size(), held);
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  }
 }
 
 // Where git could give another commit than the files' bytes make, the

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "git_test_support.hpp"
 #include "vault/git.hpp"
+#include "vault/git_blob_stream.hpp"
 
 namespace corvane::git_pack_test {
 namespace {
@@ -77,6 +80,70 @@ TEST_F(GitOwnPack, GitReadsEveryBlobOfThePack) {
     EXPECT_EQ(raw_git(vault, {"cat-file", "blob", named}), text);
   }
   EXPECT_EQ(raw_git(vault, {"count-objects"}).substr(0, 2), "0 ");
+}
+
+// Blobs named and compressed as they are kept (a pass packing ahead) make
+// the pack the plain way makes of the same objects, byte for byte: the
+// same entries, CRCs, offsets, index and name, whether all, some or none
+// were packed ahead, with trees and a commit among them, blobs given
+// twice, empty ones and ones past the small compressor's size.
+TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
+  std::mt19937 random(4646);
+  const std::vector<std::string> words = {"---\n", "type: person\n", "given: ", "Jan", "Anna", " Kowalski", "\n",
+                                          "- '[[I", "|", "]]'\n", "born: 18", "-0", "2-1", "sources:\n", "ż"};
+  std::vector<std::string> texts = {"", "a", std::string(15, 'b'), std::string(16, 'c'), std::string(64 * 1024, 'd'),
+                                    std::string(64 * 1024 + 1, 'e'), std::string(300000, 'f')};
+  for (int k = 0; k < 600; ++k) {
+    std::string text;
+    const std::size_t size = random() % (k % 50 == 0 ? 90000 : 3000);
+    while (text.size() < size) {
+      if (random() % 5 == 0) text.push_back(static_cast<char>(random() % 256));
+      else text += words[random() % words.size()];
+    }
+    texts.push_back(std::move(text));
+  }
+  for (int k = 0; k < 40; ++k) texts.push_back(texts[random() % texts.size()]);  // again
+
+  for (const int every : {1, 2, 3, 0}) {  // every n-th packed ahead; 0: none
+    SCOPED_TRACE(every);
+    GitBlobStream ahead;
+    ahead.pack_ahead();
+    GitBlobStream plain;
+    std::vector<GitPackObject> with_entries;
+    std::vector<GitPackObject> without;
+    std::deque<std::string> trees;  // texts that never move
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string file = fmt::format("v/P/I{}.md", i);
+      GitBlobStream& stream = every != 0 && i % every == 0 ? ahead : plain;
+      const auto kept = stream.keep(texts[i]);
+      ASSERT_TRUE(kept);
+      stream.hold(file, *kept, std::nullopt);
+      EXPECT_EQ(kept->id.has_value(), &stream == &ahead);
+      with_entries.push_back(GitPackObject{GitObjectType::Blob, kept->view, kept->id, kept->entry});
+      without.push_back(GitPackObject{GitObjectType::Blob, texts[i], std::nullopt, std::nullopt});
+      if (i % 97 == 0) {
+        const std::string& tree = trees.emplace_back(fmt::format("tree-ish {}", i));
+        with_entries.push_back(GitPackObject{GitObjectType::Tree, tree, std::nullopt, std::nullopt});
+        without.push_back(GitPackObject{GitObjectType::Tree, tree, std::nullopt, std::nullopt});
+      }
+    }
+    const std::string commit = "tree 0000000000000000000000000000000000000000\n\nmessage\n";
+    with_entries.push_back(GitPackObject{GitObjectType::Commit, commit, std::nullopt, std::nullopt});
+    without.push_back(GitPackObject{GitObjectType::Commit, commit, std::nullopt, std::nullopt});
+    const GitBlobPack made = pack_git_objects(with_entries);
+    const GitBlobPack expected = pack_git_objects(without);
+    ASSERT_GT(expected.objects, 0u);
+    EXPECT_EQ(made.objects, expected.objects);
+    EXPECT_EQ(made.name, expected.name);
+    EXPECT_TRUE(made.pack == expected.pack);
+    EXPECT_TRUE(made.index == expected.index);
+    // What the stream holds is what it was given.
+    for (const GitBlobStream::Held& held : ahead.held()) {
+      EXPECT_EQ(held.id.has_value(), held.entry.has_value());
+      ASSERT_TRUE(held.id);
+      EXPECT_EQ(*held.id, *git_blob_id(ahead.bytes_of(held)));
+    }
+  }
 }
 
 TEST(GitOwnPackOfNothing, NoBlobsNoPack) {
