@@ -166,6 +166,44 @@ TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
   EXPECT_TRUE(read.has_value()) << read.error().display();
 }
 
+// Values are checked eight bytes at a time: each character that matters,
+// at every place of the first three words of a value, plain and quoted,
+// must be read as libyaml reads it, and the ones libyaml does not read as
+// printable (controls, DEL, C1 controls, NEL, the line and paragraph
+// separators, a byte-order mark, bytes that are not UTF-8) never by the
+// block reader.
+TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
+  struct Piece {
+    std::string text;
+    bool printable;
+  };
+  const std::vector<Piece> pieces = {
+      {"\x7f", false},         {"\x01", false},         {"\t", false},
+      {"\xc2\x85", false},     {"\xc2\x9f", false},     {"\xc2\x80", false},
+      {"\xe2\x80\xa8", false}, {"\xe2\x80\xa9", false}, {"\xef\xbb\xbf", false},
+      {"\xff", false},         {"\xc3", false},         {"\xc0\xaf", false},
+      {"\xc2\xa0", true},      {"\xc3\xa9", true},      {"\xc5\x84", true},
+      {"\xdf\xbf", true},      {"\xe2\x80\x93", true},  {"\xf0\x9f\x8c\xb3", true},
+      {":", true},             {": ", true},            {" #", true},
+      {"#", true},             {"'", true},             {"\"", true},
+      {" ", true},             {"\\", true},
+  };
+  const std::string filler = "abcdefghijklmnopqrstuvwx";
+  std::size_t read = 0;
+  for (const Piece& piece : pieces) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      const std::string value = filler.substr(0, at) + piece.text + filler.substr(at);
+      for (const std::string& text : {"key: " + value + "\nnext: 1\n", "key: '" + value + "'\n",
+                                      "k:\n- " + value + "\n", "key: " + value}) {
+        const bool fast = read_alike(text);
+        read += fast ? 1 : 0;
+        if (!piece.printable) EXPECT_FALSE(fast) << text;
+      }
+    }
+  }
+  EXPECT_GT(read, 600u);
+}
+
 // Edits of a written note at random places with the characters YAML
 // gives meaning to: every edit the block reader still accepts must read as
 // libyaml reads it, and none that libyaml refuses may be accepted.
