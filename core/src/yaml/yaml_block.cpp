@@ -119,8 +119,9 @@ bool key_char(char c) { return key_start(c) || c == '-'; }
 
 class BlockReader {
  public:
-  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch)
-      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch) {}
+  // With `over_text`, the texts spelt in `text` as they read point there.
+  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch, bool over_text)
+      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch), over_text_(over_text) {}
 
   bool read() {
     if (n_ == 0) return false;
@@ -193,7 +194,10 @@ class BlockReader {
   void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
     Node* node = add(Node::Kind::Scalar, column);
     node->style = style;
-    node->text = doc_.arena.copy_text(text.data(), text.size());
+    // Only a text of the block itself, never the unquoting buffer.
+    node->text = over_text_ && text.data() >= s_ && text.data() + text.size() <= s_ + n_
+                     ? text
+                     : doc_.arena.copy_text(text.data(), text.size());
   }
 
   // A block mapping whose first key is at pos_, in column `col`.
@@ -347,17 +351,24 @@ class BlockReader {
   std::size_t line_start_ = 0;
   std::size_t events_ = 4;  // stream and document, start and end
   std::string unquote_buffer_;
+  bool over_text_;
 };
 
-}  // namespace
-
-std::optional<Document> parse_simple_block_document(std::string_view text) {
+std::optional<Document> read_block_document(std::string_view text, bool over_text) {
   thread_local std::vector<NodePtr> scratch;
   scratch.clear();
   Document doc;
-  BlockReader reader(text, doc, scratch);
+  BlockReader reader(text, doc, scratch, over_text);
   if (!reader.read()) return std::nullopt;
   return doc;
+}
+
+}  // namespace
+
+std::optional<Document> parse_simple_block_document(std::string_view text) { return read_block_document(text, false); }
+
+std::optional<Document> parse_simple_block_document_over(std::string_view text) {
+  return read_block_document(text, true);
 }
 
 }  // namespace corvane::yaml

@@ -58,6 +58,19 @@ std::string dump(const Document& doc) {
   return out;
 }
 
+// Every plain scalar's text (spelt as it reads) points into `text`.
+bool plain_texts_lie_in(const Node* node, std::string_view text) {
+  if (!node) return true;
+  if (node->kind == Node::Kind::Scalar && node->style == ScalarStyle::Plain && !node->text.empty() &&
+      (node->text.data() < text.data() || node->text.data() + node->text.size() > text.data() + text.size()))
+    return false;
+  for (const NodePtr item : node->items)
+    if (!plain_texts_lie_in(item, text)) return false;
+  for (const auto& [key, value] : node->entries)
+    if (!plain_texts_lie_in(key, text) || !plain_texts_lie_in(value, text)) return false;
+  return true;
+}
+
 // The block reader's answer, checked against libyaml's; true when it read
 // the text itself.
 bool read_alike(std::string_view text) {
@@ -68,6 +81,14 @@ bool read_alike(std::string_view text) {
                                 << "):\n" << text;
   if (slow) {
     EXPECT_EQ(dump(*fast), dump(*slow)) << text;
+  }
+  // The form whose texts point into the text reads the same, and its texts
+  // that are spelt as they read lie in the text itself.
+  auto over = parse_simple_block_document_over(text);
+  EXPECT_TRUE(over.has_value()) << text;
+  if (over) {
+    EXPECT_EQ(dump(*over), dump(*fast)) << text;
+    EXPECT_TRUE(plain_texts_lie_in(over->root, text)) << text;
   }
   return true;
 }
