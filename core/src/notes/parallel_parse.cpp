@@ -392,8 +392,9 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
   }
 
-  // The block is read once; every reading below starts from its document.
-  auto document = yaml::parse_document(*block);
+  // The block is read once; every reading below starts from its document,
+  // which goes before the note's text does: its texts may point there.
+  auto document = yaml::parse_document_over(*block);
   if (!document) return yaml_report_at(path, *block, document.error());
 
   // The common case, a readable person note, is read straight away; every

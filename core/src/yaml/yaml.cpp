@@ -364,6 +364,11 @@ DocumentResult parse_document(std::string_view text) {
   return parse_document_with_libyaml(text);
 }
 
+DocumentResult parse_document_over(std::string_view text) {
+  if (auto doc = parse_simple_block_document_over(text)) return std::move(*doc);
+  return parse_document_with_libyaml(text);
+}
+
 DocumentResult parse_document_with_libyaml(std::string_view text) {
   Error error;
   auto doc = read_with_libyaml(text, error);

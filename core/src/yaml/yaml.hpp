@@ -151,6 +151,13 @@ DocumentResult parse_document(std::string_view text);
 // makes; and libyaml itself, for any text.
 std::optional<Document> parse_simple_block_document(std::string_view text);
 DocumentResult parse_document_with_libyaml(std::string_view text);
+// As parse_document, but the texts of a document the block reader makes
+// point into `text` where they are spelt there as they read (not copied):
+// `text` must outlive the document. For a reader that is done with the
+// document before it lets go of the text.
+DocumentResult parse_document_over(std::string_view text);
+// The block reader in that form.
+std::optional<Document> parse_simple_block_document_over(std::string_view text);
 
 // --- Scalar resolution (the YAML 1.2 core schema) --------------------------
 bool is_null_word(std::string_view s);       // "", "~", "null", "Null", "NULL"

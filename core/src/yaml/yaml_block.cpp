@@ -35,38 +35,81 @@ std::size_t printable_multibyte(std::string_view s, std::size_t at) {
   return len;
 }
 
-// True when [b, e) (a line's rest, without its break) holds only
-// characters libyaml reads as printable: ASCII 0x20-0x7E and the
-// multibyte characters above. Eight ASCII bytes are checked at a time.
-bool printable_run(std::string_view run) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  std::size_t i = 0;
-  while (i < run.size()) {
-    if (run.size() - i >= 8) {
+// A value's rest of its line, read in one pass: where the line ends, and
+// whether a plain scalar could not hold it (a ": " or a colon ending the
+// value would start a mapping, a " #" a comment). `ok` is false when the
+// line holds a character libyaml does not read as printable: anything but
+// ASCII 0x20-0x7E and the multibyte characters above.
+struct ValueLine {
+  std::size_t end = 0;  // the line break's offset, or the text's end
+  bool ok = true;
+  bool not_plain = false;
+};
+
+// Eight bytes at a time: with no high bit set, a byte below 0x20 (the line
+// break among them) leaves its high bit clear in (w | high) - 0x20 each; a
+// 0x7F, ':' or '#' byte becomes zero in w ^ that byte each, which
+// zero_bytes finds exactly (no borrow crosses a byte with the high bits
+// set).
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+inline std::uint64_t zero_bytes(std::uint64_t w) { return ~((w | kHigh) - kOnes) & ~w & kHigh; }
+
+inline std::uint64_t special_bytes(std::uint64_t w) {
+  const std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
+  return (w & kHigh) | below | zero_bytes(w ^ (0x7F * kOnes)) | zero_bytes(w ^ (':' * kOnes)) |
+         zero_bytes(w ^ ('#' * kOnes));
+}
+
+ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
+  ValueLine out;
+  const std::string_view text(s, n);
+  std::size_t i = from;
+  for (;;) {
+    if (n - i >= 8) {
       std::uint64_t w;
-      std::memcpy(&w, run.data() + i, 8);
-      // With no high bit set: a byte below 0x20 leaves its high bit clear
-      // in (w | high) - 0x20 each; a 0x7F byte becomes zero in w ^ 0x7F each.
-      std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
-      std::uint64_t del = w ^ (0x7F * kOnes);
-      std::uint64_t zero = ~((del | kHigh) - kOnes) & ~del & kHigh;
-      if (((w & kHigh) | below | zero) == 0) {
+      std::memcpy(&w, s + i, 8);
+      const std::uint64_t special = special_bytes(w);
+      if (special == 0) {
         i += 8;
         continue;
       }
+      i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+    } else if (i == n) {
+      out.end = n;
+      return out;
     }
-    const auto c = static_cast<unsigned char>(run[i]);
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') {
+      out.end = i;
+      return out;
+    }
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) return false;
+      if (c < 0x20 || c == 0x7F) {
+        out.ok = false;
+        return out;
+      }
+      if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
+      if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
       ++i;
       continue;
     }
-    std::size_t len = printable_multibyte(run, i);
-    if (len == 0) return false;
+    // The common two-byte characters (Latin letters with marks) at once.
+    if (i + 1 < n) {
+      const auto d = static_cast<unsigned char>(s[i + 1]);
+      if (c >= 0xC3 && c <= 0xDF && d >= 0x80 && d <= 0xBF) {
+        i += 2;
+        continue;
+      }
+    }
+    const std::size_t len = printable_multibyte(text, i);
+    if (len == 0) {
+      out.ok = false;
+      return out;
+    }
     i += len;
   }
-  return true;
 }
 
 bool key_start(char c) {
@@ -76,8 +119,9 @@ bool key_char(char c) { return key_start(c) || c == '-'; }
 
 class BlockReader {
  public:
-  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch)
-      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch) {}
+  // With `over_text`, the texts spelt in `text` as they read point there.
+  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch, bool over_text)
+      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch), over_text_(over_text) {}
 
   bool read() {
     if (n_ == 0) return false;
@@ -150,7 +194,10 @@ class BlockReader {
   void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
     Node* node = add(Node::Kind::Scalar, column);
     node->style = style;
-    node->text = doc_.arena.copy_text(text.data(), text.size());
+    // Only a text of the block itself, never the unquoting buffer.
+    node->text = over_text_ && text.data() >= s_ && text.data() + text.size() <= s_ + n_
+                     ? text
+                     : doc_.arena.copy_text(text.data(), text.size());
   }
 
   // A block mapping whose first key is at pos_, in column `col`.
@@ -233,9 +280,9 @@ class BlockReader {
   bool scalar(std::size_t depth) {
     std::size_t col = column();
     char c = s_[pos_];
-    const void* eol = std::memchr(s_ + pos_, '\n', n_ - pos_);
-    std::size_t end = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - s_) : n_;
-    if (!printable_run({s_ + pos_, end - pos_})) return false;
+    const ValueLine line = scan_value_line(s_, n_, pos_);
+    if (!line.ok) return false;
+    const std::size_t end = line.end;
     std::size_t last = end;
     while (last > pos_ && s_[last - 1] == ' ') --last;
     if (c == '\'' || c == '"') return quoted(col, c, last);
@@ -257,14 +304,9 @@ class BlockReader {
       default:
         break;
     }
-    std::string_view text(s_ + pos_, last - pos_);
     // ": " would start a mapping, " #" a comment, and a colon at the end too.
-    if (text.back() == ':') return false;
-    for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1))
-      if (text[at + 1] == ' ') return false;
-    for (std::size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1))
-      if (text[at - 1] == ' ') return false;
-    add_scalar(col, ScalarStyle::Plain, text);
+    if (line.not_plain) return false;
+    add_scalar(col, ScalarStyle::Plain, std::string_view(s_ + pos_, last - pos_));
     pos_ = end;
     return true;
   }
@@ -309,17 +351,24 @@ class BlockReader {
   std::size_t line_start_ = 0;
   std::size_t events_ = 4;  // stream and document, start and end
   std::string unquote_buffer_;
+  bool over_text_;
 };
 
-}  // namespace
-
-std::optional<Document> parse_simple_block_document(std::string_view text) {
+std::optional<Document> read_block_document(std::string_view text, bool over_text) {
   thread_local std::vector<NodePtr> scratch;
   scratch.clear();
   Document doc;
-  BlockReader reader(text, doc, scratch);
+  BlockReader reader(text, doc, scratch, over_text);
   if (!reader.read()) return std::nullopt;
   return doc;
+}
+
+}  // namespace
+
+std::optional<Document> parse_simple_block_document(std::string_view text) { return read_block_document(text, false); }
+
+std::optional<Document> parse_simple_block_document_over(std::string_view text) {
+  return read_block_document(text, true);
 }
 
 }  // namespace corvane::yaml

@@ -58,6 +58,19 @@ std::string dump(const Document& doc) {
   return out;
 }
 
+// Every plain scalar's text (spelt as it reads) points into `text`.
+bool plain_texts_lie_in(const Node* node, std::string_view text) {
+  if (!node) return true;
+  if (node->kind == Node::Kind::Scalar && node->style == ScalarStyle::Plain && !node->text.empty() &&
+      (node->text.data() < text.data() || node->text.data() + node->text.size() > text.data() + text.size()))
+    return false;
+  for (const NodePtr item : node->items)
+    if (!plain_texts_lie_in(item, text)) return false;
+  for (const auto& [key, value] : node->entries)
+    if (!plain_texts_lie_in(key, text) || !plain_texts_lie_in(value, text)) return false;
+  return true;
+}
+
 // The block reader's answer, checked against libyaml's; true when it read
 // the text itself.
 bool read_alike(std::string_view text) {
@@ -68,6 +81,14 @@ bool read_alike(std::string_view text) {
                                 << "):\n" << text;
   if (slow) {
     EXPECT_EQ(dump(*fast), dump(*slow)) << text;
+  }
+  // The form whose texts point into the text reads the same, and its texts
+  // that are spelt as they read lie in the text itself.
+  auto over = parse_simple_block_document_over(text);
+  EXPECT_TRUE(over.has_value()) << text;
+  if (over) {
+    EXPECT_EQ(dump(*over), dump(*fast)) << text;
+    EXPECT_TRUE(plain_texts_lie_in(over->root, text)) << text;
   }
   return true;
 }
@@ -164,6 +185,44 @@ TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
   EXPECT_FALSE(parse_simple_block_document(deep).has_value());
   auto read = parse_document(deep);
   EXPECT_TRUE(read.has_value()) << read.error().display();
+}
+
+// Values are checked eight bytes at a time: each character that matters,
+// at every place of the first three words of a value, plain and quoted,
+// must be read as libyaml reads it, and the ones libyaml does not read as
+// printable (controls, DEL, C1 controls, NEL, the line and paragraph
+// separators, a byte-order mark, bytes that are not UTF-8) never by the
+// block reader.
+TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
+  struct Piece {
+    std::string text;
+    bool printable;
+  };
+  const std::vector<Piece> pieces = {
+      {"\x7f", false},         {"\x01", false},         {"\t", false},
+      {"\xc2\x85", false},     {"\xc2\x9f", false},     {"\xc2\x80", false},
+      {"\xe2\x80\xa8", false}, {"\xe2\x80\xa9", false}, {"\xef\xbb\xbf", false},
+      {"\xff", false},         {"\xc3", false},         {"\xc0\xaf", false},
+      {"\xc2\xa0", true},      {"\xc3\xa9", true},      {"\xc5\x84", true},
+      {"\xdf\xbf", true},      {"\xe2\x80\x93", true},  {"\xf0\x9f\x8c\xb3", true},
+      {":", true},             {": ", true},            {" #", true},
+      {"#", true},             {"'", true},             {"\"", true},
+      {" ", true},             {"\\", true},
+  };
+  const std::string filler = "abcdefghijklmnopqrstuvwx";
+  std::size_t read = 0;
+  for (const Piece& piece : pieces) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      const std::string value = filler.substr(0, at) + piece.text + filler.substr(at);
+      for (const std::string& text : {"key: " + value + "\nnext: 1\n", "key: '" + value + "'\n",
+                                      "k:\n- " + value + "\n", "key: " + value}) {
+        const bool fast = read_alike(text);
+        read += fast ? 1 : 0;
+        if (!piece.printable) EXPECT_FALSE(fast) << text;
+      }
+    }
+  }
+  EXPECT_GT(read, 600u);
 }
 
 // Edits of a written note at random places with the characters YAML
