@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
+#include <optional>
 
 #include "text.hpp"
 
@@ -147,12 +148,29 @@ DateQualifierWords build_date_qualifier_words(std::span<const LocaleTable> table
   return words;
 }
 
-DateQualifierWords init_date_qualifier_words() {
+std::vector<LocaleTable> date_word_tables(const LocaleDocumentSource& documents) {
+  // Every key the words are made of lies under these two tables, so the
+  // other texts of the five languages are never parsed.
+  static constexpr std::array<std::string_view, 2> kSections{"date", "cal"};
+  auto texts_of = [&](std::string_view code) -> LocaleTexts {
+    std::optional<std::string_view> text = documents ? documents(code) : std::nullopt;
+    if (!text) return {};
+    return parse_locale_toml_sections(*text, kSections);
+  };
+  const LocaleTexts english = texts_of("en");
   std::vector<LocaleTable> tables;
   for (std::string_view code : {"en", "pl", "de", "fr", "es"}) {
-    tables.push_back(build_locale_table(code));
+    LocaleTable table{std::string(code), english};
+    if (code != "en") {
+      for (auto& [key, text] : texts_of(code)) table.texts.insert_or_assign(key, std::move(text));
+    }
+    tables.push_back(std::move(table));
   }
-  return build_date_qualifier_words(tables);
+  return tables;
+}
+
+DateQualifierWords init_date_qualifier_words() {
+  return build_date_qualifier_words(date_word_tables(embedded_locale_documents()));
 }
 
 const DateQualifierWords& date_qualifier_words() {

@@ -47,6 +47,9 @@ const DateQualifierWords& date_qualifier_words();
 
 // Builds the record from the five built-in tables ("en", "pl", "de", "fr", "es").
 DateQualifierWords init_date_qualifier_words();
+// The five languages' tables ("en" beneath each) holding only the "date" and
+// "cal" texts, which are all the words are made of.
+std::vector<LocaleTable> date_word_tables(const LocaleDocumentSource& documents);
 // Builds it from the given tables, in their order.
 DateQualifierWords build_date_qualifier_words(std::span<const LocaleTable> tables);
 

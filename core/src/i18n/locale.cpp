@@ -2,6 +2,7 @@
 #include "i18n/thread_locale.hpp"
 #include "i18n/locale_generation.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,78 @@ LocaleTexts parse_locale_toml(std::string_view toml_text) {
     return {};
   }
   return out;
+}
+
+namespace {
+
+bool key_in_sections(std::string_view key, std::span<const std::string_view> sections) {
+  for (std::string_view section : sections) {
+    if (key.size() > section.size() && key.starts_with(section) && key[section.size()] == '.') {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Whether the table a header line opens may hold texts under `sections`.
+// Only a plain name that is not among them says no; a quoted name says yes.
+bool header_may_hold(std::string_view header, std::span<const std::string_view> sections) {
+  while (!header.empty() && header.front() == '[') header.remove_prefix(1);
+  header = trim_blanks(header);
+  std::size_t end = header.find_first_of(".] \t\"'");
+  if (end == std::string_view::npos || header[end] == '"' || header[end] == '\'') return true;
+  std::string_view name = header.substr(0, end);
+  return std::find(sections.begin(), sections.end(), name) != sections.end();
+}
+
+LocaleTexts texts_in_sections(LocaleTexts all, std::span<const std::string_view> sections) {
+  for (auto it = all.begin(); it != all.end();) {
+    if (key_in_sections(it->first, sections)) {
+      ++it;
+    } else {
+      it = all.erase(it);
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+LocaleTexts parse_locale_toml_sections(std::string_view toml_text,
+                                       std::span<const std::string_view> sections) {
+  // A header line inside a multi-line string or array is no header: such
+  // documents are read whole.
+  bool plain = toml_text.find("\"\"\"") == std::string_view::npos &&
+               toml_text.find("'''") == std::string_view::npos;
+  std::string kept;
+  bool keeping = true;  // the lines before the first header belong to the root
+  std::size_t start = 0;
+  while (plain && start < toml_text.size()) {
+    std::size_t end = toml_text.find('\n', start);
+    std::size_t next = end == std::string_view::npos ? toml_text.size() : end + 1;
+    std::string_view line = toml_text.substr(start, next - start);
+    std::string_view body = trim_blanks(line);
+    if (!body.empty() && body.front() == '[') {
+      keeping = header_may_hold(body, sections);
+    } else if (std::size_t equals = body.find('=');
+               equals != std::string_view::npos && body.front() != '#') {
+      std::string_view value = trim_blanks(body.substr(equals + 1));
+      if (!value.empty() && value.front() == '[') plain = false;
+    }
+    if (keeping) kept.append(line);
+    start = next;
+  }
+  if (!plain) return texts_in_sections(parse_locale_toml(toml_text), sections);
+  return texts_in_sections(parse_locale_toml(kept), sections);
 }
 
 LocaleTable build_locale_table(std::string_view code) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,14 @@ LocaleDocumentSource embedded_locale_documents();
 // Flattens one TOML document into dotted keys. String values only; a
 // document the TOML reader rejects gives an empty map (nothing is logged).
 LocaleTexts parse_locale_toml(std::string_view toml_text);
+
+// The texts of the top-level tables named in `sections` only ("date" keeps
+// "date.about" and "date.x.y"): for a document the TOML reader accepts, the
+// entries of parse_locale_toml under those names. The lines of other tables
+// are dropped before the reader sees them, so a whole language costs a scan
+// of its lines; a document with multi-line strings or arrays is read whole.
+LocaleTexts parse_locale_toml_sections(std::string_view toml_text,
+                                       std::span<const std::string_view> sections);
 
 // The English texts with the texts of `code` laid over them when `code` is
 // exactly "pl", "de", "fr" or "es". The table keeps `code` unchanged.

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "assets.hpp"
 #include "test_support.hpp"
@@ -128,6 +133,96 @@ TEST(DateQualifierWords, BuildsTheListsOfTheFiveLanguages) {
 TEST(DateQualifierWords, TheBuiltInTablesGiveTheSameLists) {
   if (!assets::embedded_asset("locales/en.toml")) GTEST_SKIP() << "no locale tables embedded";
   expect_five_language_lists(date_qualifier_words());
+}
+
+void expect_same_words(const DateQualifierWords& got, const DateQualifierWords& want) {
+  EXPECT_EQ(got.phrases, want.phrases);
+  EXPECT_EQ(got.and_phrases, want.and_phrases);
+  EXPECT_EQ(got.to_phrases, want.to_phrases);
+  EXPECT_EQ(got.all_words, want.all_words);
+  EXPECT_EQ(got.filler_words, want.filler_words);
+  EXPECT_EQ(got.month_names, want.month_names);
+  EXPECT_EQ(got.max_phrase_words, want.max_phrase_words);
+}
+
+constexpr std::array<std::string_view, 2> kDateSections{"date", "cal"};
+
+// The whole document's texts under "date." and "cal.".
+std::map<std::string, std::string> date_texts_of_whole(std::string_view toml) {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, text] : parse_locale_toml(toml)) {
+    if (key.starts_with("date.") || key.starts_with("cal.")) out[key] = text;
+  }
+  return out;
+}
+
+std::map<std::string, std::string> sorted(const LocaleTexts& texts) {
+  return {texts.begin(), texts.end()};
+}
+
+TEST(DateQualifierWords, TheShippedLanguagesGiveWhatTheirWholeTablesGive) {
+  if (!assets::embedded_asset("locales/en.toml")) GTEST_SKIP() << "no locale tables embedded";
+  std::vector<LocaleTable> whole;
+  for (std::string_view code : {"en", "pl", "de", "fr", "es"}) {
+    whole.push_back(build_locale_table(code));
+    std::optional<std::string_view> document = assets::embedded_asset(fmt::format("locales/{}.toml", code));
+    ASSERT_TRUE(document) << code;
+    EXPECT_EQ(sorted(parse_locale_toml_sections(*document, kDateSections)),
+              date_texts_of_whole(*document))
+        << code;
+  }
+  std::vector<LocaleTable> lean = date_word_tables(embedded_locale_documents());
+  ASSERT_EQ(lean.size(), whole.size());
+  // Every key the words are made of, and a few no table holds.
+  std::vector<std::string> keys{"date.and", "date.to", "date.day_month_year", "date.nothing",
+                                "cal.m13", "cal.day_month"};
+  for (QualifierKind kind : {QualifierKind::About, QualifierKind::Estimated,
+                             QualifierKind::Calculated, QualifierKind::Before, QualifierKind::After,
+                             QualifierKind::Between, QualifierKind::From, QualifierKind::To}) {
+    keys.push_back(fmt::format("date.{}", qualifier_kind_name(kind)));
+  }
+  for (int month = 1; month <= 12; ++month) {
+    keys.push_back(fmt::format("cal.m{}", month));
+    keys.push_back(fmt::format("cal.dm{}", month));
+  }
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(lean[i].code, whole[i].code);
+    for (const std::string& key : keys) {
+      EXPECT_EQ(lean[i].get(key), whole[i].get(key)) << whole[i].code << " " << key;
+    }
+  }
+  expect_same_words(date_qualifier_words(), build_date_qualifier_words(whole));
+  expect_same_words(init_date_qualifier_words(), build_date_qualifier_words(whole));
+}
+
+TEST(DateQualifierWords, TheDateTablesAloneReadAsTheWholeDocument) {
+  // Each document's "date" and "cal" texts, read from its own lines, equal
+  // those of the whole document read by the TOML reader.
+  const std::vector<std::pair<std::string, std::string>> documents{
+      {"root dotted keys", "date.about = \"rooted\"\ncal.m1 = \"Jan\"\n[date]\nbefore = \"b\"\n"},
+      {"blank and spaced headers", "[other]\nx = \"1\"\n  [ date ]  \nabout = \"a\"\n[\tcal\t]\nm2 = \"F\"\n"},
+      {"sub-tables", "[date.sub]\nx = \"s\"\n[cal]\nm1 = \"J\"\n[cal.deep.er]\ny = \"d\"\n[z]\nq = \"q\"\n"},
+      {"dotted key inside another table", "[other]\ndate.about = \"not a date text\"\n[date]\nto = \"t\"\n"},
+      {"near-miss names", "[dates]\nabout = \"no\"\n[calendar]\nm1 = \"no\"\n[date]\nabout = \"yes\"\n"},
+      {"quoted header", "[\"date\"]\nabout = \"quoted\"\n['cal']\nm1 = \"single\"\n"},
+      {"quoted key with a dot", "[date]\n\"a.b\" = \"dotted\"\n[cal]\n'x' = \"y\"\n"},
+      {"header with a comment", "[misc]\nk = \"v\"\n[date] # the dates\nabout = \"c\" # after\n"},
+      {"CRLF lines", "[misc]\r\nk = \"v\"\r\n[date]\r\nabout = \"crlf\"\r\n[x]\r\ny = \"z\"\r\n"},
+      {"no final newline", "[date]\nabout = \"end\""},
+      {"multi-line basic string", "[other]\ns = \"\"\"\n[date]\nabout = \"inside\"\n\"\"\"\n[cal]\nm1 = \"J\"\n"},
+      {"multi-line literal string", "[other]\ns = '''\n[cal]\nm1 = 'x'\n'''\n[date]\nto = \"t\"\n"},
+      {"array over lines", "[other]\na = [\n  [1, 2],\n  [3],\n]\nb = \"v\"\n[date]\nto = \"t\"\n"},
+      {"array inside the date table", "[date]\na = [\n  [1],\n]\nabout = \"after\"\n[z]\nq = \"q\"\n"},
+      {"array of tables", "[[date]]\nabout = \"in array\"\n[cal]\nm1 = \"J\"\n"},
+      {"inline tables", "date = { about = \"inline\", x = { y = \"z\" } }\n[cal]\nm3 = \"M\"\n"},
+      {"escapes and unicode", "[date]\nabout = \"ok\\u00F3\\tx|\\\"q\\\"\"\n[cal]\nm5 = 'lit\\eral'\n"},
+      {"comments only", "# nothing\n\n# [date]\n"},
+      {"empty", ""},
+  };
+  for (const auto& [name, toml] : documents) {
+    EXPECT_EQ(sorted(parse_locale_toml_sections(toml, kDateSections)), date_texts_of_whole(toml))
+        << name;
+  }
 }
 
 TEST(DateQualifierWords, AlternativesAreSplitTrimmedAndLowerCased) {
