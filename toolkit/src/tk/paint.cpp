@@ -735,6 +735,7 @@ void paint(QPainter& p, const DrawList& list) {
                 return;
               }
               if (auto* r = std::get_if<Path::RectangleCmd>(&x.path.commands()[0])) {
+                if (fill_own_rectangle(p, qr(r->r), qcolor(x.fill.style.color))) return;
                 p.fillRect(qr(r->r), qcolor(x.fill.style.color));
                 return;
               }
