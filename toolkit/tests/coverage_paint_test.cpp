@@ -469,6 +469,7 @@ TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
     tk::Vector translate{0, 0};
     float alpha = 1;
     bool own = true;
+    tk::Size canvas = kCoverageCanvas;
   };
   const std::vector<RectCase> cases = {
       {"the whole canvas", {0, 0, 240, 180}},
@@ -485,6 +486,10 @@ TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
       {"moved by half a pixel: Qt's", {10, 20, 60, 30}, 1, std::nullopt, {0, 0.5f}, 1, false},
       {"at scale 1.5 off the grid: Qt's", {11, 20, 60, 30}, 1.5f, std::nullopt, {0, 0}, 1, false},
       {"translucent: Qt's", {10, 20, 60, 30}, 1, std::nullopt, {0, 0}, 0.99f, false},
+      {"a sea, in halves", {0, 0, 1024, 640}, 1, std::nullopt, {0, 0}, 1, true, {1024, 640}},
+      {"a sea of odd rows past the edges, in halves", {-5, 3, 1100, 611}, 1, std::nullopt, {0, 0}, 1, true, {1023, 637}},
+      {"a sea clipped to a few rows", {0, 0, 1024, 640}, 1, tk::Rect{0, 100.5f, 1024, 200}, {0, 0}, 1, true, {1024, 640}},
+      {"a sea at scale 2, in halves", {0, 0, 512, 320}, 2, std::nullopt, {0, 0}, 1, true, {512, 320}},
   };
   std::mt19937 rng(2024);
   std::uniform_real_distribution<float> channel(0, 1);
@@ -496,8 +501,8 @@ TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
   for (const RectCase& c : cases)
     for (int k = 0; k < 6; ++k) {
       const tk::Color ink{channel(rng), channel(rng), channel(rng), c.alpha};
-      tk::canvas::Frame frame(kCoverageCanvas);
-      frame.draw_image(under, tk::Rect(0, 0, 240, 180));
+      tk::canvas::Frame frame(c.canvas);
+      frame.draw_image(under, tk::Rect(0, 0, c.canvas.width, c.canvas.height));
       auto body = [&](tk::canvas::Frame& f) {
         f.translate(c.translate);
         f.fill_rectangle({c.r.x, c.r.y}, {c.r.width, c.r.height}, tk::Fill(tk::Background(ink)));
@@ -506,10 +511,10 @@ TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
       else frame.with_save(body);
       tk::set_direct_paint(true);
       const std::uint64_t before = tk::painted_own_rectangles();
-      const tk::Snapshot own = tk::render_list(frame.list(), kCoverageCanvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
+      const tk::Snapshot own = tk::render_list(frame.list(), c.canvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
       EXPECT_EQ(tk::painted_own_rectangles() > before, c.own) << c.name;
       tk::set_direct_paint(false);
-      const tk::Snapshot qt = tk::render_list(frame.list(), kCoverageCanvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
+      const tk::Snapshot qt = tk::render_list(frame.list(), c.canvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
       ASSERT_EQ(own.rgba.size(), qt.rgba.size());
       std::size_t differing = 0;
       for (std::size_t i = 0; i < own.rgba.size(); ++i) differing += own.rgba[i] != qt.rgba[i];

@@ -725,8 +725,26 @@ bool fill_own_rectangle(QPainter& p, const QRectF& r, QColor color) {
   const int x0 = std::max(t.x0, int(left)), x1 = std::min(t.x1, int(right));
   const int y0 = std::max(t.y0, int(top)), y1 = std::min(t.y1, int(bottom));
   const std::uint32_t value = color.rgba();
-  for (int y = y0; x0 < x1 && y < y1; ++y) fill_pixel_run(t.bits + std::ptrdiff_t(y) * t.stride + x0, x1 - x0, value);
+  const auto rows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) fill_pixel_run(t.bits + std::ptrdiff_t(y) * t.stride + x0, x1 - x0, value);
+  };
   g_own_rectangles.fetch_add(1, std::memory_order_relaxed);
+  if (x0 >= x1 || y0 >= y1) return true;
+  // A map's sea is eight megabytes written before anything else can be
+  // drawn: its lower rows go to a pool thread.
+  if (y1 - y0 >= 256 && std::int64_t(x1 - x0) * (y1 - y0) >= 512 * 512) {
+    const int split = y0 + (y1 - y0) / 2;
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+          rows(split, y1);
+          done.release();
+        })) {
+      rows(y0, split);
+      done.acquire();
+      return true;
+    }
+  }
+  rows(y0, y1);
   return true;
 }
 
