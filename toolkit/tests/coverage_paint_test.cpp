@@ -456,4 +456,71 @@ TEST(CoveragePaint, OwnDrawingKeepsItsBytes) {
   tk::set_direct_paint(was);
 }
 
+// Opaque rectangles on whole pixels are filled by the painter itself: the
+// same bytes as Qt's fill, in colours of every rounding, over a striped
+// picture, wherever they lie; those it leaves (off the pixel grid,
+// translucent, scaled off the grid) are left to Qt.
+TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
+  struct RectCase {
+    std::string name;
+    tk::Rect r;
+    float scale = 1;
+    std::optional<tk::Rect> clip = std::nullopt;
+    tk::Vector translate{0, 0};
+    float alpha = 1;
+    bool own = true;
+    tk::Size canvas = kCoverageCanvas;
+  };
+  const std::vector<RectCase> cases = {
+      {"the whole canvas", {0, 0, 240, 180}},
+      {"beyond every edge", {-20, -7, 300, 200}},
+      {"inside", {13, 21, 101, 57}},
+      {"a single pixel", {5, 6, 1, 1}},
+      {"a row wider than the string store's least", {0, 40, 240, 1}},
+      {"empty", {30, 30, 0, 10}},
+      {"off the canvas", {250, 10, 30, 30}},
+      {"moved by whole pixels", {10, 10, 50, 50}, 1, std::nullopt, {7, -3}},
+      {"in a clip off the pixel grid", {0, 0, 240, 180}, 1, tk::Rect{20.4f, 10.6f, 100.3f, 80.5f}},
+      {"at scale 2", {10.5f, 20, 60.5f, 30}, 2},
+      {"at half a pixel: Qt's", {10.5f, 20, 60, 30}, 1, std::nullopt, {0, 0}, 1, false},
+      {"moved by half a pixel: Qt's", {10, 20, 60, 30}, 1, std::nullopt, {0, 0.5f}, 1, false},
+      {"at scale 1.5 off the grid: Qt's", {11, 20, 60, 30}, 1.5f, std::nullopt, {0, 0}, 1, false},
+      {"translucent: Qt's", {10, 20, 60, 30}, 1, std::nullopt, {0, 0}, 0.99f, false},
+      {"a sea, in halves", {0, 0, 1024, 640}, 1, std::nullopt, {0, 0}, 1, true, {1024, 640}},
+      {"a sea of odd rows past the edges, in halves", {-5, 3, 1100, 611}, 1, std::nullopt, {0, 0}, 1, true, {1023, 637}},
+      {"a sea clipped to a few rows", {0, 0, 1024, 640}, 1, tk::Rect{0, 100.5f, 1024, 200}, {0, 0}, 1, true, {1024, 640}},
+      {"a sea at scale 2, in halves", {0, 0, 512, 320}, 2, std::nullopt, {0, 0}, 1, true, {512, 320}},
+  };
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> channel(0, 1);
+  std::vector<std::uint8_t> under_px(240 * 180 * 4);
+  for (std::size_t i = 0; i < under_px.size(); ++i) under_px[i] = std::uint8_t(i * 37 / 5 + i / 960 * 11);
+  for (std::size_t i = 3; i < under_px.size(); i += 4) under_px[i] = 255;
+  const tk::ImageHandle under = tk::ImageHandle::from_rgba(240, 180, std::move(under_px));
+  const bool was = tk::set_direct_paint(true);
+  for (const RectCase& c : cases)
+    for (int k = 0; k < 6; ++k) {
+      const tk::Color ink{channel(rng), channel(rng), channel(rng), c.alpha};
+      tk::canvas::Frame frame(c.canvas);
+      frame.draw_image(under, tk::Rect(0, 0, c.canvas.width, c.canvas.height));
+      auto body = [&](tk::canvas::Frame& f) {
+        f.translate(c.translate);
+        f.fill_rectangle({c.r.x, c.r.y}, {c.r.width, c.r.height}, tk::Fill(tk::Background(ink)));
+      };
+      if (c.clip) frame.with_clip(*c.clip, body);
+      else frame.with_save(body);
+      tk::set_direct_paint(true);
+      const std::uint64_t before = tk::painted_own_rectangles();
+      const tk::Snapshot own = tk::render_list(frame.list(), c.canvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
+      EXPECT_EQ(tk::painted_own_rectangles() > before, c.own) << c.name;
+      tk::set_direct_paint(false);
+      const tk::Snapshot qt = tk::render_list(frame.list(), c.canvas, tk::Color{0.9f, 0.92f, 0.95f, 1}, c.scale);
+      ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < own.rgba.size(); ++i) differing += own.rgba[i] != qt.rgba[i];
+      EXPECT_EQ(differing, 0u) << c.name << ", colour " << k;
+    }
+  tk::set_direct_paint(was);
+}
+
 }  // namespace

@@ -92,4 +92,76 @@ TEST(LayerBlend, ALargeLayerLaidOverByThePainterIsQtsPicture) {
   }
 }
 
+// A kept surface repainted: where the frame starts with an opaque fill or
+// layer over all of it, the surface is not cleared first, and what it held
+// must not show. Each frame is painted over an unrelated picture and
+// compared with the same frame painted on a fresh white image.
+struct SurfaceCase {
+  std::string name;
+  float scale = 1;
+  // The first drawing: a sea rectangle, or (when `layer`) a kept layer that
+  // starts with it, at `at` inside `clip`.
+  tk::Rect sea;
+  tk::Color sea_color{0.27f, 0.45f, 0.61f, 1};
+  bool layer = false;
+  tk::Vector at{0, 0};
+  tk::Rect clip{0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  tk::Vector before{0, 0};  // a translation ahead of it
+};
+
+TEST(LayerBlend, AnUnclearedSurfaceShowsNothingOfItsLastFrame) {
+  constexpr tk::Size size{640, 480};
+  const tk::Color half_sea{0.27f, 0.45f, 0.61f, 0.5f};
+  const std::vector<SurfaceCase> cases = {
+      {"an opaque rectangle over all", 1, {0, 0, 640, 480}},
+      {"an opaque rectangle beyond every edge", 1, {-3, -2, 650, 490}},
+      {"a rectangle a pixel short", 1, {0, 0, 639, 480}},
+      {"a rectangle half a pixel short", 1, {0, 0, 640, 479.5f}},
+      {"a translucent rectangle over all", 1, {0, 0, 640, 480}, half_sea},
+      {"a rectangle moved off the corner", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, false, {}, {}, {4, 0}},
+      {"an opaque rectangle at scale 2", 2, {0, 0, 640, 480}},
+      {"an opaque layer over all", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true},
+      {"an opaque layer clipped to all", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true, {}, {0, 0, 640, 480}},
+      {"an opaque layer clipped short", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true, {}, {0, 0, 640, 470}},
+      {"an opaque layer at half a pixel", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true, {0.5f, 0}},
+      {"an opaque layer moved in", 1, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true, {0, 0}, {0, 0, 1e9f, 1e9f}, {0, 6}},
+      {"a layer whose sea is short", 1, {0, 0, 600, 480}, {0.27f, 0.45f, 0.61f, 1}, true},
+      {"a layer whose sea is translucent", 1, {0, 0, 640, 480}, half_sea, true},
+      {"an opaque layer at scale 2", 2, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true},
+      {"an opaque layer at scale 1.5", 1.5f, {0, 0, 640, 480}, {0.27f, 0.45f, 0.61f, 1}, true},
+  };
+  unsigned seed = 41;
+  for (const SurfaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::canvas::Cache cache;  // one per case: a cache keeps its first layer of a size
+    const auto pw = std::uint32_t(size.width * c.scale), ph = std::uint32_t(size.height * c.scale);
+    const tk::ImageHandle last = layer_test_image(seed++, pw, ph, false);
+    const tk::ImageHandle land = layer_test_image(seed++, 300, 200, false);
+    const auto draw_sea = [&](tk::canvas::Frame& f) {
+      f.fill_rectangle({c.sea.x, c.sea.y}, {c.sea.width, c.sea.height}, tk::Fill(tk::Background(c.sea_color)));
+      f.draw_image(land, tk::Rect(40, 30, 300, 200));
+    };
+    tk::DrawList list;
+    if (c.before.x != 0 || c.before.y != 0) list.push(tk::op::Translate{c.before});
+    if (c.layer) {
+      list.push(tk::op::DrawGeometry{cache.draw(size, draw_sea), c.at, c.clip});
+    } else {
+      tk::canvas::Frame frame(size);
+      draw_sea(frame);
+      for (const tk::DrawOp& o : frame.list().ops()) list.push(o);
+    }
+    tk::DrawList last_frame;
+    last_frame.push(tk::op::Image{last, tk::Rect(0, 0, size.width, size.height), {}});
+    tk::Surface surface(size, c.scale);
+    surface.paint(last_frame, tk::Color{0, 0, 0, 0});
+    surface.paint(list, tk::Color{1, 1, 1, 1});
+    const tk::Snapshot kept = surface.snapshot();
+    const tk::Snapshot fresh = tk::render_list(list, size, tk::Color{1, 1, 1, 1}, c.scale);
+    ASSERT_EQ(kept.rgba.size(), fresh.rgba.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kept.rgba.size(); ++i) differing += kept.rgba[i] != fresh.rgba[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 }  // namespace

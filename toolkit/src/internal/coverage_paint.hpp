@@ -21,4 +21,9 @@ bool fill_own_polygons(QPainter& painter, const Path& path, QColor color, FillRu
 // stroker draws those) or the colour or target is not handled.
 bool stroke_own_segments(QPainter& painter, std::span<const QLineF> lines, QColor color, qreal width, bool square_cap);
 
+// Fills the rectangle `r` (logical) in the opaque `color` where its edges
+// fall on whole device pixels, as Qt fills it. False, having drawn nothing,
+// otherwise or when the colour or target is not handled.
+bool fill_own_rectangle(QPainter& painter, const QRectF& r, QColor color);
+
 }  // namespace tk::qt

@@ -23,6 +23,7 @@ namespace tk::qt {
 namespace {
 
 std::atomic<std::uint64_t> g_own_coverage{0};
+std::atomic<std::uint64_t> g_own_rectangles{0};
 
 // An opaque colour laid over a pixel at coverage `a` of 255.
 inline void coverage_put(std::uint32_t& d, std::uint32_t color, std::uint32_t a) {
@@ -707,11 +708,52 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
   return true;
 }
 
+// A rectangle on whole device pixels in an opaque colour covers each of its
+// pixels fully, so Qt's fill sets them to the colour: the string store does
+// that faster than Qt's row fill.
+bool fill_own_rectangle(QPainter& p, const QRectF& r, QColor color) {
+  if (color.alpha() != 255 || !(r.width() >= 0) || !(r.height() >= 0)) return false;
+  const auto target = direct_target(p);
+  if (!target) return false;
+  const DirectTarget& t = *target;
+  const double left = r.left() * t.scale + t.dx, top = r.top() * t.scale + t.dy;
+  const double right = r.right() * t.scale + t.dx, bottom = r.bottom() * t.scale + t.dy;
+  if (left != std::floor(left) || top != std::floor(top) || right != std::floor(right) ||
+      bottom != std::floor(bottom) || std::abs(left) > 1e8 || std::abs(top) > 1e8 || std::abs(right) > 1e8 ||
+      std::abs(bottom) > 1e8)
+    return false;
+  const int x0 = std::max(t.x0, int(left)), x1 = std::min(t.x1, int(right));
+  const int y0 = std::max(t.y0, int(top)), y1 = std::min(t.y1, int(bottom));
+  const std::uint32_t value = color.rgba();
+  const auto rows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) fill_pixel_run(t.bits + std::ptrdiff_t(y) * t.stride + x0, x1 - x0, value);
+  };
+  g_own_rectangles.fetch_add(1, std::memory_order_relaxed);
+  if (x0 >= x1 || y0 >= y1) return true;
+  // A map's sea is eight megabytes written before anything else can be
+  // drawn: its lower rows go to a pool thread.
+  if (y1 - y0 >= 256 && std::int64_t(x1 - x0) * (y1 - y0) >= 512 * 512) {
+    const int split = y0 + (y1 - y0) / 2;
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+          rows(split, y1);
+          done.release();
+        })) {
+      rows(y0, split);
+      done.acquire();
+      return true;
+    }
+  }
+  rows(y0, y1);
+  return true;
+}
+
 }  // namespace tk::qt
 
 namespace tk {
 
 std::uint64_t painted_own_coverage() { return qt::g_own_coverage.load(std::memory_order_relaxed); }
+std::uint64_t painted_own_rectangles() { return qt::g_own_rectangles.load(std::memory_order_relaxed); }
 
 bool set_own_segments_by_sides(bool on) { return qt::g_quad_sides.exchange(on); }
 

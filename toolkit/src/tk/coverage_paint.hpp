@@ -15,6 +15,8 @@ namespace tk {
 
 // How many fills and segment batches the painter has drawn itself so far.
 std::uint64_t painted_own_coverage();
+// How many opaque rectangles on whole pixels it has filled itself.
+std::uint64_t painted_own_rectangles();
 
 // Whether a wide segment is drawn from its two sides (the fast path, on by
 // default) or through the general sweep it must match within a level;

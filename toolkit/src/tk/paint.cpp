@@ -461,6 +461,37 @@ QImage layer_for(const Geometry& g, qreal scale) {
   return img;
 }
 
+// Whether the list's first drawing leaves every pixel of a `pixels` target
+// opaque whatever lay under it: an opaque rectangle over all of it, or a kept
+// layer that starts so, laid on whole pixels over all of it. Every later
+// drawing blends over, so nothing shows through.
+bool list_covers_opaque(const DrawList& list, QSize pixels, qreal scale) {
+  if (layer_starts_opaque(list, pixels, scale)) return true;
+  double dx = 0, dy = 0;
+  for (const DrawOp& o : list.ops()) {
+    if (const auto* t = std::get_if<op::Translate>(&o)) {
+      dx += t->v.x, dy += t->v.y;
+      continue;
+    }
+    if (std::holds_alternative<op::PushTransform>(o)) continue;
+    const auto* g = std::get_if<op::DrawGeometry>(&o);
+    if (!g || !g->geometry || !g->geometry->layer) return false;
+    if (!std::isinf(g->clip.width)) {
+      const double cx0 = (double(g->clip.x) + dx) * scale, cy0 = (double(g->clip.y) + dy) * scale;
+      const double cx1 = cx0 + double(g->clip.width) * scale, cy1 = cy0 + double(g->clip.height) * scale;
+      if (cx0 > 0 || cy0 > 0 || cx1 < pixels.width() || cy1 < pixels.height()) return false;
+    }
+    const Size sz = *g->geometry->layer;
+    const double x0 = (dx + g->translation.x) * scale, y0 = (dy + g->translation.y) * scale;
+    const double w = double(sz.width) * scale, h = double(sz.height) * scale;
+    // Copied pixel for pixel: on whole pixels and at the size it was made.
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || w != std::ceil(w) || h != std::ceil(h)) return false;
+    if (x0 > 0 || y0 > 0 || x0 + w < pixels.width() || y0 + h < pixels.height()) return false;
+    return layer_starts_opaque(*g->geometry, QSize(std::max(1, int(w)), std::max(1, int(h))), scale);
+  }
+  return false;
+}
+
 QImage decode(const ImageHandle& handle) {
   const auto* d = handle.data();
   if (!d) return {};
@@ -704,6 +735,7 @@ void paint(QPainter& p, const DrawList& list) {
                 return;
               }
               if (auto* r = std::get_if<Path::RectangleCmd>(&x.path.commands()[0])) {
+                if (fill_own_rectangle(p, qr(r->r), qcolor(x.fill.style.color))) return;
                 p.fillRect(qr(r->r), qcolor(x.fill.style.color));
                 return;
               }

@@ -75,7 +75,10 @@ Surface::Surface(Size size, float scale) : impl_(std::make_unique<Impl>()) {
 Surface::~Surface() = default;
 
 void Surface::paint(const DrawList& list, Color bg) {
-  impl_->image.fill(QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
+  // A frame that starts with an opaque layer or fill over the whole image
+  // overwrites every pixel: clearing it first would only cost the time.
+  if (!qt::list_covers_opaque(list, impl_->image.size(), impl_->scale))
+    impl_->image.fill(QColor::fromRgbF(bg.r, bg.g, bg.b, bg.a));
   QPainter p(&impl_->image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
