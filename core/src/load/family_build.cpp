@@ -12,6 +12,7 @@
 #include <oneapi/tbb/parallel_sort.h>
 
 #include "model/union_words.hpp"
+#include "view_table.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
 #include "model/parallel_values.hpp"
@@ -88,80 +89,42 @@ inline void prefetch(const void* p) {
 
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
 
-// An open-addressed table for the pass's couples and union numbers: the
-// entries in one block, each slot the high half of the key's hash and the
-// entry's index + 1. A node-based map allocates once per couple and puts
-// each apart in memory; the pass only adds and finds, and frees the table
-// whole.
+// A table for the pass's couples and union numbers: the entries in one
+// block over open-addressed slots. A node-based map allocates once per
+// couple and puts each apart in memory; the pass only adds and finds, and
+// frees the table whole.
 template <class Key, class Value, class HashOf>
 class FlatTable {
  public:
-  explicit FlatTable(std::size_t expected) {
-    std::size_t size = 16;
-    while (size < expected * 2) size *= 2;
-    slots_.assign(size, 0);
-    entries_.reserve(expected);
-  }
+  explicit FlatTable(std::size_t expected) : slots_(expected) { entries_.reserve(expected); }
 
   // The value of `key`, made from `value` when the key is new.
   Value& try_emplace(const Key& key, Value value = {}) {
     const std::size_t hash = HashOf{}(key);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == 0) {
-        const auto index = static_cast<std::uint32_t>(entries_.size());
-        entries_.push_back({key, std::move(value)});
-        if (entries_.size() * 2 > slots_.size())
-          grow();
-        else
-          slots_[i] = tag_of(hash) | (index + 1);
-        return entries_[index].second;
-      }
-      if ((slot & kTagBits) == tag_of(hash)) {
-        auto& entry = entries_[static_cast<std::uint32_t>(slot) - 1];
-        if (entry.first == key) return entry.second;
-      }
-    }
+    const auto found = slots_.find(hash, [&](std::uint32_t i) { return entries_[i].first == key; });
+    if (found != HashSlots::kMissing) return entries_[found].second;
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({key, std::move(value)});
+    slots_.add(hash, index, [&](std::uint32_t i) { return HashOf{}(entries_[i].first); });
+    return entries_[index].second;
   }
 
   const Value* find(const Key& key) const {
     const std::size_t hash = HashOf{}(key);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == 0) return nullptr;
-      if ((slot & kTagBits) == tag_of(hash)) {
-        const auto& entry = entries_[static_cast<std::uint32_t>(slot) - 1];
-        if (entry.first == key) return &entry.second;
-      }
-    }
+    const auto found = slots_.find(hash, [&](std::uint32_t i) { return entries_[i].first == key; });
+    return found == HashSlots::kMissing ? nullptr : &entries_[found].second;
   }
   bool contains(const Key& key) const { return find(key) != nullptr; }
   bool empty() const { return entries_.empty(); }
   // Gone with its room.
   void release() {
     std::vector<std::pair<Key, Value>>().swap(entries_);
-    std::vector<std::uint64_t>().swap(slots_);
+    slots_.release();
   }
 
  private:
-  static constexpr std::uint64_t kTagBits = ~std::uint64_t{0xffffffff};
-  static std::uint64_t tag_of(std::size_t hash) { return static_cast<std::uint64_t>(hash >> 32) << 32; }
-
-  void grow() {
-    slots_.assign(slots_.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t index = 0; index < entries_.size(); ++index) {
-      const std::size_t hash = HashOf{}(entries_[index].first);
-      std::size_t i = hash & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = tag_of(hash) | (index + 1);
-    }
-  }
-
   std::vector<std::pair<Key, Value>> entries_;
-  std::vector<std::uint64_t> slots_;
+  HashSlots slots_;
 };
 
 // Union numbers spread over the whole hash (the slots take its low bits,

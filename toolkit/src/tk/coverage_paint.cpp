@@ -6,8 +6,6 @@
 // fill rule and blended in one opaque colour as Qt's solid spans blend.
 #include "tk/coverage_paint.hpp"
 
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -17,6 +15,7 @@
 
 #include "internal/coverage_paint.hpp"
 #include "internal/direct_paint.hpp"
+#include "internal/pool_halves.hpp"
 
 namespace tk::qt {
 
@@ -277,15 +276,9 @@ void coverage_draw(std::vector<CoverageEdge>& edges, int x0, int y0, int x1, int
     // Split where half the edges lie above.
     const CoverageEdge& mid = edges[edges.size() / 2];
     const int split = int(std::clamp(std::floor(0.5 * (mid.ay + mid.by)), double(y0 + 1), double(y1 - 1)));
-    QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-          coverage_draw_sorted<kRule>(edges, x0, split, x1, y1, bits, stride, color);
-          done.release();
-        })) {
-      coverage_draw_sorted<kRule>(edges, x0, y0, x1, split, bits, stride, color);
-      done.acquire();
+    if (run_halves_on_pool([&] { coverage_draw_sorted<kRule>(edges, x0, split, x1, y1, bits, stride, color); },
+                           [&] { coverage_draw_sorted<kRule>(edges, x0, y0, x1, split, bits, stride, color); }))
       return;
-    }
   }
   coverage_draw_sorted<kRule>(edges, x0, y0, x1, y1, bits, stride, color);
 }
@@ -677,10 +670,7 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
     for (const QLineF& l : lines)
       if (l.p1() == l.p2()) return false;
   const std::uint32_t ink = color.rgba();
-  QThreadPool* pool = lines.size() >= kCoverageSplitSegments && t.y1 - t.y0 >= kCoverageSplitRows
-                          ? QThreadPool::globalInstance()
-                          : nullptr;
-  if (pool) {
+  if (lines.size() >= kCoverageSplitSegments && t.y1 - t.y0 >= kCoverageSplitRows) {
     // Split where half the segments lie above.
     std::vector<double> mids;
     mids.reserve(lines.size());
@@ -691,16 +681,9 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
     DirectTarget upper = t, lower = t;
     upper.y1 = split;
     lower.y0 = split;
-    QSemaphore done;
-    if (pool->tryStart([&] {
-          stroke_segments_in(lower, lines, half, square_cap, ink);
-          done.release();
-        })) {
-      stroke_segments_in(upper, lines, half, square_cap, ink);
-      done.acquire();
-    } else {
+    if (!run_halves_on_pool([&] { stroke_segments_in(lower, lines, half, square_cap, ink); },
+                            [&] { stroke_segments_in(upper, lines, half, square_cap, ink); }))
       stroke_segments_in(t, lines, half, square_cap, ink);
-    }
   } else {
     stroke_segments_in(t, lines, half, square_cap, ink);
   }
@@ -734,15 +717,7 @@ bool fill_own_rectangle(QPainter& p, const QRectF& r, QColor color) {
   // drawn: its lower rows go to a pool thread.
   if (y1 - y0 >= 256 && std::int64_t(x1 - x0) * (y1 - y0) >= 512 * 512) {
     const int split = y0 + (y1 - y0) / 2;
-    QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-          rows(split, y1);
-          done.release();
-        })) {
-      rows(y0, split);
-      done.acquire();
-      return true;
-    }
+    if (run_halves_on_pool([&] { rows(split, y1); }, [&] { rows(y0, split); })) return true;
   }
   rows(y0, y1);
   return true;

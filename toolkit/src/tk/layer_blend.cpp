@@ -6,14 +6,13 @@
 // copies an opaque pixel and leaves the pixel under a clear one.
 #include "tk/layer_blend.hpp"
 
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #include "internal/direct_paint.hpp"
+#include "internal/pool_halves.hpp"
 #include "internal/layer_blend.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -112,15 +111,7 @@ bool blend_large_layer(QPainter& p, const QImage& layer, const QRectF& at) {
   };
   if (y1 - y0 >= kSplitRows) {
     const int split = y0 + (y1 - y0) / 2;
-    QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-          rows(split, y1);
-          done.release();
-        })) {
-      rows(y0, split);
-      done.acquire();
-      return true;
-    }
+    if (run_halves_on_pool([&] { rows(split, y1); }, [&] { rows(y0, split); })) return true;
   }
   rows(y0, y1);
   return true;
