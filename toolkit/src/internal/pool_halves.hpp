@@ -22,4 +22,11 @@ bool run_halves_on_pool(Beside&& beside, Here&& here) {
   return true;
 }
 
+// Rows [y0, y1) by `rows(from, to)`, the lower half on a free pool thread.
+template <class Rows>
+void rows_in_halves(int y0, int y1, Rows&& rows) {
+  const int split = y0 + (y1 - y0) / 2;
+  if (!run_halves_on_pool([&] { rows(split, y1); }, [&] { rows(y0, split); })) rows(y0, y1);
+}
+
 }  // namespace tk::qt

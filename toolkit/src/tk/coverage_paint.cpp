@@ -715,11 +715,10 @@ bool fill_own_rectangle(QPainter& p, const QRectF& r, QColor color) {
   if (x0 >= x1 || y0 >= y1) return true;
   // A map's sea is eight megabytes written before anything else can be
   // drawn: its lower rows go to a pool thread.
-  if (y1 - y0 >= 256 && std::int64_t(x1 - x0) * (y1 - y0) >= 512 * 512) {
-    const int split = y0 + (y1 - y0) / 2;
-    if (run_halves_on_pool([&] { rows(split, y1); }, [&] { rows(y0, split); })) return true;
-  }
-  rows(y0, y1);
+  if (y1 - y0 >= 256 && std::int64_t(x1 - x0) * (y1 - y0) >= 512 * 512)
+    rows_in_halves(y0, y1, rows);
+  else
+    rows(y0, y1);
   return true;
 }
 

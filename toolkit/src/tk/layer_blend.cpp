@@ -109,11 +109,10 @@ bool blend_large_layer(QPainter& p, const QImage& layer, const QRectF& at) {
     blend_rows(t.bits + std::ptrdiff_t(from) * t.stride + x0, t.stride,
                src_bits + std::ptrdiff_t(from - ly) * src_stride + (x0 - lx), src_stride, x1 - x0, to - from);
   };
-  if (y1 - y0 >= kSplitRows) {
-    const int split = y0 + (y1 - y0) / 2;
-    if (run_halves_on_pool([&] { rows(split, y1); }, [&] { rows(y0, split); })) return true;
-  }
-  rows(y0, y1);
+  if (y1 - y0 >= kSplitRows)
+    rows_in_halves(y0, y1, rows);
+  else
+    rows(y0, y1);
   return true;
 }
 
