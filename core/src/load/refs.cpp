@@ -124,25 +124,6 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
   resolve_all_event_participants_in(persons, families, person_stems);
 }
 
-void drop_shared_event_copies(PersonMap& persons) {
-  // The marks are found on the pool (lookups only) and sorted after.
-  using Marks = std::vector<std::pair<std::string, std::size_t>>;
-  Marks marks = parallel_fold_entries(
-      persons, Marks{},
-      [&](Marks& out, const std::string& key, const Person& p) {
-        for (std::size_t i = 0; i < p.events.size(); ++i)
-          if (shared_event_held_earlier(p.events[i], p.id, persons)) out.emplace_back(key, i);
-      },
-      [](Marks& a, const Marks& b) { a.insert(a.end(), b.begin(), b.end()); });
-  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.first, b.second) < std::tie(b.first, a.second);
-  });
-  for (const auto& [key, i] : marks) {
-    auto& events = persons.at(key).events;
-    if (i < events.size()) events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
 void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap& map) {
   // (person's place in the order, event) marks, found on the pool in the
   // order given, then taken out from each person's last event down: the
@@ -171,6 +152,15 @@ void drop_shared_event_copies(std::span<Person* const> persons, const PersonMap&
     auto& events = persons[r]->events;
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+void drop_shared_event_copies(PersonMap& persons) {
+  // Each person's marks are found before any is taken out, so the order of
+  // the visit changes nothing but where memory is read.
+  std::vector<Person*> all;
+  all.reserve(persons.size());
+  for (auto& [key, p] : persons) all.push_back(&p);
+  drop_shared_event_copies(all, persons);
 }
 
 void resolve_citation_target(SourceCitation& citation, const SourceMap& sources, const StemIndex& source_stems) {
