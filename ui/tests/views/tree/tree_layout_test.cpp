@@ -831,6 +831,119 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
   EXPECT_GT(same_spot, 0u);
 }
 
+// A random graph for the site's trees: persons with two to five children,
+// parents known or not, some ids of another spelling, partners the graph
+// lacks, children of other kinds or named twice, persons who are children
+// of a second family, cousins who marry (partners already placed elsewhere
+// in the row, whose lines then need lanes), loops.
+TreeBuilder random_site_graph(std::mt19937& rng, int n) {
+  TreeBuilder b;
+  auto id = [&](int i) { return i % 7 == 3 ? "P" + std::to_string(i) : "@I" + std::to_string(i) + "@"; };
+  const char* years[] = {"1850", "1851", "ABT 1850", "", "1850-03-02", "1852"};
+  for (int i = 0; i < n; ++i) {
+    const std::string born = years[rng() % std::size(years)];
+    Person& p = b.person(id(i), rng() % 3 == 0 ? Sex::Female : rng() % 2 ? Sex::Male : Sex::Unknown,
+                         born.empty() ? std::nullopt : std::optional(born));
+    if (rng() % 3 == 0) p.name.given = "Maximiliana Josephina Theresia";
+    if (rng() % 4 == 0) {
+      p.death.emplace();
+      p.death->date = rng() % 2 ? "1920" : "ABT 1899-12-31 (buried at sea)";
+    }
+  }
+  // Mostly later persons as children of earlier ones, so that lines run
+  // several generations deep; now and then anyone, which makes loops.
+  auto nobody = [&] { return "@I" + std::to_string(n + static_cast<int>(rng() % 3)) + "@"; };
+  const char* married[] = {"1890", "ABT 1890", "1905", "BET 1889 AND 1891"};
+  const int families = n / 2 + static_cast<int>(rng() % 6);
+  for (int f = 0; f < families; ++f) {
+    const int a = static_cast<int>(rng() % static_cast<unsigned>(n));
+    std::optional<std::string> p1 = id(a), p2;
+    if (const unsigned k = rng() % 8; k == 0) p2 = std::nullopt;
+    else if (k == 1) p2 = nobody();
+    else p2 = id(static_cast<int>(rng() % static_cast<unsigned>(n)));
+    if (rng() % 2) std::swap(p1, p2);
+    std::vector<std::string> kids;
+    for (int k = 2 + static_cast<int>(rng() % 4); k > 0; --k) {
+      const int c = rng() % 6 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(n))
+                                   : a + 1 + static_cast<int>(rng() % 6);
+      kids.push_back(c < n ? id(c) : nobody());
+    }
+    if (rng() % 5 == 0) kids.push_back(kids.front());
+    Family& family = b.family("@F" + std::to_string(f) + "@", p1, p2, kids,
+                              rng() % 3 ? std::optional(married[rng() % std::size(married)]) : std::nullopt);
+    for (const std::string& child : family.children)
+      if (const unsigned kind = rng() % 8; kind < 4) family.child_kinds[child] = static_cast<ChildKind>(kind);
+  }
+  return b;
+}
+
+// The site's trees (a drawn card set, one union, no chosen families) take
+// a quick path of their own: on random graphs it gives the general passes'
+// lean cards and model, and the cards of the whole model made through the
+// graph's tables, at several depths each way, in both orientations.
+TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
+  struct QuickOn {
+    ~QuickOn() { set_quick_lean_layouts(true); }
+  } restore;
+  std::mt19937 rng(4949);
+  std::size_t laned = 0, outside = 0, further = 0, crowded_rows = 0;
+  const std::pair<std::int32_t, std::int32_t> depths[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 3}, {3, 0}};
+  for (int round = 0; round < 50; ++round) {
+    const int n = 6 + static_cast<int>(rng() % 40);
+    TreeBuilder b = random_site_graph(rng, n);
+    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+    for (const auto& [focus, person] : b.tree.persons) {
+      for (const auto& [up, down] : depths)
+        for (const bool horizontal : {false, true}) {
+          const std::string at = fmt::format("round {} focus {} up {} down {} horizontal {}", round, focus, up, down,
+                                             horizontal);
+          LeanTreeCards quick_cards, general_cards;
+          set_quick_lean_layouts(true);
+          const TreeModel quick = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
+                                              nullptr, &index, &drawn, &quick_cards);
+          set_quick_lean_layouts(false);
+          const TreeModel general = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
+                                                nullptr, &index, &drawn, &general_cards);
+          ASSERT_EQ(quick, general) << at;
+          ASSERT_EQ(quick_cards.keys, general_cards.keys) << at;
+          ASSERT_EQ(quick_cards.corners, general_cards.corners) << at;
+          // Against the whole model: the same cards in the same places.
+          const TreeModel whole = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice);
+          ASSERT_EQ(quick_cards.keys.size(), whole.cards.size()) << at;
+          std::size_t next_whole = 0;
+          for (std::size_t c = 0; c < whole.cards.size(); ++c) {
+            const TreeCard& want = whole.cards[c];
+            ASSERT_EQ(quick_cards.corners[c], (TreePoint{want.x, want.y})) << at << " card " << c;
+            if (quick_cards.keys[c] != kNoTreeCardKey) {
+              ASSERT_EQ(index.id_at(quick_cards.keys[c]), want.id) << at << " card " << c;
+              continue;
+            }
+            ASSERT_LT(next_whole, quick.cards.size()) << at;
+            const TreeCard& got = quick.cards[next_whole++];
+            ASSERT_EQ(std::tie(got.id, got.name, got.life, got.x, got.y, got.is_focus),
+                      std::tie(want.id, want.name, want.life, want.x, want.y, want.is_focus))
+                << at << " card " << c;
+            if (!got.is_focus) ++outside;
+          }
+          TreeModel rest = quick;
+          rest.cards = whole.cards;
+          ASSERT_EQ(rest, whole) << at;
+          for (const CoupleConnector& c : quick.connectors) laned += c.points.size() == 4;
+          if (up > 0 && index.child_families(*index.index_of(focus)).size() >= 2) ++further;
+          for (std::size_t c = 1; c < quick_cards.corners.size(); ++c)
+            crowded_rows += quick_cards.corners[c] == quick_cards.corners[c - 1];
+        }
+    }
+  }
+  // Every rarer branch was met: laned couples, cards of partners the graph
+  // lacks, further parent families, cards sharing a spot.
+  EXPECT_GT(laned, 0u);
+  EXPECT_GT(outside, 0u);
+  EXPECT_GT(further, 0u);
+  EXPECT_GT(crowded_rows, 0u);
+}
+
 // The shortcuts of the layout against the forms they stand for, on random
 // graphs: the group count against partner_groups_of, the once-keyed birth
 // order against sort_person_ids_by_birth_year.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <cmath>
@@ -891,13 +892,17 @@ std::vector<std::uint32_t> family_partners_in(const KeyedPass& state, const Fami
   return out;
 }
 
-std::optional<std::string> first_marriage_label(KeyedPass& state, const Family& family) {
+std::optional<std::string> first_marriage_label(MarriageDateMemo& dates, const Family& family) {
   for (const Event& event : family.events) {
     if (event.kind != EventKind::Marriage) continue;
     if (!event.date) return std::nullopt;
-    return state.dates().of(*event.date).label;
+    return dates.of(*event.date).label;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> first_marriage_label(KeyedPass& state, const Family& family) {
+  return first_marriage_label(state.dates(), family);
 }
 
 }  // namespace
@@ -1389,34 +1394,685 @@ std::uint32_t total_order_bits(float v) {
   return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
+float from_total_order_bits(std::uint32_t bits) {
+  return std::bit_cast<float>((bits & 0x80000000u) ? (bits & 0x7FFFFFFFu) : ~bits);
+}
+
 // The cards' order: the focus first, then by corner (y, then x, in their
 // total order), then by id; the same as the id order stably sorted by the
 // corners, in one sort of small keys (ids are compared only on a spot
-// shared, which is rare).
-std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& keys,
-                                           const std::vector<TreePoint>& corners, std::uint32_t focus_key,
-                                           const KeyedPass& state) {
-  struct Sorted {
-    std::uint64_t corner;
-    std::uint32_t at;
-  };
-  std::vector<Sorted> sorted(keys.size());
-  std::vector<std::uint32_t> order(keys.size());
+// shared, which is rare). Into `order`, with `sorted` as its scratch.
+struct CardSortKey {
+  std::uint64_t corner;
+  std::uint32_t at;
+};
+
+template <class IdOf>
+void lean_card_order_into(std::span<const std::uint32_t> keys, std::span<const TreePoint> corners,
+                          std::uint32_t focus_key, const IdOf& id_of, std::vector<CardSortKey>& sorted,
+                          std::vector<std::uint32_t>& order) {
+  sorted.resize(keys.size());
+  order.resize(keys.size());
   std::size_t others = 0, first = 0;
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
     if (keys[i] == focus_key) {
       order[first++] = i;
       continue;
     }
-    sorted[others++] = Sorted{(std::uint64_t{total_order_bits(corners[i].y)} << 32) | total_order_bits(corners[i].x), i};
+    sorted[others++] =
+        CardSortKey{(std::uint64_t{total_order_bits(corners[i].y)} << 32) | total_order_bits(corners[i].x), i};
   }
   std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(others),
-            [&](const Sorted& a, const Sorted& b) {
+            [&](const CardSortKey& a, const CardSortKey& b) {
               if (a.corner != b.corner) return a.corner < b.corner;
-              return id_of(state, keys[a.at]) < id_of(state, keys[b.at]);
+              return id_of(keys[a.at]) < id_of(keys[b.at]);
             });
   for (std::size_t n = 0; n < others; ++n) order[first + n] = sorted[n].at;
+}
+
+std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& keys,
+                                           const std::vector<TreePoint>& corners, std::uint32_t focus_key,
+                                           const KeyedPass& state) {
+  std::vector<CardSortKey> sorted;
+  std::vector<std::uint32_t> order;
+  lean_card_order_into(
+      keys, corners, focus_key, [&](std::uint32_t k) -> const std::string& { return id_of(state, k); }, sorted,
+      order);
   return order;
+}
+
+// --- The quick path: a drawn set's trees with one union and no choices -------
+// A site lays out a small tree on nearly every page, each over steps worked
+// out per person beforehand, so the general passes' own costs (a table per
+// pass, a list per person met, couple records with their texts, the lanes'
+// tables) were most of a tree. This path gives the very same model and
+// lean cards with the thread's scratch, kept between trees, and the
+// couples' texts read where the steps keep them.
+
+std::atomic<bool> quick_lean_layouts{true};
+
+// One pass's marks by key, as PassSlots keeps them, cleared by a new stamp
+// rather than entry by entry.
+class StampedSlots {
+ public:
+  void start() {
+    touched_count_ = 0;
+    if (++stamp_ == 0) {  // wrapped: forget every earlier pass
+      std::fill(table_.begin(), table_.end(), Entry{});
+      stamp_ = 1;
+    }
+  }
+  bool visit(std::uint32_t key) {
+    Entry& e = entry(key);
+    const bool fresh = e.visited != stamp_;
+    e.visited = stamp_;
+    return fresh;
+  }
+  bool visited(std::uint32_t key) const { return key < table_.size() && table_[key].visited == stamp_; }
+  const SlotPosition* find(std::uint32_t key) const {
+    return key < table_.size() && table_[key].placed == stamp_ ? &table_[key].position : nullptr;
+  }
+  void record(std::uint32_t key, SlotPosition position) {
+    Entry& e = entry(key);
+    e.placed = stamp_;
+    e.position = position;
+  }
+  // Every key visited or placed, in the order first met.
+  std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
+
+ private:
+  struct Entry {
+    SlotPosition position;
+    std::uint32_t touched = 0;
+    std::uint32_t visited = 0;
+    std::uint32_t placed = 0;
+  };
+  Entry& entry(std::uint32_t key) {
+    if (key >= table_.size()) [[unlikely]]
+      grow(key);
+    Entry& e = table_[key];
+    if (e.touched != stamp_) {
+      e.touched = stamp_;
+      if (touched_count_ == touched_.size()) [[unlikely]]
+        touched_.resize(2 * touched_.size() + 64);
+      touched_[touched_count_++] = key;
+    }
+    return e;
+  }
+  [[gnu::noinline]] void grow(std::uint32_t key) {
+    table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
+  }
+  std::vector<Entry> table_;
+  std::vector<std::uint32_t> touched_;  // the first touched_count_ hold this pass's keys
+  std::size_t touched_count_ = 0;
+  std::uint32_t stamp_ = 0;
+};
+
+// A couple as the quick passes record it: its texts stay where the steps
+// (or the scratch's further labels) keep them until the connector is made.
+struct QuickCouple {
+  const UnionFields* fields = nullptr;                // a descent's union
+  const std::optional<std::string>* label = nullptr;  // else this label, or
+  std::int32_t further = -1;                          // this further label
+  std::optional<UnionKind> union_kind;
+  float slot_a = 0;
+  float slot_b = 0;
+  std::int32_t generation = 0;
+};
+
+// A link: its children are link_children[begin, begin + count), one
+// generation below its parent's.
+struct QuickLink {
+  float parent_slot = 0;
+  std::int32_t parent_generation = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t count = 0;
+};
+
+struct QuickSibling {
+  std::int32_t year = 0;  // birth_order_year
+  std::uint32_t key = 0;
+  ChildKind kind = ChildKind::Birth;
+};
+
+struct QuickScratch {
+  StampedSlots first;
+  StampedSlots second;
+  std::vector<QuickCouple> couples;
+  std::vector<QuickLink> links;
+  std::vector<ChildSlot> link_children;
+  std::vector<KeyedChild> to_place;     // a stack: each person's children to place
+  std::vector<ChildSlot> placed_slots;  // a stack: each link's children as placed
+  std::vector<QuickSibling> siblings;
+  std::vector<std::string> extra_ids;  // keys from the index's size on
+  std::vector<std::optional<std::string>> further_labels;
+  std::vector<std::uint32_t> keys;
+  std::vector<SlotPosition> positions;  // beside keys
+  std::vector<TreePoint> corners;       // beside keys
+  std::vector<CardSortKey> sorted;
+  std::vector<std::uint32_t> order;
+  std::vector<float> row_offsets;  // by generation from the least one met
+  std::vector<float> half_gaps;
+  std::vector<std::uint32_t> row_starts;  // the cards' slots by row
+  std::vector<float> row_slots;
+
+  void clear() {
+    couples.clear();
+    links.clear();
+    link_children.clear();
+    to_place.clear();
+    placed_slots.clear();
+    extra_ids.clear();
+    further_labels.clear();
+  }
+};
+
+QuickScratch& quick_scratch() {
+  thread_local QuickScratch scratch;
+  return scratch;
+}
+
+struct QuickPass {
+  QuickScratch& scratch;
+  StampedSlots& slots;
+  const TreeGraphIndex& index;
+  const TreeCardTemplates& templates;
+  const DescentStep* descents = nullptr;
+  const AscentStep* ascents = nullptr;
+  std::uint32_t size = 0;
+  float cursor = 0;
+  float left_reach = 0;
+  float right_reach = 0;
+
+  float take_leaf_slot() {
+    const float s = cursor;
+    cursor += kTreeLeafStep;
+    return s;
+  }
+  void record(std::uint32_t key, float slot, std::int32_t generation) {
+    slots.record(key, SlotPosition{slot, generation});
+  }
+  const std::string& id_of(std::uint32_t key) const {
+    return key < size ? index.id_at(key) : scratch.extra_ids[key - size];
+  }
+  // A partner the graph lacks (the steps found no number for it).
+  std::uint32_t outside_key(const std::string& id) {
+    for (std::size_t j = 0; j < scratch.extra_ids.size(); ++j)
+      if (scratch.extra_ids[j] == id) return size + static_cast<std::uint32_t>(j);
+    scratch.extra_ids.push_back(id);
+    return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
+  }
+  void couple(const UnionFields& fields, float a, float b, std::int32_t generation) {
+    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, fields.union_kind, a, b, generation});
+  }
+  // The link of the children placed from `from` on, which leave the stack.
+  void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
+    std::vector<ChildSlot>& placed = scratch.placed_slots;
+    scratch.links.push_back(QuickLink{parent_slot, parent_generation,
+                                      static_cast<std::uint32_t>(scratch.link_children.size()),
+                                      static_cast<std::uint32_t>(placed.size() - from)});
+    scratch.link_children.insert(scratch.link_children.end(), placed.begin() + static_cast<std::ptrdiff_t>(from),
+                                 placed.end());
+    placed.resize(from);
+  }
+};
+
+// descend on the steps.
+float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
+  StampedSlots& slots = p.slots;
+  if (!slots.visit(person)) {
+    if (const SlotPosition* at = slots.find(person)) return at->slot;
+    return p.take_leaf_slot();  // a loop in the descent: nothing recorded
+  }
+  const DescentStep& step = p.descents[person];
+  std::optional<std::uint32_t> partner = step.partner;
+  if (step.outside_partner) partner = p.outside_key(*step.outside_partner);
+  const UnionFields& fields = step.fields;
+  std::vector<KeyedChild>& to_place = p.scratch.to_place;
+  const std::size_t base = to_place.size();
+  // At the last generation the children are not looked at: a leaf either way.
+  if (g < m)
+    for (const KeyedChild& c : step.children)
+      if (!slots.visited(c.key)) to_place.push_back(c);
+  const std::size_t n = to_place.size() - base;
+
+  if (n == 0) {
+    const float s = p.take_leaf_slot();
+    if (!partner) {
+      p.record(person, s, g);
+      return s;
+    }
+    if (const SlotPosition* q = slots.find(*partner)) {
+      const float qs = q->slot;
+      p.record(person, s, g);
+      p.couple(fields, s, qs, g);
+      return s;
+    }
+    const float t = s + kTreeLeafStep;
+    p.cursor += kTreeLeafStep;
+    slots.visit(*partner);
+    const bool partner_first = step.partner_first;
+    p.record(*partner, partner_first ? s : t, g);
+    p.record(person, partner_first ? t : s, g);
+    p.couple(fields, s, t, g);
+    return partner_first ? t : s;
+  }
+
+  const bool extra = n == 1 && partner && !slots.find(*partner);
+  if (extra) p.cursor += 0.5f;
+  const std::size_t from = p.scratch.placed_slots.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const KeyedChild child = to_place[base + i];  // the stack may grow below
+    const float slot = quick_descend(p, child.key, g + 1, m);
+    p.scratch.placed_slots.push_back(ChildSlot{slot, static_cast<std::uint8_t>(child.kind)});
+  }
+  to_place.resize(base);
+  if (extra) p.cursor += 0.5f;
+  const float c = (p.scratch.placed_slots[from].slot + p.scratch.placed_slots.back().slot) * 0.5f;
+  float own = c;
+  if (!partner) {
+    p.record(person, c, g);
+  } else if (const SlotPosition* q = slots.find(*partner)) {
+    const float qs = q->slot;
+    p.record(person, c, g);
+    p.couple(fields, c, qs, g);
+  } else {
+    const bool partner_first = step.partner_first;
+    own = partner_first ? c + 0.5f : c - 0.5f;
+    slots.visit(*partner);
+    p.record(person, own, g);
+    p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
+    p.couple(fields, c - 0.5f, c + 0.5f, g);
+  }
+  p.link(c, g, from);
+  return own;
+}
+
+// ascend on the steps.
+float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
+  StampedSlots& slots = p.slots;
+  if (!slots.visit(person)) {
+    if (const SlotPosition* at = slots.find(person)) return at->slot;
+    return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
+  }
+  const AscentStep& step = p.ascents[person];
+  if (step.parent_count == 0 || m <= -g) {
+    const float s = p.take_leaf_slot();
+    p.record(person, s, g);
+    return s;
+  }
+  const Family& family = *step.family;
+  std::array<float, 2> parent_slots{};
+  for (std::size_t i = 0; i < step.parent_count; ++i)
+    parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
+  const float own = (parent_slots[0] + parent_slots[step.parent_count - 1]) * 0.5f;
+  p.record(person, own, g);
+  std::vector<ChildSlot>& placed = p.scratch.placed_slots;
+  const std::size_t from = placed.size();
+  placed.push_back(ChildSlot{own, step.own_kind});
+  if (step.parent_count == 2)
+    p.scratch.couples.push_back(QuickCouple{nullptr, &step.label, -1, family.union_kind,
+                                            std::min(parent_slots[0], parent_slots[1]),
+                                            std::max(parent_slots[0], parent_slots[1]), g - 1});
+  if (siblings) {
+    std::vector<QuickSibling>& ids = p.scratch.siblings;
+    ids.clear();
+    const auto [children, kinds] = p.index.family_children_with_kinds(family);
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i] != person && !slots.visited(children[i]))
+        ids.push_back(QuickSibling{p.templates.birth_order_year(children[i]), children[i], kinds[i]});
+    // By birth year, unknown last, then by id: a strict order on persons,
+    // so any sort gives the general pass's order (a child named twice is
+    // the same entry twice).
+    std::sort(ids.begin(), ids.end(), [&](const QuickSibling& a, const QuickSibling& b) {
+      if (a.year != b.year) return a.year < b.year;
+      return a.key != b.key && p.id_of(a.key) < p.id_of(b.key);
+    });
+    bool right = false;
+    const std::string& id = p.id_of(person);
+    if (auto own_families = p.index.spouse_families(person); !own_families.empty())
+      if (auto other = family_other_partner(*own_families.front(), id)) {
+        const auto k = p.index.index_of(*other);
+        right = partner_comes_first(&p.index.person_at(person), k ? &p.index.person_at(*k) : nullptr, *other == id);
+      }
+    const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
+    float running = right ? own + p.right_reach : own - p.left_reach;
+    if (!right) std::reverse(ids.begin(), ids.end());
+    for (const QuickSibling& sibling : ids) {
+      if (!slots.visit(sibling.key)) continue;
+      running += leaf;
+      p.record(sibling.key, running, g);
+      placed.push_back(ChildSlot{running, static_cast<std::uint8_t>(sibling.kind)});
+    }
+  }
+  p.link(own, g - 1, from);
+  return own;
+}
+
+// add_further_parent_families on the quick pass.
+void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Family* birth) {
+  const auto families = p.index.child_families(focus);
+  if (std::none_of(families.begin(), families.end(), [&](const Family* f) { return !birth || f->id != birth->id; }))
+    return;
+  StampedSlots& slots = p.slots;
+  const std::string& focus_id = p.id_of(focus);
+  std::optional<MarriageDateMemo> dates;
+  std::vector<float> occupied;
+  for (const std::uint32_t key : slots.touched())
+    if (const SlotPosition* pos = slots.find(key); pos && pos->generation == -1) occupied.push_back(pos->slot);
+  for (const Family* f : families) {
+    if (birth && f->id == birth->id) continue;
+    const Family& family = *f;
+    std::array<std::uint32_t, 2> partners{};
+    std::size_t partner_count = 0;
+    for (const auto* partner : {&family.partner1, &family.partner2})
+      if (*partner)
+        if (auto k = p.index.index_of(**partner)) partners[partner_count++] = *k;
+    std::vector<float> placed, fresh;
+    for (std::size_t i = 0; i < partner_count; ++i)
+      if (const SlotPosition* at = slots.find(partners[i])) placed.push_back(at->slot);
+    for (std::size_t i = 0; i < partner_count; ++i) {
+      const std::uint32_t partner = partners[i];
+      if (slots.find(partner)) continue;
+      if (!slots.visit(partner)) continue;
+      float c;
+      if (!occupied.empty()) {
+        const float rightmost = *std::max_element(occupied.begin(), occupied.end()) + kTreeLeafStep;
+        c = rightmost;
+        if (!placed.empty()) {
+          const float a = placed[0];
+          auto conflicts = [&](float cand) {
+            const float lo = std::min(a, cand) + 0.01f, hi = std::max(a, cand) - 0.01f;
+            return std::any_of(occupied.begin(), occupied.end(),
+                               [&](float o) { return std::fabs(o - cand) <= 0.99f || (o > lo && o < hi); });
+          };
+          if (!conflicts(a - kTreeLeafStep)) c = a - kTreeLeafStep;
+          else if (!conflicts(a + kTreeLeafStep)) c = a + kTreeLeafStep;
+        }
+      } else {
+        c = placed.empty() ? x2 : placed[0] - kTreeLeafStep;
+      }
+      occupied.push_back(c);
+      placed.push_back(c);
+      fresh.push_back(c);
+      p.record(partner, c, -1);
+    }
+    if (placed.empty()) continue;
+    const float lo = *std::min_element(placed.begin(), placed.end());
+    const float hi = *std::max_element(placed.begin(), placed.end());
+    if (placed.size() == 2) {
+      if (!dates) dates.emplace().read_through(p.templates.graph_dates());
+      p.scratch.further_labels.push_back(first_marriage_label(*dates, family));
+      p.scratch.couples.push_back(QuickCouple{nullptr, nullptr,
+                                              static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
+                                              family.union_kind, lo, hi, -1});
+    }
+    float parent = (lo + hi) / 2;
+    if (!fresh.empty()) {
+      float sum = 0;
+      for (float s : fresh) sum += s;
+      parent = sum / static_cast<float>(fresh.size());
+    }
+    const std::size_t from = p.scratch.placed_slots.size();
+    p.scratch.placed_slots.push_back(
+        ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))});
+    p.link(parent, -1, from);
+  }
+}
+
+// Whether any couple's line passes behind a card of its row: only then
+// has assign_couple_lanes anything to give (it lanes those couples alone).
+// The cards' slots by row (generations min_gen to max_gen) in `rows`, with
+// `starts` as their offsets.
+bool any_couple_crosses(std::span<const QuickCouple> couples, std::span<const SlotPosition> positions,
+                        std::int32_t min_gen, std::int32_t max_gen, std::vector<std::uint32_t>& starts,
+                        std::vector<float>& rows) {
+  if (couples.empty()) return false;
+  const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
+  starts.assign(count + 1, 0);
+  for (const SlotPosition& pos : positions) ++starts[static_cast<std::size_t>(pos.generation - min_gen) + 1];
+  for (std::size_t g = 0; g < count; ++g) starts[g + 1] += starts[g];
+  rows.resize(positions.size());
+  for (const SlotPosition& pos : positions) rows[starts[static_cast<std::size_t>(pos.generation - min_gen)]++] = pos.slot;
+  // Each start moved to its row's end: the row of g is [starts[g - 1], starts[g]).
+  for (const QuickCouple& c : couples) {
+    if (c.generation < min_gen || c.generation > max_gen) continue;
+    const auto g = static_cast<std::size_t>(c.generation - min_gen);
+    const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
+    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
+    for (std::uint32_t i = g == 0 ? 0 : starts[g - 1]; i < starts[g]; ++i)
+      if (rows[i] > lo && rows[i] < hi) return true;
+  }
+  return false;
+}
+
+// layout_tree's lean form over a drawn set's steps, without all spouses
+// and without chosen families; `model` and `lean` come in empty.
+void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int32_t ancestor_generations,
+                       std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
+                       const TreeGraphIndex& index, const TreeCardTemplates& templates, TreeModel& model,
+                       LeanTreeCards& lean) {
+  QuickScratch& s = quick_scratch();
+  s.clear();
+  const TreeCardTemplates::Steps& steps = *templates.steps();
+  const auto size = static_cast<std::uint32_t>(index.size());
+  s.first.start();
+  QuickPass first{s, s.first, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  quick_descend(first, focus_key, 0, descendant_generations);
+  const float xf = s.first.find(focus_key)->slot;
+  float left = 0, right = 0;
+  for (const std::uint32_t key : s.first.touched()) {
+    const SlotPosition* pos = s.first.find(key);
+    if (!pos || pos->generation != 0 || key == focus_key) continue;
+    if (pos->slot < xf) left = std::max(left, xf - pos->slot);
+    else right = std::max(right, pos->slot - xf);
+  }
+  const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
+  const std::size_t first_children = s.link_children.size();
+  s.second.start();
+  QuickPass second{s, s.second, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  second.left_reach = left;
+  second.right_reach = right;
+  quick_ascend(second, focus_key, 0, ancestor_generations, true);
+  const float x2 = s.second.find(focus_key)->slot;
+  if (ancestor_generations > 0) quick_further_parents(second, focus_key, x2, steps.ascents[focus_key].family);
+
+  // Join: the ancestor pass's positions win, moved so the focus matches
+  // (it meets only persons of the graph).
+  const float shift = xf - x2;
+  s.keys.clear();
+  s.positions.clear();
+  for (const std::uint32_t key : s.first.touched()) {
+    const SlotPosition* a = s.first.find(key);
+    if (!a) continue;
+    SlotPosition pos = *a;
+    if (key != focus_key)
+      if (const SlotPosition* b = s.second.find(key)) pos = SlotPosition{b->slot + shift, b->generation};
+    s.keys.push_back(key);
+    s.positions.push_back(pos);
+  }
+  for (const std::uint32_t key : s.second.touched()) {
+    if (key == focus_key || s.first.find(key)) continue;
+    if (const SlotPosition* b = s.second.find(key)) {
+      s.keys.push_back(key);
+      s.positions.push_back(SlotPosition{b->slot + shift, b->generation});
+    }
+  }
+  for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
+  for (std::size_t i = first_links; i < s.links.size(); ++i) s.links[i].parent_slot += shift;
+  for (std::size_t i = first_couples; i < s.couples.size(); ++i) {
+    s.couples[i].slot_a += shift;
+    s.couples[i].slot_b += shift;
+  }
+
+  // The least slot in strong_order's total order, as its bits.
+  std::uint32_t min_bits = total_order_bits(s.positions.front().slot);
+  std::int32_t min_gen = s.positions.front().generation, max_gen = min_gen;
+  model.name_lines = 1;
+  for (std::size_t i = 0; i < s.keys.size(); ++i) {
+    const SlotPosition& pos = s.positions[i];
+    min_bits = std::min(min_bits, total_order_bits(pos.slot));
+    min_gen = std::min(min_gen, pos.generation);
+    max_gen = std::max(max_gen, pos.generation);
+    if (model.name_lines == 1 && s.keys[i] < size && templates.long_name(s.keys[i])) model.name_lines = 2;
+  }
+  const float min_slot = from_total_order_bits(min_bits);
+  const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
+
+  std::unordered_map<std::size_t, CoupleLane> lanes;
+  std::map<std::int32_t, float> extra;
+  if (any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots)) {
+    std::vector<CoupleRecord> records(s.couples.size());
+    for (std::size_t i = 0; i < s.couples.size(); ++i) {
+      records[i].slot_a = s.couples[i].slot_a;
+      records[i].slot_b = s.couples[i].slot_b;
+      records[i].generation = s.couples[i].generation;
+    }
+    lanes = assign_couple_lanes(records, s.positions);
+    for (const auto& [i, lane] : lanes) {
+      float& e = extra[s.couples[i].generation];
+      e = std::max(e, 14.0f * static_cast<float>(lane.lane_count));
+    }
+  }
+  auto gap_before = [&](std::int32_t g) {
+    float sum = 0;
+    for (const auto& [k, e] : extra) {
+      if (k >= g) break;
+      sum += e;
+    }
+    return sum;
+  };
+  auto half_gap = [&](std::int32_t g) {
+    auto it = extra.find(g);
+    return it == extra.end() ? 38.0f : (76.0f + it->second) / 2.0f;
+  };
+  // Each generation's row offset and half gap worked out once: links and
+  // couples may lie a generation beyond the cards (a loop's child is never
+  // placed), so the rows cover theirs too.
+  std::int32_t low = min_gen, high = max_gen + 1;
+  for (const QuickLink& link : s.links) {
+    low = std::min(low, link.parent_generation);
+    high = std::max(high, link.parent_generation + 1);
+  }
+  for (const QuickCouple& c : s.couples) {
+    low = std::min(low, c.generation);
+    high = std::max(high, c.generation);
+  }
+  s.row_offsets.resize(static_cast<std::size_t>(high - low + 1));
+  s.half_gaps.resize(s.row_offsets.size());
+  for (std::int32_t g = low; g <= high; ++g) {
+    const auto rows = static_cast<float>(g - min_gen);
+    s.row_offsets[static_cast<std::size_t>(g - low)] =
+        !horizontal ? rows * (h + 76) + 24 + gap_before(g) : rows * (card_width + 76) + 24 + gap_before(g);
+    s.half_gaps[static_cast<std::size_t>(g - low)] = half_gap(g);
+  }
+  const float* row_offset = s.row_offsets.data() - low;
+  const float* half_gap_at = s.half_gaps.data() - low;
+  const float slot_width = !horizontal ? card_width + 40 : h + 40;
+  auto corner = [&](float slot, std::int32_t g) {
+    if (!horizontal) return TreePoint{(slot - min_slot) * slot_width + 24, row_offset[g]};
+    return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
+  };
+
+  s.corners.resize(s.keys.size());
+  for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
+  lean_card_order_into(
+      s.keys, s.corners, focus_key, [&](std::uint32_t k) -> const std::string& { return first.id_of(k); }, s.sorted,
+      s.order);
+  lean.keys.resize(s.order.size());
+  lean.corners.resize(s.order.size());
+  LifeLabelMemo lives;
+  for (std::size_t n = 0; n < s.order.size(); ++n) {
+    const std::uint32_t key = s.keys[s.order[n]];
+    const TreePoint at = s.corners[s.order[n]];
+    lean.corners[n] = at;
+    if (key < size && key != focus_key) {
+      lean.keys[n] = key;
+      continue;
+    }
+    lean.keys[n] = kNoTreeCardKey;
+    if (key < size) {
+      model.cards.push_back(templates.at(key));
+      model.cards.back().is_focus = true;
+    } else {
+      model.cards.push_back(card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &lives, nullptr));
+    }
+    model.cards.back().x = at.x;
+    model.cards.back().y = at.y;
+  }
+
+  model.links.reserve(s.links.size());
+  for (const QuickLink& link : s.links) {
+    TreeLink& out = model.links.emplace_back();
+    out.children.reserve(link.count);
+    const TreePoint pt = corner(link.parent_slot, link.parent_generation);
+    if (!horizontal) {
+      out.parent_x = pt.x + card_width / 2;
+      out.parent_y = pt.y + h;
+      out.bus = pt.y + h + half_gap_at[link.parent_generation];
+    } else {
+      out.parent_x = pt.x + card_width;
+      out.parent_y = pt.y + h / 2;
+      out.bus = pt.x + card_width + half_gap_at[link.parent_generation];
+    }
+    for (std::uint32_t i = link.begin; i < link.begin + link.count; ++i) {
+      const ChildSlot& c = s.link_children[i];
+      const TreePoint q = corner(c.slot, link.parent_generation + 1);
+      if (!horizontal) out.children.push_back(TreeLinkChild{q.x + card_width / 2, q.y, c.kind});
+      else out.children.push_back(TreeLinkChild{q.x, q.y + h / 2, c.kind});
+    }
+  }
+
+  const float S = horizontal ? h : card_width;
+  const float G = horizontal ? card_width : h;
+  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  model.connectors.reserve(s.couples.size());
+  for (std::size_t i = 0; i < s.couples.size(); ++i) {
+    QuickCouple& c = s.couples[i];
+    const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
+    const float A = horizontal ? ca.y : ca.x;
+    const float B = horizontal ? cb.y : cb.x;
+    const float E = horizontal ? ca.x : ca.y;
+    CoupleConnector& out = model.connectors.emplace_back();
+    if (c.fields) {
+      out.union_number = c.fields->union_number;
+      out.other_labels = c.fields->other_labels;
+      out.label = c.fields->label;
+    } else if (c.label) {
+      out.label = *c.label;
+    } else {
+      out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
+    }
+    out.has_label = out.union_number.has_value() || out.label.has_value();
+    out.union_kind = c.union_kind;
+    TreePoint label;
+    auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
+    if (lane == lanes.end()) {
+      const float mid_gen = E + G / 2;
+      out.points = {point(std::min(A, B) + S, mid_gen), point(std::max(A, B), mid_gen)};
+      const TreePoint mid{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
+      label = horizontal ? TreePoint{mid.x + 12, mid.y} : TreePoint{mid.x, mid.y - 8};
+    } else {
+      const float L = static_cast<float>(lane->second.lane), N = static_cast<float>(lane->second.lane_count);
+      const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
+      auto e = extra.find(c.generation);
+      const float D = e != extra.end() ? (76 + e->second) / 2 - 22 : 16;
+      const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
+      const float sa = A + S / 2 + sign * (16 + 12 * (L - 1));
+      const float d = E + G + 18 + step * (L - 1);
+      out.points = {point(sa, E + G), point(sa, d), point(B + S / 2, d), point(B + S / 2, E + G)};
+      label = point(B + S / 2 - 32 * sign, E + G + 8);
+    }
+    out.start = out.points.front();
+    out.end = out.points.back();
+    out.label_x = label.x;
+    out.label_y = label.y;
+  }
+
+  model.card_width = card_width;
+  model.card_height = h;
+  set_tree_extent(model, lean.corners);
+  model.horizontal = horizontal;
 }
 
 }  // namespace
@@ -1438,6 +2094,12 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   }
   const bool lean_keys = lean && templates && !counter;
   const std::uint32_t focus_key = *index->index_of(focus);
+  if (lean_keys && !all_spouses && chosen_families.empty() && templates->steps() &&
+      quick_lean_layouts.load(std::memory_order_relaxed)) {
+    quick_lean_layout(tree, focus_key, ancestor_generations, descendant_generations, horizontal, card_width,
+                      card_height, *index, *templates, model, *lean);
+    return model;
+  }
   auto pass_of = [&](bool spouses, const ChosenFamilies& chosen) {
     KeyedPass pass;
     static_cast<PlacementState&>(pass) = PlacementState::create(tree, spouses, chosen);
@@ -1703,5 +2365,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   model.horizontal = horizontal;
   return model;
 }
+
+void set_quick_lean_layouts(bool on) { quick_lean_layouts.store(on, std::memory_order_relaxed); }
 
 }  // namespace corvane::ui

@@ -266,6 +266,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
                       const TreeCardTemplates* templates = nullptr, LeanTreeCards* lean = nullptr);
 
+// Whether layout_tree takes its quick path for a lean layout over a drawn
+// set without all spouses and without chosen families (the site's trees):
+// on unless turned off. Both paths give the same model; tests compare them.
+void set_quick_lean_layouts(bool on);
+
 TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x, float y, bool is_focus,
                          DescendantCounter* counter = nullptr);
 
