@@ -1248,19 +1248,27 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
     card.occupation.reset();
     card.birthplace.reset();
   }
-  // Each person's steps as a pass over this set works them out.
+  // Each person's steps as a pass over this set works them out, in blocks
+  // on the pool (a pass per block: its memo of dates reads through the
+  // set's, which no one writes any more): an export waits for them before
+  // its first page.
   auto steps = std::make_unique<Steps>();
-  KeyedPass pass;
-  pass.tree = &tree;
-  pass.index = &index;
-  pass.templates = &out;
-  pass.marriage_dates.read_through(out.graph_dates());
-  steps->descents.reserve(index.size());
-  steps->ascents.reserve(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    steps->descents.push_back(descent_step_of(pass, k, partner_groups_in(pass, k)));
-    steps->ascents.push_back(ascent_step_of(pass, k));
-  }
+  const auto count = static_cast<std::uint32_t>(index.size());
+  steps->descents.resize(count);
+  steps->ascents.resize(count);
+  oneapi::tbb::this_task_arena::isolate([&] {
+    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+      KeyedPass pass;
+      pass.tree = &tree;
+      pass.index = &index;
+      pass.templates = &out;
+      pass.marriage_dates.read_through(out.graph_dates());
+      for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+        steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
+        steps->ascents[k] = ascent_step_of(pass, k);
+      }
+    });
+  });
   out.steps_ = std::move(steps);
   return out;
 }
@@ -1462,17 +1470,19 @@ class StampedSlots {
       stamp_ = 1;
     }
   }
-  bool visit(std::uint32_t key) {
+  [[gnu::always_inline]] bool visit(std::uint32_t key) {
     Entry& e = entry(key);
     const bool fresh = e.visited != stamp_;
     e.visited = stamp_;
     return fresh;
   }
-  bool visited(std::uint32_t key) const { return key < table_.size() && table_[key].visited == stamp_; }
-  const SlotPosition* find(std::uint32_t key) const {
+  [[gnu::always_inline]] bool visited(std::uint32_t key) const {
+    return key < table_.size() && table_[key].visited == stamp_;
+  }
+  [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
     return key < table_.size() && table_[key].placed == stamp_ ? &table_[key].position : nullptr;
   }
-  void record(std::uint32_t key, SlotPosition position) {
+  [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
     Entry& e = entry(key);
     e.placed = stamp_;
     e.position = position;
@@ -1487,7 +1497,7 @@ class StampedSlots {
     std::uint32_t visited = 0;
     std::uint32_t placed = 0;
   };
-  Entry& entry(std::uint32_t key) {
+  [[gnu::always_inline]] Entry& entry(std::uint32_t key) {
     if (key >= table_.size()) [[unlikely]]
       grow(key);
     Entry& e = table_[key];
@@ -1584,12 +1594,12 @@ struct QuickPass {
   float left_reach = 0;
   float right_reach = 0;
 
-  float take_leaf_slot() {
+  [[gnu::always_inline]] float take_leaf_slot() {
     const float s = cursor;
     cursor += kTreeLeafStep;
     return s;
   }
-  void record(std::uint32_t key, float slot, std::int32_t generation) {
+  [[gnu::always_inline]] void record(std::uint32_t key, float slot, std::int32_t generation) {
     slots.record(key, SlotPosition{slot, generation});
   }
   const std::string& id_of(std::uint32_t key) const {
@@ -1602,7 +1612,7 @@ struct QuickPass {
     scratch.extra_ids.push_back(id);
     return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
   }
-  void couple(const UnionFields& fields, float a, float b, std::int32_t generation) {
+  [[gnu::always_inline]] void couple(const UnionFields& fields, float a, float b, std::int32_t generation) {
     scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, fields.union_kind, a, b, generation});
   }
   // The link of the children placed from `from` on, which leave the stack.
@@ -1880,43 +1890,46 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // Join: the ancestor pass's positions win, moved so the focus matches
   // (it meets only persons of the graph).
   const float shift = xf - x2;
-  s.keys.clear();
-  s.positions.clear();
-  for (const std::uint32_t key : s.first.touched()) {
+  // With the least slot (in strong_order's total order, as its bits), the
+  // generations' range and the name lines on the way.
+  const std::span<const std::uint32_t> first_touched = s.first.touched(), second_touched = s.second.touched();
+  s.keys.resize(first_touched.size() + second_touched.size());
+  s.positions.resize(s.keys.size());
+  std::size_t placed_count = 0;
+  std::uint32_t min_bits = std::numeric_limits<std::uint32_t>::max();
+  std::int32_t min_gen = std::numeric_limits<std::int32_t>::max();
+  std::int32_t max_gen = std::numeric_limits<std::int32_t>::min();
+  bool long_names = false;
+  auto place = [&](std::uint32_t key, SlotPosition pos) {
+    s.keys[placed_count] = key;
+    s.positions[placed_count++] = pos;
+    min_bits = std::min(min_bits, total_order_bits(pos.slot));
+    min_gen = std::min(min_gen, pos.generation);
+    max_gen = std::max(max_gen, pos.generation);
+    long_names = long_names || (key < size && templates.long_name(key));
+  };
+  for (const std::uint32_t key : first_touched) {
     const SlotPosition* a = s.first.find(key);
     if (!a) continue;
     SlotPosition pos = *a;
     if (key != focus_key)
       if (const SlotPosition* b = s.second.find(key)) pos = SlotPosition{b->slot + shift, b->generation};
-    s.keys.push_back(key);
-    s.positions.push_back(pos);
+    place(key, pos);
   }
-  for (const std::uint32_t key : s.second.touched()) {
+  for (const std::uint32_t key : second_touched) {
     if (key == focus_key || s.first.find(key)) continue;
-    if (const SlotPosition* b = s.second.find(key)) {
-      s.keys.push_back(key);
-      s.positions.push_back(SlotPosition{b->slot + shift, b->generation});
-    }
+    if (const SlotPosition* b = s.second.find(key)) place(key, SlotPosition{b->slot + shift, b->generation});
   }
+  s.keys.resize(placed_count);
+  s.positions.resize(placed_count);
   for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
   for (std::size_t i = first_links; i < s.links.size(); ++i) s.links[i].parent_slot += shift;
   for (std::size_t i = first_couples; i < s.couples.size(); ++i) {
     s.couples[i].slot_a += shift;
     s.couples[i].slot_b += shift;
   }
-
-  // The least slot in strong_order's total order, as its bits.
-  std::uint32_t min_bits = total_order_bits(s.positions.front().slot);
-  std::int32_t min_gen = s.positions.front().generation, max_gen = min_gen;
-  model.name_lines = 1;
-  for (std::size_t i = 0; i < s.keys.size(); ++i) {
-    const SlotPosition& pos = s.positions[i];
-    min_bits = std::min(min_bits, total_order_bits(pos.slot));
-    min_gen = std::min(min_gen, pos.generation);
-    max_gen = std::max(max_gen, pos.generation);
-    if (model.name_lines == 1 && s.keys[i] < size && templates.long_name(s.keys[i])) model.name_lines = 2;
-  }
   const float min_slot = from_total_order_bits(min_bits);
+  model.name_lines = long_names ? 2 : 1;
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
 
   std::unordered_map<std::size_t, CoupleLane> lanes;
@@ -1981,7 +1994,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       s.order);
   lean.keys.resize(s.order.size());
   lean.corners.resize(s.order.size());
-  LifeLabelMemo lives;
+  std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   for (std::size_t n = 0; n < s.order.size(); ++n) {
     const std::uint32_t key = s.keys[s.order[n]];
     const TreePoint at = s.corners[s.order[n]];
@@ -1995,7 +2008,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       model.cards.push_back(templates.at(key));
       model.cards.back().is_focus = true;
     } else {
-      model.cards.push_back(card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &lives, nullptr));
+      if (!lives) lives.emplace();
+      model.cards.push_back(card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &*lives, nullptr));
     }
     model.cards.back().x = at.x;
     model.cards.back().y = at.y;
