@@ -2100,7 +2100,9 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     lean->keys.clear();
     lean->corners.clear();
   }
-  if (!tree.persons.contains(focus)) return model;
+  // The kept index numbers every person of the graph: asking it spares a
+  // look-up in the graph's large table on every page of a site.
+  if (index ? !index->index_of(focus) : !tree.persons.contains(focus)) return model;
   std::optional<TreeGraphIndex> own_index;
   if (!index) {
     index = &own_index.emplace(TreeGraphIndex::build(tree));
