@@ -3,13 +3,14 @@
 // most 1.5 x the time to write the same files' bytes into a fresh folder,
 // and composing alone at most 0.5 x the vault's load time.
 //
-//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N]
+//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N [--threads=T]]
 //
 // "compose" is composing as the export composes: each page handed over as
 // it is made, on the threads the export uses, none kept ("into files" keeps
 // each in a SiteFile, as build_site_files does for the floor's files).
-// --compose-only=N: only composes, N times on one thread, and prints each
-// run's CPU time (for a profiler's eye on the composing alone).
+// --compose-only=N: only composes, N times on one thread (on T with
+// --threads=T), and prints each run's time and CPU time (for a profiler's
+// eye on the composing alone).
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -207,10 +208,13 @@ int main(int argc, char** argv) {
 
   if (const std::size_t only = flag(argc, argv, "--compose-only=", 0); only > 0) {
     SharedTree view = build_privacy_view(tree, year);
+    const std::size_t threads = std::max<std::size_t>(1, flag(argc, argv, "--threads=", 1));
     for (std::size_t i = 0; i < only; ++i) {
-      const double cpu_start = thread_cpu_ms();
-      benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
-      fmt::print("compose on one thread  CPU {:.1f} ms\n", thread_cpu_ms() - cpu_start);
+      const double cpu_start = threads == 1 ? thread_cpu_ms() : cpu_ms();
+      const auto start = Clock::now();
+      benchmark_keep(compose_as_made(*view, options, tree_cards.get(), threads));
+      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms\n", threads, ms_since(start),
+                 (threads == 1 ? thread_cpu_ms() : cpu_ms()) - cpu_start);
     }
     return 0;
   }

@@ -219,7 +219,7 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
   // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
   const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
-  char shared[4 * kNumberRoom + 32];
+  char shared[4 * kNumberRoom + 32 + kStepSlack];
   std::size_t shared_length = 0;
   {
     Put put(shared);
@@ -241,24 +241,27 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   const std::string_view start(shared, shared_length);
   constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
   constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
-  put_bounded(out, link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8),
+  // Texts copied in steps: each has room after it, and so has the run.
+  put_bounded(out,
+              link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8) +
+                  kStepSlack,
               [&](Put& put) {
                 for (const TreeLinkChild& child : link.children) {
-                  put.lit(start);
+                  put.stepped(start.data(), start.size());
                   if (horizontal) {
                     const NumberText cy(child.y + kMargin);
-                    put.lit(cy.view());
+                    put.stepped(cy.text, cy.length);
                     put.ch(' ');
                     put.num(child.x + kMargin);
                     put.ch(',');
-                    put.lit(cy.view());
+                    put.stepped(cy.text, cy.length);
                   } else {
                     const NumberText cx(child.x + kMargin);
-                    put.lit(cx.view());
+                    put.stepped(cx.text, cx.length);
                     put.ch(',');
-                    put.lit(bus.view());
+                    put.stepped(bus.text, bus.length);
                     put.ch(' ');
-                    put.lit(cx.view());
+                    put.stepped(cx.text, cx.length);
                     put.ch(',');
                     put.num(child.y + kMargin);
                   }
@@ -531,8 +534,13 @@ void write_card(std::string& out, const TreeCard& card, const TreeModel& model, 
 }
 
 // Keeps a card's SVG with its numbers left out, and where its colours
-// stand.
+// stand. Fixed texts gather in a buffer that goes into the arena before
+// each escaped text and at the end (flush): a card's many short pieces
+// are not each appended to the arena.
 struct KeptCardSink {
+  KeptCardSink(std::string& arena_, std::size_t start_, std::array<std::size_t, TreeCardPieces::kMostHoles>& holes_,
+               std::array<std::size_t, TreeCardPieces::kMostLooks>& looks_)
+      : arena(arena_), start(start_), holes(holes_), looks(looks_) {}
   std::string& arena;
   std::size_t start;
   std::array<std::size_t, TreeCardPieces::kMostHoles>& holes;
@@ -540,14 +548,34 @@ struct KeptCardSink {
   std::size_t hole_count = 0;
   std::size_t look_count = 0;
   bool looks_kept = true;  // every colour seen in its place, of kLookLength bytes
-  void lit(std::string_view t) { arena += t; }
-  void look(std::string_view t) {
-    if (look_count < looks.size() && t.size() == TreeCardPieces::kLookLength) looks[look_count++] = arena.size() - start;
-    else looks_kept = false;
-    arena += t;
+  std::size_t used = 0;
+  char buffer[512];
+  void flush() {
+    arena.append(buffer, used);
+    used = 0;
   }
-  void text(std::string_view t) { escaped(arena, t, false); }
-  void num() { holes[hole_count++] = arena.size() - start; }
+  std::size_t offset() const { return arena.size() + used - start; }
+  void lit(std::string_view t) {
+    if (used + t.size() > sizeof buffer) {
+      flush();
+      if (t.size() > sizeof buffer) {
+        arena += t;
+        return;
+      }
+    }
+    std::memcpy(buffer + used, t.data(), t.size());
+    used += t.size();
+  }
+  void look(std::string_view t) {
+    if (look_count < looks.size() && t.size() == TreeCardPieces::kLookLength) looks[look_count++] = offset();
+    else looks_kept = false;
+    lit(t);
+  }
+  void text(std::string_view t) {
+    flush();
+    escaped(arena, t, false);
+  }
+  void num() { holes[hole_count++] = offset(); }
 };
 
 // The numbers of one row of kept cards (one corner y, one count of name
@@ -930,6 +958,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     KeptCardSink sink{out.text_, start, holes, looks};
     if (lines.size() > 2) return false;
     card_svg(sink, card, card_look(card), lines.size(), [&](std::size_t i) { return lines[i]; });
+    sink.flush();
     const std::size_t length = out.text_.size() - start;
     if (length > 0xFFFF || start > 0xFFFFFFFFu) {
       out.text_.resize(start);
