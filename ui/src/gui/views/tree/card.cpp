@@ -127,8 +127,9 @@ class Put {
     p_ += t.size();
   }
   void ch(char c) { *p_++ = c; }
-  // append_one_decimal's text; takes at most kNumberRoom.
-  void num(float v) {
+  // append_one_decimal's text; takes at most kNumberRoom. Inlined: the
+  // writer's commonest step.
+  [[gnu::always_inline]] void num(float v) {
     v = finite(v);
     if (const NumberMemo::Slot* slot = memo_text(v)) return text(*slot);
     p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
@@ -555,7 +556,8 @@ struct KeptCardSink {
     used = 0;
   }
   std::size_t offset() const { return arena.size() + used - start; }
-  void lit(std::string_view t) {
+  // Inlined, so that each fixed text's size is known where it is copied.
+  [[gnu::always_inline]] void lit(std::string_view t) {
     if (used + t.size() > sizeof buffer) {
       flush();
       if (t.size() > sizeof buffer) {
@@ -566,7 +568,7 @@ struct KeptCardSink {
     std::memcpy(buffer + used, t.data(), t.size());
     used += t.size();
   }
-  void look(std::string_view t) {
+  [[gnu::always_inline]] void look(std::string_view t) {
     if (look_count < looks.size() && t.size() == TreeCardPieces::kLookLength) looks[look_count++] = offset();
     else looks_kept = false;
     lit(t);
