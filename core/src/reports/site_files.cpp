@@ -232,31 +232,18 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
   }
   // By key, then markup. Rows equal in both are the same text, so sorting
   // their places instead of the texts themselves gives the same list. The
-  // places are sorted by key first, each by its first sixteen bytes as two
-  // numbers, then each run of one key by its markups from where they first
-  // differ (a run's markups share their start, often a long one). Keys
-  // repeat (the privacy view's placeholders): two of at most sixteen bytes
-  // whose numbers agree are told apart by their lengths alone, a shorter
-  // one being the start of the longer.
+  // places are sorted by key first, each by its first eight bytes as a
+  // number, then each run of one key by its markups from where they first
+  // differ (a run's markups share their start, often a long one).
   struct Place {
     std::uint64_t head;
-    std::uint64_t next;
     std::uint32_t row;
-    std::uint32_t length;  // of the text compared, up to 17
-  };
-  constexpr std::uint32_t kHeld = 16;
-  auto place_of = [](std::string_view text, std::size_t from, std::uint32_t row) {
-    const std::size_t length = text.size() > from ? text.size() - from : 0;
-    return Place{eight_bytes_from(text, from), eight_bytes_from(text, from + 8), row,
-                 static_cast<std::uint32_t>(std::min<std::size_t>(length, kHeld + 1))};
   };
   std::vector<Place> order;
   order.reserve(made.size());
-  for (std::uint32_t i = 0; i < made.size(); ++i) order.push_back(place_of(made[i].first, 0, i));
+  for (std::uint32_t i = 0; i < made.size(); ++i) order.push_back({eight_bytes_from(made[i].first, 0), i});
   std::sort(order.begin(), order.end(), [&made](const Place& a, const Place& b) {
     if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    if (a.length <= kHeld && b.length <= kHeld) return a.length < b.length;
     return made[a.row].first < made[b.row].first;
   });
   for (std::size_t begin = 0; begin < order.size();) {
@@ -272,12 +259,10 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
                                       std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
                                                     other.begin()).first - first.begin()));
       }
-      for (std::size_t k = begin; k < end; ++k) order[k] = place_of(made[order[k].row].second, shared, order[k].row);
+      for (std::size_t k = begin; k < end; ++k) order[k].head = eight_bytes_from(made[order[k].row].second, shared);
       std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
                 [&made](const Place& a, const Place& b) {
                   if (a.head != b.head) return a.head < b.head;
-                  if (a.next != b.next) return a.next < b.next;
-                  if (a.length <= kHeld && b.length <= kHeld) return a.length < b.length;
                   return made[a.row].second < made[b.row].second;
                 });
     }
