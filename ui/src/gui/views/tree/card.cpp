@@ -506,8 +506,10 @@ void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t l
 struct CardLines {
   std::vector<std::string> wrapped;
   std::string_view one_line;
-  CardLines(const TreeCard& card, std::uint8_t name_lines) {
-    if (text::char_count(card.name) <= kLongestLine) one_line = card.name;
+  CardLines(const TreeCard& card, std::uint8_t name_lines) : CardLines(card, name_lines, text::char_count(card.name) > kLongestLine) {}
+  // `long_name`: whether the name is longer than kLongestLine, known already.
+  CardLines(const TreeCard& card, std::uint8_t name_lines, bool long_name) {
+    if (!long_name) one_line = card.name;
     else wrapped = wrap_card_name(card.name, name_lines);
   }
   std::size_t size() const { return wrapped.empty() ? 1 : wrapped.size(); }
@@ -952,8 +954,8 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   out.text_.reserve(count * 360);
   // Each card kept for `name_lines`; false when its text is too long to
   // count in 16 bits, so that it is written whole at each use.
-  auto keep = [&](const TreeCard& card, std::uint8_t name_lines, Kept& kept) {
-    const CardLines lines(card, name_lines);
+  auto keep = [&](const TreeCard& card, bool long_name, std::uint8_t name_lines, Kept& kept) {
+    const CardLines lines(card, name_lines, long_name);
     const std::size_t start = out.text_.size();
     std::array<std::size_t, kMostHoles> holes{};
     std::array<std::size_t, kMostLooks> looks{};
@@ -980,11 +982,13 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   for (std::uint32_t k = 0; k < count; ++k) {
     const TreeCard& card = templates.at(k);
     if (card.is_focus || card.via_relation) continue;
-    keep(card, 1, out.one_line_[k]);
+    // Whether the name is longer than a line, read once per person with the set.
+    const bool long_name = templates.long_name(k);
+    keep(card, long_name, 1, out.one_line_[k]);
     // A name that fits writes the same text whatever the name lines.
-    if (text::char_count(card.name) <= kLongestLine) continue;
+    if (!long_name) continue;
     Kept two;
-    if (keep(card, 2, two)) {
+    if (keep(card, long_name, 2, two)) {
       out.two_lines_[k] = static_cast<std::uint32_t>(out.more_.size());
       out.more_.push_back(two);
     } else {
@@ -1016,17 +1020,5 @@ const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index
 std::optional<std::uint32_t> TreeCardPieces::key_of(std::string_view id) const { return index_->index_of(id); }
 
 const TreeCard& TreeCardPieces::card_of(std::uint32_t key) const { return templates_->at(key); }
-
-const TreeCardPieces::Kept* TreeCardPieces::kept(std::uint32_t key, std::uint8_t name_lines) const {
-  if (key >= one_line_.size()) return nullptr;
-  const Kept* found = nullptr;
-  if (name_lines == 1) found = &one_line_[key];
-  else if (name_lines == 2) {
-    const std::uint32_t two = two_lines_[key];
-    if (two == kNotKept) return nullptr;
-    found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
-  }
-  return found && found->usable ? found : nullptr;
-}
 
 }  // namespace corvane::ui

@@ -86,7 +86,18 @@ class TreeCardPieces {
   static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
-  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const;
+  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
+    if (key >= one_line_.size()) return nullptr;
+    const Kept* found = nullptr;
+    if (name_lines == 1) {
+      found = &one_line_[key];
+    } else if (name_lines == 2) {
+      const std::uint32_t two = two_lines_[key];
+      if (two == kNotKept) return nullptr;
+      found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
+    }
+    return found && found->usable ? found : nullptr;
+  }
   const char* text_of(const Kept& kept) const { return text_.data() + kept.start; }
   // The person id of the template numbered `key`.
   const std::string& id_of(std::uint32_t key) const;
