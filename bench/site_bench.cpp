@@ -106,6 +106,17 @@
 // the pages' own text 99 -> 61 M instructions, the index's rows 77 -> 34 M,
 // the page links 26 -> 22 M. The `site` command against `cp -r` of its
 // output, five alternating pairs at load 9-11: 1.38 -> 1.22 x (medians).
+// With a tree's card ids read where its layout keeps them (no strings
+// copied per tree), the focus card written from its person's kept card,
+// the lines of one link sharing their parent's and bus's numbers, a kept
+// card's rows' numbers made once per image and its texts copied in steps
+// of 16 bytes, and the kept cards' texts made without an append per piece:
+// one compose on one thread under callgrind 678 -> 639 M instructions
+// (the image 217 -> 204 M, the trees' layout step 307 -> 294 M, the
+// provider's bind 70 -> 59 M); five alternating runs at load 8-12,
+// medians: compose 201 -> 175 ms (CPU 364 -> 309 ms) against loads of
+// 200 / 203 ms, compose / load 1.07 -> 0.86, one-thread CPU 285 -> 259
+// ms; at load 7-10 another five: compose 184 -> 160 ms. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
