@@ -3,13 +3,14 @@
 // most 1.5 x the time to write the same files' bytes into a fresh folder,
 // and composing alone at most 0.5 x the vault's load time.
 //
-//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N]
+//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N [--threads=T]]
 //
 // "compose" is composing as the export composes: each page handed over as
 // it is made, on the threads the export uses, none kept ("into files" keeps
 // each in a SiteFile, as build_site_files does for the floor's files).
-// --compose-only=N: only composes, N times on one thread, and prints each
-// run's CPU time (for a profiler's eye on the composing alone).
+// --compose-only=N: only composes, N times on one thread (on T with
+// --threads=T), and prints each run's time and CPU time (for a profiler's
+// eye on the composing alone).
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -105,6 +106,17 @@
 // the pages' own text 99 -> 61 M instructions, the index's rows 77 -> 34 M,
 // the page links 26 -> 22 M. The `site` command against `cp -r` of its
 // output, five alternating pairs at load 9-11: 1.38 -> 1.22 x (medians).
+// With a tree's card ids read where its layout keeps them (no strings
+// copied per tree), the focus card written from its person's kept card,
+// the lines of one link sharing their parent's and bus's numbers, a kept
+// card's rows' numbers made once per image and its texts copied in steps
+// of 16 bytes, and the kept cards' texts made without an append per piece:
+// one compose on one thread under callgrind 678 -> 639 M instructions
+// (the image 217 -> 204 M, the trees' layout step 307 -> 294 M, the
+// provider's bind 70 -> 59 M); five alternating runs at load 8-12,
+// medians: compose 201 -> 175 ms (CPU 364 -> 309 ms) against loads of
+// 200 / 203 ms, compose / load 1.07 -> 0.86, one-thread CPU 285 -> 259
+// ms; at load 7-10 another five: compose 184 -> 160 ms. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -207,10 +219,13 @@ int main(int argc, char** argv) {
 
   if (const std::size_t only = flag(argc, argv, "--compose-only=", 0); only > 0) {
     SharedTree view = build_privacy_view(tree, year);
+    const std::size_t threads = std::max<std::size_t>(1, flag(argc, argv, "--threads=", 1));
     for (std::size_t i = 0; i < only; ++i) {
-      const double cpu_start = thread_cpu_ms();
-      benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
-      fmt::print("compose on one thread  CPU {:.1f} ms\n", thread_cpu_ms() - cpu_start);
+      const double cpu_start = threads == 1 ? thread_cpu_ms() : cpu_ms();
+      const auto start = Clock::now();
+      benchmark_keep(compose_as_made(*view, options, tree_cards.get(), threads));
+      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms\n", threads, ms_since(start),
+                 (threads == 1 ? thread_cpu_ms() : cpu_ms()) - cpu_start);
     }
     return 0;
   }

@@ -262,15 +262,16 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
   std::unordered_map<std::string, std::string> links;
   links.reserve(layout.card_person_ids.size());
   std::string scratch;
-  for (const std::string& id : layout.card_person_ids) {
-    if (!link_focus && id == focus) continue;
+  for (const std::string_view card : layout.card_person_ids) {
+    if (!link_focus && card == focus) continue;
+    std::string id(card);
     auto page = site_page_link(context, id, scratch);
     if (!page) continue;
     std::string link;
     link.reserve(link_prefix.size() + page->size());
     link += link_prefix;
     link += *page;
-    links.emplace(id, std::move(link));
+    links.emplace(std::move(id), std::move(link));
   }
   return cards->render(layout, links);
 }

@@ -4,7 +4,9 @@
 // linked family-tree block. Pure functions of their inputs; no disk access.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +24,64 @@ struct SiteOptions {
   std::uint32_t mini_tree_generations = 2;  // 0: no tree on the person pages
 };
 
+// The person ids of a laid-out tree's cards in the layout's order, read
+// where the provider keeps them: a site lays out a tree on nearly every
+// page and reads little more of its ids than their count. `id_at(source,
+// i)` gives the i-th; its views live as long as `source` does.
+class SiteTreeCardIds {
+ public:
+  using IdAt = std::string_view (*)(const void* source, std::size_t i);
+  SiteTreeCardIds() = default;
+  SiteTreeCardIds(std::size_t count, const void* source, IdAt id_at)
+      : count_(count), source_(source), id_at_(id_at) {}
+  // Ids held in a list of the caller's, which must outlive the view.
+  explicit SiteTreeCardIds(const std::vector<std::string>& ids)
+      : SiteTreeCardIds(ids.size(), &ids, [](const void* list, std::size_t i) {
+          return std::string_view((*static_cast<const std::vector<std::string>*>(list))[i]);
+        }) {}
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](std::size_t i) const { return id_at_(source_, i); }
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    iterator() = default;
+    iterator(const SiteTreeCardIds* ids, std::size_t i) : ids_(ids), i_(i) {}
+    std::string_view operator*() const { return (*ids_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++i_;
+      return was;
+    }
+    bool operator==(const iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const SiteTreeCardIds* ids_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, count_}; }
+
+ private:
+  std::size_t count_ = 0;
+  const void* source_ = nullptr;
+  IdAt id_at_ = nullptr;
+};
+
 // The cards of a laid-out tree, as the site reads them.
 struct SiteTreeLayout {
-  std::vector<std::string> card_person_ids;  // in the layout's order
-  std::shared_ptr<const void> detail;        // the provider's own layout, handed back to render
+  SiteTreeCardIds card_person_ids;     // views into the detail or the tree
+  std::shared_ptr<const void> detail;  // the provider's own layout, handed back to render
 };
 
 // The family tree view's layout and card renderer, supplied by the program

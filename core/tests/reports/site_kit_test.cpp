@@ -183,8 +183,8 @@ TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
                               const SiteTreeLayout& layout,
                               const std::function<std::optional<std::string_view>(const std::string&)>& link_of) {
       std::unordered_map<std::string, std::string> asked;
-      for (const std::string& id : layout.card_person_ids)
-        if (auto link = link_of(id)) asked.emplace(id, std::string(*link));
+      for (const std::string_view card : layout.card_person_ids)
+        if (const std::string id(card); auto link = link_of(id)) asked.emplace(id, std::string(*link));
       return render(layout, asked) + "<!--asked-->";
     };
   }

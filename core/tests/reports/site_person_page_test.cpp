@@ -292,5 +292,41 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
   }
 }
 
+// The index's rows come sorted by key, then markup, where keys agree in
+// their first eight or sixteen bytes and differ after, are starts of one
+// another, hold NUL bytes or repeat (placeholders, equal names with and
+// without years), in any order of the persons.
+TEST(SitePersonPage, IndexRowsSortByKeyThenMarkup) {
+  const std::string names[] = {"Maximilian Adler",  "Maximilian Bauer", "Maximilian Adle",  "Maximilian Adlers",
+                               "Maximilian Adler X", "Maximilian Adlerx", "Maximilian",       "Maximilia",
+                               std::string("ab", 2), std::string("ab\0", 3), std::string("ab\0\0", 4),
+                               std::string("ab\0b", 4), "Living",         "Zo\u00EB Adler",   "Zoe Adler",
+                               "Jan & <Syn> Zo\u00EB", "Jan & <Syn> Anna", "",                  "aaaaaaaaaaaaaaaa",
+                               "aaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaa"};
+  std::mt19937 random(4951);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    FamilyTree tree = FamilyTree::new_empty();
+    std::vector<const Person*> persons;
+    const std::size_t count = 40 + random() % 200;
+    for (std::size_t i = 0; i < count; ++i) {
+      Person p = Person::create(fmt::format("@I{}@", i));
+      p.name.given = names[random() % std::size(names)];
+      if (random() % 3 == 0) p.birth = event_of(EventKind::Birth, std::to_string(1800 + random() % 3));
+      tree.persons.emplace(p.id, std::move(p));
+    }
+    SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}};
+    for (const auto& [id, person] : tree.persons) {
+      persons.push_back(&person);
+      context.page_stems[id] = fmt::format("p{}", id.substr(2, id.size() - 3));
+    }
+    std::shuffle(persons.begin(), persons.end(), random);
+    fill_site_page_links(context);
+    const auto rows = site_people_rows(context, persons);
+    ASSERT_EQ(rows.size(), persons.size());
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  }
+}
+
 }  // namespace
 }  // namespace corvane::site_person_page_test

@@ -3,6 +3,7 @@
 // fixture vault (the report fixture with photos and hostile media entries).
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,36 +17,45 @@ namespace corvane::testing {
 // Lays out the focus, then its parents, partners and children (one step,
 // whatever the generations), each once; renders one rect per card, linked
 // cards inside <a href>, the focus rect of class "focus".
+// A fake layout: its focus and its cards' ids, which the layout's ids view.
+struct FakeSiteTree {
+  std::string focus;
+  std::vector<std::string> ids;
+};
+
 inline SiteTreeCards fake_tree_cards() {
   SiteTreeCards cards;
   cards.lay_out = [](const FamilyTree& tree, const std::string& focus, std::int32_t) {
-    SiteTreeLayout layout;
-    auto add = [&layout](const std::optional<std::string>& id) {
-      if (id && std::find(layout.card_person_ids.begin(), layout.card_person_ids.end(), *id) ==
-                    layout.card_person_ids.end())
-        layout.card_person_ids.push_back(*id);
+    auto fake = std::make_shared<FakeSiteTree>();
+    fake->focus = focus;
+    std::vector<std::string>& ids = fake->ids;
+    auto add = [&ids](const std::optional<std::string>& id) {
+      if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
     };
     add(focus);
-    layout.detail = std::make_shared<const std::string>(focus);
-    auto it = tree.persons.find(focus);
-    if (it == tree.persons.end()) return layout;
-    for (const std::string& f : it->second.families_as_child)
-      if (auto fam = tree.families.find(f); fam != tree.families.end()) {
-        add(fam->second.partner1);
-        add(fam->second.partner2);
-      }
-    for (const std::string& f : it->second.families_as_spouse)
-      if (auto fam = tree.families.find(f); fam != tree.families.end()) {
-        add(fam->second.partner1);
-        add(fam->second.partner2);
-        for (const std::string& child : fam->second.children) add(child);
-      }
+    if (auto it = tree.persons.find(focus); it != tree.persons.end()) {
+      for (const std::string& f : it->second.families_as_child)
+        if (auto fam = tree.families.find(f); fam != tree.families.end()) {
+          add(fam->second.partner1);
+          add(fam->second.partner2);
+        }
+      for (const std::string& f : it->second.families_as_spouse)
+        if (auto fam = tree.families.find(f); fam != tree.families.end()) {
+          add(fam->second.partner1);
+          add(fam->second.partner2);
+          for (const std::string& child : fam->second.children) add(child);
+        }
+    }
+    SiteTreeLayout layout;
+    layout.card_person_ids = SiteTreeCardIds(fake->ids);
+    layout.detail = std::move(fake);
     return layout;
   };
   cards.render = [](const SiteTreeLayout& layout, const std::unordered_map<std::string, std::string>& links) {
-    const auto& focus = *std::static_pointer_cast<const std::string>(layout.detail);
+    const std::string& focus = std::static_pointer_cast<const FakeSiteTree>(layout.detail)->focus;
     std::string svg = "<svg>";
-    for (const std::string& id : layout.card_person_ids) {
+    for (const std::string_view card : layout.card_person_ids) {
+      const std::string id(card);
       std::string rect = "<rect" + std::string(id == focus ? " class=\"focus\"" : "") + " data-id=\"" + id + "\"/>";
       if (auto link = links.find(id); link != links.end())
         svg += "<a href=\"" + xml_escape(link->second) + "\">" + rect + "</a>";

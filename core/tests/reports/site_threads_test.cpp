@@ -265,8 +265,8 @@ TEST(SiteThreads, APageLinkedProviderGivesThePlainProvidersFiles) {
                                   std::string& out, const SiteTreeLayout& layout,
                                   const std::function<std::optional<std::string_view>(const std::string&)>& link_of) {
     std::unordered_map<std::string, std::string> links;
-    for (const std::string& id : layout.card_person_ids)
-      if (auto link = link_of(id)) links.emplace(id, std::string(*link));
+    for (const std::string_view card : layout.card_person_ids)
+      if (const std::string id(card); auto link = link_of(id)) links.emplace(id, std::string(*link));
     out += render(layout, links);
   };
   for (const char* language : {"en", "de"}) {

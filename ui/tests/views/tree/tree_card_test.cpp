@@ -334,6 +334,56 @@ TEST_F(TreeSvgTools, RandomGraphsStayValid) {
   }
 }
 
+// Each child's line from its parent over the link's bus, written with
+// the points the lines of one link share written once: every line equals
+// its four points written one by one, both ways round, dashed for a child
+// of another kind, over links of zero to five children and numbers fmt
+// writes itself (halves, huge values, NaN).
+TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  std::mt19937 rng(4931);
+  std::uniform_real_distribution<float> coordinates(-3000.0f, 3000.0f);
+  const std::vector<float> odd = {0.25f, -0.05f, 2.25f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), 174.0f, 0.0f, -0.0f};
+  auto value = [&] {
+    const std::uint32_t pick = static_cast<std::uint32_t>(rng()) % 4;
+    if (pick == 0) return odd[rng() % odd.size()];
+    if (pick == 1) return std::round(coordinates(rng) * 4) / 4;
+    return coordinates(rng);
+  };
+  std::size_t lines = 0;
+  for (int round = 0; round < 60; ++round) {
+    TreeModel model;
+    model.horizontal = round % 2 == 1;
+    std::vector<std::string> expected;
+    for (int l = static_cast<int>(rng() % 6); l > 0; --l) {
+      TreeLink link{{}, value(), value(), value()};
+      for (int c = static_cast<int>(rng() % 6); c > 0; --c) {
+        const TreeLinkChild child{value(), value(), static_cast<std::uint8_t>(rng() % 3 == 0 ? 1 + rng() % 3 : 0)};
+        link.children.push_back(child);
+        const float px = link.parent_x, py = link.parent_y, b = link.bus;
+        const std::vector<TreePoint> points =
+            model.horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
+                             : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
+        std::string line = "<polyline points=\"";
+        for (std::size_t k = 0; k < points.size(); ++k)
+          line += (k ? " " : "") + number(points[k].x + 16.0f) + "," + number(points[k].y + 16.0f);
+        line += "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+        if (child.kind != 0) line += " stroke-dasharray=\"3 3\"";
+        expected.push_back(line + "/>");
+      }
+      model.links.push_back(std::move(link));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    ASSERT_EQ(written, expected) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 200u);
+}
+
 // The writer's own number formatting against fmt's "{:.1f}", which it
 // stands for: exact halves, signs, zeros, huge values and random floats.
 TEST(TreeSvg, NumbersEqualFmt) {

@@ -16,6 +16,52 @@ namespace {
 
 using testing::TreeBuilder;
 
+// A random graph of 6 to 35 persons with hostile names, unions of several
+// years and ids of nobody among partners and children.
+FamilyTree random_family(std::mt19937& rng) {
+  TreeBuilder b;
+  const int n = 6 + static_cast<int>(rng() % 30);
+  const std::string long_name(300, 'w');
+  const char* names[] = {"Ann",
+                         "Maximiliana Josephina Theresia",
+                         "Jo & <Lee>",
+                         "Bartholomew Fitzgerald",
+                         "Zo\u00eb \x01 \u00dcnal \U0001F333 \\\"q\"",
+                         "\u05d0\u05d1\u05e8\u05d4\u05dd \u05d1\u05df \u05d3\u05d5\u05d3 \u05d4\u05db\u05d4\u05df",
+                         long_name.c_str()};
+  const Sex sexes[] = {Sex::Male, Sex::Female, Sex::Unknown};
+  const char* years[] = {"1850", "ABT 1851", "", "1850-03-02"};
+  for (int i = 0; i < n; ++i) {
+    const std::string born = years[rng() % std::size(years)];
+    Person& p = b.person("@I" + std::to_string(i) + "@", sexes[rng() % std::size(sexes)],
+                         born.empty() ? std::nullopt : std::optional(born), names[rng() % std::size(names)]);
+    p.name.surname = "Line" + std::to_string(i % 5);
+    if (rng() % 3 == 0) p.media.push_back("Media/" + p.id + ".jpg");
+    if (rng() % 3 == 0) {
+      Attribute job;
+      job.kind = AttributeKind::Occupation;
+      job.value = "weaver";
+      p.attributes.push_back(std::move(job));
+    }
+  }
+  auto pick = [&] { return "@I" + std::to_string(rng() % (n + 1)) + "@"; };  // some ids are nobody
+  // Unions of several years, so that a couple's label and the order of
+  // a person's unions depend on reading the right one.
+  const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
+  const int families = 1 + static_cast<int>(rng() % 20);
+  for (int f = 0; f < families; ++f) {
+    std::vector<std::string> kids;
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+    b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
+             rng() % 4 ? std::optional(pick()) : std::nullopt, kids, wed[rng() % std::size(wed)]);
+  }
+  return std::move(b.tree);
+}
+
+std::vector<std::string> ids_of(const SiteTreeLayout& layout) {
+  return {layout.card_person_ids.begin(), layout.card_person_ids.end()};
+}
+
 TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   const std::shared_ptr<const SiteTreeCards> quick = site_tree_cards();
   SiteTreeCards plain = *quick;
@@ -27,47 +73,12 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   std::mt19937 rng(4903);
   std::size_t pages_with_trees = 0;
   for (int round = 0; round < 12; ++round) {
-    TreeBuilder b;
-    const int n = 6 + static_cast<int>(rng() % 30);
-    const std::string long_name(300, 'w');
-    const char* names[] = {"Ann",
-                           "Maximiliana Josephina Theresia",
-                           "Jo & <Lee>",
-                           "Bartholomew Fitzgerald",
-                           "Zo\u00eb \x01 \u00dcnal \U0001F333 \\\"q\"",
-                           "\u05d0\u05d1\u05e8\u05d4\u05dd \u05d1\u05df \u05d3\u05d5\u05d3 \u05d4\u05db\u05d4\u05df",
-                           long_name.c_str()};
-    const Sex sexes[] = {Sex::Male, Sex::Female, Sex::Unknown};
-    const char* years[] = {"1850", "ABT 1851", "", "1850-03-02"};
-    for (int i = 0; i < n; ++i) {
-      const std::string born = years[rng() % std::size(years)];
-      Person& p = b.person("@I" + std::to_string(i) + "@", sexes[rng() % std::size(sexes)],
-                           born.empty() ? std::nullopt : std::optional(born), names[rng() % std::size(names)]);
-      p.name.surname = "Line" + std::to_string(i % 5);
-      if (rng() % 3 == 0) p.media.push_back("Media/" + p.id + ".jpg");
-      if (rng() % 3 == 0) {
-        Attribute job;
-        job.kind = AttributeKind::Occupation;
-        job.value = "weaver";
-        p.attributes.push_back(std::move(job));
-      }
-    }
-    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 1)) + "@"; };  // some ids are nobody
-    // Unions of several years, so that a couple's label and the order of
-    // a person's unions depend on reading the right one.
-    const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
-    const int families = 1 + static_cast<int>(rng() % 20);
-    for (int f = 0; f < families; ++f) {
-      std::vector<std::string> kids;
-      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
-      b.family("@F" + std::to_string(f) + "@", rng() % 5 ? std::optional(pick()) : std::nullopt,
-               rng() % 4 ? std::optional(pick()) : std::nullopt, kids, wed[rng() % std::size(wed)]);
-    }
+    const FamilyTree tree = random_family(rng);
     SiteOptions options;
     options.site_title = "Random";
     options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
-    const std::vector<SiteFile> expected = build_site_files(b.tree, options, &plain, 1);
-    const std::vector<SiteFile> got = build_site_files(b.tree, options, quick.get(), 2);
+    const std::vector<SiteFile> expected = build_site_files(tree, options, &plain, 1);
+    const std::vector<SiteFile> got = build_site_files(tree, options, quick.get(), 2);
     ASSERT_EQ(got.size(), expected.size()) << "round " << round;
     for (std::size_t i = 0; i < got.size(); ++i) {
       ASSERT_EQ(got[i].path, expected[i].path) << "round " << round;
@@ -78,6 +89,43 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
     });
   }
   EXPECT_GT(pages_with_trees, 50u);
+}
+
+// A bound tree's cards are mostly numbers into the export's kept cards, its
+// focus and persons the graph lacks made whole between them: its ids, read
+// where it keeps them, are the ids of the tree laid out on its own, in the
+// same order, and stay readable after the layout is moved.
+TEST(SiteTreeCards, BoundTreesNameTheCardsOfTreesLaidOutAlone) {
+  const std::shared_ptr<const SiteTreeCards> cards = site_tree_cards();
+  std::mt19937 rng(4917);
+  std::size_t whole_cards_after_the_first = 0;
+  for (int round = 0; round < 20; ++round) {
+    const FamilyTree tree = random_family(rng);
+    const auto bound = cards->bind(tree);
+    const auto bound_pages = cards->bind_pages(tree, [](const std::string& id) -> std::optional<std::string_view> {
+      if (id.size() % 2 == 0) return std::nullopt;
+      return std::string_view(id);
+    });
+    std::vector<std::string> foci;
+    for (const auto& [id, person] : tree.persons) foci.push_back(id);
+    foci.push_back("@I999@");  // nobody
+    for (const std::string& focus : foci)
+      for (const std::int32_t generations : {1, 2, 3}) {
+        SCOPED_TRACE("round " + std::to_string(round) + " focus " + focus + " generations " +
+                     std::to_string(generations));
+        const std::vector<std::string> expected = ids_of(cards->lay_out(tree, focus, generations));
+        SiteTreeLayout moved = bound(focus, generations);
+        const SiteTreeLayout layout = std::move(moved);
+        EXPECT_EQ(ids_of(layout), expected);
+        EXPECT_EQ(ids_of(bound_pages(focus, generations)), expected);
+        ASSERT_EQ(layout.card_person_ids.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(layout.card_person_ids[i], expected[i]);
+        for (std::size_t i = 1; i < expected.size(); ++i)
+          if (!tree.persons.contains(expected[i])) ++whole_cards_after_the_first;
+      }
+  }
+  // Persons the graph lacks are drawn: the whole cards are not only the focus.
+  EXPECT_GT(whole_cards_after_the_first, 20u);
 }
 
 }  // namespace

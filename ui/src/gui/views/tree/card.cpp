@@ -105,6 +105,17 @@ struct NumberMemo {
 // Room a number may take in a Put run (fmt's longest float with one decimal).
 constexpr std::size_t kNumberRoom = 64;
 
+// What copy_in_steps may read and write past the bytes it copies.
+constexpr std::size_t kStepSlack = 16;
+
+// Copies `n` bytes 16 at a time, reading up to 15 bytes past `from + n`
+// and writing up to 15 past `to + n`: for short texts, a few moves instead
+// of a call. Returns `to + n`.
+inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
+  for (std::size_t k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
+  return to + n;
+}
+
 // Writes straight into a text's storage, which the caller made large
 // enough (see put_bounded): fixed texts and numbers without a size check
 // at each step.
@@ -116,8 +127,9 @@ class Put {
     p_ += t.size();
   }
   void ch(char c) { *p_++ = c; }
-  // append_one_decimal's text; takes at most kNumberRoom.
-  void num(float v) {
+  // append_one_decimal's text; takes at most kNumberRoom. Inlined: the
+  // writer's commonest step.
+  [[gnu::always_inline]] void num(float v) {
     v = finite(v);
     if (const NumberMemo::Slot* slot = memo_text(v)) return text(*slot);
     p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
@@ -143,6 +155,9 @@ class Put {
     }
     return &slot;
   }
+  // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
+  // room for what that reads and writes past them.
+  void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
   char* at() const { return p_; }
 
  private:
@@ -180,6 +195,82 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
     if (dashed) put.lit(" stroke-dasharray=\"3 3\"");
     put.lit("/>");
   });
+}
+
+// A number's text as Put::num writes it, kept while others are written.
+// Room is left after it for copy_in_steps.
+struct NumberText {
+  char text[kNumberRoom + kStepSlack];
+  std::size_t length = 0;
+  NumberText() = default;
+  explicit NumberText(float v) { set(v); }
+  void set(float v) {
+    Put put(text);
+    put.num(v);
+    length = static_cast<std::size_t>(put.at() - text);
+  }
+  std::string_view view() const { return {text, length}; }
+};
+
+// The polylines from a link's parent point over its bus to each child,
+// as put_polyline writes them: the points a link's lines share (the
+// parent's and the bus's) written once for all of its children.
+void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
+  if (link.children.empty()) return;
+  const float px = link.parent_x, py = link.parent_y, b = link.bus;
+  // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
+  const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
+  char shared[4 * kNumberRoom + 32 + kStepSlack];
+  std::size_t shared_length = 0;
+  {
+    Put put(shared);
+    put.lit("<polyline points=\"");
+    put.lit(parent_x.view());
+    put.ch(',');
+    put.lit(parent_y.view());
+    put.ch(' ');
+    put.lit(horizontal ? bus.view() : parent_x.view());
+    put.ch(',');
+    put.lit(horizontal ? parent_y.view() : bus.view());
+    put.ch(' ');
+    if (horizontal) {
+      put.lit(bus.view());
+      put.ch(',');
+    }
+    shared_length = static_cast<std::size_t>(put.at() - shared);
+  }
+  const std::string_view start(shared, shared_length);
+  constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+  constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
+  // Texts copied in steps: each has room after it, and so has the run.
+  put_bounded(out,
+              link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8) +
+                  kStepSlack,
+              [&](Put& put) {
+                for (const TreeLinkChild& child : link.children) {
+                  put.stepped(start.data(), start.size());
+                  if (horizontal) {
+                    const NumberText cy(child.y + kMargin);
+                    put.stepped(cy.text, cy.length);
+                    put.ch(' ');
+                    put.num(child.x + kMargin);
+                    put.ch(',');
+                    put.stepped(cy.text, cy.length);
+                  } else {
+                    const NumberText cx(child.x + kMargin);
+                    put.stepped(cx.text, cx.length);
+                    put.ch(',');
+                    put.stepped(bus.text, bus.length);
+                    put.ch(' ');
+                    put.stepped(cx.text, cx.length);
+                    put.ch(',');
+                    put.num(child.y + kMargin);
+                  }
+                  put.lit(kRest);
+                  if (child.kind != 0) put.lit(kDashed);
+                  put.lit("/>");
+                }
+              });
 }
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
@@ -380,9 +471,9 @@ void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t l
   s.lit("\" height=\"");
   s.num();
   s.lit("\" rx=\"7\" fill=\"");
-  s.lit(look.fill);
+  s.look(look.fill);
   s.lit("\" stroke=\"");
-  s.lit(look.stroke);
+  s.look(look.stroke);
   s.lit("\" stroke-width=\"1.6\"");
   if (card.via_relation) s.lit(" stroke-dasharray=\"4 3\"");
   s.lit("/>");
@@ -392,7 +483,7 @@ void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t l
     s.lit("\" y=\"");
     s.num();
     s.lit("\" font-size=\"13\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"");
-    s.lit(look.ink);
+    s.look(look.ink);
     s.lit("\">");
     s.text(line_text(i));
     s.lit("</text>");
@@ -403,7 +494,7 @@ void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t l
     s.lit("\" y=\"");
     s.num();
     s.lit("\" font-size=\"10\" text-anchor=\"middle\" fill=\"");
-    s.lit(look.ink);
+    s.look(look.ink);
     s.lit("\" opacity=\"0.75\">");
     s.text(card.life);
     s.lit("</text>");
@@ -415,8 +506,10 @@ void card_svg(Sink& s, const TreeCard& card, const CardLook& look, std::size_t l
 struct CardLines {
   std::vector<std::string> wrapped;
   std::string_view one_line;
-  CardLines(const TreeCard& card, std::uint8_t name_lines) {
-    if (text::char_count(card.name) <= kLongestLine) one_line = card.name;
+  CardLines(const TreeCard& card, std::uint8_t name_lines) : CardLines(card, name_lines, text::char_count(card.name) > kLongestLine) {}
+  // `long_name`: whether the name is longer than kLongestLine, known already.
+  CardLines(const TreeCard& card, std::uint8_t name_lines, bool long_name) {
+    if (!long_name) one_line = card.name;
     else wrapped = wrap_card_name(card.name, name_lines);
   }
   std::size_t size() const { return wrapped.empty() ? 1 : wrapped.size(); }
@@ -432,6 +525,7 @@ struct DirectCardSink {
   std::size_t lines;
   std::size_t next = 0;
   void lit(std::string_view t) { out += t; }
+  void look(std::string_view t) { out += t; }
   void text(std::string_view t) { escaped(out, t, false); }
   void num() { append_one_decimal(out, card_number(card, model, reserve, lines, next++)); }
 };
@@ -442,74 +536,166 @@ void write_card(std::string& out, const TreeCard& card, const TreeModel& model, 
   card_svg(sink, card, card_look(card), lines.size(), [&](std::size_t i) { return lines[i]; });
 }
 
-// Keeps a card's SVG with its numbers left out.
+// Keeps a card's SVG with its numbers left out, and where its colours
+// stand. Fixed texts gather in a buffer that goes into the arena before
+// each escaped text and at the end (flush): a card's many short pieces
+// are not each appended to the arena.
 struct KeptCardSink {
+  KeptCardSink(std::string& arena_, std::size_t start_, std::array<std::size_t, TreeCardPieces::kMostHoles>& holes_,
+               std::array<std::size_t, TreeCardPieces::kMostLooks>& looks_)
+      : arena(arena_), start(start_), holes(holes_), looks(looks_) {}
   std::string& arena;
   std::size_t start;
   std::array<std::size_t, TreeCardPieces::kMostHoles>& holes;
+  std::array<std::size_t, TreeCardPieces::kMostLooks>& looks;
   std::size_t hole_count = 0;
-  void lit(std::string_view t) { arena += t; }
-  void text(std::string_view t) { escaped(arena, t, false); }
-  void num() { holes[hole_count++] = arena.size() - start; }
-};
-
-// A number's text as num() writes it, kept while others are written; none
-// (write the number itself) where fmt decides.
-struct KeptNumber {
-  NumberMemo::Slot slot;
-  bool kept = false;
-  explicit KeptNumber(float v) {
-    if (const NumberMemo::Slot* s = Put::memo_text(finite(v))) {
-      slot = *s;
-      kept = true;
-    }
+  std::size_t look_count = 0;
+  bool looks_kept = true;  // every colour seen in its place, of kLookLength bytes
+  std::size_t used = 0;
+  char buffer[512];
+  void flush() {
+    arena.append(buffer, used);
+    used = 0;
   }
+  std::size_t offset() const { return arena.size() + used - start; }
+  // Inlined, so that each fixed text's size is known where it is copied.
+  [[gnu::always_inline]] void lit(std::string_view t) {
+    if (used + t.size() > sizeof buffer) {
+      flush();
+      if (t.size() > sizeof buffer) {
+        arena += t;
+        return;
+      }
+    }
+    std::memcpy(buffer + used, t.data(), t.size());
+    used += t.size();
+  }
+  [[gnu::always_inline]] void look(std::string_view t) {
+    if (look_count < looks.size() && t.size() == TreeCardPieces::kLookLength) looks[look_count++] = offset();
+    else looks_kept = false;
+    lit(t);
+  }
+  void text(std::string_view t) {
+    flush();
+    escaped(arena, t, false);
+  }
+  void num() { holes[hole_count++] = offset(); }
 };
 
-// The numbers every card of one image shares: its size.
-struct CardSizeTexts {
-  KeptNumber width;
-  KeptNumber height;
-  explicit CardSizeTexts(const TreeModel& model) : width(model.card_width), height(model.card_height) {}
+// The numbers of one row of kept cards (one corner y, one count of name
+// lines): the corner's y and the anchors of the name lines and the life
+// line. A tree's cards stand on a few rows.
+struct RowTexts {
+  std::uint32_t y_bits = 0;
+  std::uint8_t lines = 0;  // 0: not yet made
+  NumberText y, life;
+  std::array<NumberText, 2> line;
+};
+
+// The numbers the kept cards of one image share: the card size and the
+// rows' numbers, each written once per image.
+class KeptCardTexts {
+ public:
+  KeptCardTexts(const TreeModel& model, float reserve)
+      : width(model.card_width), height(model.card_height), card_width_(model.card_width), reserve_(reserve) {}
+  NumberText width, height;
+
+  // The card's middle, where its lines are anchored.
+  float middle_of(TreePoint card) const { return card.x + kMargin + card_width_ * 0.5f; }
+
+  // The row of cards at `y` with `lines` (1 or 2) name lines
+  // (card_number's values).
+  const RowTexts& row(float y, std::uint8_t lines) {
+    const auto bits = std::bit_cast<std::uint32_t>(y);
+    for (std::size_t i = 0; i < made_; ++i)
+      if (rows_[i].y_bits == bits && rows_[i].lines == lines) return rows_[i];
+    RowTexts& row = rows_[made_ < rows_.size() ? made_++ : (next_++ % rows_.size())];
+    const float m = kMargin;
+    row.y_bits = bits;
+    row.lines = lines;
+    row.y.set(y + m);
+    const auto n = static_cast<float>(lines);
+    const float first_line = y + m + 19 + (reserve_ - (n - 1) * 16) * 0.5f;
+    for (std::size_t line = 0; line < lines && line < row.line.size(); ++line)
+      row.line[line].set(first_line + 16 * static_cast<float>(line));
+    row.life.set(y + m + 36 + reserve_);
+    return row;
+  }
+
+ private:
+  float card_width_;
+  float reserve_;
+  std::array<RowTexts, 12> rows_;
+  std::size_t made_ = 0;
+  std::size_t next_ = 0;
 };
 
 // The kept card's text with its numbers put back, between `opening` and
 // `closing` (its link): its corner, the image's card size, then each
 // line's anchor, whose x is the card's middle (card_number's values).
+// `text` is followed by at least kStepSlack readable bytes.
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
-                     const TreeModel& model, float reserve, const CardSizeTexts& size, std::string_view opening,
-                     std::string_view closing) {
-  const float m = kMargin;
-  put_bounded(out, opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size(), [&](Put& put) {
-    put.lit(opening);
-    const auto lines = static_cast<float>(kept.lines);
-    const float first_line = card.y + m + 19 + (reserve - (lines - 1) * 16) * 0.5f;
-    std::optional<KeptNumber> middle;
-    std::size_t at = 0;
-    for (std::size_t j = 0; j < kept.hole_count; ++j) {
-      put.lit({text + at, kept.holes[j] - at});
-      at = kept.holes[j];
-      if (j == 0) {
-        put.num(card.x + m);
-      } else if (j == 1) {
-        put.num(card.y + m);
-      } else if (j == 2 || j == 3) {
-        const KeptNumber& same = j == 2 ? size.width : size.height;
-        if (same.kept) put.text(same.slot);
-        else put.num(j == 2 ? model.card_width : model.card_height);
-      } else if (j % 2 == 0) {
-        if (!middle) middle.emplace(card.x + m + model.card_width * 0.5f);
-        if (middle->kept) put.text(middle->slot);
-        else put.num(card.x + m + model.card_width * 0.5f);
-      } else if (const std::size_t line = (j - 4) / 2; line < kept.lines) {
-        put.num(first_line + 16 * static_cast<float>(line));
-      } else {
-        put.num(card.y + m + 36 + reserve);
-      }
-    }
-    put.lit({text + at, kept.length - at});
-    put.lit(closing);
-  });
+                     KeptCardTexts& texts, std::string_view opening, std::string_view closing) {
+  const RowTexts& row = texts.row(card.y, kept.lines);
+  const NumberText x(card.x + kMargin);
+  const NumberText middle(texts.middle_of(card));
+  std::array<const NumberText*, TreeCardPieces::kMostHoles> numbers{&x, &row.y, &texts.width, &texts.height};
+  for (std::size_t j = 4; j < kept.hole_count; ++j) {
+    const std::size_t line = (j - 4) / 2;
+    numbers[j] = j % 2 == 0 ? &middle : line < kept.lines ? &row.line[line] : &row.life;
+  }
+  put_bounded(out, opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size() + kStepSlack,
+              [&](Put& put) {
+                put.lit(opening);
+                std::size_t at = 0;
+                for (std::size_t j = 0; j < kept.hole_count; ++j) {
+                  put.stepped(text + at, kept.holes[j] - at);
+                  at = kept.holes[j];
+                  put.stepped(numbers[j]->text, numbers[j]->length);
+                }
+                put.stepped(text + at, kept.length - at);
+                put.lit(closing);
+              });
+}
+
+// The focus card from its person's kept card, when the model's focus card
+// draws what the kept one draws: the kept text with the focus's class
+// after "<rect" and the focus's colours in place of the person's. False:
+// nothing written, the card is to be written whole.
+bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPieces& pieces, const TreeModel& model,
+                      KeptCardTexts& texts) {
+  if (!card.is_focus || card.via_relation) return false;
+  const std::optional<std::uint32_t> key = pieces.key_of(card.id);
+  if (!key) return false;
+  const TreeCardPieces::Kept* kept = pieces.kept(*key, model.name_lines);
+  if (!kept || !kept->looks_kept) return false;
+  const TreeCard& person = pieces.card_of(*key);
+  if (person.name != card.name || person.life != card.life || person.sex != card.sex || person.via_relation)
+    return false;
+  constexpr std::string_view kRect = "<rect";
+  constexpr std::string_view kClass = " class=\"focus\"";
+  if (static_cast<std::size_t>(kept->length) + kClass.size() > 0xFFFF) return false;
+  const char* text = pieces.text_of(*kept);
+  if (std::string_view(text, std::min<std::size_t>(kept->length, kRect.size())) != kRect) return false;
+  const CardLook look = card_look(card);
+  if (look.fill.size() != TreeCardPieces::kLookLength || look.stroke.size() != TreeCardPieces::kLookLength ||
+      look.ink.size() != TreeCardPieces::kLookLength)
+    return false;
+  thread_local std::string focus;
+  focus.assign(text, kRect.size());
+  focus += kClass;
+  focus.append(text + kRect.size(), kept->length - kRect.size());
+  for (std::size_t i = 0; i < kept->look_count; ++i) {
+    const std::string_view colour = i == 0 ? look.fill : i == 1 ? look.stroke : look.ink;
+    focus.replace(kept->looks[i] + kClass.size(), colour.size(), colour);
+  }
+  focus.append(kStepSlack, '\0');
+  TreeCardPieces::Kept shifted = *kept;
+  shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
+  for (std::size_t j = 0; j < kept->hole_count; ++j)
+    shifted.holes[j] = static_cast<std::uint16_t>(kept->holes[j] + kClass.size());
+  write_kept_card(out, focus.data(), shifted, TreePoint{card.x, card.y}, texts, {}, {});
+  return true;
 }
 
 }  // namespace
@@ -630,16 +816,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     });
   }
 
-  for (const TreeLink& link : model.links) {
-    const float px = link.parent_x, py = link.parent_y, b = link.bus;
-    for (const TreeLinkChild& child : link.children) {
-      const float cx = child.x, cy = child.y;
-      const std::array<TreePoint, 4> pts = model.horizontal
-                                               ? std::array<TreePoint, 4>{{{px, py}, {b, py}, {b, cy}, {cx, cy}}}
-                                               : std::array<TreePoint, 4>{{{px, py}, {px, b}, {cx, b}, {cx, cy}}};
-      put_polyline(svg.out, pts, "#93897a", "1.5", child.kind != 0);
-    }
-  }
+  for (const TreeLink& link : model.links) put_child_lines(svg.out, link, model.horizontal);
 
   for (const CoupleConnector& c : model.connectors) {
     put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
@@ -716,7 +893,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   }
 
   const float reserve = static_cast<float>(model.name_lines > 0 ? model.name_lines - 1 : 0) * 16.0f;
-  const CardSizeTexts size(model);
+  KeptCardTexts texts(model, reserve);
   // A lean tree's cards by key and corner, its whole cards in the model
   // between them.
   const bool by_key = pieces && lean && !lean->keys.empty();
@@ -731,7 +908,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
         escaped(svg.out, *link, true);
         svg.out += "\">";
       }
-      write_card(svg.out, card, model, reserve);
+      if (!pieces || !write_kept_focus(svg.out, card, *pieces, model, texts)) write_card(svg.out, card, model, reserve);
       if (link) svg.out += "</a>";
       continue;
     }
@@ -744,7 +921,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       if (!opening.empty()) link = opening;
       // The link and the card in one write.
       if (kept) {
-        write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size, opening,
+        write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, opening,
                         link ? std::string_view("</a>") : std::string_view());
         continue;
       }
@@ -755,7 +932,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       svg.out += "\">";
     }
     if (kept) {
-      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, model, reserve, size, {}, {});
+      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, {}, {});
     } else {
       TreeCard whole = pieces->card_of(key);
       whole.x = at.x;
@@ -777,13 +954,15 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   out.text_.reserve(count * 360);
   // Each card kept for `name_lines`; false when its text is too long to
   // count in 16 bits, so that it is written whole at each use.
-  auto keep = [&](const TreeCard& card, std::uint8_t name_lines, Kept& kept) {
-    const CardLines lines(card, name_lines);
+  auto keep = [&](const TreeCard& card, bool long_name, std::uint8_t name_lines, Kept& kept) {
+    const CardLines lines(card, name_lines, long_name);
     const std::size_t start = out.text_.size();
     std::array<std::size_t, kMostHoles> holes{};
-    KeptCardSink sink{out.text_, start, holes};
+    std::array<std::size_t, kMostLooks> looks{};
+    KeptCardSink sink{out.text_, start, holes, looks};
     if (lines.size() > 2) return false;
     card_svg(sink, card, card_look(card), lines.size(), [&](std::size_t i) { return lines[i]; });
+    sink.flush();
     const std::size_t length = out.text_.size() - start;
     if (length > 0xFFFF || start > 0xFFFFFFFFu) {
       out.text_.resize(start);
@@ -794,23 +973,30 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     kept.hole_count = static_cast<std::uint8_t>(sink.hole_count);
     kept.lines = static_cast<std::uint8_t>(lines.size());
     for (std::size_t j = 0; j < sink.hole_count; ++j) kept.holes[j] = static_cast<std::uint16_t>(holes[j]);
+    kept.looks_kept = sink.looks_kept;
+    kept.look_count = static_cast<std::uint8_t>(sink.look_count);
+    for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
     return true;
   };
   for (std::uint32_t k = 0; k < count; ++k) {
     const TreeCard& card = templates.at(k);
     if (card.is_focus || card.via_relation) continue;
-    keep(card, 1, out.one_line_[k]);
+    // Whether the name is longer than a line, read once per person with the set.
+    const bool long_name = templates.long_name(k);
+    keep(card, long_name, 1, out.one_line_[k]);
     // A name that fits writes the same text whatever the name lines.
-    if (text::char_count(card.name) <= kLongestLine) continue;
+    if (!long_name) continue;
     Kept two;
-    if (keep(card, 2, two)) {
+    if (keep(card, long_name, 2, two)) {
       out.two_lines_[k] = static_cast<std::uint32_t>(out.more_.size());
       out.more_.push_back(two);
     } else {
       out.two_lines_[k] = kNotKept;
     }
   }
+  // Room for the writer's copies in steps past the last card.
+  out.text_.append(kStepSlack, '\0');
   return out;
 }
 
@@ -831,18 +1017,8 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
 
-const TreeCard& TreeCardPieces::card_of(std::uint32_t key) const { return templates_->at(key); }
+std::optional<std::uint32_t> TreeCardPieces::key_of(std::string_view id) const { return index_->index_of(id); }
 
-const TreeCardPieces::Kept* TreeCardPieces::kept(std::uint32_t key, std::uint8_t name_lines) const {
-  if (key >= one_line_.size()) return nullptr;
-  const Kept* found = nullptr;
-  if (name_lines == 1) found = &one_line_[key];
-  else if (name_lines == 2) {
-    const std::uint32_t two = two_lines_[key];
-    if (two == kNotKept) return nullptr;
-    found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
-  }
-  return found && found->usable ? found : nullptr;
-}
+const TreeCard& TreeCardPieces::card_of(std::uint32_t key) const { return templates_->at(key); }
 
 }  // namespace corvane::ui

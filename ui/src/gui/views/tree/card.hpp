@@ -67,12 +67,18 @@ using TreeCardLinkOf = std::function<std::optional<std::string_view>(const std::
 class TreeCardPieces {
  public:
   static constexpr std::size_t kMostHoles = 10;
+  // A card's colours: its fill, its stroke and each text line's ink.
+  static constexpr std::size_t kMostLooks = 5;
+  static constexpr std::size_t kLookLength = 7;  // "#rrggbb"
   struct Kept {
     std::uint32_t start = 0;
     std::uint16_t length = 0;
     std::array<std::uint16_t, kMostHoles> holes{};  // offsets from start where a number goes
+    std::array<std::uint16_t, kMostLooks> looks{};  // offsets from start of the colours, in order
     std::uint8_t hole_count = 0;
+    std::uint8_t look_count = 0;
     std::uint8_t lines = 0;
+    bool looks_kept = false;  // every colour's place is in looks
     bool usable = false;
   };
   // The cards of `templates`, a whole set over `index`; both must outlive
@@ -80,10 +86,23 @@ class TreeCardPieces {
   static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
-  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const;
+  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
+    if (key >= one_line_.size()) return nullptr;
+    const Kept* found = nullptr;
+    if (name_lines == 1) {
+      found = &one_line_[key];
+    } else if (name_lines == 2) {
+      const std::uint32_t two = two_lines_[key];
+      if (two == kNotKept) return nullptr;
+      found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
+    }
+    return found && found->usable ? found : nullptr;
+  }
   const char* text_of(const Kept& kept) const { return text_.data() + kept.start; }
   // The person id of the template numbered `key`.
   const std::string& id_of(std::uint32_t key) const;
+  // The number of the person's template; none for a person the graph lacks.
+  std::optional<std::uint32_t> key_of(std::string_view id) const;
   // The template numbered `key`, for a card not kept.
   const TreeCard& card_of(std::uint32_t key) const;
   // Each template's link (`link_of` of its id, asked once here) kept

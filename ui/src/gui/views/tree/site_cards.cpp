@@ -1,5 +1,6 @@
 #include "gui/views/tree/site_cards.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "gui/views/tree/card.hpp"
@@ -25,6 +26,18 @@ struct SiteTree {
   std::shared_ptr<const Bound> bound;
 };
 
+// The id of the i-th card of a laid-out tree: a bound tree's cards by
+// their numbers, its whole cards (the focus first, persons the graph
+// lacks) in the model between them.
+std::string_view site_card_id(const void* source, std::size_t i) {
+  const auto& site = *static_cast<const SiteTree*>(source);
+  if (site.lean.keys.empty()) return site.model.cards[i].id;
+  if (const std::uint32_t key = site.lean.keys[i]; key != kNoTreeCardKey) return site.bound->index.id_at(key);
+  const auto whole_before =
+      std::count(site.lean.keys.begin(), site.lean.keys.begin() + static_cast<std::ptrdiff_t>(i), kNoTreeCardKey);
+  return site.model.cards[static_cast<std::size_t>(whole_before)].id;
+}
+
 SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
                                 std::shared_ptr<const Bound> bound) {
   static const ChosenFamilies kNone;
@@ -36,18 +49,11 @@ SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus
   site->model = layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr,
                             bound ? &bound->index : nullptr, bound ? &bound->templates : nullptr,
                             bound ? &site->lean : nullptr);
-  SiteTreeLayout layout;
-  if (site->lean.keys.empty()) {
-    layout.card_person_ids.reserve(site->model.cards.size());
-    for (const TreeCard& card : site->model.cards) layout.card_person_ids.push_back(card.id);
-  } else {
-    layout.card_person_ids.reserve(site->lean.keys.size());
-    std::size_t next_whole = 0;
-    for (const std::uint32_t key : site->lean.keys)
-      layout.card_person_ids.push_back(key != kNoTreeCardKey ? bound->index.id_at(key)
-                                                             : site->model.cards[next_whole++].id);
-  }
   site->bound = std::move(bound);
+  SiteTreeLayout layout;
+  // The ids are read where the layout keeps them, not copied per tree.
+  const std::size_t count = site->lean.keys.empty() ? site->model.cards.size() : site->lean.keys.size();
+  layout.card_person_ids = SiteTreeCardIds(count, site.get(), &site_card_id);
   layout.detail = std::move(site);
   return layout;
 }
