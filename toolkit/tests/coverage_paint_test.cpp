@@ -523,4 +523,97 @@ TEST(CoveragePaint, OwnRectangleFillsAreQtsPicture) {
   tk::set_direct_paint(was);
 }
 
+// A map's coasts on a canvas of many bands of rows: random walks cut into
+// their segments, some of no length, the odd long chord across the canvas,
+// some walks leaving it.
+tk::Path twice_coasts(unsigned seed, tk::Size canvas, int walks, int steps, float step) {
+  auto rng = coverage_rng(seed);
+  std::uniform_real_distribution<float> x(-20, canvas.width + 20), y(-20, canvas.height + 20);
+  std::uniform_real_distribution<float> turn(-1.1f, 1.1f), len(0.2f, 1.0f);
+  tk::Path p;
+  for (int w = 0; w < walks; ++w) {
+    tk::Point at{x(rng), y(rng)};
+    float heading = turn(rng) * 3;
+    for (int i = 0; i < steps; ++i) {
+      heading += turn(rng);
+      const float l = i % 23 == 5 ? 0.0f : i % 97 == 11 ? step * 40 : step * len(rng);
+      const tk::Point next{at.x + l * std::cos(heading), at.y + l * std::sin(heading)};
+      p.move_to(at).line_to(next);
+      at = next;
+    }
+  }
+  return p;
+}
+
+// A batch of segments stroked with one pen and at once again with another
+// (a coast's halo and its line) is drawn band by band of rows with both
+// pens: the bytes of the two batches drawn one after the other, over a
+// picture that shows every blend's order, however the bands, the two
+// threads' halves, clips, moves and scales cut the segments.
+TEST(CoveragePaint, SegmentsStrokedTwiceInBandsArePenAfterPen) {
+  struct TwiceCase {
+    std::string name;
+    tk::Path path;
+    float first = 6, second = 1.8f;
+    tk::LineCap cap = tk::LineCap::Square;
+    float scale = 1;
+    std::optional<tk::Rect> clip = std::nullopt;
+    tk::Vector translate{0, 0};
+    tk::Color second_ink = tk::Color::rgb8(52, 92, 118);
+  };
+  constexpr tk::Size canvas{640, 520};
+  const std::vector<TwiceCase> cases = {
+      {"a coast's halo and line", twice_coasts(3, canvas, 12, 300, 6)},
+      {"flat ends", twice_coasts(5, canvas, 10, 250, 5), 5, 2.5f, tk::LineCap::Butt},
+      {"the second pen the wider", twice_coasts(7, canvas, 10, 250, 5), 2, 7},
+      {"a dense tangle", twice_coasts(9, canvas, 40, 120, 2.5f), 4, 1.3f},
+      {"few segments, one thread", twice_coasts(11, canvas, 2, 100, 8)},
+      {"scale 1.5", twice_coasts(13, canvas, 8, 200, 6), 6, 1.8f, tk::LineCap::Square, 1.5f},
+      {"scale 0.75", twice_coasts(15, canvas, 12, 300, 6), 6, 2.6f, tk::LineCap::Square, 0.75f},
+      {"clipped off the pixel grid and moved", twice_coasts(17, canvas, 12, 300, 6), 6, 1.8f, tk::LineCap::Square, 1,
+       tk::Rect(30.5f, 61.25f, 500.0f, 397.5f), {7.5f, -3.25f}},
+      {"clipped to a few rows", twice_coasts(19, canvas, 12, 300, 6), 6, 1.8f, tk::LineCap::Square, 1,
+       tk::Rect(0, 200, 640, 30)},
+      {"the same colour twice", twice_coasts(21, canvas, 12, 300, 6), 6, 1.8f, tk::LineCap::Square, 1, std::nullopt,
+       {0, 0}, tk::Color::rgb8(96, 120, 140)},
+      {"a second pen Qt draws", twice_coasts(23, canvas, 6, 200, 6), 6, 0.8f},
+  };
+  std::vector<std::uint8_t> under_px(std::size_t(canvas.width * canvas.height) * 4);
+  for (std::size_t i = 0; i < under_px.size(); ++i) under_px[i] = std::uint8_t(i * 29 / 7 + i / 2560 * 13);
+  for (std::size_t i = 3; i < under_px.size(); i += 4) under_px[i] = 255;
+  const tk::ImageHandle under = tk::ImageHandle::from_rgba(std::uint32_t(canvas.width), std::uint32_t(canvas.height),
+                                                           std::move(under_px));
+  const bool was = tk::set_direct_paint(true);
+  for (const TwiceCase& c : cases) {
+    tk::canvas::Frame frame(canvas);
+    frame.draw_image(under, tk::Rect(0, 0, canvas.width, canvas.height));
+    auto body = [&](tk::canvas::Frame& f) {
+      f.translate(c.translate);
+      f.stroke(c.path, tk::Stroke{}.with_color(tk::Color::rgb8(96, 120, 140)).with_width(c.first).with_cap(c.cap));
+      f.stroke(c.path, tk::Stroke{}.with_color(c.second_ink).with_width(c.second).with_cap(c.cap));
+    };
+    if (c.clip) frame.with_clip(*c.clip, body);
+    else frame.with_save(body);
+    const bool bands_were = tk::set_own_segments_twice_in_bands(true);
+    const tk::Snapshot bands = tk::render_list(frame.list(), canvas, tk::Color{1, 1, 1, 1}, c.scale);
+    tk::set_own_segments_twice_in_bands(false);
+    const tk::Snapshot one_by_one = tk::render_list(frame.list(), canvas, tk::Color{1, 1, 1, 1}, c.scale);
+    tk::set_own_segments_twice_in_bands(bands_were);
+    ASSERT_EQ(bands.rgba.size(), one_by_one.rgba.size()) << c.name;
+    std::size_t differing = 0, first = bands.rgba.size() / 4, inked = 0;
+    for (std::size_t i = 0; i < bands.rgba.size(); i += 4) {
+      if (!std::equal(bands.rgba.begin() + std::ptrdiff_t(i), bands.rgba.begin() + std::ptrdiff_t(i + 4),
+                      one_by_one.rgba.begin() + std::ptrdiff_t(i))) {
+        ++differing;
+        first = std::min(first, i / 4);
+      }
+      inked += bands.rgba[i] == 96 || bands.rgba[i] == 52;
+    }
+    EXPECT_EQ(differing, 0u) << c.name << ": first at pixel " << first % std::size_t(bands.width) << ", "
+                             << first / std::size_t(bands.width);
+    EXPECT_GT(inked, 1000u) << c.name << ": the strokes reach the canvas";
+  }
+  tk::set_direct_paint(was);
+}
+
 }  // namespace

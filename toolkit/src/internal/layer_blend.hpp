@@ -3,6 +3,7 @@
 // (tk/layer_blend.hpp).
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
 #include <QRectF>
 
 namespace tk::qt {
@@ -13,5 +14,15 @@ namespace tk::qt {
 // for a small layer, a scaled or fractional placement, or a target or
 // state the painter's own drawing does not handle.
 bool blend_large_layer(QPainter& painter, const QImage& layer, const QRectF& at);
+
+// Lays `image` (premultiplied) with its top left corner on the device pixel
+// `at` (the painter's transform left out, as Qt's drawImage at a point
+// takes it once the transform is reset) at the painter's opacity below 1,
+// as Qt blends it: each pixel first multiplied by the opacity in 255ths,
+// then laid source-over. False, having drawn nothing, at full or no
+// opacity, for an image with a clear pixel that is not all zeros (Qt's
+// vector and single-pixel steps treat those apart), or a target or state
+// the painter's own drawing does not handle.
+bool blend_image_at_opacity(QPainter& painter, QPoint at, const QImage& image);
 
 }  // namespace tk::qt
