@@ -232,4 +232,64 @@ TEST(LayerBlend, APictureAtAnOpacityIsQtsPicture) {
   }
 }
 
+// Many pictures at an opacity, each in a clip of its rectangle, one after
+// another (a map's relief tiles), are blended as one batch on two threads:
+// Qt's bytes where the tiles meet edge to edge, where they overlap (each
+// over the one before), where a tile Qt draws interrupts the run, and
+// where the batch is too small to be shared.
+TEST(LayerBlend, RunsOfPicturesAtAnOpacityAreQtsPicture) {
+  struct TileRun {
+    std::string name;
+    int columns, rows;
+    float side, step;  // the tiles' size and their distance
+    float opacity;
+    tk::Vector origin{-37, -21};
+    int opaque_at = -1;  // this tile at full opacity
+    std::optional<tk::Rect> clip = std::nullopt;
+  };
+  const std::vector<TileRun> cases = {
+      {"edge to edge, as at zoom 4", 7, 6, 125, 125, 0.55f},
+      {"overlapping", 6, 5, 150, 131, 0.40f},
+      {"interrupted by an opaque tile", 7, 6, 125, 125, 0.25f, {-37, -21}, 17},
+      {"a few rows of small tiles: one thread", 6, 1, 40, 41, 0.55f, {10, 10}},
+      {"under a clip off the pixel grid", 7, 6, 125, 125, 0.55f, {-37, -21}, -1, tk::Rect(33.5f, 41.25f, 610, 500)},
+  };
+  unsigned seed = 131;
+  for (const TileRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tk::ImageHandle under = layer_test_image(seed++, 800, 700, true);
+    std::vector<tk::ImageHandle> pictures;
+    for (int i = 0; i < 3; ++i) pictures.push_back(layer_test_image(seed++, 256, 256, false));
+    tk::canvas::Frame frame(kLayerCanvas);
+    frame.draw_image(under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height));
+    auto body = [&](tk::canvas::Frame& f) {
+      for (int k = 0; k < c.columns * c.rows; ++k) {
+        const tk::Rect at(c.origin.x + c.step * float(k % c.columns), c.origin.y + c.step * float(k / c.columns), c.side,
+                          c.side);
+        f.with_clip(at, [&](tk::canvas::Frame& g) {
+          g.draw_image(pictures[std::size_t(k) % pictures.size()], at, {}, k == c.opaque_at ? 1.0f : c.opacity);
+        });
+      }
+    };
+    if (c.clip) frame.with_clip(*c.clip, body);
+    else frame.with_save(body);
+    const bool was = tk::set_direct_paint(true);
+    const std::uint64_t before = tk::painted_own_translucent_images();
+    const tk::Snapshot own = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1});
+    EXPECT_EQ(tk::painted_own_translucent_images() - before,
+              std::uint64_t(c.columns * c.rows - (c.opaque_at >= 0 ? 1 : 0)));
+    tk::set_direct_paint(false);
+    const tk::Snapshot qt = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1});
+    tk::set_direct_paint(was);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differing = 0, first = own.rgba.size();
+    for (std::size_t i = 0; i < own.rgba.size(); ++i)
+      if (own.rgba[i] != qt.rgba[i]) {
+        ++differing;
+        first = std::min(first, i);
+      }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % own.width << ", " << first / 4 / own.width;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -168,30 +169,64 @@ bool clear_pixels_are_zero(const QImage& image) {
 
 }  // namespace
 
-bool blend_image_at_opacity(QPainter& p, QPoint at, const QImage& image) {
-  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) return false;
+std::optional<FadedImage> faded_image(QPainter& p, QPoint at, const QImage& image) {
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) return std::nullopt;
   const auto target = direct_target_at_any_opacity(p);
-  if (!target) return false;
+  if (!target) return std::nullopt;
   const DirectTarget& t = *target;
   // Placed by whole device pixels only.
   if (t.scale != 1 || t.dx != std::floor(t.dx) || t.dy != std::floor(t.dy) || std::abs(t.dx) > 1e8 ||
       std::abs(t.dy) > 1e8)
-    return false;
+    return std::nullopt;
   at += QPoint(int(t.dx), int(t.dy));
   // Qt keeps the opacity in 256ths, cut off, and blends at that times 255
   // over 256 (so 0.55 is 140 of 256 and 139 of 255).
   const int in_256ths = int(p.opacity() * 256);
-  if (in_256ths <= 0 || in_256ths >= 256) return false;
-  const std::uint32_t opacity = std::uint32_t(in_256ths * 255) >> 8;
-  if (!clear_pixels_are_zero(image)) return false;
-  const int x0 = std::max(t.x0, at.x()), x1 = std::min(t.x1, at.x() + image.width());
-  const int y0 = std::max(t.y0, at.y()), y1 = std::min(t.y1, at.y() + image.height());
-  g_own_translucent_images.fetch_add(1, std::memory_order_relaxed);
-  if (x0 >= x1 || y0 >= y1) return true;
-  const auto* src = reinterpret_cast<const std::uint32_t*>(image.constBits());
-  const std::ptrdiff_t src_stride = image.bytesPerLine() / 4;
-  fade_rows(t.bits + std::ptrdiff_t(y0) * t.stride + x0, t.stride,
-            src + std::ptrdiff_t(y0 - at.y()) * src_stride + (x0 - at.x()), src_stride, x1 - x0, y1 - y0, opacity);
+  if (in_256ths <= 0 || in_256ths >= 256) return std::nullopt;
+  if (!clear_pixels_are_zero(image)) return std::nullopt;
+  FadedImage f;
+  f.image = image;
+  f.at = at;
+  f.bits = t.bits;
+  f.stride = t.stride;
+  f.x0 = std::max(t.x0, at.x()), f.x1 = std::min(t.x1, at.x() + image.width());
+  f.y0 = std::max(t.y0, at.y()), f.y1 = std::min(t.y1, at.y() + image.height());
+  f.opacity = std::uint32_t(in_256ths * 255) >> 8;
+  return f;
+}
+
+void blend_faded_images(std::span<const FadedImage> batch) {
+  g_own_translucent_images.fetch_add(batch.size(), std::memory_order_relaxed);
+  int top = INT_MAX, bottom = INT_MIN;
+  std::int64_t pixels = 0;
+  for (const FadedImage& f : batch) {
+    if (f.x0 >= f.x1 || f.y0 >= f.y1) continue;
+    top = std::min(top, f.y0), bottom = std::max(bottom, f.y1);
+    pixels += std::int64_t(f.x1 - f.x0) * (f.y1 - f.y0);
+  }
+  if (top >= bottom) return;
+  // Each picture's rows within [from, to), picture after picture.
+  const auto rows = [&](int from, int to) {
+    for (const FadedImage& f : batch) {
+      const int y0 = std::max(f.y0, from), y1 = std::min(f.y1, to);
+      if (f.x0 >= f.x1 || y0 >= y1) continue;
+      const auto* src = reinterpret_cast<const std::uint32_t*>(f.image.constBits());
+      const std::ptrdiff_t src_stride = f.image.bytesPerLine() / 4;
+      fade_rows(f.bits + std::ptrdiff_t(y0) * f.stride + f.x0, f.stride,
+                src + std::ptrdiff_t(y0 - f.at.y()) * src_stride + (f.x0 - f.at.x()), src_stride, f.x1 - f.x0, y1 - y0,
+                f.opacity);
+    }
+  };
+  if (bottom - top >= kSplitRows && pixels >= kMinLayerPixels)
+    rows_in_halves(top, bottom, rows);
+  else
+    rows(top, bottom);
+}
+
+bool blend_image_at_opacity(QPainter& p, QPoint at, const QImage& image) {
+  const std::optional<FadedImage> f = faded_image(p, at, image);
+  if (!f) return false;
+  blend_faded_images(std::span<const FadedImage>(&*f, 1));
   return true;
 }
 
