@@ -21,13 +21,6 @@ bool fill_own_polygons(QPainter& painter, const Path& path, QColor color, FillRu
 // stroker draws those) or the colour or target is not handled.
 bool stroke_own_segments(QPainter& painter, std::span<const QLineF> lines, QColor color, qreal width, bool square_cap);
 
-// Strokes the segments with the pen `first_width` wide in `first`, then
-// again with the one `second_width` wide in `second`, both ends as given:
-// the picture of those two batches drawn one after the other. False,
-// having drawn nothing, where either pen is not handled (as above).
-bool stroke_own_segments_twice(QPainter& painter, std::span<const QLineF> lines, QColor first, qreal first_width,
-                               QColor second, qreal second_width, bool square_cap);
-
 // Fills the rectangle `r` (logical) in the opaque `color` where its edges
 // fall on whole device pixels, as Qt fills it. False, having drawn nothing,
 // otherwise or when the colour or target is not handled.

@@ -654,96 +654,6 @@ void stroke_segments_in(const DirectTarget& t, std::span<const QLineF> lines, do
 constexpr std::size_t kCoverageSplitSegments = 512;
 constexpr int kCoverageSplitRows = 128;
 
-// The row where a batch is split in two: where half the segments lie above.
-int coverage_split_row(const DirectTarget& t, std::span<const QLineF> lines) {
-  const double s = t.scale;
-  std::vector<double> mids;
-  mids.reserve(lines.size());
-  for (const QLineF& l : lines) mids.push_back((l.y1() + l.y2()) * 0.5 * s + t.dy);
-  std::nth_element(mids.begin(), mids.begin() + std::ptrdiff_t(mids.size() / 2), mids.end());
-  const double mid = mids[mids.size() / 2];
-  return std::isfinite(mid) ? int(std::clamp(std::floor(mid), double(t.y0 + 1), double(t.y1 - 1))) : t.y0 + 1;
-}
-
-// Whether a batch may be drawn here at all (see stroke_own_segments): the
-// pen wider than a device pixel, and a scaled painter's points left to Qt.
-bool coverage_pen_handled(const DirectTarget& t, std::span<const QLineF> lines, QColor color, qreal width,
-                          bool square_cap) {
-  if (color.alpha() != 255 || !(width > 0)) return false;
-  const double half = 0.5 * width * t.scale;
-  if (!(half > 0.5) || !std::isfinite(half)) return false;
-  if (square_cap && t.scale != 1)
-    for (const QLineF& l : lines)
-      if (l.p1() == l.p2()) return false;
-  return true;
-}
-
-// Rows of the twice-stroked batch taken at a time: the second pen's pixels
-// are the first pen's, still in the cache when it comes to them (the whole
-// first stroke along a continent's coasts left them in memory).
-constexpr int kTwiceBandRows = 48;
-
-struct SegmentPen {
-  double half;
-  std::uint32_t ink;
-};
-
-// Each pen's segments in the target's rows, band by band of rows: every
-// segment reaching a band with the first pen, then every one with the
-// second. A pixel lies in one band, so it is blended as when the whole
-// batch is stroked with one pen and then with the other.
-void stroke_twice_in(const DirectTarget& t, std::span<const QLineF> lines, const SegmentPen (&pens)[2],
-                     bool square_cap) {
-  if (t.y1 <= t.y0) return;
-  const int bands = (t.y1 - t.y0 + kTwiceBandRows - 1) / kTwiceBandRows;
-  // Each segment's first and last band, and the segments of each band in
-  // their order (a counting sort).
-  thread_local std::vector<std::pair<int, int>> reach;
-  thread_local std::vector<std::uint32_t> starts, order;
-  thread_local std::vector<QLineF> band_lines;
-  reach.resize(lines.size());
-  starts.assign(std::size_t(bands) + 1, 0);
-  // Beyond what any quad of either pen reaches (its ends and corners).
-  const double margin = 2 * std::max(pens[0].half, pens[1].half) + 2;
-  const double s = t.scale;
-  std::size_t placed = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const double ay = lines[i].y1() * s + t.dy, by = lines[i].y2() * s + t.dy;
-    const double lo = std::min(ay, by) - margin - t.y0, hi = std::max(ay, by) + margin - t.y0;
-    if (!(hi >= 0) || !(lo < double(t.y1 - t.y0))) {
-      reach[i] = {1, 0};
-      continue;
-    }
-    const int first = lo <= 0 ? 0 : int(lo / kTwiceBandRows);
-    const int last = int(std::min(hi / kTwiceBandRows, double(bands - 1)));
-    reach[i] = {first, last};
-    for (int b = first; b <= last; ++b) ++starts[std::size_t(b) + 1];
-    placed += std::size_t(last - first + 1);
-  }
-  for (int b = 0; b < bands; ++b) starts[std::size_t(b) + 1] += starts[std::size_t(b)];
-  order.resize(placed);
-  {
-    thread_local std::vector<std::uint32_t> fill;
-    fill.assign(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      for (int b = reach[i].first; b <= reach[i].second; ++b) order[fill[std::size_t(b)]++] = std::uint32_t(i);
-  }
-  for (int b = 0; b < bands; ++b) {
-    const std::uint32_t from = starts[std::size_t(b)], to = starts[std::size_t(b) + 1];
-    if (from == to) continue;
-    band_lines.clear();
-    for (std::uint32_t k = from; k < to; ++k) band_lines.push_back(lines[order[k]]);
-    DirectTarget band = t;
-    band.y0 = t.y0 + b * kTwiceBandRows;
-    band.y1 = std::min(t.y1, band.y0 + kTwiceBandRows);
-    for (const SegmentPen& pen : pens) stroke_segments_in(band, band_lines, pen.half, square_cap, pen.ink);
-  }
-}
-
-// Whether a batch stroked twice is drawn band by band (off: one pen after
-// the other over the whole batch, which it must match byte for byte).
-std::atomic<bool> g_twice_in_bands{true};
-
 }  // namespace
 
 bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor color, qreal width, bool square_cap) {
@@ -761,7 +671,13 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
       if (l.p1() == l.p2()) return false;
   const std::uint32_t ink = color.rgba();
   if (lines.size() >= kCoverageSplitSegments && t.y1 - t.y0 >= kCoverageSplitRows) {
-    const int split = coverage_split_row(t, lines);
+    // Split where half the segments lie above.
+    std::vector<double> mids;
+    mids.reserve(lines.size());
+    for (const QLineF& l : lines) mids.push_back((l.y1() + l.y2()) * 0.5 * s + t.dy);
+    std::nth_element(mids.begin(), mids.begin() + std::ptrdiff_t(mids.size() / 2), mids.end());
+    const double mid = mids[mids.size() / 2];
+    const int split = std::isfinite(mid) ? int(std::clamp(std::floor(mid), double(t.y0 + 1), double(t.y1 - 1))) : t.y0 + 1;
     DirectTarget upper = t, lower = t;
     upper.y1 = split;
     lower.y0 = split;
@@ -772,31 +688,6 @@ bool stroke_own_segments(QPainter& p, std::span<const QLineF> lines, QColor colo
     stroke_segments_in(t, lines, half, square_cap, ink);
   }
   g_own_coverage.fetch_add(1, std::memory_order_relaxed);
-  return true;
-}
-
-bool stroke_own_segments_twice(QPainter& p, std::span<const QLineF> lines, QColor first, qreal first_width,
-                               QColor second, qreal second_width, bool square_cap) {
-  if (!g_twice_in_bands.load(std::memory_order_relaxed)) return false;
-  const auto target = direct_target(p);
-  if (!target) return false;
-  const DirectTarget& t = *target;
-  if (!coverage_pen_handled(t, lines, first, first_width, square_cap) ||
-      !coverage_pen_handled(t, lines, second, second_width, square_cap))
-    return false;
-  const SegmentPen pens[2] = {{0.5 * first_width * t.scale, first.rgba()}, {0.5 * second_width * t.scale, second.rgba()}};
-  if (lines.size() >= kCoverageSplitSegments && t.y1 - t.y0 >= kCoverageSplitRows) {
-    const int split = coverage_split_row(t, lines);
-    DirectTarget upper = t, lower = t;
-    upper.y1 = split;
-    lower.y0 = split;
-    if (!run_halves_on_pool([&] { stroke_twice_in(lower, lines, pens, square_cap); },
-                            [&] { stroke_twice_in(upper, lines, pens, square_cap); }))
-      stroke_twice_in(t, lines, pens, square_cap);
-  } else {
-    stroke_twice_in(t, lines, pens, square_cap);
-  }
-  g_own_coverage.fetch_add(2, std::memory_order_relaxed);
   return true;
 }
 
@@ -839,7 +730,5 @@ std::uint64_t painted_own_coverage() { return qt::g_own_coverage.load(std::memor
 std::uint64_t painted_own_rectangles() { return qt::g_own_rectangles.load(std::memory_order_relaxed); }
 
 bool set_own_segments_by_sides(bool on) { return qt::g_quad_sides.exchange(on); }
-
-bool set_own_segments_twice_in_bands(bool on) { return qt::g_twice_in_bands.exchange(on); }
 
 }  // namespace tk

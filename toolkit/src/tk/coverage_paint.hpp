@@ -23,10 +23,4 @@ std::uint64_t painted_own_rectangles();
 // gives the previous setting. For tests comparing the two.
 bool set_own_segments_by_sides(bool on);
 
-// Whether a batch stroked with one pen and at once again with another (a
-// coast's wide halo and its line) is drawn band by band of rows, both pens
-// in each band (on by default), or pen after pen as two batches; gives the
-// previous setting. For tests comparing the two.
-bool set_own_segments_twice_in_bands(bool on);
-
 }  // namespace tk

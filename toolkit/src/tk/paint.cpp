@@ -360,6 +360,13 @@ std::optional<PlainImage> plain_image(QPainter& p, const op::Image& im) {
 // shared with a pool thread. How many drawings it painted; none when fewer
 // than two such pictures start at `i` or the first is left to Qt.
 std::size_t paint_faded_images(QPainter& p, const std::vector<DrawOp>& ops, std::size_t i) {
+  // At least two pictures in their clips, before any picture is made ready.
+  const auto faded_in_clip = [&](std::size_t k) {
+    if (k + 2 >= ops.size() || !std::holds_alternative<op::PushClip>(ops[k])) return false;
+    const auto* im = std::get_if<op::Image>(&ops[k + 1]);
+    return im && im->opacity < 1 && std::holds_alternative<op::PopClip>(ops[k + 2]);
+  };
+  if (!faded_in_clip(i) || !faded_in_clip(i + 3)) return 0;
   thread_local std::vector<FadedImage> batch;
   batch.clear();
   std::size_t k = i;
@@ -684,46 +691,6 @@ bool paint_filled_circle(QPainter& p, const DrawOp& a) {
   if (!std::get_if<Path::Circle>(&f->path.commands()[0])) return false;
   return paint_circle_sprite(p, *f, nullptr);
 }
-
-// Whether a path is straight segments, a move and a line each (more than one).
-bool path_is_segments(const Path& path) {
-  const auto& cmds = path.commands();
-  if (cmds.size() <= 2 || cmds.size() % 2 != 0) return false;
-  for (std::size_t k = 0; k < cmds.size(); k += 2)
-    if (!std::holds_alternative<Path::MoveTo>(cmds[k]) || !std::holds_alternative<Path::LineTo>(cmds[k + 1]))
-      return false;
-  return true;
-}
-
-// The same straight segments stroked twice in a row by opaque pens with the
-// same ends (a coast's wide halo, then its line): both pens drawn by our own
-// in one pass over the rows. False, having drawn nothing, for anything else
-// or where either pen is left to Qt; each is then painted on its own.
-bool paint_segments_twice(QPainter& p, const DrawOp& a, const DrawOp& b) {
-  const auto* x = std::get_if<op::StrokePath>(&a);
-  const auto* y = std::get_if<op::StrokePath>(&b);
-  if (!x || !y) return false;
-  const Stroke& first = x->stroke;
-  const Stroke& second = y->stroke;
-  if (first.cap != second.cap || first.cap == LineCap::Round || !first.dash.empty() || !second.dash.empty() ||
-      first.color.a < 1.0f || second.color.a < 1.0f || !(first.width > 0) || !(second.width > 0))
-    return false;
-  const auto& cmds = x->path.commands();
-  const auto& again = y->path.commands();
-  if (cmds.size() != again.size() || !path_is_segments(x->path)) return false;
-  thread_local QVector<QLineF> lines;
-  lines.clear();
-  lines.reserve(static_cast<qsizetype>(cmds.size() / 2));
-  for (std::size_t k = 0; k < cmds.size(); k += 2) {
-    const auto* m = std::get_if<Path::MoveTo>(&again[k]);
-    const auto* l = std::get_if<Path::LineTo>(&again[k + 1]);
-    const Point from = std::get<Path::MoveTo>(cmds[k]).p, to = std::get<Path::LineTo>(cmds[k + 1]).p;
-    if (!m || !l || !(m->p == from) || !(l->p == to)) return false;
-    lines.append(QLineF(qp(from), qp(to)));
-  }
-  return stroke_own_segments_twice(p, lines, qcolor(first.color), first.width, qcolor(second.color), second.width,
-                                   first.cap == LineCap::Square);
-}
 }  // namespace
 
 std::vector<CardPiece> card_pieces(const op::Quad& q) {
@@ -795,7 +762,6 @@ void paint(QPainter& p, const DrawList& list) {
     if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
     if (paint_filled_circle(p, ops[i])) continue;
     if (i + 1 < ops.size() && paint_wash_around_card(p, ops[i], ops[i + 1])) continue;
-    if (i + 1 < ops.size() && paint_segments_twice(p, ops[i], ops[i + 1])) { ++i; continue; }
     if (const std::size_t painted = paint_faded_images(p, ops, i)) {
       i += painted - 1;
       continue;
